@@ -1,0 +1,11 @@
+# Writes OUT: a C++ array with the text of every translation table in TABLES.
+set(body "// Generated from app/*/l10n.json; do not edit.\n#include <cstddef>\nnamespace tarvene::l10n_data {\nextern const char* const kTables[];\nextern const std::size_t kTableCount;\nconst char* const kTables[] = {\n")
+set(count 0)
+foreach(t IN LISTS TABLES)
+  file(READ ${t} text)
+  string(APPEND body "R\"__l10n__(${text})__l10n__\",\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+string(APPEND body "nullptr};\nconst std::size_t kTableCount = ${count};\n}\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

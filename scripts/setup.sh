@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the bundled module library need.
+# Idempotent: packages already present are skipped, so a second run is quick.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+packages=(
+  build-essential cmake ninja-build pkg-config git ca-certificates
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qt6-svg-dev qt6-httpserver-dev
+  qt6-speech-dev qt6-multimedia-dev qt6-declarative-dev libqt6texttospeech6 qt6-speech-speechd-plugin libgl-dev libglx-dev libxkbcommon-dev
+  qcoro-qt6-dev gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libsqlite3-dev libssl-dev zlib1g-dev libzip-dev nlohmann-json3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-noto-cjk fonts-noto-core fonts-sil-gentiumplus fonts-nanum
+  libsword-dev libsword-utils diatheke
+  sword-text-kjv sword-text-web sword-text-sparv
+  sword-dict-strongs-greek sword-dict-strongs-hebrew sword-comm-mhcc sword-dict-naves
+  bibledit-data
+)
+# npm fetches the UI typeface; a machine without Node gets Debian's.
+command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [ "$(id -u)" = 0 ] || SUDO=sudo
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# The UI typeface ships on npm only; keep it inside the tree's third_party cache.
+fontdir="$here/third_party/pretendard"
+if [ ! -f "$fontdir/.done" ]; then
+  tmp="$(mktemp -d)"
+  if (cd "$tmp" && npm pack --silent pretendard@1.3.9 >/dev/null 2>&1); then
+    mkdir -p "$fontdir"
+    tar -xzf "$tmp"/pretendard-*.tgz -C "$tmp"
+    find "$tmp/package" -path '*public/static/*' -name 'Pretendard-*.otf' -exec cp {} "$fontdir/" \; || true
+    [ -n "$(ls "$fontdir"/*.otf 2>/dev/null)" ] && touch "$fontdir/.done"
+  else
+    echo "setup: the Pretendard font could not be fetched; the UI falls back to Noto Sans" >&2
+  fi
+  rm -rf "$tmp"
+fi

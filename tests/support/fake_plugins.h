@@ -1,0 +1,112 @@
+#pragma once
+// Fakes of the six platform plug-ins that record what the program asked of them.
+#include <QStringList>
+#include <deque>
+
+#include "core/platform/plugins.h"
+
+namespace tarvene::test {
+
+class FakeAudioPlayer : public platform::AudioPlayer {
+ public:
+  QUrl source;
+  State current = State::Stopped;
+  double rate = 1, volume = 1;
+  qint64 pos = 0, length = 0;
+  QStringList calls;
+  void setSource(const QUrl& s) override { source = s; calls << QStringLiteral("source"); }
+  void play() override { current = State::Playing; calls << QStringLiteral("play"); Q_EMIT stateChanged(current); }
+  void pause() override { current = State::Paused; calls << QStringLiteral("pause"); Q_EMIT stateChanged(current); }
+  void stop() override { current = State::Stopped; calls << QStringLiteral("stop"); Q_EMIT stateChanged(current); }
+  void seek(qint64 p) override { pos = p; calls << QStringLiteral("seek"); }
+  void setRate(double r) override { rate = r; }
+  void setVolume(double v) override { volume = v; }
+  qint64 position() const override { return pos; }
+  qint64 duration() const override { return length; }
+  State state() const override { return current; }
+  // Ends the current source as if it had played to the end.
+  void finish() { current = State::Stopped; Q_EMIT stateChanged(current); Q_EMIT finished(); }
+};
+
+class FakeAccentColors : public platform::AccentColors {
+ public:
+  std::optional<QColor> accent;
+  std::optional<bool> dark;
+  std::optional<QColor> accentColor() const override { return accent; }
+  std::optional<bool> prefersDark() const override { return dark; }
+};
+
+// Answers dialogs from queues; an empty queue answers "cancelled".
+class FakeFileDialogs : public platform::FileDialogs {
+ public:
+  std::deque<QString> openAnswers, saveAnswers, dirAnswers;
+  QStringList titles;
+  QString openFile(const QString& title, const QList<platform::FileFilter>&, const QString&) override {
+    return take(title, openAnswers);
+  }
+  QStringList openFiles(const QString& title, const QList<platform::FileFilter>&, const QString&) override {
+    const QString one = take(title, openAnswers);
+    return one.isEmpty() ? QStringList{} : QStringList{one};
+  }
+  QString saveFile(const QString& title, const QString&, const QList<platform::FileFilter>&, const QString&) override {
+    return take(title, saveAnswers);
+  }
+  QString pickDirectory(const QString& title, const QString&) override { return take(title, dirAnswers); }
+
+ private:
+  QString take(const QString& title, std::deque<QString>& q) {
+    titles << title;
+    if (q.empty()) return {};
+    QString v = q.front();
+    q.pop_front();
+    return v;
+  }
+};
+
+class FakeTextToSpeech : public platform::TextToSpeech {
+ public:
+  QList<platform::DeviceVoice> deviceVoices;
+  QStringList spoken;
+  bool speaking = false;
+  double lastRate = 0, lastVolume = 0;
+  QList<platform::DeviceVoice> voices() const override { return deviceVoices; }
+  void speak(const QString& text, const QString&, double rate, double volume) override {
+    spoken << text;
+    lastRate = rate;
+    lastVolume = volume;
+    speaking = true;
+  }
+  void stop() override { speaking = false; }
+  bool isSpeaking() const override { return speaking; }
+  void finishUtterance() { speaking = false; Q_EMIT utteranceFinished(); }
+};
+
+class FakeShareSheet : public platform::ShareSheet {
+ public:
+  QStringList texts;
+  bool shareText(const QString& text, const QString&) override { texts << text; return true; }
+  bool shareFiles(const QStringList& paths, const QString&) override { texts << paths.join(QLatin1Char('\n')); return true; }
+};
+
+class FakeUrlLauncher : public platform::UrlLauncher {
+ public:
+  QList<QUrl> opened;
+  bool succeed = true;
+  bool openUrl(const QUrl& url) override { opened << url; return succeed; }
+};
+
+struct FakePlugins {
+  std::shared_ptr<FakeAudioPlayer> audio;
+  std::shared_ptr<FakeAccentColors> accent;
+  std::shared_ptr<FakeFileDialogs> fileDialogs;
+  std::shared_ptr<FakeTextToSpeech> tts;
+  std::shared_ptr<FakeShareSheet> share;
+  std::shared_ptr<FakeUrlLauncher> urls;
+};
+
+// Registers fresh fakes and returns them; test_main calls it once, tests again for a clean slate.
+FakePlugins installFakePlugins();
+// The fakes registered last.
+const FakePlugins& fakes();
+
+}  // namespace tarvene::test

@@ -1,0 +1,56 @@
+#include "support/test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QTest>
+
+namespace tarvene::test {
+
+QString sourceDir() { return QStringLiteral(TARVENE_SOURCE_DIR); }
+QString buildDir() { return QStringLiteral(TARVENE_BUILD_DIR); }
+
+QString moduleLibraryDir() {
+  const QString dir = qEnvironmentVariable("TARVENE_MODULE_LIBRARY",
+                                           buildDir() + QStringLiteral("/runner/module-library"));
+  return QFileInfo::exists(dir + QStringLiteral("/manifest.json")) ? dir : QString();
+}
+
+QString grabScreenshot(QWidget& widget, const QString& name) {
+  if (!widget.isVisible()) widget.show();
+  QApplication::processEvents();
+  QTest::qWait(20);
+  const QString dir = buildDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+  widget.grab().save(path);
+  return path;
+}
+
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
+  QElapsedTimer t;
+  t.start();
+  while (!pred()) {
+    if (t.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
+  f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return f.readAll();
+}
+
+}  // namespace tarvene::test
