@@ -1,0 +1,46 @@
+#pragma once
+// Every visible text is a Korean source string passed through localize(); the
+// English and Simplified Chinese tables live in app/<subsystem>/l10n.json.
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <initializer_list>
+#include <string>
+
+namespace tarvene {
+
+enum class UiLang { ko, en, zh };
+
+// The UI language of the calling thread (the event loop's is the process-wide
+// choice; a background job sets its own before localising its messages).
+UiLang uiLang();
+void setUiLang(UiLang lang);            // process-wide and for the calling thread
+void setThreadUiLang(UiLang lang);      // this thread only
+QString uiLangCode(UiLang lang);        // "ko", "en", "zh"
+
+// Text in the current language with "{0}", "{1}" … replaced in one pass.
+QString localize(const QString& korean, const QStringList& args = {});
+inline QString localize(const char* koreanUtf8, const QStringList& args = {}) {
+  return localize(QString::fromUtf8(koreanUtf8), args);
+}
+// A text that needs context is looked up as "<context>|<korean>"; without an
+// entry the Korean text itself is shown.
+QString localizeIn(const QString& context, const QString& korean, const QStringList& args = {});
+
+// The user-facing error: a Korean source message and its arguments.
+class LocalizedError : public std::exception {
+ public:
+  explicit LocalizedError(QString korean, QStringList args = {});
+  const QString& message() const { return message_; }
+  const QStringList& args() const { return args_; }
+  // The message in the current UI language.
+  QString text() const { return localize(message_, args_); }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  QString message_;
+  QStringList args_;
+  std::string what_;
+};
+
+}  // namespace tarvene
