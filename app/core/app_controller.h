@@ -19,6 +19,8 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "core/app_update_info.h"
+#include "core/clock.h"
 #include "core/section.h"
 
 class QNetworkAccessManager;
@@ -26,8 +28,6 @@ class QNetworkAccessManager;
 namespace tarvene {
 
 class SettingsStore;
-class Clock;
-class Timer;
 class UserDatabase;   // app/userdb
 class ModuleManager;  // app/modules
 class SecretStore;    // app/sync
@@ -41,10 +41,26 @@ class AppController : public QObject {
   // Listeners are the changed() signal's connections, called in connection order.
   void notifyListeners();
 
-  // The debounced sync trigger every writer of synced user data calls.
+  // The debounced sync trigger every writer of synced user data calls: one sync
+  // 8 s after the last call, re-armed while a run is in progress.
   void scheduleSync();
+  // Lifecycle: the window left the screen (minimised or hidden) and came back.
   void onAppResumed();
   void onAppPaused();
+
+  // Sync triggers, through the sync library (core/sync_hooks.h).
+  bool syncEnabled();
+  void syncNow();
+  void restartSyncTimer();
+
+  // Reads "device.id" from the secret store, else the legacy setting, else a new
+  // id, and stores it back; never throws.
+  QCoro::Task<> loadDeviceId();
+
+  // Callbacks that hear which module file changed (side panes).
+  int addModuleListener(std::function<void(const QString& moduleId)> listener);
+  void removeModuleListener(int handle);
+  void notifyModuleChanged(const QString& moduleId);
 
   // Shared state of a subsystem, made on first use and owned by the controller.
   template <typename T>
@@ -56,11 +72,13 @@ class AppController : public QObject {
 
   // Core services and identity.
   SettingsStore& settings() const { return *settingsStore; }
+  // The controller's clock: the process-wide one unless a test gave its own.
   Clock& clock() const;
+  void setClock(std::shared_ptr<Clock> clock) { clock_ = std::move(clock); }
 
   std::shared_ptr<SettingsStore> settingsStore;
   std::shared_ptr<ModuleManager> moduleManager;
-  QNetworkAccessManager* httpClient = nullptr;
+  QNetworkAccessManager* httpClient = nullptr;  // owned by the controller
   std::shared_ptr<UserDatabase> userDatabase;
   std::shared_ptr<SecretStore> secretStore;
   std::optional<QString> deviceId;
@@ -70,6 +88,18 @@ class AppController : public QObject {
   bool notSavedFlag = false;
   std::map<QString, QString> fontFamilies;
   std::map<QString, double> fontScales;
+  std::optional<AppUpdateInfo> appUpdateFeedRelease;
+
+  // Sync triggers and state (the rest of the sync's state lives in its own struct).
+  std::unique_ptr<Timer> syncDebounceTimer;
+  std::unique_ptr<Timer> periodicSyncTimer;
+  bool syncRunning = false;
+  std::optional<QString> syncMessage;
+
+  // Updates.
+  std::unique_ptr<Timer> updateCheckTimer;
+  bool updateCheckRunning = false;
+  bool updatePromptShown = false;
 
   Section section = Section::home;
 
@@ -78,6 +108,13 @@ class AppController : public QObject {
 
  private:
   std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
+  std::shared_ptr<Clock> clock_;
+  std::map<int, std::function<void(const QString&)>> moduleListeners_;
+  int nextModuleListener_ = 1;
 };
+
+// Leaves a one-time notice for the start or the module manager; a second one
+// joins the first on a new line rather than replacing it.
+void addPendingNotice(AppController& controller, const QString& text);
 
 }  // namespace tarvene

@@ -17,6 +17,13 @@ UiLang uiLang();
 void setUiLang(UiLang lang);            // process-wide and for the calling thread
 void setThreadUiLang(UiLang lang);      // this thread only
 QString uiLangCode(UiLang lang);        // "ko", "en", "zh"
+QString uiLangLabel(UiLang lang);       // shown untranslated by the language picker
+// "ko…" → ko, "zh…" → zh, anything else → en (the tag's first part before "-" or "_").
+UiLang appLanguageFromTag(const QString& tag);
+
+// Replaces "{0}", "{1}" … by the arguments in one pass; a placeholder without an
+// argument stays.
+QString fillPlaceholders(const QString& text, const QStringList& args);
 
 // Text in the current language with "{0}", "{1}" … replaced in one pass.
 QString localize(const QString& korean, const QStringList& args = {});

@@ -1,0 +1,256 @@
+#include "core/error_hooks.h"
+
+#include <QCoroNetworkReply>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#if __has_include(<execinfo.h>)
+#include <execinfo.h>
+#define TARVENE_HAS_BACKTRACE 1
+#endif
+
+#include "core/build_config.h"
+#include "core/debug_log.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "core/versions.h"
+
+namespace tarvene {
+
+namespace {
+
+QString& reportUrlOverride() {
+  static QString url;
+  return url;
+}
+
+// Where the error surfaced (a guard catches after the throw site has unwound).
+}  // namespace
+
+QString captureStackTrace() {
+#ifdef TARVENE_HAS_BACKTRACE
+  void* frames[48];
+  const int n = backtrace(frames, 48);
+  char** symbols = backtrace_symbols(frames, n);
+  if (!symbols) return {};
+  QStringList lines;
+  for (int i = 2; i < n; ++i) lines << QString::fromLocal8Bit(symbols[i]);
+  free(symbols);
+  return lines.join(QLatin1Char('\n'));
+#else
+  return {};
+#endif
+}
+
+namespace {
+
+QString platformName() {
+#if defined(Q_OS_WIN)
+  return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+  return QStringLiteral("macos");
+#else
+  return QStringLiteral("linux");
+#endif
+}
+
+bool isLoopback(const QUrl& url) {
+  const QString host = url.host();
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("localhost") || host == QLatin1String("::1");
+}
+
+}  // namespace
+
+QString errorText(std::exception_ptr error) {
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const LocalizedError& e) {
+    return e.text();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+  return {};
+}
+
+void reportUncaughtError(const QString& text, const QString& stack) {
+  debugLog(QStringLiteral("잡지 못한 오류: ") + text + QLatin1Char('\n') + stack);
+  spawn(sendErrorReport(text, stack));
+}
+
+void reportUncaughtError(std::exception_ptr error) { reportUncaughtError(errorText(error), captureStackTrace()); }
+
+void runGuarded(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (...) {
+    reportUncaughtError(std::current_exception());
+  }
+}
+
+void spawn(QCoro::Task<> task) {
+  [](QCoro::Task<> t) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      reportUncaughtError(std::current_exception());
+    }
+  }(std::move(task));
+}
+
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    reportUncaughtError(std::current_exception());
+    return false;
+  }
+}
+
+void installErrorHooks() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  // Last resort: an error that escaped every guard still leaves its line in the log.
+  static std::terminate_handler previous = std::set_terminate([] {
+    if (auto error = std::current_exception())
+      debugLog(QStringLiteral("잡지 못한 오류: ") + errorText(error) + QLatin1Char('\n') + captureStackTrace());
+    if (previous) previous();
+    std::abort();
+  });
+}
+
+QWidget* makeErrorPlaceholder(QWidget* parent) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(QStringLiteral("error-placeholder"));
+  box->setAutoFillBackground(true);
+  QPalette pal = box->palette();
+  pal.setColor(QPalette::Window, QColor(128, 128, 128, 20));
+  pal.setColor(QPalette::WindowText, QColor(128, 128, 128));
+  box->setPalette(pal);
+  box->setLayoutDirection(Qt::LeftToRight);
+  auto* layout = new QHBoxLayout(box);
+  auto* label = new QLabel(localize("이 부분을 보여 주지 못했습니다"), box);
+  label->setAlignment(Qt::AlignCenter);
+  QFont f = label->font();
+  f.setPointSizeF(f.pointSizeF() * 0.85);
+  label->setFont(f);
+  layout->addWidget(label);
+  return box;
+}
+
+QWidget* buildGuarded(const std::function<QWidget*()>& build, QWidget* parent) {
+  try {
+    QWidget* w = build();
+    if (w && parent && w->parent() != parent) w->setParent(parent);
+    return w;
+  } catch (...) {
+    reportUncaughtError(std::current_exception());
+    return makeErrorPlaceholder(parent);
+  }
+}
+
+bool errorReportingEnabled() {
+  try {
+    return SettingsStore::instance()->flag(QStringLiteral("anonymous_error_reporting"), false);
+  } catch (...) {
+    return false;
+  }
+}
+
+QString redactReportText(const QString& input) {
+  QString text = input;
+  // The user's own home folder first: it may hold blanks that no pattern can tell apart.
+  const QString home = QDir::homePath();
+  if (home.size() > 1) {
+    text.replace(home, QStringLiteral("[local-path]"), Qt::CaseSensitive);
+    text.replace(QDir::toNativeSeparators(home), QStringLiteral("[local-path]"), Qt::CaseInsensitive);
+  }
+  static const QRegularExpression windowsPath(
+      QStringLiteral(R"((?<![A-Za-z0-9])[A-Za-z]:[\\/][^\s]*(?: [^\s\\/]*[\\/][^\s]*)*)"));
+  static const QRegularExpression posixHome(
+      QStringLiteral(R"((?:/(?:home|Users|var/home|export/home)/[^/\s]+|/root)(?:/[^\s]*)?(?: [^\s/]*/[^\s]*)*)"));
+  static const QRegularExpression uncPath(QStringLiteral(R"(\\\\[^\s\\]+\\[^\s]*)"));
+  static const QRegularExpression email(QStringLiteral(R"([\w.+-]+@[\w.-]+\.[A-Za-z]{2,})"));
+  static const QRegularExpression queryToken(QStringLiteral(
+      R"(([?&;](?:access_token|refresh_token|id_token|token|key|api_key|apikey|code|secret|client_secret|sig|signature|password|auth)=)[^&\s#]+)"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression bearer(QStringLiteral(R"(\b(Bearer|Basic)\s+[A-Za-z0-9._~+/=-]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression longToken(QStringLiteral(R"((?<![\w.~+/=-])[A-Za-z0-9_~+/=.-]{20,}(?![\w~+/=-]))"));
+  static const QRegularExpression keyWord(QStringLiteral(R"(\b[0-9A-Za-z]{16}\b)"));
+  const QString marker = QStringLiteral("[redacted]");
+  text.replace(windowsPath, QStringLiteral("[local-path]"));
+  text.replace(uncPath, QStringLiteral("[local-path]"));
+  text.replace(posixHome, QStringLiteral("[local-path]"));
+  text.replace(email, QStringLiteral("[email]"));
+  text.replace(queryToken, QStringLiteral("\\1") + marker);
+  text.replace(bearer, QStringLiteral("\\1 ") + marker);
+  // Long runs that look random (letters with several digits) are keys or tokens;
+  // mangled C++ names in a stack ("_Z…") and plain words stay readable.
+  QString out;
+  qsizetype last = 0;
+  auto it = longToken.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    const QString word = m.captured();
+    const auto digits = std::count_if(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
+    const auto letters = std::count_if(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
+    if (word.startsWith(QLatin1String("_Z")) || digits < 3 || letters < 3) continue;
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += marker;
+    last = m.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  out.replace(keyWord, marker);
+  return out;
+}
+
+QByteArray errorReportBody(const QString& error, const QString& stack) {
+  nlohmann::ordered_json body;
+  body["error"] = error.left(2000).toStdString();
+  body["stack"] = stack.left(6000).toStdString();
+  body["version"] = appVersion().toStdString();
+  body["platform"] = platformName().toStdString();
+  return QByteArray::fromStdString(body.dump());
+}
+
+void setErrorReportUrlForTesting(const QString& url) { reportUrlOverride() = url; }
+
+QCoro::Task<> sendErrorReport(QString error, QString stack) {
+  try {
+    if (!errorReportingEnabled()) co_return;
+    const QString address =
+        reportUrlOverride().isEmpty() ? QString::fromUtf8(build::errorReportUrl) : reportUrlOverride();
+    if (address.isEmpty()) co_return;  // this build reports nowhere
+    const QUrl url(address);
+    // Reports leave the computer only encrypted; plain http is for a local test endpoint.
+    if (!url.isValid() || !(url.scheme() == QLatin1String("https") ||
+                            (url.scheme() == QLatin1String("http") && isLoopback(url)))) {
+      debugLog(QStringLiteral("오류 보고를 보내지 못했습니다: ") + QStringLiteral("invalid endpoint"));
+      co_return;
+    }
+    const QByteArray body = errorReportBody(redactReportText(error), redactReportText(stack));
+    QNetworkAccessManager manager;
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
+    request.setTransferTimeout(8000);
+    std::unique_ptr<QNetworkReply> reply(manager.post(request, body));
+    co_await reply.get();
+    if (reply->error() != QNetworkReply::NoError)
+      debugLog(QStringLiteral("오류 보고를 보내지 못했습니다: ") + reply->errorString());
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("오류 보고를 보내지 못했습니다: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+}  // namespace tarvene

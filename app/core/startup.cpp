@@ -1,0 +1,273 @@
+#include "core/startup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/build_config.h"
+#include "core/debug_log.h"
+#include "core/error_hooks.h"
+#include "core/settings_store.h"
+#include "core/sync_hooks.h"
+
+namespace tarvene {
+
+namespace {
+
+// Every controller ever made stays alive: views of a run keep pointing at theirs.
+std::vector<std::shared_ptr<AppController>>& allControllers() {
+  static std::vector<std::shared_ptr<AppController>> controllers;
+  return controllers;
+}
+
+std::shared_ptr<AppController>& lastGoodController() {
+  static std::shared_ptr<AppController> controller;
+  return controller;
+}
+
+// Runs fn once after the widget's first paint.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(QWidget* widget, std::function<void()> fn) : QObject(widget), fn_(std::move(fn)) {
+    widget->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && fn_) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, [this, fn = std::move(fn_)] {
+        runGuarded(fn);
+        deleteLater();
+      });
+      fn_ = nullptr;
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> fn_;
+};
+
+// Opens one module; a failure skips it with a notice instead of ending the start.
+bool openSkipping(AppController& controller, const QString& moduleId, const std::function<void()>& open) {
+  try {
+    open();
+    return true;
+  } catch (...) {
+    debugLog(QStringLiteral("모듈을 열지 못함 ") + moduleId + QStringLiteral(": ") + errorText(std::current_exception()));
+    addPendingNotice(controller, localize("{0} 모듈을 열지 못해 건너뛰었습니다.", {moduleId}));
+    return false;
+  }
+}
+
+void openCurrentBible(AppController& controller, const StartupServices& services) {
+  if (!services.installedBibleIds || !services.openBibleVersion) return;
+  const QStringList installed = services.installedBibleIds(controller);
+  if (installed.isEmpty()) return;
+  const auto stored = controller.settings().getString(QStringLiteral("bible"));
+  QStringList candidates = installed;
+  if (stored && installed.contains(*stored)) {
+    candidates.removeAll(*stored);
+    candidates.prepend(*stored);
+  }
+  for (const QString& id : candidates) {
+    if (!openSkipping(controller, id, [&] { services.openBibleVersion(controller, id); })) continue;
+    // A stand-in opened for an unopenable choice: the choice stays for the next start.
+    if (stored && installed.contains(*stored) && id != *stored)
+      controller.settings().setString(QStringLiteral("bible"), *stored);
+    return;
+  }
+}
+
+void openParallels(AppController& controller, const StartupServices& services) {
+  if (!services.setParallelVersions) return;
+  auto& settings = controller.settings();
+  const auto storedList = settings.getStringList(QStringLiteral("parallels"));
+  QStringList ids;
+  if (storedList) {
+    ids = *storedList;
+  } else if (const auto legacy = settings.getString(QStringLiteral("parallel")); legacy && !legacy->isEmpty()) {
+    ids = {*legacy};
+  }
+  try {
+    services.setParallelVersions(controller, ids);
+    return;
+  } catch (...) {
+    debugLog(QStringLiteral("병행 역본을 열지 못함: ") + errorText(std::current_exception()));
+  }
+  // Find the ones that fail, one at a time, and keep the rest.
+  QStringList accepted;
+  for (const QString& id : ids) {
+    QStringList trial = accepted;
+    trial << id;
+    if (openSkipping(controller, id, [&] { services.setParallelVersions(controller, trial); })) accepted = trial;
+  }
+  runGuarded([&] { services.setParallelVersions(controller, accepted); });
+  if (storedList) settings.setStringList(QStringLiteral("parallels"), *storedList);
+}
+
+QWidget* placeholderRootView() {
+  auto* label = new QLabel(localize("타르벤"));
+  label->setObjectName(QStringLiteral("root-view"));
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QWidget* placeholderFailureView(const StartupFailure& failure, std::function<QCoro::Task<>()> retry) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("startup-failure"));
+  auto* layout = new QVBoxLayout(page);
+  layout->addStretch();
+  auto* heading = new QLabel(localize("타르벤를 시작하지 못했습니다"), page);
+  QFont f = heading->font();
+  f.setPointSizeF(f.pointSizeF() * 1.4);
+  f.setBold(true);
+  heading->setFont(f);
+  layout->addWidget(heading, 0, Qt::AlignHCenter);
+  auto* error = new QLabel(failure.errorText, page);
+  error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  error->setWordWrap(true);
+  layout->addWidget(error, 0, Qt::AlignHCenter);
+  auto* button = new QPushButton(localize("다시 시도"), page);
+  button->setObjectName(QStringLiteral("run-retry"));
+  QObject::connect(button, &QPushButton::clicked, page, guarded([retry] { spawn(retry()); }));
+  layout->addWidget(button, 0, Qt::AlignHCenter);
+  layout->addStretch();
+  return page;
+}
+
+}  // namespace
+
+StartupServices& startupServices() {
+  static StartupServices services;
+  return services;
+}
+
+std::shared_ptr<AppController> currentController() { return lastGoodController(); }
+
+UiLang chooseUiLang(const std::optional<QString>& stored, bool testMode, const QString& localeName) {
+  if (stored) return appLanguageFromTag(*stored);
+  if (testMode) return UiLang::ko;
+  return appLanguageFromTag(localeName);
+}
+
+QCoro::Task<> loadAppState(AppController& controller) {
+  const StartupServices& services = startupServices();
+
+  // 1. Settings (a broken file is moved aside inside).
+  controller.settingsStore = openSettingsStore();
+  auto& settings = controller.settings();
+
+  // 2. UI language.
+  setUiLang(chooseUiLang(settings.getString(QStringLiteral("uiLang")), qEnvironmentVariableIsSet("TARVENE_TEST_MODE"),
+                         QLocale::system().name()));
+
+  // 3. Support folder.
+  const QString support = applicationSupportFolder();
+  if (support.isEmpty() || !QFileInfo(support).isDir())
+    throw LocalizedError("자료 폴더를 열지 못했습니다: {0}", {support});
+  controller.supportDir = support;
+
+  // 4. One HTTP client for the run.
+  controller.httpClient = new QNetworkAccessManager(&controller);
+  controller.httpClient->setTransferTimeout(20000);
+
+  // 5. Module registry.
+  if (services.openModuleRegistry) {
+    const QString url = settings.text(QStringLiteral("modulesUrl"), QString::fromUtf8(build::defaultModulesUrl));
+    co_await services.openModuleRegistry(controller, url, QDir(support).filePath(QStringLiteral("modules")));
+  }
+
+  // 6. User database and today's visit (falls back by itself).
+  if (services.openUserDatabase)
+    services.openUserDatabase(controller, QDir(support).filePath(QStringLiteral("user.sqlite")));
+
+  // 7. Secret store and device id.
+  if (const auto& open = syncHooks().openSecretStore) controller.secretStore = open(support);
+  co_await controller.loadDeviceId();
+
+  // 8. Reading position, as stored; the reader clamps it.
+  if (services.setReadingPosition)
+    services.setReadingPosition(controller, static_cast<int>(settings.integer(QStringLiteral("book"), 1)),
+                                static_cast<int>(settings.integer(QStringLiteral("chapter"), 1)));
+
+  // 9. Core module and book list.
+  if (services.openCoreModule)
+    openSkipping(controller, QStringLiteral("core"), [&] { services.openCoreModule(controller); });
+
+  // 10. Current Bible; 11. parallels.
+  openCurrentBible(controller, services);
+  openParallels(controller, services);
+
+  // 12.
+  controller.notifyListeners();
+
+  // 13. Font modules, while the start goes on.
+  if (services.loadFontModules) spawn(services.loadFontModules(controller));
+
+  // 14.
+  controller.restartSyncTimer();
+}
+
+QCoro::Task<> startApp(AppHost& host) {
+  const StartupServices& services = startupServices();
+  if (services.registerAttributions) runGuarded(services.registerAttributions);
+
+  auto controller = std::make_shared<AppController>();
+  allControllers().push_back(controller);
+
+  std::exception_ptr failure;
+  QString stack;
+  try {
+    co_await loadAppState(*controller);
+  } catch (...) {
+    failure = std::current_exception();
+    stack = captureStackTrace();
+  }
+
+  auto retry = [&host]() -> QCoro::Task<> { return startApp(host); };
+
+  if (failure) {
+    const StartupFailure info{errorText(failure), stack};
+    debugLog(QStringLiteral("시작 실패: ") + info.errorText + QLatin1Char('\n') + info.stackTrace);
+    if (controller->userDatabase && services.closeUserDatabase) {
+      try {
+        services.closeUserDatabase(*controller);
+      } catch (...) {
+      }
+    }
+    QWidget* view = nullptr;
+    if (services.makeFailureView) {
+      view = buildGuarded([&] { return services.makeFailureView(info, retry, host.view()); });
+    } else {
+      view = placeholderFailureView(info, retry);
+    }
+    host.setView(view);
+    co_return;
+  }
+
+  controller->changeHook = [] {};
+  lastGoodController() = controller;
+  QWidget* root = services.makeRootView ? buildGuarded([&] { return services.makeRootView(controller); })
+                                        : placeholderRootView();
+  host.setView(root);
+
+  if (controller->pendingNotice && services.showStartupNotice) {
+    const QString notice = *controller->pendingNotice;  // later changes do not change the snackbar
+    QPointer<QWidget> target = root;
+    new FirstPaint(root, [target, notice] {
+      if (target) startupServices().showStartupNotice(target, notice);
+    });
+  }
+
+  controller->syncNow();
+  host.attachLifecycle(controller);
+  if (services.runAutomaticUpdateCheck) spawn(services.runAutomaticUpdateCheck(*controller));
+}
+
+}  // namespace tarvene

@@ -1,0 +1,85 @@
+#pragma once
+// The start sequence: load the whole state into a new AppController in a fixed
+// order, then show the root view, or the failure view when a step throws.
+//
+// Steps that belong to later subsystems go through StartupServices; each
+// subsystem fills its own entries when its library is loaded, and an entry
+// left empty skips its step.
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/l10n/localize.h"
+
+namespace tarvene {
+
+class AppController;
+
+// What ended a load, as the failure view shows it.
+struct StartupFailure {
+  QString errorText;
+  QString stackTrace;
+};
+
+struct StartupServices {
+  // Start, step 1: the open-source notices of the packaged resources.
+  std::function<void()> registerAttributions;
+  // Load, step 5: the module registry over the folder, with installed.json read.
+  std::function<QCoro::Task<>(AppController&, QString modulesUrl, QString modulesDir)> openModuleRegistry;
+  // Load, step 6: the user database (falls back by itself), then today's visit.
+  std::function<void(AppController&, QString path)> openUserDatabase;
+  std::function<void(AppController&)> closeUserDatabase;
+  // The resume handler's visit: true when the day was not recorded yet.
+  std::function<bool(AppController&, QDateTime now)> recordVisit;
+  // Load, step 8: the stored reading position.
+  std::function<void(AppController&, int book, int chapter)> setReadingPosition;
+  // Load, step 9: the "core" module and the book list (nothing when not installed).
+  std::function<void(AppController&)> openCoreModule;
+  // Load, step 10: installed Bible ids in registry order, and opening one as current.
+  std::function<QStringList(AppController&)> installedBibleIds;
+  std::function<void(AppController&, QString id)> openBibleVersion;
+  // Load, step 11: at most three installed Bibles other than the current one.
+  std::function<void(AppController&, QStringList ids)> setParallelVersions;
+  // Load, step 13: font modules, not awaited.
+  std::function<QCoro::Task<>(AppController&)> loadFontModules;
+  // Start, success: the update check, not awaited.
+  std::function<QCoro::Task<>(AppController&)> runAutomaticUpdateCheck;
+  // The views. The failure view may reuse `current` (a failure view shown before)
+  // to keep its state; retry runs the start sequence again.
+  std::function<QWidget*(std::shared_ptr<AppController>)> makeRootView;
+  std::function<QWidget*(const StartupFailure&, std::function<QCoro::Task<>()> retry, QWidget* current)> makeFailureView;
+  // Shows the start's pending notice (12 s, with a close icon) on the root view.
+  std::function<void(QWidget* root, QString text)> showStartupNotice;
+};
+
+StartupServices& startupServices();
+
+// Where the start sequence puts the application's whole view.
+class AppHost {
+ public:
+  virtual ~AppHost() = default;
+  virtual void setView(QWidget* view) = 0;  // takes ownership; the previous view is deleted
+  virtual QWidget* view() const = 0;
+  // The resume and pause listener for the rest of the process's life.
+  virtual void attachLifecycle(std::shared_ptr<AppController> controller) { (void)controller; }
+};
+
+// The UI language from the stored "uiLang", the test mode and the platform locale.
+UiLang chooseUiLang(const std::optional<QString>& stored, bool testMode, const QString& localeName);
+
+// Loads the state in the fixed order; throws the first error of a step that does
+// not recover by itself.
+QCoro::Task<> loadAppState(AppController& controller);
+// Runs the whole sequence on the host; never throws.
+QCoro::Task<> startApp(AppHost& host);
+
+// The controller of the run that succeeded last (none before that).
+std::shared_ptr<AppController> currentController();
+
+}  // namespace tarvene
