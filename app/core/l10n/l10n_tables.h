@@ -11,5 +11,7 @@ struct TranslationTables {
 };
 
 const TranslationTables& translationTables();
+// Adds one entry over the built-in tables (tests; an empty text means "not in that table").
+void addTranslationForTesting(const QString& key, const QString& en, const QString& zh);
 
 }  // namespace tarvene

@@ -34,7 +34,22 @@ std::optional<QString> lookup(const QString& key, UiLang lang) {
 
 }  // namespace
 
-const TranslationTables& translationTables() {
+namespace {
+TranslationTables& mutableTables();
+}
+
+const TranslationTables& translationTables() { return mutableTables(); }
+
+void addTranslationForTesting(const QString& key, const QString& en, const QString& zh) {
+  auto& t = mutableTables();
+  t.en.remove(key);
+  t.zh.remove(key);
+  if (!en.isEmpty()) t.en.insert(key, en);
+  if (!zh.isEmpty()) t.zh.insert(key, zh);
+}
+
+namespace {
+TranslationTables& mutableTables() {
   static TranslationTables tables;
   static std::once_flag once;
   std::call_once(once, [] {
@@ -60,6 +75,7 @@ const TranslationTables& translationTables() {
   });
   return tables;
 }
+}  // namespace
 
 UiLang uiLang() { return threadLang ? *threadLang : processLang.load(); }
 

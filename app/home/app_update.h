@@ -1,0 +1,29 @@
+#pragma once
+// The application's own update check, as the start sequence and the module
+// screens reach it. The feed fetch, prompt and installer hand-over land here later.
+#include <QCoroTask>
+#include <QString>
+
+#include "core/l10n/localize.h"
+
+namespace tarvene {
+
+class AppController;
+
+// Arms the hourly re-check once (when "autoUpdateCheck" is on) and does the real
+// work at most once a day. Started without waiting by the start sequence.
+QCoro::Task<> runAutomaticUpdateCheck(AppController& controller);
+// Fetches the signed update feed when its address is https and differs from the
+// module server's; every failure is swallowed and the last release stays.
+QCoro::Task<> fetchAppUpdateFeed(AppController& controller);
+// True while the application's update status is not up to date.
+bool hasPendingUpdates(AppController& controller);
+
+// Switches the UI language, stores it under "uiLang" and notifies.
+void setUiLanguage(AppController& controller, UiLang lang);
+// Size factor of a loaded font module, 1.0 when unknown.
+double fontScaleFor(const AppController& controller, const QString& fontModuleId);
+
+void registerHomeServices();
+
+}  // namespace tarvene
