@@ -1,0 +1,242 @@
+#include "core/ui/fonts.h"
+
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPointer>
+#include <cmath>
+#include <sqlite3.h>
+#include <QtConcurrent>
+#include <nlohmann/json.hpp>
+
+#include "core/app_controller.h"
+#include "core/db/sqlite.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+
+namespace tarvene {
+
+namespace {
+
+struct GroupEntry {
+  FontGroup group;
+  const char* name;
+};
+constexpr GroupEntry kGroups[] = {{FontGroup::ko, "ko"},   {FontGroup::zh, "zh"},   {FontGroup::ja, "ja"},
+                                  {FontGroup::he, "he"},   {FontGroup::grc, "grc"}, {FontGroup::latin, "latin"}};
+
+// The part before the first "-", lower-cased ("_" is no separator here).
+QString primaryLanguage(const QString& code) { return code.section(QLatin1Char('-'), 0, 0).toLower(); }
+
+bool isOneOf(const QString& value, std::initializer_list<const char*> options) {
+  for (const char* o : options)
+    if (value == QLatin1String(o)) return true;
+  return false;
+}
+
+}  // namespace
+
+QList<FontGroup> allFontGroups() {
+  QList<FontGroup> out;
+  for (const auto& g : kGroups) out << g.group;
+  return out;
+}
+
+QString fontGroupName(FontGroup group) { return QString::fromLatin1(kGroups[static_cast<int>(group)].name); }
+
+std::optional<FontGroup> fontGroupFromName(const QString& name) {
+  for (const auto& g : kGroups)
+    if (name == QLatin1String(g.name)) return g.group;
+  return std::nullopt;
+}
+
+QString fontGroupLabel(FontGroup group) {
+  switch (group) {
+    case FontGroup::ko: return localize("한국어");
+    case FontGroup::zh: return localize("중국어");
+    case FontGroup::ja: return localize("일본어");
+    case FontGroup::he: return localize("히브리어·아람어");
+    case FontGroup::grc: return localize("헬라어");
+    case FontGroup::latin: return localize("로마자 (영어·유럽어 등)");
+  }
+  return {};
+}
+
+QString fontGroupSample(FontGroup group) {
+  switch (group) {
+    case FontGroup::ko: return QStringLiteral("태초에 하나님이 천지를 창조하시니라");
+    case FontGroup::zh: return QStringLiteral("起初，神创造天地。");
+    case FontGroup::ja: return QStringLiteral("初めに、神は天と地を創造された。");
+    case FontGroup::he: return QStringLiteral("בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ");
+    case FontGroup::grc: return QStringLiteral("Ἐν ἀρχῇ ἦν ὁ λόγος, καὶ ὁ λόγος ἦν πρὸς τὸν θεόν");
+    case FontGroup::latin: return QStringLiteral("In the beginning God created the heaven and the earth.");
+  }
+  return {};
+}
+
+std::optional<FontGroup> fontGroupOf(const QString& languageCode) {
+  const QString p = primaryLanguage(languageCode);
+  if (p == QLatin1String("ko")) return FontGroup::ko;
+  if (p == QLatin1String("zh")) return FontGroup::zh;
+  if (p == QLatin1String("ja")) return FontGroup::ja;
+  if (isOneOf(p, {"he", "hbo", "heb", "arc"})) return FontGroup::he;
+  if (isOneOf(p, {"grc", "el", "gr"})) return FontGroup::grc;
+  if (isOneOf(p, {"en", "de", "fr", "es", "it", "nl", "pt", "vi", "ru", "uk", "la", "id", "ms"})) return FontGroup::latin;
+  return std::nullopt;
+}
+
+std::optional<QString> defaultFontFamily(const QString& languageCode) {
+  const QString p = primaryLanguage(languageCode);
+  if (p == QLatin1String("zh")) return QString::fromLatin1(kBuiltinChineseFamily);
+  if (isOneOf(p, {"he", "hbo", "heb", "arc"})) return QString::fromLatin1(kBuiltinHebrewFamily);
+  if (isOneOf(p, {"grc", "el", "gr"})) return QString::fromLatin1(kBuiltinGreekFamily);
+  return std::nullopt;
+}
+
+std::map<QString, QString> bibleFontChoices(const SettingsStore& settings) {
+  std::map<QString, QString> out;
+  const auto raw = settings.getString(QStringLiteral("bibleFonts"));
+  if (!raw) return out;
+  const auto json = nlohmann::json::parse(raw->toStdString(), nullptr, false);
+  if (!json.is_object()) return out;
+  for (const auto& [key, value] : json.items()) {
+    // One member of another type makes the whole value malformed.
+    if (!value.is_string()) return {};
+    out[QString::fromStdString(key)] = QString::fromStdString(value.get<std::string>());
+  }
+  return out;
+}
+
+std::optional<QString> chosenFontModule(const SettingsStore& settings, FontGroup group) {
+  const auto choices = bibleFontChoices(settings);
+  const auto it = choices.find(fontGroupName(group));
+  if (it == choices.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<QString> bibleFontFamily(const AppController& controller, const QString& languageCode) {
+  if (const auto group = fontGroupOf(languageCode); group && controller.settingsStore) {
+    if (const auto id = chosenFontModule(*controller.settingsStore, *group)) {
+      const auto it = controller.fontFamilies.find(*id);
+      if (it != controller.fontFamilies.end()) return it->second;
+    }
+  }
+  return defaultFontFamily(languageCode);
+}
+
+int registerBundledFonts() {
+  static int registered = -1;
+  if (registered >= 0) return registered;
+  registered = 0;
+  QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
+#ifdef TARVENE_BUILD_FONT_DIR
+  dirs << QStringLiteral(TARVENE_BUILD_FONT_DIR);
+#endif
+  for (const QString& dir : dirs) {
+    const auto files = QDir(dir).entryInfoList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
+    if (files.isEmpty()) continue;
+    for (const QFileInfo& f : files)
+      if (QFontDatabase::addApplicationFont(f.absoluteFilePath()) >= 0) ++registered;
+    break;
+  }
+  return registered;
+}
+
+FontModuleData readFontModule(const QString& path) {
+  FontModuleData out;
+  try {
+    auto db = db::Database::open(path, db::OpenMode::Untrusted);
+    auto info = db.prepare("SELECT value FROM module_info WHERE key = ?");
+    info.bind(1, QStringLiteral("family"));
+    if (!info.step() || info.isNull(0)) throw LocalizedError("글꼴 모듈에 글꼴 이름이 없습니다.");
+    out.family = info.text(0).trimmed();
+    if (out.family.isEmpty()) throw LocalizedError("글꼴 모듈에 글꼴 이름이 없습니다.");
+    info.reset();
+    info.bind(1, QStringLiteral("scale"));
+    if (info.step() && !info.isNull(0)) {
+      bool ok = false;
+      const double scale = info.text(0).trimmed().toDouble(&ok);
+      if (ok && std::isfinite(scale) && scale > 0) out.scale = scale;
+    }
+    auto files = db.prepare("SELECT data FROM files ORDER BY weight");
+    while (files.step()) {
+      if (sqlite3_column_type(files.handle(), 0) != SQLITE_BLOB) throw LocalizedError("글꼴 모듈의 글꼴 파일을 읽지 못했습니다.");
+      out.faces << files.blob(0);
+    }
+  } catch (const db::SqliteError&) {
+    throw LocalizedError("글꼴 모듈을 열지 못했습니다.");
+  }
+  return out;
+}
+
+void registerFontFaces(const FontModuleData& data) {
+  QList<int> ids;
+  QStringList actual;
+  for (const QByteArray& face : data.faces) {
+    const int id = QFontDatabase::addApplicationFontFromData(face);
+    if (id < 0) {
+      for (int done : ids) QFontDatabase::removeApplicationFont(done);
+      throw LocalizedError("글꼴 모듈의 글꼴 파일을 읽지 못했습니다.");
+    }
+    ids << id;
+    for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+      if (!actual.contains(family)) actual << family;
+  }
+  // Text styles name the module's family; map it to what the files call themselves.
+  actual.removeAll(data.family);
+  if (!actual.isEmpty()) QFont::insertSubstitutions(data.family, actual);
+}
+
+QCoro::Task<LoadedFont> loadFontModule(QString path) {
+  const UiLang lang = uiLang();
+  struct Result {
+    FontModuleData data;
+    std::optional<LocalizedError> error;
+  };
+  Result r = co_await QtConcurrent::run([path, lang]() -> Result {
+    setThreadUiLang(lang);
+    try {
+      return {readFontModule(path), std::nullopt};
+    } catch (const LocalizedError& e) {
+      return {{}, e};
+    }
+  });
+  if (r.error) throw *r.error;
+  registerFontFaces(r.data);
+  co_return LoadedFont{r.data.family, r.data.scale};
+}
+
+FontModuleSource& fontModuleSource() {
+  static FontModuleSource source;
+  return source;
+}
+
+QCoro::Task<> loadFontModules(AppController& controller) {
+  QPointer<AppController> guard(&controller);
+  QList<FontModuleRef> modules;
+  if (fontModuleSource().installedFontModules) {
+    try {
+      modules = fontModuleSource().installedFontModules(controller);
+    } catch (...) {
+      modules.clear();
+    }
+  }
+  for (const FontModuleRef& module : modules) {
+    if (!guard) co_return;
+    if (guard->fontFamilies.count(module.id)) continue;
+    try {
+      const LoadedFont font = co_await loadFontModule(module.path);
+      if (!guard) co_return;
+      guard->fontFamilies[module.id] = font.family;
+      guard->fontScales[module.id] = font.scale;
+    } catch (...) {
+      // Tried again at the next load.
+    }
+  }
+  if (guard) guard->notifyListeners();
+}
+
+}  // namespace tarvene

@@ -1,0 +1,16 @@
+#pragma once
+// A few line icons drawn with QPainter, so the shared blocks need no image files.
+// Screens with their own icons pass a QIcon instead.
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace tarvene {
+
+enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home, search, note, bookmark, check,
+                      menu, alert, folder, refresh, plus, settings };
+
+QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio = 2.0);
+QIcon themedIcon(IconKind kind, const QColor& color, int size = 22);
+
+}  // namespace tarvene
