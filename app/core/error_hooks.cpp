@@ -170,11 +170,15 @@ bool errorReportingEnabled() {
 QString redactReportText(const QString& input) {
   QString text = input;
   // The user's own home folder first: it may hold blanks that no pattern can tell apart.
-  const QString home = QDir::homePath();
-  if (home.size() > 1) {
-    text.replace(home, QStringLiteral("[local-path]"), Qt::CaseSensitive);
-    text.replace(QDir::toNativeSeparators(home), QStringLiteral("[local-path]"), Qt::CaseInsensitive);
-  }
+  static const QRegularExpression homePath = [] {
+    const QString home = QDir::homePath();
+    if (home.size() <= 1) return QRegularExpression();
+    const QString rest = QStringLiteral(R"((?:[\\/][^\s]*)?(?: [^\s\\/]*[\\/][^\s]*)*)");
+    return QRegularExpression(QStringLiteral("(?:") + QRegularExpression::escape(home) + QLatin1Char('|') +
+                                  QRegularExpression::escape(QDir::toNativeSeparators(home)) + QLatin1Char(')') + rest,
+                              QRegularExpression::CaseInsensitiveOption);
+  }();
+  if (!homePath.pattern().isEmpty()) text.replace(homePath, QStringLiteral("[local-path]"));
   static const QRegularExpression windowsPath(
       QStringLiteral(R"((?<![A-Za-z0-9])[A-Za-z]:[\\/][^\s]*(?: [^\s\\/]*[\\/][^\s]*)*)"));
   static const QRegularExpression posixHome(
