@@ -1,0 +1,32 @@
+#pragma once
+// The sermon archive and the prayer list keep their own tables on the user
+// database's connection and their own members in the export document. The
+// notes library registers their factories; the user database makes one of
+// each when it opens, exports their members and merges them in its transaction.
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/db/sqlite.h"
+
+namespace tarvene {
+
+class AttachedStore {
+ public:
+  virtual ~AttachedStore() = default;
+  // Appends its members to the export document, in its own order.
+  virtual void exportInto(nlohmann::ordered_json& document) = 0;
+  // Merges its members of a decoded document; runs inside the import's transaction.
+  virtual void mergeFrom(const nlohmann::json& document) = 0;
+};
+
+struct AttachedStoreFactories {
+  // Runs the store's own CREATE statements on the connection.
+  std::function<std::shared_ptr<AttachedStore>(db::Database&)> sermons;
+  std::function<std::shared_ptr<AttachedStore>(db::Database&)> prayers;
+};
+
+// Filled by the notes library before the user database opens.
+AttachedStoreFactories& attachedStoreFactories();
+
+}  // namespace tarvene

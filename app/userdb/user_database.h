@@ -1,0 +1,132 @@
+#pragma once
+// The user-data repository on one SQLite connection, owned by the AppController
+// for the whole run. Every operation is synchronous and reports SQLite and codec
+// errors to its caller; none notifies (the caller reloads and calls scheduleSync).
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+#include "core/db/sqlite.h"
+#include "userdb/annotation_records.h"
+#include "userdb/attached_store.h"
+#include "userdb/learning_records.h"
+#include "userdb/note_records.h"
+
+namespace tarvene {
+
+// What a merge took over (visits, lessons, images, vocabulary, sermons and prayers are not counted).
+struct ImportCounts {
+  int marks = 0;
+  int planDays = 0;
+  int notes = 0;
+  int stickies = 0;
+  int ink = 0;
+  bool operator==(const ImportCounts&) const = default;
+};
+
+class UserDatabase {
+ public:
+  using NowFunction = std::function<QDateTime()>;
+
+  // Takes the connection, sets the busy timeout, creates or migrates every table
+  // and attaches the sermon and prayer stores. On failure the connection is
+  // closed and the error rethrown.
+  static std::shared_ptr<UserDatabase> init(db::Database connection, NowFunction now = {});
+
+  UserDatabase(const UserDatabase&) = delete;
+  UserDatabase& operator=(const UserDatabase&) = delete;
+
+  // The shared connection; other subsystems run their own statements on it and never close it.
+  db::Database& connection() { return db_; }
+  bool inMemory() const { return db_.path().isEmpty(); }
+  // Rows changed by the last insert, update or delete.
+  int64_t changedRows() const { return db_.changes(); }
+  // "Now" of every default time here: the controller's clock in the app.
+  QDateTime now() const { return now_(); }
+
+  // Runs one statement with positional parameters; returns the changed rows.
+  template <typename... Args>
+  int64_t execute(std::string_view sql, const Args&... args) {
+    auto st = db_.prepare(sql);
+    st.bindAll(args...);
+    return st.run();
+  }
+  // A prepared, bound statement whose rows the caller steps through.
+  template <typename... Args>
+  db::Statement select(std::string_view sql, const Args&... args) {
+    auto st = db_.prepare(sql);
+    st.bindAll(args...);
+    return st;
+  }
+
+  // The sermon archive and the prayer list on this connection (null when the
+  // notes library registered none).
+  const std::shared_ptr<AttachedStore>& sermonStore() const { return sermonStore_; }
+  const std::shared_ptr<AttachedStore>& prayerStore() const { return prayerStore_; }
+
+  // Reads.
+  std::map<int, VerseMark> marksForChapter(int book, int chapter);
+  std::optional<VerseMark> findVerseMark(int book, int chapter, int verse);
+  std::map<int, std::vector<Sticky>> stickiesForChapter(int book, int chapter);
+  std::vector<Sticky> listStickies(std::optional<StickyColor> color = std::nullopt);
+  std::vector<InkStroke> inkForChapter(int book, int chapter);
+  std::vector<InkStroke> allInkStrokes();
+  std::set<int> notedVersesForChapter(int book, int chapter);
+  std::vector<NoteLink> noteRefsOf(const QString& noteUid);
+  std::vector<Note> listNotes(const std::optional<QString>& search = std::nullopt);
+  std::optional<Note> findNoteByUid(const QString& uid);
+  std::vector<VocabEntry> listVocab(const std::optional<QString>& language = std::nullopt);
+  std::optional<VocabEntry> findVocab(const QString& language, const QString& word);
+  std::set<QString> visitDates();
+  std::optional<QDateTime> tombstoneTime(const QString& kind, const QString& key);
+  int sermonCount();
+
+  // Writes. An empty mark deletes the verse's row (tombstone at its updated time).
+  void storeVerseMark(const VerseMark& mark);
+  // A blank text deletes the sticky instead; place and created never change.
+  void upsertSticky(const Sticky& sticky);
+  void deleteSticky(const QString& uid);
+  // A stroke without points is not stored; a stored uid stays as it is.
+  void insertInkStroke(const InkStroke& stroke);
+  // Inside the caller's transaction: the note row and its distinct verse links.
+  void writeNoteRow(const Note& note, const std::vector<NoteLink>& links);
+  // On (lang, word) conflict the stored uid and created stay.
+  void upsertVocab(const VocabEntry& entry);
+  // An existing lesson of that day and language is never replaced.
+  void insertDailyLesson(const DailyLesson& lesson);
+  // True when the day was not recorded yet.
+  bool recordVisit(const QDateTime& time);
+  // The stored time only ever moves later.
+  void addTombstone(const QString& kind, const QString& key, std::optional<QDateTime> at = std::nullopt);
+
+  // Statements of the notes, plans and learning features that leave tombstones.
+  // A blank note is deleted instead; returns the stored note or none.
+  std::optional<Note> storeNote(const Note& note, const std::vector<NoteLink>& links);
+  void deleteNoteByUid(const QString& uid);
+  void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
+                      const QString& mode = QStringLiteral("read"));
+  void deleteVocabEntry(const QString& uid);
+
+  // The export document "tarvene-user" version 8 as UTF-8 text; reads only.
+  QByteArray exportUserData();
+  // Merges an export document in one transaction: nothing of it stays when it
+  // fails. Throws FormatError for text that is not JSON, NotBackupError for a
+  // value that is not an export document, and whatever aborted the merge.
+  ImportCounts importUserData(QByteArrayView utf8);
+
+ private:
+  UserDatabase(db::Database connection, NowFunction now);
+  db::Database db_;
+  NowFunction now_;
+  std::shared_ptr<AttachedStore> sermonStore_;
+  std::shared_ptr<AttachedStore> prayerStore_;
+};
+
+}  // namespace tarvene
