@@ -1,0 +1,90 @@
+// tarvene-library: builds the bundled module library (a local module server
+// folder) from the public-domain SWORD texts that Debian installs.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <exception>
+
+#include "module_library/core_writer.h"
+#include "module_library/library_builder.h"
+#include "module_library/library_files.h"
+#include "module_library/sword_bible_writer.h"
+#include "module_library/sword_source.h"
+
+using namespace tarvene::library;
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("tarvene-library"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Writes the core module and the public-domain Bibles as a module server folder.\n"
+      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
+      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
+  parser.addHelpOption();
+  QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The library folder to write."), QStringLiteral("dir"));
+  QCommandLineOption swordPath(QStringLiteral("sword"), QStringLiteral("SWORD library folder (default /usr/share/sword)."),
+                               QStringLiteral("dir"), QStringLiteral("/usr/share/sword"));
+  QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Write only these module ids (comma-separated)."),
+                          QStringLiteral("ids"));
+  QCommandLineOption key(QStringLiteral("signing-key"), QStringLiteral("Ed25519 private seed, base64url."),
+                         QStringLiteral("seed"));
+  QCommandLineOption publicKey(QStringLiteral("print-public-key"),
+                               QStringLiteral("Print the public key of the signing key and stop."));
+  QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Modules written at once (default 2)."),
+                             QStringLiteral("n"), QStringLiteral("2"));
+  parser.addOptions({out, swordPath, only, key, publicKey, threads});
+  parser.process(app);
+
+  try {
+    QString keyText = parser.value(key);
+    if (keyText.isEmpty()) keyText = qEnvironmentVariable("TARVENE_LIBRARY_SIGNING_KEY");
+    QByteArray seed;
+    if (!keyText.isEmpty()) {
+      seed = decodeSigningSeed(keyText);
+      if (seed.isEmpty()) {
+        std::fprintf(stderr, "tarvene-library: the signing key is not a base64url Ed25519 seed of 32 bytes\n");
+        return 2;
+      }
+    }
+    if (parser.isSet(publicKey)) {
+      if (seed.isEmpty()) {
+        std::fprintf(stderr, "tarvene-library: no signing key given\n");
+        return 2;
+      }
+      std::printf("%s\n", base64Url(ed25519PublicKey(seed)).constData());
+      return 0;
+    }
+    if (!parser.isSet(out)) {
+      std::fprintf(stderr, "tarvene-library: --out is required\n");
+      return 2;
+    }
+
+    const QStringList wanted = parser.value(only).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    auto sword = std::make_shared<const SwordSource>(parser.value(swordPath).toStdString());
+    std::vector<std::unique_ptr<ModuleWriter>> writers;
+    writers.push_back(std::make_unique<CoreWriter>());
+    for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
+    if (!wanted.isEmpty()) {
+      std::erase_if(writers, [&](const auto& w) { return !wanted.contains(QString::fromStdString(w->id())); });
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    LibraryOptions options;
+    options.outDir = parser.value(out);
+    options.signingSeed = seed;
+    options.threads = std::max(1, parser.value(threads).toInt());
+    for (const BuiltModule& m : buildLibrary(writers, options)) {
+      std::printf("%-10s %-24s %9lld bytes, %8lld compressed, %.1f s\n", m.description.id.c_str(), m.file.c_str(),
+                  static_cast<long long>(m.size), static_cast<long long>(m.gzSize), m.seconds);
+    }
+    std::printf("library written to %s in %.1f s%s\n", qPrintable(options.outDir), timer.elapsed() / 1000.0,
+                seed.isEmpty() ? " (unsigned)" : " (signed)");
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvene-library: %s\n", e.what());
+    return 1;
+  }
+}

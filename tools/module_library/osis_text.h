@@ -1,0 +1,30 @@
+#pragma once
+// Turns the OSIS markup of one verse, as SWORD modules store it, into the plain
+// verse text a Bible module holds, keeping the Strong's numbers of tagged words.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarvene::library {
+
+struct StrongTag {
+  int position = 0;    // order of the tagged word in the verse, from 1
+  std::string strong;  // "H430", "G25"
+  std::string word;    // the word or phrase the number is attached to
+  bool operator==(const StrongTag&) const = default;
+};
+
+struct CleanVerse {
+  std::string text;
+  std::vector<StrongTag> tags;
+};
+
+// Notes, non-canonical titles, speakers and every tag go; the words of canonical
+// titles (psalm superscriptions) stay, as they are part of the text. Where a
+// removed element stood between two words a blank keeps them apart.
+CleanVerse cleanOsisVerse(std::string_view osis);
+
+// "strong:H0430" or "H0430" → "H430"; empty for anything that is no Strong's number.
+std::string normalizeStrong(std::string_view lemmaToken);
+
+}  // namespace tarvene::library
