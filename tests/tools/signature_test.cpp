@@ -37,7 +37,7 @@ int runTool(const QStringList& args, const QByteArray& keyEnv, QByteArray* out =
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.remove(QStringLiteral("TARVENE_LIBRARY_SIGNING_KEY"));
   if (!keyEnv.isEmpty()) env.insert(QStringLiteral("TARVENE_LIBRARY_SIGNING_KEY"), QString::fromLatin1(keyEnv));
-  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:quarantine_size_mb=0"));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(TARVENE_LIBRARY_TOOL), args);
   if (!p.waitForFinished(120000)) return -1;

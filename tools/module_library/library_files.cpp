@@ -37,7 +37,7 @@ int64_t gzipFile(const QString& src, const QString& dst) {
   z_stream z{};
   // 15 + 16: a gzip header and trailer around the deflate stream; its time stamp
   // stays 0, so the same module always gives the same bytes.
-  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) fail(QStringLiteral("zlib"));
+  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) fail(QStringLiteral("zlib"));
   QByteArray buffer(1 << 20, Qt::Uninitialized);
   QByteArray chunk;
   int flush = Z_NO_FLUSH;

@@ -92,8 +92,8 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
       }
     }
     if (source_.strongTags) {
+      // The translation graph looks tags up by number only.
       db.exec("CREATE INDEX strong_tags_strong ON strong_tags (strong)");
-      db.exec("CREATE INDEX strong_tags_verse ON strong_tags (book, chapter, verse)");
     }
     db.exec(
         "CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
