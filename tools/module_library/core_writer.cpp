@@ -41,14 +41,7 @@ ModuleDescription CoreWriter::write(const std::string& path) const {
         name.reset();
       }
     }
-    writeModuleInfo(db, {{"id", d.id},
-                         {"type", d.type},
-                         {"title", titlesJson(d.titles)},
-                         {"language", d.language},
-                         {"license", d.license},
-                         {"distributable", "true"},
-                         {"schema_version", "1"},
-                         {"version", d.version}});
+    writeModuleInfo(db, d);
   });
   db.close();
   return d;

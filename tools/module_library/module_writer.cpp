@@ -12,7 +12,20 @@ std::string titlesJson(const TextPairs& titles) {
   return j.dump();
 }
 
-void writeModuleInfo(db::Database& db, const TextPairs& rows) {
+void writeModuleInfo(db::Database& db, const ModuleDescription& d, const TextPairs& kindRows) {
+  TextPairs rows = {{"id", d.id},
+                    {"type", d.type},
+                    {"title", titlesJson(d.titles)},
+                    {"language", d.language},
+                    {"license", d.license},
+                    {"distributable", d.distributable ? "true" : "false"}};
+  if (!d.versification.empty()) rows.emplace_back("versification", d.versification);
+  if (!d.direction.empty()) rows.emplace_back("direction", d.direction);
+  if (!d.requiredModules.empty()) rows.emplace_back("requires", nlohmann::json(d.requiredModules).dump());
+  rows.insert(rows.end(), kindRows.begin(), kindRows.end());
+  rows.emplace_back("schema_version", "1");
+  rows.emplace_back("version", d.version);
+  if (!d.attribution.empty()) rows.emplace_back("attribution", d.attribution);
   db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
   db::Statement insert = db.prepare("INSERT INTO module_info VALUES (?, ?)");
   for (const auto& [key, value] : rows) {

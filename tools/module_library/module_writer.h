@@ -40,8 +40,9 @@ class ModuleWriter {
 
 // Compact JSON of a title map, as module_info "title" holds it.
 std::string titlesJson(const TextPairs& titles);
-// Creates module_info and fills it in the given order.
-void writeModuleInfo(db::Database& db, const TextPairs& rows);
+// Creates module_info with what the description says (id, type, title, language,
+// licence, requirements …) and the kind's own rows, every module the same way.
+void writeModuleInfo(db::Database& db, const ModuleDescription& d, const TextPairs& kindRows = {});
 // A version text made of digits and dots only ("14.3"), "0" when none is left.
 std::string numericVersion(const std::string& text);
 

@@ -99,21 +99,9 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
         "CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
         "tokenize='unicode61')");
     db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('rebuild')");
-    writeModuleInfo(db, {{"id", d.id},
-                         {"type", d.type},
-                         {"title", titlesJson(d.titles)},
-                         {"language", d.language},
-                         {"license", d.license},
-                         {"distributable", "true"},
-                         {"versification", d.versification},
-                         {"direction", d.direction},
-                         {"requires", "[\"core\"]"},
-                         {"search", "fts5 unicode61"},
-                         {"schema_version", "1"},
-                         {"version", d.version},
-                         {"attribution", d.attribution},
-                         {"source", source_.swordModule + " " +
-                                        sword_->configEntry(source_.swordModule, "Version")}});
+    writeModuleInfo(db, d,
+                    {{"search", "fts5 unicode61"},
+                     {"source", source_.swordModule + " " + sword_->configEntry(source_.swordModule, "Version")}});
   });
   db.close();
 
