@@ -114,4 +114,12 @@ QIcon themedIcon(IconKind kind, const QColor& color, int size) {
   return icon;
 }
 
+QPixmap tintedPixmap(const QIcon& icon, const QColor& color, int size, qreal devicePixelRatio) {
+  QPixmap pm = icon.pixmap(QSize(size, size), devicePixelRatio);
+  QPainter tint(&pm);
+  tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+  tint.fillRect(pm.rect(), color);
+  return pm;
+}
+
 }  // namespace tarvene

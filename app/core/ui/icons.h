@@ -12,5 +12,7 @@ enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home,
 
 QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 QIcon themedIcon(IconKind kind, const QColor& color, int size = 22);
+// A caller's icon recoloured through its alpha (one-colour glyphs).
+QPixmap tintedPixmap(const QIcon& icon, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 
 }  // namespace tarvene

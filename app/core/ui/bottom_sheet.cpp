@@ -1,0 +1,146 @@
+#include "core/ui/bottom_sheet.h"
+
+#include <QCoroSignal>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+namespace {
+
+constexpr int kHandleArea = 22;
+
+// The panel: surface with rounded top corners and the drag handle.
+class SheetPanel : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppTheme& t = currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r(rect());
+    QPainterPath path;
+    path.addRoundedRect(r.adjusted(0, 0, 0, 20), 14, 14);  // square bottom corners lie outside
+    p.fillPath(path, t.sheetBackground());
+    p.setPen(Qt::NoPen);
+    p.setBrush(withOpacity(t.ink(), 0.22));
+    p.drawRoundedRect(QRectF(r.center().x() - 18, 8, 36, 5), 2.5, 2.5);
+  }
+};
+
+}  // namespace
+
+BottomSheet* BottomSheet::open(QWidget* anchor, QWidget* content, BottomSheetOptions options) {
+  QWidget* host = anchor ? anchor->window() : nullptr;
+  auto* sheet = new BottomSheet(host, content, options);
+  sheet->show();
+  sheet->raise();
+  sheet->setFocus();
+  return sheet;
+}
+
+BottomSheet::BottomSheet(QWidget* host, QWidget* content, BottomSheetOptions options)
+    : QWidget(host), content_(content), options_(options) {
+  setObjectName(QStringLiteral("bottom-sheet"));
+  setFocusPolicy(Qt::StrongFocus);
+  panel_ = new SheetPanel(this);
+  panel_->setObjectName(QStringLiteral("bottom-sheet-panel"));
+  auto* column = new QVBoxLayout(panel_);
+  column->setContentsMargins(0, kHandleArea, 0, 0);
+  column->setSpacing(0);
+  if (content_) column->addWidget(content_);
+  panel_->installEventFilter(this);
+  if (host) host->installEventFilter(this);
+  place();
+}
+
+void BottomSheet::place() {
+  QWidget* host = parentWidget();
+  if (!host) return;
+  setGeometry(host->rect());
+  const int width = std::min(options_.maxWidth, host->width());
+  const int maxHeight = static_cast<int>(host->height() * options_.maxHeightFraction);
+  const int wanted = panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width)
+                                                           : panel_->sizeHint().height();
+  const int height = std::min(maxHeight, std::max(wanted, kHandleArea + 24));
+  panel_->setGeometry((host->width() - width) / 2, host->height() - height + dragOffset_, width, height);
+}
+
+void BottomSheet::dismiss(bool accepted) {
+  if (closing_) return;
+  closing_ = true;
+  hide();
+  Q_EMIT closed(accepted);
+  deleteLater();
+}
+
+QCoro::Task<bool> BottomSheet::waitClosed(QPointer<BottomSheet> sheet) {
+  if (!sheet) co_return false;
+  const bool accepted = co_await qCoro(sheet.data(), &BottomSheet::closed);
+  co_return accepted;
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  if (watched == panel_ && options_.draggable) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->position().y() <= kHandleArea + 8) {
+          dragging_ = true;
+          dragStartY_ = static_cast<int>(e->globalPosition().y());
+          return true;
+        }
+        break;
+      }
+      case QEvent::MouseMove:
+        if (dragging_) {
+          dragOffset_ = std::max(0, static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_);
+          place();
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        if (dragging_) {
+          dragging_ = false;
+          // Pulled down past a third of its height: close; otherwise snap back.
+          if (dragOffset_ > panel_->height() / 3) {
+            dismiss(false);
+          } else {
+            dragOffset_ = 0;
+            place();
+          }
+          return true;
+        }
+        break;
+      default: break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 82));  // the scrim
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+  if (!panel_->geometry().contains(event->position().toPoint()) && options_.dismissible) dismiss(false);
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && options_.dismissible) {
+    dismiss(false);
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace tarvene

@@ -1,0 +1,55 @@
+#pragma once
+// A frameless panel anchored at the bottom of the window over a scrim, with
+// rounded top corners and a drag handle; dragging it down far enough closes it
+// where the screen asks for dragging. Results travel through closed().
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QVBoxLayout;
+
+namespace tarvene {
+
+struct BottomSheetOptions {
+  bool draggable = false;
+  bool dismissible = true;      // a click on the scrim or Escape closes it
+  double maxHeightFraction = 0.9;
+  int maxWidth = 640;
+};
+
+class BottomSheet : public QWidget {
+  Q_OBJECT
+ public:
+  // Opens over the window of `anchor`; the sheet owns `content`.
+  static BottomSheet* open(QWidget* anchor, QWidget* content, BottomSheetOptions options = {});
+
+  QWidget* content() const { return content_; }
+  QWidget* panel() const { return panel_; }
+  bool isDraggable() const { return options_.draggable; }
+  // Closes the sheet; `accepted` is what closed() reports.
+  void dismiss(bool accepted = false);
+  // Completes when the sheet has closed, with the accepted flag.
+  static QCoro::Task<bool> waitClosed(QPointer<BottomSheet> sheet);
+
+ Q_SIGNALS:
+  void closed(bool accepted);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  BottomSheet(QWidget* host, QWidget* content, BottomSheetOptions options);
+  void place();
+  QWidget* content_;
+  QWidget* panel_ = nullptr;
+  BottomSheetOptions options_;
+  bool closing_ = false;
+  bool dragging_ = false;
+  int dragStartY_ = 0;
+  int dragOffset_ = 0;
+};
+
+}  // namespace tarvene

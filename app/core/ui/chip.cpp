@@ -1,0 +1,61 @@
+#include "core/ui/chip.h"
+
+#include <QPainter>
+
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+namespace {
+constexpr int kPadH = 12, kPadV = 6;
+}
+
+Chip::Chip(const QString& label, bool selectable, QWidget* parent) : QAbstractButton(parent) {
+  setObjectName(QStringLiteral("chip"));
+  setText(label);
+  setCheckable(selectable);
+  setCursor(Qt::PointingHandCursor);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont Chip::labelFont() const {
+  QFont f = makeTextStyle(14, isChecked() ? 600 : 500).font();
+  return f;
+}
+
+QSize Chip::sizeHint() const {
+  QFont bold = makeTextStyle(14, 600).font();  // no jump in width when selected
+  const QFontMetrics fm(bold);
+  return QSize(fm.horizontalAdvance(text()) + 2 * kPadH + 2, fm.height() + 2 * kPadV);
+}
+
+void Chip::paintEvent(QPaintEvent*) {
+  const AppTheme& t = currentTheme();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  QColor bg = isChecked() ? t.scheme.secondaryContainer : t.fieldFill();
+  if (hovered_ || isDown()) bg = blendOver(withOpacity(t.ink(), isDown() ? 0.08 : 0.04), bg);
+  p.setBrush(bg);
+  const QRectF r = QRectF(rect());
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  p.setFont(labelFont());
+  QColor ink = isChecked() ? t.scheme.onSecondaryContainer : t.ink();
+  if (!isEnabled()) ink = withOpacity(t.secondaryInk(), 0.5);
+  p.setPen(ink);
+  p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void Chip::enterEvent(QEnterEvent* event) {
+  hovered_ = true;
+  update();
+  QAbstractButton::enterEvent(event);
+}
+
+void Chip::leaveEvent(QEvent* event) {
+  hovered_ = false;
+  update();
+  QAbstractButton::leaveEvent(event);
+}
+
+}  // namespace tarvene

@@ -1,0 +1,24 @@
+#pragma once
+// A pill-shaped choice chip: the field fill at rest, the secondary container when
+// selected, no check mark.
+#include <QAbstractButton>
+
+namespace tarvene {
+
+class Chip : public QAbstractButton {
+ public:
+  explicit Chip(const QString& label, bool selectable = true, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  QFont labelFont() const;
+  bool hovered_ = false;
+};
+
+}  // namespace tarvene

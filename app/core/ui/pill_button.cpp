@@ -1,0 +1,43 @@
+#include "core/ui/pill_button.h"
+
+#include "core/error_hooks.h"
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+namespace {
+QString css(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+}  // namespace
+
+PillButton::PillButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
+    : QPushButton(label, parent) {
+  setObjectName(QStringLiteral("pill-button"));
+  setMinimumSize(72, 32);
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QPushButton::clicked, this, guarded([this] {
+    if (action_) action_();
+  }));
+  setAction(std::move(onPressed));
+  restyle();
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { restyle(); });
+}
+
+void PillButton::setAction(std::function<void()> onPressed) {
+  action_ = std::move(onPressed);
+  setEnabled(static_cast<bool>(action_));
+}
+
+void PillButton::restyle() {
+  const AppTheme& t = currentTheme();
+  const QColor fill = opaqueFillColor(t);
+  setStyleSheet(QStringLiteral("QPushButton{background:%1;color:%2;border:none;border-radius:16px;padding:0 16px;"
+                               "min-height:32px;min-width:40px;font-size:15px;font-weight:700;}"
+                               "QPushButton:hover{background:%3;}"
+                               "QPushButton:disabled{color:%4;}")
+                    .arg(css(fill), css(t.scheme.primary), css(blendOver(withOpacity(t.ink(), 0.06), fill)),
+                         css(withOpacity(t.secondaryInk(), 0.5))));
+}
+
+}  // namespace tarvene

@@ -1,0 +1,208 @@
+#include "core/ui/root_view.h"
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QTranslator>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/platform/plugins.h"
+#include "core/settings_store.h"
+#include "core/ui/home_dashboard.h"
+#include "core/ui/snackbar.h"
+#include "core/versions.h"
+
+namespace tarvene {
+
+ThemeMode themeModeSetting(const AppController& controller) {
+  if (!controller.settingsStore) return ThemeMode::system;
+  const QString mode = controller.settings().text(QStringLiteral("themeMode"));
+  if (mode == QLatin1String("light")) return ThemeMode::light;
+  if (mode == QLatin1String("dark")) return ThemeMode::dark;
+  return ThemeMode::system;
+}
+
+Palette lightPalette(const AppController& controller) {
+  return paletteFromName(controller.settingsStore ? controller.settings().getString(QStringLiteral("lightPalette"))
+                                                  : std::nullopt,
+                         Brightness::light);
+}
+
+Palette darkPalette(const AppController& controller) {
+  return paletteFromName(controller.settingsStore ? controller.settings().getString(QStringLiteral("darkPalette"))
+                                                  : std::nullopt,
+                         Brightness::dark);
+}
+
+bool deviceColorsSetting(const AppController& controller) {
+  return controller.settingsStore && controller.settings().flag(QStringLiteral("deviceColors"), false);
+}
+
+QColor appAccent(const AppController& controller) {
+  if (deviceColorsSetting(controller)) {
+    if (const auto& accent = platform::plugins().accent) {
+      if (const auto color = accent->accentColor(); color && color->isValid()) return *color;
+    }
+  }
+  return kDefaultAccent;
+}
+
+Brightness activeBrightness(ThemeMode mode) {
+  if (mode == ThemeMode::light) return Brightness::light;
+  if (mode == ThemeMode::dark) return Brightness::dark;
+  const auto& accent = platform::plugins().accent;
+  const bool dark = accent && accent->prefersDark().value_or(false);
+  return dark ? Brightness::dark : Brightness::light;
+}
+
+RootViewHooks& rootViewHooks() {
+  static RootViewHooks hooks;
+  return hooks;
+}
+
+namespace {
+
+// Stands in for the home frame until that library fills the hook.
+QWidget* placeholderHome(std::shared_ptr<AppController> controller) {
+  return new HomeDashboard(std::move(controller));
+}
+
+QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("forced-update"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->addStretch(1);
+  auto* heading = new QLabel(localize("업데이트가 필요합니다"), page);
+  setTextRole(heading, TextRole::headlineSmall);
+  heading->setAlignment(Qt::AlignCenter);
+  column->addWidget(heading);
+  auto* text = new QLabel(localize("이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", {release.version}), page);
+  text->setWordWrap(true);
+  text->setAlignment(Qt::AlignCenter);
+  setTextRole(text, TextRole::bodyMedium);
+  column->addWidget(text);
+  column->addStretch(1);
+  return page;
+}
+
+}  // namespace
+
+RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("root-view"));
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  appMessenger().attach(this);
+  rebuildNow();
+}
+
+RootView::~RootView() {
+  if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+}
+
+void RootView::scheduleRebuild() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, guarded([this] {
+    if (pending_) rebuildNow();
+  }));
+}
+
+void RootView::rebuildNow() {
+  pending_ = false;
+  applyShell();
+
+  const AppUpdateStatus status = appUpdateStatus(*controller_);
+  const bool forced = status == AppUpdateStatus::required;
+  if (!built_ || forced != forced_) {
+    QWidget* next = nullptr;
+    if (forced) {
+      const auto release = latestAppRelease(*controller_).value_or(AppUpdateInfo{});
+      next = rootViewHooks().makeForcedUpdatePage ? rootViewHooks().makeForcedUpdatePage(controller_, release)
+                                                  : placeholderForcedUpdate(release);
+    } else {
+      next = rootViewHooks().makeHomeFrame ? rootViewHooks().makeHomeFrame(controller_) : placeholderHome(controller_);
+    }
+    if (page_) {
+      stack_->removeWidget(page_);
+      page_->deleteLater();
+    }
+    page_ = next;
+    stack_->addWidget(next);
+    stack_->setCurrentWidget(next);
+    forced_ = forced;
+    built_ = true;
+  }
+  appMessenger().attach(this);
+}
+
+void RootView::applyShell() {
+  const QString title = localize("타르벤");
+  if (window()) window()->setWindowTitle(title);
+  setWindowTitle(title);
+
+  // Locale and the toolkit's own texts follow the UI language.
+  const QString lang = uiLangCode(uiLang());
+  if (QLocale().name().left(2) != lang) QLocale::setDefault(QLocale(lang));
+  if (lang != translatorLang_) {
+    translatorLang_ = lang;
+    if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
+    qtTranslator_ = std::make_unique<QTranslator>();
+    if (lang != QLatin1String("en") &&
+        qtTranslator_->load(QStringLiteral("qtbase_") + (lang == QLatin1String("zh") ? QStringLiteral("zh_CN") : lang),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QCoreApplication::installTranslator(qtTranslator_.get());
+    else
+      qtTranslator_.reset();
+  }
+
+  const QColor accent = appAccent(*controller_);
+  light_ = buildAppTheme(Brightness::light, lightPalette(*controller_), accent);
+  dark_ = buildAppTheme(Brightness::dark, darkPalette(*controller_), accent);
+  const AppTheme& wanted = activeBrightness(themeModeSetting(*controller_)) == Brightness::dark ? dark_ : light_;
+  if (!(wanted == currentTheme()) || !built_) {
+    if (built_) crossFade();
+    applyTheme(wanted);
+  }
+}
+
+void RootView::crossFade() {
+  // A snapshot of the old look fades out over the new one (200 ms).
+  if (!isVisible() || width() <= 0 || height() <= 0) return;
+  auto* shot = new QLabel(this);
+  shot->setPixmap(grab());
+  shot->setGeometry(rect());
+  shot->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* effect = new QGraphicsOpacityEffect(shot);
+  shot->setGraphicsEffect(effect);
+  shot->show();
+  shot->raise();
+  auto* fade = new QPropertyAnimation(effect, "opacity", shot);
+  fade->setDuration(200);
+  fade->setStartValue(1.0);
+  fade->setEndValue(0.0);
+  connect(fade, &QPropertyAnimation::finished, shot, &QObject::deleteLater);
+  fade->start();
+}
+
+void RootView::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // The system switched between light and dark.
+  if (event->type() == QEvent::ThemeChange) scheduleRebuild();
+}
+
+void RootView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  applyShell();
+}
+
+}  // namespace tarvene

@@ -1,0 +1,73 @@
+#pragma once
+// The application's whole window content after a good start: it listens to the
+// controller and on every notification rebuilds the shell — window title,
+// locale, the light and dark themes from the reading palettes and accent, the
+// theme mode — and shows the home frame, or the forced-update page while the
+// application's own update status is `required`.
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/app_update_info.h"
+#include "core/ui/theme.h"
+
+class QStackedLayout;
+class QTranslator;
+
+namespace tarvene {
+
+class AppController;
+
+enum class ThemeMode { system, light, dark };
+
+ThemeMode themeModeSetting(const AppController& controller);
+Palette lightPalette(const AppController& controller);
+Palette darkPalette(const AppController& controller);
+bool deviceColorsSetting(const AppController& controller);
+// The accent in force: the system's when "deviceColors" is on and it reports one.
+QColor appAccent(const AppController& controller);
+// The brightness shown: the mode's, or the system's preference (light when unknown).
+Brightness activeBrightness(ThemeMode mode);
+
+// The pages the home developer provides; the root view shows a placeholder while empty.
+struct RootViewHooks {
+  std::function<QWidget*(std::shared_ptr<AppController>)> makeHomeFrame;
+  std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
+};
+RootViewHooks& rootViewHooks();
+
+class RootView : public QWidget {
+  Q_OBJECT
+ public:
+  explicit RootView(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  ~RootView() override;
+
+  AppController& controller() const { return *controller_; }
+  QWidget* page() const { return page_; }
+  bool showsForcedUpdate() const { return forced_; }
+  const AppTheme& lightTheme() const { return light_; }
+  const AppTheme& darkTheme() const { return dark_; }
+  // Runs a pending rebuild now (tests; the notification schedules one).
+  void rebuildNow();
+
+ protected:
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void scheduleRebuild();
+  void applyShell();
+  void crossFade();
+  std::shared_ptr<AppController> controller_;
+  QStackedLayout* stack_ = nullptr;
+  QPointer<QWidget> page_;
+  bool forced_ = false;
+  bool built_ = false;
+  bool pending_ = false;
+  AppTheme light_, dark_;
+  std::unique_ptr<QTranslator> qtTranslator_;
+  QString translatorLang_;
+};
+
+}  // namespace tarvene

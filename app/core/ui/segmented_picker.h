@@ -1,0 +1,59 @@
+#pragma once
+// A sliding segmented control over the full width. Narrower than 24 px per option,
+// it shows an empty 32 px box instead. Values are QVariants; SegmentedPickerOf<T>
+// gives the typed form.
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <functional>
+
+namespace tarvene {
+
+class SegmentedPicker : public QWidget {
+  Q_OBJECT
+ public:
+  using Option = QPair<QVariant, QString>;
+  SegmentedPicker(QList<Option> options, QVariant selected, QWidget* parent = nullptr);
+
+  void setOptions(QList<Option> options);
+  void setSelected(const QVariant& value);
+  QVariant selected() const { return selected_; }
+  const QList<Option>& options() const { return options_; }
+  // True while the control is shown (wide enough for its options).
+  bool showsControl() const;
+  QRect segmentRect(int index) const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
+ Q_SIGNALS:
+  void changed(const QVariant& value);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  int selectedIndex() const;
+  void choose(int index);
+  QList<Option> options_;
+  QVariant selected_;
+  QVariantAnimation thumb_;
+};
+
+template <typename T>
+SegmentedPicker* makeSegmentedPicker(const QList<QPair<T, QString>>& options, const T& selected,
+                                     std::function<void(const T&)> onChange, QWidget* parent = nullptr) {
+  QList<SegmentedPicker::Option> raw;
+  for (const auto& [value, label] : options) raw.append({QVariant::fromValue(value), label});
+  auto* picker = new SegmentedPicker(raw, QVariant::fromValue(selected), parent);
+  QObject::connect(picker, &SegmentedPicker::changed, picker,
+                   [onChange](const QVariant& v) { if (onChange) onChange(v.value<T>()); });
+  return picker;
+}
+
+}  // namespace tarvene
