@@ -1,5 +1,7 @@
 #include "core/ui/theme.h"
 
+#include "core/ui/fonts.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QProxyStyle>
@@ -47,6 +49,7 @@ AppTheme& themeSlot() {
 }  // namespace
 
 QString uiFontFamily() {
+  registerBundledFonts();
   static const QString family = QFontDatabase::families().contains(QStringLiteral("Pretendard"))
                                     ? QStringLiteral("Pretendard")
                                     : QStringLiteral("Noto Sans CJK KR");
