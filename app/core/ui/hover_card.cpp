@@ -50,9 +50,10 @@ HoverCardHost& HoverCardHost::instance() {
 void HoverCardHost::requestShow(QWidget* anchor, std::function<QWidget*()> buildContent, QRect area) {
   hideTimer_.reset();
   if (!anchor) return;
+  if (area.isEmpty()) area = anchor->rect();
   if (isShown() && anchor == anchor_ && area == area_) return;  // already showing this one
   anchor_ = anchor;
-  area_ = area.isEmpty() ? anchor->rect() : area;
+  area_ = area;
   build_ = std::move(buildContent);
   showTimer_ = Clock::instance().singleShot(kShowDelay, [this] { showPending(); });
 }

@@ -1,0 +1,237 @@
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/clock.h"
+#include "core/startup.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/chip.h"
+#include "core/ui/grouped_section.h"
+#include "core/ui/hover_card.h"
+#include "core/ui/icon_badge.h"
+#include "core/ui/navigation_bar.h"
+#include "core/ui/pill_button.h"
+#include "core/ui/segmented_picker.h"
+#include "core/ui/startup_failure_app.h"
+#include "core/ui/snackbar.h"
+#include "core/ui/startup_views.h"
+#include "support/test_support.h"
+#include "ui_test_support.h"
+
+using namespace tarvene;
+
+class BlocksTest : public test::UiTest {};
+
+namespace {
+QList<QWidget*> labels(int n) {
+  QList<QWidget*> out;
+  for (int i = 0; i < n; ++i) {
+    auto* l = new QLabel(QStringLiteral("row %1").arg(i));
+    l->setFixedHeight(40);
+    out << l;
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(BlocksTest, GroupedSectionDividersAndMargins) {
+  GroupedSection one({}, labels(1));
+  EXPECT_TRUE(one.panel()->dividerRects().isEmpty());
+  EXPECT_EQ(one.headerLabel(), nullptr);
+  EXPECT_EQ(one.footerLabel(), nullptr);
+  EXPECT_EQ(one.layout()->contentsMargins(), QMargins(16, 8, 16, 18));
+
+  GroupedSection three(QStringLiteral("머리"), labels(3), 52, QStringLiteral("꼬리"));
+  three.resize(400, three.sizeHint().height());
+  three.show();
+  QApplication::processEvents();
+  const auto dividers = three.panel()->dividerRects();
+  ASSERT_EQ(dividers.size(), 2);
+  for (const QRectF& r : dividers) {
+    EXPECT_DOUBLE_EQ(r.left(), 52);
+    EXPECT_DOUBLE_EQ(r.right(), three.panel()->width());
+    EXPECT_DOUBLE_EQ(r.height(), 0.5);
+  }
+  ASSERT_NE(three.headerLabel(), nullptr);
+  EXPECT_EQ(three.headerLabel()->property("textRole").toString(), "bodySmall");
+}
+
+TEST_F(BlocksTest, GroupedRowCornersAndDivider) {
+  struct Case {
+    bool first, last;
+    QList<double> radii;
+    bool divider;
+  };
+  const Case cases[] = {{true, true, {12, 12, 12, 12}, false},
+                        {true, false, {12, 12, 0, 0}, false},
+                        {false, false, {0, 0, 0, 0}, true},
+                        {false, true, {0, 0, 12, 12}, true}};
+  for (const auto& c : cases) {
+    GroupedRow row(c.first, c.last, new QLabel(QStringLiteral("x")), 60);
+    EXPECT_EQ(row.cornerRadii(), c.radii);
+    EXPECT_EQ(row.hasDivider(), c.divider);
+  }
+}
+
+TEST_F(BlocksTest, SegmentedPickerNeedsRoomAndIgnoresValuelessOptions) {
+  QList<SegmentedPicker::Option> options{{1, QStringLiteral("하나")}, {QVariant(), QStringLiteral("없음")}, {3, QStringLiteral("셋")}};
+  SegmentedPicker picker(options, 1);
+  QSignalSpy spy(&picker, &SegmentedPicker::changed);
+  picker.resize(71, 32);
+  picker.show();
+  EXPECT_FALSE(picker.showsControl());
+  EXPECT_EQ(picker.height(), 32);
+  picker.resize(72, 32);
+  EXPECT_TRUE(picker.showsControl());
+  picker.resize(300, 32);
+  QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.segmentRect(2).center());
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.takeFirst().at(0).toInt(), 3);
+  EXPECT_EQ(picker.selected().toInt(), 3);
+  QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.segmentRect(1).center());
+  EXPECT_EQ(spy.count(), 0);
+  EXPECT_EQ(picker.selected().toInt(), 3);
+
+  // The typed form hands back typed values.
+  Palette chosen = Palette::leather;
+  auto* typed = makeSegmentedPicker<int>({{0, QStringLiteral("a")}, {5, QStringLiteral("b")}}, 0,
+                                         [&](const int& v) { chosen = v == 5 ? Palette::sepia : Palette::leather; });
+  typed->resize(200, 32);
+  QTest::mouseClick(typed, Qt::LeftButton, {}, typed->segmentRect(1).center());
+  EXPECT_EQ(chosen, Palette::sepia);
+  delete typed;
+}
+
+TEST_F(BlocksTest, PillButtonChipAndBadge) {
+  int presses = 0;
+  PillButton off(QStringLiteral("끄기"), nullptr);
+  EXPECT_FALSE(off.isEnabled());
+  PillButton on(QStringLiteral("켜기"), [&] { ++presses; });
+  on.show();
+  EXPECT_GE(on.minimumWidth(), 72);
+  EXPECT_GE(on.minimumHeight(), 32);
+  QTest::mouseClick(&on, Qt::LeftButton);
+  EXPECT_EQ(presses, 1);
+
+  Chip chip(QStringLiteral("시편"));
+  chip.show();
+  QTest::mouseClick(&chip, Qt::LeftButton);
+  EXPECT_TRUE(chip.isChecked());
+  EXPECT_GE(chip.sizeHint().width(), QFontMetrics(makeTextStyle(14, 500).font()).horizontalAdvance("시편"));
+
+  IconBadge badge(IconKind::book, Qt::blue, 40);
+  EXPECT_DOUBLE_EQ(badge.cornerRadius(), 9.6);
+  EXPECT_EQ(badge.iconSize(), 24);
+  EXPECT_EQ(badge.size(), QSize(40, 40));
+}
+
+TEST_F(BlocksTest, RailAndBottomBarReportTheChosenDestination) {
+  NavigationRail rail;
+  BottomBar bar;
+  for (NavigationDestinations* nav : std::initializer_list<NavigationDestinations*>{&rail, &bar}) {
+    nav->addDestination(IconKind::home, QStringLiteral("홈"));
+    nav->addDestination(IconKind::book, QStringLiteral("성경"));
+    nav->addDestination(IconKind::search, QStringLiteral("검색"));
+    nav->resize(nav == &rail ? QSize(84, 400) : QSize(390, 58));
+    nav->show();
+    EXPECT_EQ(nav->currentIndex(), 0);
+    QSignalSpy spy(nav, &NavigationDestinations::activated);
+    QTest::mouseClick(nav, Qt::LeftButton, {}, nav->destinationRect(2).center());
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(nav->currentIndex(), 2);
+  }
+}
+
+TEST_F(BlocksTest, BottomSheetSitsAtTheBottomAndClosesByEscapeOrDrag) {
+  QWidget window;
+  window.resize(500, 600);
+  window.show();
+  for (bool draggable : {false, true}) {
+    auto* content = new QLabel(QStringLiteral("내용"));
+    content->setFixedHeight(200);
+    QPointer<BottomSheet> sheet = BottomSheet::open(&window, content, {.draggable = draggable});
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), window.height() - 1);
+    QSignalSpy closed(sheet.data(), &BottomSheet::closed);
+    // Dragging the handle down by more than a third of the panel.
+    QWidget* panel = sheet->panel();
+    const QPoint handle(panel->width() / 2, 10);
+    QTest::mousePress(panel, Qt::LeftButton, {}, handle);
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(0, 150)), panel->mapToGlobal(QPointF(handle + QPoint(0, 150))),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(panel, &move);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, handle + QPoint(0, 150));
+    EXPECT_EQ(closed.count(), draggable ? 1 : 0);
+    if (!draggable) {
+      QTest::keyClick(sheet.data(), Qt::Key_Escape);
+      ASSERT_EQ(closed.count(), 1);
+      EXPECT_FALSE(closed.at(0).at(0).toBool());
+    }
+    QApplication::processEvents();
+    QTest::qWait(10);
+    EXPECT_TRUE(sheet.isNull());
+  }
+}
+
+TEST_F(BlocksTest, HoverCardWaitsBeforeShowingAndHiding) {
+  auto clock = std::make_shared<FakeClock>();
+  Clock::setInstance(clock);
+  {
+    QWidget window;
+    window.resize(600, 400);
+    auto* anchor = new QLabel(QStringLiteral("H7225"), &window);
+    anchor->setGeometry(20, 20, 80, 24);
+    window.show();
+    auto& host = HoverCardHost::instance();
+    int built = 0;
+    auto content = [&] {
+      ++built;
+      return new QLabel(QStringLiteral("카드"));
+    };
+    host.requestShow(anchor, content);
+    clock->advance(std::chrono::milliseconds(349));
+    EXPECT_FALSE(host.isShown());
+    clock->advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(host.isShown());
+    EXPECT_EQ(built, 1);
+    EXPECT_GE(host.card()->y(), anchor->geometry().bottom());
+
+    host.requestHide();
+    clock->advance(std::chrono::milliseconds(249));
+    EXPECT_TRUE(host.isShown());
+    host.requestShow(anchor, content);  // back on the anchor: stays
+    clock->advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(host.isShown());
+    EXPECT_EQ(built, 1);
+    host.requestHide();
+    clock->advance(std::chrono::milliseconds(250));
+    EXPECT_FALSE(host.isShown());
+
+    // A pointer that leaves before the delay shows nothing.
+    host.requestShow(anchor, content);
+    clock->advance(std::chrono::milliseconds(200));
+    host.requestHide();
+    clock->advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(host.isShown());
+    EXPECT_EQ(built, 1);
+  }
+  Clock::setInstance(nullptr);
+}
+
+TEST_F(BlocksTest, StartupViewsPlugIntoTheStartSequence) {
+  StartupServices services;
+  installCoreUiStartupViews(services);
+  ASSERT_TRUE(services.makeRootView && services.makeFailureView && services.showStartupNotice);
+  std::unique_ptr<QWidget> root(services.makeRootView(controller));
+  EXPECT_NE(qobject_cast<RootView*>(root.get()), nullptr);
+  root->resize(600, 400);
+  services.showStartupNotice(root.get(), QStringLiteral("알림"));
+  ASSERT_NE(appMessenger().current(), nullptr);
+  EXPECT_NE(appMessenger().current()->closeButton(), nullptr);
+  appMessenger().hideCurrent();
+
+  StartupFailure failure{QStringLiteral("boom"), {}};
+  std::unique_ptr<QWidget> first(services.makeFailureView(failure, [] { return QCoro::Task<>(); }, nullptr));
+  EXPECT_NE(qobject_cast<StartupFailureApp*>(first.get()), nullptr);
+}
