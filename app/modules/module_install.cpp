@@ -1,0 +1,232 @@
+#include "modules/module_install.h"
+
+#include <QDir>
+#include <QSet>
+
+#include "core/app_controller.h"
+#include "core/build_config.h"
+#include "core/db/sqlite.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "modules/module_errors.h"
+#include "modules/module_handles.h"
+#include "modules/module_jobs.h"
+#include "modules/module_manager.h"
+
+namespace tarvene {
+
+QCoro::Task<> downloadAndInstall(AppController& controller, CatalogueEntry entry, ProgressCallback onProgress,
+                                 StepCallback onStep) {
+  std::shared_ptr<ModuleManager> manager = controller.moduleManager;
+  auto& handles = controller.state<ModuleHandleRegistry>();
+  auto& state = controller.state<ModuleJobState>();
+
+  auto preparing = manager->prepareDownloads(entry, onProgress, onStep);
+  std::vector<StagedDownload> staged = co_await std::move(preparing);
+  if (onStep) onStep(UpdateStep::replacing);
+
+  QSet<QString> ids;
+  bool coreChanges = false;
+  for (const auto& s : staged) {
+    ids.insert(s.entry.id);
+    coreChanges = coreChanges || s.entry.type == QStringLiteral("core");
+  }
+  for (const auto& s : staged) controller.notifyModuleChanged(s.entry.id);
+
+  const std::optional<QString> previousBibleId = handles.currentBibleId();
+  const QStringList previousParallels = handles.parallelIds();
+  if (coreChanges) {
+    handles.closeCurrentBible();
+    handles.closeCore();
+  } else if (previousBibleId && ids.contains(*previousBibleId)) {
+    handles.closeCurrentBible();
+  }
+  const bool parallelChanges =
+      std::any_of(previousParallels.begin(), previousParallels.end(), [&](const QString& id) { return ids.contains(id); });
+  if (coreChanges || parallelChanges) handles.closeParallels();
+  handles.closeCachedHandles();
+  manager->clearLanguageCache();
+
+  state.replacingModules = true;
+  std::exception_ptr failure;
+  try {
+    manager->commitDownloads(staged);
+    handles.afterModulesChanged();
+    bool fontChanged = false;
+    for (const auto& s : staged)
+      if (s.entry.type == QStringLiteral("font")) {
+        controller.fontFamilies.erase(s.entry.id);
+        fontChanged = true;
+      }
+    if (fontChanged && handles.reloadFontModules) co_await handles.reloadFontModules();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+
+  // Reopened whether or not the commit held, so the reader shows what is there.
+  state.replacingModules = false;
+  if (!handles.coreOpen()) handles.openCore();
+  std::optional<QString> bibleId = previousBibleId;
+  if (!bibleId && entry.type == QStringLiteral("bible")) bibleId = entry.id;
+  if (!handles.currentBibleId() && bibleId) handles.openBible(*bibleId);
+  if (handles.parallelIds().isEmpty() && !previousParallels.isEmpty()) handles.openParallels(previousParallels);
+  if (handles.coreOpen()) handles.loadParallelRows();
+  if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<> deleteModule(AppController& controller, QString id) {
+  std::function<QCoro::Task<>()> action = [&controller, id]() -> QCoro::Task<> {
+    std::shared_ptr<ModuleManager> manager = controller.moduleManager;
+    auto& handles = controller.state<ModuleHandleRegistry>();
+    auto& state = controller.state<ModuleJobState>();
+    if (id == QStringLiteral("core")) throw ModuleStateError("기본 데이터(core)는 지울 수 없습니다");
+    controller.notifyModuleChanged(id);
+    if (handles.currentBibleId() == id) handles.closeCurrentBible();
+    const QStringList parallels = handles.parallelIds();
+    if (parallels.contains(id)) {
+      QStringList others = parallels;
+      others.removeAll(id);
+      handles.openParallels(others);
+    }
+    handles.closeCachedHandles();
+    manager->clearLanguageCache();
+
+    state.replacingModules = true;
+    try {
+      manager->removeInstalledModule(id);
+    } catch (...) {
+      state.replacingModules = false;
+      throw;
+    }
+    state.replacingModules = false;
+    handles.afterModulesChanged();
+
+    const auto bibles = manager->installedModulesOfKind(QStringLiteral("bible"));
+    if (!handles.currentBibleId() && !bibles.empty()) {
+      handles.openBible(bibles.front().id);
+    } else if (!handles.currentBibleId()) {
+      handles.clearBibleRows();
+    }
+    if (handles.coreOpen()) handles.loadParallelRows();
+    co_return;
+  };
+  auto step = runModuleStep(controller, std::move(action));
+  co_await std::move(step);
+}
+
+QStringList missingPackBibles(const ModuleManager& manager, const QStringList& packModules) {
+  QStringList missing;
+  for (const QString& id : packModules) {
+    const InstalledModule* r = manager.installedRecord(id);
+    if (!r || r->type != QStringLiteral("bible")) missing << id;
+  }
+  return missing;
+}
+
+QCoro::Task<> openBiblePack(AppController& controller, QStringList packModules,
+                            std::function<void(const QString& id)> onInstalling) {
+  std::shared_ptr<ModuleManager> manager = controller.moduleManager;
+  const QStringList missing = missingPackBibles(*manager, packModules);
+  if (!missing.isEmpty()) {
+    if (!manager->catalogue()) co_await manager->refreshCatalogue();
+    for (const QString& id : missing) {
+      const CatalogueEntry* found = catalogueEntryById(*manager->catalogue(), id);
+      if (!found) throw ModuleStateError("{0} 역본을 받을 수 없습니다", {id});
+      const CatalogueEntry entry = *found;
+      if (onInstalling) onInstalling(id);
+      auto install = installCatalogueEntry(controller, entry);
+      co_await std::move(install);
+      if (controller.pendingNotice) throw ModuleStateError(*controller.pendingNotice);
+    }
+  }
+  QStringList present;
+  for (const QString& id : packModules) {
+    const InstalledModule* r = manager->installedRecord(id);
+    if (r && r->type == QStringLiteral("bible")) present << id;
+  }
+  if (present.isEmpty()) co_return;
+  auto& state = controller.state<ModuleJobState>();
+  if (state.applyVersionSet) state.applyVersionSet(present.front(), present.mid(1));
+  if (controller.section != Section::bible) {
+    controller.section = Section::bible;
+    controller.notifyListeners();
+  }
+}
+
+QString moduleTitleIn(const ModuleManager& registry, const QString& id, const QString& language) {
+  const InstalledModule* record = registry.installedRecord(id);
+  if (!record || !record->personal) {
+    if (const auto& catalogue = registry.catalogue())
+      if (const CatalogueEntry* entry = catalogueEntryById(*catalogue, id)) {
+        const QString title = localizedCatalogueTitle(*entry, language);
+        if (!title.isEmpty()) return title;
+      }
+  }
+  if (!record || !record->title || record->title->isEmpty()) return id;
+  return record->title->localized(language).value_or(id);
+}
+
+QString moduleTitle(AppController& controller, const QString& id) {
+  return moduleTitleIn(*controller.moduleManager, id, contentLanguageOf(controller));
+}
+
+BibleLabel readBibleLabel(AppController& controller, const InstalledModule& record) {
+  BibleLabel label{record.id, record.id, QString()};
+  try {
+    auto db = db::Database::open(controller.moduleManager->moduleFilePath(record), db::OpenMode::Untrusted);
+    auto st = db.prepare("SELECT key, value FROM module_info");
+    TitleMap titles;
+    while (st.step()) {
+      const QString key = st.text(0);
+      const QString value = st.isNull(1) ? QString() : st.text(1);
+      if (key == QStringLiteral("id")) {
+        label.id = value;
+      } else if (key == QStringLiteral("language")) {
+        label.language = value;
+      } else if (key == QStringLiteral("title")) {
+        const auto json = nlohmann::ordered_json::parse(value.toStdString(), nullptr, false);
+        if (json.is_object())
+          for (const auto& [lang, text] : json.items())
+            if (text.is_string()) titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
+      }
+    }
+    const QString language = contentLanguageOf(controller);
+    label.title = titles.get(language).value_or(titles.get(QStringLiteral("en")).value_or(label.id));
+  } catch (const std::exception&) {
+    // An unreadable module keeps the record's id as its label.
+  }
+  return label;
+}
+
+std::vector<BibleLabel> installedBibleLabels(AppController& controller) {
+  std::vector<BibleLabel> labels;
+  for (const auto& r : controller.moduleManager->installedModulesOfKind(QStringLiteral("bible")))
+    labels.push_back(readBibleLabel(controller, r));
+  return labels;
+}
+
+namespace {
+
+void registerModuleServices() {
+  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl,
+                                            QString modulesDir) -> QCoro::Task<> {
+    auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
+    co_await manager->loadInstalledModules();
+    controller.moduleManager = manager;
+  };
+}
+
+const bool registered = (registerModuleServices(), true);
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
+                                                              QNetworkAccessManager* client, QString supportDir) {
+  const QString source = settings.getString(QStringLiteral("modulesUrl")).value_or(QString::fromUtf8(build::defaultModulesUrl));
+  auto manager = std::make_shared<ModuleManager>(resolveModuleSource(source), client,
+                                                 QDir(supportDir).filePath(QStringLiteral("modules")));
+  co_await manager->loadInstalledModules();
+  co_return manager;
+}
+
+}  // namespace tarvene

@@ -1,0 +1,127 @@
+#pragma once
+// The registry of installed modules ("installed.json" in the modules folder)
+// and the client of the module server: it knows what is installed where, holds
+// the last verified catalogue, and stages and commits downloads. It hands out
+// file paths only; opening module databases is the callers' business.
+#include <QByteArray>
+#include <QCoroTask>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/app_update_info.h"
+#include "modules/module_catalogue.h"
+#include "modules/module_source.h"
+#include "modules/title_map.h"
+#include "modules/update_step.h"
+
+class QNetworkAccessManager;
+
+namespace tarvene {
+
+struct InstalledModule {
+  QString id;
+  QString version;
+  QString type;
+  QString file;  // relative to the modules folder, "/"-separated, ends in ".sqlite"
+  QString sha256;
+  std::optional<QString> language;
+  bool personal = false;
+  std::optional<TitleMap> title;
+  bool operator==(const InstalledModule&) const = default;
+};
+
+enum class ModuleStatus { notInstalled, installed, updateAvailable };
+
+// One downloaded and verified module waiting beside its target.
+struct StagedDownload {
+  CatalogueEntry entry;
+  QString partFile;
+  QString targetFile;
+};
+
+// Limits of one download.
+inline constexpr qint64 kMaxModuleBytes = 1024LL * 1024 * 1024;
+inline constexpr qint64 kCompressedSlackBytes = 65536;
+
+class ModuleManager {
+ public:
+  // publicKey: the raw 32-byte Ed25519 key catalogues are verified with; by
+  // default the build's key (none when the build has none).
+  ModuleManager(const QUrl& baseUrl, QNetworkAccessManager* client, const QString& modulesDir);
+  ModuleManager(const QUrl& baseUrl, QNetworkAccessManager* client, const QString& modulesDir, QByteArray publicKey);
+  static QByteArray buildCataloguePublicKey();
+
+  // Makes the folder, sweeps ".part" files and reads "installed.json"; a broken
+  // file is moved to "installed.json.bak". Throws ModuleFileError when the
+  // folder cannot be made or the file not moved.
+  QCoro::Task<> loadInstalledModules();
+  void loadInstalledModulesNow();
+
+  static bool isSafeModuleFile(const QString& file);
+  QString moduleFilePath(const InstalledModule& record) const { return moduleFilePath(record.file); }
+  QString moduleFilePath(const QString& relativeFile) const;
+  const QString& modulesDir() const { return modulesDir_; }
+  QString installedFilePath() const;
+
+  // Registry order: the file's order, new ids appended, a replaced id in its place.
+  const std::vector<InstalledModule>& installed() const { return installed_; }
+  const InstalledModule* installedRecord(const QString& id) const;
+  std::vector<InstalledModule> installedModulesOfKind(const QString& kind) const;
+  // Puts a record in its place (or at the end) without saving.
+  void putInstalled(const InstalledModule& record);
+
+  ModuleStatus moduleStatusOf(const CatalogueEntry& entry) const;
+  std::vector<CatalogueEntry> updatableModules() const;
+  // Catalogue, then the record, then the module file's own module_info (cached).
+  std::optional<QString> moduleLanguage(const QString& id);
+  void clearLanguageCache() { languageCache_.clear(); }
+
+  // Writes the registry through "installed.json.tmp". Throws ModuleFileError.
+  void saveInstalled();
+  // Records a personal module whose file is already in place.
+  void addLocal(const InstalledModule& record);
+
+  // The catalogue: fetched, verified and parsed; kept only when all of that held.
+  QCoro::Task<ModuleCatalogue> refreshCatalogue();
+  const std::optional<ModuleCatalogue>& catalogue() const { return catalogue_; }
+  void setCatalogue(std::optional<ModuleCatalogue> catalogue) { catalogue_ = std::move(catalogue); }
+  // The "app" object of the last verified catalogue manifest.
+  const std::optional<AppUpdateInfo>& appUpdateInfo() const { return appUpdateInfo_; }
+
+  const QUrl& baseUrl() const { return baseUrl_; }
+  void setBaseUrl(const QUrl& url) { baseUrl_ = withTrailingSlash(url); }
+  ModuleServerClient& serverClient() { return client_; }
+  const QByteArray& cataloguePublicKey() const { return publicKey_; }
+
+  // Staged downloads: the entry and the requirements it lacks, requirements first.
+  QUrl moduleDownloadUrl(const CatalogueEntry& entry) const;
+  QCoro::Task<std::vector<StagedDownload>> prepareDownloads(CatalogueEntry entry, ProgressCallback onProgress,
+                                                            StepCallback onStep);
+  QCoro::Task<StagedDownload> downloadEntry(CatalogueEntry entry, ProgressCallback onProgress, StepCallback onStep);
+  void discardStagedDownloads(const std::vector<StagedDownload>& staged);
+  // Moves the part files into place and records them; then saves. What was
+  // moved before a failure stays installed; part files left are deleted.
+  void commitDownloads(const std::vector<StagedDownload>& staged);
+  void removeInstalledModule(const QString& id);
+
+ private:
+  void releasePartFile(const QString& partFile);
+  QString sharedFileOwner(const QString& file, const QString& id) const;
+
+  QString modulesDir_;
+  QUrl baseUrl_;
+  ModuleServerClient client_;
+  QByteArray publicKey_;
+  std::vector<InstalledModule> installed_;
+  std::optional<ModuleCatalogue> catalogue_;
+  std::optional<AppUpdateInfo> appUpdateInfo_;
+  std::map<QString, std::optional<QString>> languageCache_;
+  QSet<QString> activePartFiles_;  // part files owned by a download or a staged module
+};
+
+}  // namespace tarvene

@@ -1,0 +1,46 @@
+#pragma once
+// A small static file server on 127.0.0.1 for module tests: fixed answers per
+// path, with slow heads, slow bodies and missing lengths on request.
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QUrl>
+#include <chrono>
+
+namespace tarvene::test {
+
+struct Answer {
+  int status = 200;
+  QByteArray body;
+  bool sendLength = true;
+  std::chrono::milliseconds headDelay{0};
+  // The body in pieces of chunkSize, one every chunkDelay (0: all at once).
+  int chunkSize = 0;
+  std::chrono::milliseconds chunkDelay{0};
+  // Stop sending after this many body bytes and keep the connection open.
+  qint64 stallAfter = -1;
+};
+
+class LoopbackServer : public QObject {
+ public:
+  LoopbackServer();
+  QUrl base() const;  // "http://127.0.0.1:<port>/"
+  void serve(const QString& path, Answer answer);
+  void remove(const QString& path);
+  // Paths (with their query) asked for, in order.
+  const QStringList& requests() const { return requests_; }
+  int count(const QString& path) const;
+
+ private:
+  void handle(QTcpSocket* socket);
+  void respond(QTcpSocket* socket, const Answer& answer);
+  QTcpServer server_;
+  QHash<QString, Answer> answers_;
+  QStringList requests_;
+};
+
+QByteArray gzip(const QByteArray& data);
+
+}  // namespace tarvene::test

@@ -1,0 +1,88 @@
+#pragma once
+// Shared fixtures of the module tests: a modules folder, a controller over a
+// registry that talks to a loopback server, catalogue entries made from bytes,
+// and a signing key pair of the tests' own.
+#include <QNetworkAccessManager>
+#include <QCoroTask>
+#include <QTemporaryDir>
+#include <exception>
+#include <optional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "core/app_controller.h"
+#include "core/settings_store.h"
+#include "loopback_server.h"
+#include "modules/module_catalogue.h"
+#include "modules/module_manager.h"
+
+namespace tarvene::test {
+
+// Runs a task to its end like test::await, and rethrows what it threw (QCoro's
+// waitFor would wait forever for a task that throws).
+template <typename T>
+T awaitTask(QCoro::Task<T>&& task) {
+  std::exception_ptr error;
+  auto guard = [](QCoro::Task<T> t, std::exception_ptr& out) -> QCoro::Task<std::optional<T>> {
+    try {
+      co_return co_await std::move(t);
+    } catch (...) {
+      out = std::current_exception();
+    }
+    co_return std::nullopt;
+  };
+  std::optional<T> result = QCoro::waitFor(guard(std::move(task), error));
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+inline void awaitTask(QCoro::Task<>&& task) {
+  std::exception_ptr error;
+  auto guard = [](QCoro::Task<> t, std::exception_ptr& out) -> QCoro::Task<> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      out = std::current_exception();
+    }
+  };
+  QCoro::waitFor(guard(std::move(task), error));
+  if (error) std::rethrow_exception(error);
+}
+
+struct TestKeys {
+  QByteArray publicKey;
+  QByteArray seed;
+  static const TestKeys& get();
+  QByteArray sign(const QByteArray& bytes) const;  // base64url text
+};
+
+// A module as the server offers it: the entry and its uncompressed bytes.
+struct OfferedModule {
+  CatalogueEntry entry;
+  QByteArray bytes;
+};
+OfferedModule offeredModule(const QString& id, const QString& type, const QString& version,
+                            const QStringList& required = {}, qsizetype size = 3000);
+nlohmann::ordered_json entryJson(const CatalogueEntry& e);
+nlohmann::ordered_json manifestJson(const std::vector<CatalogueEntry>& entries);
+
+class ModuleFixture {
+ public:
+  ModuleFixture();
+  ~ModuleFixture();
+  QString modulesDir() const { return dir.path() + QStringLiteral("/modules"); }
+  // Serves the module's gzip file and lists it in the loaded catalogue.
+  void offer(const OfferedModule& m);
+  void publishCatalogue();  // signs and serves manifest.json with every offered entry
+  // Writes an installed record and its file.
+  void install(const QString& id, const QString& type, const QString& version, bool personal = false);
+
+  QTemporaryDir dir;
+  LoopbackServer server;
+  QNetworkAccessManager http;
+  std::shared_ptr<AppController> controller;
+  std::shared_ptr<ModuleManager> manager;
+  std::vector<CatalogueEntry> offered;
+};
+
+}  // namespace tarvene::test
