@@ -1,7 +1,7 @@
 #include "core/app_controller.h"
 
 #include "core/error_hooks.h"
-#include "core/random_id.h"
+#include "core/crypto/crypto.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/sync_hooks.h"
@@ -81,7 +81,13 @@ QCoro::Task<> AppController::loadDeviceId() {
   }
   if (!value || value->isEmpty()) {
     value = settingsStore ? settingsStore->getString(QStringLiteral("deviceId")) : std::nullopt;
-    if (!value || value->isEmpty()) value = secureRandomHex(8);
+    if (!value || value->isEmpty()) {
+      try {
+        value = crypto::randomHex(8);
+      } catch (const std::exception&) {
+        co_return;  // no secure random source: the sync makes one when it needs it
+      }
+    }
     if (secretStore && hooks.writeSecret) {
       try {
         co_await hooks.writeSecret(*secretStore, QStringLiteral("device.id"), *value);

@@ -111,9 +111,17 @@ bool GuardedApplication::notify(QObject* receiver, QEvent* event) {
   try {
     return QApplication::notify(receiver, event);
   } catch (...) {
-    reportUncaughtError(std::current_exception());
+    reportToolkitError(std::current_exception());
     return false;
   }
+}
+
+void reportToolkitError(std::exception_ptr error) {
+  const QString text = errorText(error);
+  const QString stack = captureStackTrace();
+  qWarning().noquote() << text;  // the console, as Qt itself would show it
+  debugLog(QStringLiteral("Qt 오류: ") + text + QLatin1Char('\n') + stack);
+  spawn(sendErrorReport(text, stack));
 }
 
 void installErrorHooks() {

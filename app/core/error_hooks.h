@@ -21,6 +21,9 @@ void installErrorHooks();
 // Logs "잡지 못한 오류: …" and sends a report; for an exception caught by a guard.
 void reportUncaughtError(std::exception_ptr error);
 void reportUncaughtError(const QString& errorText, const QString& stackTrace);
+// The same for an error thrown while Qt delivered an event (painting, input,
+// layout): "Qt 오류: …" in the log, the text on the console, and a report.
+void reportToolkitError(std::exception_ptr error);
 
 // The stack where the caller stands (the guards' best view of an error's origin).
 QString captureStackTrace();

@@ -3,7 +3,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/random_id.h"
+#include "core/crypto/crypto.h"
 #include "core/settings_store.h"
 #include "core/sync_hooks.h"
 #include "sync/secret_store.h"
@@ -49,7 +49,7 @@ void restartSyncTimer(AppController& controller) {
   controller.periodicSyncTimer = controller.clock().periodic(300s, [&controller] { controller.syncNow(); });
 }
 
-QString newDeviceId() { return secureRandomHex(8); }
+QString newDeviceId() { return crypto::randomHex(8); }
 
 void registerSyncHooks() {
   auto& hooks = syncHooks();
