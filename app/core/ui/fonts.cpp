@@ -190,23 +190,47 @@ void registerFontFaces(const FontModuleData& data) {
   if (!actual.isEmpty()) QFont::insertSubstitutions(data.family, actual);
 }
 
+namespace {
+
+struct FontRead {
+  FontModuleData data;
+  std::optional<LocalizedError> error;
+};
+
+// Runs on a worker: plain values in and out, the messages in the caller's language.
+FontRead readFontModuleOnWorker(QString path, UiLang lang) {
+  setThreadUiLang(lang);
+  try {
+    return {readFontModule(path), std::nullopt};
+  } catch (const LocalizedError& e) {
+    return {{}, e};
+  }
+}
+
+// Registers what the worker read; errors travel as values (an exception thrown
+// across a co_await is not handled soundly by every compiler).
+std::optional<LoadedFont> registerRead(const FontRead& read, std::optional<LocalizedError>* error) {
+  if (read.error) {
+    if (error) *error = read.error;
+    return std::nullopt;
+  }
+  try {
+    registerFontFaces(read.data);
+  } catch (const LocalizedError& e) {
+    if (error) *error = e;
+    return std::nullopt;
+  }
+  return LoadedFont{read.data.family, read.data.scale};
+}
+
+}  // namespace
+
 QCoro::Task<LoadedFont> loadFontModule(QString path) {
-  const UiLang lang = uiLang();
-  struct Result {
-    FontModuleData data;
-    std::optional<LocalizedError> error;
-  };
-  Result r = co_await QtConcurrent::run([path, lang]() -> Result {
-    setThreadUiLang(lang);
-    try {
-      return {readFontModule(path), std::nullopt};
-    } catch (const LocalizedError& e) {
-      return {{}, e};
-    }
-  });
-  if (r.error) throw *r.error;
-  registerFontFaces(r.data);
-  co_return LoadedFont{r.data.family, r.data.scale};
+  const FontRead read = co_await QtConcurrent::run(readFontModuleOnWorker, path, uiLang());
+  std::optional<LocalizedError> error;
+  const auto font = registerRead(read, &error);
+  if (!font) throw error.value_or(LocalizedError("글꼴 모듈을 열지 못했습니다."));
+  co_return *font;
 }
 
 FontModuleSource& fontModuleSource() {
@@ -214,27 +238,35 @@ FontModuleSource& fontModuleSource() {
   return source;
 }
 
+namespace {
+// Outside the coroutine: temporaries made inside a try block of a coroutine are
+// not safe with every compiler.
+QList<FontModuleRef> installedFontModules(AppController& controller) {
+  const auto& source = fontModuleSource().installedFontModules;
+  if (!source) return {};
+  try {
+    return source(controller);
+  } catch (...) {
+    return {};
+  }
+}
+}  // namespace
+
 QCoro::Task<> loadFontModules(AppController& controller) {
   QPointer<AppController> guard(&controller);
-  QList<FontModuleRef> modules;
-  if (fontModuleSource().installedFontModules) {
-    try {
-      modules = fontModuleSource().installedFontModules(controller);
-    } catch (...) {
-      modules.clear();
-    }
-  }
-  for (const FontModuleRef& module : modules) {
+  const QList<FontModuleRef> modules = installedFontModules(controller);
+  // Plain copies per step: nothing the loop holds refers into the list across a wait.
+  for (qsizetype i = 0; i < modules.size(); ++i) {
+    const QString id = modules.at(i).id;
+    const QString path = modules.at(i).path;
     if (!guard) co_return;
-    if (guard->fontFamilies.count(module.id)) continue;
-    try {
-      const LoadedFont font = co_await loadFontModule(module.path);
-      if (!guard) co_return;
-      guard->fontFamilies[module.id] = font.family;
-      guard->fontScales[module.id] = font.scale;
-    } catch (...) {
-      // Tried again at the next load.
-    }
+    if (guard->fontFamilies.count(id)) continue;
+    const FontRead read = co_await QtConcurrent::run(readFontModuleOnWorker, path, uiLang());
+    if (!guard) co_return;
+    const auto font = registerRead(read, nullptr);
+    if (!font) continue;  // tried again at the next load
+    guard->fontFamilies[id] = font->family;
+    guard->fontScales[id] = font->scale;
   }
   if (guard) guard->notifyListeners();
 }
