@@ -88,8 +88,6 @@ void NavigationDestinations::keyPressEvent(QKeyEvent* event) {
 
 NavigationRail::NavigationRail(QWidget* parent) : NavigationDestinations(parent) {
   setObjectName(QStringLiteral("navigation-rail"));
-  setMouseTracking(true);
-  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
   setFixedWidth(kRailWidth);
 }
@@ -132,8 +130,6 @@ void NavigationRail::paintEvent(QPaintEvent*) {
 
 BottomBar::BottomBar(QWidget* parent) : NavigationDestinations(parent) {
   setObjectName(QStringLiteral("bottom-bar"));
-  setMouseTracking(true);
-  setFocusPolicy(Qt::TabFocus);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setFixedHeight(kBarHeight);
 }

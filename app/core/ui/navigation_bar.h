@@ -31,7 +31,10 @@ class NavigationDestinations : public QWidget {
   void activated(int index);
 
  protected:
-  explicit NavigationDestinations(QWidget* parent) : QWidget(parent) {}
+  explicit NavigationDestinations(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::TabFocus);
+  }
   struct Item {
     std::optional<IconKind> kind;
     QIcon icon;
