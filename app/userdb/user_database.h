@@ -94,7 +94,8 @@ class UserDatabase {
   void upsertSticky(const Sticky& sticky);
   void deleteSticky(const QString& uid);
   // A stroke without points is not stored; a stored uid stays as it is.
-  void insertInkStroke(const InkStroke& stroke);
+  // Returns true when the stroke was inserted.
+  bool insertInkStroke(const InkStroke& stroke);
   // Inside the caller's transaction: the note row and its distinct verse links.
   void writeNoteRow(const Note& note, const std::vector<NoteLink>& links);
   // On (lang, word) conflict the stored uid and created stay.

@@ -1,0 +1,293 @@
+#include "userdb/user_database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+#include "userdb/record_time.h"
+#include "userdb/row_values.h"
+#include "userdb/user_errors.h"
+#include "userdb/user_schema.h"
+#include "userdb/write_scope.h"
+
+namespace tarvene {
+
+AttachedStoreFactories& attachedStoreFactories() {
+  static AttachedStoreFactories factories;
+  return factories;
+}
+
+UserDatabase::UserDatabase(db::Database connection, NowFunction now)
+    : db_(std::move(connection)), now_(now ? std::move(now) : NowFunction([] { return recordNow(); })) {}
+
+std::shared_ptr<UserDatabase> UserDatabase::init(db::Database connection, NowFunction now) {
+  // Held before anything runs, so a failure below closes the connection on the way out.
+  std::shared_ptr<UserDatabase> userDb(new UserDatabase(std::move(connection), std::move(now)));
+  auto& db = userDb->db_;
+  db.exec("PRAGMA busy_timeout = 3000");
+  createUserTables(db);
+  createSermonTables(db);
+  const auto& factories = attachedStoreFactories();
+  if (factories.sermons) userDb->sermonStore_ = factories.sermons(db);
+  if (factories.prayers) userDb->prayerStore_ = factories.prayers(db);
+  createPrayerTables(db);
+  return userDb;
+}
+
+// Reads.
+
+std::map<int, VerseMark> UserDatabase::marksForChapter(int book, int chapter) {
+  std::map<int, VerseMark> marks;
+  auto st = select("SELECT * FROM marks WHERE book = ? AND chapter = ?", book, chapter);
+  while (st.step()) {
+    VerseMark m = parseVerseMark(st);
+    marks[m.verse] = std::move(m);
+  }
+  return marks;
+}
+
+std::optional<VerseMark> UserDatabase::findVerseMark(int book, int chapter, int verse) {
+  auto st = select("SELECT * FROM marks WHERE book = ? AND chapter = ? AND verse = ?", book, chapter, verse);
+  if (!st.step()) return std::nullopt;
+  return parseVerseMark(st);
+}
+
+std::map<int, std::vector<Sticky>> UserDatabase::stickiesForChapter(int book, int chapter) {
+  std::map<int, std::vector<Sticky>> byVerse;
+  auto st = select("SELECT * FROM stickies WHERE book = ? AND chapter = ? ORDER BY verse, created, id", book,
+                   chapter);
+  while (st.step()) {
+    Sticky s = parseStickyRow(st);
+    byVerse[s.verse].push_back(std::move(s));
+  }
+  return byVerse;
+}
+
+std::vector<Sticky> UserDatabase::listStickies(std::optional<StickyColor> color) {
+  std::vector<Sticky> list;
+  db::Statement st = color ? select("SELECT * FROM stickies WHERE color = ? ORDER BY book, chapter, verse, created, id",
+                                    stickyColorName(*color))
+                           : select("SELECT * FROM stickies ORDER BY book, chapter, verse, created, id");
+  while (st.step()) list.push_back(parseStickyRow(st));
+  return list;
+}
+
+std::vector<InkStroke> UserDatabase::inkForChapter(int book, int chapter) {
+  std::vector<InkStroke> list;
+  auto st = select("SELECT * FROM ink WHERE book = ? AND chapter = ? ORDER BY created, id", book, chapter);
+  while (st.step()) list.push_back(parseInkRow(st));
+  return list;
+}
+
+std::vector<InkStroke> UserDatabase::allInkStrokes() {
+  std::vector<InkStroke> list;
+  auto st = select("SELECT * FROM ink ORDER BY book, chapter, verse, created, id");
+  while (st.step()) list.push_back(parseInkRow(st));
+  return list;
+}
+
+std::set<int> UserDatabase::notedVersesForChapter(int book, int chapter) {
+  std::set<int> verses;
+  auto st = select("SELECT verse, verse_end FROM note_refs WHERE book = ? AND chapter = ?", book, chapter);
+  while (st.step()) {
+    const qint64 from = rows::integer(st, "verse"), to = rows::integer(st, "verse_end");
+    for (qint64 v = from; v <= to; ++v) verses.insert(static_cast<int>(v));
+  }
+  return verses;
+}
+
+std::vector<NoteLink> UserDatabase::noteRefsOf(const QString& noteUid) {
+  std::vector<NoteLink> links;
+  auto st = select(
+      "SELECT r.* FROM note_refs r JOIN notes n ON n.id = r.note WHERE n.uid = ? "
+      "ORDER BY r.book, r.chapter, r.verse, r.verse_end",
+      noteUid);
+  while (st.step())
+    links.push_back({static_cast<int>(rows::integer(st, "book")), static_cast<int>(rows::integer(st, "chapter")),
+                     static_cast<int>(rows::integer(st, "verse")), static_cast<int>(rows::integer(st, "verse_end"))});
+  return links;
+}
+
+std::vector<Note> UserDatabase::listNotes(const std::optional<QString>& search) {
+  const QString needle = search ? search->trimmed() : QString();
+  std::vector<Note> notes;
+  db::Statement st =
+      needle.isEmpty()
+          ? select("SELECT * FROM notes ORDER BY updated DESC, id DESC")
+          : select("SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
+                   needle);
+  while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+std::optional<Note> UserDatabase::findNoteByUid(const QString& uid) {
+  auto st = select("SELECT * FROM notes WHERE uid = ?", uid);
+  if (!st.step()) return std::nullopt;
+  return parseNoteRow(st);
+}
+
+std::vector<VocabEntry> UserDatabase::listVocab(const std::optional<QString>& language) {
+  std::vector<VocabEntry> list;
+  db::Statement st = language ? select("SELECT * FROM vocab WHERE lang = ? ORDER BY created DESC, id DESC", *language)
+                              : select("SELECT * FROM vocab ORDER BY created DESC, id DESC");
+  while (st.step()) list.push_back(parseVocabRow(st));
+  return list;
+}
+
+std::optional<VocabEntry> UserDatabase::findVocab(const QString& language, const QString& word) {
+  auto st = select("SELECT * FROM vocab WHERE lang = ? AND word = ?", language, word);
+  if (!st.step()) return std::nullopt;
+  return parseVocabRow(st);
+}
+
+std::set<QString> UserDatabase::visitDates() {
+  std::set<QString> dates;
+  auto st = select("SELECT date FROM visits");
+  while (st.step()) dates.insert(rows::text(st, "date"));
+  return dates;
+}
+
+std::optional<QDateTime> UserDatabase::tombstoneTime(const QString& kind, const QString& key) {
+  auto st = select("SELECT at FROM deleted WHERE kind = ? AND key = ?", kind, key);
+  if (!st.step()) return std::nullopt;
+  return rows::time(st, "at");
+}
+
+int UserDatabase::sermonCount() {
+  return static_cast<int>(db_.scalarInt("SELECT COUNT(*) FROM sermons").value_or(0));
+}
+
+// Writes.
+
+void UserDatabase::storeVerseMark(const VerseMark& mark) {
+  if (isEmptyMark(mark)) {
+    writeAtomically(db_, [&] {
+      if (execute("DELETE FROM marks WHERE book = ? AND chapter = ? AND verse = ?", mark.book, mark.chapter,
+                  mark.verse) > 0)
+        addTombstone(QStringLiteral("mark"), markKey(mark.book, mark.chapter, mark.verse), mark.updated);
+    });
+    return;
+  }
+  std::optional<QString> note;
+  if (mark.note && !mark.note->trimmed().isEmpty()) note = mark.note->trimmed();
+  std::optional<int> color;
+  if (mark.highlight) color = highlightColorIndex(*mark.highlight);
+  execute(
+      "INSERT OR REPLACE INTO marks (book, chapter, verse, bookmark, color, underline, note, stars, updated) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      mark.book, mark.chapter, mark.verse, mark.bookmark, color, mark.underline, note, std::clamp(mark.stars, 0, 3),
+      formatDateTime(mark.updated));
+}
+
+void UserDatabase::upsertSticky(const Sticky& sticky) {
+  const QString text = sticky.text.trimmed();
+  if (text.isEmpty()) {
+    deleteSticky(sticky.uid);
+    return;
+  }
+  execute(
+      "INSERT INTO stickies (uid, book, chapter, verse, color, text, created, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT(uid) DO UPDATE SET color = excluded.color, text = excluded.text, updated = excluded.updated",
+      sticky.uid, sticky.book, sticky.chapter, sticky.verse, stickyColorName(sticky.color), text,
+      formatDateTime(sticky.created), formatDateTime(sticky.updated));
+}
+
+void UserDatabase::deleteSticky(const QString& uid) {
+  writeAtomically(db_, [&] {
+    if (execute("DELETE FROM stickies WHERE uid = ?", uid) > 0) addTombstone(QStringLiteral("sticky"), uid);
+  });
+}
+
+bool UserDatabase::insertInkStroke(const InkStroke& stroke) {
+  if (stroke.points.empty()) return false;
+  return execute(
+             "INSERT OR IGNORE INTO ink (uid, book, chapter, verse, color, width, marker, points, created) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             stroke.uid, stroke.book, stroke.chapter, stroke.verse, static_cast<int64_t>(stroke.color), stroke.width,
+             stroke.marker, encodeInkPoints(stroke.points), formatDateTime(stroke.created)) > 0;
+}
+
+void UserDatabase::writeNoteRow(const Note& note, const std::vector<NoteLink>& links) {
+  execute(
+      "INSERT INTO notes (uid, title, body, created, updated, rich, look) VALUES (?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT(uid) DO UPDATE SET title = excluded.title, body = excluded.body, updated = excluded.updated, "
+      "rich = excluded.rich, look = excluded.look",
+      note.uid, note.title.trimmed(), note.body, formatDateTime(note.created), formatDateTime(note.updated), note.rich,
+      noteLookToJson(note.look));
+  auto id = select("SELECT id FROM notes WHERE uid = ?", note.uid);
+  if (!id.step()) throw StateError("No element");
+  const int64_t rowId = rows::integer(id, "id");
+  execute("DELETE FROM note_refs WHERE note = ?", rowId);
+  std::vector<NoteLink> written;
+  for (const auto& link : links) {
+    if (std::find(written.begin(), written.end(), link) != written.end()) continue;
+    written.push_back(link);
+    execute("INSERT INTO note_refs VALUES (?, ?, ?, ?, ?)", rowId, link.book, link.chapter, link.verse, link.verseEnd);
+  }
+}
+
+void UserDatabase::upsertVocab(const VocabEntry& e) {
+  execute(
+      "INSERT INTO vocab (uid, lang, word, reading, meaning, book, chapter, verse, sentence, box, due, created, "
+      "updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(lang, word) DO UPDATE SET "
+      "reading = excluded.reading, meaning = excluded.meaning, book = excluded.book, chapter = excluded.chapter, "
+      "verse = excluded.verse, sentence = excluded.sentence, box = excluded.box, due = excluded.due, "
+      "updated = excluded.updated",
+      e.uid, e.lang, e.word, e.reading, e.meaning, e.book, e.chapter, e.verse, e.sentence, e.box,
+      formatDateTime(e.due), formatDateTime(e.created), formatDateTime(e.updated));
+}
+
+void UserDatabase::insertDailyLesson(const DailyLesson& lesson) {
+  execute("INSERT OR IGNORE INTO daily_lessons VALUES (?, ?, ?)", lesson.date, lesson.language,
+          dailyLessonContent(lesson));
+}
+
+bool UserDatabase::recordVisit(const QDateTime& time) {
+  return execute("INSERT OR IGNORE INTO visits VALUES (?)", formatIsoDate(time)) > 0;
+}
+
+void UserDatabase::addTombstone(const QString& kind, const QString& key, std::optional<QDateTime> at) {
+  execute("INSERT INTO deleted VALUES (?, ?, ?) ON CONFLICT(kind, key) DO UPDATE SET at = max(at, excluded.at)", kind,
+          key, formatDateTime(at ? *at : now()));
+}
+
+// Statements of the neighbouring features.
+
+std::optional<Note> UserDatabase::storeNote(const Note& note, const std::vector<NoteLink>& links) {
+  if (isBlankNote(note)) {
+    deleteNoteByUid(note.uid);
+    return std::nullopt;
+  }
+  writeAtomically(db_, [&] { writeNoteRow(note, links); });
+  return findNoteByUid(note.uid);
+}
+
+void UserDatabase::deleteNoteByUid(const QString& uid) {
+  writeAtomically(db_, [&] {
+    execute("DELETE FROM note_refs WHERE note IN (SELECT id FROM notes WHERE uid = ?)", uid);
+    execute("DELETE FROM notes WHERE uid = ?", uid);
+    execute("DELETE FROM note_images WHERE note = ?", uid);
+    addTombstone(QStringLiteral("note"), uid);
+  });
+}
+
+void UserDatabase::setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version,
+                                  const QString& mode) {
+  if (done) {
+    execute("INSERT OR REPLACE INTO plan_progress (plan, day, done_at, version, mode) VALUES (?, ?, ?, ?, ?)", plan,
+            day, formatDateTime(now()), version, mode);
+    return;
+  }
+  writeAtomically(db_, [&] {
+    if (execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, day) > 0)
+      addTombstone(QStringLiteral("plan"), plan + QLatin1Char(':') + QString::number(day));
+  });
+}
+
+void UserDatabase::deleteVocabEntry(const QString& uid) {
+  writeAtomically(db_, [&] {
+    if (execute("DELETE FROM vocab WHERE uid = ?", uid) > 0) addTombstone(QStringLiteral("vocab"), uid);
+  });
+}
+
+}  // namespace tarvene

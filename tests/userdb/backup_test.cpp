@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "core/app_controller.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+#include "userdb/backup_actions.h"
+#include "userdb_fixture.h"
+
+namespace tarvene::test {
+namespace {
+
+class BackupTest : public UserDbTest {
+ protected:
+  void SetUp() override {
+    UserDbTest::SetUp();
+    controller.setClock(clock);
+    controller.userDatabase = userDb;
+    dialogs = std::dynamic_pointer_cast<FakeFileDialogs>(platform::plugins().fileDialogs);
+    ASSERT_TRUE(dialogs);
+    dialogs->openAnswers.clear();
+    dialogs->saveAnswers.clear();
+    backupHooks().showSnackbar = [this](const QString& text) { shown << text; };
+    backupHooks().reloadChapterAnnotations = [this](AppController&) { ++reloads; };
+    QObject::connect(&controller, &AppController::changed, [this] { ++notified; });
+  }
+  void TearDown() override {
+    backupHooks() = {};
+    controller.userDatabase.reset();
+    UserDbTest::TearDown();
+  }
+
+  AppController controller;
+  QWidget screen;
+  std::shared_ptr<FakeFileDialogs> dialogs;
+  QStringList shown;
+  int reloads = 0, notified = 0;
+};
+
+TEST_F(BackupTest, BackupFileNamePadsMonthAndDay) {
+  EXPECT_EQ(backupFileName(QDate(2026, 1, 5)), "tarvene-backup-20260105.json");
+}
+
+TEST_F(BackupTest, BackUpThenImportIntoAnotherDevice) {
+  userDb->storeVerseMark(VerseMark{43, 3, 16, true, {}, false, {}, 0, at(9)});
+  const QString file = path("backup.json");
+  dialogs->saveAnswers.push_back(file);
+  await(backupUserData(controller, &screen, backupFileName(QDate(2026, 1, 5))));
+  EXPECT_EQ(shown, QStringList{QStringLiteral("백업했습니다: ") + file});
+  EXPECT_EQ(readFile(file), userDb->exportUserData());
+
+  controller.userDatabase = openMemory();
+  dialogs->openAnswers.push_back(file);
+  await(importBackup(controller, &screen));
+  EXPECT_TRUE(controller.userDatabase->findVerseMark(43, 3, 16));
+  EXPECT_EQ(reloads, 1);
+  EXPECT_EQ(notified, 1);
+  EXPECT_EQ(shown.last(), "가져왔습니다: 표시 1개, 읽기표 0일, 노트 0편, 포스트잇 0장, 손글씨 0획. 설교 보관함 0편도 확인할 수 있습니다.");
+}
+
+TEST_F(BackupTest, CancellingShowsNothing) {
+  await(backupUserData(controller, &screen, "x.json"));
+  await(importBackup(controller, &screen));
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_EQ(notified, 0);
+}
+
+TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
+  // An existing backup survives a write that cannot complete.
+  writeFile(path("old.json"), "earlier backup");
+  QFile::setPermissions(path("old.json"), QFileDevice::ReadOwner);
+  dialogs->saveAnswers.push_back(path("missing-folder/new.json"));
+  await(backupUserData(controller, &screen, "x.json"));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("missing-folder/new.json"));
+
+  dialogs->openAnswers.push_back(path("nothing-here.json"));
+  await(importBackup(controller, &screen));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 읽지 못했습니다: ") + path("nothing-here.json"));
+
+  for (const char* content : {"[1, 2]", R"({"format": "something-else"})", "not json"}) {
+    writeFile(path("other.json"), content);
+    dialogs->openAnswers.push_back(path("other.json"));
+    await(importBackup(controller, &screen));
+    EXPECT_EQ(shown.last(), "가져오지 못했습니다: 타르벤 백업 파일이 아닙니다") << content;
+  }
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(readFile(path("old.json")), "earlier backup");
+}
+
+TEST_F(BackupTest, NoSnackbarOnceTheScreenIsGone) {
+  auto* gone = new QWidget;
+  QPointer<QWidget> pointer(gone);
+  delete gone;
+  dialogs->saveAnswers.push_back(path("b.json"));
+  await(backupUserData(controller, pointer, "b.json"));
+  EXPECT_TRUE(shown.isEmpty());
+  EXPECT_TRUE(QFile::exists(path("b.json")));
+}
+
+}  // namespace
+}  // namespace tarvene::test
