@@ -105,6 +105,24 @@ WorkerOutcome runGuarded(const BibleImportRequest& request, const std::function<
   }
 }
 
+// Progress travels as queued calls to an object of the calling thread, which
+// is deleted only after the worker has let go of it.
+std::function<void(double)> queuedProgress(const BibleImportProgress& progress) {
+  if (!progress) return {};
+  std::shared_ptr<QObject> receiver(new QObject, [](QObject* o) { o->deleteLater(); });
+  double last = -1.0;
+  return [receiver, progress, last](double fraction) mutable {
+    if (fraction < 1.0 && fraction - last < 0.01) return;
+    last = fraction;
+    QMetaObject::invokeMethod(
+        receiver.get(), [progress, fraction] { progress(fraction); }, Qt::QueuedConnection);
+  };
+}
+
+QFuture<WorkerOutcome> startWorker(const BibleImportRequest& request, const BibleImportProgress& progress) {
+  return QtConcurrent::run([request, post = queuedProgress(progress)] { return runGuarded(request, post); });
+}
+
 }  // namespace
 
 ParsedBible parseBibleText(const QString& fileName, const QString& text, const ExtraBookNames& extraBookNames) {
@@ -287,19 +305,7 @@ QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOp
   const BibleImportRequest request{sourcePath, result.filePath, id, name, language, result.version,
                                    importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames};
 
-  // Progress travels as queued calls to an object of this thread; it is
-  // deleted only after the worker has let go of it.
-  std::shared_ptr<QObject> receiver(new QObject, [](QObject* o) { o->deleteLater(); });
-  std::function<void(double)> post;
-  if (progress) {
-    post = [receiver, progress, last = -1.0](double fraction) mutable {
-      if (fraction < 1.0 && fraction - last < 0.01) return;
-      last = fraction;
-      QMetaObject::invokeMethod(receiver.get(), [progress, fraction] { progress(fraction); }, Qt::QueuedConnection);
-    };
-  }
-  const WorkerOutcome outcome =
-      co_await QtConcurrent::run([request, post]() { return runGuarded(request, post); });
+  const WorkerOutcome outcome = co_await startWorker(request, progress);
   if (outcome.kind != WorkerOutcome::Kind::Ok) raise(outcome);
 
   result.format = outcome.result.format;

@@ -1,0 +1,210 @@
+// The import pipeline end to end: checks, id choice, worker, recording, and
+// that a failure leaves no file behind.
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+
+#include "core/db/sqlite.h"
+#include "import_fixtures.h"
+#include "modules/import/bible_import.h"
+#include "modules/import/bible_import_error.h"
+#include "support/test_support.h"
+
+using namespace tarvene;
+using namespace tarvene::bibleimport;
+
+namespace {
+
+const QByteArray kUsfm = "\\id GEN\n\\c 1\n\\v 1 In the beginning.\n\\v 2 The earth.\n\\v 2 again\n\\id REV\n\\c 22\n\\v 21 Amen.\n";
+
+class BibleImportTest : public ::testing::Test {
+ protected:
+  QString source(const QString& name, const QByteArray& bytes) {
+    const QString path = dir_.filePath(QStringLiteral("in/") + name);
+    tarvene::test::writeFile(path, bytes);
+    return path;
+  }
+  QString modulesDir() const { return dir_.filePath(QStringLiteral("modules")); }
+  BibleImportTarget target() {
+    BibleImportTarget t;
+    t.modulesDir = modulesDir();
+    t.isIdKnown = [this](const QString& id) { return known_.contains(id); };
+    t.record = [this](const BibleImportResult& r) -> QCoro::Task<> {
+      if (failRecord_) throw std::runtime_error("registry is read-only");
+      recorded_.append(r.id);
+      co_return;
+    };
+    return t;
+  }
+  BibleImportResult run(const QString& path, BibleImportOptions options = {}) {
+    return tarvene::test::await(importBibleFile(path, std::move(options), target()));
+  }
+  // The failure text of an import, caught inside a coroutine so that the
+  // waiting loop only ever sees a value.
+  QCoro::Task<QString> failureTask(QString path, BibleImportOptions options) {
+    try {
+      co_await importBibleFile(path, std::move(options), target());
+    } catch (const BibleImportError& e) {
+      co_return e.message();
+    } catch (const std::exception& e) {
+      co_return QStringLiteral("other: ") + QString::fromUtf8(e.what());
+    }
+    co_return QString();
+  }
+  QString failureOf(const QString& path, BibleImportOptions options = {}) {
+    return tarvene::test::await(failureTask(path, std::move(options)));
+  }
+  QStringList filesInModules() const {
+    QStringList files;
+    for (QDirIterator it(modulesDir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+      files << QDir(modulesDir()).relativeFilePath(it.next());
+    return files;
+  }
+
+  QTemporaryDir dir_;
+  QSet<QString> known_;
+  QStringList recorded_;
+  bool failRecord_ = false;
+};
+
+TEST_F(BibleImportTest, ImportsAndRecordsAPersonalBible) {
+  std::vector<double> progress;
+  const auto result = tarvene::test::await(
+      importBibleFile(source(QStringLiteral("World English.usfm"), kUsfm), {}, target(),
+                      [&progress](double f) { progress.push_back(f); }));
+  EXPECT_EQ(result.id, QStringLiteral("my-world-english"));
+  EXPECT_EQ(result.name, QStringLiteral("World English"));
+  EXPECT_EQ(result.language, QStringLiteral("mul"));
+  EXPECT_EQ(result.format, QStringLiteral("USFM"));
+  EXPECT_EQ(result.books, 2);
+  EXPECT_EQ(result.verses, 3);
+  EXPECT_EQ(result.skipped, 1);
+  EXPECT_EQ(result.relativeFile, QStringLiteral("bible/my-world-english.sqlite"));
+  EXPECT_EQ(recorded_, QStringList{result.id});
+  EXPECT_EQ(filesInModules(), QStringList{result.relativeFile});
+  EXPECT_EQ(result.sha256.size(), 64);
+  EXPECT_EQ(result.sha256, QString::fromLatin1(QCryptographicHash::hash(tarvene::test::readFile(result.filePath),
+                                                                        QCryptographicHash::Sha256).toHex()));
+  tarvene::test::waitUntil([&] { return !progress.empty() && progress.back() == 1.0; }, 2000);
+  ASSERT_FALSE(progress.empty());
+  EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+  EXPECT_EQ(progress.back(), 1.0);
+
+  auto database = db::Database::open(result.filePath, db::OpenMode::Untrusted);
+  EXPECT_EQ(database.scalarText("SELECT value FROM module_info WHERE key = 'version'"), result.version);
+  EXPECT_EQ(database.scalarInt("SELECT COUNT(*) FROM verses"), 3);
+
+  // The same name again gets the next free id; the first file stays.
+  EXPECT_EQ(run(source(QStringLiteral("World English.usfm"), kUsfm)).id, QStringLiteral("my-world-english-2"));
+}
+
+TEST_F(BibleImportTest, UsesARequestedIdOnlyWhenItIsFree) {
+  known_ = {QStringLiteral("kjv-installed")};
+  const QString file = source(QStringLiteral("b.usfm"), kUsfm);
+  EXPECT_EQ(run(file, {QStringLiteral("Name"), QStringLiteral(" en "), QStringLiteral("esv"), {}}).id,
+            QStringLiteral("esv"));
+  EXPECT_EQ(run(file, {QStringLiteral("Name"), {}, QStringLiteral("esv"), {}}).id, QStringLiteral("my-name"));
+  EXPECT_EQ(run(file, {QStringLiteral("Name"), {}, QStringLiteral("kjv-installed"), {}}).id,
+            QStringLiteral("my-name-2"));
+  EXPECT_EQ(run(file, {QStringLiteral("Name"), {}, QStringLiteral("Bad Id"), {}}).id, QStringLiteral("my-name-3"));
+  const auto r = run(file, {QStringLiteral("  Spaced  "), QStringLiteral(" en "), {}, {}});
+  EXPECT_EQ(r.name, QStringLiteral("Spaced"));
+  EXPECT_EQ(r.language, QStringLiteral("en"));
+}
+
+TEST_F(BibleImportTest, FailuresLeaveNoFileBehind) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty.txt", "", "성경 구절을 하나도 찾지 못했습니다. 지원하는 형식인지 확인해 주세요."},
+      {"words.txt", "no verse here\n", "성경 구절을 하나도 찾지 못했습니다. 지원하는 형식인지 확인해 주세요."},
+      {"legacy.txt", QByteArray("Gen 1:1 \xC5\xC2\xC3\xCA", 12),
+       "글자 인코딩을 읽을 수 없습니다. 파일을 UTF-8로 저장한 뒤 다시 가져와 주세요."},
+      {"locked.bblx", "not sqlite at all",
+       "암호화되었거나 읽을 수 없는 성경 파일입니다. 잠기지 않은 파일만 가져올 수 있습니다."},
+      {"bad.zip", QByteArray("PK\x03\x04", 4) + QByteArray(100, 'x'), ".zip 파일이 손상되었습니다."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(failureOf(source(QString::fromLatin1(c.name), c.bytes)), QString::fromUtf8(c.message)) << c.name;
+    EXPECT_TRUE(filesInModules().isEmpty()) << c.name;
+  }
+  EXPECT_EQ(failureOf(dir_.filePath(QStringLiteral("missing.usfm"))), QStringLiteral("파일을 찾을 수 없습니다"));
+  EXPECT_TRUE(recorded_.isEmpty());
+}
+
+TEST_F(BibleImportTest, AFailedRecordingDeletesTheModuleFile) {
+  failRecord_ = true;
+  EXPECT_EQ(failureOf(source(QStringLiteral("a.usfm"), kUsfm)), QStringLiteral("other: registry is read-only"));
+  EXPECT_TRUE(filesInModules().isEmpty());
+}
+
+TEST_F(BibleImportTest, AFailedWriteLeavesNoPartFile) {
+  // A folder where the module file should go makes the final move fail.
+  QDir().mkpath(modulesDir() + QStringLiteral("/bible/my-a.sqlite.part/blocker"));
+  const QString message = failureOf(source(QStringLiteral("a.usfm"), kUsfm));
+  EXPECT_FALSE(message.isEmpty());
+  EXPECT_FALSE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/my-a.sqlite")));
+  EXPECT_TRUE(filesInModules() == QStringList{QStringLiteral("bible/my-a.sqlite.part/blocker")} ||
+              filesInModules().isEmpty());
+  EXPECT_TRUE(recorded_.isEmpty());
+}
+
+TEST_F(BibleImportTest, SizeLimitIsTwoHundredMebibytes) {
+  const QString exact = dir_.filePath(QStringLiteral("exact.txt"));
+  QFile f(exact);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(f.resize(kMaxBibleFileBytes + 1));
+  f.close();
+  EXPECT_EQ(failureOf(exact), QStringLiteral("파일이 너무 큽니다 (200 MB까지)"));
+  try {
+    parseBibleFile(exact, {});
+    FAIL();
+  } catch (const BibleImportError& e) {
+    EXPECT_EQ(e.message(), QStringLiteral("파일이 너무 큽니다 (200 MB까지)"));
+  }
+}
+
+TEST_F(BibleImportTest, MessagesFollowTheLanguageTheImportStartedIn) {
+  setUiLang(UiLang::en);
+  const QString message = failureOf(source(QStringLiteral("none.txt"), "nothing"));
+  setUiLang(UiLang::ko);
+  EXPECT_FALSE(message.contains(QStringLiteral("성경"))) << message.toStdString();
+}
+
+TEST(ParseBibleText, ChoosesTheReaderByNameAndContent) {
+  EXPECT_EQ(parseBibleText(QStringLiteral("x.txt"), QStringLiteral("\n  \\id GEN\n\\c 1\n\\v 1 a"), {}).format,
+            QStringLiteral("USFM"));
+  EXPECT_EQ(parseBibleText(QStringLiteral("x.SFM"), QStringLiteral("\\c 1"), {}).format, QStringLiteral("USFM"));
+  EXPECT_EQ(parseBibleText(QStringLiteral("x.txt"), QStringLiteral("<osis><verse osisID=\"Gen.1.1\">a</verse>"), {})
+                .verses.size(),
+            1u);
+  EXPECT_EQ(parseBibleText(QStringLiteral("x.osis"), QString(), {}).format, QStringLiteral("OSIS"));
+  EXPECT_EQ(parseBibleText(QStringLiteral("x.csv"), QStringLiteral("Gen,1,1,\"a, b\""), {}).verses.begin()->second,
+            QStringLiteral("a, b"));
+}
+
+TEST_F(BibleImportTest, TellsModuleFilesFromBibleTexts) {
+  const QString module = dir_.filePath(QStringLiteral("m.sqlite"));
+  auto database = db::Database::open(module, db::OpenMode::ReadWriteCreate);
+  database.exec("CREATE TABLE module_info (key TEXT, value TEXT)");
+  database.close();
+  const QString mySword = dir_.filePath(QStringLiteral("b.bbl.mybible"));
+  bibleimport::test::writeMySwordFile(mySword, {{1, 1, 1, "x"}});
+  EXPECT_TRUE(isModuleFile(module));
+  EXPECT_TRUE(isModuleFile(source(QStringLiteral("m.sqlite.gz"), QByteArray("\x1F\x8B\x08", 3))));
+  EXPECT_FALSE(isModuleFile(mySword));
+  EXPECT_FALSE(isModuleFile(source(QStringLiteral("a.usfm"), kUsfm)));
+  EXPECT_FALSE(isModuleFile(dir_.filePath(QStringLiteral("nothing"))));
+
+  EXPECT_TRUE(zipHasModuleFile(source(QStringLiteral("m.zip"), bibleimport::test::makeZip({{"dir/KJV.SQLite.gz", "x"}}))));
+  EXPECT_FALSE(zipHasModuleFile(source(QStringLiteral("u.zip"), bibleimport::test::makeZip({{"GEN.usfm", kUsfm}}))));
+  EXPECT_FALSE(zipHasModuleFile(source(QStringLiteral("junk.zip"), "PK junk")));
+}
+
+}  // namespace
