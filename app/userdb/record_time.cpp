@@ -1,22 +1,17 @@
 #include "userdb/record_time.h"
 
-#include <openssl/rand.h>
-
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <cmath>
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "core/crypto/crypto.h"
 #include "userdb/user_errors.h"
 
 namespace tarvene {
 
-QString newRecordUid() {
-  unsigned char bytes[8];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("secure random source failed");
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), sizeof bytes).toHex());
-}
+QString newRecordUid() { return crypto::randomHex(8); }
 
 QDateTime recordNow() { return Clock::instance().now(); }
 
