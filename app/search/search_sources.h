@@ -1,0 +1,83 @@
+#pragma once
+// The two outside sources the related search kinds draw on: the facts module
+// (people, places, events and the verses mentioning them) and the topical
+// index. Both belong to other features; the search reaches them only through
+// these small interfaces, and a missing module is simply a null source.
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "core/db/sqlite.h"
+
+namespace tarvene {
+
+struct VerseKey {
+  int book = 0;
+  int chapter = 0;
+  int verse = 0;
+  bool operator==(const VerseKey&) const = default;
+  auto operator<=>(const VerseKey&) const = default;
+};
+
+// A person or place of the facts module as the search lists it.
+struct FactsName {
+  QString id;
+  QString nameKo;
+};
+
+class SearchFacts {
+ public:
+  virtual ~SearchFacts() = default;
+  virtual std::vector<FactsName> searchPeople(const QString& text, int limit) = 0;
+  virtual std::vector<FactsName> searchPlaces(const QString& text, int limit) = 0;
+  // Event ids in the module's own order.
+  virtual std::vector<QString> searchEvents(const QString& text) = 0;
+  // kind is "person", "place" or "event"; verses in Bible order.
+  virtual std::vector<VerseKey> mentionVerses(const QString& kind, const QString& id, int limit) = 0;
+};
+
+struct Topic {
+  int id = 0;
+  QString name;
+  std::optional<QString> nameKo;
+  int size = 0;
+};
+
+// verse 0: from the chapter's start; endVerse 0: to the end of endChapter.
+struct TopicRef {
+  int book = 0;
+  int chapter = 0;
+  int verse = 0;
+  int endChapter = 0;
+  int endVerse = 0;
+};
+
+class SearchTopics {
+ public:
+  virtual ~SearchTopics() = default;
+  virtual std::vector<Topic> searchTopics(const QString& text, int limit) = 0;
+  // Every reference of the topic, line by line in outline order.
+  virtual std::vector<TopicRef> topicRefs(int topicId) = 0;
+};
+
+// "%text%" for LIKE … ESCAPE '<escape>', with the escape, "%" and "_" escaped.
+QString likeContainsPattern(const QString& text, QChar escape);
+// The form the content modules use: ESCAPE '!'.
+inline QString likeContainsPattern(const QString& text) { return likeContainsPattern(text, QLatin1Char('!')); }
+
+// Topics whose English or Korean name contains the trimmed text: exact names
+// first, then names beginning with it, then the rest, each group largest first.
+std::vector<Topic> searchTopics(db::Database& index, const QString& text, int limit);
+
+// The topical index module file as the search reads it.
+class TopicalIndexSearch final : public SearchTopics {
+ public:
+  explicit TopicalIndexSearch(db::Database& index) : index_(index) {}
+  std::vector<Topic> searchTopics(const QString& text, int limit) override;
+  std::vector<TopicRef> topicRefs(int topicId) override;
+
+ private:
+  db::Database& index_;
+};
+
+}  // namespace tarvene

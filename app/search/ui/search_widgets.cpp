@@ -1,0 +1,131 @@
+#include "search/ui/search_widgets.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/ui/color_scheme.h"
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setCheckable(true);
+  setMinimumHeight(34);
+  const AppTheme& t = currentTheme();
+  setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;background:transparent;color:%2;padding:4px 8px;"
+                               "border-radius:0}QPushButton:checked{background:%3;color:%4}")
+                    .arg(t.scheme.outline.name(), t.ink().name(), t.scheme.secondaryContainer.name(),
+                         t.scheme.onSecondaryContainer.name()));
+}
+
+ChipButton::ChipButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+  setCheckable(true);
+  setMinimumHeight(32);
+  const AppTheme& t = currentTheme();
+  setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:8px;background:transparent;"
+                               "color:%2;padding:4px 12px}QPushButton:checked{background:%3;color:%4;"
+                               "border-color:%3}")
+                    .arg(t.scheme.outlineVariant.name(), t.ink().name(), t.scheme.secondaryContainer.name(),
+                         t.scheme.onSecondaryContainer.name()));
+}
+
+ClickableRow::ClickableRow(QWidget* parent) : QFrame(parent) {
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+QLabel* ClickableRow::setContent(std::optional<IconKind> icon, const QString& title, const QString& subtitleHtml,
+                                 bool chevron) {
+  const AppTheme& theme = currentTheme();
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(14, 10, 10, 10);
+  row->setSpacing(12);
+  if (icon) {
+    auto* badge = new QLabel;
+    badge->setPixmap(iconPixmap(*icon, theme.scheme.primary, 20));
+    row->addWidget(badge, 0, Qt::AlignTop);
+  }
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* titleLabel = new QLabel(title);
+  titleLabel->setObjectName(QStringLiteral("row-title"));
+  setTextRole(titleLabel, subtitleHtml.isEmpty() ? TextRole::bodyLarge : TextRole::labelLarge);
+  texts->addWidget(titleLabel);
+  if (!subtitleHtml.isEmpty()) {
+    subtitle_ = new QLabel(subtitleHtml);
+    subtitle_->setObjectName(QStringLiteral("row-subtitle"));
+    subtitle_->setTextFormat(Qt::RichText);
+    subtitle_->setWordWrap(true);
+    setTextRole(subtitle_, TextRole::bodyMedium);
+    texts->addWidget(subtitle_);
+  }
+  row->addLayout(texts, 1);
+  if (chevron) {
+    auto* mark = new QLabel;
+    mark->setPixmap(iconPixmap(IconKind::chevronRight, theme.secondaryInk(), 18));
+    row->addWidget(mark);
+  }
+  return titleLabel;
+}
+
+void ClickableRow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
+  QFrame::mouseReleaseEvent(event);
+}
+
+void ClickableRow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+    Q_EMIT clicked();
+    return;
+  }
+  QFrame::keyPressEvent(event);
+}
+
+GroupedBlock::GroupedBlock(const QString& heading, QWidget* parent) : QWidget(parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 6, 0, 6);
+  layout->setSpacing(6);
+  if (!heading.isEmpty()) {
+    auto* title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("block-heading"));
+    setTextRole(title, TextRole::titleSmall);
+    layout->addWidget(title);
+  }
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("block-card"));
+  const AppTheme& theme = currentTheme();
+  card->setStyleSheet(QStringLiteral("QFrame#block-card{background:%1;border-radius:12px}")
+                          .arg(panelSurfaceColor(theme).name()));
+  card_ = new QVBoxLayout(card);
+  card_->setContentsMargins(0, 0, 0, 0);
+  card_->setSpacing(0);
+  layout->addWidget(card);
+}
+
+void GroupedBlock::addRow(QWidget* row) {
+  if (rows_ > 0) {
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(
+        QStringLiteral("background:%1;margin-left:14px").arg(currentTheme().scheme.outlineVariant.name()));
+    card_->addWidget(divider);
+  }
+  card_->addWidget(row);
+  ++rows_;
+}
+
+QScrollArea* sideways(QWidget* content, int height) {
+  auto* scroll = new QScrollArea;
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setFixedHeight(height);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+}  // namespace tarvene

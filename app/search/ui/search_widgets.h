@@ -1,0 +1,64 @@
+#pragma once
+// Small controls of the search screens: segments, chips, rows in a rounded
+// block and a sideways-scrolling strip.
+#include <QFrame>
+#include <QPushButton>
+#include <optional>
+
+#include "core/ui/icons.h"
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tarvene {
+
+class SegmentButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit SegmentButton(const QString& text, QWidget* parent = nullptr);
+};
+
+class ChipButton : public QPushButton {
+  Q_OBJECT
+ public:
+  explicit ChipButton(const QString& text, QWidget* parent = nullptr);
+};
+
+// A tappable row: optional icon, title, optional rich subtitle, optional chevron.
+class ClickableRow : public QFrame {
+  Q_OBJECT
+ public:
+  explicit ClickableRow(QWidget* parent = nullptr);
+  // Returns the title label.
+  QLabel* setContent(std::optional<IconKind> icon, const QString& title, const QString& subtitleHtml, bool chevron);
+  QLabel* subtitleLabel() const { return subtitle_; }
+
+ Q_SIGNALS:
+  void clicked();
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  QLabel* subtitle_ = nullptr;
+};
+
+// Rows in one rounded card, separated by thin dividers, with an optional heading.
+class GroupedBlock : public QWidget {
+  Q_OBJECT
+ public:
+  explicit GroupedBlock(const QString& heading = QString(), QWidget* parent = nullptr);
+  void addRow(QWidget* row);
+  int rowCount() const { return rows_; }
+
+ private:
+  QVBoxLayout* card_ = nullptr;
+  int rows_ = 0;
+};
+
+// The widget in a strip of the given height that scrolls sideways.
+QScrollArea* sideways(QWidget* content, int height);
+
+}  // namespace tarvene
