@@ -266,6 +266,8 @@ TEST_F(SearchPageTest, SuggestionChipsFollowTheTextAndSearchWhenChosen) {
   type(*page, QStringLiteral("포도"));
   ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QPushButton*>("suggestion-0") != nullptr; }));
   EXPECT_EQ(page->findChild<QPushButton*>("suggestion-0")->text(), QStringLiteral("포도나무"));
+  EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::geography)))->text(),
+            QStringLiteral("지형·지명"));
   EXPECT_EQ(page->findChild<QPushButton*>("suggestion-1"), nullptr);
   page->findChild<QPushButton*>("suggestion-0")->click();
   ASSERT_TRUE(test::waitUntil([&] { return page->session().searched() && !page->session().running(); }));

@@ -194,7 +194,7 @@ void SearchPage::buildHeader() {
   // Clicking the selected chip again re-runs a shown search.
   connect(kindGroup_, &QButtonGroup::idClicked, this,
           [this](int id) { session_->setKind(static_cast<SearchKind>(id)); });
-  outer->addWidget(sideways(kinds, 40));
+  outer->addWidget(sideways(kinds, 50));
 
   suggestions_ = new QScrollArea;
   suggestions_->setObjectName(QStringLiteral("search-suggestions"));

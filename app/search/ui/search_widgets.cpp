@@ -12,7 +12,14 @@
 
 namespace tarvene {
 
-SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+namespace {
+
+// "&" in a button label marks a shortcut letter; labels like "Terrain & places" mean it literally.
+QString literalLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
+SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {
   setCheckable(true);
   setMinimumHeight(34);
   const AppTheme& t = currentTheme();
@@ -22,7 +29,7 @@ SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton
                          t.scheme.onSecondaryContainer.name()));
 }
 
-ChipButton::ChipButton(const QString& text, QWidget* parent) : QPushButton(text, parent) {
+ChipButton::ChipButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {
   setCheckable(true);
   setMinimumHeight(32);
   const AppTheme& t = currentTheme();
