@@ -1,0 +1,364 @@
+#include "home/home_cards.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "core/ui/chip.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/fonts.h"
+#include "core/ui/home_dashboard.h"
+#include "core/ui/snackbar.h"
+#include "core/ui/theme.h"
+#include "home/home_frame.h"
+#include "home/home_header.h"
+#include "home/home_icons.h"
+#include "home/home_links.h"
+
+namespace tarvene {
+
+const std::array<DailyVerseRef, 40> dailyVerses{{
+    {43, 3, 16}, {19, 23, 1},  {45, 8, 28}, {20, 3, 5},  {23, 41, 10}, {50, 4, 13}, {40, 11, 28},
+    {62, 4, 8},  {58, 11, 1},  {19, 119, 105}, {6, 1, 9}, {46, 13, 4}, {49, 2, 8}, {24, 29, 11},
+    {43, 14, 6}, {47, 5, 17},  {40, 6, 33}, {45, 12, 2}, {19, 46, 1},  {60, 5, 7},  {23, 40, 31},
+    {50, 4, 6},  {58, 13, 8},  {45, 5, 8},  {43, 11, 25}, {19, 37, 5}, {20, 16, 3}, {51, 3, 23},
+    {62, 1, 9},  {40, 5, 16},  {33, 6, 8},  {19, 27, 1}, {25, 3, 22},  {40, 28, 20}, {48, 2, 20},
+    {59, 1, 5},  {43, 15, 5},  {19, 90, 12}, {23, 53, 5}, {52, 5, 16},
+}};
+
+int dayOfYearIndex(const QDateTime& now) { return QDate(now.date().year(), 1, 1).daysTo(now.date()); }
+
+std::optional<DailyVerse> verseOfTheDay(AppController& controller, const QDateTime& now) {
+  const auto& link = homeReaderLink();
+  if (!link.lookupVerseText) return std::nullopt;
+  const int d = dayOfYearIndex(now);
+  for (int j = 0; j < 40; ++j) {
+    const DailyVerseRef& r = dailyVerses[static_cast<size_t>((d + j) % 40)];
+    if (auto text = link.lookupVerseText(controller, r.book, r.chapter, r.verse))
+      return DailyVerse{r.book, r.chapter, r.verse, *text};
+  }
+  return std::nullopt;
+}
+
+HomeCardsLink& homeCardsLink() {
+  static HomeCardsLink link;
+  return link;
+}
+
+namespace {
+
+QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, const char* style,
+                          std::function<void()> action, QWidget* parent = nullptr) {
+  auto* b = new QPushButton(label, parent);
+  setButtonStyle(b, style);
+  b->setCursor(Qt::PointingHandCursor);
+  if (icon) {
+    const bool filled = qstrcmp(style, "filled") == 0;
+    b->setIcon(homeIcon(*icon, false, filled ? currentTheme().scheme.onPrimary : currentTheme().scheme.primary, 16));
+  }
+  QObject::connect(b, &QPushButton::clicked, b, guarded(std::move(action)));
+  return b;
+}
+
+QLabel* bodyText(const QString& text, QWidget* parent = nullptr, TextRole role = TextRole::bodyMedium) {
+  auto* l = new QLabel(text, parent);
+  l->setWordWrap(true);
+  setTextRole(l, role);
+  return l;
+}
+
+int installed(AppController& c, const char* kind) {
+  const auto& link = homeCardsLink();
+  return link.installedCount ? link.installedCount(c, QString::fromLatin1(kind)) : 0;
+}
+
+// A card that builds its content again on every notification.
+class LiveCard : public QWidget {
+ public:
+  LiveCard(AppController& controller, std::function<QWidget*()> build) : build_(std::move(build)) {
+    layout_ = new QVBoxLayout(this);
+    layout_->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+    connect(&controller, &AppController::changed, this, [this] {
+      if (pending_) return;
+      pending_ = true;
+      QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
+    });
+  }
+
+ private:
+  void rebuild() {
+    pending_ = false;
+    if (current_) current_->deleteLater();
+    current_ = build_();
+    layout_->addWidget(current_);
+  }
+  std::function<QWidget*()> build_;
+  QVBoxLayout* layout_ = nullptr;
+  QPointer<QWidget> current_;
+  bool pending_ = false;
+};
+
+QIcon cardIcon(HomeIcon icon) { return homeIcon(icon, false, currentTheme().scheme.primary, 17); }
+
+}  // namespace
+
+QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) {
+  const auto verse = verseOfTheDay(controller, now);
+  if (!verse) {
+    return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"), bodyText(localize("역본을 받으면 보입니다.")));
+  }
+  const auto& link = homeReaderLink();
+  AppController* c = &controller;
+  const QString label = link.verseRefLabel ? link.verseRefLabel(controller, verse->book, verse->chapter, verse->verse)
+                                           : QString();
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  auto* text = bodyText(verse->text, body, TextRole::bodyLarge);
+  text->setObjectName(QStringLiteral("daily-verse-text"));
+  QFont font = text->font();
+  const QString language = link.versionLanguage ? link.versionLanguage(controller) : QString();
+  if (auto family = bibleFontFamily(controller, language)) font.setFamily(*family);
+  font.setWeight(QFont::Medium);
+  font.setPixelSize(17);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+  text->setFont(font);
+  column->addWidget(text);
+  const QString title = link.versionTitle ? link.versionTitle(controller) : QString();
+  auto* ref = bodyText(label + QStringLiteral("  ") + title, body, TextRole::bodySmall);
+  ref->setObjectName(QStringLiteral("daily-verse-ref"));
+  ref->setProperty("inkRole", QStringLiteral("secondary"));
+  column->addWidget(ref);
+
+  const DailyVerse v = *verse;
+  QList<QWidget*> actions{
+      actionButton(localize("복사"), HomeIcon::copy, "text",
+                   [v, label] {
+                     QGuiApplication::clipboard()->setText(v.text + QStringLiteral(" (") + label + QStringLiteral(")"));
+                     appMessenger().show(localize("{0} 복사했습니다", {label}));
+                   }),
+      actionButton(localize("노트에 넣기"), HomeIcon::append, "text",
+                   [c, v, body] {
+                     const auto& l = homeReaderLink();
+                     const auto& cards = homeCardsLink();
+                     if (cards.appendToChosenNote && l.copyText)
+                       cards.appendToChosenNote(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
+                   }),
+      actionButton(localize("본문 읽기"), HomeIcon::book, "filled",
+                   [c, v] {
+                     if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, v.book, v.chapter, v.verse);
+                   }),
+  };
+  return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"), body, actions, true);
+}
+
+QWidget* makeContinueReadingCard(AppController& controller) {
+  const auto& link = homeReaderLink();
+  const auto [book, chapter] = link.position ? link.position(controller) : std::pair{1, 1};
+  const auto names = link.bookNames ? link.bookNames(controller, book) : std::nullopt;
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+  column->addWidget(bodyText(localize("{0} {1}장", {names ? names->first : QString(), QString::number(chapter)}), body,
+                             TextRole::titleMedium));
+  const QString first = link.firstVerseText ? link.firstVerseText(controller) : QString();
+  if (!first.isEmpty()) {
+    auto* l = bodyText(first, body);
+    l->setMaximumHeight(l->fontMetrics().lineSpacing() * 3 + 2);
+    column->addWidget(l);
+  }
+  auto* title = bodyText(link.versionTitle ? link.versionTitle(controller) : QString(), body, TextRole::bodySmall);
+  title->setProperty("inkRole", QStringLiteral("secondary"));
+  column->addWidget(title);
+  AppController* c = &controller;
+  return new HomeCard(cardIcon(HomeIcon::playCircle), localize("이어 읽기"), body,
+                      {actionButton(localize("이어 읽기"), HomeIcon::book, "text",
+                                    [c] { setSection(*c, Section::bible); })});
+}
+
+QWidget* makeRecentPlacesCard(AppController& controller) {
+  const auto& link = homeReaderLink();
+  auto places = link.recentPlaces ? link.recentPlaces(controller) : std::vector<std::pair<int, int>>{};
+  if (places.size() > 10) places.resize(10);
+  QWidget* body = nullptr;
+  if (places.empty()) {
+    body = bodyText(localize("아직 없습니다."));
+  } else {
+    body = new QWidget;
+    auto* flow = new FlowLayout(body, 6, 6);
+    AppController* c = &controller;
+    for (const auto& [book, chapter] : places) {
+      const auto names = link.bookNames ? link.bookNames(controller, book) : std::nullopt;
+      auto* chip = new Chip(localize("{0} {1}장", {names ? names->second : QString::number(book), QString::number(chapter)}),
+                            false, body);
+      chip->setObjectName(QStringLiteral("recent-place"));
+      const int b = book, ch = chapter;
+      QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([c, b, ch] {
+        if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, b, ch, std::nullopt);
+      }));
+      flow->addWidget(chip);
+    }
+  }
+  return new HomeCard(cardIcon(HomeIcon::clock), localize("최근 본 곳"), body);
+}
+
+QWidget* makeWelcomeTipsCard(AppController& controller) {
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("welcome-card"));
+  card->setStyleSheet(QStringLiteral("QFrame#welcome-card { background: %1; border-radius: 16px; }")
+                          .arg(panelSurfaceColor(currentTheme()).name()));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(18, 14, 12, 10);
+  auto* titleRow = new QHBoxLayout;
+  auto* title = bodyText(localize("타르벤에 오신 것을 환영합니다"), card, TextRole::titleMedium);
+  titleRow->addWidget(title, 1);
+  auto* close = new QToolButton(card);
+  close->setObjectName(QStringLiteral("welcome-dismiss"));
+  close->setAutoRaise(true);
+  close->setToolTip(localize("안내 닫기"));
+  close->setIcon(homeIcon(HomeIcon::closeCircle, true, currentTheme().secondaryInk(), 22));
+  AppController* c = &controller;
+  QObject::connect(close, &QToolButton::clicked, close, guarded([c] {
+    c->settings().setBool(QStringLiteral("welcomeDismissed"), true);
+    c->notifyListeners();
+  }));
+  titleRow->addWidget(close);
+  column->addLayout(titleRow);
+  auto* tips = new QWidget(card);
+  auto* flow = new FlowLayout(tips, 20, 6);
+  const std::pair<HomeIcon, const char*> items[] = {
+      {HomeIcon::hand, "절을 누르면 책갈피·형광펜·메모·역본 비교"},
+      {HomeIcon::cursor, "절 번호에 마우스를 올리거나 길게 누르면 원어·관주"},
+      {HomeIcon::textSize, "글을 고르면 사전·검색·노트로 바로 보내기"},
+      {HomeIcon::syncArrows, "설정 → 백업·동기화로 휴대폰·컴퓨터끼리 맞추기"},
+  };
+  for (const auto& [icon, text] : items) {
+    auto* tip = new QWidget(tips);
+    auto* row = new QHBoxLayout(tip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* i = new QLabel(tip);
+    i->setPixmap(homeIconPixmap(icon, false, currentTheme().scheme.primary, 16));
+    row->addWidget(i);
+    row->addWidget(bodyText(localize(text), tip, TextRole::bodySmall));
+    flow->addWidget(tip);
+  }
+  column->addWidget(tips);
+  auto* helpRow = new QHBoxLayout;
+  helpRow->addStretch(1);
+  helpRow->addWidget(actionButton(localize("도움말 전체 보기"), HomeIcon::question, "text",
+                                  [card] { pushDestination(card, HomeDestination::help); }, card));
+  column->addLayout(helpRow);
+  return card;
+}
+
+QWidget* makeStudyToolsCard(AppController& controller) {
+  (void)controller;
+  auto* body = new QWidget;
+  auto* flow = new FlowLayout(body, 8, 8);
+  const std::pair<const char*, HomeDestination> tools[] = {
+      {"주석", HomeDestination::commentary},          {"책갈피·메모", HomeDestination::bookmarks},
+      {"인물·지명·연표·지도", HomeDestination::atlas}, {"주제 성구 사전", HomeDestination::topicalIndex},
+      {"원어 사전", HomeDestination::originalLexicon}, {"원어 문법 검색", HomeDestination::grammarSearch},
+  };
+  for (const auto& [label, destination] : tools) {
+    auto* chip = new Chip(localize(label), false, body);
+    const HomeDestination d = destination;
+    QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([chip, d] { pushDestination(chip, d); }));
+    flow->addWidget(chip);
+  }
+  return new HomeCard(cardIcon(HomeIcon::wrench), localize("공부 도구"), body,
+                      {actionButton(localize("도움말·단축키"), std::nullopt, "text",
+                                    [body] { pushDestination(body, HomeDestination::help); })});
+}
+
+QStringList textStudyChips(AppController& controller) {
+  QStringList chips;
+  if (const int n = installed(controller, "commentary"); n > 0) chips << localize("주석 {0}", {QString::number(n)});
+  if (installed(controller, "crossref") > 0) chips << localize("관주");
+  const auto& link = homeCardsLink();
+  if (link.hasOriginalTextBible && link.hasOriginalTextBible(controller)) chips << localize("원어");
+  if (installed(controller, "lexicon") > 0) chips << localize("스트롱 사전");
+  if (const int n = installed(controller, "dictionary"); n > 0) chips << localize("사전 {0}", {QString::number(n)});
+  return chips;
+}
+
+QWidget* makeTextStudyCard(AppController& controller) {
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(bodyText(localize("읽는 절을 누르면 주석·관주·원어·내 노트가 한 화면에 모입니다."), body));
+  const QStringList chips = textStudyChips(controller);
+  if (chips.isEmpty()) {
+    auto* none = bodyText(localize("주석·관주·원어 자료를 받으면 쓸 수 있습니다."), body, TextRole::bodySmall);
+    none->setProperty("inkRole", QStringLiteral("secondary"));
+    column->addWidget(none);
+  } else {
+    auto* wrap = new QWidget(body);
+    auto* flow = new FlowLayout(wrap, 6, 6);
+    for (const QString& chip : chips) flow->addWidget(new Chip(chip, false, wrap));
+    column->addWidget(wrap);
+  }
+  AppController* c = &controller;
+  return new HomeCard(cardIcon(HomeIcon::compass), localize("본문 연구"), body,
+                      {actionButton(localize("본문 안내 열기"), HomeIcon::compass, "filled", [c, body] {
+                        c->settings().setBool(QStringLiteral("showGuide"), true);
+                        c->notifyListeners();
+                        if (isWideLayout(body)) setSection(*c, Section::bible);
+                        else pushDestination(body, HomeDestination::studyPane);
+                      })});
+}
+
+QString myResourcesLine(AppController& controller) {
+  return localize("성경 역본 {0} · 주석 {1} · 사전 {2} · 읽기표 {3}",
+                  {QString::number(installed(controller, "bible")), QString::number(installed(controller, "commentary")),
+                   QString::number(installed(controller, "dictionary") + installed(controller, "lexicon")),
+                   QString::number(installed(controller, "plan"))});
+}
+
+QWidget* makeMyResourcesCard(AppController& controller) {
+  const auto& link = homeCardsLink();
+  const int updatable = link.updatableCount ? link.updatableCount(controller) : 0;
+  AppController* c = &controller;
+  return new HomeCard(cardIcon(HomeIcon::bookCircle), localize("내 자료"), bodyText(myResourcesLine(controller)),
+                      {actionButton(updatable == 0 ? localize("자료 관리")
+                                                   : localize("자료 관리 · 업데이트 {0}", {QString::number(updatable)}),
+                                    std::nullopt, "outlined", [c] { setSection(*c, Section::library); })});
+}
+
+void registerHomeCards() {
+  auto& hooks = homeDashboardHooks();
+  hooks.header = [](AppController& c, const QDateTime& now) -> QWidget* { return new HomePage(c, now); };
+  auto live = [](std::function<QWidget*(AppController&)> make) {
+    return [make](AppController& c, const QDateTime&) -> QWidget* {
+      return new LiveCard(c, [make, &c] { return make(c); });
+    };
+  };
+  hooks.cards[HomeCardId::welcomeTips] = live(makeWelcomeTipsCard);
+  hooks.cards[HomeCardId::verseOfTheDay] = [](AppController& c, const QDateTime& now) -> QWidget* {
+    return new LiveCard(c, [&c, now] { return makeVerseOfTheDayCard(c, now); });
+  };
+  hooks.cards[HomeCardId::continueReading] = live(makeContinueReadingCard);
+  hooks.cards[HomeCardId::studyTools] = live(makeStudyToolsCard);
+  hooks.cards[HomeCardId::textStudy] = live(makeTextStudyCard);
+  hooks.cards[HomeCardId::recentPlaces] = live(makeRecentPlacesCard);
+  hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
+}
+
+namespace {
+const bool registered = (registerHomeCards(), true);
+}
+
+}  // namespace tarvene

@@ -1,0 +1,53 @@
+#pragma once
+// The cards of the home dashboard, each built from the controller at every
+// rebuild, and the verse of the day.
+#include <QDateTime>
+#include <QString>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvene {
+
+class AppController;
+
+struct DailyVerseRef {
+  int book, chapter, verse;
+};
+extern const std::array<DailyVerseRef, 40> dailyVerses;
+
+struct DailyVerse {
+  int book = 0, chapter = 0, verse = 0;
+  QString text;
+};
+// Counted by calendar days from 1 January, so a daylight-saving change never shifts the day.
+int dayOfYearIndex(const QDateTime& now);
+std::optional<DailyVerse> verseOfTheDay(AppController& controller, const QDateTime& now);
+
+// What the cards use of the module registry and the user database.
+struct HomeCardsLink {
+  std::function<int(AppController&, const QString& kind)> installedCount;
+  std::function<bool(AppController&)> hasOriginalTextBible;  // for book 1, else 40
+  std::function<int(AppController&)> updatableCount;
+  std::function<void(QWidget*, AppController&, const QString& text)> appendToChosenNote;
+};
+HomeCardsLink& homeCardsLink();
+
+QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now);
+QWidget* makeContinueReadingCard(AppController& controller);
+QWidget* makeRecentPlacesCard(AppController& controller);
+QWidget* makeWelcomeTipsCard(AppController& controller);
+QWidget* makeStudyToolsCard(AppController& controller);
+QWidget* makeTextStudyCard(AppController& controller);
+QWidget* makeMyResourcesCard(AppController& controller);
+// The chips of the text-study card; empty when nothing applies.
+QStringList textStudyChips(AppController& controller);
+QString myResourcesLine(AppController& controller);
+
+// Registers the header and the cards with the dashboard.
+void registerHomeCards();
+
+}  // namespace tarvene

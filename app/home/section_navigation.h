@@ -1,0 +1,127 @@
+#pragma once
+// The three navigation surfaces of the home frame: the side rail (full or
+// compact), the bottom bar of narrow windows and the menu sheet behind its
+// "메뉴" entry. They hold no state; the frame makes them anew at every build.
+#include <QAbstractButton>
+#include <QColor>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "core/section.h"
+#include "home/home_frame.h"
+
+namespace tarvene {
+
+class AppController;
+class BottomSheet;
+
+// The icon colour of a section row in the menu sheet; none for the sections of the bottom bar.
+std::optional<QColor> sectionTint(Section section);
+
+// The navigation surfaces' own background and dividing line.
+QColor navigationBackground();
+QColor navigationDivider();
+
+// One entry of the rail: compact (icon over label) or a full 34 px row.
+class RailEntry : public QAbstractButton {
+ public:
+  RailEntry(HomeIcon icon, bool filled, const QString& label, const QString& tooltip, bool selected, int badge,
+            bool compact, QWidget* parent = nullptr);
+  bool selected() const { return selected_; }
+  int badge() const { return badge_; }
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  HomeIcon icon_;
+  bool filled_;
+  bool selected_;
+  int badge_;
+  bool compact_;
+};
+
+class SectionRail : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kFullWidth = 232;
+  static constexpr int kCompactWidth = 84;
+  SectionRail(const std::vector<SectionEntry>& entries, Section current, bool compact,
+              std::map<Section, int> badges, QWidget* parent = nullptr);
+  bool compact() const { return compact_; }
+  RailEntry* entry(Section section) const;
+  RailEntry* helpEntry() const { return help_; }
+  RailEntry* settingsEntry() const { return settings_; }
+
+ Q_SIGNALS:
+  void sectionSelected(tarvene::Section section);
+  void helpRequested();
+  void settingsRequested();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool compact_;
+  std::map<Section, RailEntry*> entries_;
+  RailEntry* help_ = nullptr;
+  RailEntry* settings_ = nullptr;
+};
+
+struct BottomBarItem {
+  int badge = 0;
+  HomeIcon icon;
+  QString label;
+  HomeIcon selectedIcon;
+  bool selectedFilled = true;
+};
+// Home, bible, search and notes, then the menu entry with the update badge.
+std::vector<BottomBarItem> bottomBarItems(Section current, int updatableCount);
+// The position of the current section among the first four, none otherwise.
+std::optional<int> bottomBarSelection(Section current);
+
+class BottomBarCell : public QAbstractButton {
+ public:
+  BottomBarCell(const BottomBarItem& item, bool selected, QWidget* parent = nullptr);
+  bool selected() const { return selected_; }
+  int badge() const { return item_.badge; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  BottomBarItem item_;
+  bool selected_;
+};
+
+class SectionBottomBar : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int kHeight = 52;
+  SectionBottomBar(const std::vector<BottomBarItem>& items, std::optional<int> selected,
+                   QWidget* parent = nullptr);
+  BottomBarCell* cell(int position) const { return cells_.at(position); }
+  int count() const { return static_cast<int>(cells_.size()); }
+
+ Q_SIGNALS:
+  void tapped(int position);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::vector<BottomBarCell*> cells_;
+};
+
+// The menu of the bottom bar: the other sections, the study tools, settings and help.
+struct SectionMenuSheet {
+  static BottomSheet* open(QWidget* frame, AppController& controller);
+};
+
+// Paints a count badge with its top-right corner at `corner`.
+void paintCountBadge(QPainter& p, QPointF corner, int count);
+
+}  // namespace tarvene

@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTest>
+
+#include "core/ui/theme.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "home_fixture.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+class HomeFrameTest : public test::HomeTest {
+ protected:
+  std::unique_ptr<HomeFrame> makeFrame(int width, int height = 760) {
+    auto frame = std::make_unique<HomeFrame>(controller);
+    frame->resize(width, height);
+    frame->show();
+    frame->rebuildNow();
+    QCoreApplication::processEvents();
+    return frame;
+  }
+  void press(HomeFrame& frame, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(frame.page() ? frame.page() : &frame, static_cast<Qt::Key>(key), mods);
+  }
+};
+
+TEST_F(HomeFrameTest, WidthChoosesBottomBarCompactRailOrFullRail) {
+  const struct {
+    int width;
+    bool bar, rail, compact;
+    int railWidth;
+  } cases[] = {
+      {839, true, false, false, 0},
+      {840, false, true, true, SectionRail::kCompactWidth},
+      {1099, false, true, true, SectionRail::kCompactWidth},
+      {1100, false, true, false, SectionRail::kFullWidth},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    auto frame = makeFrame(c.width);
+    EXPECT_EQ(frame->bottomBar() != nullptr, c.bar);
+    EXPECT_EQ(frame->rail() != nullptr, c.rail);
+    if (frame->rail()) {
+      EXPECT_EQ(frame->rail()->compact(), c.compact);
+      EXPECT_EQ(frame->rail()->width(), c.railWidth);
+      EXPECT_EQ(frame->pageArea()->width(), c.width - c.railWidth);
+    }
+  }
+}
+
+TEST_F(HomeFrameTest, PagesMeasureTheAreaBesideTheRail) {
+  auto frame = makeFrame(1300);
+  ASSERT_TRUE(frame->rail());
+  EXPECT_EQ(mediaWidth(frame->page()), 1300 - 232);
+  EXPECT_FALSE(isWideLayout(frame->page()));
+}
+
+TEST_F(HomeFrameTest, ResizingAcrossAThresholdSwapsTheNavigation) {
+  auto frame = makeFrame(1200);
+  ASSERT_TRUE(frame->rail());
+  frame->resize(800, 700);
+  ASSERT_TRUE(test::waitUntil([&] { return frame->bottomBar() != nullptr; }));
+  EXPECT_FALSE(frame->rail());
+}
+
+TEST_F(HomeFrameTest, WithoutABibleOnlyTheReaderShowsAndShortcutsAreOff) {
+  reader->hasBible = false;
+  controller->section = Section::notes;
+  auto frame = makeFrame(1200);
+  EXPECT_TRUE(frame->readerOnly());
+  EXPECT_FALSE(frame->rail());
+  EXPECT_FALSE(frame->bottomBar());
+  EXPECT_EQ(frame->page()->property("homeSection").toInt(), static_cast<int>(Section::bible));
+  press(*frame, Qt::Key_F1);
+  EXPECT_EQ(frame->pushedCount(), 0);
+}
+
+TEST_F(HomeFrameTest, ChangingSectionRebuildsThePage) {
+  controller->section = Section::notes;
+  auto frame = makeFrame(1200);
+  QPointer<QWidget> notes = frame->page();
+  setSection(*controller, Section::search);
+  frame->rebuildNow();
+  setSection(*controller, Section::notes);
+  frame->rebuildNow();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(notes) << "the first notes page was discarded";
+  EXPECT_EQ(frame->page()->property("homeSection").toInt(), static_cast<int>(Section::notes));
+
+  // A notification that keeps the section keeps the page.
+  QPointer<QWidget> page = frame->page();
+  controller->notifyListeners();
+  frame->rebuildNow();
+  EXPECT_EQ(frame->page(), page.data());
+}
+
+TEST_F(HomeFrameTest, SetSectionNotifiesOnlyOnChange) {
+  setSection(*controller, Section::home);
+  EXPECT_EQ(notifications, 0);
+  setSection(*controller, Section::plan);
+  EXPECT_EQ(controller->section, Section::plan);
+  EXPECT_EQ(notifications, 1);
+}
+
+TEST_F(HomeFrameTest, CtrlFIsIgnoredWhileADialogIsOpen) {
+  auto frame = makeFrame(1200);
+  auto* dialog = new QDialog(frame.get());
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->open();
+  QCoreApplication::processEvents();
+  press(*frame, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(controller->section, Section::home);
+  dialog->close();
+  QCoreApplication::processEvents();
+  press(*frame, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(controller->section, Section::search);
+}
+
+TEST_F(HomeFrameTest, CtrlFNeedsExactlyControl) {
+  auto frame = makeFrame(1200);
+  for (auto mods : {Qt::ControlModifier | Qt::MetaModifier, Qt::ControlModifier | Qt::ShiftModifier,
+                    Qt::KeyboardModifiers(Qt::NoModifier)}) {
+    press(*frame, Qt::Key_F, mods);
+    EXPECT_EQ(controller->section, Section::home);
+  }
+}
+
+TEST_F(HomeFrameTest, AutoRepeatIsIgnored) {
+  auto frame = makeFrame(1200);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, QString(), true);
+  QApplication::sendEvent(frame->page(), &repeat);
+  EXPECT_EQ(controller->section, Section::home);
+}
+
+TEST_F(HomeFrameTest, PushedPagesCoverTheShortcuts) {
+  auto frame = makeFrame(1200);
+  press(*frame, Qt::Key_F1);
+  ASSERT_EQ(frame->pushedCount(), 1);
+  press(*frame, Qt::Key_F, Qt::ControlModifier);
+  EXPECT_EQ(controller->section, Section::home);
+  EXPECT_TRUE(popPage(frame->topPage()));
+  EXPECT_EQ(frame->pushedCount(), 0);
+}
+
+TEST_F(HomeFrameTest, AltLeftStepsBackAcrossBooks) {
+  reader->chapters = {{1, 50}, {2, 40}};
+  auto frame = makeFrame(1200);
+  const struct {
+    int book, chapter;
+    std::optional<PlaceRef> expected;
+  } cases[] = {
+      {1, 1, std::nullopt},
+      {2, 1, PlaceRef{1, 50, std::nullopt}},
+      {2, 7, PlaceRef{2, 6, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.book << ":" << c.chapter);
+    reader->book = c.book;
+    reader->chapter = c.chapter;
+    reader->opened.clear();
+    controller->section = Section::home;
+    frame->rebuildNow();
+    press(*frame, Qt::Key_Left, Qt::AltModifier);
+    if (c.expected) {
+      ASSERT_EQ(reader->opened.size(), 1u);
+      EXPECT_EQ(reader->opened.front(), *c.expected);
+    } else {
+      EXPECT_TRUE(reader->opened.empty());
+    }
+  }
+}
+
+TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
+  auto frame = makeFrame(1200);
+  const struct {
+    std::optional<double> stored;
+    int key;
+    bool keypad;
+    double expected;
+  } cases[] = {
+      {1.75, Qt::Key_Equal, false, 1.75}, {0.85, Qt::Key_Minus, false, 0.85}, {1.2, Qt::Key_Equal, false, 1.15},
+      {1.2, Qt::Key_Minus, false, 0.85},  {std::nullopt, Qt::Key_Plus, true, 1.15},
+      {1.0, Qt::Key_Minus, true, 0.85},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stored.value_or(-1) << " key " << c.key);
+    if (c.stored) controller->settings().setDouble("fontScale", *c.stored);
+    else controller->settings().remove("fontScale");
+    const int before = notifications;
+    press(*frame, c.key, Qt::ControlModifier | (c.keypad ? Qt::KeypadModifier : Qt::NoModifier));
+    EXPECT_DOUBLE_EQ(bibleTextScale(*controller), c.expected);
+    EXPECT_EQ(notifications, before + 1) << "written and notified even at the ends";
+  }
+}
+
+TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {
+  homeFrameHooks().updatableCount = [](AppController&) { return 3; };
+  for (int width : {839, 840, 1100}) {
+    SCOPED_TRACE(width);
+    auto frame = makeFrame(width);
+    if (frame->rail()) {
+      EXPECT_EQ(frame->rail()->entry(Section::library)->badge(), 3);
+      EXPECT_EQ(frame->rail()->entry(Section::notes)->badge(), 0);
+    } else {
+      EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 3);
+      EXPECT_EQ(frame->bottomBar()->cell(0)->badge(), 0);
+    }
+  }
+  homeFrameHooks().updatableCount = nullptr;
+}
+
+TEST_F(HomeFrameTest, BottomBarSelectsOnlyItsOwnSections) {
+  const struct {
+    Section section;
+    int selected;
+  } cases[] = {{Section::home, 0}, {Section::notes, 3}, {Section::plan, -1}};
+  for (const auto& c : cases) {
+    controller->section = c.section;
+    auto frame = makeFrame(600);
+    for (int i = 0; i < frame->bottomBar()->count(); ++i)
+      EXPECT_EQ(frame->bottomBar()->cell(i)->selected(), i == c.selected) << i;
+  }
+}
+
+TEST_F(HomeFrameTest, TooltipsOfTheRailForms) {
+  for (int width : {900, 1200}) {
+    auto frame = makeFrame(width);
+    EXPECT_EQ(frame->rail()->helpEntry()->toolTip(), "도움말·단축키 (F1)");
+    const QString notesTip = frame->rail()->entry(Section::notes)->toolTip();
+    EXPECT_EQ(notesTip, frame->rail()->compact() ? QString("노트") : QString());
+  }
+}
+
+TEST_F(HomeFrameTest, BottomBarTapsSwitchOrOpenTheMenu) {
+  auto frame = makeFrame(600);
+  QTest::mouseClick(frame->bottomBar()->cell(2), Qt::LeftButton);
+  EXPECT_EQ(controller->section, Section::search);
+  frame->rebuildNow();
+  QTest::mouseClick(frame->bottomBar()->cell(4), Qt::LeftButton);
+  EXPECT_EQ(controller->section, Section::search);
+  auto sheets = frame->findChildren<QWidget*>("section-menu-sheet");
+  ASSERT_EQ(sheets.size(), 1);
+  // While the sheet is open the shortcuts rest.
+  press(*frame, Qt::Key_F1);
+  EXPECT_EQ(frame->pushedCount(), 0);
+}
+
+TEST_F(HomeFrameTest, Screenshots) {
+  controller->section = Section::home;
+  for (auto lang : {UiLang::ko, UiLang::en}) {
+    setUiLang(lang);
+    for (auto brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildAppTheme(brightness));
+      for (int width : {600, 900, 1200}) {
+        homeFrameHooks().updatableCount = [](AppController&) { return 2; };
+        auto frame = makeFrame(width, 720);
+        controller->section = Section::notes;
+        frame->rebuildNow();
+        QCoreApplication::processEvents();
+        test::grabScreenshot(*frame, QStringLiteral("home_frame_%1_%2_%3")
+                                         .arg(uiLangCode(lang))
+                                         .arg(brightness == Brightness::dark ? "dark" : "light")
+                                         .arg(width));
+        controller->section = Section::home;
+      }
+    }
+  }
+  homeFrameHooks().updatableCount = nullptr;
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+}  // namespace
+}  // namespace tarvene

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/error_hooks.h"
+#include "core/ui/snackbar.h"
+#include "home/home_frame.h"
+#include "home/home_header.h"
+#include "home_fixture.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+TEST(HomeGreeting, FollowsTheHour) {
+  setUiLang(UiLang::ko);
+  const struct {
+    int h, m;
+    const char* greeting;
+  } cases[] = {
+      {0, 0, "고요한 밤입니다"},  {4, 59, "고요한 밤입니다"},  {5, 0, "좋은 아침입니다"},
+      {11, 59, "좋은 아침입니다"}, {12, 0, "평안한 오후입니다"}, {17, 59, "평안한 오후입니다"},
+      {18, 0, "평안한 저녁입니다"}, {23, 59, "평안한 저녁입니다"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(homeGreeting(QDateTime(QDate(2026, 3, 5), QTime(c.h, c.m))), QString::fromUtf8(c.greeting))
+        << c.h << ":" << c.m;
+}
+
+TEST(HomeDateLine, NumbersWithoutZerosAndWeekdayFromMonday) {
+  setUiLang(UiLang::ko);
+  EXPECT_EQ(homeDateLine(QDateTime(QDate(2026, 3, 5), QTime(9, 0))), "2026년 3월 5일 목요일");
+  EXPECT_EQ(homeDateLine(QDateTime(QDate(2026, 3, 8), QTime(23, 59))), "2026년 3월 8일 일요일");
+  EXPECT_EQ(homeDateLine(QDateTime(QDate(2026, 3, 9), QTime(0, 0))), "2026년 3월 9일 월요일");
+  setUiLang(UiLang::en);
+  EXPECT_EQ(homeDateLine(QDateTime(QDate(2026, 3, 5), QTime(9, 0))), "Thursday, 3/5/2026");
+  setUiLang(UiLang::ko);
+}
+
+class HomePageTest : public test::HomeTest {
+ protected:
+  HomePageTest() {
+    homeReaderLink().parseVerseRef = [](AppController&, const QString& text) -> std::optional<PlaceRef> {
+      if (text == "요 3:16") return PlaceRef{43, 3, 16};
+      return std::nullopt;
+    };
+    saved_ = homeUpdateLink();
+    root_.resize(800, 600);
+    root_.show();
+    appMessenger().attach(&root_);
+  }
+  ~HomePageTest() override { homeUpdateLink() = saved_; }
+  HomeUpdateLink saved_;
+  QWidget root_;  // where the snackbars float
+};
+
+TEST_F(HomePageTest, QuickBoxOpensAReferenceOrSearches) {
+  HomeFrame frame(controller);
+  frame.resize(1200, 800);
+  frame.show();
+  HomePage page(*controller, QDateTime(QDate(2026, 3, 5), QTime(9, 0)), &frame);
+
+  page.quickBox()->setText("   ");
+  page.submitQuickBox(page.quickBox()->text());
+  EXPECT_EQ(page.quickBox()->text(), "   ") << "blanks stay";
+  EXPECT_TRUE(reader->opened.empty());
+  EXPECT_EQ(frame.pushedCount(), 0);
+
+  page.quickBox()->setText(" 요 3:16 ");
+  QTest::keyClick(page.quickBox(), Qt::Key_Return);
+  ASSERT_EQ(reader->opened.size(), 1u);
+  EXPECT_EQ(reader->opened.front(), (PlaceRef{43, 3, 16}));
+  EXPECT_TRUE(page.quickBox()->text().isEmpty());
+  EXPECT_EQ(controller->section, Section::bible);
+
+  controller->section = Section::home;
+  page.submitQuickBox("사랑");
+  EXPECT_EQ(frame.pushedCount(), 1) << "the search page is pushed";
+  EXPECT_EQ(controller->section, Section::home);
+  EXPECT_EQ(reader->opened.size(), 1u);
+}
+
+TEST_F(HomePageTest, OneCheckAtATimeAndUpToDateMessage) {
+  int refreshes = 0;
+  auto gate = std::make_shared<bool>(false);
+  homeUpdateLink().refreshUpdateInfo = [&refreshes, gate](AppController&) -> QCoro::Task<> {
+    ++refreshes;
+    while (!*gate) co_await Clock::instance().sleep(std::chrono::milliseconds(5));
+  };
+  HomePage page(*controller, QDateTime::currentDateTime());
+  page.show();
+  QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+  QTest::mouseClick(page.updateButton(), Qt::LeftButton);
+  spawn(page.checkForUpdatesFromHome());
+  EXPECT_TRUE(page.checking());
+  EXPECT_FALSE(page.updateButton()->isEnabled());
+  *gate = true;
+  ASSERT_TRUE(test::waitUntil([&] { return !page.checking(); }));
+  EXPECT_EQ(refreshes, 1);
+  ASSERT_TRUE(appMessenger().current());
+  EXPECT_EQ(appMessenger().current()->text(), "앱과 자료가 모두 최신입니다.");
+}
+
+TEST_F(HomePageTest, FailedRefreshShowsTheStoredError) {
+  homeUpdateLink().moduleErrorText = [](AppController&) -> std::optional<QString> { return QString("오프라인"); };
+  HomePage page(*controller, QDateTime::currentDateTime());
+  test::await(page.checkForUpdatesFromHome());
+  ASSERT_TRUE(appMessenger().current());
+  EXPECT_EQ(appMessenger().current()->text(), "업데이트를 확인하지 못했습니다: 오프라인");
+}
+
+TEST_F(HomePageTest, DisabledWhileAModuleJobRuns) {
+  bool busy = true;
+  homeUpdateLink().moduleBusy = [&busy](AppController&) { return busy; };
+  HomePage page(*controller, QDateTime::currentDateTime());
+  EXPECT_FALSE(page.updateButton()->isEnabled());
+  busy = false;
+  controller->notifyListeners();
+  EXPECT_TRUE(page.updateButton()->isEnabled());
+}
+
+TEST_F(HomePageTest, RequiredReleaseAnnouncesOnlyAnOpenedPage) {
+  AppUpdateInfo release;
+  release.version = "99.0.0";
+  release.minVersion = "99.0.0";
+  controller->appUpdateFeedRelease = release;
+  const struct {
+    bool page, site;
+    const char* message;
+  } cases[] = {
+      {true, false, "타르벤 99.0.0 업데이트 파일 다운로드를 시작했습니다."},
+      {false, true, "타르벤 99.0.0 업데이트 파일 다운로드를 시작했습니다."},
+      {false, false, "사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."},
+  };
+  for (const auto& c : cases) {
+    int siteCalls = 0;
+    homeUpdateLink().openUpdateDownloadPage = [&c](AppController&) { return c.page; };
+    homeUpdateLink().openWebsite = [&c, &siteCalls](AppController&) {
+      ++siteCalls;
+      return c.site;
+    };
+    HomePage page(*controller, QDateTime::currentDateTime());
+    EXPECT_TRUE(page.pulsing());
+    EXPECT_EQ(page.updateButton()->text(), "새 업데이트 설치");
+    test::await(page.checkForUpdatesFromHome());
+    EXPECT_EQ(siteCalls, c.page ? 0 : 1);
+    ASSERT_TRUE(appMessenger().current());
+    EXPECT_EQ(appMessenger().current()->text(), QString::fromUtf8(c.message));
+    EXPECT_FALSE(page.checking());
+  }
+  controller->appUpdateFeedRelease.reset();
+  HomePage quiet(*controller, QDateTime::currentDateTime());
+  EXPECT_FALSE(quiet.pulsing());
+  EXPECT_EQ(quiet.updateButton()->text(), "바로 업데이트");
+}
+
+}  // namespace
+}  // namespace tarvene
