@@ -36,6 +36,28 @@ QStringList missingIds(const ModuleManager& manager, const std::vector<Catalogue
   return ids;
 }
 
+// Entries grouped under a key, groups in the order of their first entry.
+template <typename Key>
+using Groups = std::vector<std::pair<Key, std::vector<CatalogueEntry>>>;
+
+template <typename Key>
+void addToGroup(Groups<Key>& groups, const Key& key, CatalogueEntry entry) {
+  auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& group) { return group.first == key; });
+  if (it == groups.end()) {
+    groups.push_back({key, {}});
+    it = std::prev(groups.end());
+  }
+  it->second.push_back(std::move(entry));
+}
+
+// The listed entries of the ids, in id order.
+std::vector<CatalogueEntry> listedMembers(const ModuleCatalogue& catalogue, const QStringList& ids) {
+  std::vector<CatalogueEntry> members;
+  for (const auto& id : ids)
+    if (const auto* entry = catalogueEntryById(catalogue, id)) members.push_back(*entry);
+  return members;
+}
+
 QString joinedTitles(const std::vector<CatalogueEntry>& members, const QString& language, const QString& separator) {
   QStringList titles;
   for (const auto& entry : members) titles << localizedCatalogueTitle(entry, language);
@@ -197,18 +219,12 @@ std::vector<CatalogueSection> catalogueSections(const ModuleCatalogue& catalogue
                                                 const QString& contentLanguage, const LanguageNamer& languageName) {
   const bool noQuery = query.trimmed().isEmpty();
   // Kinds in the order of their first entry.
-  std::vector<std::pair<QString, std::vector<CatalogueEntry>>> byKind;
+  Groups<QString> byKind;
   for (const auto& entry : catalogue.modules) {
     if (entry.type == QLatin1String("user-import")) continue;
     const bool taken = entry.type == kBible ? matchesBibleQuery(query, entry.id, entry.language, entry.title, languageName)
                                             : noQuery;
-    if (!taken) continue;
-    auto it = std::find_if(byKind.begin(), byKind.end(), [&](const auto& group) { return group.first == entry.type; });
-    if (it == byKind.end()) {
-      byKind.push_back({entry.type, {}});
-      it = std::prev(byKind.end());
-    }
-    it->second.push_back(entry);
+    if (taken) addToGroup(byKind, entry.type, entry);
   }
 
   std::vector<CatalogueSection> sections;
@@ -217,16 +233,11 @@ std::vector<CatalogueSection> catalogueSections(const ModuleCatalogue& catalogue
       sections.push_back({kind, QString(), moduleKindLabel(kind), std::move(entries)});
       continue;
     }
-    std::vector<std::pair<QString, std::vector<CatalogueEntry>>> byLanguage;
+    Groups<QString> byLanguage;
     for (auto& entry : entries) {
       QString code = entry.language.section(QLatin1Char('-'), 0, 0);
       if (code == QLatin1String("hbo")) code = QStringLiteral("he");
-      auto it = std::find_if(byLanguage.begin(), byLanguage.end(), [&](const auto& g) { return g.first == code; });
-      if (it == byLanguage.end()) {
-        byLanguage.push_back({code, {}});
-        it = std::prev(byLanguage.end());
-      }
-      it->second.push_back(std::move(entry));
+      addToGroup(byLanguage, code, std::move(entry));
     }
     const auto position = [&](const QString& code) {
       const auto& packs = catalogue.languagePacks;
@@ -336,10 +347,8 @@ std::vector<BilingualPack> listedBilingualPacks(const ModuleManager& manager) {
 
 PackRowState bilingualPackRowState(const ModuleManager& manager, const BilingualPack& pack,
                                    const RowContext& context) {
-  std::vector<CatalogueEntry> members;
-  if (const auto& catalogue = manager.catalogue())
-    for (const auto& id : pack.modules)
-      if (const auto* entry = catalogueEntryById(*catalogue, id)) members.push_back(*entry);
+  const auto members = manager.catalogue() ? listedMembers(*manager.catalogue(), pack.modules)
+                                           : std::vector<CatalogueEntry>{};
   PackRowState row;
   row.title = localizedName(pack, context.contentLanguage);
   row.missing = missingIds(manager, members);
@@ -351,10 +360,7 @@ PackRowState bilingualPackRowState(const ModuleManager& manager, const Bilingual
 }
 
 std::vector<CatalogueEntry> languagePackMembers(const ModuleCatalogue& catalogue, const LanguagePack& pack) {
-  std::vector<CatalogueEntry> members;
-  for (const auto& id : pack.modules)
-    if (const auto* entry = catalogueEntryById(catalogue, id)) members.push_back(*entry);
-  return members;
+  return listedMembers(catalogue, pack.modules);
 }
 
 PackRowState languagePackRowState(const ModuleManager& manager, const LanguagePack& pack, const RowContext& context) {
