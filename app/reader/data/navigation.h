@@ -1,0 +1,24 @@
+#pragma once
+// Moving the reader: the one way every feature opens a place, the next and
+// previous chapter, and the reading history (setting "history").
+#include <QString>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace tarvene {
+
+class AppController;
+
+// Switches to the reader at the place, loads it, records the history and
+// notifies once. Errors of loading reach the caller before the history is
+// written and before anyone is notified.
+void goToChapter(AppController& controller, int book, int chapter, std::optional<int> verse = std::nullopt);
+void recordReadingHistory(AppController& controller, int book, int chapter);
+void goToNextChapter(AppController& controller);
+bool hasNextChapter(AppController& controller);
+void goToPreviousChapter(AppController& controller);
+// The (book, chapter) places of the history, newest first.
+std::vector<std::pair<int, int>> recentPlaces(AppController& controller);
+
+}  // namespace tarvene
