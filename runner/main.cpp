@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "core/entry.h"
+#include "core/error_hooks.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"
@@ -11,7 +12,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Tarvene"));
   QApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QApplication::setApplicationVersion(QStringLiteral(TARVENE_RUNNER_VERSION));
-  QApplication app(argc, argv);
+  // A throwing event handler is caught and reported, never the end of the process.
+  tarvene::GuardedApplication app(argc, argv);
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvene/icon.svg")));
 
   QStringList arguments = QApplication::arguments();

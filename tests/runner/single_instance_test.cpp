@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <future>
+
+#include "main_window.h"
+#include "single_instance.h"
+#include "support/test_support.h"
+
+using tarvene::test::waitUntil;
+
+namespace {
+QString uniqueName() { return QStringLiteral("TarveneTest-%1").arg(QCoreApplication::applicationPid()); }
+}  // namespace
+
+TEST(SingleInstance, SecondClaimHandsItsArgumentsToTheFirst) {
+  SingleInstance first(uniqueName());
+  ASSERT_TRUE(first.claim({}));
+  QSignalSpy activated(&first, &SingleInstance::activated);
+
+  QStringList received;
+  bool handed = false;
+  // The second start blocks while it hands over, so it runs beside the event loop.
+  auto second = std::async(std::launch::async, [&] {
+    SingleInstance other(uniqueName());
+    handed = !other.claim({QStringLiteral("--open"), QStringLiteral("요 3:16 with blanks")});
+  });
+  ASSERT_TRUE(waitUntil([&] { return activated.count() == 1; }));
+  second.wait();
+  EXPECT_TRUE(handed);
+  received = activated.at(0).at(0).toStringList();
+  EXPECT_EQ(received, (QStringList{QStringLiteral("--open"), QStringLiteral("요 3:16 with blanks")}));
+}
+
+TEST(SingleInstance, ALockLeftByAnEndedProcessDoesNotBlockTheNextStart) {
+  const QString name = uniqueName() + QStringLiteral("-stale");
+  {
+    SingleInstance first(name);
+    ASSERT_TRUE(first.claim({}));
+  }
+  SingleInstance next(name);
+  EXPECT_TRUE(next.claim({}));
+}
+
+TEST(MainWindow, TitleSizeAndMinimum) {
+  MainWindow window;
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("타르벤 (Tarvene)"));
+  EXPECT_EQ(window.geometry().size(), QSize(1280, 720));
+  EXPECT_EQ(window.minimumSize(), QSize(480, 400));
+  window.show();
+  window.showMinimized();
+  window.raiseToFront();
+  EXPECT_FALSE(window.isMinimized());
+}
+
+TEST(Program, ASecondStartExitsWithZeroWhileTheFirstRuns) {
+  QTemporaryDir home;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("USER"), QStringLiteral("tarvene-test-%1").arg(QCoreApplication::applicationPid()));
+
+  QProcess first;
+  first.setProcessEnvironment(env);
+  first.start(QStringLiteral(TARVENE_PROGRAM), {});
+  ASSERT_TRUE(first.waitForStarted());
+  // The first instance is ready once its socket is listening.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return !QDir(home.path()).entryList({QStringLiteral("TarveneSingleInstance*.lock")}, QDir::Files).isEmpty();
+      },
+      20000));
+  QTest::qWait(500);
+
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(QStringLiteral(TARVENE_PROGRAM), {QStringLiteral("a"), QStringLiteral("b c")});
+  ASSERT_TRUE(second.waitForFinished(20000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.terminate();
+  if (!first.waitForFinished(10000)) first.kill();
+}
