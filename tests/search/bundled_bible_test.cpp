@@ -41,7 +41,7 @@ int scanCount(db::Database& database, const QStringList& words, const QStringLis
 
 TEST(BundledKingJames, WordAndPhraseCountsMatchAPlainScan) {
   QTemporaryDir dir;
-  const QString path = test::bundledBible(QStringLiteral("kjv"), dir.path());
+  const QString path = test::bundledBible(QStringLiteral("en-kjv"), dir.path());
   if (path.isEmpty()) GTEST_SKIP() << "the bundled module library is not built";
   auto database = db::Database::open(path, db::OpenMode::Untrusted);
   const SearchBible bible = test::searchBibleOf(database);

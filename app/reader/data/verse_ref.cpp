@@ -93,8 +93,10 @@ std::vector<FoundVerseRef> findVerseRefsInText(const QString& text, const BookNa
     const auto chapter = number(match.captured(2));
     const auto verse = number(match.captured(3));
     if (!chapterExists(counts, *book, chapter) || !verse || *verse < 1) continue;
-    found.push_back({start, VerseRef(*book, *chapter, verse, number(match.captured(4))),
-                     static_cast<int>(match.capturedEnd(0))});
+    // The pattern's optional blanks may run past the reference: they are not part of it.
+    int end = static_cast<int>(match.capturedEnd(0));
+    while (end > start && text.at(end - 1) == QLatin1Char(' ')) --end;
+    found.push_back({start, VerseRef(*book, *chapter, verse, number(match.captured(4))), end});
   }
   return found;
 }

@@ -221,7 +221,7 @@ TEST_F(CatalogueListTest, SectionsGroupByKindThenBibleLanguageInPackOrder) {
 TEST_F(CatalogueListTest, QueryKeepsOnlyMatchingBibles) {
   const auto sections = catalogueSections(sampleCatalogue(), "KJV", "en");
   ASSERT_EQ(sections.size(), 1u);
-  EXPECT_EQ(sections[0].header, "Bible versions · English");
+  EXPECT_EQ(sections[0].header, QString::fromUtf8("성경 역본 · English"));  // the kind label follows the UI language
   EXPECT_EQ(ids(sections[0]), QStringList({"en-kjv"}));
 }
 
