@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
+#include "support/test_support.h"
 #include "core/settings_store.h"
 #include "loopback_server.h"
 #include "modules/module_catalogue.h"
@@ -18,36 +19,12 @@
 
 namespace tarvene::test {
 
-// Runs a task to its end like test::await, and rethrows what it threw (QCoro's
-// waitFor would wait forever for a task that throws).
+// The shared await rethrows what a task threw; the module tests know it by this name.
 template <typename T>
 T awaitTask(QCoro::Task<T>&& task) {
-  std::exception_ptr error;
-  auto guard = [](QCoro::Task<T> t, std::exception_ptr& out) -> QCoro::Task<std::optional<T>> {
-    try {
-      co_return co_await std::move(t);
-    } catch (...) {
-      out = std::current_exception();
-    }
-    co_return std::nullopt;
-  };
-  std::optional<T> result = QCoro::waitFor(guard(std::move(task), error));
-  if (error) std::rethrow_exception(error);
-  return std::move(*result);
+  return await(std::move(task));
 }
-
-inline void awaitTask(QCoro::Task<>&& task) {
-  std::exception_ptr error;
-  auto guard = [](QCoro::Task<> t, std::exception_ptr& out) -> QCoro::Task<> {
-    try {
-      co_await std::move(t);
-    } catch (...) {
-      out = std::current_exception();
-    }
-  };
-  QCoro::waitFor(guard(std::move(task), error));
-  if (error) std::rethrow_exception(error);
-}
+inline void awaitTask(QCoro::Task<>&& task) { await(std::move(task)); }
 
 struct TestKeys {
   QByteArray publicKey;
