@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "reader/data/bible_version.h"
@@ -44,6 +45,9 @@ struct ReaderState {
   std::vector<std::shared_ptr<BibleVersion>> parallels;
   std::vector<std::shared_ptr<BibleVersion>> parallelSubstitutes;
   std::vector<std::map<int, VerseRow>> parallelRows;
+  // (book, chapter) of each parallel slot while the panes move separately;
+  // kept for the run only, never stored.
+  std::vector<std::pair<int, int>> panePositions;
 
   // The chapter's annotations, replaced wholesale on every reload.
   std::map<int, VerseMark> marks;
