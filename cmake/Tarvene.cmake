@@ -5,6 +5,15 @@ if(TARVENE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The LLVM linker links the instrumented test programs several times faster.
+option(TARVENE_USE_LLD "Link with ld.lld when it is installed" ON)
+if(TARVENE_USE_LLD)
+  find_program(TARVENE_LLD ld.lld)
+  if(TARVENE_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 function(tarvene_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 endfunction()
