@@ -1,6 +1,7 @@
 #include "core/error_hooks.h"
 
 #include <QCoroNetworkReply>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QNetworkReply>

@@ -1,5 +1,7 @@
 #include "core/versions.h"
 
+#include <QRegularExpression>
+
 #include "core/app_controller.h"
 #include "core/build_config.h"
 #include "core/startup_release.h"

@@ -1,6 +1,7 @@
 #include "core/l10n/localize.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <atomic>
 #include <mutex>
 #include <nlohmann/json.hpp>

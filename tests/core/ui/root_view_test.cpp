@@ -1,4 +1,5 @@
 #include <QLabel>
+#include <QToolButton>
 #include <QTest>
 
 #include "core/clock.h"

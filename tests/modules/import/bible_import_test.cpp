@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
