@@ -9,11 +9,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
-#include <qcorosignal.h>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
+#include "modules/ui/dialog_wait.h"
 
 namespace tarvene {
 
@@ -93,6 +94,14 @@ ImportBibleDialog::ImportBibleDialog(const QString& initialName, const QString& 
   }
   // A language outside the menu shows English.
   language_->setCurrentIndex(chosen >= 0 ? chosen : language_->findData(QStringLiteral("en")));
+  // The theme draws no arrow on drop-down fields: a chevron says it opens.
+  auto* arrowRow = new QHBoxLayout(language_);
+  arrowRow->setContentsMargins(0, 0, 12, 0);
+  arrowRow->addStretch(1);
+  auto* arrow = new QLabel(language_);
+  arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+  arrow->setPixmap(iconPixmap(IconKind::chevronDown, currentTheme().secondaryInk(), 16));
+  arrowRow->addWidget(arrow);
   languageColumn->addWidget(language_);
   column->addLayout(languageColumn);
 
@@ -133,7 +142,8 @@ QCoro::Task<std::optional<BibleImportAnswer>> askImportBible(QWidget* parent, QS
   ImportBibleDialog* raw = dialog.data();
   QObject::connect(raw, &QDialog::accepted, raw, [answer, raw] { *answer = raw->answer(); });
   dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  auto ending = waitDialogEnd(dialog.data());
+  co_await std::move(ending);
   co_return *answer;
 }
 
@@ -141,7 +151,8 @@ QCoro::Task<bool> askModuleImportConsent(QWidget* parent, QString title) {
   QPointer<ModuleImportConsentDialog> dialog = new ModuleImportConsentDialog(title, parent);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  auto ending = waitDialogEnd(dialog.data());
+  const int result = co_await std::move(ending);
   co_return result == QDialog::Accepted;
 }
 

@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qcorosignal.h>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -21,6 +20,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "modules/module_job_text.h"
+#include "modules/ui/dialog_wait.h"
 #include "modules/ui/job_status_marks.h"
 
 namespace tarvene {
@@ -48,7 +48,7 @@ QProgressBar* linearBar(std::optional<double> value) {
   bar->setFixedHeight(6);
   if (value) {
     bar->setRange(0, 1000);
-    bar->setValue(int(*value * 1000));
+    bar->setValue(qRound(*value * 1000));
   } else {
     bar->setRange(0, 0);
   }
@@ -350,7 +350,8 @@ QCoro::Task<> showModuleJobResultDialog(QWidget* context, AppController& control
   dialog->setStyleSheet(QStringLiteral("QDialog#module-job-result{background:%1;}")
                             .arg(currentTheme().scheme.surface.name()));
   dialog->open();
-  co_await qCoro(dialog.data(), &QDialog::finished);
+  auto ending = waitDialogEnd(dialog.data());
+  co_await std::move(ending);
 }
 
 // The tile of the module manager page.
@@ -394,7 +395,7 @@ void ModuleJobProgressTile::rebuild() {
   const auto progress = current ? itemProgress(*current) : std::nullopt;
   if (progress) {
     bar_->setRange(0, 1000);
-    bar_->setValue(int(*progress * 1000));
+    bar_->setValue(qRound(*progress * 1000));
   } else {
     bar_->setRange(0, 0);
   }
