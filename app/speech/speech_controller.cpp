@@ -1,7 +1,11 @@
 #include "speech/speech_controller.h"
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/settings_store.h"
+
+#include <algorithm>
 
 namespace tarvene {
 
@@ -19,6 +23,44 @@ SpeechController& speechController(AppController& controller) {
 }
 
 QCoro::Task<> startListening(AppController& controller) { co_await speechController(controller).listenToChapter(); }
+
+void stopListening(AppController& controller) {
+  auto& speech = speechController(controller);
+  ++speech.generation;
+  speech.current.reset();
+  controller.notifyListeners();
+  Q_EMIT speech.changed();
+}
+
+void toggleListening(AppController& controller, int fromVerse) {
+  if (speechController(controller).current) {
+    stopListening(controller);
+    return;
+  }
+  Q_UNUSED(fromVerse);
+  spawn(startListening(controller));  // no voices yet: nothing is read
+}
+
+void setReadRate(AppController& controller, double rate) {
+  auto& speech = speechController(controller);
+  speech.rate = rate;
+  controller.settings().setDouble(QStringLiteral("readRate"), rate);
+  controller.notifyListeners();
+}
+
+void setReadRepeat(AppController& controller, int count) {
+  auto& speech = speechController(controller);
+  speech.repeatCount = std::clamp(count, 1, 3);
+  controller.settings().setInt(QStringLiteral("readRepeat"), speech.repeatCount);
+  controller.notifyListeners();
+}
+
+void setReadVolume(AppController& controller, double volume) {
+  auto& speech = speechController(controller);
+  speech.volume = std::clamp(volume, 0.0, 1.0);
+  controller.settings().setDouble(QStringLiteral("readVolume"), speech.volume);
+  controller.notifyListeners();
+}
 
 QString languageDisplayName(const QString& code) {
   if (code == QLatin1String("zh-Hans")) return localize("중국어 (간체)");

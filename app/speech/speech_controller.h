@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace tarvene {
 
@@ -18,6 +19,20 @@ class SpeechController : public QObject {
 
   // The current chapter with the default options: continuous, no range repeat.
   QCoro::Task<> listenToChapter();
+
+  // The verse being read aloud; none while idle.
+  struct Reading {
+    int book = 0, chapter = 0, verse = 0;
+    bool operator==(const Reading&) const = default;
+  };
+  std::optional<Reading> current;
+  double rate = 1.0;
+  double volume = 1.0;     // 0..1
+  int repeatCount = 1;     // 1..3
+  bool repeatRange = false;  // the listen dialog's range is repeated as a whole
+  QString lastError;
+  // Bumped by every stop, so a reading that is still under way ends itself.
+  int generation = 0;
 
  Q_SIGNALS:
   void changed();
@@ -34,6 +49,16 @@ struct SpeechState {
 SpeechController& speechController(AppController& controller);
 // Starts reading the current chapter aloud; the study tools do not await it.
 QCoro::Task<> startListening(AppController& controller);
+
+// Starts reading the current chapter from a verse, or stops a running reading.
+void toggleListening(AppController& controller, int fromVerse);
+// Stops the reading: a new generation, no current verse, then a notification.
+void stopListening(AppController& controller);
+// The options of a reading; each is stored ("readRate", "readRepeat",
+// "readVolume") and ends with a notification.
+void setReadRate(AppController& controller, double rate);
+void setReadRepeat(AppController& controller, int count);
+void setReadVolume(AppController& controller, double volume);
 
 // "zh-Hans" → "중국어 (간체)", "ko" → "한국어" …; unknown codes come back unchanged.
 QString languageDisplayName(const QString& code);

@@ -1,0 +1,52 @@
+#pragma once
+// What the reader uses of the notes before the notes library is built: the
+// insert-into-note flow and the note editor as entries that library fills, and
+// the notes that link a verse, read straight from the user database. An empty
+// entry means the screen is not part of this build.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/l10n/localize.h"
+#include "userdb/note_records.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+class AppController;
+
+struct NoteLinks {
+  // Lets the user pick a recent or a new note, appends the passage and opens it.
+  std::function<void(QWidget* context, AppController& controller, const QString& passage)> appendToChosenNote;
+  // The full-page editor on one note.
+  std::function<QWidget*(AppController& controller, const Note& note)> noteEditorPage;
+};
+
+inline NoteLinks& noteLinks() {
+  static NoteLinks links;
+  return links;
+}
+
+// The title trimmed, else the trimmed body's first line, else the untitled text.
+inline QString noteDisplayTitle(const Note& note) {
+  const QString title = note.title.trimmed();
+  if (!title.isEmpty()) return title;
+  const QString line = note.body.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
+  if (!line.isEmpty()) return line;
+  return localize("제목 없는 노트");
+}
+
+// Notes with a verse link covering the verse, most recently updated first.
+inline std::vector<Note> notesForVerse(UserDatabase& userDb, int book, int chapter, int verse) {
+  auto st = userDb.select(
+      "SELECT n.* FROM notes n WHERE n.id IN (SELECT note FROM note_refs WHERE book = ? AND chapter = ? "
+      "AND verse <= ? AND verse_end >= ?) ORDER BY n.updated DESC, n.id DESC",
+      book, chapter, verse, verse);
+  std::vector<Note> notes;
+  while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+}  // namespace tarvene

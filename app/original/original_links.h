@@ -1,0 +1,36 @@
+#pragma once
+// What the reader's verse sheet uses of the original-language features until
+// they are built: cross references and the original-text Bible as entries that
+// library fills. Empty entries mean no module: those sections stay absent.
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tarvene {
+
+class AppController;
+
+struct CrossReference {
+  int book = 0, chapter = 0, verse = 0;
+  std::optional<int> chapterEnd, verseEnd;
+  bool operator==(const CrossReference&) const = default;
+};
+
+struct OriginalLinks {
+  // The number of cross references from a verse; none without a module.
+  std::function<std::optional<int>(AppController&, int book, int chapter, int verse)> countCrossReferences;
+  std::function<std::vector<CrossReference>(AppController&, int book, int chapter, int verse, int limit)>
+      crossReferencesForVerse;
+  // An original-language Bible with word data holds the book.
+  std::function<bool(AppController&, int book)> hasOriginalTextBible;
+  // The word sheet of one verse, a full page.
+  std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordSheet;
+};
+
+inline OriginalLinks& originalLinks() {
+  static OriginalLinks links;
+  return links;
+}
+
+}  // namespace tarvene
