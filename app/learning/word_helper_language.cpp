@@ -1,0 +1,11 @@
+#include "learning/word_helper_language.h"
+
+namespace tarvene {
+
+std::optional<QString> wordHelperLanguage(const QString& languageCode) {
+  const QString base = languageCode.section(QLatin1Char('-'), 0, 0).toLower();
+  if (base == QLatin1String("en") || base == QLatin1String("zh")) return base;
+  return std::nullopt;
+}
+
+}  // namespace tarvene

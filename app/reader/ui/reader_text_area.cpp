@@ -1,0 +1,67 @@
+#include "reader/ui/reader_text_area.h"
+
+#include <QStackedLayout>
+#include <QTimer>
+
+#include "core/app_controller.h"
+#include "reader/reader_state.h"
+#include "reader/ui/pane_positions.h"
+#include "reader/ui/separate_panes.h"
+#include "reader/ui/verse_list.h"
+
+namespace tarvene {
+
+ReaderTextArea::ReaderTextArea(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("reader-text-area"));
+  stack_ = new QStackedLayout(this);
+  stack_->setContentsMargins(0, 0, 0, 0);
+  // Connected before the lists so that the mode is settled before they rebuild.
+  connect(&controller_, &AppController::changed, this, &ReaderTextArea::scheduleRebuild);
+  linked_ = new VerseList(controller_, true, this);
+  stack_->addWidget(linked_);
+  forward(linked_);
+  rebuildNow();
+}
+
+void ReaderTextArea::forward(VerseList* list) {
+  connect(list, &VerseList::verseTapped, this, &ReaderTextArea::verseTapped);
+  connect(list, &VerseList::verseDoubleTapped, this, &ReaderTextArea::verseDoubleTapped);
+  connect(list, &VerseList::verseContextMenuRequested, this, &ReaderTextArea::verseContextMenuRequested);
+  connect(list, &VerseList::textSelectionChanged, this, &ReaderTextArea::textSelectionChanged);
+  connect(list, &VerseList::stickyTapped, this, &ReaderTextArea::stickyTapped);
+  connect(list, &VerseList::selectionActionRequested, this, &ReaderTextArea::selectionActionRequested);
+}
+
+bool ReaderTextArea::isSeparate() const { return separate_ && stack_->currentWidget() == separate_; }
+
+VerseList* ReaderTextArea::currentList() const { return isSeparate() ? separate_->currentList() : linked_; }
+
+void ReaderTextArea::scheduleRebuild() {
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (rebuildPending_) rebuildNow();
+  });
+}
+
+void ReaderTextArea::rebuildNow() {
+  rebuildPending_ = false;
+  const bool separate =
+      !controller_.state<ReaderState>().parallels.empty() && !isParallelLinked(controller_);
+  if (separate) {
+    linked_->setActive(false);
+    if (!separate_) {
+      separate_ = new SeparatePanes(controller_, this);
+      stack_->addWidget(separate_);
+      forward(separate_->currentList());
+    }
+    separate_->currentList()->setActive(true);
+    stack_->setCurrentWidget(separate_);
+  } else {
+    if (separate_) separate_->currentList()->setActive(false);
+    linked_->setActive(true);
+    stack_->setCurrentWidget(linked_);
+  }
+}
+
+}  // namespace tarvene

@@ -1,0 +1,387 @@
+#include "reader/ui/verse_list.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <chrono>
+
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/l10n/localize.h"
+#include "core/ui/theme.h"
+#include "modules/module_manager.h"
+#include "original/word_hover.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_text_hooks.h"
+#include "reader/ui/verse_list_view.h"
+#include "reader/ui/verse_paragraph.h"
+#include "reader/ui/version_titles_header.h"
+
+namespace tarvene {
+
+namespace {
+
+ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion& version) {
+  ParagraphVersion v;
+  v.id = version.id;
+  v.language = version.language;
+  v.rtl = version.direction == QLatin1String("rtl");
+  v.style = bibleTextStyle(controller, version);
+  v.rubyKind = version.rubyKind;
+  v.rubyOn = version.rubyKind.has_value() && showRubySetting(controller);
+  v.wordTap = isWordTapVersion(version) && !v.rubyOn;
+  return v;
+}
+
+}  // namespace
+
+VerseList::VerseList(AppController& controller, bool showParallels, QWidget* parent)
+    : QWidget(parent), controller_(controller), showParallels_(showParallels) {
+  setObjectName(QStringLiteral("verse-list"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  headerStrip_ = new QWidget(this);
+  headerStrip_->setObjectName(QStringLiteral("verse-list-header"));
+  headerStrip_->setAutoFillBackground(true);
+  auto* stripLayout = new QVBoxLayout(headerStrip_);
+  stripLayout->setContentsMargins(0, 0, 0, 0);
+  divider_ = new QWidget(this);
+  divider_->setFixedHeight(1);
+  divider_->setAutoFillBackground(true);
+  emptyNotice_ = new QLabel(localize("이 역본에는 이 책이 없습니다."), this);
+  emptyNotice_->setObjectName(QStringLiteral("verse-list-empty"));
+  emptyNotice_->setAlignment(Qt::AlignCenter);
+  emptyNotice_->setWordWrap(true);
+  setTextRole(emptyNotice_, TextRole::bodyLarge);
+  view_ = new VerseListView(this);
+  column->addWidget(headerStrip_);
+  column->addWidget(divider_);
+  column->addWidget(emptyNotice_, 1);
+  column->addWidget(view_, 1);
+  headerStrip_->hide();
+  divider_->hide();
+  emptyNotice_->hide();
+
+  connect(view_, &VerseListView::tapped, this, [this](int index, QPoint) { onTapped(index); });
+  connect(view_, &VerseListView::doubleTapped, this, &VerseList::onDoubleTapped);
+  connect(view_, &VerseListView::secondaryTapped, this, &VerseList::onSecondaryTapped);
+  connect(view_, &VerseListView::selectionChanged, this, &VerseList::onSelectionChanged);
+  connect(view_, &VerseListView::mouseReleased, this, &VerseList::onMouseReleased);
+  connect(view_, &VerseListView::swiped, this, &VerseList::onSwiped);
+  connect(view_, &VerseListView::wordTapped, this, [this](int index, const ParagraphWordHit& hit) {
+    const auto& state = controller_.state<ReaderState>();
+    const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
+                           .translated(0, -view_->verticalScrollBar()->value())
+                           .toAlignedRect();
+    attachWordHover(view_->viewport(), controller_, hit.word, hit.language, area,
+                    {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), hit.sentence});
+  });
+  connect(view_, &VerseListView::stickyTapped, this, [this](int, const Sticky& sticky) {
+    Q_EMIT stickyTapped(sticky);
+    if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
+  });
+  connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
+  rebuildNow();
+}
+
+VerseList::~VerseList() { hideHoverCard(); }
+
+void VerseList::scheduleRebuild() {
+  if (rebuildPending_) return;
+  rebuildPending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (rebuildPending_) rebuildNow();
+  });
+}
+
+bool VerseList::studyPaneShown() const {
+  return studyPaneShownAt(window() ? window()->width() : width(), showGuideSetting(controller_));
+}
+
+bool VerseList::showsEmptyNotice() const { return !emptyNotice_->isHidden(); }
+
+void VerseList::setActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  if (active_) rebuildNow();
+}
+
+void VerseList::rebuildNow() {
+  rebuildPending_ = false;
+  if (!active_) return;
+  auto& state = controller_.state<ReaderState>();
+  const AppTheme& theme = currentTheme();
+  QPalette strip = headerStrip_->palette();
+  strip.setColor(QPalette::Window, theme.scheme.surface);
+  headerStrip_->setPalette(strip);
+  QPalette line = divider_->palette();
+  line.setColor(QPalette::Window, theme.scheme.outlineVariant);
+  divider_->setPalette(line);
+
+  if (state.rows.empty() || !state.currentVersion) {
+    // The target stays set for when the text is there.
+    emptyNotice_->show();
+    view_->hide();
+    headerStrip_->hide();
+    divider_->hide();
+    view_->setParagraphs({}, 820);
+    verses_.clear();
+    return;
+  }
+  emptyNotice_->hide();
+  view_->show();
+
+  std::optional<int> scrollTarget;
+  if (state.targetVerse) {
+    scrollTarget = state.targetVerse;
+    flashVerse_ = state.targetVerse;
+    state.targetVerse.reset();  // taken without a notification
+    const QPointer<VerseList> self(this);
+    flashTimer_ = Clock::instance().singleShot(std::chrono::seconds(2), [self] {
+      if (!self) return;
+      self->flashVerse_.reset();
+      self->scheduleRebuild();
+    });
+  }
+
+  ParagraphBuild build;
+  build.current = paragraphVersion(controller_, *state.currentVersion);
+  QStringList parallelIdsShown;
+  if (showParallels_) {
+    for (size_t i = 0; i < state.parallels.size(); ++i) {
+      if (!state.parallels[i]) continue;
+      ParagraphVersion p = paragraphVersion(controller_, *state.parallels[i]);
+      p.rows = i < state.parallelRows.size() ? &state.parallelRows[i] : nullptr;
+      build.parallels.push_back(p);
+      parallelIdsShown << state.parallels[i]->id;
+    }
+  }
+  inlineParallels_ = static_cast<int>(build.parallels.size());
+  columns_ = useColumnsLayout(inlineParallels_, width());
+  build.columns = columns_;
+  build.numberStyle = verseNumberStyle(build.current.style);
+  build.showStickies = showStickiesSetting(controller_);
+
+  const QString key = state.currentVersion->id + QLatin1Char('-') + parallelIdsShown.join(QLatin1Char('+')) +
+                      QLatin1Char('-') + QString::number(state.book) + QLatin1Char('-') +
+                      QString::number(state.chapter);
+  const bool keyChanged = key != storageKey_;
+  if (keyChanged && !storageKey_.isEmpty()) scrollOffsets_[storageKey_] = view_->verticalScrollBar()->value();
+
+  const bool paneShown = studyPaneShown();
+  const int focusVerse = state.flashVerse.value_or(state.rows.front().verse);
+  std::map<int, std::unique_ptr<VerseParagraph>> old;
+  for (auto& p : view_->takeParagraphs()) {
+    const int verse = p->verse();
+    old.emplace(verse, std::move(p));
+  }
+  std::vector<std::unique_ptr<VerseParagraph>> paragraphs;
+  paragraphs.reserve(state.rows.size());
+  verses_.clear();
+  for (const VerseRow& row : state.rows) {
+    VerseParagraphInput input;
+    input.row = row;
+    if (const auto m = state.marks.find(row.verse); m != state.marks.end()) input.mark = m->second;
+    input.flash = flashVerse_ == row.verse;
+    input.focused = paneShown && row.verse == focusVerse;
+    input.selected = state.selectedVerses.contains(row.verse);
+    input.noted = state.noteVerses.contains(row.verse);
+    if (const auto s = state.stickies.find(row.verse); s != state.stickies.end()) input.stickies = s->second;
+    const auto reuse = old.find(row.verse);
+    if (reuse != old.end() && reuse->second->sameText(build, input)) {
+      reuse->second->setInput(std::move(input), build.showStickies);
+      paragraphs.push_back(std::move(reuse->second));
+    } else {
+      paragraphs.push_back(std::make_unique<VerseParagraph>(build, std::move(input)));
+    }
+    verses_.push_back(row.verse);
+  }
+  view_->setDoubleTapEnabled(doubleTapSelectsVerse(controller_));
+  view_->setParagraphs(std::move(paragraphs), verseListMaxContentWidth(inlineParallels_, columns_));
+  storageKey_ = key;
+  if (keyChanged && !scrollTarget) {
+    const auto saved = scrollOffsets_.find(key);
+    view_->verticalScrollBar()->setValue(saved == scrollOffsets_.end() ? 0 : saved->second);
+  }
+
+  QStringList versionIds{state.currentVersion->id};
+  versionIds << parallelIdsShown;
+  rebuildHeader(columns_, inlineParallels_ > 0 ? versionIds : QStringList());
+
+  if (scrollTarget) {
+    const QPointer<VerseList> self(this);
+    const int verse = *scrollTarget;
+    QTimer::singleShot(0, this, [self, verse] {
+      if (self) self->scrollToVerse(verse, 0);
+    });
+  }
+}
+
+void VerseList::rebuildHeader(bool columns, const QStringList& versionIds) {
+  if (versionIds.isEmpty()) {
+    headerStrip_->hide();
+    divider_->hide();
+    headerKey_.clear();
+    return;
+  }
+  const QString key = (columns ? QStringLiteral("c:") : QStringLiteral("s:")) + versionIds.join(QLatin1Char(','));
+  headerStrip_->show();
+  divider_->show();
+  if (key == headerKey_ && header_) {
+    header_->update();
+    return;
+  }
+  headerKey_ = key;
+  delete header_;
+  const auto& hooks = readerTextHooks();
+  header_ = hooks.versionHeader ? hooks.versionHeader(controller_, columns, headerStrip_)
+                                : new VersionTitlesHeader(controller_, view_, columns, headerStrip_);
+  headerStrip_->layout()->addWidget(header_);
+}
+
+const VerseParagraph* VerseList::paragraphForVerse(int verse) const {
+  const int index = paragraphIndexForVerse(verse);
+  return index < 0 ? nullptr : view_->paragraphs()[static_cast<size_t>(index)].get();
+}
+
+int VerseList::paragraphIndexForVerse(int verse) const {
+  const auto it = std::find(verses_.begin(), verses_.end(), verse);
+  return it == verses_.end() ? -1 : static_cast<int>(std::distance(verses_.begin(), it));
+}
+
+void VerseList::scrollToVerse(int verse, int attempt) {
+  const int index = paragraphIndexForVerse(verse);
+  if (index < 0) return;
+  if (view_->isLaidOut()) {
+    view_->ensureParagraphVisible(index);
+    return;
+  }
+  if (attempt >= 5) return;
+  // Not laid out yet (the list has no size): try again after the next frame.
+  const QPointer<VerseList> self(this);
+  QTimer::singleShot(16, this, [self, verse, attempt] {
+    if (self) self->scrollToVerse(verse, attempt + 1);
+  });
+}
+
+void VerseList::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (inlineParallels_ > 0 && useColumnsLayout(inlineParallels_, width()) != columns_) rebuildNow();
+}
+
+bool VerseList::event(QEvent* event) {
+  if (event->type() == QEvent::Hide) hideHoverCard();
+  return QWidget::event(event);
+}
+
+void VerseList::onTapped(int index) {
+  if (index < 0 || index >= static_cast<int>(verses_.size())) return;
+  const int verse = verses_[static_cast<size_t>(index)];
+  Q_EMIT verseTapped(verse);
+  auto& state = controller_.state<ReaderState>();
+  switch (verseTapAction(!state.selectedVerses.empty(), studyPaneShown())) {
+    case VerseTapAction::toggleSelection: toggleVerseSelection(controller_, verse); break;
+    case VerseTapAction::focusVerse: setFocusedVerse(controller_, verse); break;
+    case VerseTapAction::openActionSheet:
+      openActionSheet(state.rows.at(static_cast<size_t>(index)));
+      break;
+  }
+}
+
+void VerseList::openActionSheet(const VerseRow& row) {
+  Q_EMIT verseActionSheetRequested(row);
+  if (readerTextHooks().verseActionSheet) readerTextHooks().verseActionSheet(this, controller_, row);
+}
+
+void VerseList::onDoubleTapped(int index) {
+  if (index < 0 || index >= static_cast<int>(verses_.size())) return;
+  if (!doubleTapSelectsVerse(controller_)) return;
+  const int verse = verses_[static_cast<size_t>(index)];
+  Q_EMIT verseDoubleTapped(verse);
+  toggleVerseSelection(controller_, verse);
+}
+
+void VerseList::onSecondaryTapped(int index, QPoint globalPos) {
+  auto& state = controller_.state<ReaderState>();
+  if (!selectedText_.isEmpty()) {
+    QMenu* menu = makeSelectionMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
+    return;
+  }
+  if (index < 0 || index >= static_cast<int>(verses_.size())) return;
+  if (!secondaryTapOpensActionSheet(!state.selectedVerses.empty(), !selectedText_.isEmpty())) return;
+  Q_EMIT verseContextMenuRequested(verses_[static_cast<size_t>(index)], globalPos);
+  openActionSheet(state.rows.at(static_cast<size_t>(index)));
+}
+
+QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  menu->setObjectName(QStringLiteral("selection-menu"));
+  const QString text = selectedText_;
+  QAction* copy = menu->addAction(localize("복사"));
+  copy->setObjectName(QStringLiteral("selection-copy"));
+  connect(copy, &QAction::triggered, this, [text] { QApplication::clipboard()->setText(text); });
+  QAction* all = menu->addAction(localize("모두 선택"));
+  all->setObjectName(QStringLiteral("selection-select-all"));
+  connect(all, &QAction::triggered, view_, &VerseListView::selectAll);
+  if (text.isEmpty()) return menu;
+  const auto& state = controller_.state<ReaderState>();
+  const auto info = currentBookInfo(controller_);
+  const bool lexicon =
+      controller_.moduleManager && !controller_.moduleManager->installedModulesOfKind(QStringLiteral("lexicon")).empty();
+  const auto items = selectionMenuItems(text, lexicon, info ? info->abbreviation : QString(), state.chapter);
+  menu->addSeparator();
+  for (const SelectionMenuItem& item : items) {
+    QAction* action = menu->addAction(item.label);
+    connect(action, &QAction::triggered, this, [this, item] { Q_EMIT selectionActionRequested(item); });
+  }
+  return menu;
+}
+
+void VerseList::onSelectionChanged(const QString& text) {
+  const bool wasEmpty = selectedText_.isEmpty();
+  selectedText_ = text;
+  if (text.isEmpty()) lastHoverText_.clear();
+  Q_EMIT textSelectionChanged(text);
+  // The paragraphs' right button depends only on whether something is selected.
+  if (wasEmpty != text.isEmpty()) scheduleRebuild();
+}
+
+void VerseList::onMouseReleased(QPoint globalPos) {
+  const QPointer<VerseList> self(this);
+  hoverTimer_ = Clock::instance().singleShot(std::chrono::milliseconds(150), [self, globalPos] {
+    if (!self) return;
+    const auto word = singleLookupWord(self->selectedText_);
+    if (!word || self->selectedText_ == self->lastHoverText_) return;
+    self->lastHoverText_ = self->selectedText_;
+    const auto& state = self->controller_.state<ReaderState>();
+    QWidget* anchor = self->view_->viewport();
+    attachWordHover(anchor, self->controller_, word->first, word->second,
+                    QRect(anchor->mapFromGlobal(globalPos), QSize(1, 1)), {state.book, state.chapter, {}, {}});
+  });
+}
+
+void VerseList::onSwiped(double velocityX) {
+  const auto& state = controller_.state<ReaderState>();
+  switch (swipeAction(velocityX, true, state.book <= 1 && state.chapter <= 1, hasNextChapter(controller_))) {
+    case SwipeAction::previousChapter: goToPreviousChapter(controller_); break;
+    case SwipeAction::nextChapter: goToNextChapter(controller_); break;
+    case SwipeAction::none: break;
+  }
+}
+
+}  // namespace tarvene

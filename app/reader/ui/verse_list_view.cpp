@@ -1,0 +1,374 @@
+#include "reader/ui/verse_list_view.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <QToolTip>
+#include <QTouchEvent>
+#include <algorithm>
+#include <chrono>
+
+#include "core/clock.h"
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+VerseListView::VerseListView(QWidget* parent) : QAbstractScrollArea(parent) {
+  setObjectName(QStringLiteral("verse-list-view"));
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+  viewport()->setAutoFillBackground(false);
+  verticalScrollBar()->setSingleStep(40);
+}
+
+VerseListView::~VerseListView() = default;
+
+void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth) {
+  paragraphs_ = std::move(paragraphs);
+  maxContentWidth_ = maxContentWidth;
+  anchor_.reset();
+  focus_.reset();
+  laidOutWidth_ = -1;
+  relayout();
+  emitSelectionIfChanged();
+}
+
+std::vector<std::unique_ptr<VerseParagraph>> VerseListView::takeParagraphs() {
+  auto out = std::move(paragraphs_);
+  paragraphs_.clear();
+  tops_.clear();
+  return out;
+}
+
+void VerseListView::refresh() {
+  laidOutWidth_ = -1;
+  relayout();
+}
+
+void VerseListView::relayout() {
+  const int width = viewport()->width();
+  if (width <= 0) return;
+  const auto [left, right] = centeredInsets(width, maxContentWidth_, kBaseLeft, kBaseRight);
+  contentLeft_ = left;
+  contentWidth_ = std::max(100, width - left - right);
+  tops_.resize(paragraphs_.size());
+  qreal y = kTop;
+  for (size_t i = 0; i < paragraphs_.size(); ++i) {
+    paragraphs_[i]->layout(contentWidth_);
+    tops_[i] = y;
+    y += paragraphs_[i]->height() + VerseParagraph::kGapBelow;
+  }
+  contentHeight_ = y + kBottom;
+  laidOutWidth_ = width;
+  verticalScrollBar()->setPageStep(viewport()->height());
+  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight_)) - viewport()->height()));
+  viewport()->update();
+}
+
+void VerseListView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  relayout();
+}
+
+void VerseListView::scrollContentsBy(int, int) { viewport()->update(); }
+
+QPointF VerseListView::toContent(QPoint viewportPos) const {
+  return QPointF(viewportPos.x() - contentLeft_, viewportPos.y() + verticalScrollBar()->value());
+}
+
+int VerseListView::paragraphIndexAt(QPoint viewportPos) const {
+  const QPointF p = toContent(viewportPos);
+  if (p.x() < 0 || p.x() > contentWidth_) return -1;
+  const auto it = std::upper_bound(tops_.begin(), tops_.end(), p.y());
+  if (it == tops_.begin()) return -1;
+  const int index = static_cast<int>(std::distance(tops_.begin(), it)) - 1;
+  return p.y() < tops_[static_cast<size_t>(index)] + paragraphs_[static_cast<size_t>(index)]->height() ? index : -1;
+}
+
+QRectF VerseListView::paragraphRect(int index) const {
+  if (index < 0 || index >= static_cast<int>(tops_.size())) return {};
+  const auto& p = paragraphs_[static_cast<size_t>(index)];
+  return QRectF(contentLeft_, tops_[static_cast<size_t>(index)], p->width(), p->height());
+}
+
+QRect VerseListView::paragraphViewportRect(int index) const {
+  return paragraphRect(index).translated(0, -verticalScrollBar()->value()).toAlignedRect();
+}
+
+void VerseListView::ensureParagraphVisible(int index, bool animate) {
+  const QRectF r = paragraphRect(index);
+  if (r.isNull()) return;
+  const qreal room = viewport()->height() - r.height();
+  const int target = std::clamp(static_cast<int>(r.top() - 0.1 * std::max<qreal>(0, room)), 0,
+                                verticalScrollBar()->maximum());
+  if (scrollAnimation_) scrollAnimation_->stop();
+  if (!animate) {
+    verticalScrollBar()->setValue(target);
+    return;
+  }
+  auto* animation = new QPropertyAnimation(verticalScrollBar(), "value", this);
+  animation->setDuration(250);
+  animation->setEasingCurve(QEasingCurve::OutCubic);
+  animation->setEndValue(target);
+  scrollAnimation_ = animation;
+  animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void VerseListView::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  const int scroll = verticalScrollBar()->value();
+  const QRect exposed = event->rect();
+  std::optional<Place> from, to;
+  if (anchor_ && focus_ && *anchor_ != *focus_) {
+    from = std::min(*anchor_, *focus_);
+    to = std::max(*anchor_, *focus_);
+  }
+  const auto first = std::upper_bound(tops_.begin(), tops_.end(), static_cast<qreal>(exposed.top() + scroll));
+  size_t i = first == tops_.begin() ? 0 : static_cast<size_t>(std::distance(tops_.begin(), first)) - 1;
+  for (; i < paragraphs_.size() && tops_[i] - scroll <= exposed.bottom(); ++i) {
+    std::map<int, std::pair<int, int>> selection;
+    const int index = static_cast<int>(i);
+    if (from && to && index >= from->paragraph && index <= to->paragraph) {
+      const auto& p = *paragraphs_[i];
+      for (int b = 0; b < p.blockCount(); ++b) {
+        const ParagraphTextPos start{b, 0};
+        const ParagraphTextPos end{b, p.blockLength(b)};
+        const ParagraphTextPos s = index == from->paragraph ? std::max(start, std::min(end, from->pos)) : start;
+        const ParagraphTextPos e = index == to->paragraph ? std::min(end, std::max(start, to->pos)) : end;
+        if (s.block == b && e.block == b && e.pos > s.pos) selection[b] = {s.pos, e.pos};
+        else if (s.block == b && e.block > b) selection[b] = {s.pos, p.blockLength(b)};
+        else if (s.block < b && e.block == b) selection[b] = {0, e.pos};
+        else if (s.block < b && e.block > b) selection[b] = {0, p.blockLength(b)};
+      }
+    }
+    paragraphs_[i]->paint(painter, QPointF(contentLeft_, tops_[i] - scroll), selection);
+  }
+}
+
+std::optional<VerseListView::Place> VerseListView::placeAt(QPoint viewportPos, bool clamp) const {
+  if (paragraphs_.empty()) return std::nullopt;
+  QPointF p = toContent(viewportPos);
+  int index = paragraphIndexAt(viewportPos);
+  if (index < 0) {
+    if (!clamp) return std::nullopt;
+    const auto it = std::upper_bound(tops_.begin(), tops_.end(), p.y());
+    index = it == tops_.begin() ? 0 : static_cast<int>(std::distance(tops_.begin(), it)) - 1;
+    p.setX(std::clamp<qreal>(p.x(), 0, contentWidth_));
+  }
+  const auto& paragraph = *paragraphs_[static_cast<size_t>(index)];
+  const auto pos = paragraph.textPositionAt(p - QPointF(0, tops_[static_cast<size_t>(index)]), clamp);
+  if (!pos) return std::nullopt;
+  return Place{index, *pos};
+}
+
+QString VerseListView::selectedText() const {
+  if (!anchor_ || !focus_ || *anchor_ == *focus_) return {};
+  const Place from = std::min(*anchor_, *focus_);
+  const Place to = std::max(*anchor_, *focus_);
+  QStringList parts;
+  for (int i = from.paragraph; i <= to.paragraph; ++i) {
+    const auto& p = *paragraphs_[static_cast<size_t>(i)];
+    for (int b = 0; b < p.blockCount(); ++b) {
+      const ParagraphTextPos start{b, 0};
+      const ParagraphTextPos end{b, p.blockLength(b)};
+      const ParagraphTextPos s = i == from.paragraph ? std::max(start, std::min(end, from.pos)) : start;
+      const ParagraphTextPos e = i == to.paragraph ? std::min(end, std::max(start, to.pos)) : end;
+      int a = -1, z = -1;
+      if (s.block == b && e.block == b) a = s.pos, z = e.pos;
+      else if (s.block == b && e.block > b) a = s.pos, z = p.blockLength(b);
+      else if (s.block < b && e.block == b) a = 0, z = e.pos;
+      else if (s.block < b && e.block > b) a = 0, z = p.blockLength(b);
+      if (a >= 0 && z > a) parts << p.blockText(b, a, z);
+    }
+  }
+  return parts.join(QLatin1Char('\n')).trimmed();
+}
+
+void VerseListView::clearSelection() {
+  anchor_.reset();
+  focus_.reset();
+  viewport()->update();
+  emitSelectionIfChanged();
+}
+
+void VerseListView::selectAll() {
+  if (paragraphs_.empty()) return;
+  anchor_ = Place{0, {0, 0}};
+  const auto& last = *paragraphs_.back();
+  const int lastBlock = last.blockCount() - 1;
+  focus_ = Place{static_cast<int>(paragraphs_.size()) - 1, {lastBlock, last.blockLength(lastBlock)}};
+  viewport()->update();
+  emitSelectionIfChanged();
+}
+
+void VerseListView::setSelection(int fromParagraph, ParagraphTextPos from, int toParagraph, ParagraphTextPos to) {
+  anchor_ = Place{fromParagraph, from};
+  focus_ = Place{toParagraph, to};
+  viewport()->update();
+  emitSelectionIfChanged();
+}
+
+void VerseListView::emitSelectionIfChanged() {
+  const QString text = selectedText();
+  if (text == lastSelection_) return;
+  lastSelection_ = text;
+  Q_EMIT selectionChanged(text);
+}
+
+void VerseListView::mousePressEvent(QMouseEvent* event) {
+  pressPos_ = event->position().toPoint();
+  if (event->button() != Qt::LeftButton) return;
+  pressed_ = true;
+  dragging_ = false;
+  // A press starts a new selection from here, keeping the old one until the drag begins.
+  pressedOnSelection_ = !selectedText().isEmpty();
+}
+
+void VerseListView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (pressed_ && (event->buttons() & Qt::LeftButton)) {
+    if (!dragging_ && (pos - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+      dragging_ = true;
+      pendingTap_.reset();
+      anchor_ = placeAt(pressPos_, true);
+    }
+    if (dragging_) {
+      focus_ = placeAt(pos, true);
+      viewport()->update();
+      emitSelectionIfChanged();
+    }
+    return;
+  }
+  const int index = paragraphIndexAt(pos);
+  bool overWord = false;
+  if (gestures_ && index >= 0) {
+    const QPointF local = toContent(pos) - QPointF(0, tops_[static_cast<size_t>(index)]);
+    overWord = paragraphs_[static_cast<size_t>(index)]->wordAt(local).has_value();
+  }
+  viewport()->setCursor(overWord ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void VerseListView::mouseReleaseEvent(QMouseEvent* event) {
+  const QPoint pos = event->position().toPoint();
+  if (event->button() == Qt::RightButton) {
+    const int index = paragraphIndexAt(pos);
+    Q_EMIT secondaryTapped(index, event->globalPosition().toPoint());
+    return;
+  }
+  if (event->button() != Qt::LeftButton || !pressed_) return;
+  pressed_ = false;
+  if (dragging_) {
+    dragging_ = false;
+  } else {
+    if (pressedOnSelection_) clearSelection();
+    if (gestures_) handleTap(pos);
+  }
+  Q_EMIT mouseReleased(event->globalPosition().toPoint());
+}
+
+void VerseListView::handleTap(QPoint viewportPos) {
+  const int index = paragraphIndexAt(viewportPos);
+  if (index < 0) return;
+  const auto& paragraph = *paragraphs_[static_cast<size_t>(index)];
+  const QPointF local = toContent(viewportPos) - QPointF(0, tops_[static_cast<size_t>(index)]);
+  if (const auto sticky = paragraph.stickyAt(local)) {
+    Q_EMIT stickyTapped(index, *sticky);
+    return;
+  }
+  if (const auto word = paragraph.wordAt(local)) {
+    Q_EMIT wordTapped(index, *word);
+    return;
+  }
+  if (!doubleTap_) {
+    Q_EMIT tapped(index, viewportPos);
+    return;
+  }
+  // The tap counts once the double-tap interval has passed without a second one.
+  const QPointer<VerseListView> self(this);
+  pendingTap_ = Clock::instance().singleShot(std::chrono::milliseconds(QApplication::doubleClickInterval()),
+                                             [self, index, viewportPos] {
+                                               if (self) Q_EMIT self->tapped(index, viewportPos);
+                                             });
+}
+
+void VerseListView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (!gestures_ || !doubleTap_) {
+    mousePressEvent(event);  // without a double-tap action the second press is a tap of its own
+    return;
+  }
+  pendingTap_.reset();
+  pressed_ = false;
+  const int index = paragraphIndexAt(event->position().toPoint());
+  if (index >= 0) Q_EMIT doubleTapped(index);
+}
+
+bool VerseListView::viewportEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ToolTip: {
+      auto* help = static_cast<QHelpEvent*>(event);
+      const int index = paragraphIndexAt(help->pos());
+      std::optional<QString> tip;
+      if (index >= 0) {
+        const QPointF local = toContent(help->pos()) - QPointF(0, tops_[static_cast<size_t>(index)]);
+        tip = paragraphs_[static_cast<size_t>(index)]->tooltipAt(local);
+      }
+      if (tip) QToolTip::showText(help->globalPos(), *tip, viewport());
+      else QToolTip::hideText();
+      return true;
+    }
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+      return handleTouch(event);
+    default:
+      return QAbstractScrollArea::viewportEvent(event);
+  }
+}
+
+bool VerseListView::handleTouch(QEvent* event) {
+  auto* touch = static_cast<QTouchEvent*>(event);
+  if (touch->points().isEmpty()) return true;
+  const QEventPoint& point = touch->points().first();
+  if (event->type() == QEvent::TouchBegin) {
+    touch_.clear();
+    touchClock_.start();
+  }
+  if (!touchClock_.isValid()) touchClock_.start();
+  touch_.push_back({point.position(), touchClock_.elapsed()});
+  if (event->type() == QEvent::TouchUpdate && touch_.size() >= 2) {
+    // Vertical drags scroll the list as a finger would.
+    const QPointF delta = touch_.back().pos - touch_[touch_.size() - 2].pos;
+    if (std::abs(delta.y()) > std::abs(delta.x()))
+      verticalScrollBar()->setValue(verticalScrollBar()->value() - static_cast<int>(delta.y()));
+  }
+  if (event->type() != QEvent::TouchEnd) return true;
+  const TouchSample last = touch_.back();
+  // The velocity over the last 100 ms of the drag.
+  TouchSample ref = touch_.front();
+  for (const TouchSample& s : touch_)
+    if (last.ms - s.ms <= 100) {
+      ref = s;
+      break;
+    }
+  const QPointF moved = last.pos - touch_.front().pos;
+  if (moved.manhattanLength() < QApplication::startDragDistance()) {
+    if (gestures_) handleTap(last.pos.toPoint());
+    return true;
+  }
+  const qint64 dt = std::max<qint64>(1, last.ms - ref.ms);
+  const double vx = (last.pos.x() - ref.pos.x()) * 1000.0 / static_cast<double>(dt);
+  if (std::abs(moved.x()) > std::abs(moved.y())) Q_EMIT swiped(vx);
+  return true;
+}
+
+}  // namespace tarvene

@@ -1,0 +1,127 @@
+#pragma once
+// The scrolling, painted list under the reader's verse lists: it lays out its
+// paragraphs at the viewport's width, paints the visible ones, selects text
+// across paragraphs with the mouse, and turns presses into taps, double taps,
+// secondary taps, word taps and touch swipes that its owner routes.
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "reader/ui/text_pane_rules.h"
+#include "reader/ui/verse_paragraph.h"
+
+class QPropertyAnimation;
+
+namespace tarvene {
+
+class Timer;
+
+class VerseListView : public QAbstractScrollArea {
+  Q_OBJECT
+ public:
+  static constexpr int kBaseLeft = 12;
+  static constexpr int kBaseRight = 12;
+  static constexpr int kTop = 8;
+  static constexpr int kBottom = 32;
+
+  explicit VerseListView(QWidget* parent = nullptr);
+  ~VerseListView() override;
+
+  // Takes the paragraphs of a build; the widest the content grows.
+  void setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth);
+  std::vector<std::unique_ptr<VerseParagraph>> takeParagraphs();
+  const std::vector<std::unique_ptr<VerseParagraph>>& paragraphs() const { return paragraphs_; }
+  // Repaints after inputs of paragraphs changed in place (their heights may change).
+  void refresh();
+
+  // Whether taps and double taps are reported (parallel panes have none).
+  void setGesturesEnabled(bool enabled) { gestures_ = enabled; }
+  // While set, a single tap waits for the double-tap interval first.
+  void setDoubleTapEnabled(bool enabled) { doubleTap_ = enabled; }
+
+  int paragraphIndexAt(QPoint viewportPos) const;
+  // A paragraph's rectangle in content coordinates, and in the viewport's.
+  QRectF paragraphRect(int index) const;
+  QRect paragraphViewportRect(int index) const;
+  int contentLeft() const { return contentLeft_; }
+  int contentWidth() const { return contentWidth_; }
+  qreal contentHeight() const { return contentHeight_; }
+
+  // Scrolls so that the paragraph stands near the top (alignment 0.1), over 250 ms.
+  void ensureParagraphVisible(int index, bool animate = true);
+  bool isLaidOut() const { return laidOutWidth_ > 0; }
+
+  // The selected text, trimmed; empty without a selection.
+  QString selectedText() const;
+  void clearSelection();
+  void selectAll();
+  // Selects from one place to another (tests and the keyboard).
+  void setSelection(int fromParagraph, ParagraphTextPos from, int toParagraph, ParagraphTextPos to);
+
+ Q_SIGNALS:
+  void tapped(int index, QPoint viewportPos);
+  void doubleTapped(int index);
+  void secondaryTapped(int index, QPoint globalPos);
+  void wordTapped(int index, const ParagraphWordHit& hit);
+  void stickyTapped(int index, const Sticky& sticky);
+  void selectionChanged(const QString& text);
+  // The mouse was released over the list (the word hover looks at the selection then).
+  void mouseReleased(QPoint globalPos);
+  // A horizontal touch drag ended with this velocity along x (px/s).
+  void swiped(double velocityX);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+ private:
+  struct Place {
+    int paragraph = -1;
+    ParagraphTextPos pos;
+    auto operator<=>(const Place&) const = default;
+  };
+  void relayout();
+  std::optional<Place> placeAt(QPoint viewportPos, bool clamp) const;
+  QPointF toContent(QPoint viewportPos) const;
+  void emitSelectionIfChanged();
+  void handleTap(QPoint viewportPos);
+  bool handleTouch(QEvent* event);
+
+  std::vector<std::unique_ptr<VerseParagraph>> paragraphs_;
+  std::vector<qreal> tops_;
+  int maxContentWidth_ = 820;
+  int contentLeft_ = kBaseLeft;
+  int contentWidth_ = 0;
+  qreal contentHeight_ = 0;
+  int laidOutWidth_ = -1;
+  bool gestures_ = true;
+  bool doubleTap_ = false;
+
+  std::optional<Place> anchor_, focus_;
+  QPoint pressPos_;
+  bool pressed_ = false;
+  bool dragging_ = false;
+  bool pressedOnSelection_ = false;
+  QString lastSelection_;
+  std::unique_ptr<Timer> pendingTap_;
+  QPointer<QPropertyAnimation> scrollAnimation_;
+
+  struct TouchSample {
+    QPointF pos;
+    qint64 ms;
+  };
+  std::vector<TouchSample> touch_;
+  QElapsedTimer touchClock_;
+};
+
+}  // namespace tarvene

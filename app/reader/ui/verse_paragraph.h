@@ -1,0 +1,144 @@
+#pragma once
+// One verse of the reader's list: the verse number and text of the current
+// version, the same verse of the inline parallels, the verse's stickies, the
+// marker column and the rounded background. A painted item rather than a tree
+// of widgets: the list lays out and paints only what it needs, and a chapter
+// with three parallels switches without building hundreds of widgets.
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QTextLayout>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "original/ruby_verse_text.h"
+#include "original/tappable_sentence.h"
+#include "reader/data/bible_version.h"
+#include "reader/ui/verse_paragraph_model.h"
+#include "userdb/annotation_records.h"
+
+class QPainter;
+
+namespace tarvene {
+
+// How one shown version is set; computed once per list build.
+struct ParagraphVersion {
+  QString id;
+  QString language;
+  bool rtl = false;
+  BibleTextStyle style;
+  std::optional<RubyKind> rubyKind;
+  bool rubyOn = false;   // it has a ruby kind and readings are shown
+  bool wordTap = false;  // English or Chinese words answer a tap
+  const std::map<int, VerseRow>* rows = nullptr;  // parallels: the chapter by verse
+};
+
+// What every paragraph of one list build shares.
+struct ParagraphBuild {
+  ParagraphVersion current;
+  std::vector<ParagraphVersion> parallels;  // inline, in slot order
+  BibleTextStyle numberStyle;
+  bool columns = false;
+  bool showStickies = true;
+};
+
+struct VerseParagraphInput {
+  VerseRow row;
+  std::optional<VerseMark> mark;
+  bool flash = false;
+  bool focused = false;
+  bool selected = false;  // in the verse selection
+  bool noted = false;
+  std::vector<Sticky> stickies;
+};
+
+// A place in a paragraph's text: which text block and where in it.
+struct ParagraphTextPos {
+  int block = 0;
+  int pos = 0;
+  auto operator<=>(const ParagraphTextPos&) const = default;
+};
+
+struct ParagraphWordHit {
+  QString word;
+  QString language;  // the word-help language, "en" or "zh"
+  QRectF rect;       // in the paragraph's coordinates
+  QString sentence;
+};
+
+class VerseParagraph {
+ public:
+  // Geometry every paragraph shares.
+  static constexpr qreal kRadius = 10;
+  static constexpr qreal kGapBelow = 4;
+  static constexpr qreal kSideColumn = 24;
+  static constexpr qreal kColumnGap = 24;
+  static constexpr qreal kStackIndent = 16;
+
+  VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input);
+  ~VerseParagraph();
+  VerseParagraph(const VerseParagraph&) = delete;
+  VerseParagraph& operator=(const VerseParagraph&) = delete;
+
+  // The states that change without touching the text (selection, marks,
+  // flash): the layout is kept.
+  void setInput(VerseParagraphInput input, bool showStickies);
+  // True when `other` sets the same text the same way, so its layout can be reused.
+  bool sameText(const ParagraphBuild& build, const VerseParagraphInput& input) const;
+
+  void layout(qreal width);
+  qreal width() const { return width_; }
+  qreal height() const { return height_; }
+  void paint(QPainter& painter, QPointF origin, const std::map<int, std::pair<int, int>>& selection = {}) const;
+
+  const VerseParagraphInput& input() const { return input_; }
+  int verse() const { return input_.row.verse; }
+  const ParagraphLook& look() const { return look_; }
+  const std::vector<Marker>& markers() const { return markers_; }
+
+  // Hit tests, in the paragraph's coordinates.
+  std::optional<ParagraphWordHit> wordAt(QPointF point) const;
+  std::optional<Sticky> stickyAt(QPointF point) const;
+  std::optional<QString> tooltipAt(QPointF point) const;
+  std::optional<ParagraphTextPos> textPositionAt(QPointF point, bool clamp) const;
+  int blockCount() const { return static_cast<int>(blocks_.size()); }
+  int blockLength(int block) const;
+  QString blockText(int block, int from, int to) const;
+
+  // What the tests and the list read back.
+  struct BlockInfo {
+    QRectF rect;
+    bool rtl = false;
+    bool ruby = false;
+    bool underlined = false;
+    QString language;
+    QString text;
+  };
+  BlockInfo blockInfo(int block) const;
+  QRectF markerRect(int index) const;
+  QRectF stickyRect(int index) const;
+  // The current version's laid-out text, for right-to-left checks.
+  const QTextLayout* textLayout(int block) const;
+  const RubyVerseText* rubyText(int block) const;
+
+ private:
+  struct Block;
+  void buildBlocks(const ParagraphBuild& build);
+  void refreshLook();
+  ParagraphBuild build_;
+  VerseParagraphInput input_;
+  ParagraphLook look_;
+  std::vector<Marker> markers_;
+  std::vector<std::unique_ptr<Block>> blocks_;
+  std::vector<std::optional<VerseRow>> parallelRows_;
+  std::vector<QRectF> markerRects_;
+  std::vector<QRectF> stickyRects_;
+  qreal width_ = -1;
+  qreal height_ = 0;
+  qreal textBottom_ = 0;
+};
+
+}  // namespace tarvene
