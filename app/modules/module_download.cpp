@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 #include <filesystem>
-#include <zlib.h>
 
 #include "core/crypto/crypto.h"
 #include "core/versions.h"
+#include "modules/gzip_stream.h"
 #include "modules/module_errors.h"
 #include "modules/module_manager.h"
 
@@ -20,46 +20,6 @@
 namespace tarvene {
 
 namespace {
-
-constexpr qsizetype kInflateChunk = 64 * 1024;
-
-// gzip (window of 15 bits) as a stream; concatenated members are read on.
-class GzipInflater {
- public:
-  GzipInflater() {
-    if (inflateInit2(&z_, 15 + 16) != Z_OK) throw std::runtime_error("zlib inflateInit2 failed");
-  }
-  ~GzipInflater() { inflateEnd(&z_); }
-  GzipInflater(const GzipInflater&) = delete;
-  GzipInflater& operator=(const GzipInflater&) = delete;
-
-  // Calls sink for every inflated piece of the chunk; false when the data is not gzip.
-  template <typename Sink>
-  bool feed(const QByteArray& chunk, Sink&& sink) {
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData()));
-    z_.avail_in = static_cast<uInt>(chunk.size());
-    char out[kInflateChunk];
-    while (true) {
-      if (ended_ && z_.avail_in > 0) {
-        // Another member follows the last one's end.
-        if (inflateReset(&z_) != Z_OK) return false;
-        ended_ = false;
-      }
-      z_.next_out = reinterpret_cast<Bytef*>(out);
-      z_.avail_out = sizeof out;
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      const auto produced = static_cast<qsizetype>(sizeof out - z_.avail_out);
-      if (produced > 0) sink(QByteArrayView(out, produced));
-      if (rc == Z_STREAM_END) ended_ = true;
-      if (rc == Z_BUF_ERROR || (z_.avail_in == 0 && z_.avail_out != 0)) return true;
-    }
-  }
-
- private:
-  z_stream z_{};
-  bool ended_ = false;
-};
 
 void removeIfExists(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
@@ -165,7 +125,7 @@ QCoro::Task<StagedDownload> ModuleManager::downloadEntry(CatalogueEntry entry, P
 
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
       throw ModuleFileError(part + QStringLiteral(": ") + file.errorString());
-    GzipInflater inflater;
+    detail::GzipStream inflater;
     crypto::Sha256 sha;
     qint64 received = 0;
     qint64 written = 0;

@@ -11,11 +11,11 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
+#include "modules/gzip_stream.h"
 #include "modules/module_errors.h"
 #include "modules/module_handles.h"
 #include "modules/module_install.h"
@@ -26,49 +26,9 @@ namespace tarvene {
 namespace {
 
 constexpr qint64 kReadBlock = 1024 * 1024;
-constexpr qsizetype kInflateOut = 64 * 1024;
 
 QString tooLargeText() { return localize("파일이 너무 큽니다 ({0} MB까지)", {QStringLiteral("1024")}); }
 QString notSqliteText() { return localize("타르벤 모듈 파일(SQLite)이 아닙니다"); }
-
-// A gzip stream, member after member; a stream cut short is a damaged file.
-class GzipStream {
- public:
-  GzipStream() { ok_ = inflateInit2(&z_, 15 + 16) == Z_OK; }
-  ~GzipStream() { inflateEnd(&z_); }
-  GzipStream(const GzipStream&) = delete;
-  GzipStream& operator=(const GzipStream&) = delete;
-
-  // False on a format error; sink returns false to stop.
-  template <typename Sink>
-  bool feed(const QByteArray& chunk, Sink&& sink) {
-    if (!ok_) return false;
-    z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(chunk.constData()));
-    z_.avail_in = static_cast<uInt>(chunk.size());
-    char out[kInflateOut];
-    while (z_.avail_in > 0 || !ended_) {
-      if (ended_) {
-        if (inflateReset(&z_) != Z_OK) return false;
-        ended_ = false;
-      }
-      z_.next_out = reinterpret_cast<Bytef*>(out);
-      z_.avail_out = sizeof out;
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) return false;
-      const auto produced = static_cast<qsizetype>(sizeof out - z_.avail_out);
-      if (produced > 0 && !sink(QByteArrayView(out, produced))) return true;
-      if (rc == Z_STREAM_END) ended_ = true;
-      if (rc == Z_BUF_ERROR || (z_.avail_in == 0 && z_.avail_out != 0)) return true;
-    }
-    return true;
-  }
-  bool complete() const { return ok_ && ended_; }
-
- private:
-  z_stream z_{};
-  bool ok_ = false;
-  bool ended_ = false;
-};
 
 ModuleFileCheck failed(QString text) {
   ModuleFileCheck check;
@@ -102,7 +62,7 @@ ModuleFileCheck copyPlainBytes(const QString& sourcePath, const QString& staging
     }
     return true;
   };
-  GzipStream inflater;
+  detail::GzipStream inflater;
   while (!source.atEnd()) {
     const QByteArray block = source.read(kReadBlock);
     if (block.isEmpty()) break;

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <zip.h>
-#include <zlib.h>
 
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -62,20 +61,6 @@ QByteArray moduleBytes(const QString& dir, const QString& id) {
     db.prepare("INSERT INTO module_info VALUES ('id', ?), ('type', 'bible')").bindAll(id).run();
   }
   return readAll(path);
-}
-
-QByteArray gzipped(const QByteArray& bytes) {
-  z_stream z{};
-  deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
-  QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(bytes.size()))) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.constData()));
-  z.avail_in = static_cast<uInt>(bytes.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(static_cast<qsizetype>(z.total_out));
-  deflateEnd(&z);
-  return out;
 }
 
 void put16(QByteArray& b, qsizetype at, quint16 v) {
@@ -154,7 +139,7 @@ TEST_F(ZipImportTest, MembersAreImportedSkippedOrRefusedOneByOne) {
   const QByteArray c = moduleBytes(fx.dir.path(), QStringLiteral("gamma"));
   QByteArray zip = zipOf(fx.dir.path(), {
                                             {QStringLiteral("ALPHA.SQLITE"), a},
-                                            {QStringLiteral("sub/beta.sqlite.gz"), gzipped(b)},
+                                            {QStringLiteral("sub/beta.sqlite.gz"), test::gzip(b)},
                                             {QStringLiteral("__MACOSX/._alpha.sqlite"), "junk"},
                                             {QStringLiteral("sub/._beta.sqlite"), "junk"},
                                             {QStringLiteral("readme.txt"), "hello"},

@@ -43,6 +43,23 @@ bool jobStillOpen(AppController& controller) {
   return !job || !job->finished;
 }
 
+// Runs an import job from the page. The failures the job recorded on its item
+// (Expected) are the job view's to show; any other is a page notice while the
+// job has not finished.
+template <typename Expected>
+QCoro::Task<> runImportFromPage(AppController& controller, ModulePageLink page, std::function<QCoro::Task<>()> action) {
+  std::exception_ptr failure;
+  try {
+    auto running = runPageJobAction(controller, page, std::move(action));
+    co_await std::move(running);
+  } catch (const Expected&) {
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure && jobStillOpen(controller) && shown(page))
+    notice(page, localize("가져오지 못했습니다: {0}", {moduleErrorText(failure)}));
+}
+
 QStringList extensionList(std::initializer_list<const char*> names) {
   QStringList out;
   for (const char* name : names) out << QString::fromLatin1(name);
@@ -263,20 +280,11 @@ QCoro::Task<> askAndImportBibleFile(AppController& controller, QString path, QSt
   if (!answer || !shown(page)) co_return;
   AppController* c = &controller;
   const BibleImportAnswer chosen = *answer;
-  std::exception_ptr failure;
-  try {
-    auto running = runPageJobAction(controller, page, [c, path, chosen, id]() -> QCoro::Task<> {
-      auto importing = runBibleImportJob(*c, path, chosen.language, chosen.name, id);
-      co_await std::move(importing);
-    });
-    co_await std::move(running);
-  } catch (const BibleImportError&) {
-    // The job item holds the reason; the job view shows it.
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure && jobStillOpen(controller) && shown(page))
-    notice(page, localize("가져오지 못했습니다: {0}", {moduleErrorText(failure)}));
+  auto running = runImportFromPage<BibleImportError>(controller, page, [c, path, chosen, id]() -> QCoro::Task<> {
+    auto importing = runBibleImportJob(*c, path, chosen.language, chosen.name, id);
+    co_await std::move(importing);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<> confirmAndImportModuleFile(AppController& controller, QString path,
@@ -287,27 +295,19 @@ QCoro::Task<> confirmAndImportModuleFile(AppController& controller, QString path
   const bool agreed = co_await std::move(asking);
   if (!agreed || !shown(page)) co_return;
   AppController* c = &controller;
-  std::exception_ptr failure;
-  try {
-    auto running = runPageJobAction(controller, page, [c, path, entry]() -> QCoro::Task<> {
-      std::optional<QString> displayTitle, expectedId, expectedType;
-      std::optional<TitleMap> fallbackTitles;
-      if (entry) {
-        displayTitle = rightsTitle(*c, *entry);
-        expectedId = entry->id;
-        expectedType = entry->type;
-        fallbackTitles = entry->title;
-      }
-      auto importing = importModuleFileJob(*c, path, displayTitle, expectedId, expectedType, fallbackTitles);
-      co_await std::move(importing);
-    });
-    co_await std::move(running);
-  } catch (const ModuleImportError&) {
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure && jobStillOpen(controller) && shown(page))
-    notice(page, localize("가져오지 못했습니다: {0}", {moduleErrorText(failure)}));
+  auto running = runImportFromPage<ModuleImportError>(controller, page, [c, path, entry]() -> QCoro::Task<> {
+    std::optional<QString> displayTitle, expectedId, expectedType;
+    std::optional<TitleMap> fallbackTitles;
+    if (entry) {
+      displayTitle = rightsTitle(*c, *entry);
+      expectedId = entry->id;
+      expectedType = entry->type;
+      fallbackTitles = entry->title;
+    }
+    auto importing = importModuleFileJob(*c, path, displayTitle, expectedId, expectedType, fallbackTitles);
+    co_await std::move(importing);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<> confirmAndImportZip(AppController& controller, QString zipPath, ModulePageLink page) {
@@ -316,19 +316,11 @@ QCoro::Task<> confirmAndImportZip(AppController& controller, QString zipPath, Mo
   const bool agreed = co_await std::move(asking);
   if (!agreed || !shown(page)) co_return;
   AppController* c = &controller;
-  std::exception_ptr failure;
-  try {
-    auto running = runPageJobAction(controller, page, [c, zipPath]() -> QCoro::Task<> {
-      auto importing = importZipJob(*c, zipPath);
-      co_await std::move(importing);
-    });
-    co_await std::move(running);
-  } catch (const ModuleImportError&) {
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure && jobStillOpen(controller) && shown(page))
-    notice(page, localize("가져오지 못했습니다: {0}", {moduleErrorText(failure)}));
+  auto running = runImportFromPage<ModuleImportError>(controller, page, [c, zipPath]() -> QCoro::Task<> {
+    auto importing = importZipJob(*c, zipPath);
+    co_await std::move(importing);
+  });
+  co_await std::move(running);
 }
 
 QCoro::Task<> importFileForRightsEntry(AppController& controller, RightsRequiredEntry entry, ModulePageLink page) {

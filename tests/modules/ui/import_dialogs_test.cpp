@@ -16,6 +16,14 @@
 namespace tarvene {
 namespace {
 
+// The dialog an asking task opened over parent, once it is there.
+template <typename Dialog>
+Dialog* openedDialog(QWidget& parent) {
+  Dialog* dialog = nullptr;
+  test::waitUntil([&] { return (dialog = parent.findChild<Dialog*>()) != nullptr; });
+  return dialog;
+}
+
 class ImportDialogsTest : public ::testing::Test {
  protected:
   void SetUp() override { setUiLang(UiLang::ko); }
@@ -78,8 +86,8 @@ TEST_F(ImportDialogsTest, DismissingGivesNoAnswer) {
     done = true;
   };
   auto task = asking();
-  ImportBibleDialog* dialog = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (dialog = parent.findChild<ImportBibleDialog*>()) != nullptr; }));
+  auto* dialog = openedDialog<ImportBibleDialog>(parent);
+  ASSERT_NE(dialog, nullptr);
   dialog->agreeBox()->setChecked(true);
   dialog->reject();
   ASSERT_TRUE(test::waitUntil([&] { return done; }));
@@ -93,8 +101,8 @@ TEST_F(ImportDialogsTest, DismissingGivesNoAnswer) {
     consentDone = true;
   };
   auto consentTask = consenting();
-  ModuleImportConsentDialog* consent = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (consent = parent.findChild<ModuleImportConsentDialog*>()) != nullptr; }));
+  auto* consent = openedDialog<ModuleImportConsentDialog>(parent);
+  ASSERT_NE(consent, nullptr);
   consent->close();
   ASSERT_TRUE(test::waitUntil([&] { return consentDone; }));
   EXPECT_FALSE(agreed);
@@ -111,8 +119,8 @@ TEST_F(ImportDialogsTest, AnsweredThroughTheTask) {
     done = true;
   };
   auto task = asking();
-  ImportBibleDialog* dialog = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (dialog = parent.findChild<ImportBibleDialog*>()) != nullptr; }));
+  auto* dialog = openedDialog<ImportBibleDialog>(parent);
+  ASSERT_NE(dialog, nullptr);
   dialog->agreeBox()->setChecked(true);
   QTest::mouseClick(dialog->importButton(), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return done; }));

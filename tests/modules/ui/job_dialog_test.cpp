@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <array>
+#include <tuple>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -265,6 +267,25 @@ TEST_F(JobDialogTest, HistorySheetRows) {
   EXPECT_EQ(titles, QStringList{QStringLiteral("아직 기록이 없습니다.")});
 }
 
+// Three Bibles of an update, the first one an update of an installed version.
+std::vector<std::shared_ptr<ModuleJobItem>> threeBibles(const std::array<UpdateStep, 3>& steps) {
+  const std::tuple<const char*, const char*, qint64> bibles[] = {{"kjv", "King James Version", 4404019},
+                                                                 {"web", "World English Bible", 13107200},
+                                                                 {"rv1909", "Reina-Valera 1909", 3984588}};
+  std::vector<std::shared_ptr<ModuleJobItem>> items;
+  for (size_t i = 0; i < 3; ++i) {
+    auto item = std::make_shared<ModuleJobItem>();
+    item->id = QString::fromLatin1(std::get<0>(bibles[i]));
+    item->title = QString::fromLatin1(std::get<1>(bibles[i]));
+    item->downloadSize = std::get<2>(bibles[i]);
+    item->toVersion = QStringLiteral("2024.5.2.1");
+    item->step = steps[i];
+    items.push_back(item);
+  }
+  items[0]->fromVersion = QStringLiteral("2024.3.1.1");
+  return items;
+}
+
 // Screens to look at: a running job and a finished one with one failed item,
 // in both languages and both brightnesses.
 TEST_F(JobDialogTest, Screenshots) {
@@ -275,31 +296,15 @@ TEST_F(JobDialogTest, Screenshots) {
       const QString suffix = uiLangCode(lang) + (brightness == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
 
       auto running = newJob(UpdateKind::update);
-      running->items = {item(QStringLiteral("kjv"), UpdateStep::done, QStringLiteral("King James Version")),
-                        item(QStringLiteral("web"), UpdateStep::downloading, QStringLiteral("World English Bible")),
-                        item(QStringLiteral("rv1909"), UpdateStep::waiting, QStringLiteral("Reina-Valera 1909"))};
-      running->items[0]->fromVersion = QStringLiteral("2024.3.1.1");
-      running->items[0]->toVersion = QStringLiteral("2024.5.2.1");
-      running->items[0]->downloadSize = 4404019;
-      running->items[1]->toVersion = QStringLiteral("2024.5.2.1");
-      running->items[1]->downloadSize = 13107200;
+      running->items = threeBibles({UpdateStep::done, UpdateStep::downloading, UpdateStep::waiting});
       running->items[1]->receivedBytes = 3565158;
       running->items[1]->totalBytes = 13107200;
-      running->items[2]->toVersion = QStringLiteral("2024.5.2.1");
-      running->items[2]->downloadSize = 3984588;
       running->currentIndex = 1;
       open(running);
       EXPECT_FALSE(test::grabScreenshot(*host, QStringLiteral("module-job-running-") + suffix).isEmpty());
 
       auto finished = newJob(UpdateKind::update);
-      finished->items = {item(QStringLiteral("kjv"), UpdateStep::done, QStringLiteral("King James Version")),
-                         item(QStringLiteral("web"), UpdateStep::done, QStringLiteral("World English Bible")),
-                         item(QStringLiteral("rv1909"), UpdateStep::failed, QStringLiteral("Reina-Valera 1909"))};
-      finished->items[0]->fromVersion = QStringLiteral("2024.3.1.1");
-      finished->items[0]->toVersion = QStringLiteral("2024.5.2.1");
-      finished->items[0]->downloadSize = 4404019;
-      finished->items[1]->toVersion = QStringLiteral("2024.5.2.1");
-      finished->items[1]->downloadSize = 13107200;
+      finished->items = threeBibles({UpdateStep::done, UpdateStep::done, UpdateStep::failed});
       finished->items[2]->error =
           lang == UiLang::ko ? QStringLiteral("rv1909: sha256이 맞지 않습니다") : QStringLiteral("rv1909: the SHA-256 does not match");
       finished->finished = true;
