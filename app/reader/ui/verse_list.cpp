@@ -27,6 +27,7 @@
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
 #include "reader/ui/version_titles_header.h"
+#include "speech/speech_controller.h"
 
 namespace tarvene {
 
@@ -182,6 +183,8 @@ void VerseList::rebuildNow() {
   if (keyChanged && !storageKey_.isEmpty()) scrollOffsets_[storageKey_] = view_->verticalScrollBar()->value();
 
   const bool paneShown = studyPaneShown();
+  // The verse being read aloud is tinted like the target.
+  const auto reading = speechController(controller_).current;
   const int focusVerse = state.flashVerse.value_or(state.rows.front().verse);
   std::map<int, std::unique_ptr<VerseParagraph>> old;
   for (auto& p : view_->takeParagraphs()) {
@@ -195,7 +198,8 @@ void VerseList::rebuildNow() {
     VerseParagraphInput input;
     input.row = row;
     if (const auto m = state.marks.find(row.verse); m != state.marks.end()) input.mark = m->second;
-    input.flash = flashVerse_ == row.verse;
+    input.flash = flashVerse_ == row.verse || (reading && reading->book == state.book &&
+                                               reading->chapter == state.chapter && reading->verse == row.verse);
     input.focused = paneShown && row.verse == focusVerse;
     input.selected = state.selectedVerses.contains(row.verse);
     input.noted = state.noteVerses.contains(row.verse);

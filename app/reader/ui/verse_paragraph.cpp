@@ -325,8 +325,8 @@ void VerseParagraph::paint(QPainter& painter, QPointF origin,
       const qreal x2 = line.cursorToX(b->badgeLength);
       const QFontMetricsF fm(badgeFont());
       const qreal mid = line.y() + line.ascent() - QFontMetricsF(b->style.font).xHeight() / 2;
-      const QRectF badge(at + QPointF(std::min(x1, x2), mid - fm.height() / 2 - 1),
-                         QSizeF(std::abs(x2 - x1), fm.height() + 2));
+      const QRectF badge(at + QPointF(std::min(x1, x2) - 2, mid - fm.height() / 2 - 1),
+                         QSizeF(std::abs(x2 - x1) + 4, fm.height() + 2));
       painter.setPen(Qt::NoPen);
       painter.setBrush(scheme.secondaryContainer);
       painter.drawRoundedRect(badge, 5, 5);
