@@ -1,6 +1,5 @@
 #include "modules/manager/catalogue_list.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
@@ -116,14 +115,6 @@ QColor availabilityColor(Availability availability, bool dark, const QColor& err
       break;
   }
   return outline;
-}
-
-QString versionDateLabel(const QString& version) {
-  static const QRegularExpression pattern(
-      QRegularExpression::anchoredPattern(QStringLiteral(R"((\d{4}\.\d{1,2}\.\d{1,2})\.\d+)")));
-  const QString trimmed = version.trimmed();
-  const auto match = pattern.match(trimmed);
-  return match.hasMatch() ? match.captured(1) : trimmed;
 }
 
 QString megabytesText(qint64 bytes) { return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1); }

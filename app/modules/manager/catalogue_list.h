@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "modules/module_catalogue.h"
+#include "modules/module_job_text.h"  // versionDateLabel
 #include "modules/module_manager.h"
 
 namespace tarvene {
@@ -29,8 +30,6 @@ Availability installAvailability(const ModuleManager& manager, const CatalogueEn
 Availability rightsAvailability(const CatalogueEntry& entry);
 QColor availabilityColor(Availability availability, bool dark, const QColor& error, const QColor& outline);
 
-// "2024.05.01.3" → "2024.05.01"; anything else trimmed.
-QString versionDateLabel(const QString& version);
 // Bytes in MB with one decimal ("1.5").
 QString megabytesText(qint64 bytes);
 
