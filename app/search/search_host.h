@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "modules/module_install.h"  // BibleLabel: one installed Bible for the pickers
 #include "search/search_sources.h"
 
 class QWidget;
@@ -18,13 +19,6 @@ class QWidget;
 namespace tarvene {
 
 class AppController;
-
-// One installed Bible for the pickers.
-struct BibleLabel {
-  QString id;
-  QString title;  // in the UI language, else English, else the id
-  QString language;
-};
 
 struct SearchBook {
   int id = 0;

@@ -1,5 +1,8 @@
 #include "search/ui/search_widgets.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -38,6 +41,13 @@ ChipButton::ChipButton(const QString& text, QWidget* parent) : QPushButton(liter
                                "border-color:%3}")
                     .arg(t.scheme.outlineVariant.name(), t.ink().name(), t.scheme.secondaryContainer.name(),
                          t.scheme.onSecondaryContainer.name()));
+}
+
+QSize ChipButton::sizeHint() const {
+  QFont bold = font();
+  bold.setBold(true);
+  const int label = std::max(fontMetrics().horizontalAdvance(text()), QFontMetrics(bold).horizontalAdvance(text()));
+  return QPushButton::sizeHint().expandedTo(QSize(label + 2 * 12 + 2 + 8, 32));
 }
 
 ClickableRow::ClickableRow(QWidget* parent) : QFrame(parent) {

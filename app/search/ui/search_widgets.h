@@ -3,6 +3,7 @@
 // block and a sideways-scrolling strip.
 #include <QFrame>
 #include <QPushButton>
+#include <QSize>
 #include <optional>
 
 #include "core/ui/icons.h"
@@ -23,6 +24,10 @@ class ChipButton : public QPushButton {
   Q_OBJECT
  public:
   explicit ChipButton(const QString& text, QWidget* parent = nullptr);
+  // The label and the style sheet's padding and border: a row that scrolls
+  // sideways never squeezes a chip below its label.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // A tappable row: optional icon, title, optional rich subtitle, optional chevron.

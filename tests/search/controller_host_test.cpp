@@ -1,0 +1,218 @@
+// The search screen over the program's own host: the bundled King James
+// Version installed through the real registry, the reader's book list and
+// references, and opening a hit in the reader (skipped when the bundled
+// library was not built).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "core/app_controller.h"
+#include "core/settings_store.h"
+#include "core/ui/theme.h"
+#include "modules/module_catalogue.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
+#include "reader/data/book_list.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "search/search_host.h"
+#include "search/ui/search_page.h"
+#include "search_fixture.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+using test::UiLanguage;
+
+// One installation of the bundled library for the whole suite; every test
+// starts a controller of its own on it.
+class ControllerHostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const QString library = test::moduleLibraryDir();
+    if (library.isEmpty()) return;
+    installDir_ = new QTemporaryDir;
+    QNetworkAccessManager http;
+    auto controller = std::make_shared<AppController>();
+    controller->settingsStore = SettingsStore::inMemory();
+    controller->httpClient = &http;
+    controller->supportDir = installDir_->path();
+    auto manager = makeManager(&http);
+    manager->loadInstalledModulesNow();
+    controller->moduleManager = manager;
+    attachReader(*controller);
+    const ModuleCatalogue catalogue = test::await(manager->refreshCatalogue());
+    for (const char* id : {"en-kjv", "es-rv1909"}) {
+      const CatalogueEntry* entry = catalogueEntryById(catalogue, QString::fromLatin1(id));
+      if (!entry) return;
+      test::await(downloadAndInstall(*controller, *entry));
+    }
+    installed_ = true;
+  }
+  static void TearDownTestSuite() {
+    delete installDir_;
+    installDir_ = nullptr;
+    installed_ = false;
+  }
+  static std::shared_ptr<ModuleManager> makeManager(QNetworkAccessManager* http) {
+    return std::make_shared<ModuleManager>(QUrl::fromLocalFile(test::moduleLibraryDir() + QLatin1Char('/')), http,
+                                           installDir_->filePath(QStringLiteral("modules")), QByteArray());
+  }
+
+  void SetUp() override {
+    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
+    controller = std::make_shared<AppController>();
+    controller->settingsStore = SettingsStore::inMemory();
+    controller->httpClient = &http;
+    controller->supportDir = installDir_->path();
+    auto manager = makeManager(&http);
+    manager->loadInstalledModulesNow();
+    controller->moduleManager = manager;
+    attachReader(*controller);
+    openCoreModule(*controller);
+    openBibleVersion(*controller, QStringLiteral("en-kjv"));
+    ASSERT_TRUE(reader().currentVersion);
+  }
+
+  ReaderState& reader() { return controller->state<ReaderState>(); }
+
+  std::unique_ptr<SearchPage> makePage(const QString& initial = QString()) {
+    auto page = std::make_unique<SearchPage>(*controller, initial);
+    page->resize(560, 780);
+    page->show();
+    QApplication::processEvents();
+    return page;
+  }
+  static QLineEdit* field(SearchPage& page) { return page.findChild<QLineEdit*>("search-field"); }
+  static void type(SearchPage& page, const QString& text) {
+    field(page)->setText(text);
+    Q_EMIT field(page)->textEdited(text);
+    QApplication::processEvents();
+  }
+  static bool waitForResult(SearchPage& page) {
+    return test::waitUntil([&] {
+      return page.session().searched() && !page.session().running() && page.findChild<QWidget*>("search-results");
+    }, 20000);
+  }
+
+  static inline QTemporaryDir* installDir_ = nullptr;
+  static inline bool installed_ = false;
+  QNetworkAccessManager http;
+  std::shared_ptr<AppController> controller;
+};
+
+TEST_F(ControllerHostTest, HostListsTheInstalledBiblesAndReadsTheReadersBookList) {
+  UiLanguage ui(UiLang::en);
+  auto host = controllerSearchHost(*controller);
+  QStringList ids;
+  for (const BibleLabel& b : host->installedBibles()) ids << b.id + "/" + b.language;
+  EXPECT_EQ(ids, (QStringList{"en-kjv/en", "es-rv1909/es"}));
+  EXPECT_EQ(host->currentBibleId(), QStringLiteral("en-kjv"));
+  EXPECT_TRUE(host->bibleFilePath("en-kjv"));
+  EXPECT_FALSE(host->bibleFilePath("core"));  // installed, but not a Bible
+  EXPECT_FALSE(host->bibleFilePath("missing"));
+  ASSERT_EQ(host->books().size(), 66u);
+  EXPECT_EQ(host->books()[42].osis, QStringLiteral("John"));
+  EXPECT_EQ(host->parseVerseRef("John 3:16"), (SearchRef{43, 3, 16, std::nullopt}));
+  EXPECT_FALSE(host->parseVerseRef("love"));
+}
+
+TEST_F(ControllerHostTest, FindsHighlightsAndOpensAHitInTheReader) {
+  UiLanguage ui(UiLang::en);
+  reloadBookList(*controller);
+  applyTheme(buildAppTheme(Brightness::light));
+  auto page = makePage();
+  bool closed = false;
+  QObject::connect(page.get(), &SearchPage::closeRequested, [&] { closed = true; });
+  type(*page, QStringLiteral("\"only begotten\""));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  // John 1:14, 1:18, 3:16, 3:18, Hebrews 11:17 and 1 John 4:9.
+  ASSERT_EQ(page->session().verses().size(), 6u);
+  EXPECT_EQ(page->findChild<QLabel*>("search-count")->text(), QStringLiteral("6 verses"));
+  auto* third = page->findChild<QWidget*>("search-hit-2");
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->findChild<QLabel*>("row-title")->text(), QStringLiteral("John 3:16"));
+  EXPECT_TRUE(third->findChild<QLabel*>("row-subtitle")->text().contains(QStringLiteral(">only begotten</b>")));
+  test::grabScreenshot(*page, QStringLiteral("search-kjv-results-en"));
+
+  controller->section = Section::search;
+  QTest::mouseClick(third, Qt::LeftButton);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(controller->section, Section::bible);
+  EXPECT_EQ(reader().book, 43);
+  EXPECT_EQ(reader().chapter, 3);
+  EXPECT_EQ(reader().targetVerse, 16);
+  ASSERT_FALSE(reader().rows.empty());
+  EXPECT_TRUE(reader().rows[15].text.contains(QStringLiteral("only begotten Son")));
+  EXPECT_EQ(controller->settings().textList("history").value(0), QStringLiteral("43:3"));
+}
+
+TEST_F(ControllerHostTest, KoreanReferenceShowsTheGoToRowAndEnterGoesThere) {
+  UiLanguage ui(UiLang::ko);
+  reloadBookList(*controller);
+  auto page = makePage();
+  type(*page, QStringLiteral("요 3:16"));
+  ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QWidget*>("search-goto")->isVisibleTo(page.get()); }));
+  EXPECT_EQ(page->session().goToLabel(), QStringLiteral("요한복음 3:16로 가기"));
+  test::grabScreenshot(*page, QStringLiteral("search-kjv-goto-ko"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  EXPECT_FALSE(page->session().searched());
+  EXPECT_EQ(controller->section, Section::bible);
+  EXPECT_EQ(std::tuple(reader().book, reader().chapter), std::tuple(43, 3));
+  EXPECT_EQ(reader().targetVerse, 16);
+}
+
+TEST_F(ControllerHostTest, KoreanUiResultsOverTheEnglishBible) {
+  UiLanguage ui(UiLang::ko);
+  reloadBookList(*controller);
+  for (auto brightness : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(brightness));
+    auto page = makePage(QStringLiteral("faith hope"));
+    ASSERT_TRUE(waitForResult(*page));
+    EXPECT_FALSE(page->session().verses().empty());
+    auto* first = page->findChild<QWidget*>("search-hit-0");
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->findChild<QLabel*>("row-subtitle")->text().contains(QStringLiteral(">faith</b>")));
+    test::grabScreenshot(*page, QStringLiteral("search-kjv-results-ko-%1")
+                                    .arg(brightness == Brightness::dark ? "dark" : "light"));
+  }
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+TEST_F(ControllerHostTest, OpeningAHitOfAnotherBibleMakesItTheReadersVersion) {
+  UiLanguage ui(UiLang::en);
+  auto page = makePage();
+  page->session().chooseBible(QStringLiteral("es-rv1909"));
+  type(*page, QStringLiteral("unigénito"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  ASSERT_FALSE(page->session().verses().empty());
+  const VerseHit hit = page->session().verses().front();
+  QTest::mouseClick(page->findChild<QWidget*>("search-hit-0"), Qt::LeftButton);
+  ASSERT_TRUE(reader().currentVersion);
+  EXPECT_EQ(reader().currentVersion->id, QStringLiteral("es-rv1909"));
+  EXPECT_EQ(controller->settings().text("bible"), QStringLiteral("es-rv1909"));
+  EXPECT_EQ(std::tuple(reader().book, reader().chapter), std::tuple(hit.book, hit.chapter));
+}
+
+TEST_F(ControllerHostTest, AHitOfABibleRemovedMeanwhileKeepsTheReadersVersion) {
+  auto host = controllerSearchHost(*controller);
+  host->openInReader(QStringLiteral("gone"), 19, 23, 1);
+  ASSERT_TRUE(reader().currentVersion);
+  EXPECT_EQ(reader().currentVersion->id, QStringLiteral("en-kjv"));
+  EXPECT_EQ(std::tuple(reader().book, reader().chapter), std::tuple(19, 23));
+  EXPECT_EQ(reader().targetVerse, 1);
+}
+
+}  // namespace
+}  // namespace tarvene
