@@ -151,22 +151,13 @@ void ParallelPane::rebuildNow() {
   build.current.wordTap = isWordTapVersion(version);  // no ruby in a separate pane
   build.numberStyle = verseNumberStyle(build.current.style);
   build.showStickies = false;
-  std::map<int, std::unique_ptr<VerseParagraph>> old;
-  for (auto& p : view_->takeParagraphs()) {
-    const int verse = p->verse();
-    old.emplace(verse, std::move(p));
-  }
+  ParagraphsByVerse old = paragraphsByVerse(view_->takeParagraphs());
   std::vector<std::unique_ptr<VerseParagraph>> paragraphs;
   for (const VerseRow& row : rows) {
     VerseParagraphInput input;
     input.row = row;
     input.row.ruby.reset();
-    const auto reuse = old.find(row.verse);
-    if (reuse != old.end() && reuse->second->sameText(build, input)) {
-      paragraphs.push_back(std::move(reuse->second));
-    } else {
-      paragraphs.push_back(std::make_unique<VerseParagraph>(build, std::move(input)));
-    }
+    paragraphs.push_back(reuseOrMakeParagraph(old, build, std::move(input)));
   }
   view_->setParagraphs(std::move(paragraphs), 820);
   if (identity != identity_) view_->verticalScrollBar()->setValue(0);

@@ -186,11 +186,7 @@ void VerseList::rebuildNow() {
   // The verse being read aloud is tinted like the target.
   const auto reading = speechController(controller_).current;
   const int focusVerse = state.flashVerse.value_or(state.rows.front().verse);
-  std::map<int, std::unique_ptr<VerseParagraph>> old;
-  for (auto& p : view_->takeParagraphs()) {
-    const int verse = p->verse();
-    old.emplace(verse, std::move(p));
-  }
+  ParagraphsByVerse old = paragraphsByVerse(view_->takeParagraphs());
   std::vector<std::unique_ptr<VerseParagraph>> paragraphs;
   paragraphs.reserve(state.rows.size());
   verses_.clear();
@@ -204,13 +200,7 @@ void VerseList::rebuildNow() {
     input.selected = state.selectedVerses.contains(row.verse);
     input.noted = state.noteVerses.contains(row.verse);
     if (const auto s = state.stickies.find(row.verse); s != state.stickies.end()) input.stickies = s->second;
-    const auto reuse = old.find(row.verse);
-    if (reuse != old.end() && reuse->second->sameText(build, input)) {
-      reuse->second->setInput(std::move(input), build.showStickies);
-      paragraphs.push_back(std::move(reuse->second));
-    } else {
-      paragraphs.push_back(std::make_unique<VerseParagraph>(build, std::move(input)));
-    }
+    paragraphs.push_back(reuseOrMakeParagraph(old, build, std::move(input)));
     verses_.push_back(row.verse);
   }
   view_->setDoubleTapEnabled(doubleTapSelectsVerse(controller_));

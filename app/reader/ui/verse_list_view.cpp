@@ -19,6 +19,27 @@
 
 namespace tarvene {
 
+namespace {
+
+// The selected part [from, to) of one text block of paragraph `index`, for a
+// selection running from place `from` to place `to`; none when it misses the block.
+template <typename Place>
+std::optional<std::pair<int, int>> selectedRange(const VerseParagraph& p, int index, int block, const Place& from,
+                                                 const Place& to) {
+  if (index < from.paragraph || index > to.paragraph) return std::nullopt;
+  const ParagraphTextPos start{block, 0};
+  const ParagraphTextPos end{block, p.blockLength(block)};
+  const ParagraphTextPos s = index == from.paragraph ? std::max(start, std::min(end, from.pos)) : start;
+  const ParagraphTextPos e = index == to.paragraph ? std::min(end, std::max(start, to.pos)) : end;
+  if (s.block > block || e.block < block) return std::nullopt;
+  const int a = s.block == block ? s.pos : 0;
+  const int z = e.block == block ? e.pos : p.blockLength(block);
+  if (z <= a) return std::nullopt;
+  return std::pair{a, z};
+}
+
+}  // namespace
+
 VerseListView::VerseListView(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName(QStringLiteral("verse-list-view"));
   setFrameShape(QFrame::NoFrame);
@@ -136,18 +157,9 @@ void VerseListView::paintEvent(QPaintEvent* event) {
   for (; i < paragraphs_.size() && tops_[i] - scroll <= exposed.bottom(); ++i) {
     std::map<int, std::pair<int, int>> selection;
     const int index = static_cast<int>(i);
-    if (from && to && index >= from->paragraph && index <= to->paragraph) {
-      const auto& p = *paragraphs_[i];
-      for (int b = 0; b < p.blockCount(); ++b) {
-        const ParagraphTextPos start{b, 0};
-        const ParagraphTextPos end{b, p.blockLength(b)};
-        const ParagraphTextPos s = index == from->paragraph ? std::max(start, std::min(end, from->pos)) : start;
-        const ParagraphTextPos e = index == to->paragraph ? std::min(end, std::max(start, to->pos)) : end;
-        if (s.block == b && e.block == b && e.pos > s.pos) selection[b] = {s.pos, e.pos};
-        else if (s.block == b && e.block > b) selection[b] = {s.pos, p.blockLength(b)};
-        else if (s.block < b && e.block == b) selection[b] = {0, e.pos};
-        else if (s.block < b && e.block > b) selection[b] = {0, p.blockLength(b)};
-      }
+    if (from && to) {
+      for (int b = 0; b < paragraphs_[i]->blockCount(); ++b)
+        if (const auto range = selectedRange(*paragraphs_[i], index, b, *from, *to)) selection[b] = *range;
     }
     paragraphs_[i]->paint(painter, QPointF(contentLeft_, tops_[i] - scroll), selection);
   }
@@ -176,18 +188,8 @@ QString VerseListView::selectedText() const {
   QStringList parts;
   for (int i = from.paragraph; i <= to.paragraph; ++i) {
     const auto& p = *paragraphs_[static_cast<size_t>(i)];
-    for (int b = 0; b < p.blockCount(); ++b) {
-      const ParagraphTextPos start{b, 0};
-      const ParagraphTextPos end{b, p.blockLength(b)};
-      const ParagraphTextPos s = i == from.paragraph ? std::max(start, std::min(end, from.pos)) : start;
-      const ParagraphTextPos e = i == to.paragraph ? std::min(end, std::max(start, to.pos)) : end;
-      int a = -1, z = -1;
-      if (s.block == b && e.block == b) a = s.pos, z = e.pos;
-      else if (s.block == b && e.block > b) a = s.pos, z = p.blockLength(b);
-      else if (s.block < b && e.block == b) a = 0, z = e.pos;
-      else if (s.block < b && e.block > b) a = 0, z = p.blockLength(b);
-      if (a >= 0 && z > a) parts << p.blockText(b, a, z);
-    }
+    for (int b = 0; b < p.blockCount(); ++b)
+      if (const auto range = selectedRange(p, i, b, from, to)) parts << p.blockText(b, range->first, range->second);
   }
   return parts.join(QLatin1Char('\n')).trimmed();
 }

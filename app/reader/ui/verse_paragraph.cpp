@@ -227,10 +227,13 @@ void VerseParagraph::refreshLook() {
   }
 }
 
+std::pair<qreal, qreal> VerseParagraph::textArea(qreal width) {
+  return {kPadLeft, std::max<qreal>(60, width - kPadLeft - kPadRight - kSideColumn - kSideGap)};
+}
+
 void VerseParagraph::layout(qreal width) {
   width_ = width;
-  const qreal textLeft = kPadLeft;
-  const qreal textWidth = std::max<qreal>(60, width - kPadLeft - kPadRight - kSideColumn - kSideGap);
+  const auto [textLeft, textWidth] = textArea(width);
   qreal bottom = kPadTop;
   Block* current = blocks_.front().get();
   const int parallels = static_cast<int>(blocks_.size()) - 1;
@@ -486,6 +489,25 @@ const QTextLayout* VerseParagraph::textLayout(int block) const {
 const RubyVerseText* VerseParagraph::rubyText(int block) const {
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   return b && b->ruby ? b->rubyText.get() : nullptr;
+}
+
+ParagraphsByVerse paragraphsByVerse(std::vector<std::unique_ptr<VerseParagraph>> paragraphs) {
+  ParagraphsByVerse out;
+  for (auto& p : paragraphs) {
+    const int verse = p->verse();
+    out.emplace(verse, std::move(p));
+  }
+  return out;
+}
+
+std::unique_ptr<VerseParagraph> reuseOrMakeParagraph(ParagraphsByVerse& old, const ParagraphBuild& build,
+                                                     VerseParagraphInput input) {
+  const auto it = old.find(input.row.verse);
+  if (it != old.end() && it->second->sameText(build, input)) {
+    it->second->setInput(std::move(input), build.showStickies);
+    return std::move(it->second);
+  }
+  return std::make_unique<VerseParagraph>(build, std::move(input));
 }
 
 }  // namespace tarvene

@@ -78,6 +78,10 @@ class VerseParagraph {
   static constexpr qreal kColumnGap = 24;
   static constexpr qreal kStackIndent = 16;
 
+  // The left edge and width of the text part of a paragraph this wide (the
+  // column header lines its titles up with it).
+  static std::pair<qreal, qreal> textArea(qreal width);
+
   VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input);
   ~VerseParagraph();
   VerseParagraph(const VerseParagraph&) = delete;
@@ -140,5 +144,12 @@ class VerseParagraph {
   qreal height_ = 0;
   qreal textBottom_ = 0;
 };
+
+// Paragraphs of an earlier build by verse; a rebuild takes back those that set
+// the same text the same way and makes the others afresh.
+using ParagraphsByVerse = std::map<int, std::unique_ptr<VerseParagraph>>;
+ParagraphsByVerse paragraphsByVerse(std::vector<std::unique_ptr<VerseParagraph>> paragraphs);
+std::unique_ptr<VerseParagraph> reuseOrMakeParagraph(ParagraphsByVerse& old, const ParagraphBuild& build,
+                                                     VerseParagraphInput input);
 
 }  // namespace tarvene

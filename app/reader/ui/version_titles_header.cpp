@@ -82,8 +82,8 @@ void VersionTitlesHeader::paintEvent(QPaintEvent*) {
   const int n = static_cast<int>(versions.size()) - 1;
   if (columns_ && view_) {
     // Over the text columns of the paragraphs below.
-    const qreal left = view_->contentLeft() + 12;
-    const qreal textWidth = view_->contentWidth() - 12 - 6 - VerseParagraph::kSideColumn - 6;
+    const auto [textLeft, textWidth] = VerseParagraph::textArea(view_->contentWidth());
+    const qreal left = view_->contentLeft() + textLeft;
     const qreal colW = (textWidth - n * VerseParagraph::kColumnGap) / (n + 1);
     for (int i = 0; i <= n; ++i)
       drawOne(*versions[static_cast<size_t>(i)], left + i * (colW + VerseParagraph::kColumnGap), colW);
