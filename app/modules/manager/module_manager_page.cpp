@@ -370,15 +370,13 @@ QWidget* ModuleManagerPage::catalogueRow(const CatalogueEntry& entry, const RowC
       break;
     }
     case RowTrailing::deleteButton: {
-      std::function<void()> remove;
-      if (s.personal) {
-        const InstalledModule record = *controller_->moduleManager->installedRecord(id);
-        remove = [this, record] { spawn(confirmDeleteModule(this, controller_, record)); };
-      } else {
-        remove = [c = controller_, id] { spawn(deleteModule(*c, id)); };
-      }
-      row->setTrailing(moduleIconButton(QStringLiteral("catalogue-delete"), deleteIcon(), s.tooltip, remove,
-                                        s.actionEnabled));
+      // A personal copy asks first; a downloaded module goes at once.
+      if (s.personal)
+        row->setTrailing(confirmedDeleteButton(QStringLiteral("catalogue-delete"),
+                                               *controller_->moduleManager->installedRecord(id), s.actionEnabled));
+      else
+        row->setTrailing(moduleIconButton(QStringLiteral("catalogue-delete"), deleteIcon(), s.tooltip,
+                                          [c = controller_, id] { spawn(deleteModule(*c, id)); }, s.actionEnabled));
       break;
     }
     case RowTrailing::downloadButton:
@@ -387,6 +385,20 @@ QWidget* ModuleManagerPage::catalogueRow(const CatalogueEntry& entry, const RowC
                                         [this, entry] { spawn(downloadCatalogueEntry(entry)); }, s.actionEnabled));
       break;
   }
+  return row;
+}
+
+QWidget* ModuleManagerPage::confirmedDeleteButton(const QString& name, const InstalledModule& record, bool enabled) {
+  return moduleIconButton(name, deleteIcon(), localizeIn("module", "지우기"),
+                          [this, record] { spawn(confirmDeleteModule(this, controller_, record)); }, enabled);
+}
+
+QWidget* ModuleManagerPage::personalRow(const QString& keyPrefix, QWidget* leading, const PersonalRowState& r,
+                                        const QString& subtitleHtml) {
+  auto* row = new ModuleRow(keyPrefix + r.record.id, leading, r.title);
+  row->setBadge(myFileBadge());
+  row->setRichSubtitle(subtitleHtml);
+  row->setTrailing(confirmedDeleteButton(QStringLiteral("personal-delete"), r.record, r.deleteEnabled));
   return row;
 }
 
@@ -410,15 +422,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   {
     QList<QWidget*> rows;
     for (const auto& r : myBibleRows(c, state_, namer)) {
-      auto* row = new ModuleRow(QStringLiteral("my-bible-") + r.record.id,
-                                tile(IconKind::book, kBrown), r.title);
-      row->setBadge(myFileBadge());
-      row->setRichSubtitle(richSpan(r.subtitle, availability(Availability::installed), 600));
-      const InstalledModule record = r.record;
-      row->setTrailing(moduleIconButton(QStringLiteral("personal-delete"), deleteIcon(), localizeIn("module", "지우기"),
-                                        [this, record] { spawn(confirmDeleteModule(this, controller_, record)); },
-                                        r.deleteEnabled));
-      rows << row;
+      rows << personalRow(QStringLiteral("my-bible-"), tile(IconKind::book, kBrown), r,
+                          richSpan(r.subtitle, availability(Availability::installed), 600));
     }
     rows << actionRow(QStringLiteral("import-bible-file"), tile(IconKind::plus, kGreen), localize("내 성경 가져오기"),
                       localize("USFM·OSIS·MySword·MyBible·e-Sword·표 글(.txt·.tsv·.csv)"), !personalLocked, [this] {
@@ -501,10 +506,7 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
       row->setTitleStyle(color, 600);
       row->setRichSubtitle(richSpan(r.subtitle, color));
       if (r.record) {
-        const InstalledModule record = *r.record;
-        row->setTrailing(moduleIconButton(QStringLiteral("rights-delete"), deleteIcon(), localizeIn("module", "지우기"),
-                                          [this, record] { spawn(confirmDeleteModule(this, controller_, record)); },
-                                          r.actionEnabled));
+        row->setTrailing(confirmedDeleteButton(QStringLiteral("rights-delete"), *r.record, r.actionEnabled));
       } else {
         auto* button = new QPushButton(localize("파일 가져오기"));
         button->setObjectName(QStringLiteral("rights-import"));
@@ -529,15 +531,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   if (blocks.importedResources) {
     QList<QWidget*> rows;
     for (const auto& r : importedResourceRows(c, state_)) {
-      auto* row = new ModuleRow(QStringLiteral("imported-") + r.record.id,
-                                tile(moduleIcon(ModuleIcon::document, Qt::white), kBrown), r.title);
-      row->setBadge(myFileBadge());
-      row->setRichSubtitle(richSpan(r.subtitle, t.secondaryInk()));
-      const InstalledModule record = r.record;
-      row->setTrailing(moduleIconButton(QStringLiteral("personal-delete"), deleteIcon(), localizeIn("module", "지우기"),
-                                        [this, record] { spawn(confirmDeleteModule(this, controller_, record)); },
-                                        r.deleteEnabled));
-      rows << row;
+      rows << personalRow(QStringLiteral("imported-"), tile(moduleIcon(ModuleIcon::document, Qt::white), kBrown), r,
+                          richSpan(r.subtitle, t.secondaryInk()));
     }
     rows << actionRow(QStringLiteral("import-module-file"), tile(IconKind::plus, kGreen), localize("모듈 파일 가져오기"),
                       localize("타르벤 모듈 .sqlite · .sqlite.gz"), !personalLocked, [this] {

@@ -45,6 +45,10 @@ class ModuleManagerPage : public QWidget {
   QWidget* buildTopBlocks(const ModulePageBlocks& blocks);
   QWidget* buildBottomBlocks(const ModulePageBlocks& blocks);
   QWidget* catalogueRow(const CatalogueEntry& entry, const RowContext& context);
+  QWidget* personalRow(const QString& keyPrefix, QWidget* leading, const PersonalRowState& r,
+                       const QString& subtitleHtml);
+  // The delete icon that asks first, for personal records.
+  QWidget* confirmedDeleteButton(const QString& name, const InstalledModule& record, bool enabled);
   void startJobAction(std::function<QCoro::Task<>()> action);
   void openRecentUpdates();
 

@@ -48,8 +48,7 @@ ModuleRow::ModuleRow(const QString& key, QWidget* leading, const QString& title,
   title_->setTextFormat(Qt::PlainText);
   title_->setMinimumWidth(40);
   title_->setWordWrap(true);
-  titleRow_->addWidget(title_, 0);
-  titleRow_->addStretch(1);
+  titleRow_->addWidget(title_, 1);
   texts->addLayout(titleRow_);
   subtitle_ = new QLabel(this);
   subtitle_->setObjectName(QStringLiteral("module-row-subtitle"));
@@ -71,7 +70,13 @@ void ModuleRow::setTitleStyle(const QColor& color, int weight) {
   title_->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(color)));
 }
 
-void ModuleRow::setBadge(QWidget* badge) { titleRow_->insertWidget(1, badge, 0, Qt::AlignVCenter); }
+void ModuleRow::setBadge(QWidget* badge) {
+  // The badge follows the title closely; such titles stay on one line.
+  title_->setWordWrap(false);
+  titleRow_->setStretch(0, 0);
+  titleRow_->addWidget(badge, 0, Qt::AlignVCenter);
+  titleRow_->addStretch(1);
+}
 
 void ModuleRow::setRichSubtitle(const QString& html) {
   subtitle_->setText(html);
