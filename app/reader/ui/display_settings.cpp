@@ -1,0 +1,458 @@
+#include "reader/ui/display_settings.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/fonts.h"
+#include "core/ui/theme.h"
+#include "reader/ui/block_icons.h"
+#include "reader/ui/block_rebuild.h"
+
+namespace tarvene {
+
+namespace {
+
+const QString kFontScaleKey = QStringLiteral("fontScale");
+const QString kLineHeightKey = QStringLiteral("lineHeight");
+const QString kShowStickiesKey = QStringLiteral("showStickies");
+constexpr int kLineHeightCount = static_cast<int>(std::size(kLineHeights));
+
+QString themeModeName(ThemeMode mode) {
+  switch (mode) {
+    case ThemeMode::light: return QStringLiteral("light");
+    case ThemeMode::dark: return QStringLiteral("dark");
+    case ThemeMode::system: break;
+  }
+  return QStringLiteral("system");
+}
+
+// The rounded tile of one palette: its page colour, "가" in its ink, its label.
+class PaletteTile : public QAbstractButton {
+ public:
+  PaletteTile(Palette palette, bool current, QWidget* parent) : QAbstractButton(parent), palette_(palette) {
+    setObjectName(QStringLiteral("palette-") + paletteName(palette));
+    setCheckable(false);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("selected", current);
+    setText(paletteLabel(palette));
+    setAccessibleName(localize("화면 색 {0}", {paletteLabel(palette)}));
+    setToolTip(paletteLabel(palette));
+    current_ = current;
+    setFixedSize(76, 92);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppTheme& theme = currentTheme();
+    const PaletteInfo& info = paletteInfo(palette_);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown() || underMouse()) {
+      QPainterPath hover;
+      hover.addRoundedRect(QRectF(rect()), 12, 12);
+      p.fillPath(hover, theme.fieldOverlay());
+    }
+    const QRectF box(10, 4, width() - 20, 48);
+    QPainterPath path;
+    path.addRoundedRect(box, 12, 12);
+    p.fillPath(path, info.background);
+    p.setPen(current_ ? QPen(theme.scheme.primary, 3) : QPen(theme.scheme.outlineVariant, 1));
+    p.drawPath(path);
+    QFont glyph = font();
+    glyph.setPixelSize(20);
+    glyph.setWeight(QFont::DemiBold);
+    p.setFont(glyph);
+    p.setPen(info.ink);
+    p.drawText(box, Qt::AlignCenter, QStringLiteral("가"));
+    QFont label = theme.text.labelMedium.font();
+    p.setFont(label);
+    p.setPen(theme.scheme.onSurface);
+    const QRectF labelBox(0, box.bottom() + 4, width(), height() - box.bottom() - 4);
+    p.drawText(labelBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+  }
+
+ private:
+  Palette palette_;
+  bool current_ = false;
+};
+
+// A row of exclusive buttons; the chosen one is filled, with a check mark when asked.
+struct SegmentOption {
+  QString key;
+  QString label;
+  QString tooltip;
+  std::optional<BlockIcon> icon;
+};
+
+QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, const QString& chosen, bool checkMark,
+                    std::function<void(int)> onChoose, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  row->setObjectName(name);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  const AppTheme& theme = currentTheme();
+  for (int i = 0; i < options.size(); ++i) {
+    const SegmentOption& option = options[i];
+    const bool selected = option.key == chosen;
+    auto* button = new QPushButton(row);
+    button->setObjectName(name + QLatin1Char('-') + option.key);
+    QString label = option.label;
+    if (selected && checkMark) label = QStringLiteral("✓ ") + label;
+    button->setText(label);
+    if (option.icon && !(selected && checkMark))
+      button->setIcon(blockIcon(*option.icon, selected ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface, 18));
+    if (!option.tooltip.isEmpty()) button->setToolTip(option.tooltip);
+    button->setProperty("selected", selected);
+    button->setMinimumHeight(40);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; %2 "
+                                         "background: %3; color: %4; padding: 0 10px; }")
+                              .arg(theme.scheme.outline.name(),
+                                   QStringLiteral("border-top-left-radius: %1; border-bottom-left-radius: %1; "
+                                                  "border-top-right-radius: %2; border-bottom-right-radius: %2;")
+                                       .arg(i == 0 ? "20px" : "0", i == options.size() - 1 ? "20px" : "0"),
+                                   selected ? theme.scheme.secondaryContainer.name() : QStringLiteral("transparent"),
+                                   selected ? theme.scheme.onSecondaryContainer.name() : theme.scheme.onSurface.name()));
+    QObject::connect(button, &QPushButton::clicked, row, [onChoose, i] { onChoose(i); });
+    layout->addWidget(button);
+  }
+  return row;
+}
+
+QLabel* heading(const QString& text, TextRole role, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  setTextRole(label, role);
+  label->setContentsMargins(0, 12, 0, 4);
+  return label;
+}
+
+QWidget* switchRow(const QString& name, const QString& title, const QString& subtitle, bool on,
+                   std::function<void(bool)> onToggle, QWidget* parent) {
+  auto* row = new QWidget(parent);
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 8, 0, 8);
+  auto* texts = new QVBoxLayout;
+  texts->setSpacing(2);
+  auto* t = new QLabel(title, row);
+  setTextRole(t, TextRole::bodyLarge);
+  auto* s = new QLabel(subtitle, row);
+  s->setWordWrap(true);
+  setTextRole(s, TextRole::bodySmall);
+  texts->addWidget(t);
+  texts->addWidget(s);
+  layout->addLayout(texts, 1);
+  auto* box = new QCheckBox(row);
+  box->setObjectName(name);
+  box->setChecked(on);
+  box->setAccessibleName(title);
+  QObject::connect(box, &QCheckBox::toggled, row, [onToggle](bool v) { onToggle(v); });
+  layout->addWidget(box, 0, Qt::AlignVCenter);
+  return row;
+}
+
+}  // namespace
+
+double readerTextScale(AppController& controller) { return controller.settings().real(kFontScaleKey, 1.0); }
+
+int textScaleStepIndex(double scale) {
+  for (int i = 0; i < kTextScaleStepCount; ++i)
+    if (kTextScaleSteps[i] == scale) return i;
+  return 1;
+}
+
+QString textScalePercent(double step) { return QString::number(std::lround(step * 100)) + QLatin1Char('%'); }
+
+void setTextScaleStep(AppController& controller, int index) {
+  controller.settings().setDouble(kFontScaleKey, kTextScaleSteps[std::clamp(index, 0, kTextScaleStepCount - 1)]);
+  controller.notifyListeners();
+}
+
+double readerLineHeight(AppController& controller) {
+  return controller.settings().real(kLineHeightKey, kDefaultLineHeight);
+}
+
+double lineHeightChoice(double stored) {
+  for (double h : kLineHeights)
+    if (h == stored) return h;
+  return kDefaultLineHeight;
+}
+
+QString lineHeightLabel(double spacing) {
+  if (spacing == 1.4) return localize("좁게");
+  if (spacing == 1.7) return localize("보통");
+  if (spacing == 2.2) return localize("넓게");
+  return QStringLiteral("·");
+}
+
+void setReaderLineHeight(AppController& controller, double spacing) {
+  controller.settings().setDouble(kLineHeightKey, spacing);
+  controller.notifyListeners();
+}
+
+double bibleFontScale(AppController& controller, const QString& language) {
+  const auto group = fontGroupOf(language);
+  if (!group || !controller.settingsStore) return 1.0;
+  const auto id = chosenFontModule(controller.settings(), *group);
+  if (!id || !controller.fontFamilies.contains(*id)) return 1.0;
+  const auto scale = controller.fontScales.find(*id);
+  return scale == controller.fontScales.end() ? 1.0 : scale->second;
+}
+
+void setThemeMode(AppController& controller, ThemeMode mode) {
+  controller.settings().setString(QStringLiteral("themeMode"), themeModeName(mode));
+  controller.notifyListeners();
+}
+
+void setLightPalette(AppController& controller, Palette palette) {
+  controller.settings().setString(QStringLiteral("lightPalette"), paletteName(palette));
+  controller.notifyListeners();
+}
+
+void setDarkPalette(AppController& controller, Palette palette) {
+  controller.settings().setString(QStringLiteral("darkPalette"), paletteName(palette));
+  controller.notifyListeners();
+}
+
+void toggleDarkWhite(AppController& controller, Brightness shown) {
+  if (shown == Brightness::dark) {
+    setLightPalette(controller, Palette::white);
+    setThemeMode(controller, ThemeMode::light);
+  } else {
+    setThemeMode(controller, ThemeMode::dark);
+  }
+}
+
+void setDeviceColors(AppController& controller, bool on) {
+  controller.settings().setBool(QStringLiteral("deviceColors"), on);
+  controller.notifyListeners();
+}
+
+void setShowStickies(AppController& controller, bool on) {
+  controller.settings().setBool(kShowStickiesKey, on);
+  controller.notifyListeners();
+}
+
+std::vector<PaletteGroup> displayPaletteGroups(AppController& controller) {
+  const ThemeMode mode = themeModeSetting(controller);
+  std::vector<PaletteGroup> groups;
+  if (mode != ThemeMode::dark)
+    groups.push_back({Brightness::light, mode == ThemeMode::system ? localize("밝을 때 색") : localize("화면 색"),
+                      palettesOf(Brightness::light), lightPalette(controller)});
+  if (mode != ThemeMode::light)
+    groups.push_back({Brightness::dark, mode == ThemeMode::system ? localize("어두울 때 색") : localize("화면 색"),
+                      palettesOf(Brightness::dark), darkPalette(controller)});
+  return groups;
+}
+
+PaletteSwatches::PaletteSwatches(QList<Palette> palettes, Palette current, std::function<void(Palette)> onChanged,
+                                 QWidget* parent)
+    : QWidget(parent) {
+  auto* flow = new FlowLayout(this, 6, 6);
+  flow->setContentsMargins(0, 0, 0, 0);
+  for (Palette palette : palettes) {
+    auto* tile = new PaletteTile(palette, palette == current, this);
+    connect(tile, &QAbstractButton::clicked, this, [onChanged, palette] {
+      if (onChanged) onChanged(palette);
+    });
+    flow->addWidget(tile);
+  }
+}
+
+QAbstractButton* PaletteSwatches::tile(Palette palette) const {
+  return findChild<QAbstractButton*>(QStringLiteral("palette-") + paletteName(palette));
+}
+
+DisplaySettingsSheet::DisplaySettingsSheet(AppController& controller, std::function<void(QWidget* host)> chooseFont,
+                                           QWidget* parent)
+    : QWidget(parent), controller_(controller), chooseFont_(std::move(chooseFont)) {
+  setObjectName(QStringLiteral("display-settings"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget(scroll);
+  holder->setObjectName(QStringLiteral("display-settings-column"));
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(20, 4, 20, 20);
+  scroll->setWidget(holder);
+  outer->addWidget(scroll);
+  body_ = holder;
+  connect(&controller_, &AppController::changed, this, &DisplaySettingsSheet::scheduleRebuild);
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &DisplaySettingsSheet::scheduleRebuild);
+  build();
+}
+
+void DisplaySettingsSheet::scheduleRebuild() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (pending_) rebuildNow();
+  });
+}
+
+void DisplaySettingsSheet::rebuildNow() {
+  pending_ = false;
+  build();
+}
+
+void DisplaySettingsSheet::build() {
+  auto* column = static_cast<QVBoxLayout*>(body_->layout());
+  // The old controls may still be delivering the click that caused this rebuild.
+  clearRebuiltLayout(column);
+  const AppTheme& theme = currentTheme();
+  AppController& c = controller_;
+
+  column->addWidget(heading(localize("글자 크기"), TextRole::titleMedium, body_));
+  const double scale = readerTextScale(c);
+  const int step = textScaleStepIndex(scale);
+  auto* sizeRow = new QWidget(body_);
+  auto* sizeLayout = new QHBoxLayout(sizeRow);
+  sizeLayout->setContentsMargins(0, 0, 0, 0);
+  auto* smaller = new QToolButton(sizeRow);
+  smaller->setObjectName(QStringLiteral("text-smaller"));
+  smaller->setAutoRaise(true);
+  smaller->setIcon(blockIcon(BlockIcon::textSmaller, theme.scheme.onSurface, 24));
+  smaller->setIconSize(QSize(24, 24));
+  smaller->setToolTip(localize("작게"));
+  smaller->setEnabled(step > 0);
+  connect(smaller, &QToolButton::clicked, this, [&c, step] { setTextScaleStep(c, step - 1); });
+  auto* slider = new QSlider(Qt::Horizontal, sizeRow);
+  slider->setObjectName(QStringLiteral("text-size"));
+  slider->setRange(0, kTextScaleStepCount - 1);
+  slider->setPageStep(1);
+  slider->setTickPosition(QSlider::TicksBelow);
+  slider->setTickInterval(1);
+  slider->setValue(step);
+  slider->setAccessibleName(textScalePercent(kTextScaleSteps[step]));
+  connect(slider, &QSlider::valueChanged, this, [&c](int value) { setTextScaleStep(c, value); });
+  auto* value = new QLabel(textScalePercent(kTextScaleSteps[step]), sizeRow);
+  value->setObjectName(QStringLiteral("text-size-value"));
+  value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("175%")) + 8);
+  value->setAlignment(Qt::AlignCenter);
+  setTextRole(value, TextRole::labelLarge);
+  auto* larger = new QToolButton(sizeRow);
+  larger->setObjectName(QStringLiteral("text-larger"));
+  larger->setAutoRaise(true);
+  larger->setIcon(blockIcon(BlockIcon::textLarger, theme.scheme.onSurface, 24));
+  larger->setIconSize(QSize(24, 24));
+  larger->setToolTip(localize("크게"));
+  larger->setEnabled(step < kTextScaleStepCount - 1);
+  connect(larger, &QToolButton::clicked, this, [&c, step] { setTextScaleStep(c, step + 1); });
+  sizeLayout->addWidget(smaller);
+  sizeLayout->addWidget(slider, 1);
+  sizeLayout->addWidget(value);
+  sizeLayout->addWidget(larger);
+  column->addWidget(sizeRow);
+
+  auto* preview = new QLabel(localize("태초에 하나님이 천지를 창조하시니라"), body_);
+  preview->setObjectName(QStringLiteral("text-preview"));
+  preview->setWordWrap(true);
+  QFont previewFont = theme.text.bodyLarge.font();
+  if (const auto family = bibleFontFamily(c, QStringLiteral("ko"))) previewFont.setFamilies({*family});
+  previewFont.setPixelSize(std::max(1, static_cast<int>(std::lround(18 * scale * bibleFontScale(c, "ko")))));
+  preview->setFont(previewFont);
+  preview->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
+  preview->setContentsMargins(0, 6, 0, 6);
+  column->addWidget(preview);
+
+  auto* fontRow = new QHBoxLayout;
+  fontRow->addStretch();
+  auto* font = new QPushButton(localize("글꼴 고르기"), body_);
+  font->setObjectName(QStringLiteral("font-choice"));
+  font->setIcon(blockIcon(BlockIcon::letter, theme.scheme.primary, 18));
+  setButtonStyle(font, "text");
+  connect(font, &QPushButton::clicked, this, [this] {
+    // Close the sheet first, so that coming back from the fonts page shows the reader.
+    QWidget* host = window();
+    auto choose = chooseFont_;
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+        host = sheet->parentWidget();
+        sheet->dismiss();
+        break;
+      }
+    }
+    if (choose) choose(host);
+  });
+  fontRow->addWidget(font);
+  auto* fontHolder = new QWidget(body_);
+  fontHolder->setLayout(fontRow);
+  fontRow->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(fontHolder);
+
+  column->addWidget(heading(localize("줄 간격"), TextRole::titleMedium, body_));
+  const double spacing = lineHeightChoice(readerLineHeight(c));
+  QList<SegmentOption> spacings;
+  QString chosenSpacing;
+  for (int i = 0; i < kLineHeightCount; ++i) {
+    const double h = kLineHeights[i];
+    spacings.append({QString::number(i), lineHeightLabel(h), localize("줄 간격 {0}", {QString::number(h)}), {}});
+    if (h == spacing) chosenSpacing = QString::number(i);
+  }
+  column->addWidget(segmentRow(QStringLiteral("line-height"), spacings, chosenSpacing, false,
+                               [&c](int i) { setReaderLineHeight(c, kLineHeights[i]); }, body_));
+
+  column->addWidget(heading(localize("화면"), TextRole::titleMedium, body_));
+  const ThemeMode mode = themeModeSetting(c);
+  const QList<SegmentOption> modes{{QStringLiteral("system"), localize("기기 설정"), {}, BlockIcon::systemMode},
+                                   {QStringLiteral("light"), localize("밝게"), {}, BlockIcon::sun},
+                                   {QStringLiteral("dark"), localize("어둡게"), {}, BlockIcon::moon}};
+  column->addWidget(segmentRow(QStringLiteral("theme-mode"), modes, themeModeName(mode), true, [&c](int i) {
+    setThemeMode(c, i == 0 ? ThemeMode::system : i == 1 ? ThemeMode::light : ThemeMode::dark);
+  }, body_));
+
+  for (const PaletteGroup& group : displayPaletteGroups(c)) {
+    const bool light = group.brightness == Brightness::light;
+    auto* sub = heading(group.heading, TextRole::titleSmall, body_);
+    sub->setObjectName(light ? QStringLiteral("palettes-light-heading") : QStringLiteral("palettes-dark-heading"));
+    column->addWidget(sub);
+    auto* swatches = new PaletteSwatches(group.palettes, group.current, [&c, light](Palette p) {
+      if (light) setLightPalette(c, p);
+      else setDarkPalette(c, p);
+    }, body_);
+    swatches->setObjectName(light ? QStringLiteral("palettes-light") : QStringLiteral("palettes-dark"));
+    column->addWidget(swatches);
+  }
+
+  column->addWidget(switchRow(QStringLiteral("device-colors"), localize("기기 색 쓰기"),
+                              localize("단추·강조색을 휴대폰 배경화면(안드로이드 12 이상)이나 Windows 강조색에 맞춥니다"),
+                              deviceColorsSetting(c), [&c](bool on) { setDeviceColors(c, on); }, body_));
+  column->addWidget(switchRow(QStringLiteral("show-stickies"), localize("포스트잇 보이기"),
+                              localize("끄면 절 옆에 작은 표시만 남습니다"), c.settings().flag(kShowStickiesKey, true),
+                              [&c](bool on) { setShowStickies(c, on); }, body_));
+  column->addStretch();
+}
+
+BottomSheet* showDisplaySettingsSheet(QWidget* context, AppController& controller,
+                                      std::function<void(QWidget* host)> chooseFont) {
+  BottomSheetOptions options;
+  options.draggable = true;
+  options.maxHeightFraction = 1.0;
+  auto* sheet = new DisplaySettingsSheet(controller, std::move(chooseFont));
+  sheet->setMinimumHeight(560);
+  return BottomSheet::open(context, sheet, options);
+}
+
+}  // namespace tarvene
