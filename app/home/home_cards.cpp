@@ -3,10 +3,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -22,6 +26,9 @@
 #include "home/home_header.h"
 #include "home/home_icons.h"
 #include "home/home_links.h"
+#include "notes/note_links.h"
+#include "reader/annotations/annotation_colors.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 
@@ -213,6 +220,190 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
   return new HomeCard(cardIcon(HomeIcon::clock), localize("최근 본 곳"), body);
 }
 
+std::vector<Note> recentNotes(AppController& controller, int limit) {
+  if (!controller.userDatabase) return {};
+  std::vector<Note> notes = controller.userDatabase->listNotes();
+  if (notes.size() > static_cast<size_t>(limit)) notes.resize(static_cast<size_t>(limit));
+  return notes;
+}
+
+std::vector<Sticky> recentStickies(AppController& controller, int limit) {
+  if (!controller.userDatabase) return {};
+  std::vector<Sticky> stickies = controller.userDatabase->listStickies();
+  std::stable_sort(stickies.begin(), stickies.end(),
+                   [](const Sticky& a, const Sticky& b) { return a.updated > b.updated; });
+  if (stickies.size() > static_cast<size_t>(limit)) stickies.resize(static_cast<size_t>(limit));
+  return stickies;
+}
+
+QString notePreviewLine(const Note& note) {
+  QString line = note.body.trimmed();
+  line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+  return line;
+}
+
+namespace {
+
+// A label on one line, cut with an ellipsis at whatever width it is given.
+class ElidedLabel : public QLabel {
+ public:
+  ElidedLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(parent), full_(text) {
+    setTextRole(this, role);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setToolTip(text);
+    setText(text);
+  }
+  const QString& fullText() const { return full_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString full_;
+};
+
+// One row of the notes card: the icon, the title over the body's first words.
+class NoteRow : public QFrame {
+ public:
+  NoteRow(const Note& note, std::function<void(QWidget* self)> open, QWidget* parent)
+      : QFrame(parent), open_(std::move(open)) {
+    setObjectName(QStringLiteral("recent-note"));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(homeIconPixmap(HomeIcon::newspaper, false, currentTheme().scheme.primary, 18));
+    icon->setAlignment(Qt::AlignTop);
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(1);
+    auto* title = new ElidedLabel(noteDisplayTitle(note), TextRole::titleSmall, this);
+    title->setObjectName(QStringLiteral("recent-note-title"));
+    column->addWidget(title);
+    auto* preview = new ElidedLabel(notePreviewLine(note), TextRole::bodySmall, this);
+    preview->setObjectName(QStringLiteral("recent-note-body"));
+    preview->setProperty("inkRole", QStringLiteral("secondary"));
+    column->addWidget(preview);
+    row->addLayout(column, 1);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint())) guarded([this] { open_(this); })();
+  }
+
+ private:
+  std::function<void(QWidget*)> open_;
+};
+
+// A sticky as a small paper tile: the verse label over at most three lines of its text.
+class StickyTile : public QFrame {
+ public:
+  StickyTile(const QString& caption, const Sticky& sticky, std::function<void()> open, QWidget* parent)
+      : QFrame(parent), open_(std::move(open)) {
+    setObjectName(QStringLiteral("sticky-tile"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedWidth(176);
+    const bool dark = currentTheme().isDark();
+    const QColor paper = stickyPaperColor(sticky.color, dark);
+    const QColor ink = dark ? QColor(0xF2, 0xF2, 0xF2) : QColor(0x2B, 0x27, 0x1C);
+    setStyleSheet(QStringLiteral("QFrame#sticky-tile { background: %1; border-radius: 6px; } "
+                                 "QFrame#sticky-tile QLabel { color: %2; background: transparent; }")
+                      .arg(paper.name(), ink.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 8, 10, 10);
+    column->setSpacing(4);
+    auto* label = new QLabel(caption, this);
+    label->setObjectName(QStringLiteral("sticky-caption"));
+    setTextRole(label, TextRole::labelMedium);
+    column->addWidget(label);
+    auto* text = new QLabel(sticky.text, this);
+    text->setObjectName(QStringLiteral("sticky-text"));
+    setTextRole(text, TextRole::bodySmall);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
+    column->addWidget(text);
+    column->addStretch(1);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint())) guarded(open_)();
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
+// The note editor on a note, or a placeholder page while the notes screens are not built.
+void openNoteEditor(QWidget* context, AppController& controller, const Note& note) {
+  const auto& editor = noteLinks().noteEditorPage;
+  if (QWidget* page = editor ? editor(controller, note) : nullptr) {
+    pushPage(context, page);
+    return;
+  }
+  pushPage(context, placeholderDestination(localize(sectionLabelSource(Section::notes))));
+}
+
+}  // namespace
+
+QWidget* makeRecentNotesCard(AppController& controller) {
+  const std::vector<Note> notes = recentNotes(controller);
+  AppController* c = &controller;
+  QWidget* body = nullptr;
+  if (notes.empty()) {
+    body = bodyText(localize("설교 준비·묵상·공부한 것을 노트에 적어 두세요. \"요 3:16\"처럼 쓰면 그 절과 이어집니다."));
+    body->setObjectName(QStringLiteral("recent-notes-hint"));
+  } else {
+    body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    for (const Note& note : notes) {
+      column->addWidget(new NoteRow(note, [c, note](QWidget* row) { openNoteEditor(row, *c, note); }, body));
+    }
+  }
+  QWidget* anchor = body;
+  return new HomeCard(cardIcon(HomeIcon::document), localize("최근 노트"), body,
+                      {actionButton(localize("모두 보기"), std::nullopt, "text", [c] { setSection(*c, Section::notes); }),
+                       actionButton(localize("새 노트"), HomeIcon::plus, "filled",
+                                    [anchor] { pushDestination(anchor, HomeDestination::newNote); })});
+}
+
+QWidget* makeStickiesCard(AppController& controller) {
+  const std::vector<Sticky> stickies = recentStickies(controller);
+  AppController* c = &controller;
+  QWidget* body = nullptr;
+  if (stickies.empty()) {
+    body = bodyText(localize("절을 누르고 \"포스트잇\"을 고르면 본문 옆에 쪽지를 붙일 수 있습니다."));
+    body->setObjectName(QStringLiteral("stickies-hint"));
+  } else {
+    const auto& link = homeReaderLink();
+    body = new QWidget;
+    auto* flow = new FlowLayout(body, 10, 10);
+    for (const Sticky& sticky : stickies) {
+      const QString caption = link.verseRefLabel ? link.verseRefLabel(controller, sticky.book, sticky.chapter, sticky.verse)
+                                                 : QString();
+      const int b = sticky.book, ch = sticky.chapter, v = sticky.verse;
+      flow->addWidget(new StickyTile(caption, sticky, [c, b, ch, v] {
+        if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, b, ch, v);
+      }, body));
+    }
+  }
+  return new HomeCard(cardIcon(HomeIcon::pencilSquare), localize("포스트잇"), body,
+                      {actionButton(localize("모아 보기"), std::nullopt, "text",
+                                    [c] { setSection(*c, Section::stickies); })});
+}
+
 QWidget* makeWelcomeTipsCard(AppController& controller) {
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("welcome-card"));
@@ -354,6 +545,8 @@ void registerHomeCards() {
   hooks.cards[HomeCardId::studyTools] = live(makeStudyToolsCard);
   hooks.cards[HomeCardId::textStudy] = live(makeTextStudyCard);
   hooks.cards[HomeCardId::recentPlaces] = live(makeRecentPlacesCard);
+  hooks.cards[HomeCardId::recentNotes] = live(makeRecentNotesCard);
+  hooks.cards[HomeCardId::stickies] = live(makeStickiesCard);
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
 }
 

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "userdb/annotation_records.h"
+#include "userdb/note_records.h"
+
 namespace tarvene {
 
 class AppController;
@@ -39,6 +42,8 @@ HomeCardsLink& homeCardsLink();
 QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now);
 QWidget* makeContinueReadingCard(AppController& controller);
 QWidget* makeRecentPlacesCard(AppController& controller);
+QWidget* makeRecentNotesCard(AppController& controller);
+QWidget* makeStickiesCard(AppController& controller);
 QWidget* makeWelcomeTipsCard(AppController& controller);
 QWidget* makeStudyToolsCard(AppController& controller);
 QWidget* makeTextStudyCard(AppController& controller);
@@ -46,6 +51,11 @@ QWidget* makeMyResourcesCard(AppController& controller);
 // The chips of the text-study card; empty when nothing applies.
 QStringList textStudyChips(AppController& controller);
 QString myResourcesLine(AppController& controller);
+// The most recently updated notes and stickies, newest first; empty without a user database.
+std::vector<Note> recentNotes(AppController& controller, int limit = 3);
+std::vector<Sticky> recentStickies(AppController& controller, int limit = 3);
+// A note's plain body on one line: trimmed, every line break a blank.
+QString notePreviewLine(const Note& note);
 
 // Registers the header and the cards with the dashboard.
 void registerHomeCards();

@@ -111,15 +111,12 @@ QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section)
   return placeholderPage(localize(sectionLabelSource(section)));
 }
 
-namespace {
-
-// A pushed placeholder: a bar with a back button over the placeholder body.
-QWidget* placeholderDestination(const QString& title) {
+QWidget* pageWithBackBar(QWidget* body) {
   auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("placeholder-destination"));
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 8, 8, 0);
   auto* back = new QToolButton(page);
@@ -131,9 +128,18 @@ QWidget* placeholderDestination(const QString& title) {
   bar->addWidget(back);
   bar->addStretch(1);
   column->addLayout(bar);
-  column->addWidget(placeholderPage(title), 1);
+  body->setParent(page);
+  column->addWidget(body, 1);
   return page;
 }
+
+QWidget* placeholderDestination(const QString& title) {
+  QWidget* page = pageWithBackBar(placeholderPage(title));
+  page->setObjectName(QStringLiteral("placeholder-destination"));
+  return page;
+}
+
+namespace {
 
 const char* destinationTitleSource(HomeDestination d) {
   switch (d) {

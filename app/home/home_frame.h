@@ -48,6 +48,9 @@ void setSection(AppController& controller, Section section);
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section);
 // A page naming a screen that is not part of this build yet.
 QWidget* placeholderPage(const QString& title);
+// A pushed page: a bar with a back button (which pops the page) over the body.
+QWidget* pageWithBackBar(QWidget* body);
+QWidget* placeholderDestination(const QString& title);
 
 // Pushes a full page over the frame that holds `context` (the one frame when
 // `context` is outside it); the page is owned by the frame's stack.

@@ -72,4 +72,11 @@ struct HomeFrameHooks {
 };
 HomeFrameHooks& homeFrameHooks();
 
+// Fill the entries above from the libraries that provide them. Each runs once
+// when the program's library is loaded; a test that links only part of the
+// program calls the ones it needs.
+void linkHomeToSearch();
+void linkHomeToNotes();
+void linkHomeToModules();
+
 }  // namespace tarvene

@@ -1,0 +1,29 @@
+// Fills the home screens' note entries from the notes seam: the editor on a
+// new note and the insert-into-note flow, each left empty while the notes
+// screens are not part of the build.
+#include <QString>
+#include <memory>
+
+#include "core/app_controller.h"
+#include "home/home_cards.h"
+#include "home/home_links.h"
+#include "notes/note_links.h"
+
+namespace tarvene {
+
+void linkHomeToNotes() {
+  destinationFactories()[HomeDestination::newNote] = [](std::shared_ptr<AppController> c,
+                                                        const QString&) -> QWidget* {
+    const auto& editor = noteLinks().noteEditorPage;
+    return editor ? editor(*c, initNote()) : nullptr;
+  };
+  homeCardsLink().appendToChosenNote = [](QWidget* context, AppController& c, const QString& text) {
+    if (noteLinks().appendToChosenNote) noteLinks().appendToChosenNote(context, c, text);
+  };
+}
+
+namespace {
+const bool linked = (linkHomeToNotes(), true);
+}
+
+}  // namespace tarvene
