@@ -286,19 +286,7 @@ DisplaySettingsSheet::DisplaySettingsSheet(AppController& controller, std::funct
                                            QWidget* parent)
     : QWidget(parent), controller_(controller), chooseFont_(std::move(chooseFont)) {
   setObjectName(QStringLiteral("display-settings"));
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* holder = new QWidget(scroll);
-  holder->setObjectName(QStringLiteral("display-settings-column"));
-  auto* column = new QVBoxLayout(holder);
-  column->setContentsMargins(20, 4, 20, 20);
-  scroll->setWidget(holder);
-  outer->addWidget(scroll);
-  body_ = holder;
+  body_ = addScrollingColumn(this, QStringLiteral("display-settings-column"), QMargins(20, 4, 20, 20));
   connect(&controller_, &AppController::changed, this, &DisplaySettingsSheet::scheduleRebuild);
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &DisplaySettingsSheet::scheduleRebuild);
   build();

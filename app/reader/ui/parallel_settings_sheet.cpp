@@ -132,18 +132,7 @@ ParallelSettingsSheet::ParallelSettingsSheet(AppController& controller, QWidget*
     : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("parallel-settings"));
   for (const auto& version : parallelBibles(controller)) chosen_ << version->id;
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  body_ = new QWidget(scroll);
-  body_->setObjectName(QStringLiteral("parallel-settings-column"));
-  auto* column = new QVBoxLayout(body_);
-  column->setContentsMargins(20, 4, 20, 16);
-  scroll->setWidget(body_);
-  outer->addWidget(scroll);
+  body_ = addScrollingColumn(this, QStringLiteral("parallel-settings-column"), QMargins(20, 4, 20, 16));
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &ParallelSettingsSheet::rebuild);
   rebuild();
 }

@@ -135,11 +135,11 @@ StickyCard::Layout StickyCard::layoutText() const {
   if (lineLimit_ && static_cast<int>(lines.size()) > *lineLimit_) {
     const int last = *lineLimit_ - 1;
     for (int i = 0; i < last; ++i) out.lines << lines[i].text;
-    QString rest = sticky_.text.mid(lines[last].start);
-    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    // The cut line always ends in the ellipsis, even when its words would fit.
-    QString cut = fm.elidedText(rest + QStringLiteral("  …"), Qt::ElideRight, textWidth);
-    if (!cut.endsWith(QStringLiteral("…"))) cut = fm.elidedText(rest, Qt::ElideNone, textWidth) + QStringLiteral("…");
+    // The cut line keeps its own words and always ends in the ellipsis.
+    const QString ellipsis = QStringLiteral("…");
+    QString cut = lines[last].text + ellipsis;
+    if (fm.horizontalAdvance(cut) > textWidth) cut = fm.elidedText(lines[last].text, Qt::ElideRight, textWidth);
+    if (!cut.endsWith(ellipsis)) cut = fm.elidedText(lines[last].text + QStringLiteral("  "), Qt::ElideRight, textWidth - fm.horizontalAdvance(ellipsis)) + ellipsis;
     out.lines << cut;
     out.elided = true;
   } else {
