@@ -7,6 +7,12 @@
 #include "reader/data/copy_text.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
+#include "home/home_frame.h"
+#include "reader/ui/go_to_panel.h"
+#include "reader/ui/reader_host.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/stickies_page.h"
+#include "search/search_links.h"
 
 namespace tarvene {
 
@@ -58,8 +64,44 @@ void linkHomeToReader() {
   link.copyText = [](AppController& c, int b, int ch, int v) { return formatVersesForCopy(c, b, ch, {v}); };
 }
 
+// The reader's page for the Bible section, its stickies page for that section,
+// its go-to panel, and the frame's page stack for the pages the reader opens.
+void linkReaderScreens() {
+  sectionPageFactories()[Section::bible] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new ReaderPage(std::move(c));
+  };
+  sectionPageFactories()[Section::stickies] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new StickiesPage(*c, StickiesPage::Placement::section);
+  };
+  homeFrameHooks().goToPanel = [](std::shared_ptr<AppController> c, std::function<void(PlaceRef)> pick) -> QWidget* {
+    GoToPick onPick;
+    if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
+    return new GoToPanel(*c, std::move(onPick));
+  };
+  auto& host = readerHost();
+  host.pushPage = [](QWidget* context, QWidget* page) -> QWidget* {
+    return HomeFrame::instance() ? pushPage(context, page) : nullptr;
+  };
+  host.popPage = [](QWidget* context) { return popPage(context); };
+  host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
+    if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
+  };
+  // The reader's search action opens the frame's search page.
+  searchLinks().searchPage = [](AppController&, const QString& query) -> QWidget* {
+    HomeFrame* frame = HomeFrame::instance();
+    const auto& factories = destinationFactories();
+    const auto it = factories.find(HomeDestination::search);
+    if (!frame || it == factories.end() || !it->second) return nullptr;
+    return it->second(frame->sharedController(), query);
+  };
+  host.updatableModuleCount = [](AppController& c) {
+    const auto& count = homeFrameHooks().updatableCount;
+    return count ? count(c) : 0;
+  };
+}
+
 namespace {
-const bool linked = (linkHomeToReader(), true);
+const bool linked = (linkHomeToReader(), linkReaderScreens(), true);
 }
 
 }  // namespace tarvene

@@ -1,0 +1,436 @@
+#include "reader/ui/reader_page.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/root_view.h"
+#include "core/ui/theme.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/display_settings.h"
+#include "reader/ui/go_to_panel.h"
+#include "reader/ui/parallel_settings_sheet.h"
+#include "reader/ui/read_aloud_bar.h"
+#include "reader/ui/reader_host.h"
+#include "reader/ui/reader_icons.h"
+#include "reader/ui/reader_layout.h"
+#include "reader/ui/reader_screens.h"
+#include "reader/ui/reader_text_area.h"
+#include "reader/ui/reader_text_hooks.h"
+#include "reader/ui/sticky_editor.h"
+#include "reader/ui/stickies_page.h"
+#include "reader/ui/verse_action_sheet.h"
+#include "reader/ui/verse_paragraph_model.h"
+#include "reader/ui/verse_selection.h"
+#include "reader/ui/verse_selection_bar.h"
+#include "speech/speech_controller.h"
+
+namespace tarvene {
+
+bool readerRefusesBack(AppController& controller) {
+  if (!hasVerseSelection(controller)) return false;
+  clearVerseSelection(controller);
+  return true;
+}
+
+namespace {
+
+QToolButton* barButton(QWidget* parent, const char* name, const QIcon& icon, const QString& tip) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(icon);
+  b->setIconSize(QSize(22, 22));
+  b->setToolTip(tip);
+  b->setAutoRaise(true);
+  b->setFixedSize(40, 40);
+  return b;
+}
+
+// Until a Bible is installed.
+QWidget* welcomeStandIn() {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("reader-welcome"));
+  auto* column = new QVBoxLayout(page);
+  column->addStretch(1);
+  auto* title = new QLabel(localize("성경 역본이 아직 없습니다"), page);
+  setTextRole(title, TextRole::headlineSmall);
+  title->setAlignment(Qt::AlignCenter);
+  column->addWidget(title);
+  auto* text = new QLabel(localize("자료 관리에서 성경 역본을 받으면 여기에서 읽을 수 있습니다."), page);
+  setTextRole(text, TextRole::bodyMedium);
+  text->setProperty("inkRole", QStringLiteral("secondary"));
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  column->addWidget(text);
+  column->addStretch(2);
+  return page;
+}
+
+}  // namespace
+
+ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  setObjectName(QStringLiteral("reader-page"));
+  setFocusPolicy(Qt::StrongFocus);
+  column_ = new QVBoxLayout(this);
+  column_->setContentsMargins(0, 0, 0, 0);
+  column_->setSpacing(0);
+  // What the panes open that the reader provides.
+  auto& hooks = readerTextHooks();
+  if (!hooks.verseActionSheet)
+    hooks.verseActionSheet = [](QWidget* context, AppController& c, const VerseRow& row) {
+      showVerseActionSheet(context, c, row);
+    };
+  if (!hooks.stickyEditor)
+    hooks.stickyEditor = [](QWidget* context, AppController& c, const Sticky& sticky, bool isNew) {
+      if (isNew) openStickyEditor(context, c, std::nullopt, sticky.book, sticky.chapter, sticky.verse);
+      else openStickyEditor(context, c, sticky, std::nullopt, std::nullopt, sticky.verse);
+    };
+  if (!hooks.goToPanel)
+    hooks.goToPanel = [](QWidget* context, AppController& c, std::optional<int> startBook,
+                         std::function<void(int, int)> pick) {
+      GoToPick onPick;
+      if (pick) onPick = [pick](int b, int ch, std::optional<int>) { pick(b, ch); };
+      openGoToPanel(context, c, std::move(onPick), startBook);
+    };
+  if (!hooks.parallelSettings)
+    hooks.parallelSettings = [](QWidget* context, AppController& c) { spawn(showParallelSettingsSheet(context, c)); };
+  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  rebuildNow();
+}
+
+ReaderTextArea* ReaderPage::textArea() {
+  if (textArea_) return textArea_;
+  AppController& c = *controller_;
+  textArea_ = new ReaderTextArea(c);
+  connect(textArea_, &ReaderTextArea::verseTapped, this, guarded([this](int verse) {
+            AppController& c = *controller_;
+            const bool pane = studyPaneShownAt(readerWidth(this), showGuideSetting(c));
+            switch (verseTapAction(hasVerseSelection(c), pane)) {
+              case VerseTapAction::toggleSelection: toggleVerseSelection(c, verse); break;
+              case VerseTapAction::focusVerse: setFocusedVerse(c, verse); break;
+              case VerseTapAction::openActionSheet:
+                if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, c, *row);
+                break;
+            }
+          }));
+  connect(textArea_, &ReaderTextArea::verseDoubleTapped, this, guarded([this](int verse) {
+            if (doubleTapSelectsVerse(*controller_)) toggleVerseSelection(*controller_, verse);
+          }));
+  connect(textArea_, &ReaderTextArea::verseContextMenuRequested, this, guarded([this](int verse, QPoint) {
+            if (hasVerseSelection(*controller_)) return;
+            if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, *controller_, *row);
+          }));
+  connect(textArea_, &ReaderTextArea::stickyTapped, this, guarded([this](const Sticky& sticky) {
+            openStickyEditor(this, *controller_, sticky, std::nullopt, std::nullopt, sticky.verse);
+          }));
+  Q_UNUSED(c);
+  return textArea_;
+}
+
+const VerseRow* ReaderPage::rowOf(int verse) const {
+  for (const auto& row : controller_->state<ReaderState>().rows)
+    if (row.verse == verse) return &row;
+  return nullptr;
+}
+
+ReaderPage::~ReaderPage() {
+  if (textArea_ && !textArea_->parent()) delete textArea_.data();
+}
+
+void ReaderPage::scheduleRebuild() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
+}
+
+void ReaderPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The layout follows the window's width.
+  if (window() != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+  }
+  if (readerWidth(this) != builtWidth_) scheduleRebuild();
+}
+
+bool ReaderPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize && readerWidth(this) != builtWidth_)
+    scheduleRebuild();
+  return QWidget::eventFilter(watched, event);
+}
+
+bool ReaderPage::handleBack() {
+  if (readerRefusesBack(*controller_)) return true;
+  closePage(this);
+  return false;
+}
+
+void ReaderPage::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    handleBack();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void ReaderPage::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::BackButton) {
+    handleBack();
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void ReaderPage::rebuildNow() {
+  pending_ = false;
+  AppController& c = *controller_;
+  if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
+  const int width = readerWidth(this);
+  builtWidth_ = width;
+  if (content_) {
+    // The text area outlives the frame around it (its scroll position too).
+    if (textArea_) textArea_->setParent(nullptr);
+    delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
+  }
+  content_ = new QWidget(this);
+  auto* column = new QVBoxLayout(content_);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column_->addWidget(content_);
+
+  const auto& state = c.state<ReaderState>();
+  welcome_ = !state.coreModule || !state.currentVersion;
+  if (welcome_) {
+    appBar_ = nullptr;
+    bottomBar_ = nullptr;
+    QWidget* page = readerHost().welcomePage ? readerHost().welcomePage(c) : nullptr;
+    body_ = page ? page : welcomeStandIn();
+    body_->setParent(content_);
+    column->addWidget(body_);
+    return;
+  }
+  appBar_ = hasVerseSelection(c) ? static_cast<QWidget*>(new VerseSelectionBar(c, this, content_)) : buildAppBar();
+  appBar_->setParent(content_);
+  column->addWidget(appBar_);
+  auto* line = new QFrame(content_);
+  line->setFrameShape(QFrame::HLine);
+  line->setProperty("role", QStringLiteral("divider"));
+  line->setFixedHeight(1);
+  column->addWidget(line);
+  body_ = buildBody(width);
+  body_->setParent(content_);
+  column->addWidget(body_, 1);
+  bottomBar_ = buildBottomBar(width);
+  bottomBar_->setParent(content_);
+  column->addWidget(bottomBar_);
+}
+
+QWidget* ReaderPage::darkWhiteButton(QWidget* parent) {
+  AppController& c = *controller_;
+  const bool dark = currentTheme().isDark();
+  auto* b = barButton(parent, "dark-white", readerIcon(dark ? ReaderIcon::sun : ReaderIcon::moon, currentTheme().ink()),
+                      darkWhiteTooltip(dark));
+  connect(b, &QToolButton::clicked, this, guarded([&c, dark] {
+            toggleDarkWhite(c, dark ? Brightness::dark : Brightness::light);
+          }));
+  return b;
+}
+
+QWidget* ReaderPage::buildAppBar() {
+  AppController& c = *controller_;
+  const auto& theme = currentTheme();
+  const auto& state = c.state<ReaderState>();
+  const int width = readerWidth(this);
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("reader-app-bar"));
+  bar->setFixedHeight(56);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(12, 4, 8, 4);
+  row->setSpacing(2);
+
+  auto* title = new QToolButton(bar);
+  title->setObjectName(QStringLiteral("reader-title"));
+  title->setText(readerTitleText(currentBookInfo(c), state.chapter, width));
+  title->setIcon(readerIcon(ReaderIcon::chevronDown, theme.ink(), 16));
+  title->setIconSize(QSize(16, 16));
+  title->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  title->setLayoutDirection(Qt::RightToLeft);  // the chevron after the text
+  title->setAutoRaise(true);
+  title->setFont(theme.text.titleLarge.font());
+  title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);  // shrinks, never stretches
+  title->setMinimumWidth(48);
+  connect(title, &QToolButton::clicked, this, guarded([this] {
+            openGoToPanel(this, *controller_);
+          }));
+  row->addWidget(title);
+  row->addStretch(1);
+
+  const bool reading = speechController(c).current.has_value();
+  for (ReaderAction action : readerAppBarActions(readerBarInputs(c, width))) {
+    QToolButton* b = nullptr;
+    switch (action) {
+      case ReaderAction::version: {
+        b = new QToolButton(bar);
+        b->setObjectName(QStringLiteral("version--1"));
+        const QString title = state.currentVersion->titleIn(contentLanguageCode(c));
+        b->setText(state.currentVersion->id.toUpper());
+        b->setToolTip(title);
+        b->setAutoRaise(true);
+        b->setMinimumHeight(36);
+        connect(b, &QToolButton::clicked, this, guarded([this] {
+                  openPage(this, placeholderScreen(localize("역본 고르기")));
+                }));
+        break;
+      }
+      case ReaderAction::darkWhite: row->addWidget(darkWhiteButton(bar)); continue;
+      case ReaderAction::ruby: {
+        const RubyKind kind = *state.currentVersion->rubyKind;
+        const bool on = showRubySetting(c);
+        b = barButton(bar, "ruby-toggle", QIcon(), rubyToggleTooltip(kind, on));
+        b->setText(rubyToggleGlyph(kind));
+        QFont f = b->font();
+        f.setPointSize(20);
+        b->setFont(f);
+        b->setCheckable(true);
+        b->setChecked(on);
+        connect(b, &QToolButton::clicked, this, guarded([&c] { toggleShowRuby(c); }));
+        break;
+      }
+      case ReaderAction::bookView:
+        b = barButton(bar, "book-view", readerIcon(ReaderIcon::book, theme.ink()),
+                      localize("책 모양으로 보기 (2단·책장 넘기기·손글씨)"));
+        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeBookPageView(*controller_)); }));
+        break;
+      case ReaderAction::parallel:
+        b = barButton(bar, "parallel", readerIcon(ReaderIcon::panes, theme.ink()), localize("나란히 보기 (대역 성경)"));
+        b->setCheckable(true);
+        b->setChecked(!state.parallels.empty());
+        connect(b, &QToolButton::clicked, this, guarded([this] {
+                  spawn(showParallelSettingsSheet(this, *controller_));
+                  scheduleRebuild();  // the checked look follows the parallels, not the click
+                }));
+        break;
+      case ReaderAction::listen:
+        b = barButton(bar, "listen", readerIcon(reading ? ReaderIcon::stopCircle : ReaderIcon::headphones, theme.ink()),
+                      reading ? localize("읽기 멈추기") : localize("소리 내어 읽기"));
+        b->setCheckable(true);
+        b->setChecked(reading);
+        connect(b, &QToolButton::clicked, this, guarded([this] {
+                  openListenDialog(this, *controller_);
+                  scheduleRebuild();
+                }));
+        break;
+      case ReaderAction::openGuide:
+        b = barButton(bar, "open-guide", readerIcon(ReaderIcon::compass, theme.ink()), localize("본문 안내 열기"));
+        connect(b, &QToolButton::clicked, this, guarded([&c] { setShowGuide(c, true); }));
+        break;
+      case ReaderAction::commentary:
+        b = barButton(bar, "commentary", readerIcon(ReaderIcon::commentary, theme.ink()), localize("주석"));
+        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeCommentaryPage(*controller_)); }));
+        break;
+      case ReaderAction::search:
+        b = barButton(bar, "search", readerIcon(ReaderIcon::search, theme.ink()), localize("검색·바로 가기"));
+        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeSearchPage(*controller_)); }));
+        break;
+      case ReaderAction::more: {
+        b = barButton(bar, "more", readerIcon(ReaderIcon::moreDots, theme.ink()), localize("더 보기"));
+        if (readerUpdateBadge(c)) {
+          auto* dot = new QWidget(b);
+          dot->setObjectName(QStringLiteral("more-badge"));
+          dot->setGeometry(26, 8, 8, 8);
+          dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(theme.scheme.error.name()));
+        }
+        b->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(b);
+        QAction* stickies = menu->addAction(localize("포스트잇 모아 보기"));
+        stickies->setObjectName(QStringLiteral("menu-stickies"));
+        connect(stickies, &QAction::triggered, this, guarded([this] {
+                  openPage(this, new StickiesPage(*controller_));
+                }));
+        b->setMenu(menu);
+        break;
+      }
+    }
+    if (b) row->addWidget(b);
+  }
+  return bar;
+}
+
+QWidget* ReaderPage::buildBody(int width) {
+  AppController& c = *controller_;
+  const bool pane = studyPaneShownAt(width, showGuideSetting(c));
+  if (!pane) return textArea();
+  auto* body = new QWidget;
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  row->addWidget(textArea(), 1);
+  auto* divider = new QFrame(body);
+  divider->setFrameShape(QFrame::VLine);
+  divider->setProperty("role", QStringLiteral("divider"));
+  divider->setFixedWidth(1);
+  row->addWidget(divider);
+  QWidget* study = makeStudyPane(c, [&c] { setShowGuide(c, false); });
+  study->setParent(body);
+  study->setFixedWidth(kReaderStudyPaneWidth);
+  row->addWidget(study);
+  return body;
+}
+
+QWidget* ReaderPage::buildBottomBar(int width) {
+  AppController& c = *controller_;
+  if (speechController(c).current) {
+    auto* bar = new ReadAloudBar(c);
+    bar->setFixedHeight(kReaderBottomBarHeight);
+    return bar;
+  }
+  const auto& theme = currentTheme();
+  auto* bar = new QWidget;
+  bar->setObjectName(QStringLiteral("reader-bottom-bar"));
+  bar->setFixedHeight(kReaderBottomBarHeight);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 0, 8, 0);
+  auto* previous = new QPushButton(localize("이전 장"), bar);
+  previous->setObjectName(QStringLiteral("previous-chapter"));
+  previous->setIcon(readerIcon(ReaderIcon::chevronLeft, theme.scheme.primary, 18));
+  setButtonStyle(previous, "text");
+  previous->setEnabled(hasPreviousChapter(c));
+  previous->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  previous->setMinimumWidth(0);
+  connect(previous, &QPushButton::clicked, this, guarded([&c] { goToPreviousChapter(c); }));
+  row->addWidget(previous);
+  row->addStretch(1);
+  if (width < kReaderAppBarActionsWidth) row->addWidget(darkWhiteButton(bar));
+  row->addStretch(1);
+  auto* next = new QPushButton(localize("다음 장"), bar);
+  next->setObjectName(QStringLiteral("next-chapter"));
+  next->setIcon(readerIcon(ReaderIcon::chevronRight, theme.scheme.primary, 18));
+  next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label
+  setButtonStyle(next, "text");
+  next->setEnabled(hasNextChapter(c));
+  next->setMinimumWidth(0);
+  connect(next, &QPushButton::clicked, this, guarded([&c] { goToNextChapter(c); }));
+  row->addWidget(next);
+  return bar;
+}
+
+}  // namespace tarvene

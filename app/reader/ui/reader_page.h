@@ -1,0 +1,68 @@
+#pragma once
+// The reader: the app bar (or the verse selection bar), the text with the study
+// pane beside it on wide windows, and the bottom bar with the chapter buttons
+// (or the read-aloud controls). It keeps nothing of its own: every notification
+// of the controller rebuilds it from the controller and the settings.
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "reader/ui/reader_text_area.h"
+
+class QVBoxLayout;
+
+namespace tarvene {
+
+class AppController;
+
+struct VerseRow;
+
+// A back navigation: refused while verses are selected, and the refusal clears
+// the selection. Returns true when the back was taken here.
+bool readerRefusesBack(AppController& controller);
+
+class ReaderPage : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ReaderPage(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  ~ReaderPage() override;
+
+  AppController& controller() const { return *controller_; }
+  // Runs a pending rebuild now (tests; the notification schedules one).
+  void rebuildNow();
+  // The parts of the last build.
+  QWidget* appBar() const { return appBar_; }
+  QWidget* body() const { return body_; }
+  QWidget* bottomBar() const { return bottomBar_; }
+  bool showsWelcome() const { return welcome_; }
+  ReaderTextArea* currentTextArea() const { return textArea_; }
+  // Back as the page receives it (Escape, the back key or the mouse's back button).
+  bool handleBack();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void scheduleRebuild();
+  QWidget* buildAppBar();
+  QWidget* buildBottomBar(int width);
+  QWidget* buildBody(int width);
+  QWidget* darkWhiteButton(QWidget* parent);
+  // The chapter's text, made once and kept across rebuilds.
+  ReaderTextArea* textArea();
+  const VerseRow* rowOf(int verse) const;
+
+  std::shared_ptr<AppController> controller_;
+  QVBoxLayout* column_ = nullptr;
+  QPointer<QWidget> appBar_, body_, bottomBar_, content_;
+  QPointer<QWidget> watchedWindow_;
+  QPointer<ReaderTextArea> textArea_;
+  int builtWidth_ = -1;
+  bool welcome_ = false;
+  bool pending_ = false;
+};
+
+}  // namespace tarvene

@@ -1,0 +1,110 @@
+#include "reader/ui/reader_screens.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/theme.h"
+#include "notes/note_links.h"
+#include "original/original_links.h"
+#include "reader/ui/reader_host.h"
+#include "reader/ui/reader_icons.h"
+#include "search/search_links.h"
+#include "speech/speech_controller.h"
+#include "study/study_links.h"
+
+namespace tarvene {
+
+QWidget* makeVersionComparePage(AppController& controller, int book, int chapter, std::vector<int> verses) {
+  Q_UNUSED(controller);
+  Q_UNUSED(book);
+  Q_UNUSED(chapter);
+  Q_UNUSED(verses);
+  return placeholderScreen(localize("역본 비교"));
+}
+
+QWidget* makeBookPageView(AppController& controller) {
+  Q_UNUSED(controller);
+  return placeholderScreen(localize("책 보기"));
+}
+
+QWidget* makeCommentaryPage(AppController& controller) {
+  if (const auto& pane = studyLinks().commentaryPane)
+    if (QWidget* page = pane(controller)) return page;
+  return placeholderScreen(localize("주석"));
+}
+
+QWidget* makeSearchPage(AppController& controller, const QString& query) {
+  if (const auto& search = searchLinks().searchPage)
+    if (QWidget* page = search(controller, query)) return page;
+  return placeholderScreen(localize("검색"));
+}
+
+QWidget* makeVerseWordSheet(AppController& controller, int book, int chapter, int verse) {
+  if (const auto& sheet = originalLinks().verseWordSheet)
+    if (QWidget* page = sheet(controller, book, chapter, verse)) return page;
+  return placeholderScreen(localize("원어"));
+}
+
+QWidget* makeChapterMapView(AppController& controller) {
+  if (const auto& map = studyLinks().chapterMapView)
+    if (QWidget* page = map(controller)) return page;
+  return placeholderScreen(localize("이 장 지도"));
+}
+
+QWidget* makeNoteEditorPage(AppController& controller, const Note& note) {
+  if (const auto& editor = noteLinks().noteEditorPage)
+    if (QWidget* page = editor(controller, note)) return page;
+  return placeholderScreen(noteDisplayTitle(note));
+}
+
+QWidget* makeStudyPane(AppController& controller, std::function<void()> onClose) {
+  Q_UNUSED(controller);
+  auto* pane = new QWidget;
+  pane->setObjectName(QStringLiteral("study-pane"));
+  auto* column = new QVBoxLayout(pane);
+  column->setContentsMargins(16, 12, 8, 16);
+  auto* head = new QHBoxLayout;
+  auto* title = new QLabel(localize("본문 안내"), pane);
+  setTextRole(title, TextRole::titleMedium);
+  head->addWidget(title, 1);
+  auto* close = new QToolButton(pane);
+  close->setObjectName(QStringLiteral("study-pane-close"));
+  close->setIcon(readerIcon(ReaderIcon::close, currentTheme().secondaryInk(), 20));
+  close->setToolTip(localize("닫기"));
+  close->setAutoRaise(true);
+  QObject::connect(close, &QToolButton::clicked, pane, guarded(std::move(onClose)));
+  head->addWidget(close);
+  column->addLayout(head);
+  auto* text = new QLabel(localize("이 화면은 아직 준비 중입니다."), pane);
+  setTextRole(text, TextRole::bodyMedium);
+  text->setProperty("inkRole", QStringLiteral("secondary"));
+  text->setWordWrap(true);
+  column->addWidget(text);
+  column->addStretch(1);
+  return pane;
+}
+
+QWidget* makeStudyPanePage(AppController& controller) {
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("study-pane-page"));
+  page->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(makeStudyPane(controller, [page] { closePage(page); }));
+  return page;
+}
+
+void openListenDialog(QWidget* context, AppController& controller) {
+  if (speechController(controller).current) {
+    stopListening(controller);
+    return;
+  }
+  openPage(context, placeholderScreen(localize("소리 내어 읽기")));
+}
+
+}  // namespace tarvene
