@@ -8,8 +8,14 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "core/app_controller.h"
+#include "core/settings_store.h"
 #include "reader/bible_fixture.h"
 #include "reader/data/bible_version.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
 
 namespace {
 
@@ -55,6 +61,30 @@ void ThousandRandomVerses(benchmark::State& state) {
   }
 }
 BENCHMARK(ThousandRandomVerses);
+
+// The reader's chapter change with three parallels open: the current version's
+// rows, each parallel's rows and the chapter's annotations are read again.
+// Meant to stay under 50 ms.
+void NextChapterWithThreeParallels(benchmark::State& state) {
+  QTemporaryDir dir;
+  tarvene::test::ModuleFixture registry(dir.filePath(QStringLiteral("modules")));
+  registry.addCore(tarvene::test::standardCore());
+  for (const char* id : {"one", "two", "three", "four"})
+    registry.addBible(tarvene::test::wholeBibleFixture(QString::fromLatin1(id)), QStringLiteral("en"));
+  tarvene::AppController controller;
+  controller.settingsStore = tarvene::SettingsStore::inMemory();
+  controller.moduleManager = registry.manager;
+  tarvene::openCoreModule(controller);
+  tarvene::openBibleVersion(controller, QStringLiteral("one"));
+  tarvene::setParallelVersions(controller, {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")});
+  tarvene::goToChapter(controller, 1, 1);
+  for (auto _ : state) {
+    if (!tarvene::hasNextChapter(controller)) tarvene::goToChapter(controller, 1, 1);
+    tarvene::goToNextChapter(controller);
+    benchmark::DoNotOptimize(controller.state<tarvene::ReaderState>().parallelRows.size());
+  }
+}
+BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
