@@ -1,16 +1,43 @@
 #pragma once
-// Precompiled for every subsystem: the heavy, stable headers only.
-#include <QtCore>
-#include <QtGui>
-#include <QtWidgets>
-#include <QtNetwork>
-#include <QtConcurrent>
+// Precompiled for every subsystem: the Qt and library headers most files use,
+// not whole Qt modules (a module-wide header costs every file more to load than
+// it saves). Files still include what they use.
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 #include <QCoroTask>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTimeZone>
 
 #include "core/ui/home_dashboard.h"
 #include "core/ui/theme.h"

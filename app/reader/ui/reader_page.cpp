@@ -19,6 +19,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
 #include "core/ui/theme.h"
+#include "modules/manager/version_finder_dialog.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -38,6 +39,7 @@
 #include "reader/ui/verse_paragraph_model.h"
 #include "reader/ui/verse_selection.h"
 #include "reader/ui/verse_selection_bar.h"
+#include "reader/ui/version_switching.h"
 #include "speech/speech_controller.h"
 
 namespace tarvene {
@@ -110,6 +112,23 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
     };
   if (!hooks.parallelSettings)
     hooks.parallelSettings = [](QWidget* context, AppController& c) { spawn(showParallelSettingsSheet(context, c)); };
+  if (!hooks.paneVersionChip)
+    hooks.paneVersionChip = [](AppController& c, int paneIndex, QWidget* parent) -> QWidget* {
+      const ReaderState& state = c.state<ReaderState>();
+      std::shared_ptr<BibleVersion> version;
+      if (paneIndex < 0) version = state.currentVersion;
+      else if (paneIndex < static_cast<int>(state.parallels.size()))
+        version = state.parallels[static_cast<size_t>(paneIndex)];
+      return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
+    };
+  if (!hooks.linkToggle)
+    hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
+  // The finder needs the shared controller; the newest page's is the one on screen.
+  versionSwitchingHooks().findVersion = [weak = std::weak_ptr<AppController>(controller_)](
+                                            QWidget* context, AppController&,
+                                            std::function<void(const QString&)> picked) {
+    if (auto shared = weak.lock()) showVersionFinder(context, shared, std::move(picked));
+  };
   connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
   rebuildNow();
 }

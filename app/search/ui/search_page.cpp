@@ -191,6 +191,8 @@ void SearchPage::buildHeader() {
     kindRow->addWidget(chip);
   }
   kindRow->addStretch();
+  // The row scrolls sideways rather than squeezing the chips below their labels.
+  kinds->setMinimumWidth(kinds->sizeHint().width());
   // Clicking the selected chip again re-runs a shown search.
   connect(kindGroup_, &QButtonGroup::idClicked, this,
           [this](int id) { session_->setKind(static_cast<SearchKind>(id)); });
