@@ -27,6 +27,7 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
@@ -39,27 +40,16 @@ namespace {
 class BundledHomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const QString library = test::moduleLibraryDir();
-    if (library.isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+    controller = test::bundledController(http, dir.path());
+    if (!controller) GTEST_SKIP() << "the bundled module library was not built";
     savedReader_ = homeReaderLink();
     savedCards_ = homeCardsLink();
     savedHooks_ = homeFrameHooks();
     linkHomeToReader();
     linkHomeToModules();
     setUiLang(UiLang::ko);
-    controller = std::make_shared<AppController>();
-    controller->settingsStore = SettingsStore::inMemory();
-    controller->httpClient = &http;
-    controller->supportDir = dir.path();
-    auto manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library + QLatin1Char('/')), &http,
-                                                   dir.filePath(QStringLiteral("modules")), QByteArray());
-    manager->loadInstalledModulesNow();
-    controller->moduleManager = manager;
     attachReader(*controller);
-    const ModuleCatalogue catalogue = test::await(manager->refreshCatalogue());
-    const CatalogueEntry* kjv = catalogueEntryById(catalogue, QStringLiteral("en-kjv"));
-    ASSERT_NE(kjv, nullptr);
-    test::await(downloadAndInstall(*controller, *kjv));
+    ASSERT_TRUE(test::installBundled(*controller, {"en-kjv"}));
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
 
     const QDateTime now = QDateTime::currentDateTime();

@@ -11,6 +11,7 @@
 #include "modules/module_manager.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 using namespace tarvene;
@@ -19,22 +20,13 @@ using namespace tarvene;
 // program: the catalogue lists the Bibles, and an install goes through the real
 // download, size and hash checks before the reader opens it.
 TEST(BundledLibrary, CatalogueInstallAndReadGenesis) {
-  const QString library = test::moduleLibraryDir();
-  if (library.isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
-
   QTemporaryDir dir;
   QNetworkAccessManager http;
-  auto controller = std::make_shared<AppController>();
-  controller->settingsStore = SettingsStore::inMemory();
-  controller->httpClient = &http;
-  controller->supportDir = dir.path();
-  auto manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library + QLatin1Char('/')), &http,
-                                                 dir.filePath(QStringLiteral("modules")), QByteArray());
-  manager->loadInstalledModulesNow();
-  controller->moduleManager = manager;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
   attachReader(*controller);
 
-  const ModuleCatalogue catalogue = test::await(manager->refreshCatalogue());
+  const ModuleCatalogue catalogue = test::await(controller->moduleManager->refreshCatalogue());
   QStringList ids;
   for (const CatalogueEntry& e : catalogue.modules) ids << e.id;
   for (const char* id : {"core", "en-kjv", "en-web", "es-rv1909"})
@@ -44,7 +36,7 @@ TEST(BundledLibrary, CatalogueInstallAndReadGenesis) {
   ASSERT_NE(kjv, nullptr);
   test::await(downloadAndInstall(*controller, *kjv));
 
-  EXPECT_NE(manager->installedRecord(QStringLiteral("core")), nullptr);
+  EXPECT_NE(controller->moduleManager->installedRecord(QStringLiteral("core")), nullptr);
   auto& reader = controller->state<ReaderState>();
   ASSERT_TRUE(reader.currentVersion);
   EXPECT_EQ(reader.currentVersion->id, QStringLiteral("en-kjv"));

@@ -26,6 +26,7 @@
 #include "search/search_host.h"
 #include "search/ui/search_page.h"
 #include "search_fixture.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -38,45 +39,21 @@ using test::UiLanguage;
 class ControllerHostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const QString library = test::moduleLibraryDir();
-    if (library.isEmpty()) return;
     installDir_ = new QTemporaryDir;
     QNetworkAccessManager http;
-    auto controller = std::make_shared<AppController>();
-    controller->settingsStore = SettingsStore::inMemory();
-    controller->httpClient = &http;
-    controller->supportDir = installDir_->path();
-    auto manager = makeManager(&http);
-    manager->loadInstalledModulesNow();
-    controller->moduleManager = manager;
+    auto controller = test::bundledController(http, installDir_->path());
+    if (!controller) return;
     attachReader(*controller);
-    const ModuleCatalogue catalogue = test::await(manager->refreshCatalogue());
-    for (const char* id : {"en-kjv", "es-rv1909"}) {
-      const CatalogueEntry* entry = catalogueEntryById(catalogue, QString::fromLatin1(id));
-      if (!entry) return;
-      test::await(downloadAndInstall(*controller, *entry));
-    }
-    installed_ = true;
+    installed_ = test::installBundled(*controller, {"en-kjv", "es-rv1909"});
   }
   static void TearDownTestSuite() {
     delete installDir_;
     installDir_ = nullptr;
     installed_ = false;
   }
-  static std::shared_ptr<ModuleManager> makeManager(QNetworkAccessManager* http) {
-    return std::make_shared<ModuleManager>(QUrl::fromLocalFile(test::moduleLibraryDir() + QLatin1Char('/')), http,
-                                           installDir_->filePath(QStringLiteral("modules")), QByteArray());
-  }
-
   void SetUp() override {
     if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
-    controller = std::make_shared<AppController>();
-    controller->settingsStore = SettingsStore::inMemory();
-    controller->httpClient = &http;
-    controller->supportDir = installDir_->path();
-    auto manager = makeManager(&http);
-    manager->loadInstalledModulesNow();
-    controller->moduleManager = manager;
+    controller = test::bundledController(http, installDir_->path());
     attachReader(*controller);
     openCoreModule(*controller);
     openBibleVersion(*controller, QStringLiteral("en-kjv"));

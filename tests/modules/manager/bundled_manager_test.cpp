@@ -20,6 +20,7 @@
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -28,17 +29,10 @@ namespace {
 class BundledManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    library = test::moduleLibraryDir();
-    if (library.isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+    controller = test::bundledController(http, dir.path());
+    if (!controller) GTEST_SKIP() << "the bundled module library was not built";
     setUiLang(UiLang::ko);
-    controller = std::make_shared<AppController>();
-    controller->settingsStore = SettingsStore::inMemory();
-    controller->httpClient = &http;
-    controller->supportDir = dir.path();
-    manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library + QLatin1Char('/')), &http,
-                                              dir.filePath(QStringLiteral("modules")), QByteArray());
-    manager->loadInstalledModulesNow();
-    controller->moduleManager = manager;
+    manager = controller->moduleManager;
     test::await(manager->refreshCatalogue());
     // The reader fills this in the program; here it records what would open.
     moduleManagerLinks().openVersion = [this](AppController&, const QString& id) { opened << id; };
@@ -64,7 +58,6 @@ class BundledManagerTest : public ::testing::Test {
     page->rebuildNow();
   }
 
-  QString library;
   QTemporaryDir dir;
   QNetworkAccessManager http;
   std::shared_ptr<AppController> controller;

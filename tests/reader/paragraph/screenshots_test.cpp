@@ -16,6 +16,7 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/separate_panes.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -142,26 +143,13 @@ TEST_F(ParagraphScreenshots, PinyinFuriganaAndHebrew) {
 
 // The bundled King James Version with the World English Bible as a parallel.
 TEST(BundledPaneScreenshots, KjvWithWebInColumnsAndStacked) {
-  const QString library = test::moduleLibraryDir();
-  if (library.isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
-  setUiLang(UiLang::en);
   QTemporaryDir dir;
   QNetworkAccessManager http;
-  auto controller = std::make_shared<AppController>();
-  controller->settingsStore = SettingsStore::inMemory();
-  controller->httpClient = &http;
-  controller->supportDir = dir.path();
-  auto manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library + QLatin1Char('/')), &http,
-                                                 dir.filePath(QStringLiteral("modules")), QByteArray());
-  manager->loadInstalledModulesNow();
-  controller->moduleManager = manager;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  setUiLang(UiLang::en);
   attachReader(*controller);
-  const ModuleCatalogue catalogue = test::await(manager->refreshCatalogue());
-  for (const char* id : {"en-kjv", "en-web"}) {
-    const CatalogueEntry* entry = catalogueEntryById(catalogue, QString::fromLatin1(id));
-    ASSERT_NE(entry, nullptr) << id;
-    test::await(downloadAndInstall(*controller, *entry));
-  }
+  ASSERT_TRUE(test::installBundled(*controller, {"en-kjv", "en-web"}));
   openBibleVersion(*controller, QStringLiteral("en-kjv"));
   setParallelVersions(*controller, {QStringLiteral("en-web")});
   goToChapter(*controller, 43, 1);
