@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/ui/icons.h"
+
 namespace tarvene {
 
 namespace {
@@ -325,14 +327,7 @@ void draw(QPainter& p, HomeIcon icon, bool filled, const QColor& color) {
 }  // namespace
 
 QPixmap homeIconPixmap(HomeIcon icon, bool filled, const QColor& color, int size, qreal dpr) {
-  QPixmap pixmap(QSize(size, size) * dpr);
-  pixmap.setDevicePixelRatio(dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  draw(p, icon, filled, color);
-  return pixmap;
+  return paintIconGrid(size, dpr, [&](QPainter& p) { draw(p, icon, filled, color); });
 }
 
 QIcon homeIcon(HomeIcon icon, bool filled, const QColor& color, int size) {

@@ -94,15 +94,19 @@ void drawIcon(QPainter& p, IconKind kind, const QColor& color) {
 
 }  // namespace
 
-QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio) {
+QPixmap paintIconGrid(int size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw) {
   QPixmap pm(QSize(size, size) * devicePixelRatio);
   pm.setDevicePixelRatio(devicePixelRatio);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 24.0, size / 24.0);
-  drawIcon(p, kind, color);
+  draw(p);
   return pm;
+}
+
+QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio) {
+  return paintIconGrid(size, devicePixelRatio, [&](QPainter& p) { drawIcon(p, kind, color); });
 }
 
 QIcon themedIcon(IconKind kind, const QColor& color, int size) {

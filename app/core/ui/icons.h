@@ -4,8 +4,15 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
+#include <functional>
+
+class QPainter;
 
 namespace tarvene {
+
+// A transparent square pixmap of `size` logical pixels, painted antialiased in
+// a 24 × 24 grid: the canvas every drawn icon set of the program shares.
+QPixmap paintIconGrid(int size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw);
 
 enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home, search, note, bookmark, check,
                       menu, alert, folder, refresh, plus, settings };

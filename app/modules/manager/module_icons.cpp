@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "core/ui/icons.h"
+
 namespace tarvene {
 
 namespace {
@@ -96,15 +98,7 @@ void draw(QPainter& p, ModuleIcon kind, const QColor& color) {
 }  // namespace
 
 QIcon moduleIcon(ModuleIcon kind, const QColor& color, int size) {
-  const qreal ratio = 2.0;
-  QPixmap pixmap(QSize(size, size) * ratio);
-  pixmap.setDevicePixelRatio(ratio);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  draw(p, kind, color);
-  return QIcon(pixmap);
+  return QIcon(paintIconGrid(size, 2.0, [&](QPainter& p) { draw(p, kind, color); }));
 }
 
 }  // namespace tarvene

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <cmath>
 
+#include "core/ui/icons.h"
+
 namespace tarvene {
 
 namespace {
@@ -182,14 +184,7 @@ void draw(QPainter& p, ReaderIcon icon, const QColor& c) {
 }  // namespace
 
 QPixmap readerIconPixmap(ReaderIcon icon, const QColor& color, int size, qreal dpr) {
-  QPixmap pixmap(QSize(size, size) * dpr);
-  pixmap.setDevicePixelRatio(dpr);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 24.0, size / 24.0);
-  draw(p, icon, color);
-  return pixmap;
+  return paintIconGrid(size, dpr, [&](QPainter& p) { draw(p, icon, color); });
 }
 
 QIcon readerIcon(ReaderIcon icon, const QColor& color, int size) {
