@@ -26,6 +26,7 @@
 #include "search/search_host.h"
 #include "search/ui/search_page.h"
 #include "search_fixture.h"
+#include "search_page_driver.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 
@@ -69,17 +70,9 @@ class ControllerHostTest : public ::testing::Test {
     QApplication::processEvents();
     return page;
   }
-  static QLineEdit* field(SearchPage& page) { return page.findChild<QLineEdit*>("search-field"); }
-  static void type(SearchPage& page, const QString& text) {
-    field(page)->setText(text);
-    Q_EMIT field(page)->textEdited(text);
-    QApplication::processEvents();
-  }
-  static bool waitForResult(SearchPage& page) {
-    return test::waitUntil([&] {
-      return page.session().searched() && !page.session().running() && page.findChild<QWidget*>("search-results");
-    }, 20000);
-  }
+  static QLineEdit* field(SearchPage& page) { return test::searchField(page); }
+  static void type(SearchPage& page, const QString& text) { test::typeQuery(page, text); }
+  static bool waitForResult(SearchPage& page) { return test::waitForSearchResult(page, 20000); }
 
   static inline QTemporaryDir* installDir_ = nullptr;
   static inline bool installed_ = false;

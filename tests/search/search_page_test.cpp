@@ -13,6 +13,7 @@
 #include "fake_search_host.h"
 #include "search/ui/search_page.h"
 #include "search_fixture.h"
+#include "search_page_driver.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -78,22 +79,13 @@ class SearchPageTest : public ::testing::Test {
     return page;
   }
 
-  static QLineEdit* field(SearchPage& page) { return page.findChild<QLineEdit*>("search-field"); }
+  static QLineEdit* field(SearchPage& page) { return test::searchField(page); }
   static bool visible(SearchPage& page, const char* name) {
     auto* w = page.findChild<QWidget*>(name);
     return w && w->isVisibleTo(&page);
   }
-  // QTest types ASCII only; an input method delivers Hangul as one edit.
-  static void type(SearchPage& page, const QString& text) {
-    field(page)->setText(text);
-    Q_EMIT field(page)->textEdited(text);
-    QApplication::processEvents();
-  }
-  static bool waitForResult(SearchPage& page) {
-    return test::waitUntil([&] {
-      return page.session().searched() && !page.session().running() && page.findChild<QWidget*>("search-results");
-    });
-  }
+  static void type(SearchPage& page, const QString& text) { test::typeQuery(page, text); }
+  static bool waitForResult(SearchPage& page) { return test::waitForSearchResult(page); }
   static bool waitForMessage(SearchPage& page) {
     return test::waitUntil([&] { return page.findChild<QLabel*>("search-message-text") != nullptr && !page.session().running(); });
   }
