@@ -12,10 +12,12 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <tuple>
 
 #include "core/crypto/crypto.h"
 #include "core/db/sqlite.h"
 #include "module_library/sword_source.h"
+#include "search/accent_fold.h"
 #include "support/test_support.h"
 
 namespace {
@@ -81,6 +83,7 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -95,7 +98,13 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     EXPECT_EQ(m["size"].get<int64_t>(), plain.size());
     EXPECT_EQ(m["gz_size"].get<int64_t>(), gzSizes_[id]);
     EXPECT_EQ(QString::fromStdString(m["sha256"]), tarvene::crypto::sha256Hex(plain));
-    EXPECT_EQ(m["license"], "public-domain");
+    // The original-language texts carry their own licences; everything else is public domain.
+    if (kOwnLicence.count(id)) {
+      EXPECT_NE(m["license"], "public-domain");
+      EXPECT_FALSE(m["license"].get<std::string>().empty());
+    } else {
+      EXPECT_EQ(m["license"], "public-domain");
+    }
     EXPECT_EQ(m["distributable"], true);
     for (const char* lang : {"ko", "en", "zh"}) EXPECT_TRUE(m["title"].contains(lang)) << lang;
     // The catalogue and the file agree on what the module is.
@@ -107,10 +116,15 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     EXPECT_EQ(title, m["title"]);
     if (m["type"] == "bible") {
       EXPECT_EQ(m["requires"], nlohmann::json::array({"core"}));
+    }
+    if (id != "core") {
       EXPECT_FALSE(m.value("attribution", "").empty());
+      EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'attribution'").value_or(""),
+                QString::fromStdString(m.value("attribution", "")));
     }
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt",
+                                           "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {
@@ -366,6 +380,218 @@ TEST_F(ModuleLibrary, OmittedVersesHaveNoRowRatherThanAnEmptyOne) {
   Database web = open("en-web");
   EXPECT_EQ(count(web, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (42, 17, 36), (44, 8, 37))"), 0);
   EXPECT_EQ(count(web, "SELECT COUNT(*) FROM verses WHERE book = 42 AND chapter = 17"), 36);
+}
+
+// --- The original-language texts, Strong's lexicon and the dictionaries ---
+
+std::vector<std::vector<QString>> rows(Database& db, std::string_view sql) {
+  std::vector<std::vector<QString>> out;
+  for (Statement s = db.prepare(sql); s.step();) {
+    std::vector<QString> row;
+    for (int i = 0; i < s.columnCount(); ++i) row.push_back(s.isNull(i) ? QString() : s.text(i));
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// Hebrew sources keep their marks in the order they were typed (dagesh before
+// the vowel); comparisons here are in canonical order.
+QString nfc(const std::optional<QString>& text) { return text.value_or(QString()).normalized(QString::NormalizationForm_C); }
+QString nfc(const char* text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_C); }
+
+std::set<QString> column(Database& db, std::string_view sql) {
+  std::set<QString> out;
+  for (Statement s = db.prepare(sql); s.step();) out.insert(s.text(0));
+  return out;
+}
+
+TEST_F(ModuleLibrary, HebrewBibleHasEveryVerseOfTheEnglishNumberingButOne) {
+  Database db = open("hbo-oshb");
+  // The Leningrad Codex has no Nehemiah 7:68 (the horses and mules); the
+  // codex's own numbering is mapped to the English one, so that verse alone of
+  // the 23,145 Old Testament verses of the King James Version has no row.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses"), 23144);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE book = 16 AND chapter = 7 AND verse = 68"), 0);
+  Database kjv = open("en-kjv");
+  std::set<QString> hebrew = column(db, "SELECT book || '.' || chapter || '.' || verse FROM verses");
+  std::set<QString> english = column(kjv, "SELECT book || '.' || chapter || '.' || verse FROM verses WHERE book <= 39");
+  english.erase(QStringLiteral("16.7.68"));
+  EXPECT_EQ(hebrew, english);
+  EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'direction'").value_or(""), "rtl");
+  EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'language'").value_or(""), "hbo");
+  // Malachi 4 and Joel 3 of the English Bibles (3:19-24 and 4 in the codex).
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE book = 39 AND chapter = 4"), 6);
+  EXPECT_EQ(count(db, "SELECT MAX(chapter) FROM verses WHERE book = 29"), 3);
+  // A psalm's title is the start of its first verse, as in the English numbering.
+  EXPECT_TRUE(nfc(db.scalarText("SELECT text FROM verses WHERE book = 19 AND chapter = 3 AND verse = 1"))
+                  .startsWith(nfc("מִזְמ֥וֹר לְדָוִ֑ד")));
+  // Verses the map divides: Psalm 13:6 of the codex is the English 13:5 and 13:6.
+  EXPECT_TRUE(nfc(db.scalarText("SELECT text FROM verses WHERE book = 19 AND chapter = 13 AND verse = 6"))
+                  .startsWith(nfc("אָשִׁ֥ירָה")));
+  EXPECT_TRUE(nfc(db.scalarText("SELECT text FROM verses WHERE book = 11 AND chapter = 20 AND verse = 3"))
+                  .startsWith(nfc("כַּסְפְּךָ֥")));
+}
+
+TEST_F(ModuleLibrary, HebrewWordsCarryNumberMorphologyAndLemma) {
+  Database db = open("hbo-oshb");
+  const auto gen11 =
+      rows(db, "SELECT surface, strong, morph, lemma FROM words WHERE book = 1 AND chapter = 1 AND verse = 1 ORDER BY position");
+  ASSERT_EQ(gen11.size(), 7u);
+  std::vector<QString> numbers;
+  for (const auto& w : gen11) numbers.push_back(w[1]);
+  EXPECT_EQ(numbers, (std::vector<QString>{"H7225", "H1254", "H430", "H853", "H8064", "H853", "H776"}));
+  // The prefix "b/" is split off the number, the morpheme slash off the word.
+  EXPECT_EQ(nfc(gen11[0][0]), nfc("בְּרֵאשִׁ֖ית"));
+  EXPECT_EQ(gen11[0][2], "HR/Ncfsa");
+  EXPECT_EQ(gen11[0][3], "b/7225");
+  EXPECT_EQ(gen11[1][2], "HVqp3ms");
+  // The verse text is the words, pointed and accented, with its sof pasuq.
+  EXPECT_EQ(nfc(db.scalarText("SELECT text FROM verses WHERE book = 1 AND chapter = 1 AND verse = 1")),
+            nfc("בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃"));
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM words"), 300000);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE strong IS NOT NULL AND strong NOT GLOB 'H[1-9]*'"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE strong GLOB '*[^0-9H]*'"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE morph NOT GLOB '[HA]*' OR surface = '' OR surface GLOB '*/*'"), 0);
+  // Aramaic: Daniel 2:4b onward.
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM words WHERE book = 27 AND morph GLOB 'A*'"), 3000);
+  // Every word belongs to a verse.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words w LEFT JOIN verses v USING (book, chapter, verse) WHERE v.id IS NULL"), 0);
+}
+
+TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
+  Database db = open("grc-sblgnt");
+  // The SBL edition as Debian ships it: 7,927 verses. It leaves out the verses
+  // the critical text lacks (Matthew 17:21, Mark 7:16, Acts 8:37 …), 30 fewer
+  // than the King James Version's 7,957 with a few verses it numbers apart
+  // (3 John 1:15, Revelation 12:18).
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses"), 7927);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (40, 17, 21), (44, 8, 37))"), 0);
+  EXPECT_TRUE(db.scalarText("SELECT text FROM verses WHERE book = 43 AND chapter = 1 AND verse = 1")
+                  ->startsWith(QStringLiteral("Ἐν ἀρχῇ ἦν ὁ λόγος")));
+  const auto john11 =
+      rows(db, "SELECT surface, strong, morph, lemma FROM words WHERE book = 43 AND chapter = 1 AND verse = 1 ORDER BY position LIMIT 5");
+  const std::vector<std::vector<QString>> expected = {
+      {"Ἐν", "G1722", "P- --------", "ἐν"},   {"ἀρχῇ", "G746", "N- ----DSF-", "ἀρχή"},
+      {"ἦν", "G1510", "V- 3IAI-S--", "εἰμί"}, {"ὁ", "G3588", "RA ----NSM-", "ὁ"},
+      {"λόγος", "G3056", "N- ----NSM-", "λόγος"}};
+  EXPECT_EQ(john11, expected);
+  // Two characters of part of speech, a blank and eight of parsing; lemmas in NFC.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE length(morph) <> 11 OR substr(morph, 3, 1) <> ' '"), 0);
+  int notNfc = 0;
+  for (const QString& lemma : column(db, "SELECT DISTINCT lemma FROM words")) {
+    notNfc += lemma != lemma.normalized(QString::NormalizationForm_C);
+  }
+  EXPECT_EQ(notNfc, 0);
+
+  const int64_t words = count(db, "SELECT COUNT(*) FROM words");
+  const int64_t numbered = count(db, "SELECT COUNT(strong) FROM words");
+  const double share = 100.0 * static_cast<double>(numbered) / static_cast<double>(words);
+  std::printf("grc-sblgnt: %lld of %lld words have a Strong's number (%.2f %%), %lld without\n",
+              static_cast<long long>(numbered), static_cast<long long>(words), share,
+              static_cast<long long>(words - numbered));
+  EXPECT_GE(share, 95.0);
+  // τις has two entries, τὶς (G5100) and τίς (G5101), that only the accent tells
+  // apart; MorphGNT writes it unaccented, so it gets no number rather than a guess.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE lemma = 'τις' AND strong IS NOT NULL"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE lemma = 'ἀγάπη' AND strong <> 'G26'"), 0);
+}
+
+TEST_F(ModuleLibrary, OriginalTextsAreFoundWithoutTheirMarks) {
+  // The search folds the query as the index was folded: no accents, no points.
+  const struct {
+    const char* id;
+    QString query;
+    int book, chapter, verse;
+  } cases[] = {{"grc-sblgnt", QStringLiteral("Ἐν ἀρχῇ ἦν"), 43, 1, 1},
+               {"grc-sblgnt", QStringLiteral("εν αρχη ην ο λογοσ"), 43, 1, 1},
+               {"hbo-oshb", QStringLiteral("בְּרֵאשִׁית בָּרָא"), 1, 1, 1},
+               {"hbo-oshb", QStringLiteral("בראשית ברא"), 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.query.toStdString());
+    Database db = open(c.id);
+    QStringList terms;
+    for (const QString& w : tarvene::foldAccents(c.query).split(QLatin1Char(' '))) terms << "\"" + w + "\"";
+    Statement s = db.prepare(
+        "SELECT v.book, v.chapter, v.verse FROM verses_fts f JOIN verses v ON v.id = f.rowid "
+        "WHERE verses_fts MATCH ? ORDER BY v.id LIMIT 1");
+    s.bind(1, terms.join(QLatin1Char(' ')));
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(std::tuple(s.integer(0), s.integer(1), s.integer(2)), std::tuple(c.book, c.chapter, c.verse));
+  }
+}
+
+TEST_F(ModuleLibrary, StrongsLexiconDefinesTheNumbersTheTextsUse) {
+  Database lex = open("lexicon-strongs");
+  const struct {
+    const char* id;
+    const char* lemma;
+    const char* inDefinition;
+  } cases[] = {{"H430", "אֱלֹהִים", "the supreme God"},
+               {"H7225", "רֵאשִׁית", "the first"},
+               {"G26", "ἀγάπη", "love"},
+               {"G3056", "λόγος", "something said"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    Statement s = lex.prepare("SELECT * FROM strongs WHERE id = ?");
+    s.bind(1, c.id);
+    ASSERT_TRUE(s.step());
+    EXPECT_EQ(nfc(s.text("lemma")), nfc(c.lemma));
+    EXPECT_TRUE(s.text("def_en").contains(QString::fromUtf8(c.inDefinition))) << s.text("def_en").toStdString();
+    EXPECT_TRUE(s.isNull(s.columnIndex("def_ko")));
+  }
+  EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE lang = 'hbo'"), 8674);
+  EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE id NOT GLOB '[HG][1-9]*' OR id GLOB '?*[^0-9]*' AND id NOT GLOB '[HG]*'"), 0);
+  EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE id <> (CASE lang WHEN 'hbo' THEN 'H' ELSE 'G' END) || number"), 0);
+
+  // One id form everywhere: every number a text carries is an entry of the lexicon.
+  const std::set<QString> ids = column(lex, "SELECT id FROM strongs");
+  for (const auto& [module, sql] : std::vector<std::pair<std::string, std::string>>{
+           {"en-kjv", "SELECT DISTINCT strong FROM strong_tags"},
+           {"hbo-oshb", "SELECT DISTINCT strong FROM words WHERE strong IS NOT NULL"},
+           {"grc-sblgnt", "SELECT DISTINCT strong FROM words WHERE strong IS NOT NULL"}}) {
+    SCOPED_TRACE(module);
+    Database db = open(module);
+    std::vector<QString> missing;
+    for (const QString& id : column(db, sql)) {
+      if (!ids.count(id)) missing.push_back(id);
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " numbers, first " << missing.front().toStdString();
+  }
+}
+
+TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
+  const struct {
+    const char* id;
+    const char* headword;
+    const char* inBody;
+    const char* ftsWord;
+  } cases[] = {{"dict-bdb", "אֱלֹהִים", "God", "rulers"},
+               {"dict-bdb", "בָּרָא", "create", "shape"},
+               {"dict-abbott-smith", "ἀγάπη", "love feasts", "goodwill"},
+               {"dict-abbott-smith", "λόγος", "word", "reason"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.headword);
+    Database db = open(c.id);
+    EXPECT_TRUE(db.tableExists("entries_fts"));
+    Statement s = db.prepare("SELECT id, body FROM entries WHERE headword = ? COLLATE NOCASE ORDER BY id");
+    s.bind(1, c.headword);
+    ASSERT_TRUE(s.step());
+    const int64_t id = s.int64(0);
+    EXPECT_TRUE(s.text(1).contains(QString::fromUtf8(c.inBody))) << s.text(1).toStdString();
+    static const QRegularExpression tag(QStringLiteral("</?[a-zA-Z]"));
+    EXPECT_FALSE(s.text(1).contains(tag));
+    Statement fts = db.prepare("SELECT rowid FROM entries_fts WHERE entries_fts MATCH ?");
+    fts.bind(1, c.ftsWord);
+    std::set<int64_t> hits;
+    while (fts.step()) hits.insert(fts.int64(0));
+    EXPECT_TRUE(hits.count(id)) << c.ftsWord;
+  }
+  Database bdb = open("dict-bdb");
+  EXPECT_GT(count(bdb, "SELECT COUNT(*) FROM entries"), 10000);
+  // Numbered senses start lines of their own.
+  EXPECT_GT(count(bdb, "SELECT COUNT(*) FROM entries WHERE body LIKE '%' || char(10) || '1) %'"), 500);
+  Database abbott = open("dict-abbott-smith");
+  EXPECT_GT(count(abbott, "SELECT COUNT(*) FROM entries"), 5000);
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ TEST(OsisText, KeepsStrongNumbersWithTheirWords) {
 TEST(OsisText, NormalizesStrongNumbers) {
   const std::pair<const char*, const char*> cases[] = {
       {"strong:H0430", "H430"}, {"H0430", "H430"}, {"strong:G25", "G25"},  {"G0025", "G25"},
-      {"strong:H0000", ""},     {"strong:X12", ""}, {"strong:H12a", ""}, {"H", ""}, {"", ""}};
+      {"strong:H0000", ""},     {"strong:X12", ""}, {"H", ""}, {"", ""},
+      // A letter that tells apart entries sharing a number is not part of the id.
+      {"H1254a", "H1254"},      {"H01254 b", "H1254"}, {"strong:H12a", "H12"}, {"Ha", ""}, {"H12x3", ""}};
   for (const auto& [in, out] : cases) EXPECT_EQ(normalizeStrong(in), out) << in;
 }
 

@@ -3,14 +3,18 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
 #include "module_library/core_writer.h"
+#include "module_library/dictionary_writer.h"
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
+#include "module_library/original_bible_writers.h"
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
+#include "module_library/strongs_lexicon_writer.h"
 
 using namespace tarvene::library;
 
@@ -19,13 +23,17 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("tarvene-library"));
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
-      "Writes the core module and the public-domain Bibles as a module server folder.\n"
+      "Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
+      "morphology, Strong's lexicon and the Hebrew and Greek dictionaries as a module server folder.\n"
       "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
       "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
   QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The library folder to write."), QStringLiteral("dir"));
   QCommandLineOption swordPath(QStringLiteral("sword"), QStringLiteral("SWORD library folder (default /usr/share/sword)."),
                                QStringLiteral("dir"), QStringLiteral("/usr/share/sword"));
+  QCommandLineOption bibledit(QStringLiteral("bibledit"),
+                              QStringLiteral("Sources folder of the Bible-editor data (default /usr/share/bibledit/sources)."),
+                              QStringLiteral("dir"), QStringLiteral("/usr/share/bibledit/sources"));
   QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Write only these module ids (comma-separated)."),
                           QStringLiteral("ids"));
   QCommandLineOption key(QStringLiteral("signing-key"), QStringLiteral("Ed25519 private seed, base64url."),
@@ -34,7 +42,7 @@ int main(int argc, char** argv) {
                                QStringLiteral("Print the public key of the signing key and stop."));
   QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Modules written at once (default 2)."),
                              QStringLiteral("n"), QStringLiteral("2"));
-  parser.addOptions({out, swordPath, only, key, publicKey, threads});
+  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads});
   parser.process(app);
 
   try {
@@ -66,6 +74,19 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ModuleWriter>> writers;
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
+    const QString src = parser.value(bibledit);
+    if (QFileInfo::exists(src)) {
+      const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");
+      writers.push_back(std::make_unique<HebrewBibleWriter>(src + QStringLiteral("/morphhb")));
+      writers.push_back(std::make_unique<GreekBibleWriter>(src + QStringLiteral("/morphgnt"),
+                                                           src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek));
+      writers.push_back(std::make_unique<StrongsLexiconWriter>(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
+                                                               strongsGreek));
+      for (DictionarySource& d : bundledDictionaries(src)) writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
+    } else {
+      std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
+                   qPrintable(src));
+    }
     if (!wanted.isEmpty()) {
       std::erase_if(writers, [&](const auto& w) { return !wanted.contains(QString::fromStdString(w->id())); });
     }
@@ -77,7 +98,7 @@ int main(int argc, char** argv) {
     options.signingSeed = seed;
     options.threads = std::max(1, parser.value(threads).toInt());
     for (const BuiltModule& m : buildLibrary(writers, options)) {
-      std::printf("%-10s %-24s %9lld bytes, %8lld compressed, %.1f s\n", m.description.id.c_str(), m.file.c_str(),
+      std::printf("%-18s %-36s %9lld bytes, %8lld compressed, %.1f s\n", m.description.id.c_str(), m.file.c_str(),
                   static_cast<long long>(m.size), static_cast<long long>(m.gzSize), m.seconds);
     }
     std::printf("library written to %s in %.1f s%s\n", qPrintable(options.outDir), timer.elapsed() / 1000.0,

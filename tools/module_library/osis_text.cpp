@@ -1,6 +1,7 @@
 #include "module_library/osis_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 namespace tarvene::library {
@@ -261,7 +262,15 @@ std::string normalizeStrong(std::string_view token) {
   if (token.substr(0, 7) == "strong:") token.remove_prefix(7);
   if (token.size() < 2 || (token[0] != 'H' && token[0] != 'G')) return {};
   std::string_view digits = token.substr(1);
-  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
+  // Lexicons tell apart words that share a number by a letter after it ("H1254a",
+  // "1254 a"); the number alone is what every module shares.
+  while (!digits.empty() && (std::isalpha(static_cast<unsigned char>(digits.back())) || digits.back() == ' ')) {
+    digits.remove_suffix(1);
+  }
+  if (digits.empty() ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return {};
+  }
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
   if (digits == "0") return {};
   return std::string(1, token[0]) + std::string(digits);

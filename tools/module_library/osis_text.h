@@ -24,7 +24,9 @@ struct CleanVerse {
 // removed element stood between two words a blank keeps them apart.
 CleanVerse cleanOsisVerse(std::string_view osis);
 
-// "strong:H0430" or "H0430" → "H430"; empty for anything that is no Strong's number.
+// The one form of a Strong's number in every module: its letter and the number
+// without padding or a distinguishing suffix. "strong:H0430", "H0430" and
+// "H1254a" → "H430", "H1254"; empty for anything that is no Strong's number.
 std::string normalizeStrong(std::string_view lemmaToken);
 
 }  // namespace tarvene::library

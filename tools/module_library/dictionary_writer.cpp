@@ -1,0 +1,180 @@
+#include "module_library/dictionary_writer.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <stdexcept>
+
+#include "core/db/sqlite.h"
+#include "module_library/source_text.h"
+
+namespace tarvene::library {
+namespace {
+
+QByteArray readSource(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
+  return f.readAll();
+}
+
+// Senses start lines of their own, led by their number ("1) …", "(a) …").
+void appendSense(QXmlStreamReader& r, QString& out, const ElementHook& hook) {
+  QString n = r.attributes().value(QLatin1String("n")).toString().trimmed();
+  if (!n.isEmpty() && n.back().isLetterOrNumber()) n += QLatin1Char(')');
+  if (n.endsWith(QLatin1String(".")) && n.size() > 1 && n[n.size() - 2].isDigit()) n.back() = QLatin1Char(')');
+  out += QLatin1Char('\n');
+  if (!n.isEmpty()) out += n + QLatin1Char(' ');
+  appendElementText(r, out, hook);
+  out += QLatin1Char('\n');
+}
+
+}  // namespace
+
+std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, ModuleDescription&) {
+  QXmlStreamReader r(readSource(path));
+  std::vector<DictionaryEntryText> entries;
+  ElementHook hook = [&hook](QXmlStreamReader& x, QString& out) {
+    const auto name = x.name();
+    if (name == QLatin1String("status") || name == QLatin1String("page")) {
+      x.skipCurrentElement();
+      return true;
+    }
+    if (name == QLatin1String("sense")) {
+      appendSense(x, out, hook);
+      return true;
+    }
+    return false;
+  };
+  while (!r.atEnd()) {
+    r.readNext();
+    if (!r.isStartElement() || r.name() != QLatin1String("entry")) continue;
+    QString headword;
+    QString body;
+    const QString mod = r.attributes().value(QLatin1String("mod")).toString();
+    if (!mod.isEmpty()) body += mod + QStringLiteral(". ");
+    ElementHook entryHook = [&](QXmlStreamReader& x, QString& out) {
+      if (headword.isEmpty() && x.name() == QLatin1String("w")) {
+        const QString w = x.readElementText(QXmlStreamReader::IncludeChildElements);
+        headword = w.simplified();
+        out += w;
+        return true;
+      }
+      return hook(x, out);
+    };
+    appendElementText(r, body, entryHook);
+    body = tidyLines(body);
+    if (headword.isEmpty() || body.isEmpty()) continue;
+    entries.push_back({headword, body});
+  }
+  throwIfXmlError(r, path);
+  return entries;
+}
+
+std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDescription& d) {
+  QXmlStreamReader r(readSource(path));
+  std::vector<DictionaryEntryText> entries;
+  QStringList header;
+  ElementHook hook = [&hook](QXmlStreamReader& x, QString& out) {
+    const auto name = x.name();
+    if (name == QLatin1String("pb") || name == QLatin1String("note")) {
+      x.skipCurrentElement();
+      return true;
+    }
+    if (name == QLatin1String("sense")) {
+      appendSense(x, out, hook);
+      return true;
+    }
+    if (name == QLatin1String("etym") || name == QLatin1String("re") || name == QLatin1String("p") ||
+        name == QLatin1String("row")) {
+      out += QLatin1Char('\n');
+      appendElementText(x, out, hook);
+      out += QLatin1Char('\n');
+      return true;
+    }
+    if (name == QLatin1String("cell")) {
+      appendElementText(x, out, hook);
+      out += QLatin1Char(' ');
+      return true;
+    }
+    return false;
+  };
+  bool inHeader = false;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement() && r.name() == QLatin1String("fileDesc")) inHeader = true;
+    if (r.isEndElement() && r.name() == QLatin1String("fileDesc")) inHeader = false;
+    if (inHeader && r.isStartElement() &&
+        (r.name() == QLatin1String("title") || r.name() == QLatin1String("author") ||
+         r.name() == QLatin1String("date") || r.name() == QLatin1String("p"))) {
+      header << r.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+      continue;
+    }
+    if (!r.isStartElement() || r.name() != QLatin1String("entry")) continue;
+    const QString headword = r.attributes().value(QLatin1String("lemma")).toString().normalized(QString::NormalizationForm_C).simplified();
+    QString body;
+    appendElementText(r, body, hook);
+    body = tidyLines(body);
+    if (headword.isEmpty() || body.isEmpty()) continue;
+    entries.push_back({headword, body});
+  }
+  throwIfXmlError(r, path);
+  // title, author, year and the scanned original, as the file's header gives them
+  if (header.size() < 3) throw std::runtime_error("dict-abbott-smith: the TEI header has no title");
+  d.attribution = (header.join(QStringLiteral(", ")) +
+                   QStringLiteral(". Public domain. TEI edition: https://github.com/translatable-exegetical-tools/Abbott-Smith."))
+                      .toStdString();
+  return entries;
+}
+
+ModuleDescription DictionaryWriter::write(const std::string& path) const {
+  ModuleDescription d = source_.description;
+  d.type = kind();
+  const std::vector<DictionaryEntryText> entries = source_.read(source_.path, d);
+  if (entries.size() < 1000) {
+    throw std::runtime_error(d.id + ": only " + std::to_string(entries.size()) + " entries in " + source_.path.toStdString());
+  }
+  db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
+  db.exec("PRAGMA journal_mode = OFF");
+  db.exec("PRAGMA synchronous = OFF");
+  db::inTransaction(db, [&] {
+    db.exec("CREATE TABLE entries (id INTEGER PRIMARY KEY, headword TEXT NOT NULL, body TEXT NOT NULL)");
+    db.exec("CREATE INDEX entries_headword ON entries (headword COLLATE NOCASE)");
+    db::Statement insert = db.prepare("INSERT INTO entries (headword, body) VALUES (?, ?)");
+    for (const DictionaryEntryText& e : entries) {
+      insert.bindAll(e.headword, e.body).run();
+      insert.reset();
+    }
+    db.exec(
+        "CREATE VIRTUAL TABLE entries_fts USING fts5(headword, body, content='entries', content_rowid='id', "
+        "tokenize='unicode61')");
+    db.exec("INSERT INTO entries_fts(entries_fts) VALUES ('rebuild')");
+    writeModuleInfo(db, d, {{"source", "bibledit-data " + QFileInfo(source_.path).fileName().toStdString()}});
+  });
+  db.close();
+  return d;
+}
+
+std::vector<DictionarySource> bundledDictionaries(const QString& sourcesDir) {
+  ModuleDescription bdb;
+  bdb.id = "dict-bdb";
+  bdb.version = "1.0.1";
+  bdb.titles = {{"ko", "브라운-드라이버-브릭스 히브리어 사전 (BDB)"},
+                {"en", "Brown-Driver-Briggs Hebrew and English Lexicon (BDB)"},
+                {"zh", "布朗-德赖弗-布里格斯希伯来文英文词典 (BDB)"}};
+  bdb.language = "en";
+  bdb.attribution =
+      "Francis Brown, S. R. Driver and Charles A. Briggs, A Hebrew and English Lexicon of the Old Testament "
+      "(1906), public domain. XML edition by the Open Scriptures project "
+      "(https://github.com/openscriptures/HebrewLexicon).";
+  ModuleDescription abbott;
+  abbott.id = "dict-abbott-smith";
+  abbott.version = "1.0.1";
+  abbott.titles = {{"ko", "애벗-스미스 신약 헬라어 사전"},
+                   {"en", "Abbott-Smith, A Manual Greek Lexicon of the New Testament"},
+                   {"zh", "阿博特-史密斯新约希腊文词典"}};
+  abbott.language = "en";
+  return {{bdb, sourcesDir + QStringLiteral("/hebrewlexicon/BrownDriverBriggs.xml"), readBrownDriverBriggs},
+          {abbott, sourcesDir + QStringLiteral("/abbott-smith/abbott-smith.tei_lemma.xml"), readAbbottSmith}};
+}
+
+}  // namespace tarvene::library

@@ -1,0 +1,46 @@
+#pragma once
+// The original-language Bibles of the Bible-editor data: the Open Scriptures
+// Hebrew Bible (Westminster Leningrad Codex with lemma and morphology per word)
+// and the SBL Greek New Testament with the MorphGNT parsing. Each is a Bible
+// module whose words table holds every word with its Strong's number, its
+// morphology code and its lemma.
+#include <QString>
+
+#include "module_library/module_writer.h"
+
+namespace tarvene::library {
+
+class HebrewBibleWriter : public ModuleWriter {
+ public:
+  // morphhbDir holds the OSIS books (Gen.xml …) and VerseMap.xml.
+  explicit HebrewBibleWriter(QString morphhbDir);
+  std::string id() const override { return "hbo-oshb"; }
+  std::string kind() const override { return "bible"; }
+  ModuleDescription write(const std::string& path) const override;
+
+ private:
+  QString dir_;
+};
+
+class GreekBibleWriter : public ModuleWriter {
+ public:
+  // morphgntDir holds "61-Mt-morphgnt.txt" …; the Strong's numbers come from the
+  // lemmas of the Greek dictionary at strongsGreekPath.
+  GreekBibleWriter(QString morphgntDir, QString sblgntXmlPath, QString strongsGreekPath);
+  std::string id() const override { return "grc-sblgnt"; }
+  std::string kind() const override { return "bible"; }
+  ModuleDescription write(const std::string& path) const override;
+
+ private:
+  QString dir_;
+  QString sblgntPath_;
+  QString strongsPath_;
+};
+
+// Which Hebrew word of a verse the second part starts at, when a verse of the
+// codex is divided between two verses of the English numbering: after the
+// verse's main pause, the word with the atnach, or in the poetic books (Psalms,
+// Proverbs, Job) the word with 'oleh we-yored where it has one; else in the middle.
+size_t hebrewVerseSplit(const std::vector<QString>& surfaces, bool poetic);
+
+}  // namespace tarvene::library

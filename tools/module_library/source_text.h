@@ -1,0 +1,31 @@
+#pragma once
+// Helpers the writers of the original-language modules share: plain text out of
+// mixed XML content, and the loose form of Greek and Hebrew words used to match
+// lemmas of different sources.
+#include <QString>
+#include <QXmlStreamReader>
+#include <functional>
+
+namespace tarvene::library {
+
+// Called at each child element's start; returns true when it has taken care of
+// the element (and read up to its end), false to have its text appended as is.
+using ElementHook = std::function<bool(QXmlStreamReader& reader, QString& out)>;
+
+// Appends the text of the element whose start the reader is at, up to its end.
+void appendElementText(QXmlStreamReader& reader, QString& out, const ElementHook& hook = {});
+
+// Every run of blanks inside a line becomes one blank; lines are trimmed and
+// empty ones dropped; lines are joined with "\n".
+QString tidyLines(const QString& text);
+
+// Greek and Hebrew without marks or letter case, for matching one source's
+// lemmas with another's: Greek letters are decomposed, everything lower-cased,
+// then combining marks and Hebrew points and accents removed. Final sigma stays
+// distinct from sigma.
+QString looseOriginalText(const QString& text);
+
+// Throws std::runtime_error with the file and line when the reader stopped on an error.
+void throwIfXmlError(const QXmlStreamReader& reader, const QString& path);
+
+}  // namespace tarvene::library
