@@ -9,6 +9,7 @@
 #include "modules/module_catalogue.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
+#include "reader/data/bible_version.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
 #include "support/bundled_library.h"
@@ -45,4 +46,36 @@ TEST(BundledLibrary, CatalogueInstallAndReadGenesis) {
   ASSERT_EQ(reader.rows.size(), 31u);
   EXPECT_TRUE(reader.rows.front().text.startsWith(QStringLiteral("In the beginning God created")));
   EXPECT_EQ(reader.books.size(), 66u);
+}
+
+// The original-language texts, the lexicon and a dictionary install like any
+// Bible, and the reader takes the Hebrew Bible as a right-to-left text with words.
+TEST(BundledLibrary, OriginalLanguageModulesInstallAndOpen) {
+  QTemporaryDir dir;
+  QNetworkAccessManager http;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  ASSERT_TRUE(test::installBundled(*controller, {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb"}));
+  ModuleManager& manager = *controller->moduleManager;
+  EXPECT_NE(manager.installedRecord(QStringLiteral("core")), nullptr);
+  EXPECT_EQ(manager.installedModulesOfKind(QStringLiteral("lexicon")).size(), 1u);
+  EXPECT_EQ(manager.installedModulesOfKind(QStringLiteral("dictionary")).size(), 1u);
+
+  const InstalledModule* hebrew = manager.installedRecord(QStringLiteral("hbo-oshb"));
+  ASSERT_NE(hebrew, nullptr);
+  auto version = openBibleModule(manager.moduleFilePath(*hebrew));
+  ASSERT_TRUE(version);
+  EXPECT_EQ(version->direction, QStringLiteral("rtl"));
+  EXPECT_TRUE(version->hasWords);
+  EXPECT_TRUE(version->searchAccentInsensitive);
+  EXPECT_EQ(version->readBookNumbers().size(), 39u);
+  EXPECT_EQ(version->readChapterVerses(1, 1).size(), 31u);
+
+  const InstalledModule* greek = manager.installedRecord(QStringLiteral("grc-sblgnt"));
+  ASSERT_NE(greek, nullptr);
+  auto nt = openBibleModule(manager.moduleFilePath(*greek));
+  ASSERT_TRUE(nt);
+  EXPECT_TRUE(nt->hasWords);
+  EXPECT_EQ(nt->readBookNumbers().size(), 27u);
+  EXPECT_TRUE(nt->lookupVerseText(43, 1, 1).value_or(QString()).startsWith(QStringLiteral("Ἐν ἀρχῇ")));
 }

@@ -252,7 +252,7 @@ ModuleDescription HebrewBibleWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = "2.2.1";
+  d.version = "4.20.1";  // WLC 4.20, first conversion
   d.titles = {{"ko", "히브리어 구약 성경 (OSHB)"},
               {"en", "Open Scriptures Hebrew Bible (WLC)"},
               {"zh", "希伯来文旧约圣经 (OSHB)"},
@@ -381,7 +381,7 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = "6.1.1";
+  d.version = "1.0.1";
   d.titles = {{"ko", "헬라어 신약 성경 (SBLGNT)"},
               {"en", "SBL Greek New Testament (SBLGNT)"},
               {"zh", "希腊文新约圣经 (SBLGNT)"},
