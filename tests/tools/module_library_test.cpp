@@ -468,6 +468,12 @@ TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (40, 17, 21), (44, 8, 37))"), 0);
   EXPECT_TRUE(db.scalarText("SELECT text FROM verses WHERE book = 43 AND chapter = 1 AND verse = 1")
                   ->startsWith(QStringLiteral("Ἐν ἀρχῇ ἦν ὁ λόγος")));
+  // The signs that point into the edition's apparatus go; its brackets stay.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE text GLOB '*[⸀⸁⸂⸃⸄⸅]*'"), 0);
+  EXPECT_EQ(db.scalarText("SELECT text FROM verses WHERE book = 40 AND chapter = 1 AND verse = 5").value_or(""),
+            QStringLiteral("Σαλμὼν δὲ ἐγέννησεν τὸν Βόες ἐκ τῆς Ῥαχάβ, Βόες δὲ ἐγέννησεν τὸν Ἰωβὴδ ἐκ τῆς Ῥούθ, Ἰωβὴδ δὲ "
+                           "ἐγέννησεν τὸν Ἰεσσαί,"));
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM verses WHERE text GLOB '*⟦*'"), 0);  // John 7:53-8:11
   const auto john11 =
       rows(db, "SELECT surface, strong, morph, lemma FROM words WHERE book = 43 AND chapter = 1 AND verse = 1 ORDER BY position LIMIT 5");
   const std::vector<std::vector<QString>> expected = {
@@ -591,7 +597,9 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   // Numbered senses start lines of their own.
   EXPECT_GT(count(bdb, "SELECT COUNT(*) FROM entries WHERE body LIKE '%' || char(10) || '1) %'"), 500);
   Database abbott = open("dict-abbott-smith");
-  EXPECT_GT(count(abbott, "SELECT COUNT(*) FROM entries"), 5000);
+  // Every entry of the source, those of a verb's principal parts too.
+  EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries"), 6153);
+  EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
 }
 
 }  // namespace

@@ -110,9 +110,22 @@ std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDesc
       continue;
     }
     if (!r.isStartElement() || r.name() != QLatin1String("entry")) continue;
-    const QString headword = r.attributes().value(QLatin1String("lemma")).toString().normalized(QString::NormalizationForm_C).simplified();
+    QString headword =
+        r.attributes().value(QLatin1String("lemma")).toString().normalized(QString::NormalizationForm_C).simplified();
     QString body;
-    appendElementText(r, body, hook);
+    // Entries of a verb's principal parts name their word only in the lemma form.
+    ElementHook entryHook = [&](QXmlStreamReader& x, QString& out) {
+      if (headword.isEmpty() && x.name() == QLatin1String("form") &&
+          x.attributes().value(QLatin1String("type")) == QLatin1String("lemma")) {
+        QString form;
+        appendElementText(x, form, hook);
+        headword = form.normalized(QString::NormalizationForm_C).simplified();
+        out += form;
+        return true;
+      }
+      return hook(x, out);
+    };
+    appendElementText(r, body, entryHook);
     body = tidyLines(body);
     if (headword.isEmpty() || body.isEmpty()) continue;
     entries.push_back({headword, body});

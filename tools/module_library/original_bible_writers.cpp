@@ -352,6 +352,13 @@ QString sblgntCredits(const QString& path) {
   return lines.join(QStringLiteral(". ")).replace(QStringLiteral(".."), QStringLiteral("."));
 }
 
+// The edition's signs that point into its critical apparatus (⸀ ⸂ ⸃ …), which
+// the module does not carry; the brackets around doubtful text stay.
+QString withoutApparatusMarks(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() >= 0x2E00 && c.unicode() <= 0x2E05; });
+  return text;
+}
+
 // Strong's numbers by the loose form of their lemma, and by the exact form for
 // lemmas that only their accents tell apart.
 struct GreekLemmaIndex {
@@ -408,7 +415,7 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
       const Ref ref{39 + f[0].left(2).toInt(), f[0].mid(2, 2).toInt(), f[0].mid(4, 2).toInt()};
       OutVerse& v = verses[ref];
       if (!v.text.isEmpty()) v.text += QLatin1Char(' ');
-      v.text += f[3].normalized(QString::NormalizationForm_C);
+      v.text += withoutApparatusMarks(f[3]).normalized(QString::NormalizationForm_C);
       Word w;
       w.surface = f[4].normalized(QString::NormalizationForm_C);
       w.morph = f[1] + QLatin1Char(' ') + f[2];

@@ -1,0 +1,134 @@
+// The readers of the original-language sources on small fixtures: what each
+// keeps of the markup, and the text forms the modules are matched and split by.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "module_library/dictionary_writer.h"
+#include "module_library/original_bible_writers.h"
+#include "module_library/source_text.h"
+#include "module_library/strongs_lexicon_writer.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace tarvene::library;
+
+QString fixture(QTemporaryDir& dir, const char* name, const char* xml) {
+  const QString path = dir.path() + QLatin1Char('/') + QString::fromLatin1(name);
+  tarvene::test::writeFile(path, QByteArray(xml));
+  return path;
+}
+
+TEST(OriginalSources, LooseFormIgnoresMarksAndCaseButKeepsFinalSigma) {
+  const std::pair<QString, QString> cases[] = {
+      {QStringLiteral("\u03AC"), QStringLiteral("α")},        // ά, Greek and Coptic
+      {QStringLiteral("\u1F71"), QStringLiteral("α")},        // ά, Greek Extended
+      {QStringLiteral("α\u0301"), QStringLiteral("α")},       // combining acute
+      {QStringLiteral("ἀρχῇ"), QStringLiteral("αρχη")},
+      {QStringLiteral("Ἰησοῦς"), QStringLiteral("ιησους")},  // ς stays ς
+      {QStringLiteral("ΛΌΓΟΣ"), QStringLiteral("λογοσ")},    // a capital sigma is σ
+      {QStringLiteral("  ἐν   ἀρχῇ  "), QStringLiteral("εν αρχη")},
+      {QStringLiteral("אֱלֹהִ֑ים"), QStringLiteral("אלהים")},
+      {QStringLiteral("מָֽה־רַבּ֣וּ"), QStringLiteral("מה־רבו")},  // maqaf stays
+      {QStringLiteral("\u00E9"), QStringLiteral("\u00E9")}};     // precomposed Latin é is left alone
+  for (const auto& [in, out] : cases) EXPECT_EQ(looseOriginalText(in), out) << in.toStdString();
+}
+
+TEST(OriginalSources, DividedHebrewVerseSplitsAtItsMainPause) {
+  const QString atnach = QStringLiteral("ב\u0591");
+  const QString olehWeyored = QStringLiteral("ג\u05AB\u05A5");
+  EXPECT_EQ(hebrewVerseSplit({"א", atnach, "ד", "ה"}, false), 2u);
+  // In the poetic books 'oleh we-yored comes before the atnach and divides first.
+  EXPECT_EQ(hebrewVerseSplit({"א", olehWeyored, atnach, "ה"}, true), 2u);
+  EXPECT_EQ(hebrewVerseSplit({"א", olehWeyored, atnach, "ה"}, false), 3u);
+  // No pause mark (or only on the last word): the middle.
+  EXPECT_EQ(hebrewVerseSplit({"א", "ב", "ג", atnach}, false), 2u);
+  EXPECT_EQ(hebrewVerseSplit({}, false), 0u);
+}
+
+TEST(OriginalSources, StrongsDictionariesGiveOneIdFormAndPlainDefinitions) {
+  QTemporaryDir dir;
+  const QString greek = fixture(dir, "greek.xml", R"X(<?xml version="1.0" encoding="utf-8"?>
+<strongsdictionary><entries>
+<entry strongs="00026"> <strongs>26</strongs> <greek BETA="A)GA/PH" unicode="ἀγάπη" translit="agápē"/>
+ <pronunciation strongs="ag-ah'-pay"/>
+ <strongs_derivation>from <strongsref language="GREEK" strongs="25"/>;</strongs_derivation><strongs_def> love, i.e.
+ affection</strongs_def><kjv_def>:--(feast of) charity, love.</kjv_def><see language="GREEK" strongs="25"/>
+</entry><entry strongs="03739"> <strongs>3739</strongs> <greek BETA="O(/S" unicode="ὅς" translit="hós"/>
+ <greek BETA="H(/" unicode="ἥ" translit="hḗ"/> <strongs_def>who</strongs_def>
+</entry></entries></strongsdictionary>)X");
+  const auto g = readStrongsGreek(greek);
+  ASSERT_EQ(g.size(), 2u);
+  EXPECT_EQ(g[0].id, "G26");
+  EXPECT_EQ(g[0].number, 26);
+  EXPECT_EQ(g[0].lemma, QStringLiteral("ἀγάπη"));
+  EXPECT_EQ(g[0].translit, QStringLiteral("agápē"));
+  EXPECT_EQ(g[0].pron, QStringLiteral("ag-ah'-pay"));
+  EXPECT_EQ(g[0].defEn, QStringLiteral("from G25; love, i.e. affection\nKJV: (feast of) charity, love."));
+  // The first of several forms is the headword.
+  EXPECT_EQ(g[1].lemma, QStringLiteral("ὅς"));
+  EXPECT_EQ(g[1].defEn, QStringLiteral("who"));
+
+  const QString hebrew = fixture(dir, "hebrew.xml", R"X(<?xml version="1.0" encoding="utf-8"?>
+<lexicon xmlns="http://openscriptures.github.com/morphhb/namespace">
+ <entry id="H430"><w pos="n-m" pron="el-o-heem'" xlit="ʼĕlôhîym" xml:lang="heb">אֱלֹהִים</w>
+  <source>plural of <w src="H433">433</w>;</source>
+  <meaning><def>gods</def> in the ordinary sense</meaning>
+  <usage>angels, God (gods).</usage></entry>
+ <entry id="H0431"><w xlit="ʼălûw">אֲלוּ</w><usage>behold.</usage></entry>
+</lexicon>)X");
+  const auto h = readStrongsHebrew(hebrew);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].id, "H430");
+  EXPECT_EQ(h[0].lemma, QStringLiteral("אֱלֹהִים"));
+  EXPECT_EQ(h[0].defEn, QStringLiteral("plural of H433; gods in the ordinary sense\nKJV: angels, God (gods)."));
+  EXPECT_EQ(h[1].id, "H431");
+  EXPECT_EQ(h[1].defEn, QStringLiteral("KJV: behold."));
+
+  const QString broken = fixture(dir, "broken.xml", "<lexicon><entry id=\"H1\"><w>x</entry>");
+  EXPECT_THROW(readStrongsHebrew(broken), std::runtime_error);
+  EXPECT_THROW(readStrongsGreek(dir.path() + "/missing.xml"), std::runtime_error);
+}
+
+TEST(OriginalSources, DictionaryEntriesKeepTheirSensesOnLinesOfTheirOwn) {
+  QTemporaryDir dir;
+  tarvene::library::ModuleDescription d;
+  const QString bdb = fixture(dir, "bdb.xml", R"X(<?xml version="1.0" encoding="UTF-8"?>
+<lexicon xmlns="http://openscriptures.github.com/morphhb/namespace"><part id="a"><section id="a.ca">
+ <entry id="a.ca.ab"><w>אָ֫וֶן</w> 85 <pos>n.m</pos>. <def>trouble</def>
+  <sense n="1"><def>trouble</def>, <def>sorrow</def></sense>
+  <sense n="2"><def>idolatry</def> <sense n="a">in Hosea</sense></sense>
+  <status p="19">base</status></entry>
+ <page p="20"/>
+ <entry id="a.cb.ab" mod="I"><w>אוֹן</w> <def>vigour</def><status p="20">done</status></entry>
+</section></part></lexicon>)X");
+  const auto b = readBrownDriverBriggs(bdb, d);
+  ASSERT_EQ(b.size(), 2u);
+  EXPECT_EQ(b[0].headword, QStringLiteral("אָ֫וֶן"));
+  EXPECT_EQ(b[0].body, QStringLiteral("אָ֫וֶן 85 n.m. trouble\n1) trouble, sorrow\n2) idolatry\na) in Hosea"));
+  EXPECT_EQ(b[1].headword, QStringLiteral("אוֹן"));
+  EXPECT_EQ(b[1].body, QStringLiteral("I. אוֹן vigour"));
+
+  const QString abbott = fixture(dir, "abbott.xml", R"X(<?xml version="1.0" encoding="UTF-8"?>
+<TEI xmlns="http://www.crosswire.org/2013/TEIOSIS/namespace"><teiHeader><fileDesc>
+ <titleStmt><title>A MANUAL GREEK LEXICON OF THE NEW TESTAMENT</title><author>G. ABBOTT-SMITH</author></titleStmt>
+ <publicationStmt><date>1922</date></publicationStmt></fileDesc></teiHeader>
+<text><body>
+<entry lemma="ἀγάπη" strong="G26"><note type="occurrencesNT">116</note>
+ <form>† <orth>ἀγάπη</orth>, -ης, ἡ</form>
+ <sense><gloss>love</gloss>, In NT,<sense n="1.">Of men's love:<sense n="(a)">to one another</sense></sense>
+ <pb n="4"/><sense n="2.">Of divine love</sense></sense></entry>
+<entry><form><form type="lemma"><foreign xml:lang="grc">ἄγω</foreign></form>, fut. ἄξω</form></entry>
+</body></text></TEI>)X");
+  const auto a = readAbbottSmith(abbott, d);
+  ASSERT_EQ(a.size(), 2u);
+  EXPECT_EQ(a[0].headword, QStringLiteral("ἀγάπη"));
+  EXPECT_EQ(a[0].body, QStringLiteral("† ἀγάπη, -ης, ἡ\nlove, In NT,\n1) Of men's love:\n(a) to one another\n2) Of divine love"));
+  // A verb's principal parts: the word comes from its lemma form.
+  EXPECT_EQ(a[1].headword, QStringLiteral("ἄγω"));
+  EXPECT_EQ(a[1].body, QStringLiteral("ἄγω, fut. ἄξω"));
+  EXPECT_EQ(d.attribution.substr(0, 50), "A MANUAL GREEK LEXICON OF THE NEW TESTAMENT, G. AB");
+}
+
+}  // namespace
