@@ -1,5 +1,6 @@
 #include "core/ui/print_service.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -198,6 +199,13 @@ QString printTablePage(const PrintTable& table, const QString& nonce) {
 
 QUrl startPrintServer(const PrintPageBuilder& pageBuilder) {
   PrintServerState& state = printServerState();
+  // Sockets must go while the application still runs, not with the statics.
+  static const bool stopsAtQuit = [] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, [] { stopPrintServer(); });
+    return true;
+  }();
+  (void)stopsAtQuit;
   state.idle.reset();
   state.current.reset();
   state.current = std::make_unique<PrintServer>(pageBuilder);
