@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/ui/print_service.h"
 #include "core/l10n/localize.h"
 #include "core/ui/snackbar.h"
 #include "reader/data/book_list.h"
@@ -97,9 +99,9 @@ class ControllerSearchHost final : public SearchHost {
 
   QString languageName(const QString& code) override { return languageDisplayName(code); }
 
-  void printTable(QWidget*, const PrintTableRequest&) override {
-    // No print service is part of this build yet.
-    appMessenger().show(localize("인쇄 화면을 열지 못했습니다: {0}", {localize("인쇄 서비스를 쓸 수 없습니다.")}));
+  void printTable(QWidget* context, const PrintTableRequest& table) override {
+    PrintTable page{table.headers, table.rows, table.description, table.title, table.footer};
+    spawn(tarvene::printTable(context, std::move(page)));
   }
 
  private:

@@ -273,9 +273,10 @@ QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& con
 }
 
 QCoro::Task<> askAndImportBibleFile(AppController& controller, QString path, QString suggestedName,
-                                    std::optional<QString> id, ModulePageLink page) {
+                                    std::optional<QString> id, ModulePageLink page, QString suggestedLanguage) {
   if (!shown(page) || !page.askBibleImport) co_return;
-  auto asking = page.askBibleImport(suggestedName, contentLanguageOf(controller));
+  if (suggestedLanguage.isEmpty()) suggestedLanguage = contentLanguageOf(controller);
+  auto asking = page.askBibleImport(suggestedName, suggestedLanguage);
   const std::optional<BibleImportAnswer> answer = co_await std::move(asking);
   if (!answer || !shown(page)) co_return;
   AppController* c = &controller;
@@ -360,8 +361,10 @@ QCoro::Task<> pickBibleFileToImport(AppController& controller, ModulePageLink pa
   if (!picked) co_return;
   std::exception_ptr failure;
   try {
-    auto importing = askAndImportBibleFile(controller, picked->path, bibleimport::defaultBibleName(picked->path),
-                                           std::nullopt, page);
+    // What the file declares comes first; the file name and the UI language are the fallbacks.
+    const bibleimport::DeclaredBibleInfo declared = bibleimport::declaredBibleInfo(picked->path);
+    const QString name = declared.name.isEmpty() ? bibleimport::defaultBibleName(picked->path) : declared.name;
+    auto importing = askAndImportBibleFile(controller, picked->path, name, std::nullopt, page, declared.language);
     co_await std::move(importing);
   } catch (...) {
     failure = std::current_exception();

@@ -65,8 +65,9 @@ QCoro::Task<> setModuleServer(AppController& controller, QString text, ModulePag
 
 QCoro::Task<> importFileForRightsEntry(AppController& controller, RightsRequiredEntry entry, ModulePageLink page);
 QCoro::Task<> pickBibleFileToImport(AppController& controller, ModulePageLink page);
+// An empty suggested language proposes the content language of the UI.
 QCoro::Task<> askAndImportBibleFile(AppController& controller, QString path, QString suggestedName,
-                                    std::optional<QString> id, ModulePageLink page);
+                                    std::optional<QString> id, ModulePageLink page, QString suggestedLanguage = {});
 QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& controller, QString path,
                                                               QString language, QString name = {},
                                                               std::optional<QString> id = std::nullopt);

@@ -207,6 +207,62 @@ QString defaultBibleName(const QString& path) {
   return name.isEmpty() ? localize("내 성경") : name;
 }
 
+namespace {
+
+// ISO 639-2 codes that Bible files use for the languages of the import menu.
+QString twoLetterLanguage(QString code) {
+  code = code.trimmed().toLower();
+  const qsizetype cut = code.indexOf(QRegularExpression(QStringLiteral("[-_]")));
+  if (cut >= 0) code.truncate(cut);
+  static const QHash<QString, QString> threeLetter = {
+      {QStringLiteral("eng"), QStringLiteral("en")}, {QStringLiteral("kor"), QStringLiteral("ko")},
+      {QStringLiteral("zho"), QStringLiteral("zh")}, {QStringLiteral("chi"), QStringLiteral("zh")},
+      {QStringLiteral("cmn"), QStringLiteral("zh")}, {QStringLiteral("jpn"), QStringLiteral("ja")},
+      {QStringLiteral("deu"), QStringLiteral("de")}, {QStringLiteral("ger"), QStringLiteral("de")},
+      {QStringLiteral("fra"), QStringLiteral("fr")}, {QStringLiteral("fre"), QStringLiteral("fr")},
+      {QStringLiteral("spa"), QStringLiteral("es")}, {QStringLiteral("por"), QStringLiteral("pt")},
+      {QStringLiteral("rus"), QStringLiteral("ru")}, {QStringLiteral("vie"), QStringLiteral("vi")},
+      {QStringLiteral("ind"), QStringLiteral("id")}, {QStringLiteral("tha"), QStringLiteral("th")},
+      {QStringLiteral("ara"), QStringLiteral("ar")}, {QStringLiteral("heb"), QStringLiteral("he")},
+      {QStringLiteral("hbo"), QStringLiteral("he")}, {QStringLiteral("ell"), QStringLiteral("el")},
+      {QStringLiteral("gre"), QStringLiteral("el")}, {QStringLiteral("grc"), QStringLiteral("el")},
+      {QStringLiteral("lat"), QStringLiteral("la")}};
+  if (const auto it = threeLetter.constFind(code); it != threeLetter.cend()) return *it;
+  static const QRegularExpression twoLetters(QRegularExpression::anchoredPattern(QStringLiteral("[a-z]{2}")));
+  return twoLetters.match(code).hasMatch() ? code : QString();
+}
+
+}  // namespace
+
+DeclaredBibleInfo declaredBibleInfoOfText(const QString& head) {
+  DeclaredBibleInfo info;
+  if (looksLikeOsis(head)) {
+    static const QRegularExpression osisText(QStringLiteral("<osisText\\b([^>]{0,2000})>"));
+    if (const auto m = osisText.match(head); m.hasMatch()) {
+      const auto attributes = parseXmlAttributes(m.captured(1));
+      info.language = twoLetterLanguage(attributes.value(QStringLiteral("xml:lang")));
+    }
+    // The first work of the header is the text itself; later ones name reference systems.
+    static const QRegularExpression workTitle(
+        QStringLiteral("<work\\b[^>]{0,500}>\\s*<title\\b[^>]{0,200}>([^<]{1,300})</title>"));
+    if (const auto m = workTitle.match(head); m.hasMatch())
+      info.name = trimImportSpace(decodeXmlEntities(m.captured(1)));
+    return info;
+  }
+  static const QRegularExpression usfmId(QStringLiteral("(?:^|\\n)\\\\id[ \\t]+[0-9A-Za-z]{3}[ \\t]+([^\\r\\n]{1,300})"));
+  if (const auto m = usfmId.match(head); m.hasMatch()) info.name = trimImportSpace(m.captured(1));
+  return info;
+}
+
+DeclaredBibleInfo declaredBibleInfo(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // The declarations stand in the first lines; a zip or a database is not text.
+  const QByteArray head = file.read(64 * 1024);
+  if (head.startsWith("PK") || head.startsWith("SQLite format")) return {};
+  return declaredBibleInfoOfText(QString::fromUtf8(head));
+}
+
 QString personalModuleId(const QString& name, const std::function<bool(const QString&)>& isTaken) {
   static const QRegularExpression nonSlug(QStringLiteral("[^a-z0-9]+"));
   QString slug = name.toLower();

@@ -90,6 +90,17 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
 ParsedBible parseBibleText(const QString& fileName, const QString& text, const ExtraBookNames& extraBookNames);
 
 QString defaultBibleName(const QString& path);
+
+// What a Bible text says of itself near its start: the OSIS work title and
+// xml:lang, or the title after the book code of a USFM \id line. The import
+// dialog proposes these before falling back to the file name and the UI
+// language. The language is a two-letter code where the file gives a known one.
+struct DeclaredBibleInfo {
+  QString name;
+  QString language;
+};
+DeclaredBibleInfo declaredBibleInfo(const QString& path);
+DeclaredBibleInfo declaredBibleInfoOfText(const QString& head);
 // "my-" and a slug of the name, made unique with "-2", "-3" …
 QString personalModuleId(const QString& name, const std::function<bool(const QString&)>& isTaken);
 // 2025.3.7.091502

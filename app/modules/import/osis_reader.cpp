@@ -23,6 +23,8 @@ QString elementNameAt(const QString& text, qsizetype at, std::initializer_list<c
 
 // Comments, and note, title, rdg and header elements with their content; empty
 // note and title elements. Unclosed ones stay and lose only their tags later.
+// They leave nothing behind: the blanks around them in the source are what
+// separates the words ("beginning<note>…</note>, and" keeps its comma in place).
 QString removeNonText(const QString& text) {
   return replaceSpans(
       text, QLatin1Char('<'),
@@ -40,7 +42,22 @@ QString removeNonText(const QString& text) {
         }
         return SpanOpen{gt + 1, QStringLiteral("</") + name + QLatin1Char('>')};
       },
-      QStringLiteral(" "));
+      QString());
+}
+
+// Elements that break the text into lines or blocks stand for a blank; every
+// other tag (w, divineName, transChange, q, hi…) goes without trace, so the
+// text keeps exactly the spacing of the source.
+bool breaksText(QStringView tag) {
+  qsizetype at = 1;
+  if (at < tag.size() && tag[at] == QLatin1Char('/')) ++at;
+  qsizetype end = at;
+  while (end < tag.size() && isAsciiWordChar(tag[end])) ++end;
+  const QStringView name = tag.mid(at, end - at);
+  for (const char* block : {"lb", "l", "lg", "p", "div", "milestone", "br", "item", "list", "row", "cell", "table", "note",
+                            "chapter", "verse"})
+    if (name == QLatin1String(block)) return true;
+  return false;
 }
 
 struct OpenVerse {
@@ -125,7 +142,20 @@ QHash<QString, QString> parseXmlAttributes(const QString& text) {
 }
 
 QString cleanOsisText(const QString& text) {
-  return decodeXmlEntities(replaceTags(text, QStringLiteral(" ")));
+  QString out;
+  out.reserve(text.size());
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    const qsizetype open = text.indexOf(QLatin1Char('<'), pos);
+    if (open < 0) break;
+    const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
+    if (close < 0) break;  // no later tag can close either
+    out += QStringView(text).mid(pos, open - pos);
+    if (breaksText(QStringView(text).mid(open, close - open))) out += QLatin1Char(' ');
+    pos = close + 1;
+  }
+  out += QStringView(text).mid(pos);
+  return decodeXmlEntities(out);
 }
 
 }  // namespace tarvene::bibleimport

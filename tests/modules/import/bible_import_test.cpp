@@ -209,3 +209,34 @@ TEST_F(BibleImportTest, TellsModuleFilesFromBibleTexts) {
 }
 
 }  // namespace
+
+// The import dialog's proposals: what the file says of itself, as OSIS and USFM put it.
+TEST(DeclaredBibleInfo, ReadsTheOsisWorkTitleAndLanguageAndTheUsfmIdLine) {
+  const struct {
+    const char* head;
+    const char* name;
+    const char* language;
+  } cases[] = {
+      {"<osis><osisText osisIDWork=\"KJV\" xml:lang=\"en\"><header><work osisWork=\"KJV\">\n  "
+       "<title>King James Version &amp; Strongs</title></work><work osisWork=\"x\"><title>Other</title></work>",
+       "King James Version & Strongs", "en"},
+      {"<osis><osisText xml:lang=\"kor-KR\"><header><work><identifier>x</identifier></work>", "", "ko"},
+      {"<osis><osisText xml:lang=\"x-klingon\">", "", ""},
+      {"\\id GEN World English Bible (WEB)\r\n\\h Genesis\n\\c 1", "World English Bible (WEB)", ""},
+      {"\\id GEN\n\\h Genesis", "", ""},
+      {"1 1 1 In the beginning", "", ""},
+  };
+  for (const auto& c : cases) {
+    const DeclaredBibleInfo info = declaredBibleInfoOfText(QString::fromUtf8(c.head));
+    EXPECT_EQ(info.name, QString::fromUtf8(c.name)) << c.head;
+    EXPECT_EQ(info.language, QString::fromLatin1(c.language)) << c.head;
+  }
+}
+
+TEST(DeclaredBibleInfo, ReadsTheRealKingJamesOsisFile) {
+  const QString kjv = QStringLiteral("/usr/share/bibledit/sources/kjv.xml");
+  if (!QFile::exists(kjv)) GTEST_SKIP() << "bibledit-data not installed";
+  const DeclaredBibleInfo info = declaredBibleInfo(kjv);
+  EXPECT_EQ(info.name, QStringLiteral("King James Version (1769) with Strongs Numbers and Morphology"));
+  EXPECT_EQ(info.language, QStringLiteral("en"));
+}

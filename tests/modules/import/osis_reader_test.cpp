@@ -18,10 +18,10 @@ ParsedBible readOsis(const QString& body) {
 TEST(OsisReader, ReadsContainerVersesWithWordMarkup) {
   const auto bible = readOsis(QStringLiteral(
       "<div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\"><title>Creation</title>"
-      "<verse osisID=\"Gen.1.1\"><w lemma=\"strong:H7225\">In the beginning</w> <divineName>God</divineName>"
+      "<verse osisID=\"Gen.1.1\"><w lemma=\"strong:H7225\">In the beginning</w> <divineName>God</divineName> "
       "<transChange type=\"added\">was</transChange><note type=\"x\">a <hi>note</hi></note>.</verse>"
       "<verse osisID='Gen.1.2'>Two &amp; &#x3B1; &lt;b&gt;</verse></chapter></div>"));
-  EXPECT_EQ(verseText(bible, 1, 1, 1), QStringLiteral("In the beginning God was ."));
+  EXPECT_EQ(verseText(bible, 1, 1, 1), QStringLiteral("In the beginning God was."));
   EXPECT_EQ(verseText(bible, 1, 1, 2), QStringLiteral("Two & α <b>"));  // escaped tags stay text
   EXPECT_EQ(bible.skipped, 0);
 }
@@ -65,6 +65,19 @@ TEST(OsisReader, AnUnclosedNoteKeepsItsTextAndTheScanEnds) {
   const auto bible = readOsis(body + QStringLiteral("<!-- never closed"));
   EXPECT_EQ(bible.verses.size(), 20000u);
   EXPECT_EQ(verseText(bible, 19, 1, 2), QStringLiteral("Praise open"));
+}
+
+// Word elements end right before punctuation in real files ("<w>her</w>,"): the
+// text keeps the source's spacing, while line and block elements still part words.
+TEST(OsisReader, KeepsTheSourceSpacingAroundWordElements) {
+  const auto bible = readOsis(QStringLiteral(
+      "<verse osisID=\"John.4.10\"><w lemma=\"strong:G2424\">Jesus</w> <w>answered</w> <w>unto her</w>, "
+      "<q who=\"Jesus\"><w>If</w> <w>thou</w><note>n</note> <w>knewest</w></q>.</verse>"
+      "<verse osisID=\"Ps.23.1\"><l>The LORD is my shepherd;</l><l>I shall not want.</l></verse>"
+      "<verse osisID=\"Ps.23.2\">green<lb/>pastures</verse>"));
+  EXPECT_EQ(verseText(bible, 43, 4, 10), QStringLiteral("Jesus answered unto her, If thou knewest."));
+  EXPECT_EQ(verseText(bible, 19, 23, 1), QStringLiteral("The LORD is my shepherd; I shall not want."));
+  EXPECT_EQ(verseText(bible, 19, 23, 2), QStringLiteral("green pastures"));
 }
 
 TEST(ParseXmlAttributes, ReadsBothQuoteStylesAndLaterNamesWin) {

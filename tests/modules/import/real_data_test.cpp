@@ -133,7 +133,11 @@ TEST_F(RealDataTest, KingJamesVersionOsisFromTheBibleEditorData) {
   expectReadableModule(r, "begotten");
   auto database = db::Database::open(r.filePath, db::OpenMode::Untrusted);
   EXPECT_EQ(database.scalarText("SELECT text FROM verses WHERE id = 1"),
-            QStringLiteral("In the beginning God created the heaven and the earth ."));
+            QStringLiteral("In the beginning God created the heaven and the earth."));
+  // The source closes word elements right before punctuation; no blank may appear there.
+  EXPECT_EQ(database.scalarInt("SELECT count(*) FROM verses WHERE text LIKE '% ,%' OR text LIKE '% .%' "
+                               "OR text LIKE '% ;%' OR text LIKE '% :%'"),
+            0);
 }
 
 TEST_F(RealDataTest, KingJamesVersionExportedWithMod2osisAlsoAsPerBookZip) {
@@ -222,7 +226,7 @@ TEST_F(RealDataTest, ForeignSqliteBiblesBuiltFromTheKingJamesVersion) {
     EXPECT_EQ(r.skipped, 0) << c.file;
     auto database = db::Database::open(r.filePath, db::OpenMode::Untrusted);
     EXPECT_EQ(database.scalarText("SELECT text FROM verses WHERE id = 1"),
-              QStringLiteral("In the beginning God created the heaven and the earth ."))
+              QStringLiteral("In the beginning God created the heaven and the earth."))
         << c.file;
   }
 }

@@ -1,0 +1,263 @@
+#include "core/ui/print_service.h"
+
+#include <QCoreApplication>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include "core/clock.h"
+#include "core/crypto/crypto.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/platform/plugins.h"
+#include "core/ui/snackbar.h"
+
+namespace tarvene {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kServerLifetime = 600s;
+// A browser's GET fits easily; anything slower or larger is not a browser
+// asking for the page, and must not hold the server.
+constexpr auto kRequestDeadline = 10s;
+constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+
+QString randomToken() { return QString::fromLatin1(crypto::base64UrlEncode(crypto::randomBytes(24))); }
+
+QByteArray response(const QByteArray& status, const QList<std::pair<QByteArray, QByteArray>>& headers,
+                    const QByteArray& body) {
+  QByteArray out = "HTTP/1.1 " + status + "\r\n";
+  for (const auto& [name, value] : headers) out += name + ": " + value + "\r\n";
+  out += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+  return out + body;
+}
+
+// One connection: reads the request head (bounded in size and time), answers
+// once and closes.
+class PrintConnection : public QObject {
+ public:
+  PrintConnection(QTcpSocket* socket, const QString& token, const QString& nonce, const QByteArray& page)
+      : QObject(socket), socket_(socket), token_(token), nonce_(nonce), page_(page) {
+    deadline_ = Clock::instance().singleShot(kRequestDeadline, [this] { socket_->abort(); });
+    connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
+    connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+      if (answered_ && socket_->bytesToWrite() == 0) socket_->disconnectFromHost();
+    });
+  }
+
+ private:
+  void read() {
+    if (answered_) {
+      socket_->readAll();
+      return;
+    }
+    head_ += socket_->read(kMaxRequestBytes + 1 - head_.size());
+    qsizetype end = head_.indexOf("\r\n\r\n");
+    if (end < 0) end = head_.indexOf("\n\n");
+    if (end < 0) {
+      if (head_.size() > kMaxRequestBytes) socket_->abort();
+      return;
+    }
+    const qsizetype lineEnd = head_.indexOf('\n');
+    const QList<QByteArray> parts = head_.left(lineEnd).trimmed().split(' ');
+    QByteArray path = parts.size() == 3 ? parts[1] : QByteArray();
+    if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+    answered_ = true;
+    deadline_.reset();
+    if (parts.size() == 3 && parts[0] == "GET" && path == token_.toLatin1()) {
+      const QByteArray csp = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'nonce-" +
+                             nonce_.toLatin1() + "'; frame-ancestors 'none'; base-uri 'none'";
+      socket_->write(response("200 OK",
+                              {{"Content-Type", "text/html; charset=utf-8"},
+                               {"Cache-Control", "no-store"},
+                               {"X-Content-Type-Options", "nosniff"},
+                               {"Content-Security-Policy", csp}},
+                              page_));
+    } else {
+      socket_->write(response("404 Not Found", {}, {}));
+    }
+  }
+
+  QTcpSocket* socket_;
+  QString token_;
+  QString nonce_;
+  QByteArray page_;
+  QByteArray head_;
+  bool answered_ = false;
+  std::unique_ptr<Timer> deadline_;
+};
+
+class PrintServer {
+ public:
+  explicit PrintServer(const PrintPageBuilder& pageBuilder)
+      : token_(QLatin1Char('/') + randomToken()), nonce_(randomToken()), page_(pageBuilder(nonce_).toUtf8()) {
+    if (!server_.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error(server_.errorString().toStdString());
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
+      while (QTcpSocket* socket = server_.nextPendingConnection()) new PrintConnection(socket, token_, nonce_, page_);
+    });
+  }
+  // Closing drops every open connection with the server's children.
+  ~PrintServer() {
+    server_.close();
+    for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) socket->abort();
+  }
+
+  QUrl address() const {
+    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(token_));
+  }
+
+ private:
+  QTcpServer server_;
+  QString token_;
+  QString nonce_;
+  QByteArray page_;
+};
+
+struct PrintServerState {
+  std::unique_ptr<PrintServer> current;
+  std::unique_ptr<Timer> idle;
+};
+
+PrintServerState& printServerState() {
+  static PrintServerState state;
+  return state;
+}
+
+void showWhileShown(const QPointer<QWidget>& context, const QString& text) {
+  if (context && context->isVisible()) appMessenger().show(text);
+}
+
+}  // namespace
+
+QString escapeHtmlText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == QLatin1Char('&'))
+      out += QLatin1String("&amp;");
+    else if (c == QLatin1Char('<'))
+      out += QLatin1String("&lt;");
+    else if (c == QLatin1Char('>'))
+      out += QLatin1String("&gt;");
+    else
+      out += c;
+  }
+  return out;
+}
+
+QString printTablePage(const PrintTable& table, const QString& nonce) {
+  const QString title = escapeHtmlText(table.title);
+  QString html;
+  html += QStringLiteral("<!doctype html><html lang=\"") + uiLangCode(uiLang()) +
+          QStringLiteral("\"><head><meta charset=\"utf-8\">\n"
+                         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>") +
+          title + QStringLiteral("</title>");
+  html += QStringLiteral(
+      "<style>"
+      "body{font:14px/1.65 \"Segoe UI\",\"Malgun Gothic\",\"Microsoft YaHei\",sans-serif;color:#111;"
+      "max-width:1100px;margin:32px auto;padding:0 20px}"
+      "h1{font-size:24px;margin-bottom:8px}"
+      "p{white-space:pre-wrap}"
+      "table{border-collapse:collapse;width:100%;table-layout:fixed}"
+      "th,td{text-align:left;vertical-align:top;border-bottom:1px solid #ddd;padding:9px 7px;"
+      "overflow-wrap:anywhere;white-space:pre-wrap}"
+      "th{background:#f3f3f3}"
+      "thead{display:table-header-group}"
+      "tr{break-inside:avoid}"
+      "footer{font-size:11px;margin-top:24px;white-space:pre-wrap}"
+      "button{padding:10px 16px;background:#b80f2b;color:white;border:0;border-radius:8px;cursor:pointer}"
+      "@page{size:A4;margin:14mm}"
+      "@media print{.controls{display:none}body{margin:0;padding:0;font-size:11pt;max-width:none}}"
+      "</style></head>");
+  html += QStringLiteral("<body><div class=\"controls\"><button id=\"print\">") +
+          escapeHtmlText(localize("인쇄 / PDF 저장")) + QStringLiteral("</button></div>\n");
+  html += QStringLiteral("<h1>") + title + QStringLiteral("</h1><p>") + escapeHtmlText(table.description) +
+          QStringLiteral("</p><table>");
+  if (table.headers.size() == 2) html += QStringLiteral("<colgroup><col style=\"width:22%\"><col></colgroup>");
+  html += QStringLiteral("<thead><tr>");
+  for (const QString& header : table.headers) html += QStringLiteral("<th>") + escapeHtmlText(header) + QStringLiteral("</th>");
+  html += QStringLiteral("</tr></thead>\n<tbody>");
+  for (const QStringList& row : table.rows) {
+    html += QStringLiteral("<tr>");
+    for (const QString& cell : row) html += QStringLiteral("<td>") + escapeHtmlText(cell) + QStringLiteral("</td>");
+    html += QStringLiteral("</tr>");
+  }
+  html += QStringLiteral("</tbody></table>\n<footer>") + escapeHtmlText(table.footer) + QStringLiteral("\nTarvene · ") +
+          escapeHtmlText(localize("출력 {0}개", {QString::number(table.rows.size())})) + QStringLiteral("</footer>\n");
+  html += QStringLiteral("<script nonce=\"") + nonce +
+          QStringLiteral("\">document.getElementById('print').onclick=()=>window.print();</script></body></html>");
+  return html;
+}
+
+QUrl startPrintServer(const PrintPageBuilder& pageBuilder) {
+  PrintServerState& state = printServerState();
+  // Sockets must go while the application still runs, not with the statics.
+  static const bool stopsAtQuit = [] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, [] { stopPrintServer(); });
+    return true;
+  }();
+  (void)stopsAtQuit;
+  state.idle.reset();
+  state.current.reset();
+  state.current = std::make_unique<PrintServer>(pageBuilder);
+  PrintServer* started = state.current.get();
+  state.idle = Clock::instance().singleShot(kServerLifetime, [started] {
+    PrintServerState& s = printServerState();
+    if (s.current.get() == started) s.current.reset();
+  });
+  return started->address();
+}
+
+void stopPrintServer() {
+  PrintServerState& state = printServerState();
+  state.idle.reset();
+  state.current.reset();
+}
+
+QCoro::Task<> openPrintPage(QWidget* context, PrintPageBuilder pageBuilder) {
+  const QPointer<QWidget> shown(context);
+  try {
+    const QUrl address = startPrintServer(pageBuilder);
+    const auto& urls = platform::plugins().urls;
+    if (!urls || !urls->openUrl(address)) throw LocalizedError("브라우저를 열지 못했습니다.");
+  } catch (const LocalizedError& error) {
+    showWhileShown(shown, localize("인쇄 화면을 열지 못했습니다: {0}", {error.text()}));
+  } catch (const std::exception& error) {
+    showWhileShown(shown, localize("인쇄 화면을 열지 못했습니다: {0}", {QString::fromStdString(error.what())}));
+  }
+  co_return;
+}
+
+QCoro::Task<> printTable(QWidget* context, PrintTable table) {
+  auto opening = openPrintPage(context, [table](const QString& nonce) { return printTablePage(table, nonce); });
+  co_await std::move(opening);
+}
+
+bool openSiteInBrowser(QWidget* context, const QString& address) {
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+  const bool mail = scheme == QLatin1String("mailto") && !url.path().isEmpty();
+  bool opened = false;
+  if (url.isValid() && (web || mail)) {
+    try {
+      const auto& urls = platform::plugins().urls;
+      opened = urls && urls->openUrl(url);
+    } catch (const std::exception&) {
+      opened = false;
+    }
+  }
+  if (!opened) showWhileShown(QPointer<QWidget>(context), localize("사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."));
+  return opened;
+}
+
+}  // namespace tarvene
