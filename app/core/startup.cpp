@@ -13,6 +13,7 @@
 #include "core/build_config.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
+#include "core/l10n/qt_translations.h"
 #include "core/settings_store.h"
 #include "core/sync_hooks.h"
 
@@ -166,6 +167,7 @@ QCoro::Task<> loadAppState(AppController& controller) {
   // 2. UI language.
   setUiLang(chooseUiLang(settings.getString(QStringLiteral("uiLang")), qEnvironmentVariableIsSet("TARVENE_TEST_MODE"),
                          QLocale::system().name()));
+  installQtTranslations(uiLang());
 
   // 3. Support folder.
   const QString support = applicationSupportFolder();

@@ -3,9 +3,11 @@
 #include "core/app_controller.h"
 #include "core/build_config.h"
 #include "core/error_hooks.h"
+#include "core/l10n/qt_translations.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/versions.h"
+#include "home/home_links.h"
 
 namespace tarvene {
 
@@ -53,7 +55,10 @@ bool hasPendingUpdates(AppController& controller) {
 void setUiLanguage(AppController& controller, UiLang lang) {
   if (uiLang() == lang) return;
   setUiLang(lang);
+  installQtTranslations(lang);
   controller.settings().setString(QStringLiteral("uiLang"), uiLangCode(lang));
+  // Book names and typed references follow the new content language at once.
+  if (const auto& reload = homeReaderLink().reloadBookList) reload(controller);
   controller.notifyListeners();
 }
 
