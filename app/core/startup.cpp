@@ -13,7 +13,6 @@
 #include "core/build_config.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
-#include "core/l10n/qt_translations.h"
 #include "core/settings_store.h"
 #include "core/sync_hooks.h"
 
@@ -167,7 +166,6 @@ QCoro::Task<> loadAppState(AppController& controller) {
   // 2. UI language.
   setUiLang(chooseUiLang(settings.getString(QStringLiteral("uiLang")), qEnvironmentVariableIsSet("TARVENE_TEST_MODE"),
                          QLocale::system().name()));
-  installQtTranslations(uiLang());
 
   // 3. Support folder.
   const QString support = applicationSupportFolder();

@@ -65,9 +65,7 @@ void linkHomeToReader() {
   link.copyText = [](AppController& c, int b, int ch, int v) { return formatVersesForCopy(c, b, ch, {v}); };
   link.reloadBookList = [](AppController& c) { reloadBookList(c); };
   link.contentLanguage = [](AppController& c) { return contentLanguageCode(c); };
-  link.reloadChapterAnnotations = [](AppController& c) {
-    if (c.state<ReaderState>().coreModule && c.userDatabase) loadChapterAnnotations(c);
-  };
+  link.reloadChapterAnnotations = [](AppController& c) { loadChapterAnnotations(c); };
 }
 
 // The reader's page for the Bible section, its stickies page for that section,

@@ -19,8 +19,6 @@ struct SettingsPageLinks {
   std::function<void(QWidget* context)> openDisplaySettings;
   // The help page; empty leaves the help section out.
   std::function<void(QWidget* context)> openHelp;
-  // "ko", "zh" or "en": the language of module titles.
-  std::function<QString(AppController&)> contentLanguage;
 };
 
 // The one place that hands the first-run and settings pages to the frame; a

@@ -64,6 +64,12 @@ QWidget* settingsScaffold(const QString& objectName, const QString& title, std::
   centring->addWidget(body, 100);
   centring->addStretch(1);
   area->setWidget(inner);
+  // The grouped panels stand out from a raised page colour, as cards do the other way round.
+  inner->setObjectName(QStringLiteral("settings-scroll-body"));
+  area->viewport()->setObjectName(QStringLiteral("settings-viewport"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  page->setStyleSheet(QStringLiteral("#settings-scroll-body, #settings-viewport, #page-app-bar { background: %1; }")
+                          .arg(cardSurfaceColor(theme).name()));
   outer->addWidget(area, 1);
   scrollBody = body;
   return page;

@@ -63,6 +63,8 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   EXPECT_FALSE(window.findChild<QPushButton*>("start-ko-en")->isEnabled());
   EXPECT_FALSE(window.findChild<QPushButton*>("start-en-ko")->isEnabled());
   EXPECT_TRUE(labelText(&window, "start-ko-en-reason").contains(QStringLiteral("ko-krv")));
+  // Qt's own dialogs speak the UI language too.
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   test::grabScreenshot(window, QStringLiteral("journey-welcome-ko"));
 
   // English, at once and without a restart.
@@ -73,6 +75,7 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   ASSERT_TRUE(test::waitUntil([&] { return labelText(&window, "welcome-title") == QStringLiteral("Tarvene"); }));
   EXPECT_EQ(frame->controller().settings().text(QStringLiteral("uiLang")), QStringLiteral("en"));
   EXPECT_EQ(window.findChild<QPushButton*>("welcome-choose-bibles")->text(), QStringLiteral("Choose Bibles to download"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   test::grabScreenshot(window, QStringLiteral("journey-welcome-en"));
 
   // "역본 골라 받기" opens the module manager over the welcome page.
