@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/fonts.h"
@@ -31,6 +33,7 @@
 #include "home/welcome_page.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
+#include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
 #include "speech/speech_controller.h"
 #include "support/bundled_library.h"
@@ -381,6 +384,86 @@ TEST_F(AboutPageTest, UpdateCheckShowsNothingUntilRunThenTheFailure) {
   controller->pendingNotice.reset();
   controller->moduleManager->setCatalogue(ModuleCatalogue{});
   EXPECT_EQ(updateCheckResult(*controller), QString::fromUtf8("자료가 모두 최신입니다."));
+}
+
+TEST_F(SettingsPagesTest, DownloadingAFontDisablesTheOtherButtonsUntilItEnds) {
+  ModuleCatalogue catalogue;
+  catalogue.modules = {fontEntry("ko-hand", "ko", QStringLiteral("hand"), 800000, "손글씨체"),
+                       fontEntry("ko-serif", "ko", QStringLiteral("serif"), 900000, "바탕체")};
+  controller->moduleManager->setCatalogue(catalogue);
+  BibleFontsPage page(*controller, {});
+  // What the page shows at the download's first notification.
+  std::optional<QString> downloading;
+  bool ring = false, otherEnabled = true;
+  QObject::connect(controller.get(), &AppController::changed, &page, [&] {
+    if (downloading || !page.downloadingId()) return;
+    downloading = page.downloadingId();
+    page.rebuildNow();
+    ring = child(page, "font-ko-hand")->findChild<QWidget*>(QStringLiteral("font-downloading")) != nullptr;
+    otherEnabled = child(page, "font-ko-serif")->findChild<QPushButton*>(QStringLiteral("font-get"))->isEnabled();
+  });
+  spawn(page.installBibleFont(catalogue.modules[0], FontGroup::ko));
+  ASSERT_TRUE(test::waitUntil([&] { return downloading.has_value(); }));
+  EXPECT_EQ(downloading, QStringLiteral("ko-hand"));
+  EXPECT_TRUE(ring);
+  EXPECT_FALSE(otherEnabled);
+  // The server is unreachable: the download fails, its error shows, the buttons come back
+  // and nothing is chosen.
+  ASSERT_TRUE(test::waitUntil([&] { return !page.downloadingId(); }));
+  page.rebuildNow();
+  EXPECT_TRUE(child(page, "font-ko-serif")->findChild<QPushButton*>(QStringLiteral("font-get"))->isEnabled());
+  EXPECT_TRUE(child(page, "font-ko-hand")->findChild<QPushButton*>(QStringLiteral("font-get"))->isEnabled());
+  EXPECT_NE(child(page, "fonts-error"), nullptr);
+  EXPECT_TRUE(bibleFontChoices(controller->settings()).empty());
+}
+
+// A pair whose Bibles the bundled library holds: the busy line names it, the
+// three buttons wait, then the first is current and the second its parallel.
+TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
+  QTemporaryDir dir;
+  QNetworkAccessManager http;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  setUiLang(UiLang::ko);
+  attachReader(*controller);
+  ModuleCatalogue catalogue = test::await(controller->moduleManager->refreshCatalogue());
+  TitleMap name;
+  name.set(QStringLiteral("ko"), QString::fromUtf8("영어 두 역본"));
+  catalogue.bilingualPacks = {BilingualPack{QStringLiteral("ko-en"), name, {QStringLiteral("en-kjv"), QStringLiteral("en-web")}}};
+  controller->moduleManager->setCatalogue(catalogue);
+
+  WelcomePage welcome(*controller, {});
+  EXPECT_TRUE(packButtonState(*controller, QStringLiteral("ko-en"), false).enabled);
+  // "en-ko" is not in this catalogue's packs: disabled, with its reason.
+  const PackButtonState absent = packButtonState(*controller, QStringLiteral("en-ko"), false);
+  EXPECT_FALSE(absent.enabled);
+  EXPECT_FALSE(absent.reason.isEmpty());
+
+  // What the page shows at the download's first notification.
+  std::optional<QString> busy;
+  bool pairEnabled = true, chooseEnabled = true, busyLine = false;
+  QObject::connect(controller.get(), &AppController::changed, &welcome, [&] {
+    if (busy || !welcome.busyText()) return;
+    busy = welcome.busyText();
+    welcome.rebuildNow();
+    pairEnabled = welcome.findChild<QPushButton*>(QStringLiteral("start-ko-en"))->isEnabled();
+    chooseEnabled = welcome.findChild<QPushButton*>(QStringLiteral("welcome-choose-bibles"))->isEnabled();
+    busyLine = welcome.findChild<QWidget*>(QStringLiteral("welcome-busy")) != nullptr;
+  });
+  welcome.findChild<QPushButton*>(QStringLiteral("start-ko-en"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return busy.has_value(); }));
+  EXPECT_EQ(*busy, QString::fromUtf8("영어 두 역본 받는 중…"));
+  EXPECT_FALSE(pairEnabled);
+  EXPECT_FALSE(chooseEnabled);
+  EXPECT_TRUE(busyLine);
+
+  ASSERT_TRUE(test::waitUntil([&] { return !welcome.busyText(); }, 60000));
+  const auto& reader = controller->state<ReaderState>();
+  ASSERT_TRUE(reader.currentVersion);
+  EXPECT_EQ(reader.currentVersion->id, QStringLiteral("en-kjv"));
+  ASSERT_EQ(reader.parallels.size(), 1u);
+  EXPECT_EQ(reader.parallels.front()->id, QStringLiteral("en-web"));
+  EXPECT_EQ(controller->section, Section::bible);
 }
 
 // Screens for people to look at: the welcome page over the bundled library in
