@@ -49,8 +49,6 @@ struct HomeReaderLink {
   // Drops the book-name caches and re-reads the book list in the content
   // language (after a switch of the UI language); does not notify.
   std::function<void(AppController&)> reloadBookList;
-  // "ko", "zh" or "en": the language of book names and module titles.
-  std::function<QString(AppController&)> contentLanguage;
   // Re-reads the current chapter's marks, notes and stickies; does not notify.
   std::function<void(AppController&)> reloadChapterAnnotations;
 };

@@ -64,7 +64,6 @@ void linkHomeToReader() {
   link.recentPlaces = [](AppController& c) { return recentPlaces(c); };
   link.copyText = [](AppController& c, int b, int ch, int v) { return formatVersesForCopy(c, b, ch, {v}); };
   link.reloadBookList = [](AppController& c) { reloadBookList(c); };
-  link.contentLanguage = [](AppController& c) { return contentLanguageCode(c); };
   link.reloadChapterAnnotations = [](AppController& c) { loadChapterAnnotations(c); };
 }
 

@@ -55,7 +55,7 @@ QWidget* rubyBadge() {
 // A badge with a count bubble at its top-right corner (none below 1).
 QWidget* countedBadge(const QIcon& icon, const QColor& colour, int count) {
   auto* box = new QWidget;
-  box->setFixedSize(36, 34);
+  box->setFixedSize(30, 34);
   auto* badge = new IconBadge(icon, colour, 30, box);
   badge->move(0, 4);
   if (count >= 1) {

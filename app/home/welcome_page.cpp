@@ -144,7 +144,7 @@ void WelcomePage::rebuildNow() {
 }
 
 QPushButton* WelcomePage::packButton(const char* key, const char* text, const QString& packId, bool filled,
-                                     QVBoxLayout* column) {
+                                     QVBoxLayout* column, QString& reason) {
   const auto& theme = currentTheme();
   const PackButtonState state = packButtonState(controller_, packId, busyText_.has_value());
   auto* button = new QPushButton(localize(text));
@@ -152,21 +152,25 @@ QPushButton* WelcomePage::packButton(const char* key, const char* text, const QS
   setButtonStyle(button, filled ? "filled" : "outlined");
   button->setIcon(splitViewIcon(filled ? theme.scheme.onPrimary : theme.scheme.primary));
   button->setIconSize(QSize(20, 20));
-  button->setMinimumHeight(48);
+  button->setMinimumHeight(44);
   button->setEnabled(state.enabled);
   connect(button, &QPushButton::clicked, this, guarded([this, packId] { spawn(installBilingualPack(packId)); }));
   column->addWidget(button);
-  if (!state.reason.isEmpty()) {
-    auto* why = new QLabel(state.reason);
-    why->setObjectName(QString::fromLatin1(key) + QStringLiteral("-reason"));
-    setTextRole(why, TextRole::bodySmall);
-    why->setProperty("inkRole", QStringLiteral("secondary"));
-    why->setAlignment(Qt::AlignCenter);
-    why->setWordWrap(true);
-    column->addWidget(why);
-  }
+  reason = state.reason;
   return button;
 }
+
+namespace {
+QLabel* reasonLabel(const QString& name, const QString& text) {
+  auto* why = new QLabel(text);
+  why->setObjectName(name);
+  setTextRole(why, TextRole::bodySmall);
+  why->setProperty("inkRole", QStringLiteral("secondary"));
+  why->setAlignment(Qt::AlignCenter);
+  why->setWordWrap(true);
+  return why;
+}
+}  // namespace
 
 QWidget* WelcomePage::build() {
   const auto& theme = currentTheme();
@@ -177,12 +181,12 @@ QWidget* WelcomePage::build() {
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* inner = new QWidget;
   auto* centring = new QHBoxLayout(inner);
-  centring->setContentsMargins(24, 32, 24, 32);
+  centring->setContentsMargins(24, 20, 24, 20);
   auto* body = new QWidget(inner);
   body->setMaximumWidth(kColumnWidth);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(12);
+  column->setSpacing(8);
   centring->addStretch(1);
   centring->addWidget(body, 100);
   centring->addStretch(1);
@@ -207,9 +211,9 @@ QWidget* WelcomePage::build() {
   tagline->setWordWrap(true);
   column->addWidget(tagline);
 
-  column->addSpacing(8);
+  column->addSpacing(4);
   column->addWidget(new UiLanguagePicker(controller_, body));
-  column->addSpacing(8);
+  column->addSpacing(4);
 
   struct Feature {
     HomeIcon icon;
@@ -227,7 +231,7 @@ QWidget* WelcomePage::build() {
     auto* row = new QWidget(body);
     row->setObjectName(QStringLiteral("welcome-feature-%1").arg(index++));
     auto* line = new QHBoxLayout(row);
-    line->setContentsMargins(8, 4, 8, 4);
+    line->setContentsMargins(8, 2, 8, 2);
     line->setSpacing(16);
     auto* glyph = new QLabel(row);
     glyph->setPixmap(homeIconPixmap(f.icon, false, theme.scheme.primary, 30));
@@ -247,7 +251,7 @@ QWidget* WelcomePage::build() {
     column->addWidget(row);
   }
 
-  column->addSpacing(8);
+  column->addSpacing(4);
   auto* invite = new QLabel(localize("두 역본을 나란히 보며 시작하거나, 역본을 골라 받으세요."), body);
   invite->setObjectName(QStringLiteral("welcome-invite"));
   setTextRole(invite, TextRole::bodyMedium);
@@ -283,8 +287,18 @@ QWidget* WelcomePage::build() {
     column->addWidget(busy);
   }
 
-  packButton("start-ko-en", "한영 대역으로 시작 (한국어 + 영어)", QStringLiteral("ko-en"), true, column);
-  packButton("start-en-ko", "영한 대역으로 시작 (영어 + 한국어)", QStringLiteral("en-ko"), true, column);
+  // Why a pair cannot start stands under its button; one reason for both stands once, under the two.
+  QString firstReason, secondReason;
+  packButton("start-ko-en", "한영 대역으로 시작 (한국어 + 영어)", QStringLiteral("ko-en"), true, column, firstReason);
+  const int firstReasonAt = column->count();
+  packButton("start-en-ko", "영한 대역으로 시작 (영어 + 한국어)", QStringLiteral("en-ko"), true, column, secondReason);
+  if (!firstReason.isEmpty() && firstReason == secondReason) {
+    column->addWidget(reasonLabel(QStringLiteral("start-pairs-reason"), firstReason));
+  } else {
+    if (!firstReason.isEmpty())
+      column->insertWidget(firstReasonAt, reasonLabel(QStringLiteral("start-ko-en-reason"), firstReason));
+    if (!secondReason.isEmpty()) column->addWidget(reasonLabel(QStringLiteral("start-en-ko-reason"), secondReason));
+  }
 
   auto* choose = new QPushButton(localize("역본 골라 받기"), body);
   choose->setObjectName(QStringLiteral("welcome-choose-bibles"));

@@ -47,7 +47,8 @@ class WelcomePage : public QWidget {
  private:
   void scheduleRebuild();
   QWidget* build();
-  QPushButton* packButton(const char* key, const char* text, const QString& packId, bool filled, QVBoxLayout* column);
+  QPushButton* packButton(const char* key, const char* text, const QString& packId, bool filled, QVBoxLayout* column,
+                          QString& reason);
 
   AppController& controller_;
   WelcomeLinks links_;

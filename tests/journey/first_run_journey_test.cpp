@@ -57,12 +57,10 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   EXPECT_EQ(labelText(welcome, "welcome-title"), QString::fromUtf8("타르벤"));
   // The bundled library holds no Korean Bible: both pairs say why they cannot start.
   ASSERT_TRUE(test::waitUntil([&] { return frame->controller().moduleManager->catalogue().has_value(); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QLabel*>("start-ko-en-reason") != nullptr &&
-                                           !window.findChild<QLabel*>("start-ko-en-reason")->text().contains(
-                                               QString::fromUtf8("읽는 중")); }));
+  ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QLabel*>("start-pairs-reason") != nullptr; }));
   EXPECT_FALSE(window.findChild<QPushButton*>("start-ko-en")->isEnabled());
   EXPECT_FALSE(window.findChild<QPushButton*>("start-en-ko")->isEnabled());
-  EXPECT_TRUE(labelText(&window, "start-ko-en-reason").contains(QStringLiteral("ko-krv")));
+  EXPECT_TRUE(labelText(&window, "start-pairs-reason").contains(QStringLiteral("ko-krv")));
   // Qt's own dialogs speak the UI language too.
   EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   test::grabScreenshot(window, QStringLiteral("journey-welcome-ko"));
