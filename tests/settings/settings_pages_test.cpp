@@ -33,6 +33,7 @@
 #include "home/welcome_page.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
+#include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
 #include "speech/speech_controller.h"
@@ -464,6 +465,19 @@ TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
   ASSERT_EQ(reader.parallels.size(), 1u);
   EXPECT_EQ(reader.parallels.front()->id, QStringLiteral("en-web"));
   EXPECT_EQ(controller->section, Section::bible);
+
+  // Switching to English re-reads the book list: the reader's names follow at once.
+  const HomeReaderLink saved = homeReaderLink();
+  linkHomeToReader();
+  ASSERT_TRUE(bookInfo(*controller, 1));
+  EXPECT_EQ(bookInfo(*controller, 1)->name, QString::fromUtf8("창세기"));
+  setUiLanguage(*controller, UiLang::en);
+  EXPECT_EQ(bookInfo(*controller, 1)->name, QStringLiteral("Genesis"));
+  const auto ref = parseVerseRef(*controller, QStringLiteral("Gen 2:3"));
+  ASSERT_TRUE(ref);
+  EXPECT_EQ(ref->book, 1);
+  homeReaderLink() = saved;
+  setUiLang(UiLang::ko);
 }
 
 // Screens for people to look at: the welcome page over the bundled library in
