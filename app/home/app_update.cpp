@@ -6,6 +6,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/versions.h"
+#include "home/home_links.h"
 
 namespace tarvene {
 
@@ -50,10 +51,26 @@ bool hasPendingUpdates(AppController& controller) {
   return appUpdateStatus(controller) != AppUpdateStatus::upToDate;
 }
 
+bool autoUpdateCheckEnabled(AppController& controller) {
+  return controller.settings().flag(QStringLiteral("autoUpdateCheck"), true);
+}
+
+void setAutoUpdateCheck(AppController& controller, bool on) {
+  controller.settings().setBool(QStringLiteral("autoUpdateCheck"), on);
+  if (on) {
+    spawn(runAutomaticUpdateCheck(controller));
+  } else {
+    controller.updateCheckTimer.reset();
+  }
+  controller.notifyListeners();
+}
+
 void setUiLanguage(AppController& controller, UiLang lang) {
   if (uiLang() == lang) return;
   setUiLang(lang);
   controller.settings().setString(QStringLiteral("uiLang"), uiLangCode(lang));
+  // Book names and typed references follow the new content language at once.
+  if (const auto& reload = homeReaderLink().reloadBookList) reload(controller);
   controller.notifyListeners();
 }
 

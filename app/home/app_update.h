@@ -19,6 +19,11 @@ QCoro::Task<> fetchAppUpdateFeed(AppController& controller);
 // True while the application's update status is not up to date.
 bool hasPendingUpdates(AppController& controller);
 
+// "autoUpdateCheck", on by default. Turning it off cancels the hourly check at
+// once; turning it on runs the automatic check (which waits out its day).
+bool autoUpdateCheckEnabled(AppController& controller);
+void setAutoUpdateCheck(AppController& controller, bool on);
+
 // Switches the UI language, stores it under "uiLang" and notifies.
 void setUiLanguage(AppController& controller, UiLang lang);
 // Size factor of a loaded font module, 1.0 when unknown.

@@ -354,6 +354,13 @@ void HomeFrame::rebuildNow() {
   AppController& c = *controller_;
   const auto& link = homeReaderLink();
   const bool readerOnly = link.hasBible ? !link.hasBible(c) : false;
+  if (readerOnly_ && !readerOnly && page_) {
+    // The first Bible just arrived (from the welcome page or a page it opened):
+    // show it, not the page that fetched it.
+    while (pop()) {
+    }
+    c.section = Section::bible;
+  }
   const Section section = readerOnly ? Section::bible : c.section;
 
   // A changed section (or the reader-only state) always builds its page afresh.

@@ -46,6 +46,11 @@ struct HomeReaderLink {
   std::function<QString(AppController&)> firstVerseText;  // of the current chapter
   std::function<std::vector<std::pair<int, int>>(AppController&)> recentPlaces;
   std::function<QString(AppController&, int book, int chapter, int verse)> copyText;  // formatVersesForCopy
+  // Drops the book-name caches and re-reads the book list in the content
+  // language (after a switch of the UI language); does not notify.
+  std::function<void(AppController&)> reloadBookList;
+  // Re-reads the current chapter's marks, notes and stickies; does not notify.
+  std::function<void(AppController&)> reloadChapterAnnotations;
 };
 HomeReaderLink& homeReaderLink();
 

@@ -6,6 +6,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/copy_text.h"
 #include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "home/home_frame.h"
 #include "reader/ui/go_to_panel.h"
@@ -62,6 +63,8 @@ void linkHomeToReader() {
   };
   link.recentPlaces = [](AppController& c) { return recentPlaces(c); };
   link.copyText = [](AppController& c, int b, int ch, int v) { return formatVersesForCopy(c, b, ch, {v}); };
+  link.reloadBookList = [](AppController& c) { reloadBookList(c); };
+  link.reloadChapterAnnotations = [](AppController& c) { loadChapterAnnotations(c); };
 }
 
 // The reader's page for the Bible section, its stickies page for that section,

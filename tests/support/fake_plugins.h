@@ -41,6 +41,7 @@ class FakeFileDialogs : public platform::FileDialogs {
  public:
   std::deque<QString> openAnswers, saveAnswers, dirAnswers;
   QStringList titles;
+  QStringList suggestedNames;  // of the save dialogs, in order
   QString openFile(const QString& title, const QList<platform::FileFilter>&, const QString&) override {
     return take(title, openAnswers);
   }
@@ -48,7 +49,9 @@ class FakeFileDialogs : public platform::FileDialogs {
     const QString one = take(title, openAnswers);
     return one.isEmpty() ? QStringList{} : QStringList{one};
   }
-  QString saveFile(const QString& title, const QString&, const QList<platform::FileFilter>&, const QString&) override {
+  QString saveFile(const QString& title, const QString& suggested, const QList<platform::FileFilter>&,
+                   const QString&) override {
+    suggestedNames << suggested;
     return take(title, saveAnswers);
   }
   QString pickDirectory(const QString& title, const QString&) override { return take(title, dirAnswers); }

@@ -7,6 +7,9 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 #include <QtConcurrent>
@@ -269,6 +272,52 @@ QCoro::Task<> loadFontModules(AppController& controller) {
     guard->fontScales[id] = font->scale;
   }
   if (guard) guard->notifyListeners();
+}
+
+namespace {
+// Symbol and icon fonts make no sense as a note's text font.
+const QStringList& symbolFontFamilies() {
+  static const QStringList names{
+      QStringLiteral("Wingdings"),          QStringLiteral("Wingdings 2"),        QStringLiteral("Wingdings 3"),
+      QStringLiteral("Webdings"),           QStringLiteral("Symbol"),             QStringLiteral("Marlett"),
+      QStringLiteral("MT Extra"),           QStringLiteral("Segoe MDL2 Assets"),  QStringLiteral("Segoe Fluent Icons"),
+      QStringLiteral("HoloLens MDL2 Assets"), QStringLiteral("Bookshelf Symbol 7"),
+  };
+  return names;
+}
+
+struct InstalledFontsState {
+  std::optional<QStringList> families;
+};
+}  // namespace
+
+QStringList parseFontFamilyList(const QString& text) {
+  static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\n|\\r"));
+  QStringList out;
+  QSet<QString> seen;
+  for (const QString& raw : text.split(lineBreak)) {
+    const QString name = raw.trimmed();
+    if (name.isEmpty() || name.startsWith(QLatin1Char('@')) || symbolFontFamilies().contains(name)) continue;
+    if (seen.contains(name)) continue;
+    seen.insert(name);
+    out << name;
+  }
+  // Case-blind order by character codes; equal lower-cased names keep their order.
+  std::stable_sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a.toLower(), b.toLower(), Qt::CaseSensitive) < 0;
+  });
+  return out;
+}
+
+QStringList listInstalledFontFamilies() {
+  if (qEnvironmentVariableIsSet("TARVENE_TEST_MODE")) return {};
+  return parseFontFamilyList(QFontDatabase::families().join(QLatin1Char('\n')));
+}
+
+QStringList installedFontFamilies(AppController& controller) {
+  auto& state = controller.state<InstalledFontsState>();
+  if (!state.families) state.families = listInstalledFontFamilies();
+  return *state.families;
 }
 
 }  // namespace tarvene

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,6 +37,16 @@ std::optional<QString> defaultFontFamily(const QString& languageCode);
 std::map<QString, QString> bibleFontChoices(const SettingsStore& settings);
 std::optional<QString> chosenFontModule(const SettingsStore& settings, FontGroup group);
 std::optional<QString> bibleFontFamily(const AppController& controller, const QString& languageCode);
+
+// The font families installed on the computer, for the note editor's font
+// choice: the lines of `text` trimmed, without blanks, vertical-writing variants
+// ("@…") and symbol fonts, each kept once (exactly), sorted by the lower-cased
+// names.
+QStringList parseFontFamilyList(const QString& text);
+// The toolkit's families through that filter; empty in the test mode.
+QStringList listInstalledFontFamilies();
+// Queried once per run; every later call gets the same list, also when empty.
+QStringList installedFontFamilies(AppController& controller);
 
 // Registers the bundled UI typeface (the .otf files beside the program); returns
 // the number of faces registered. Safe to call more than once.

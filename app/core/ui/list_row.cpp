@@ -24,7 +24,8 @@ ListRow::ListRow(std::optional<IconKind> icon, const QString& title, const QStri
   iconLabel_->setAlignment(Qt::AlignCenter);
   iconLabel_->setVisible(icon.has_value());
   row_->addWidget(iconLabel_);
-  auto* texts = new QVBoxLayout;
+  texts_ = new QVBoxLayout;
+  auto* texts = texts_;
   texts->setSpacing(2);
   title_ = new QLabel(title, this);
   title_->setObjectName(QStringLiteral("list-row-title"));
@@ -48,6 +49,12 @@ ListRow::ListRow(std::optional<IconKind> icon, const QString& title, const QStri
 }
 
 void ListRow::setChevron(bool on) { chevron_->setVisible(on); }
+
+void ListRow::setSecondLine(QWidget* widget) {
+  subtitle_->hide();
+  widget->setParent(this);
+  texts_->addWidget(widget);
+}
 
 void ListRow::setSurface(Surface surface) {
   surface_ = surface;

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QVBoxLayout;
 
 namespace tarvene {
 
@@ -22,6 +23,8 @@ class ListRow : public QFrame {
   void setSurface(Surface surface);
   void setLeading(QWidget* widget);   // replaces the icon (an IconBadge, for example)
   void setTrailing(QWidget* widget);
+  // Puts a widget of the caller's in the subtitle's place (a sample in its font, say).
+  void setSecondLine(QWidget* widget);
   QLabel* titleLabel() const { return title_; }
   QLabel* subtitleLabel() const { return subtitle_; }
 
@@ -41,6 +44,7 @@ class ListRow : public QFrame {
   void refreshIcons();
   std::optional<IconKind> icon_;
   QHBoxLayout* row_ = nullptr;
+  QVBoxLayout* texts_ = nullptr;
   QLabel* iconLabel_ = nullptr;
   QLabel* title_ = nullptr;
   QLabel* subtitle_ = nullptr;

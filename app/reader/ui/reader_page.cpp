@@ -228,6 +228,8 @@ void ReaderPage::rebuildNow() {
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
     if (textArea_) textArea_->setParent(nullptr);
+    // So does the welcome page, which keeps a running download's state.
+    if (welcomePage_) welcomePage_->setParent(nullptr);
     delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
   }
   content_ = new QWidget(this);
@@ -241,12 +243,14 @@ void ReaderPage::rebuildNow() {
   if (welcome_) {
     appBar_ = nullptr;
     bottomBar_ = nullptr;
-    QWidget* page = readerHost().welcomePage ? readerHost().welcomePage(c) : nullptr;
-    body_ = page ? page : welcomeStandIn();
+    if (!welcomePage_ && readerHost().welcomePage) welcomePage_ = readerHost().welcomePage(c);
+    body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);
+    body_->show();
     return;
   }
+  if (welcomePage_) welcomePage_->deleteLater();
   appBar_ = hasVerseSelection(c) ? static_cast<QWidget*>(new VerseSelectionBar(c, this, content_)) : buildAppBar();
   appBar_->setParent(content_);
   column->addWidget(appBar_);

@@ -60,6 +60,7 @@ class ReaderPage : public QWidget {
   QPointer<QWidget> appBar_, body_, bottomBar_, content_;
   QPointer<QWidget> watchedWindow_;
   QPointer<ReaderTextArea> textArea_;
+  QPointer<QWidget> welcomePage_;  // made once while no Bible can be read
   int builtWidth_ = -1;
   bool welcome_ = false;
   bool pending_ = false;

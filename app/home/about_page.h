@@ -1,0 +1,72 @@
+#pragma once
+// The About page: name and version, the update switch and check, backup and
+// restore of the user data, the licences, the maker's web site and contact,
+// the error-report switch, and the credits of the installed resources.
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "home/settings_links.h"
+
+class QVBoxLayout;
+
+namespace tarvene {
+
+class AppController;
+
+// One credited resource: its title in the content language and its subtitle.
+struct CreditEntry {
+  QString id;
+  QString title;
+  QString subtitle;  // attribution and licence id in upper case, the non-empty ones
+};
+// The installed modules, in registry order, whose catalogue entry has an
+// attribution (even an empty one) or a "cc-" licence; none without a catalogue.
+std::vector<CreditEntry> creditEntries(AppController& controller);
+// The same over the whole catalogue: the texts the module server offers.
+std::vector<CreditEntry> catalogueCreditEntries(AppController& controller);
+
+// One component this program is built from, with its licence.
+struct LicenceEntry {
+  QString name;
+  QString licence;
+  QString note;  // what it is for, a Korean source text
+};
+std::vector<LicenceEntry> programLicences();
+
+// What "지금 확인" says after its catalogue refresh: the failure, else the
+// resources' update count.
+QString updateCheckResult(AppController& controller);
+
+class AboutPage : public QWidget {
+  Q_OBJECT
+ public:
+  AboutPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+  void rebuildNow();
+  bool checking() const { return checking_; }
+  std::optional<QString> updateCheckMessage() const { return updateCheckMessage_; }
+  QCoro::Task<> checkUpdatesNow();
+
+ private:
+  void scheduleRebuild();
+  QWidget* build();
+  AppController& controller_;
+  SettingsPageLinks links_;
+  QVBoxLayout* outer_ = nullptr;
+  QWidget* content_ = nullptr;
+  bool pending_ = false;
+  bool checking_ = false;
+  std::optional<QString> updateCheckMessage_;
+  bool errorReportingSwitch_ = false;
+};
+
+// The licences of the program's components and of the texts it serves.
+class LicencesPage : public QWidget {
+  Q_OBJECT
+ public:
+  LicencesPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+};
+
+}  // namespace tarvene

@@ -1,0 +1,68 @@
+// Wires the first-run, settings, about and Bible-font pages into the frame:
+// the reader's welcome page, the settings destination and the pages it opens,
+// and the restore's repaint of the open chapter. The pages themselves take what
+// they need in their constructors; only this file knows where it comes from.
+#include "home/settings_links.h"
+
+#if defined(TARVENE_HOME_HAS_READER) && defined(TARVENE_HOME_HAS_MODULES_MANAGER)
+#include "core/app_controller.h"
+#include "home/bible_fonts_page.h"
+#include "home/home_frame.h"
+#include "home/home_links.h"
+#include "home/settings_page.h"
+#include "home/welcome_page.h"
+#include "modules/manager/module_manager_page.h"
+#include "reader/ui/display_settings.h"
+#include "reader/ui/reader_host.h"
+#include "userdb/backup_actions.h"
+
+namespace tarvene {
+
+namespace {
+std::shared_ptr<AppController> sharedController() {
+  HomeFrame* frame = HomeFrame::instance();
+  return frame ? frame->sharedController() : nullptr;
+}
+
+void openModuleManager(QWidget* context) {
+  if (auto c = sharedController()) openModuleManagerPage(context, c);
+}
+}  // namespace
+
+SettingsPageLinks settingsPageLinks() {
+  SettingsPageLinks links;
+  links.pushPage = [](QWidget* context, QWidget* page) { pushPage(context, page); };
+  links.popPage = [](QWidget* context) { popPage(context); };
+  links.openModuleManager = openModuleManager;
+  links.openDisplaySettings = [](QWidget* context) {
+    auto c = sharedController();
+    if (!c) return;
+    showDisplaySettingsSheet(context, *c, [c](QWidget* host) {
+      pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
+    });
+  };
+  // The help page is not part of this build: its row stays out.
+  return links;
+}
+
+void linkSettingsPages() {
+  WelcomeLinks welcome;
+  welcome.openModuleManager = openModuleManager;
+  readerHost().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
+
+  destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
+    return new SettingsPage(*c, settingsPageLinks());
+  };
+
+  // A restored backup repaints the open chapter's marks at once.
+  backupHooks().reloadChapterAnnotations = [](AppController& c) {
+    if (const auto& reload = homeReaderLink().reloadChapterAnnotations) reload(c);
+  };
+}
+
+namespace {
+const bool linked = (linkSettingsPages(), true);
+}
+
+}  // namespace tarvene
+#endif

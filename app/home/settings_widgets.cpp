@@ -1,0 +1,106 @@
+#include "home/settings_widgets.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/icon_badge.h"
+#include "core/ui/icons.h"
+#include "core/ui/list_row.h"
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+QWidget* settingsScaffold(const QString& objectName, const QString& title, std::function<void()> back,
+                          QVBoxLayout*& column, QWidget*& scrollBody, int topInset, int maxWidth) {
+  const auto& theme = currentTheme();
+  auto* page = new QWidget;
+  page->setObjectName(objectName);
+  auto* outer = new QVBoxLayout(page);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+
+  auto* bar = new QWidget(page);
+  bar->setObjectName(QStringLiteral("page-app-bar"));
+  bar->setFixedHeight(56);
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(8, 4, 16, 4);
+  auto* backButton = new QToolButton(bar);
+  backButton->setObjectName(QStringLiteral("page-back"));
+  backButton->setIcon(themedIcon(IconKind::chevronLeft, theme.ink(), 22));
+  backButton->setIconSize(QSize(22, 22));
+  backButton->setToolTip(localize("뒤로"));
+  backButton->setAutoRaise(true);
+  backButton->setFixedSize(40, 40);
+  QObject::connect(backButton, &QToolButton::clicked, page, guarded([back] {
+                     if (back) back();
+                   }));
+  backButton->setVisible(static_cast<bool>(back));
+  row->addWidget(backButton);
+  auto* heading = new QLabel(title, bar);
+  heading->setObjectName(QStringLiteral("page-title"));
+  setTextRole(heading, TextRole::titleLarge);
+  row->addWidget(heading, 1);
+  outer->addWidget(bar);
+
+  auto* area = new QScrollArea(page);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  auto* centring = new QHBoxLayout(inner);
+  centring->setContentsMargins(0, topInset, 0, 32);
+  auto* body = new QWidget(inner);
+  body->setMaximumWidth(maxWidth);
+  column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  centring->addStretch(1);
+  centring->addWidget(body, 100);
+  centring->addStretch(1);
+  area->setWidget(inner);
+  // The grouped panels stand out from a raised page colour, as cards do the other way round.
+  inner->setObjectName(QStringLiteral("settings-scroll-body"));
+  area->viewport()->setObjectName(QStringLiteral("settings-viewport"));
+  bar->setAttribute(Qt::WA_StyledBackground);
+  page->setStyleSheet(QStringLiteral("#settings-scroll-body, #settings-viewport, #page-app-bar { background: %1; }")
+                          .arg(cardSurfaceColor(theme).name()));
+  outer->addWidget(area, 1);
+  scrollBody = body;
+  return page;
+}
+
+ListRow* badgeRow(const char* key, const QIcon& icon, const QColor& badge, const QString& title,
+                  const QString& subtitle, std::function<void()> onTap, bool chevron) {
+  auto* row = new ListRow(std::nullopt, title, subtitle);
+  row->setObjectName(QString::fromLatin1(key));
+  if (!icon.isNull()) row->setLeading(new IconBadge(icon, badge, 30));
+  if (onTap) {
+    row->setChevron(chevron);
+    QObject::connect(row, &ListRow::clicked, row, guarded([onTap] { onTap(); }));
+  }
+  return row;
+}
+
+ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, const QString& title,
+                   const QString& subtitle, bool value, std::function<void(bool)> onChange) {
+  auto* row = badgeRow(key, icon, badge, title, subtitle, {});
+  auto* box = new QCheckBox(row);
+  box->setObjectName(QString::fromLatin1(key) + QStringLiteral("-switch"));
+  box->setChecked(value);
+  box->setAccessibleName(title);
+  QObject::connect(box, &QCheckBox::toggled, row, guarded([onChange](bool on) {
+                     if (onChange) onChange(on);
+                   }));
+  row->setTrailing(box);
+  return row;
+}
+
+QCheckBox* rowSwitch(ListRow* row) { return row ? row->findChild<QCheckBox*>() : nullptr; }
+
+}  // namespace tarvene

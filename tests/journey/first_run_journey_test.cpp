@@ -1,0 +1,110 @@
+// A newcomer on a fresh installation, through the same entry the runner uses:
+// the welcome page is the whole window, English retranslates it, "역본 골라
+// 받기" reaches the module manager, and installing the King James Version
+// there leads to the reader on Genesis 1.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/app_controller.h"
+#include "core/entry.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/ui/segmented_picker.h"
+#include "core/ui/theme.h"
+#include "home/home_frame.h"
+#include "home/ui_language_picker.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/module_manager.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_page.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+QString labelText(QWidget* root, const char* name) {
+  auto* label = root ? root->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+  return label ? label->text() : QString();
+}
+
+void choose(SegmentedPicker* picker, int index) {
+  QTest::mouseClick(picker, Qt::LeftButton, {}, picker->segmentRect(index).center());
+}
+
+TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  appMain(window, {});
+  window.show();
+
+  // The welcome page is the window: no rail, no bottom bar, no text.
+  QWidget* welcome = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (welcome = window.findChild<QWidget*>("welcome-page")) != nullptr; },
+                              20000));
+  auto* frame = window.findChild<HomeFrame*>();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->readerOnly());
+  EXPECT_EQ(frame->rail(), nullptr);
+  EXPECT_EQ(frame->bottomBar(), nullptr);
+  EXPECT_EQ(labelText(welcome, "welcome-title"), QString::fromUtf8("타르벤"));
+  // The bundled library holds no Korean Bible: both pairs say why they cannot start.
+  ASSERT_TRUE(test::waitUntil([&] { return frame->controller().moduleManager->catalogue().has_value(); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QLabel*>("start-pairs-reason") != nullptr; }));
+  EXPECT_FALSE(window.findChild<QPushButton*>("start-ko-en")->isEnabled());
+  EXPECT_FALSE(window.findChild<QPushButton*>("start-en-ko")->isEnabled());
+  EXPECT_TRUE(labelText(&window, "start-pairs-reason").contains(QStringLiteral("ko-krv")));
+  // Qt's own dialogs speak the UI language too.
+  EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  test::grabScreenshot(window, QStringLiteral("journey-welcome-ko"));
+
+  // English, at once and without a restart.
+  auto* picker = window.findChild<UiLanguagePicker*>();
+  ASSERT_NE(picker, nullptr);
+  choose(picker->picker(), 1);
+  EXPECT_EQ(uiLang(), UiLang::en);
+  ASSERT_TRUE(test::waitUntil([&] { return labelText(&window, "welcome-title") == QStringLiteral("Tarvene"); }));
+  EXPECT_EQ(frame->controller().settings().text(QStringLiteral("uiLang")), QStringLiteral("en"));
+  EXPECT_EQ(window.findChild<QPushButton*>("welcome-choose-bibles")->text(), QStringLiteral("Choose Bibles to download"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
+  test::grabScreenshot(window, QStringLiteral("journey-welcome-en"));
+
+  // "역본 골라 받기" opens the module manager over the welcome page.
+  window.findChild<QPushButton*>("welcome-choose-bibles")->click();
+  ModuleManagerPage* manager = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
+  EXPECT_EQ(frame->pushedCount(), 1);
+  QToolButton* download = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    QWidget* row = manager->findChild<QWidget*>("catalogue-en-kjv");
+    download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+    return download && download->isEnabled();
+  }, 20000));
+  download->click();
+
+  // The first Bible takes the newcomer to the reader on Genesis 1.
+  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+  auto& reader = frame->controller().state<ReaderState>();
+  ASSERT_TRUE(reader.currentVersion);
+  EXPECT_EQ(reader.currentVersion->id, QStringLiteral("en-kjv"));
+  EXPECT_EQ(reader.book, 1);
+  EXPECT_EQ(reader.chapter, 1);
+  EXPECT_FALSE(reader.rows.empty());
+  EXPECT_TRUE(reader.rows.front().text.startsWith(QStringLiteral("In the beginning")));
+  auto* page = qobject_cast<ReaderPage*>(frame->page());
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return !page->showsWelcome(); }));
+  EXPECT_EQ(window.findChild<QWidget*>("welcome-page"), nullptr);
+  EXPECT_NE(frame->rail(), nullptr);
+  test::grabScreenshot(window, QStringLiteral("journey-reader-en"));
+}
+
+}  // namespace
+}  // namespace tarvene
