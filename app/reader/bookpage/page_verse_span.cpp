@@ -86,7 +86,8 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   for (;;) {
     QTextLine line = layout_->createLine();
     if (!line.isValid()) break;
-    if (width >= 0) line.setLineWidth(width);
+    // Without a limit the line is as wide as the toolkit allows.
+    line.setLineWidth(width >= 0 ? width : 1.0e6);
     const double a = line.ascent(), d = line.descent();
     const double lineBox = std::max(box, 0.0);
     // Leading shared in proportion to ascent and descent, so a taller box
