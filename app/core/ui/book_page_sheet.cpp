@@ -41,6 +41,7 @@ constexpr double kInsetX = 5, kInsetTop = 4;
 QFont noteFont() {
   QFont f;
   f.setFamilies(themeFontFamilies());
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const double dpi = screen && screen->logicalDotsPerInchY() > 0 ? screen->logicalDotsPerInchY() : 96.0;
   f.setPointSizeF(kTextSize * 72.0 / dpi);

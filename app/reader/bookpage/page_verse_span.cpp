@@ -29,11 +29,31 @@ QTextCharFormat charFormat(const PageTextStyle& style) {
 }  // namespace
 
 QFont PageTextStyle::font() const {
+  // Pagination asks for the same few fonts hundreds of times per chapter.
+  struct Entry {
+    QStringList families;
+    double size;
+    int weight;
+    QFont font;
+  };
+  static thread_local std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.size == size && e.weight == weight && e.families == families) return e.font;
+  // Every property set here: an unset one would follow the application's
+  // font (the theme's letter spacing) and lines would break differently.
   QFont f;
+  f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+  f.setWordSpacing(0);
+  f.setStretch(QFont::Unstretched);
+  f.setCapitalization(QFont::MixedCase);
+  f.setItalic(false);
+  f.setUnderline(false);
   if (!families.isEmpty()) f.setFamilies(families);
   f.setPointSizeF(std::max(1.0, size) * pointsPerPixel());
   f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
   f.setKerning(true);
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.push_back({families, size, weight, f});
   return f;
 }
 
@@ -72,6 +92,8 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   option.setTextDirection(Qt::LeftToRight);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout_->setTextOption(option);
+  // Both runs carry their format: a run without one would be drawn in the
+  // painter's resolution of the layout font rather than the measured one.
   QList<QTextLayout::FormatRange> formats;
   if (span_.labelLength > 0) formats.append({0, span_.labelLength, charFormat(span_.numberStyle)});
   if (span_.text.size() > span_.labelLength)

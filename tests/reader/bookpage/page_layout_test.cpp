@@ -2,6 +2,8 @@
 // Version), hit-testing, the layout cache and where ink strokes sit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QStringList>
 
 #include "core/l10n/localize.h"
@@ -66,6 +68,21 @@ TEST(PageTextStyles, FollowTheFontSizeOfThePageHeight) {
   EXPECT_DOUBLE_EQ(pageFontSize(pageGeometryFor(400, 300), 1.0), 10.5);
   EXPECT_DOUBLE_EQ(pageFontSize(pageGeometryFor(3000, 2000), 1.5), 33.0);
   EXPECT_DOUBLE_EQ(pageTextStyles(g, 1.3, false, {}).fs(), 1.3 * fs);
+}
+
+TEST(PageTextStyles, FontsDoNotFollowTheApplicationFont) {
+  const QFont saved = QApplication::font();
+  QFont spaced = saved;
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing, 3);
+  spaced.setWordSpacing(4);
+  QApplication::setFont(spaced);
+  PageTextStyle style;
+  style.size = 17.77;  // a size no other test has asked for
+  const QFont font = style.font();
+  QApplication::setFont(saved);
+  EXPECT_EQ(font.letterSpacing(), 0);
+  EXPECT_EQ(font.wordSpacing(), 0);
+  EXPECT_NEAR(QFontInfo(font).pixelSize(), 18, 1);
 }
 
 // ---- Pagination ------------------------------------------------------------
