@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QPaintDevice>
 #include <algorithm>
 
 #include "core/l10n/localize.h"
@@ -20,7 +21,47 @@ QColor withAlpha(QColor c, double opacity) {
 
 }  // namespace
 
+namespace {
+
+void paintPaper(const BookPageBackgroundPainter& paper, QPainter& p, const QSizeF& size);
+
+}  // namespace
+
 void BookPageBackgroundPainter::paint(QPainter& p, const QSizeF& size) const {
+  // The paper's gradients cost more than the page's text; the few papers a
+  // view shows are drawn once and blitted after.
+  struct Entry {
+    QColor colour;
+    bool left, two;
+    QSizeF size;
+    qreal dpr;
+    QImage image;
+  };
+  static thread_local std::vector<Entry> cache;
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  for (const Entry& e : cache) {
+    if (e.colour == paperColour && e.left == isLeftPage && e.two == twoPage && e.size == size && e.dpr == dpr) {
+      p.drawImage(QRectF(QPointF(), size), e.image);
+      return;
+    }
+  }
+  QImage image((size * dpr).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  {
+    QPainter ip(&image);
+    paintPaper(*this, ip, size);
+  }
+  p.drawImage(QRectF(QPointF(), size), image);
+  if (cache.size() >= 6) cache.erase(cache.begin());
+  cache.push_back({paperColour, isLeftPage, twoPage, size, dpr, std::move(image)});
+}
+
+namespace {
+
+void paintPaper(const BookPageBackgroundPainter& paper, QPainter& p, const QSizeF& size) {
+  const QColor& paperColour = paper.paperColour;
+  const bool isLeftPage = paper.isLeftPage, twoPage = paper.twoPage;
   const double w = size.width(), h = size.height();
   const QRectF page(0, 0, w, h);
   p.save();
@@ -53,6 +94,8 @@ void BookPageBackgroundPainter::paint(QPainter& p, const QSizeF& size) const {
   }
   p.restore();
 }
+
+}  // namespace
 
 QString runningHeadText(const QString& bookName, int chapter) {
   return localize("{0} {1}장", {bookName, QString::number(chapter)});
