@@ -32,10 +32,11 @@ const char* const kKjvFile = "bible/en-kjv.sqlite.gz";
 QString unpackKingJames(const QString& library, const QString& folder) {
   QFile manifestFile(library + QStringLiteral("/manifest.json"));
   if (!manifestFile.open(QIODevice::ReadOnly)) return {};
-  const QJsonArray modules = QJsonDocument::fromJson(manifestFile.readAll()).object().value(QStringLiteral("modules")).toArray();
+  const QJsonArray modules =
+      QJsonDocument::fromJson(manifestFile.readAll()).object().value(QStringLiteral("modules")).toArray();
   bool listed = false;
-  for (const auto& m : modules) listed |= m.toObject().value(QStringLiteral("file")).toString() + QStringLiteral(".gz") ==
-                                          QLatin1String(kKjvFile);
+  for (const auto& m : modules)
+    listed |= m.toObject().value(QStringLiteral("file")).toString() + QStringLiteral(".gz") == QLatin1String(kKjvFile);
   if (!listed) return {};
   const QByteArray gzPath = (library + QLatin1Char('/') + QLatin1String(kKjvFile)).toLocal8Bit();
   gzFile in = gzopen(gzPath.constData(), "rb");
@@ -154,8 +155,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  const QString library = qEnvironmentVariable("TARVENE_MODULE_LIBRARY",
-                                               QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library"));
+  const QString library =
+      qEnvironmentVariable("TARVENE_MODULE_LIBRARY", QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library"));
   QTemporaryDir temp;
   const QString path = unpackKingJames(library, temp.path());
   if (path.isEmpty()) {
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
   Bible kjv;
   kjv.version = BibleVersion::open(path);
   {
-    db::Statement list = kjv.version->database.prepare("SELECT DISTINCT book, chapter FROM verses ORDER BY book, chapter");
+    db::Statement list =
+        kjv.version->database.prepare("SELECT DISTINCT book, chapter FROM verses ORDER BY book, chapter");
     while (list.step()) kjv.chapters.emplace_back(static_cast<int>(list.int64(0)), static_cast<int>(list.int64(1)));
   }
   for (const auto& [book, chapter] : kjv.chapters) kjv.rows.push_back(kjv.version->readChapterVerses(book, chapter));

@@ -83,8 +83,8 @@ void AnswerOptionTile::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath shape;
   shape.addRoundedRect(QRectF(rect()), kRadius, kRadius);
-  const QColor fill = fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().value<QColor>()
-                                                                    : fillFor(verdict_);
+  const QColor fill =
+      fill_.state() == QAbstractAnimation::Running ? fill_.currentValue().value<QColor>() : fillFor(verdict_);
   p.fillPath(shape, fill);
   if (onTap_ && isDown()) p.fillPath(shape, withOpacity(t.ink(), 0.08));
   if (hasFocus()) {
@@ -106,8 +106,8 @@ void AnswerOptionTile::paintEvent(QPaintEvent*) {
     const QPointF o = icon.topLeft();
     const double s = kIcon;
     if (*verdict_) {
-      p.drawPolyline(QPolygonF({o + QPointF(0.28 * s, 0.52 * s), o + QPointF(0.44 * s, 0.68 * s),
-                                o + QPointF(0.73 * s, 0.36 * s)}));
+      p.drawPolyline(QPolygonF(
+          {o + QPointF(0.28 * s, 0.52 * s), o + QPointF(0.44 * s, 0.68 * s), o + QPointF(0.73 * s, 0.36 * s)}));
     } else {
       p.drawLine(o + QPointF(0.34 * s, 0.34 * s), o + QPointF(0.66 * s, 0.66 * s));
       p.drawLine(o + QPointF(0.66 * s, 0.34 * s), o + QPointF(0.34 * s, 0.66 * s));

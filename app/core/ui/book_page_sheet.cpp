@@ -85,7 +85,11 @@ QTransform noteTransform(const QRectF& box, double angle) {
 
 MarginStickyTile::MarginStickyTile(QString text, QColor paper, Brightness brightness, bool leftSide,
                                    std::function<void()> onTap, QWidget* parent)
-    : QWidget(parent), text_(std::move(text)), paper_(paper), brightness_(brightness), leftSide_(leftSide),
+    : QWidget(parent),
+      text_(std::move(text)),
+      paper_(paper),
+      brightness_(brightness),
+      leftSide_(leftSide),
       onTap_(std::move(onTap)) {
   setFixedSize(static_cast<int>(kWidth) + 2 * kPadX, static_cast<int>(kHeight) + 2 * kPadY);
   setAttribute(Qt::WA_NoSystemBackground);

@@ -84,7 +84,7 @@ class BookPageSheet : public QWidget {
     bool ribbon = false;
     PageLayerPainter ribbonPainter;  // the book ribbon when empty
     Brightness brightness = Brightness::light;
-    std::vector<MarginNote> stickies;  // in page order
+    std::vector<MarginNote> stickies;           // in page order
     std::function<void(int note)> onStickyTap;  // none: the notes ignore taps
   };
   static constexpr int kRibbonWidth = 14, kRibbonHeight = 90, kRibbonRise = 6;

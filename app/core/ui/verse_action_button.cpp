@@ -23,9 +23,7 @@ VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<vo
   if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
-QSize VerseActionButton::sizeHint() const {
-  return {kWidth, kPadY + kSquare + kGap + fontMetrics().height() + kPadY};
-}
+QSize VerseActionButton::sizeHint() const { return {kWidth, kPadY + kSquare + kGap + fontMetrics().height() + kPadY}; }
 
 QString VerseActionButton::shownLabel() const { return fontMetrics().elidedText(text(), Qt::ElideRight, kWidth); }
 

@@ -1,9 +1,9 @@
 #include "reader/bookpage/book_page_painters.h"
 
 #include <QLinearGradient>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QPaintDevice>
 #include <algorithm>
 
 #include "core/l10n/localize.h"
@@ -78,7 +78,8 @@ void paintPaper(const BookPageBackgroundPainter& paper, QPainter& p, const QSize
     const double band = 0.07 * w;
     const bool spineRight = isLeftPage;
     const QRectF spine = spineRight ? QRectF(w - band, 0, band, h) : QRectF(0, 0, band, h);
-    QLinearGradient shade(spineRight ? QPointF(w, 0) : QPointF(0, 0), spineRight ? QPointF(w - band, 0) : QPointF(band, 0));
+    QLinearGradient shade(spineRight ? QPointF(w, 0) : QPointF(0, 0),
+                          spineRight ? QPointF(w - band, 0) : QPointF(band, 0));
     shade.setColorAt(0, QColor(0, 0, 0, qRound(0.28 * 255)));
     shade.setColorAt(1, QColor(0, 0, 0, 0));
     p.fillRect(spine, shade);
@@ -171,7 +172,8 @@ void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
       p.setBrush(highlightBandColour(*look.highlight, dark));
       for (const QRectF& box : layout.lineBoxes()) {
         const double bh = box.height();
-        const QRectF band(QPointF(box.left() - 1, box.top() + 0.3 * bh), QPointF(box.right() + 1, box.bottom() - 0.08 * bh));
+        const QRectF band(QPointF(box.left() - 1, box.top() + 0.3 * bh),
+                          QPointF(box.right() + 1, box.bottom() - 0.08 * bh));
         p.drawRoundedRect(band.translated(origin), 2, 2);
       }
     }
@@ -181,8 +183,7 @@ void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
   {
     PageTextStyle style = styles.base;
     style.size = 0.7 * fs;
-    const PageTextLayout number(
-        plainPageSpan(QStringLiteral("— %1 —").arg(page->index + 1), style), -1);
+    const PageTextLayout number(plainPageSpan(QStringLiteral("— %1 —").arg(page->index + 1), style), -1);
     number.draw(p, QPointF((w - number.width()) / 2, B + (h - B - number.height()) / 2));
   }
 

@@ -67,7 +67,8 @@ BookPageSheet::Layers bookPageLayers(const BookPagePanelInput& input) {
   layers.twoPage = input.geometry.twoPage;
   layers.leftPage = input.leftPage;
   layers.brightness = input.brightness;
-  const BookPageBackgroundPainter paper = pageBackgroundPainter(input.brightness, input.leftPage, input.geometry.twoPage);
+  const BookPageBackgroundPainter paper =
+      pageBackgroundPainter(input.brightness, input.leftPage, input.geometry.twoPage);
   layers.paper = [paper](QPainter& p, const QSizeF& size) { paper.paint(p, size); };
   layers.content = contentLayer(input);
   layers.ribbonPainter = [](QPainter& p, const QSizeF& size) { PageRibbonPainter().paint(p, size); };
@@ -76,8 +77,8 @@ BookPageSheet::Layers bookPageLayers(const BookPagePanelInput& input) {
   layers.ribbon = pageHasBookmark(*input.chapter, *page);
   std::vector<Sticky> stickies;
   for (const PageSticky& s : pageStickies(*input.chapter, *page, input.geometry)) {
-    layers.stickies.push_back({s.anchorTop, s.sticky->text,
-                               stickyPaperColor(s.sticky->color, input.brightness == Brightness::dark)});
+    layers.stickies.push_back(
+        {s.anchorTop, s.sticky->text, stickyPaperColor(s.sticky->color, input.brightness == Brightness::dark)});
     stickies.push_back(*s.sticky);
   }
   if (input.onStickyTap) {
@@ -122,8 +123,8 @@ const PagePiece* BookPagePanel::verseAt(QPointF widgetPoint) const {
 BlankBookPage* makeBlankBookPagePanel(QSize pageSize, bool twoPage, bool leftPage, Brightness brightness,
                                       QWidget* parent) {
   const BookPageBackgroundPainter paper = pageBackgroundPainter(brightness, leftPage, twoPage);
-  return new BlankBookPage(pageSize, twoPage, leftPage, [paper](QPainter& p, const QSizeF& size) { paper.paint(p, size); },
-                           parent);
+  return new BlankBookPage(
+      pageSize, twoPage, leftPage, [paper](QPainter& p, const QSizeF& size) { paper.paint(p, size); }, parent);
 }
 
 }  // namespace tarvene

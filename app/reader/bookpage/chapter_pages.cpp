@@ -11,8 +11,8 @@
 
 namespace tarvene {
 
-PageLayoutKey pageLayoutKey(const QString& versionId, int book, int chapter, int rowCount,
-                            const PageGeometry& geometry, const PageTextStyles& styles) {
+PageLayoutKey pageLayoutKey(const QString& versionId, int book, int chapter, int rowCount, const PageGeometry& geometry,
+                            const PageTextStyles& styles) {
   PageLayoutKey key;
   key.versionId = versionId;
   key.book = book;
@@ -102,9 +102,8 @@ ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cac
   return chapter;
 }
 
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache,
-                                                  PageTurn direction, const PageGeometry& geometry,
-                                                  const PageTextStyles& styles) {
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, PageTurn direction,
+                                                  const PageGeometry& geometry, const PageTextStyles& styles) {
   ReaderState& state = controller.state<ReaderState>();
   const auto next = neighbourChapter(state.books, state.book, state.chapter, direction);
   if (!next) return std::nullopt;

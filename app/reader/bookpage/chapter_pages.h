@@ -33,8 +33,8 @@ struct PageLayoutKey {
   }
 };
 
-PageLayoutKey pageLayoutKey(const QString& versionId, int book, int chapter, int rowCount,
-                            const PageGeometry& geometry, const PageTextStyles& styles);
+PageLayoutKey pageLayoutKey(const QString& versionId, int book, int chapter, int rowCount, const PageGeometry& geometry,
+                            const PageTextStyles& styles);
 
 // Finished layouts of one book-page view; emptied whole once it holds more than 12.
 class PageLayoutCache {
@@ -71,8 +71,7 @@ std::optional<std::pair<int, int>> neighbourChapter(const std::vector<BookInfo>&
 
 ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cache, const PageGeometry& geometry,
                                  const PageTextStyles& styles);
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache,
-                                                  PageTurn direction, const PageGeometry& geometry,
-                                                  const PageTextStyles& styles);
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, PageTurn direction,
+                                                  const PageGeometry& geometry, const PageTextStyles& styles);
 
 }  // namespace tarvene

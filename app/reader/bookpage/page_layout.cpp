@@ -80,8 +80,8 @@ QString chapterHeading(const QString& bookName, int chapter) {
   return localize("제 {0} 장", {QString::number(chapter)});
 }
 
-std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF textArea,
-                                      const PageTextStyles& styles, const QString& heading) {
+std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF textArea, const PageTextStyles& styles,
+                                      const QString& heading) {
   const double W = textArea.width(), H = textArea.height();
   const double g = styles.columnGap, fs = styles.fs();
   const double c = std::floor((W - g) / 2);
@@ -134,8 +134,8 @@ std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF 
       const int e = line.textEnd - (s == 0 ? layout.span().labelLength : 0) + s;
       if (e > s || y == 0) {
         const int end = n == 0 ? 0 : std::clamp(e, s + 1, n);
-        pieces.push_back({row.verse, s, end, s == 0, end >= n,
-                          QRectF(QPointF(x, y), QPointF(x + c, y + line.bottom()))});
+        pieces.push_back(
+            {row.verse, s, end, s == 0, end >= n, QRectF(QPointF(x, y), QPointF(x + c, y + line.bottom()))});
         s = end;
         while (s < n && row.text[s] == QLatin1Char(' ')) ++s;
         nextColumn();

@@ -48,7 +48,7 @@ struct PagePiece {
 
 struct BookPage {
   int index = 0;
-  double headingHeight = 0;  // non-zero only on the chapter's first page
+  double headingHeight = 0;       // non-zero only on the chapter's first page
   std::vector<PagePiece> pieces;  // first column top to bottom, then the second
   bool operator==(const BookPage&) const = default;
 };
@@ -70,8 +70,8 @@ struct ChapterPages {
 QString chapterHeading(const QString& bookName, int chapter);
 
 // The chapter's pages for a text area; at least one page.
-std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF textArea,
-                                      const PageTextStyles& styles, const QString& heading);
+std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF textArea, const PageTextStyles& styles,
+                                      const QString& heading);
 
 // The distance from a point to a rectangle; 0 inside.
 double distanceToRect(QPointF point, const QRectF& rect);

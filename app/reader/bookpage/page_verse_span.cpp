@@ -97,8 +97,8 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   QList<QTextLayout::FormatRange> formats;
   if (span_.labelLength > 0) formats.append({0, span_.labelLength, charFormat(span_.numberStyle)});
   if (span_.text.size() > span_.labelLength)
-    formats.append({span_.labelLength, static_cast<int>(span_.text.size()) - span_.labelLength,
-                    charFormat(span_.textStyle)});
+    formats.append(
+        {span_.labelLength, static_cast<int>(span_.text.size()) - span_.labelLength, charFormat(span_.textStyle)});
   layout_->setFormats(formats);
   layout_->setCacheEnabled(true);
 

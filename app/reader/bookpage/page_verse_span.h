@@ -19,11 +19,11 @@ class QPainter;
 namespace tarvene {
 
 struct PageTextStyle {
-  double size = 14;           // px
-  double lineHeight = 1.55;   // a multiple of the size
+  double size = 14;          // px
+  double lineHeight = 1.55;  // a multiple of the size
   int weight = 400;
   QColor color;
-  QStringList families;       // empty: the toolkit's default
+  QStringList families;  // empty: the toolkit's default
   bool underline = false;
   QColor underlineColor;
   double underlineThickness = 1.0;
@@ -62,7 +62,7 @@ PageVerseSpan plainPageSpan(const QString& text, const PageTextStyle& style);
 class PageTextLayout {
  public:
   struct Line {
-    double top = 0;       // of the line box
+    double top = 0;  // of the line box
     double baseline = 0;
     double ascent = 0, descent = 0;
     double left = 0, naturalWidth = 0;

@@ -146,7 +146,8 @@ TEST_F(BookPageBlocksTest, SheetStacksItsLayersAndBlankPageShowsPaperOnly) {
   EXPECT_EQ(sheet.geometry().topLeft() + sheet.pageRect().topLeft(), QPoint(100, 50));
   const QImage image = sheet.renderPage(2);
   EXPECT_EQ(image.size(), QSize(600, 840));
-  EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("paper"), QStringLiteral("content"), QStringLiteral("ribbon")}));
+  EXPECT_EQ(order,
+            (std::vector<QString>{QStringLiteral("paper"), QStringLiteral("content"), QStringLiteral("ribbon")}));
   ASSERT_EQ(sheet.stickyTiles().size(), 2u);
   sheet.show();
   MarginStickyTile* second = sheet.stickyTiles()[1];
@@ -174,8 +175,10 @@ TEST_F(BookPageBlocksTest, Screenshots) {
     swatches->addStretch();
     column->addLayout(swatches);
     column->addWidget(new AnswerOptionTile(QStringLiteral("In the beginning was the Word"), std::nullopt, true, {}));
-    column->addWidget(new AnswerOptionTile(QStringLiteral("태초에 하나님이 천지를 창조하시니라"), std::nullopt, false, {}));
-    column->addWidget(new AnswerOptionTile(QStringLiteral("And the earth was without form"), std::nullopt, std::nullopt, [] {}));
+    column->addWidget(
+        new AnswerOptionTile(QStringLiteral("태초에 하나님이 천지를 창조하시니라"), std::nullopt, false, {}));
+    column->addWidget(
+        new AnswerOptionTile(QStringLiteral("And the earth was without form"), std::nullopt, std::nullopt, [] {}));
     auto* actions = new QHBoxLayout;
     actions->setSpacing(4);
     for (const char* label : {"복사", "공유", "여러 절", "포스트잇", "노트에 넣기", "역본 비교"})
@@ -193,7 +196,8 @@ TEST_F(BookPageBlocksTest, Screenshots) {
     notes->addStretch();
     column->addLayout(notes);
     frame.resize(560, 420);
-    EXPECT_FALSE(grabScreenshot(frame, QStringLiteral("core_book_page_blocks_%1").arg(dark ? "dark" : "light")).isEmpty());
+    EXPECT_FALSE(
+        grabScreenshot(frame, QStringLiteral("core_book_page_blocks_%1").arg(dark ? "dark" : "light")).isEmpty());
   }
 }
 

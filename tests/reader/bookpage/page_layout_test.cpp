@@ -1,5 +1,7 @@
 // Page geometry, pagination (also over every chapter of the bundled King James
 // Version), hit-testing, the layout cache and where ink strokes sit.
+#include "reader/bookpage/page_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,7 +11,6 @@
 #include "core/l10n/localize.h"
 #include "kjv_fixture.h"
 #include "reader/bookpage/chapter_pages.h"
-#include "reader/bookpage/page_layout.h"
 
 namespace tarvene::test {
 namespace {
@@ -24,14 +25,13 @@ struct GeometryCase {
 
 TEST(PageGeometry, FollowsTheBodySize) {
   const GeometryCase cases[] = {
-      {1000, 700, true, 425, 608},   // 1000 > 1.15 × 636: two pages of ⌊425.6⌋ × ⌊608⌋
-      {819, 700, false, 425, 608},   // narrower than 820: one page of the 0.7 ratio
+      {1000, 700, true, 425, 608},    // 1000 > 1.15 × 636: two pages of ⌊425.6⌋ × ⌊608⌋
+      {819, 700, false, 425, 608},    // narrower than 820: one page of the 0.7 ratio
       {1000, 1000, false, 635, 908},  // not wider than 1.15 × 936
-      {1400, 700, true, 425, 608},   // the height bounds the page
-      {1400, 1000, true, 635, 908},
-      {600, 900, false, 565, 808},   // at least 600 wide: still the 0.7 ratio
-      {599, 900, false, 583, 808},   // narrow: (A − 16) wide, at most B − 92 high
-      {400, 900, false, 384, 619},   // … and at most (A − 16) / 0.62 high
+      {1400, 700, true, 425, 608},    // the height bounds the page
+      {1400, 1000, true, 635, 908},  {600, 900, false, 565, 808},  // at least 600 wide: still the 0.7 ratio
+      {599, 900, false, 583, 808},                                 // narrow: (A − 16) wide, at most B − 92 high
+      {400, 900, false, 384, 619},                                 // … and at most (A − 16) / 0.62 high
       {400, 500, false, 384, 408},
   };
   for (const GeometryCase& c : cases) {
@@ -159,7 +159,8 @@ QString paginationFault(const std::vector<VerseRow>& rows, const std::vector<Boo
     int expectedStart = 0;
     for (size_t i = 0; i < pieces.size(); ++i) {
       const PagePiece& piece = pieces[i];
-      if (piece.start != expectedStart) return QStringLiteral("v%1 piece %2 starts at %3").arg(row.verse).arg(i).arg(piece.start);
+      if (piece.start != expectedStart)
+        return QStringLiteral("v%1 piece %2 starts at %3").arg(row.verse).arg(i).arg(piece.start);
       if (piece.startsVerse != (i == 0)) return QStringLiteral("v%1 number flag").arg(row.verse);
       if (piece.endsVerse != (i + 1 == pieces.size())) return QStringLiteral("v%1 end flag").arg(row.verse);
       if (n > 0 && piece.end <= piece.start) return QStringLiteral("v%1 empty piece").arg(row.verse);
@@ -172,7 +173,8 @@ QString paginationFault(const std::vector<VerseRow>& rows, const std::vector<Boo
       while (next < n && row.text[next] == QLatin1Char(' ')) ++next;
       expectedStart = next;
     }
-    if (pieces.back().end != n) return QStringLiteral("v%1 ends at %2 of %3").arg(row.verse).arg(pieces.back().end).arg(n);
+    if (pieces.back().end != n)
+      return QStringLiteral("v%1 ends at %2 of %3").arg(row.verse).arg(pieces.back().end).arg(n);
   }
   return {};
 }
@@ -209,7 +211,8 @@ TEST(Pagination, AVerseWhoseFirstLineDoesNotFitStartsInTheNextColumn) {
   const double c = 150;
   // Room for the heading and exactly one line of the first verse.
   const QString heading = QStringLiteral("H");
-  const double headingHeight = paginateChapter({}, QSizeF(2 * c + styles.columnGap, 1000), styles, heading)[0].headingHeight;
+  const double headingHeight =
+      paginateChapter({}, QSizeF(2 * c + styles.columnGap, 1000), styles, heading)[0].headingHeight;
   const QSizeF area(2 * c + styles.columnGap, headingHeight + lineBox + 0.5 * lineBox);
   const std::vector<VerseRow> rows{{1, QStringLiteral("One."), {}}, {2, QStringLiteral("Two words."), {}}};
   const auto pages = paginateChapter(rows, area, styles, heading);
@@ -223,7 +226,8 @@ TEST(Pagination, AVerseWhoseFirstLineDoesNotFitStartsInTheNextColumn) {
 }
 
 TEST(Pagination, AnEmptyVerseIsItsNumberAlone) {
-  const std::vector<VerseRow> rows{{1, QStringLiteral("Text."), {}}, {2, QString(), {}}, {3, QStringLiteral("More."), {}}};
+  const std::vector<VerseRow> rows{
+      {1, QStringLiteral("Text."), {}}, {2, QString(), {}}, {3, QStringLiteral("More."), {}}};
   const auto pages = paginateChapter(rows, spreadArea(), spreadStyles(), QStringLiteral("H"));
   ASSERT_EQ(pages.size(), 1u);
   ASSERT_EQ(pages[0].pieces.size(), 3u);
@@ -280,11 +284,11 @@ TEST(VerseBoxAt, FindsThePieceUnderThePointElseTheNearest) {
     int piece;
   };
   const Case cases[] = {
-      {{10, 10}, 0},   {{10, 40}, 1},     // the bottom edge belongs to the piece below
+      {{10, 10}, 0},     {{10, 40}, 1},  // the bottom edge belongs to the piece below
       {{99.9, 99.9}, 1}, {{130, 5}, 2},  {{130, 35}, 3},
-      {{-30, 20}, 0},  {{50, 400}, 1},    // margins find the nearest piece
+      {{-30, 20}, 0},    {{50, 400}, 1},  // margins find the nearest piece
       {{110, 20}, 0},                     // 10 px from pieces 0 and 2: the first wins
-      {{300, 45}, 3},  {{110, 45}, 1},
+      {{300, 45}, 3},    {{110, 45}, 1},
   };
   for (const Case& c : cases) {
     const PagePiece* hit = verseBoxAt(page, c.point);
@@ -378,7 +382,7 @@ TEST(PageLayoutCache, LaysOutAgainOnlyWhenTheLayoutInputsChange) {
   pagesFor(g, spaced);  // the line height
   EXPECT_EQ(cache.paginations(), 4);
   pagesFor(pageGeometryFor(1200, 800), styles);  // the text area
-  pagesFor(g, styles, QStringLiteral("b"));       // the version
+  pagesFor(g, styles, QStringLiteral("b"));      // the version
   EXPECT_EQ(cache.paginations(), 6);
   pagesFor(g, styles);
   EXPECT_EQ(cache.paginations(), 6);
@@ -463,7 +467,8 @@ TEST(InkAnchors, AStrokeOnAContinuationPageIsDrawnOnceWhereItWasDrawn) {
   // A page filled by verse 2's continuation alone.
   const BookPage* continuation = nullptr;
   for (const BookPage& page : pages) {
-    const bool anyStart = std::any_of(page.pieces.begin(), page.pieces.end(), [](const PagePiece& p) { return p.startsVerse; });
+    const bool anyStart =
+        std::any_of(page.pieces.begin(), page.pieces.end(), [](const PagePiece& p) { return p.startsVerse; });
     if (!anyStart && !page.pieces.empty()) {
       continuation = &page;
       break;

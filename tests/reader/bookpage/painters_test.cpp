@@ -171,8 +171,8 @@ TEST(BookPagePainter, BandsInEveryPieceOfAHighlightedVerseAndInkOnlyWhereItsVers
   stroke.verse = 2;
   stroke.color = 0xFF0000FF;
   stroke.width = 0.3;
-  stroke.points = storedInkPoints({*start, false}, {start->rect.topLeft() + QPointF(10, 10),
-                                                    start->rect.topLeft() + QPointF(80, 12)}, styles.fs());
+  stroke.points = storedInkPoints(
+      {*start, false}, {start->rect.topLeft() + QPointF(10, 10), start->rect.topLeft() + QPointF(80, 12)}, styles.fs());
   chapter->ink = {stroke};
 
   BookPagePainter painter;
@@ -328,8 +328,8 @@ TEST(BookPageScreenshots, KjvSpreadLightAndDark) {
     const BookPage& left = chapter->pages[0];
     const BookPage& right = chapter->pages[1];
     // A verse that runs on into the next column.
-    const auto split = std::find_if(left.pieces.begin(), left.pieces.end(),
-                                    [](const PagePiece& p) { return !p.endsVerse; });
+    const auto split =
+        std::find_if(left.pieces.begin(), left.pieces.end(), [](const PagePiece& p) { return !p.endsVerse; });
     ASSERT_NE(split, left.pieces.end());
     const auto addMark = [&](int verse, auto&& set) {
       VerseMark& m = chapter->marks[verse];
@@ -340,11 +340,11 @@ TEST(BookPageScreenshots, KjvSpreadLightAndDark) {
     addMark(3, [](VerseMark& m) { m.bookmark = true; });
     addMark(5, [](VerseMark& m) { m.underline = true; });
     addMark(right.pieces[2].verse, [](VerseMark& m) { m.highlight = HighlightColor::green; });
-    chapter->stickies[1].push_back(initSticky(43, 1, 1, StickyColor::yellow, QStringLiteral("The Word was in the beginning")));
+    chapter->stickies[1].push_back(
+        initSticky(43, 1, 1, StickyColor::yellow, QStringLiteral("The Word was in the beginning")));
     chapter->stickies[1].push_back(initSticky(43, 1, 1, StickyColor::pink, QStringLiteral("말씀이 육신이 되어")));
-    const int rightVerse = std::find_if(right.pieces.begin(), right.pieces.end(), [](const PagePiece& p) {
-                             return p.startsVerse;
-                           })->verse;
+    const int rightVerse =
+        std::find_if(right.pieces.begin(), right.pieces.end(), [](const PagePiece& p) { return p.startsVerse; })->verse;
     chapter->stickies[rightVerse].push_back(
         initSticky(43, 1, rightVerse, StickyColor::green, QStringLiteral("Behold the Lamb of God")));
     // A pen stroke under verse 4 and a marker over a verse of the right page.
@@ -366,8 +366,9 @@ TEST(BookPageScreenshots, KjvSpreadLightAndDark) {
     marker.marker = true;
     const auto anchor = inkAnchorFor(right, markerPiece.rect.topLeft() + QPointF(10, 12));
     marker.verse = anchor->piece.verse;
-    marker.points = storedInkPoints(*anchor, {markerPiece.rect.topLeft() + QPointF(10, 12),
-                                              markerPiece.rect.topLeft() + QPointF(150, 12)}, styles.fs());
+    marker.points = storedInkPoints(
+        *anchor, {markerPiece.rect.topLeft() + QPointF(10, 12), markerPiece.rect.topLeft() + QPointF(150, 12)},
+        styles.fs());
     chapter->ink = {pen, marker};
 
     QWidget host;
