@@ -23,6 +23,7 @@
 #include "core/ui/palette.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/verse_action_button.h"
 #include "notes/note_links.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
@@ -172,38 +173,6 @@ class Swatch : public QAbstractButton {
  private:
   QColor color_;
   bool chosen_;
-};
-
-// A tile of the action row: the icon in a rounded square, the label below.
-class ActionTile : public QAbstractButton {
- public:
-  ActionTile(const QString& label, ReaderIcon icon, QWidget* parent) : QAbstractButton(parent), icon_(icon) {
-    setText(label);
-    setObjectName(QStringLiteral("action-") + label);
-    setFixedSize(76, 74);
-    setCursor(Qt::PointingHandCursor);
-    setFont(currentTheme().text.labelMedium.font());
-    setToolTip(label);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const auto& t = currentTheme();
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF square((width() - 48) / 2.0, 4, 48, 44);
-    p.setPen(Qt::NoPen);
-    p.setBrush(isDown() ? t.scheme.secondaryContainer : fillColor(t));
-    p.drawRoundedRect(square, 12, 12);
-    p.drawPixmap(QPointF(square.center().x() - 12, square.center().y() - 12),
-                 readerIconPixmap(icon_, t.scheme.primary, 24));
-    p.setPen(t.ink());
-    const QString label = fontMetrics().elidedText(text(), Qt::ElideNone, width());
-    p.drawText(QRect(0, 52, width(), 20), Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, label);
-  }
-
- private:
-  ReaderIcon icon_;
 };
 
 // A scroll area as tall as its content (the sheet caps it at the window's height).
@@ -401,8 +370,10 @@ void VerseActionSheet::buildBody() {
   tileFlow->setContentsMargins(0, 4, 0, 4);
   const bool wide = readerWidth(context_ ? context_.data() : this) >= kReaderWideWidth;
   for (VerseAction action : verseActions(controller_, book_, chapter_, wide)) {
-    auto* tile = new ActionTile(verseActionLabel(action), verseActionIcon(action), tiles);
-    connect(tile, &QAbstractButton::clicked, this, guarded([this, action] { runAction(action); }));
+    const QString label = verseActionLabel(action);
+    auto* tile = new VerseActionButton(QIcon(readerIconPixmap(verseActionIcon(action), Qt::black, 24)), label,
+                                       guarded([this, action] { runAction(action); }), tiles);
+    tile->setObjectName(QStringLiteral("action-") + label);
     tileFlow->addWidget(tile);
   }
   bodyColumn_->addWidget(tiles);

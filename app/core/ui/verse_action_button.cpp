@@ -1,0 +1,53 @@
+#include "core/ui/verse_action_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/ui/icons.h"
+#include "core/ui/theme.h"
+
+namespace tarvene {
+
+namespace {
+constexpr int kPadY = 8, kGap = 6;
+}
+
+VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<void()> onTap, QWidget* parent)
+    : QAbstractButton(parent), glyph_(std::move(icon)) {
+  setText(label);
+  setToolTip(label);
+  setAccessibleName(label);
+  setFont(currentTheme().text.labelMedium.font());
+  setFixedSize(sizeHint());
+  setCursor(Qt::PointingHandCursor);
+  if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
+}
+
+QSize VerseActionButton::sizeHint() const { return {kWidth, kPadY + kSquare + kGap + fontMetrics().height() + kPadY}; }
+
+QString VerseActionButton::shownLabel() const { return fontMetrics().elidedText(text(), Qt::ElideRight, kWidth); }
+
+void VerseActionButton::paintEvent(QPaintEvent*) {
+  const AppTheme& t = currentTheme();
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (isDown() || hasFocus()) {
+    QPainterPath tile;
+    tile.addRoundedRect(QRectF(rect()), 12, 12);
+    QColor press = t.ink();
+    press.setAlphaF(isDown() ? 0.10f : 0.05f);
+    p.fillPath(tile, press);
+  }
+  const QRectF square((kWidth - kSquare) / 2.0, kPadY, kSquare, kSquare);
+  p.setPen(Qt::NoPen);
+  p.setBrush(opaqueFillColor(t));
+  p.drawRoundedRect(square, 13, 13);
+  const QPixmap icon = tintedPixmap(glyph_, t.scheme.onSurface, kIconSize);
+  p.drawPixmap(QPointF(square.center().x() - kIconSize / 2.0, square.center().y() - kIconSize / 2.0), icon);
+  p.setPen(t.ink());
+  p.setFont(font());
+  const QRect label(0, kPadY + kSquare + kGap, kWidth, fontMetrics().height());
+  p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
+}
+
+}  // namespace tarvene
