@@ -2,6 +2,8 @@
 // go-to row, the result list, printing and the start panel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +326,28 @@ TEST_F(SearchPageTest, StartPanelPreviewsTopicsForOneCharacterAndHidesExamples) 
   EXPECT_EQ(page->findChild<QWidget*>("start-people-places"), nullptr);
   type(*page, QStringLiteral("없는말"));
   ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QWidget*>("start-topics") == nullptr; }));
+}
+
+// The words kind reads the Bible only: the topical index (or facts module) is
+// opened for the widening kinds, never ahead of a words result.
+TEST_F(SearchPageTest, OnlyTheWideningKindsOpenTheTopicalIndex) {
+  std::atomic<int> opened = 0;
+  host->topics = [&opened] {
+    ++opened;
+    return std::make_unique<OneTopic>();
+  };
+  auto page = makePage();
+  type(*page, QStringLiteral("사랑"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  EXPECT_EQ(page->session().verses().size(), 3u);
+  const int byStartPanel = opened.load();  // the start panel previews topics while typing
+  page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::words)))->click();
+  ASSERT_TRUE(waitForResult(*page));
+  EXPECT_EQ(opened.load(), byStartPanel);
+  page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::related)))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return page->session().searched() && !page->session().running(); }));
+  EXPECT_GT(opened.load(), byStartPanel);
 }
 
 TEST_F(SearchPageTest, TypingHidesAResultAndDropsAStaleOne) {
