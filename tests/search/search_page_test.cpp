@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -257,7 +258,12 @@ TEST_F(SearchPageTest, MoreThanFiveHundredHitsSayFiveHundredTwice) {
   EXPECT_TRUE(page->session().printRequest().description.endsWith(QStringLiteral("앞 500개 결과만 표시합니다.")));
   // The list measures its rows a batch at a time; the last one is still
   // reached, shows its own place and opens it.
-  ASSERT_EQ(test::resultView(*page)->resultModel()->hitCount(), 500);
+  SearchResultView* view = test::resultView(*page);
+  ASSERT_EQ(view->resultModel()->hitCount(), 500);
+  // Scrolling to the end of what the view holds brings the next rows.
+  const int handedOut = view->model()->rowCount();
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() > handedOut; }));
   EXPECT_EQ(test::resultTitle(*page, "search-hit-499"), QStringLiteral("시 5:100"));
   ASSERT_TRUE(test::tapResult(*page, "search-hit-499"));
   ASSERT_EQ(host->opened.size(), 1u);
