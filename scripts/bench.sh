@@ -2,7 +2,8 @@
 # Builds the benchmarks optimised (Release, no tests) in their own build folder,
 # builds the bundled module library they read, and runs every benchmark on it.
 # Exits non-zero when a benchmark fails or cannot find its data.
-#   bash scripts/bench.sh            (build folder: build-bench, or $TARVENE_BENCH_BUILD_DIR)
+#   bash scripts/bench.sh   (build folder: build-bench or $TARVENE_BENCH_BUILD_DIR;
+#                            parallel compiles: $TARVENE_BENCH_JOBS, else all cores)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
