@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 
 #include "modules/import/bible_import.h"
 #include "modules/import/personal_bible_writer.h"
@@ -47,6 +48,10 @@ BENCHMARK(BM_ImportKjvOsis)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (!QFile::exists(kKjvOsis)) {
+    std::fprintf(stderr, "%s is missing: scripts/setup.sh installs bibledit-data\n", qPrintable(kKjvOsis));
+    return 2;
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

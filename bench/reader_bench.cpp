@@ -1,16 +1,20 @@
-// Times the reader's hot paths on a whole Bible: opening a version, reading
-// Psalm 119, and single-verse lookups at random places. Uses the bundled KJV
-// when the module library holds it uncompressed, else a generated whole Bible.
+// Times the reader's hot paths on the bundled King James Version: opening the
+// version, reading Psalm 119, 1,000 single-verse lookups at random places, and
+// the chapter change with three parallels open (the bundled World English
+// Bible, Reina-Valera 1909 and a second copy of the KJV: the library holds
+// three Bibles). Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QDirIterator>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
 
+#include "bundled_library.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"
-#include "reader/bible_fixture.h"
 #include "reader/data/bible_version.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -19,19 +23,48 @@
 
 namespace {
 
-QString bibleFile() {
+bool failed = false;
+
+void fail(benchmark::State& state, const char* why) {
+  failed = true;
+  state.SkipWithError(why);
+}
+
+// Verses per chapter of the bundled KJV, read once for the random lookups.
+struct KingJames {
+  QString path;
+  std::vector<std::vector<int>> verseCounts;  // [book][chapter] → verses; index 0 unused
+};
+
+QTemporaryDir& unpackDir() {
   static QTemporaryDir dir;
-  static const QString path = [] {
-    const QString library = QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library");
-    QDirIterator it(library, {QStringLiteral("kjv*.sqlite")}, QDir::Files, QDirIterator::Subdirectories);
-    if (it.hasNext()) return it.next();
-    return tarvene::test::wholeBibleFixture(QStringLiteral("bench")).write(dir.filePath(QStringLiteral("bench.sqlite")));
+  return dir;
+}
+
+const tarvene::bench::BundledLibrary& library() {
+  static const tarvene::bench::BundledLibrary lib;
+  return lib;
+}
+
+const KingJames& kingJames() {
+  static const KingJames kjv = [] {
+    KingJames k;
+    k.path = library().unpack(QStringLiteral("en-kjv"), unpackDir().path());
+    auto database = tarvene::db::Database::open(k.path, tarvene::db::OpenMode::Untrusted);
+    k.verseCounts.resize(67);
+    auto st = database.prepare("SELECT book, chapter, MAX(verse) FROM verses GROUP BY book, chapter");
+    while (st.step()) {
+      auto& chapters = k.verseCounts[static_cast<size_t>(st.integer(0))];
+      if (chapters.size() <= static_cast<size_t>(st.integer(1))) chapters.resize(st.integer(1) + 1);
+      chapters[static_cast<size_t>(st.integer(1))] = st.integer(2);
+    }
+    return k;
   }();
-  return path;
+  return kjv;
 }
 
 void OpenVersion(benchmark::State& state) {
-  const QString path = bibleFile();
+  const QString path = kingJames().path;
   for (auto _ : state) {
     auto version = tarvene::BibleVersion::open(path);
     benchmark::DoNotOptimize(version->id);
@@ -41,48 +74,79 @@ void OpenVersion(benchmark::State& state) {
 BENCHMARK(OpenVersion);
 
 void ReadPsalm119(benchmark::State& state) {
-  auto version = tarvene::BibleVersion::open(bibleFile());
+  auto version = tarvene::BibleVersion::open(kingJames().path);
   for (auto _ : state) {
     auto rows = version->readChapterVerses(19, 119);
     benchmark::DoNotOptimize(rows.data());
   }
+  state.counters["verses"] = double(version->readChapterVerses(19, 119).size());
 }
 BENCHMARK(ReadPsalm119);
 
+// Every lookup hits a verse that exists. Meant to stay under 20 ms.
 void ThousandRandomVerses(benchmark::State& state) {
-  auto version = tarvene::BibleVersion::open(bibleFile());
+  const KingJames& kjv = kingJames();
+  auto version = tarvene::BibleVersion::open(kjv.path);
   QRandomGenerator random(119);
+  int found = 0;
   for (auto _ : state) {
+    found = 0;
     for (int i = 0; i < 1000; ++i) {
       const int book = random.bounded(1, 67);
-      const int chapter = random.bounded(1, tarvene::test::standardChapterCount(book) + 1);
-      benchmark::DoNotOptimize(version->lookupVerseText(book, chapter, random.bounded(1, 26)));
+      const auto& chapters = kjv.verseCounts[static_cast<size_t>(book)];
+      const int chapter = random.bounded(1, static_cast<int>(chapters.size()));
+      const auto text = version->lookupVerseText(book, chapter, random.bounded(1, chapters[chapter] + 1));
+      found += text.has_value() && !text->isEmpty();
+      benchmark::DoNotOptimize(text);
     }
   }
+  state.counters["found"] = found;
+  if (found != 1000) fail(state, "a lookup of an existing verse found nothing");
 }
-BENCHMARK(ThousandRandomVerses);
+BENCHMARK(ThousandRandomVerses)->Unit(benchmark::kMillisecond);
 
 // The reader's chapter change with three parallels open: the current version's
 // rows, each parallel's rows and the chapter's annotations are read again.
-// Meant to stay under 50 ms.
+// Meant to stay under 30 ms.
 void NextChapterWithThreeParallels(benchmark::State& state) {
   QTemporaryDir dir;
-  tarvene::test::ModuleFixture registry(dir.filePath(QStringLiteral("modules")));
-  registry.addCore(tarvene::test::standardCore());
-  for (const char* id : {"one", "two", "three", "four"})
-    registry.addBible(tarvene::test::wholeBibleFixture(QString::fromLatin1(id)), QStringLiteral("en"));
+  const auto& lib = library();
+  auto manager = std::make_shared<tarvene::ModuleManager>(QUrl::fromLocalFile(lib.dir() + QLatin1Char('/')), nullptr,
+                                                          dir.filePath(QStringLiteral("modules")), QByteArray());
+  manager->loadInstalledModulesNow();
+  lib.install(*manager, {"core", "en-kjv", "en-web", "es-rv1909"});
+  const tarvene::bench::LibraryModule& kjv = lib.module(QStringLiteral("en-kjv"));
+  tarvene::InstalledModule copy;
+  copy.id = QStringLiteral("en-kjv-copy");
+  copy.version = kjv.version;
+  copy.type = kjv.type;
+  copy.file = QStringLiteral("bible/en-kjv-copy.sqlite");
+  copy.language = kjv.language;
+  if (!QFile::copy(manager->moduleFilePath(kjv.file), manager->moduleFilePath(copy.file))) {
+    fail(state, "cannot copy the KJV for the third parallel");
+    return;
+  }
+  manager->putInstalled(copy);
+
   tarvene::AppController controller;
   controller.settingsStore = tarvene::SettingsStore::inMemory();
-  controller.moduleManager = registry.manager;
+  controller.moduleManager = manager;
   tarvene::openCoreModule(controller);
-  tarvene::openBibleVersion(controller, QStringLiteral("one"));
-  tarvene::setParallelVersions(controller, {QStringLiteral("two"), QStringLiteral("three"), QStringLiteral("four")});
+  tarvene::openBibleVersion(controller, QStringLiteral("en-kjv"));
+  tarvene::setParallelVersions(controller,
+                               {QStringLiteral("en-web"), QStringLiteral("es-rv1909"), QStringLiteral("en-kjv-copy")});
   tarvene::goToChapter(controller, 1, 1);
+  const auto& reader = controller.state<tarvene::ReaderState>();
+  if (!reader.currentVersion || reader.currentVersion->id != QStringLiteral("en-kjv") || reader.rows.empty()) {
+    fail(state, "the bundled KJV did not open in the reader");
+    return;
+  }
   for (auto _ : state) {
     if (!tarvene::hasNextChapter(controller)) tarvene::goToChapter(controller, 1, 1);
     tarvene::goToNextChapter(controller);
-    benchmark::DoNotOptimize(controller.state<tarvene::ReaderState>().parallelRows.size());
+    benchmark::DoNotOptimize(reader.parallelRows.size());
   }
+  state.counters["parallels"] = double(reader.parallelRows.size());
 }
 BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
 
@@ -91,7 +155,11 @@ BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // Unpacks now, so a missing library stops the run before any timing.
+  std::printf("reader benchmarks on the bundled King James Version: %s (from %s)\n", qPrintable(kingJames().path),
+              qPrintable(library().dir()));
+  std::fflush(stdout);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return failed ? 1 : 0;
 }

@@ -4,15 +4,24 @@
 
 namespace tarvene {
 
-std::vector<HighlightPiece> highlightTerms(const QString& text, const QStringList& terms) {
+QRegularExpression highlightPattern(const QStringList& terms) {
   QStringList escaped;
   for (const QString& term : terms) {
     if (!term.isEmpty()) escaped << QRegularExpression::escape(term);
   }
-  if (escaped.isEmpty()) return {{text, false}};
-  const QRegularExpression pattern(escaped.join(QLatin1Char('|')),
-                                   QRegularExpression::CaseInsensitiveOption |
-                                       QRegularExpression::UseUnicodePropertiesOption);
+  if (escaped.isEmpty()) return {};
+  QRegularExpression pattern(escaped.join(QLatin1Char('|')), QRegularExpression::CaseInsensitiveOption |
+                                                                 QRegularExpression::UseUnicodePropertiesOption);
+  pattern.optimize();
+  return pattern;
+}
+
+std::vector<HighlightPiece> highlightTerms(const QString& text, const QStringList& terms) {
+  return highlightTerms(text, highlightPattern(terms));
+}
+
+std::vector<HighlightPiece> highlightTerms(const QString& text, const QRegularExpression& pattern) {
+  if (pattern.pattern().isEmpty()) return {{text, false}};
   std::vector<HighlightPiece> pieces;
   qsizetype at = 0;
   auto it = pattern.globalMatch(text);

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 
+#include <sqlite3.h>
+
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "search/verse_search.h"
@@ -19,7 +21,13 @@ QString searchErrorText(const std::exception& error) {
 SearchSession::SearchSession(std::shared_ptr<SearchHost> host, QObject* parent)
     : QObject(parent), host_(std::move(host)) {}
 
-SearchSession::~SearchSession() = default;
+SearchSession::~SearchSession() { dropRunningSearch(); }
+
+void SearchSession::dropRunningSearch() {
+  ++generation_;
+  if (cancel_) cancel_->store(true);
+  cancel_.reset();
+}
 
 void SearchSession::start(const QString& initialQuery) {
   bibles_ = host_->installedBibles();
@@ -49,7 +57,7 @@ void SearchSession::onQueryChanged(const QString& text) {
   error_.reset();
   searched_ = false;
   running_ = false;
-  ++generation_;  // a result still on its way belongs to the old text
+  dropRunningSearch();  // a result still on its way belongs to the old text
   Q_EMIT changed();
 }
 
@@ -77,6 +85,7 @@ struct SearchJob {
   SearchKind kind = SearchKind::words;
   int first = 1;
   int last = 66;
+  std::shared_ptr<std::atomic<bool>> cancel;
 };
 
 struct SearchOutcome {
@@ -90,6 +99,10 @@ SearchOutcome runSearchJob(const SearchJob& job) {
   setThreadUiLang(job.lang);
   try {
     auto database = db::Database::open(job.path, db::OpenMode::Untrusted);
+    // A newer search sets the flag; the statement then stops with an interrupt.
+    sqlite3_progress_handler(
+        database.handle(), 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
+        job.cancel.get());
     const SearchBible bible{&database, job.language, job.like, job.folded};
     std::unique_ptr<SearchFacts> facts = job.host ? job.host->openFacts() : nullptr;
     std::unique_ptr<SearchTopics> topics = job.host ? job.host->openTopics() : nullptr;
@@ -102,7 +115,9 @@ SearchOutcome runSearchJob(const SearchJob& job) {
 }  // namespace
 
 QCoro::Task<> SearchSession::runSearch(QString query, SearchKind kind, int first, int last, bool useSources) {
-  const quint64 generation = ++generation_;
+  dropRunningSearch();
+  const quint64 generation = generation_;
+  cancel_ = std::make_shared<std::atomic<bool>>(false);
   running_ = true;
   Q_EMIT changed();
 
@@ -112,16 +127,19 @@ QCoro::Task<> SearchSession::runSearch(QString query, SearchKind kind, int first
   job.like = version_->searchLike;
   job.folded = version_->searchAccentInsensitive;
   job.lang = uiLang();
-  if (useSources) job.host = host_;
+  // The words kind reads no other source: opening them would only delay its rows.
+  if (useSources && kind != SearchKind::words) job.host = host_;
   job.query = query;
   job.kind = kind;
   job.first = first;
   job.last = last;
+  job.cancel = cancel_;
   QPointer<SearchSession> self(this);
   QFuture<SearchOutcome> future = QtConcurrent::run(runSearchJob, job);
   const SearchOutcome outcome = co_await future;
   if (!self || generation != generation_) co_return;
   running_ = false;
+  cancel_.reset();
   if (outcome.result) {
     verses_ = outcome.result->verses;
     terms_ = outcome.result->terms;
@@ -142,7 +160,7 @@ void SearchSession::goToFoundVerse(int book, int chapter, std::optional<int> ver
 }
 
 void SearchSession::openSearchVersion(const QString& id) {
-  ++generation_;
+  dropRunningSearch();
   running_ = false;
   version_.reset();
   try {

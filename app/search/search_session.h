@@ -6,10 +6,12 @@
 // Searches run on a worker over a connection of their own, so the event loop
 // never waits for a long search and switching Bibles never closes a
 // connection a search is still reading; a newer search, a Bible switch or
-// typing makes an older result stale and it is dropped.
+// typing makes an older result stale: it is dropped, and the worker's
+// statements are interrupted so an abandoned search stops reading.
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -80,6 +82,8 @@ class SearchSession : public QObject {
  private:
   QCoro::Task<> runSearch(QString query, SearchKind kind, int first, int last, bool useSources);
   void rereadReference();
+  // Makes a result still on its way stale and stops its worker's statements.
+  void dropRunningSearch();
 
   std::shared_ptr<SearchHost> host_;
   std::vector<BibleLabel> bibles_;
@@ -99,6 +103,7 @@ class SearchSession : public QObject {
   bool more_ = false;
   QString searchedQuery_;
   quint64 generation_ = 0;
+  std::shared_ptr<std::atomic<bool>> cancel_;  // of the search on its way, if any
 };
 
 // The error line for a failed search.

@@ -52,6 +52,25 @@ std::vector<VerseHit> collectHits(db::Statement& st) {
 
 }  // namespace
 
+// The full-text index hands its rows out in rowid order, which is the verse
+// id: ordering by it lets the limit end the scan, where ordering by the joined
+// column would sort every match of a common word first.
+const char* const kVerseMatchSql =
+    "      SELECT v.book, v.chapter, v.verse, v.text\n"
+    "      FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
+    "      WHERE verses_fts MATCH ? AND v.book BETWEEN ? AND ? ORDER BY f.rowid LIMIT ?";
+
+std::string verseLikeSql(int termCount) {
+  // Only fixed fragments go into the SQL text; the terms are bound.
+  std::string sql = "SELECT book, chapter, verse, text FROM verses WHERE ";
+  for (int i = 0; i < termCount; ++i) {
+    if (i > 0) sql += " AND ";
+    sql += "replace(text, char(8203), '') LIKE ? ESCAPE '\\'";
+  }
+  sql += " AND book BETWEEN ? AND ? ORDER BY id LIMIT ?";
+  return sql;
+}
+
 bool isUnspacedLanguage(const QString& language) {
   const QString first = language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
   static const QStringList unspaced{QStringLiteral("zh"), QStringLiteral("cmn"), QStringLiteral("ja"),
@@ -93,10 +112,7 @@ std::vector<VerseHit> searchVerseText(const SearchBible& bible, const QString& q
   if (usesLikeSearch(bible)) {
     return searchVerseTextLike(bible, parsed.phrases + parsed.words, firstBook, lastBook, limit);
   }
-  auto st = bible.database->prepare(
-      "      SELECT v.book, v.chapter, v.verse, v.text\n"
-      "      FROM verses_fts f JOIN verses v ON v.id = f.rowid\n"
-      "      WHERE verses_fts MATCH ? AND v.book BETWEEN ? AND ? ORDER BY v.id LIMIT ?");
+  auto st = bible.database->prepare(kVerseMatchSql);
   st.bindAll(ftsMatchExpression(parsed), firstBook, lastBook, limit);
   return collectHits(st);
 }
@@ -104,14 +120,7 @@ std::vector<VerseHit> searchVerseText(const SearchBible& bible, const QString& q
 std::vector<VerseHit> searchVerseTextLike(const SearchBible& bible, const QStringList& terms, int firstBook,
                                           int lastBook, int limit) {
   if (terms.isEmpty()) return {};
-  // Only fixed fragments go into the SQL text; the terms are bound.
-  std::string sql = "SELECT book, chapter, verse, text FROM verses WHERE ";
-  for (qsizetype i = 0; i < terms.size(); ++i) {
-    if (i > 0) sql += " AND ";
-    sql += "replace(text, char(8203), '') LIKE ? ESCAPE '\\'";
-  }
-  sql += " AND book BETWEEN ? AND ? ORDER BY id LIMIT ?";
-  auto st = bible.database->prepare(sql);
+  auto st = bible.database->prepare(verseLikeSql(static_cast<int>(terms.size())));
   int index = 0;
   for (const QString& term : terms) st.bind(++index, likeTermPattern(term));
   st.bind(++index, firstBook);

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/db/sqlite.h"
@@ -40,6 +41,11 @@ SearchQuery parseSearchQuery(const QString& query);
 QString ftsMatchExpression(const SearchQuery& query);
 // "%term%" for LIKE … ESCAPE '\'.
 QString likeTermPattern(const QString& term);
+
+// The two statements: MATCH over `verses_fts` in verse-id order, and LIKE
+// with one condition per term. Both bind match/terms, first book, last book, limit.
+extern const char* const kVerseMatchSql;
+std::string verseLikeSql(int termCount);
 
 std::vector<VerseHit> searchVerseText(const SearchBible& bible, const QString& query, int firstBook, int lastBook,
                                       int limit);

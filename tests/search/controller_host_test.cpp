@@ -109,14 +109,12 @@ TEST_F(ControllerHostTest, FindsHighlightsAndOpensAHitInTheReader) {
   // John 1:14, 1:18, 3:16, 3:18, Hebrews 11:17 and 1 John 4:9.
   ASSERT_EQ(page->session().verses().size(), 6u);
   EXPECT_EQ(page->findChild<QLabel*>("search-count")->text(), QStringLiteral("6 verses"));
-  auto* third = page->findChild<QWidget*>("search-hit-2");
-  ASSERT_TRUE(third);
-  EXPECT_EQ(third->findChild<QLabel*>("row-title")->text(), QStringLiteral("John 3:16"));
-  EXPECT_TRUE(third->findChild<QLabel*>("row-subtitle")->text().contains(QStringLiteral(">only begotten</b>")));
+  EXPECT_EQ(test::resultTitle(*page, "search-hit-2"), QStringLiteral("John 3:16"));
+  EXPECT_TRUE(test::resultSubtitle(*page, "search-hit-2").contains(QStringLiteral(">only begotten</b>")));
   test::grabScreenshot(*page, QStringLiteral("search-kjv-results-en"));
 
   controller->section = Section::search;
-  QTest::mouseClick(third, Qt::LeftButton);
+  ASSERT_TRUE(test::tapResult(*page, "search-hit-2"));
   EXPECT_TRUE(closed);
   EXPECT_EQ(controller->section, Section::bible);
   EXPECT_EQ(reader().book, 43);
@@ -150,9 +148,7 @@ TEST_F(ControllerHostTest, KoreanUiResultsOverTheEnglishBible) {
     auto page = makePage(QStringLiteral("faith hope"));
     ASSERT_TRUE(waitForResult(*page));
     EXPECT_FALSE(page->session().verses().empty());
-    auto* first = page->findChild<QWidget*>("search-hit-0");
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->findChild<QLabel*>("row-subtitle")->text().contains(QStringLiteral(">faith</b>")));
+    EXPECT_TRUE(test::resultSubtitle(*page, "search-hit-0").contains(QStringLiteral(">faith</b>")));
     test::grabScreenshot(*page, QStringLiteral("search-kjv-results-ko-%1")
                                     .arg(brightness == Brightness::dark ? "dark" : "light"));
   }
@@ -168,7 +164,7 @@ TEST_F(ControllerHostTest, OpeningAHitOfAnotherBibleMakesItTheReadersVersion) {
   ASSERT_TRUE(waitForResult(*page));
   ASSERT_FALSE(page->session().verses().empty());
   const VerseHit hit = page->session().verses().front();
-  QTest::mouseClick(page->findChild<QWidget*>("search-hit-0"), Qt::LeftButton);
+  ASSERT_TRUE(test::tapResult(*page, "search-hit-0"));
   ASSERT_TRUE(reader().currentVersion);
   EXPECT_EQ(reader().currentVersion->id, QStringLiteral("es-rv1909"));
   EXPECT_EQ(controller->settings().text("bible"), QStringLiteral("es-rv1909"));

@@ -2,10 +2,13 @@
 // go-to row, the result list, printing and the start panel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -145,16 +148,30 @@ TEST_F(SearchPageTest, FindsHighlightsAndOpensAHit) {
   page->findChild<QPushButton*>("search-submit")->click();
   ASSERT_TRUE(waitForResult(*page));
   EXPECT_EQ(page->findChild<QLabel*>("search-count")->text(), QStringLiteral("3절"));
-  auto* first = page->findChild<QWidget*>("search-hit-0");
-  ASSERT_TRUE(first);
-  EXPECT_EQ(first->findChild<QLabel*>("row-title")->text(), QStringLiteral("요 3:16"));
-  EXPECT_TRUE(first->findChild<QLabel*>("row-subtitle")->text().contains(QStringLiteral(">사랑</b>하사")));
+  EXPECT_EQ(test::resultTitle(*page, "search-hit-0"), QStringLiteral("요 3:16"));
+  EXPECT_TRUE(test::resultSubtitle(*page, "search-hit-0").contains(QStringLiteral(">사랑</b>하사")));
   EXPECT_TRUE(page->findChild<QToolButton*>("searchPrintButton")->isEnabled());
   test::grabScreenshot(*page, QStringLiteral("search-results-ko"));
-  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_TRUE(test::tapResult(*page, "search-hit-0"));
   ASSERT_EQ(host->opened.size(), 1u);
   EXPECT_EQ(host->opened[0].book, 43);
   EXPECT_EQ(host->opened[0].verse, 16);
+}
+
+TEST_F(SearchPageTest, EnterOrSpaceOnTheCurrentRowOpensItsVerse) {
+  auto page = makePage();
+  type(*page, QStringLiteral("사랑"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  SearchResultView* view = test::resultView(*page);
+  view->setFocus();
+  view->setCurrentIndex(test::resultRow(*page, "search-hit-1"));
+  QTest::keyClick(view, Qt::Key_Return);
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Space);
+  ASSERT_EQ(host->opened.size(), 2u);
+  EXPECT_EQ(std::tuple(host->opened[0].book, host->opened[0].chapter, host->opened[0].verse), std::tuple(46, 13, 13));
+  EXPECT_EQ(std::tuple(host->opened[1].book, host->opened[1].chapter, host->opened[1].verse), std::tuple(62, 4, 8));
 }
 
 TEST_F(SearchPageTest, EnglishResultsAndPrintTable) {
@@ -239,6 +256,18 @@ TEST_F(SearchPageTest, MoreThanFiveHundredHitsSayFiveHundredTwice) {
   ASSERT_TRUE(waitForResult(*page));
   EXPECT_EQ(page->findChild<QLabel*>("search-count")->text(), QStringLiteral("500절 넘게 찾았습니다 (앞 500절)"));
   EXPECT_TRUE(page->session().printRequest().description.endsWith(QStringLiteral("앞 500개 결과만 표시합니다.")));
+  // The list measures its rows a batch at a time; the last one is still
+  // reached, shows its own place and opens it.
+  SearchResultView* view = test::resultView(*page);
+  ASSERT_EQ(view->resultModel()->hitCount(), 500);
+  // Scrolling to the end of what the view holds brings the next rows.
+  const int handedOut = view->model()->rowCount();
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+  ASSERT_TRUE(test::waitUntil([&] { return view->model()->rowCount() > handedOut; }));
+  EXPECT_EQ(test::resultTitle(*page, "search-hit-499"), QStringLiteral("시 5:100"));
+  ASSERT_TRUE(test::tapResult(*page, "search-hit-499"));
+  ASSERT_EQ(host->opened.size(), 1u);
+  EXPECT_EQ(std::tuple(host->opened[0].book, host->opened[0].chapter, host->opened[0].verse), std::tuple(19, 5, 100));
 }
 
 TEST_F(SearchPageTest, InitialQueryIsSearchedAtOnceAndAReferenceOnlyShowsItsRow) {
@@ -303,6 +332,28 @@ TEST_F(SearchPageTest, StartPanelPreviewsTopicsForOneCharacterAndHidesExamples) 
   EXPECT_EQ(page->findChild<QWidget*>("start-people-places"), nullptr);
   type(*page, QStringLiteral("없는말"));
   ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QWidget*>("start-topics") == nullptr; }));
+}
+
+// The words kind reads the Bible only: the topical index (or facts module) is
+// opened for the widening kinds, never ahead of a words result.
+TEST_F(SearchPageTest, OnlyTheWideningKindsOpenTheTopicalIndex) {
+  std::atomic<int> opened = 0;
+  host->topics = [&opened] {
+    ++opened;
+    return std::make_unique<OneTopic>();
+  };
+  auto page = makePage();
+  type(*page, QStringLiteral("사랑"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  EXPECT_EQ(page->session().verses().size(), 3u);
+  const int byStartPanel = opened.load();  // the start panel previews topics while typing
+  page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::words)))->click();
+  ASSERT_TRUE(waitForResult(*page));
+  EXPECT_EQ(opened.load(), byStartPanel);
+  page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::related)))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return page->session().searched() && !page->session().running(); }));
+  EXPECT_GT(opened.load(), byStartPanel);
 }
 
 TEST_F(SearchPageTest, TypingHidesAResultAndDropsAStaleOne) {

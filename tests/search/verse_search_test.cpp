@@ -111,6 +111,16 @@ TEST(TextSearchForms, RowLimitCutsInVerseOrder) {
   EXPECT_EQ(places(searchVerseText(opened->bible, QStringLiteral("사랑"), 1, 66, 2)), (Places{{43, 3, 16}, {46, 13, 13}}));
 }
 
+// A common word matches tens of thousands of verses: a sort before the limit
+// would read them all, where verse-id order lets the limit stop the scan.
+TEST(TextSearchForms, MatchStatementDoesNotSortBeforeItsLimit) {
+  auto opened = openModule(koreanModule());
+  auto plan = opened->bible.database->prepare(std::string("EXPLAIN QUERY PLAN ") + kVerseMatchSql);
+  QStringList steps;
+  while (plan.step()) steps << plan.text(3);
+  EXPECT_FALSE(steps.join(QLatin1Char('\n')).contains(QStringLiteral("TEMP B-TREE"))) << steps.join(" | ").toStdString();
+}
+
 TEST(TextSearchForms, BlankQueriesRunNoStatement) {
   // No tables at all: any statement would fail.
   auto database = db::Database::openMemory();

@@ -181,11 +181,20 @@ TEST_F(ModuleLibrary, KingJamesVersionHasEveryVerse) {
   EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT book) FROM verses"), 66);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter FROM verses)"), 1189);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses"), 31102);
-  // Ids follow the canonical order from Genesis 1:1.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses v JOIN verses w ON w.id = v.id + 1 "
-                      "WHERE (w.book, w.chapter, w.verse) <= (v.book, v.chapter, v.verse)"),
-            0);
   EXPECT_EQ(count(db, "SELECT MIN(id) FROM verses"), 1);
+}
+
+// The search returns rows in id order and calls that Bible order: every
+// Bible's ids must run book, chapter, verse.
+TEST_F(ModuleLibrary, VerseIdsFollowTheCanonicalOrder) {
+  for (const std::string& id : kBibles) {
+    SCOPED_TRACE(id);
+    Database db = open(id);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT book, chapter, verse, "
+                        "LAG(book) OVER w AS b, LAG(chapter) OVER w AS c, LAG(verse) OVER w AS v "
+                        "FROM verses WINDOW w AS (ORDER BY id)) WHERE b IS NOT NULL AND (book, chapter, verse) <= (b, c, v)"),
+              0);
+  }
 }
 
 TEST_F(ModuleLibrary, BiblesMatchTheCoreBookList) {

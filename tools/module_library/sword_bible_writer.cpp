@@ -95,9 +95,13 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
       // The translation graph looks tags up by number only.
       db.exec("CREATE INDEX strong_tags_strong ON strong_tags (strong)");
     }
+    // The search matches every word as a prefix ("the" also finds "them",
+    // "there"); indexes of the two- and three-letter prefixes let a short
+    // common word be read in order and stop at the row limit instead of
+    // merging the lists of every word it begins.
     db.exec(
         "CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
-        "tokenize='unicode61')");
+        "tokenize='unicode61', prefix='2 3')");
     db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('rebuild')");
     writeModuleInfo(db, d,
                     {{"search", "fts5 unicode61"},

@@ -21,8 +21,8 @@
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
-#include "search/highlight_terms.h"
 #include "search/related_terms.h"
+#include "search/ui/search_result_list.h"
 #include "search/ui/search_start_panel.h"
 #include "search/ui/search_widgets.h"
 
@@ -239,7 +239,15 @@ void SearchPage::scheduleRebuild() {
 void SearchPage::rebuildChoices() {
   const SearchSession& s = *session_;
   choicesRow_->setVisible(s.version() != nullptr);
-  if (!s.version()) return;
+  if (!s.version()) {
+    choicesShown_.clear();
+    return;
+  }
+  // Typing rebuilds the page on every key; the pickers change only with the Bible.
+  QString shown = s.version()->id;
+  for (const BibleLabel& b : s.bibles()) shown += QLatin1Char('\n') + b.id + QLatin1Char(' ') + b.title;
+  if (shown == choicesShown_) return;
+  choicesShown_ = shown;
   const QSignalBlocker b1(languageBox_);
   const QSignalBlocker b2(bibleBox_);
   languageBox_->clear();
@@ -261,7 +269,11 @@ void SearchPage::rebuild() {
   const SearchSession& s = *session_;
   const AppTheme& theme = currentTheme();
   clear_->setVisible(!field_->text().isEmpty());
-  print_->setIcon(printerIcon(s.canPrint() ? theme.ink() : theme.secondaryInk()));
+  const QColor printInk = s.canPrint() ? theme.ink() : theme.secondaryInk();
+  if (printInk != printInk_) {
+    printInk_ = printInk;
+    print_->setIcon(printerIcon(printInk));
+  }
   print_->setEnabled(s.canPrint());
   if (auto* button = scopeGroup_->button(static_cast<int>(s.scope()))) button->setChecked(true);
   rebuildChoices();
@@ -304,15 +316,23 @@ void SearchPage::rebuild() {
 
   QWidget* next = buildBody();
   if (body_) {
-    // Off the page at once (lookups no longer see it), deleted after the
-    // event that may have come from inside it.
+    // Rebuilds run from the event loop (scheduleRebuild), never from inside
+    // an event of the body, so it can go at once; moving it out of the page
+    // first would re-style every widget in it.
     bodyHost_->removeWidget(body_);
-    body_->hide();
-    body_->setParent(nullptr);
-    body_->deleteLater();
+    delete body_;
   }
   body_ = next;
   bodyHost_->addWidget(body_);
+  // The rows are measured once the list sits in the page, at its real width.
+  if (auto* results = body_->findChild<SearchResultView*>(QString(), Qt::FindDirectChildrenOnly)) {
+    results->showResults(new SearchResultModel(
+        s.verses(), s.highlightTermsList(),
+        [session = QPointer<SearchSession>(session_)](int book) {
+          return session ? session->bookAbbreviationOf(book) : QString::number(book);
+        },
+        results));
+  }
 }
 
 QWidget* SearchPage::buildMessage(const QString& icon, const QString& text) {
@@ -348,37 +368,19 @@ QWidget* SearchPage::buildBody() {
 
 QWidget* SearchPage::buildResultList() {
   const SearchSession& s = *session_;
-  auto* scroll = new QScrollArea;
-  scroll->setObjectName(QStringLiteral("search-results"));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  auto* content = new QWidget;
-  auto* layout = new QVBoxLayout(content);
-  layout->setContentsMargins(0, 4, 0, 16);
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 4, 0, 0);
+  layout->setSpacing(0);
   auto* count = new QLabel(s.countLine());
   count->setObjectName(QStringLiteral("search-count"));
   setTextRole(count, TextRole::labelMedium);
   layout->addWidget(count);
-  auto* block = new GroupedBlock;
-  const QStringList terms = s.highlightTermsList();
-  const QColor primary = currentTheme().scheme.primary;
-  int index = 0;
-  for (const VerseHit& hit : s.verses()) {
-    auto* row = new ClickableRow;
-    row->setObjectName(QStringLiteral("search-hit-%1").arg(index++));
-    row->setContent(std::nullopt,
-                    s.bookAbbreviationOf(hit.book) + QLatin1Char(' ') + QString::number(hit.chapter) +
-                        QLatin1Char(':') + QString::number(hit.verse),
-                    highlightHtml(highlightTerms(hit.text, terms), primary), false);
-    const int book = hit.book, chapter = hit.chapter, verse = hit.verse;
-    connect(row, &ClickableRow::clicked, session_,
-            [session = session_, book, chapter, verse] { session->goToFoundVerse(book, chapter, verse); });
-    block->addRow(row);
-  }
-  layout->addWidget(block);
-  layout->addStretch();
-  scroll->setWidget(content);
-  return scroll;
+  auto* view = new SearchResultView;
+  connect(view, &SearchResultView::verseOpened, session_,
+          [session = session_](int book, int chapter, int verse) { session->goToFoundVerse(book, chapter, verse); });
+  layout->addWidget(view, 1);
+  return box;
 }
 
 void SearchPage::pickSearchBook() {

@@ -1,6 +1,7 @@
 #pragma once
 // The Bible search screen: the page of the search section and a page of its
 // own pushed from the reader and the home screen (with an initial query).
+#include <QColor>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -51,6 +52,8 @@ class SearchPage : public QWidget {
   std::shared_ptr<SearchHost> host_;
   SearchSession* session_ = nullptr;
   bool rebuildPending_ = false;
+  QString choicesShown_;  // the Bible and list the pickers were filled for
+  QColor printInk_;       // the print button's icon colour
 
   QLineEdit* field_ = nullptr;
   QToolButton* clear_ = nullptr;

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the benchmarks optimised (Release, no tests) in their own build folder,
+# builds the bundled module library they read, and runs every benchmark on it.
+# Exits non-zero when a benchmark fails or cannot find its data.
+#   bash scripts/bench.sh   (build folder: build-bench or $TARVENE_BENCH_BUILD_DIR;
+#                            parallel compiles: $TARVENE_BENCH_JOBS, else all cores)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$here/scripts/setup.sh"
+build="${TARVENE_BENCH_BUILD_DIR:-$here/build-bench}"
+jobs="${TARVENE_BENCH_JOBS:-$(nproc)}"
+launcher=()
+command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVENE_BUILD_TESTS=OFF \
+  -DTARVENE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
+benches=(bench_search bench_search_page bench_reader bench_import)
+cmake --build "$build" -j "$jobs" --target module-library "${benches[@]}"
+export QT_QPA_PLATFORM=offscreen
+failed=()
+for b in "${benches[@]}"; do
+  echo "== $b"
+  "$build/bench/$b" || failed+=("$b")
+done
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
