@@ -115,4 +115,9 @@ QString notePlainText(const NoteOps& ops) {
 
 QString notePlainText(const QTextDocument& document) { return notePlainText(noteOpsFromDocument(document)); }
 
+NoteBodies noteBodiesOf(const QTextDocument& document) {
+  const NoteOps ops = noteOpsFromDocument(document);
+  return {encodeNoteOps(ops), notePlainText(ops)};
+}
+
 }  // namespace tarvene

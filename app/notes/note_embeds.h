@@ -31,4 +31,12 @@ QString embedPlainText(const std::string& type, const nlohmann::ordered_json& va
 QString notePlainText(const NoteOps& ops);
 QString notePlainText(const QTextDocument& document);
 
+// What a store of the editor's document writes: the rich body and the plain
+// body, from one walk of the document.
+struct NoteBodies {
+  QString rich;
+  QString body;
+};
+NoteBodies noteBodiesOf(const QTextDocument& document);
+
 }  // namespace tarvene

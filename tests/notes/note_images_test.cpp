@@ -18,9 +18,10 @@ class NoteImagesTest : public test::NotesTest {
  protected:
   // What the editor stores: the document's operations and plain text on the note.
   std::optional<Note> store(const Note& note, const QTextDocument& document) {
+    const NoteBodies bodies = noteBodiesOf(document);
     NoteChanges changes;
-    changes.rich = noteRichText(document);
-    changes.body = notePlainText(document);
+    changes.rich = bodies.rich;
+    changes.body = bodies.body;
     return saveNoteAndPruneImages(*controller, copyNoteWith(note, changes, controller->clock().now()));
   }
 };

@@ -4,10 +4,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextDocument>
 
 #include "core/ui/list_row.h"
+#include "notes/insert_reference_dialog.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_links.h"
@@ -165,6 +167,72 @@ TEST_F(VersesIntoNotesTest, ThePickerOffersTheEightLatestNotes) {
   ASSERT_TRUE(test::waitUntil([&] { return flow.isReady(); }));
   EXPECT_EQ(count("notes"), 10);
   EXPECT_FALSE(db().findNoteByUid(db().listNotes()[0].uid)->body.contains("P"));
+}
+
+}  // namespace
+}  // namespace tarvene
+
+namespace tarvene {
+namespace {
+
+class InsertReferenceTest : public test::NotesTest {
+ protected:
+  static InsertReferenceDialog* openDialog() {
+    InsertReferenceDialog* found = nullptr;
+    test::waitUntil([&] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<InsertReferenceDialog*>(w); d && d->isVisible()) found = d;
+      return found != nullptr;
+    });
+    return found;
+  }
+  static void submit(InsertReferenceDialog& dialog, const QString& text) {
+    dialog.field()->setText(text);
+    QTest::keyClick(dialog.field(), Qt::Key_Return);
+  }
+};
+
+TEST_F(InsertReferenceTest, AnUnreadableReferenceKeepsTheDialogOpenWithItsError) {
+  InsertReferenceDialog dialog(*controller);
+  dialog.show();
+  EXPECT_EQ(dialog.field()->placeholderText(), "요3:16-18");
+  submit(dialog, QStringLiteral("아무 말"));
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_FALSE(dialog.errorLabel()->isHidden());
+  EXPECT_EQ(dialog.errorLabel()->text(), "알아볼 수 없는 주소입니다 (예: 요3:16-18, 시 23)");
+  submit(dialog, QStringLiteral(" John 3:16-18 "));
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(dialog.reference(), VerseRef(43, 3, 16, 18));
+}
+
+TEST_F(InsertReferenceTest, InsertPassageReplacesTheSelectionWithTheVerses) {
+  QWidget screen;
+  screen.show();
+  auto document = documentFromNote(initNote());
+  insertTextAtCursor(*document, {}, QStringLiteral("before [x] after"));
+  std::optional<std::optional<int>> result;
+  std::exception_ptr error;
+  auto flow = test::detail::capture(insertPassage(&screen, *controller, document.get(), {7, 10}), result, error);
+  InsertReferenceDialog* dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  submit(*dialog, QStringLiteral("John 3:16"));
+  ASSERT_TRUE(test::waitUntil([&] { return flow.isReady(); }));
+  ASSERT_TRUE(result && *result);
+  const QString text = document->toPlainText();
+  EXPECT_TRUE(text.startsWith("before 요 3:16 (킹제임스 성경 (KJV))\n16 For God")) << text.toStdString();
+  EXPECT_TRUE(text.endsWith("\n after"));
+  EXPECT_EQ(document->characterAt(**result - 1), QChar::ParagraphSeparator);
+
+  // A passage the version lacks inserts nothing.
+  const QString before = noteRichText(*document);
+  auto missing = test::detail::capture(insertPassage(&screen, *controller, document.get(), {}), result, error);
+  dialog = openDialog();
+  ASSERT_TRUE(dialog);
+  submit(*dialog, QStringLiteral("John 3:40"));
+  ASSERT_TRUE(test::waitUntil([&] { return missing.isReady(); }));
+  EXPECT_FALSE(*result);
+  EXPECT_EQ(noteRichText(*document), before);
+  EXPECT_FALSE(error);
 }
 
 }  // namespace
