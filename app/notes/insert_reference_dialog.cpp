@@ -37,9 +37,7 @@ InsertReferenceDialog::InsertReferenceDialog(AppController& controller, QWidget*
   error_->setObjectName(QStringLiteral("insert-reference-error"));
   error_->setWordWrap(true);
   setTextRole(error_, TextRole::bodySmall);
-  QPalette errorPalette = error_->palette();
-  errorPalette.setColor(QPalette::WindowText, QColor(0xB3, 0x26, 0x1E));
-  error_->setPalette(errorPalette);
+  error_->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
   error_->hide();
   column->addWidget(error_);
 
@@ -78,7 +76,8 @@ QCoro::Task<std::optional<VerseRef>> InsertReferenceDialog::ask(QWidget* context
   QPointer<InsertReferenceDialog> dialog = new InsertReferenceDialog(controller, context ? context->window() : nullptr);
   dialog->open();
   dialog->field()->setFocus();
-  const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  const int result = co_await finished;
   if (!dialog) co_return std::nullopt;
   const std::optional<VerseRef> reference = result == QDialog::Accepted ? dialog->reference() : std::nullopt;
   dialog->deleteLater();

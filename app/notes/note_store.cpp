@@ -63,7 +63,8 @@ QCoro::Task<> openNoteEditor(QWidget* context, AppController& controller, Note n
   // outlives the page hears that it has gone.
   auto* watcher = new PageWatcher;
   QObject::connect(page.data(), &QObject::destroyed, watcher, &PageWatcher::gone);
-  co_await qCoro(watcher, &PageWatcher::gone);
+  auto gone = qCoro(watcher, &PageWatcher::gone);
+  co_await gone;
   watcher->deleteLater();
 }
 

@@ -1,5 +1,6 @@
 #include "notes/verses_into_notes.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -60,6 +61,32 @@ QString panelRuns(const std::vector<int>& verses) {
   return runs.join(QStringLiteral(", "));
 }
 
+// Keeps a label on one line, cut with an ellipsis to its current width.
+class OneLineElider : public QObject {
+ public:
+  OneLineElider(QLabel* label, QString text) : QObject(label), label_(label), text_(std::move(text)) {
+    label->setWordWrap(false);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, label->sizePolicy().verticalPolicy());
+    label->setToolTip(text_);
+    label->installEventFilter(this);
+    elide();
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == label_ && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)) elide();
+    return false;
+  }
+
+ private:
+  void elide() {
+    label_->setText(label_->fontMetrics().elidedText(text_, Qt::ElideRight, std::max(label_->width(), 40)));
+  }
+  QLabel* label_;
+  QString text_;
+};
+
 }  // namespace
 
 Note appendPassageToNote(const Note& note, const QString& passage, const QDateTime& now) {
@@ -114,13 +141,14 @@ QCoro::Task<std::optional<Note>> notePickerDialog(QWidget* context, std::vector<
   for (const Note& note : notes) {
     auto* row = new ListRow(IconKind::note, noteDisplayTitle(note), formatNoteDateTime(note.updated), content);
     row->setObjectName(QStringLiteral("note-picker-note"));
-    row->titleLabel()->setToolTip(noteDisplayTitle(note));
+    new OneLineElider(row->titleLabel(), noteDisplayTitle(note));
     addRow(row, note);
   }
   column->addStretch(1);
 
   QPointer<BottomSheet> sheet = BottomSheet::open(anchor, content);
-  co_await BottomSheet::waitClosed(sheet);
+  auto closing = BottomSheet::waitClosed(sheet);
+  co_await closing;
   co_return *chosen;
 }
 

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "core/ui/list_row.h"
+#include "core/ui/theme.h"
 #include "notes/insert_reference_dialog.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
@@ -156,9 +157,9 @@ TEST_F(VersesIntoNotesTest, ThePickerOffersTheEightLatestNotes) {
   ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<ListRow*>("note-picker-new") != nullptr; }));
   const auto rows = screen.findChildren<ListRow*>("note-picker-note");
   ASSERT_EQ(rows.size(), 8);
-  EXPECT_EQ(rows[0]->titleLabel()->text(), "노트 10");
+  EXPECT_EQ(rows[0]->titleLabel()->toolTip(), "노트 10");
   EXPECT_EQ(rows[0]->subtitleLabel()->text(), "2026.03.10 09:00");
-  EXPECT_EQ(rows[7]->titleLabel()->text(), "노트 3");
+  EXPECT_EQ(rows[7]->titleLabel()->toolTip(), "노트 3");
 
   // Dismissed: nothing changes and no editor opens.
   QTest::keyClick(rows[0]->window(), Qt::Key_Escape);
@@ -233,6 +234,56 @@ TEST_F(InsertReferenceTest, InsertPassageReplacesTheSelectionWithTheVerses) {
   EXPECT_FALSE(*result);
   EXPECT_EQ(noteRichText(*document), before);
   EXPECT_FALSE(error);
+}
+
+}  // namespace
+}  // namespace tarvene
+
+namespace tarvene {
+namespace {
+
+class NotePickerScreenshots : public test::NotesTest {
+ protected:
+  void TearDown() override {
+    setUiLang(UiLang::ko);
+    applyTheme(buildAppTheme(Brightness::light));
+    NotesTest::TearDown();
+  }
+};
+
+TEST_F(NotePickerScreenshots, PickerAndInsertVerseDialogInBothThemesAndLanguages) {
+  for (int i = 1; i <= 3; ++i) {
+    Note n = initNote();
+    n.title = i == 2 ? QString() : QStringLiteral("로마서 8장 묵상 %1 — 아주 긴 제목이 한 줄을 넘으면 말줄임표로 잘립니다").arg(i);
+    n.body = QStringLiteral("첫 줄이 제목이 되는 노트\n둘째 줄");
+    n.updated = noteTime(i, 21, 5);
+    db().storeNote(n, {});
+  }
+  for (auto lang : {UiLang::ko, UiLang::en}) {
+    setUiLang(lang);
+    for (auto brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildAppTheme(brightness));
+      const QString suffix =
+          QStringLiteral("%1_%2").arg(uiLangCode(lang)).arg(brightness == Brightness::dark ? "dark" : "light");
+      QWidget screen;
+      screen.resize(lang == UiLang::ko ? 560 : 380, 640);
+      screen.show();
+      std::exception_ptr error;
+      auto flow = test::detail::capture(appendToChosenNote(&screen, *controller, QStringLiteral("P")), error);
+      ASSERT_TRUE(test::waitUntil([&] { return screen.findChild<ListRow*>("note-picker-new") != nullptr; }));
+      QApplication::processEvents();
+      EXPECT_EQ(screen.findChildren<ListRow*>("note-picker-note").size(), 3);
+      EXPECT_FALSE(test::grabScreenshot(screen, "note-picker-" + suffix).isEmpty());
+      QTest::keyClick(screen.findChild<QWidget*>("note-picker"), Qt::Key_Escape);
+      ASSERT_TRUE(test::waitUntil([&] { return flow.isReady(); }));
+
+      InsertReferenceDialog dialog(*controller);
+      dialog.show();
+      dialog.field()->setText(QStringLiteral("?"));
+      QTest::keyClick(dialog.field(), Qt::Key_Return);
+      EXPECT_FALSE(test::grabScreenshot(dialog, "insert-reference-" + suffix).isEmpty());
+    }
+  }
 }
 
 }  // namespace
