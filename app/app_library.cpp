@@ -13,6 +13,7 @@
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "modules/ui/module_job_dialog.h"
+#include "notes/notes_library.h"
 #include "reader/data/core_module.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
@@ -33,6 +34,8 @@ const bool wired = [] {
       refs.append({record.id, controller.moduleManager->moduleFilePath(record)});
     return refs;
   };
+
+  setUpNotes();
 
   backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 

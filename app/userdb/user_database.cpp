@@ -263,8 +263,21 @@ std::optional<Note> UserDatabase::storeNote(const Note& note, const std::vector<
 }
 
 void UserDatabase::deleteNoteByUid(const QString& uid) {
+  // All or nothing: a note gone without its tombstone would come back with the
+  // next merge, and images left behind would belong to nobody.
   writeAtomically(db_, [&] {
-    execute("DELETE FROM note_refs WHERE note IN (SELECT id FROM notes WHERE uid = ?)", uid);
+    std::optional<int64_t> rowId;
+    {
+      auto row = select("SELECT id FROM notes WHERE uid = ?", uid);
+      if (row.step()) rowId = rows::integer(row, "id");
+    }
+    if (!rowId) {
+      // Never stored: only the pictures a paste wrote for it can exist, and no
+      // other device knows the uid, so there is nothing to tombstone.
+      execute("DELETE FROM note_images WHERE note = ?", uid);
+      return;
+    }
+    execute("DELETE FROM note_refs WHERE note = ?", *rowId);
     execute("DELETE FROM notes WHERE uid = ?", uid);
     execute("DELETE FROM note_images WHERE note = ?", uid);
     addTombstone(QStringLiteral("note"), uid);

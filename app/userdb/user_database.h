@@ -110,6 +110,9 @@ class UserDatabase {
   // Statements of the notes, plans and learning features that leave tombstones.
   // A blank note is deleted instead; returns the stored note or none.
   std::optional<Note> storeNote(const Note& note, const std::vector<NoteLink>& links);
+  // In one transaction: the note's links, row and pictures, then its "note"
+  // tombstone. A uid never stored loses only the pictures a paste wrote for it
+  // and gets no tombstone.
   void deleteNoteByUid(const QString& uid);
   void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
                       const QString& mode = QStringLiteral("read"));

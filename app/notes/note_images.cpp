@@ -1,0 +1,58 @@
+#include "notes/note_images.h"
+
+#include <QRegularExpression>
+
+#include "core/app_controller.h"
+#include "notes/note_store.h"
+#include "userdb/record_time.h"
+#include "userdb/row_values.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+QString addNoteImage(UserDatabase& userDb, const QString& noteUid, const QByteArray& bytes) {
+  const QString id = newRecordUid();
+  userDb.execute("INSERT INTO note_images VALUES (?, ?, ?, ?)", id, noteUid, bytes, formatDateTime(userDb.now()));
+  return kNoteImageScheme + id;
+}
+
+std::optional<QByteArray> loadNoteImage(UserDatabase& userDb, const QString& source) {
+  const QString id = source.startsWith(kNoteImageScheme) ? source.mid(kNoteImageScheme.size()) : source;
+  auto st = userDb.select("SELECT data FROM note_images WHERE id = ?", id);
+  if (!st.step()) return std::nullopt;
+  return st.blob("data");
+}
+
+QSet<QString> referencedImageSources(const std::optional<QString>& rich) {
+  QSet<QString> sources;
+  if (!rich) return sources;
+  static const QRegularExpression pattern(QStringLiteral("tarvene-img:[0-9a-f]+"));
+  for (auto it = pattern.globalMatch(*rich); it.hasNext();) sources.insert(it.next().captured(0));
+  return sources;
+}
+
+void pruneNoteImages(UserDatabase& userDb, const QString& noteUid, const QSet<QString>& referenced) {
+  QStringList unused;
+  {
+    auto st = userDb.select("SELECT id FROM note_images WHERE note = ?", noteUid);
+    while (st.step()) {
+      const QString id = rows::text(st, "id");
+      if (!referenced.contains(kNoteImageScheme + id)) unused << id;
+    }
+  }
+  for (const QString& id : unused) userDb.execute("DELETE FROM note_images WHERE id = ?", id);
+}
+
+NoteImageHook noteImageHook(UserDatabase& userDb, QString noteUid) {
+  return [&userDb, noteUid = std::move(noteUid)](const QByteArray& bytes) {
+    return addNoteImage(userDb, noteUid, bytes);
+  };
+}
+
+std::optional<Note> saveNoteAndPruneImages(AppController& controller, const Note& note) {
+  auto stored = saveNoteWithRefs(controller, note);
+  pruneNoteImages(*controller.userDatabase, note.uid, referencedImageSources(note.rich));
+  return stored;
+}
+
+}  // namespace tarvene

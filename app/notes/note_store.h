@@ -1,0 +1,59 @@
+#pragma once
+// The operations every note screen stores, copies, labels and opens notes with.
+// Records, the look JSON and the table statements are the user database's
+// (userdb/note_records.h, UserDatabase::storeNote and deleteNoteByUid).
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "reader/data/verse_ref.h"
+#include "userdb/note_records.h"
+
+class QWidget;
+
+namespace tarvene {
+
+class AppController;
+class UserDatabase;
+
+// The fields copyNoteWith replaces; one not given keeps its old value.
+struct NoteChanges {
+  std::optional<QString> title;
+  std::optional<QString> body;
+  std::optional<QString> rich;
+  std::optional<NoteLook> look;
+};
+// Same id, uid and created time; the given fields replaced; updated = `now`.
+Note copyNoteWith(const Note& note, const NoteChanges& changes, const QDateTime& now);
+
+// The verse links written in a note: every reference with a verse in title +
+// "\n" + plain body, a missing end verse standing for the verse itself.
+std::vector<NoteLink> noteLinksInText(const QString& text, const BookNameIndex& index, const ChapterCounts& counts);
+std::vector<NoteLink> noteLinksOf(AppController& controller, const Note& note);
+
+// The one path by which screens save a note: stores it with the links found in
+// it (a blank note is deleted instead), then reloads the reader's note marks,
+// notifies and schedules a sync. A store error reaches the caller and nothing
+// after it runs. Returns the stored note, or none for a blank one.
+std::optional<Note> saveNoteWithRefs(AppController& controller, const Note& note);
+
+// "2024.03.05 09:07" in local time.
+QString formatNoteDateTime(const QDateTime& time);
+
+// Tells that a pushed page has gone.
+class PageWatcher : public QObject {
+  Q_OBJECT
+ public:
+  ~PageWatcher() override;
+ Q_SIGNALS:
+  void gone();
+};
+
+// Pushes the note editor for the note over the screen of `context` and
+// completes when that page has gone.
+QCoro::Task<> openNoteEditor(QWidget* context, AppController& controller, Note note);
+
+}  // namespace tarvene

@@ -1,0 +1,15 @@
+#include "notes/notes_library.h"
+
+#include "core/error_hooks.h"
+#include "notes/note_links.h"
+#include "notes/verses_into_notes.h"
+
+namespace tarvene {
+
+void setUpNotes() {
+  noteLinks().appendToChosenNote = [](QWidget* context, AppController& controller, const QString& passage) {
+    spawn(appendToChosenNote(context, controller, passage));
+  };
+}
+
+}  // namespace tarvene

@@ -1,0 +1,136 @@
+// Times a long note's two directions: storing it from the editor's document
+// (operations, plain text, verse links, the row and the picture prune) and
+// reloading it (the row, the document and its pictures' bytes). The note has
+// 1,000 formatted paragraphs and 20 pictures of 200 KB; the book names are the
+// bundled core module's, so the link scan runs over the real index.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <cstdio>
+#include <zlib.h>
+
+#include "notes/note_document.h"
+#include "notes/note_embeds.h"
+#include "notes/note_images.h"
+#include "notes/note_store.h"
+#include "reader/data/core_module.h"
+#include "userdb/user_database.h"
+
+namespace {
+
+using namespace tarvene;
+
+struct Fixture {
+  QTemporaryDir dir;
+  std::shared_ptr<UserDatabase> userDb;
+  BookNameIndex names;
+  ChapterCounts chapters;
+  Note note;
+  std::unique_ptr<QTextDocument> document;
+};
+
+Fixture* fixture = nullptr;
+
+// The core module travels compressed in the module library.
+bool unpackCore(const QString& gz, const QString& to) {
+  gzFile in = gzopen(gz.toLocal8Bit().constData(), "rb");
+  if (!in) return false;
+  QFile out(to);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  char buffer[1 << 16];
+  int n = 0;
+  while ((n = gzread(in, buffer, sizeof buffer)) > 0) out.write(buffer, n);
+  gzclose(in);
+  return n == 0;
+}
+
+bool setUp() {
+  fixture = new Fixture;
+  const QString core = fixture->dir.filePath(QStringLiteral("core.sqlite"));
+  if (!unpackCore(QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library/core/core.sqlite.gz"), core))
+    return false;
+  auto module = CoreModule::open(core);
+  for (const char* lang : {"en", "ko"}) fixture->names.merge(module->bookNamesForLanguage(QString::fromLatin1(lang)));
+  for (const BookInfo& book : module->readBookList(QStringLiteral("en"))) fixture->chapters[book.id] = book.chapters;
+  if (fixture->names.isEmpty() || fixture->chapters.size() != 66) return false;
+
+  fixture->userDb = UserDatabase::init(
+      db::Database::open(fixture->dir.filePath(QStringLiteral("user.sqlite")), db::OpenMode::ReadWriteCreate));
+  fixture->note = initNote();
+  fixture->note.title = QStringLiteral("로마서 강해 노트");
+  fixture->document = std::make_unique<QTextDocument>();
+  QTextDocument& document = *fixture->document;
+  const QString picture(200 * 1024 / 2, QLatin1Char('p'));
+  const QString text = QStringLiteral(
+      "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 (John 3:16) 이는 그를 믿는 자마다 멸망하지 않고 영생을 "
+      "얻게 하려 하심이라. We know that all things work together for good, Romans 8:28-30. ");
+  QTextCursor cursor(&document);
+  for (int p = 0; p < 1000; ++p) {
+    if (p > 0) cursor.insertBlock();
+    cursor.insertText(QString::number(p + 1) + QStringLiteral(". ") + text);
+    QTextCursor run(cursor.block());
+    run.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 3);
+    setInlineAttribute(run, "bold", true);
+    if (p % 50 == 0) setLineAttribute(cursor, "header", 2);
+    else if (p % 7 == 0) setLineAttribute(cursor, "list", "bullet");
+    if (p % 50 == 25) {
+      const QString source = addNoteImage(*fixture->userDb, fixture->note.uid, picture.toUtf8());
+      cursor.movePosition(QTextCursor::EndOfBlock);
+      const int after = insertImageEmbed(document, {cursor.position(), cursor.position()}, source);
+      cursor.setPosition(after);
+    }
+  }
+  return referencedImageSources(noteRichText(document)).size() == 20;
+}
+
+// Everything the editor's store does with the document, then the store itself.
+std::optional<Note> storeFromDocument() {
+  const NoteBodies bodies = noteBodiesOf(*fixture->document);
+  NoteChanges changes;
+  changes.rich = bodies.rich;
+  changes.body = bodies.body;
+  const Note note = copyNoteWith(fixture->note, changes, QDateTime::currentDateTime());
+  const auto links = noteLinksInText(note.title + QLatin1Char('\n') + note.body, fixture->names, fixture->chapters);
+  auto stored = fixture->userDb->storeNote(note, links);
+  pruneNoteImages(*fixture->userDb, note.uid, referencedImageSources(note.rich));
+  return stored;
+}
+
+void StoreLongNote(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(storeFromDocument());
+}
+BENCHMARK(StoreLongNote)->Unit(benchmark::kMillisecond);
+
+void ReloadLongNote(benchmark::State& state) {
+  storeFromDocument();
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    const auto note = fixture->userDb->findNoteByUid(fixture->note.uid);
+    auto document = documentFromNote(*note);
+    for (const QString& source : referencedImageSources(note->rich))
+      if (const auto data = loadNoteImage(*fixture->userDb, source)) bytes += data->size();
+    benchmark::DoNotOptimize(document->characterCount());
+  }
+  benchmark::DoNotOptimize(bytes);
+}
+BENCHMARK(ReloadLongNote)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  if (!setUp()) {
+    std::fprintf(stderr, "notes benchmark: the bundled core module was not found (build the module-library target)\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete fixture;
+  return 0;
+}

@@ -1,0 +1,216 @@
+// Storing, deleting, copying and labelling notes over a real user database and
+// the bundled book names.
+#include <gtest/gtest.h>
+
+#include "notes/note_images.h"
+#include "notes/note_links.h"
+#include "notes/note_store.h"
+#include "notes_fixture.h"
+#include "userdb/record_time.h"
+
+namespace tarvene {
+namespace {
+
+using test::noteTime;
+
+class NoteStoreTest : public test::NotesTest {
+ protected:
+  Note note(const QString& title, const QString& body) {
+    Note n = initNote();
+    n.title = title;
+    n.body = body;
+    return n;
+  }
+  std::optional<QDateTime> tombstone(const QString& uid) { return db().tombstoneTime("note", uid); }
+};
+
+TEST_F(NoteStoreTest, DefaultLookIsWrittenExactlyAndParsingNeverMixesValuesWithDefaults) {
+  EXPECT_EQ(noteLookToJson(NoteLook{}), R"({"paper":"lined","size":17.0,"lineSpacing":1.7})");
+  EXPECT_EQ(noteLookToJson(initNote().look), R"({"paper":"lined","size":17.0,"lineSpacing":1.7})");
+
+  const NoteLook defaults;
+  // Not JSON, wrong top level or one value of the wrong type: the whole look is the default.
+  for (const char* text : {"", "not json", "[1]", R"({"paper":3,"size":20})", R"({"paper":"grid","size":"20"})",
+                           R"({"paper":"grid","font":5})", R"({"paper":"grid","stickies":{}})",
+                           R"({"paper":"grid","stickies":[{"text":3}]})"}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(parseNoteLook(QString::fromUtf8(text)), defaults);
+  }
+  EXPECT_EQ(parseNoteLook(std::nullopt), defaults);
+
+  // Unknown paper and an oversized size: lined, clamped to 48, spacing default.
+  const NoteLook clamped = parseNoteLook(QStringLiteral(R"({"paper":"papyrus","size":99})"));
+  EXPECT_EQ(clamped.paper, NotePaper::lined);
+  EXPECT_EQ(clamped.size, 48);
+  EXPECT_EQ(clamped.lineSpacing, 1.7);
+
+  // A number among the stickies is skipped; an unknown colour reads as yellow with every default.
+  const NoteLook withSticky = parseNoteLook(QStringLiteral(R"({"stickies":[5,{"color":"violet"}]})"));
+  ASSERT_EQ(withSticky.stickies.size(), 1u);
+  const NoteSticky& s = withSticky.stickies[0];
+  EXPECT_EQ(s.color, StickyColor::yellow);
+  EXPECT_EQ(s.id.size(), 16);
+  EXPECT_EQ(s.text, "");
+  EXPECT_EQ(s.x, 0.6);
+  EXPECT_EQ(s.y, 24);
+
+  // Every field written reads back.
+  NoteLook full;
+  full.paper = NotePaper::blackboard;
+  full.font = QStringLiteral("system:Noto Serif");
+  full.size = 20.5;
+  full.lineSpacing = 2;
+  full.stickies.push_back(initNoteSticky(StickyColor::pink, 120, QStringLiteral("0123456789abcdef"), "기도", 0.25));
+  EXPECT_EQ(noteLookToJson(full),
+            R"({"paper":"blackboard","font":"system:Noto Serif","size":20.5,"lineSpacing":2.0,"stickies":)"
+            R"([{"id":"0123456789abcdef","color":"pink","text":"기도","x":0.25,"y":120.0}]})");
+  EXPECT_EQ(parseNoteLook(noteLookToJson(full)), full);
+}
+
+TEST_F(NoteStoreTest, SaveFindsLinksDropsDuplicatesAndAppliesTheVerseEndRules) {
+  Note n = note("  John 3:16 묵상  ", "John 3:16 again, Romans 8:28-30, Genesis 1:5-3 and Psalm 23 without a verse.\n"
+                                     "요 3:16 is the same verse.");
+  const auto stored = saveNoteWithRefs(*controller, n);
+  ASSERT_TRUE(stored);
+  EXPECT_TRUE(stored->id);
+  EXPECT_EQ(stored->title, "John 3:16 묵상");  // trimmed
+  EXPECT_EQ(stored->body, n.body);            // unchanged
+  // Sorted by place; the repeated John 3:16 is one row; an end not after the verse is the verse.
+  EXPECT_EQ(db().noteRefsOf(n.uid),
+            (std::vector<NoteLink>{{1, 1, 5, 5}, {43, 3, 16, 16}, {45, 8, 28, 30}}));
+  EXPECT_EQ(count("note_refs"), 3);
+  EXPECT_GE(notifications, 1);
+
+  // Links are found afresh: a reference taken out of the text loses its link.
+  n.title = QString();
+  n.body = QStringLiteral("Romans 8:28-30");
+  saveNoteWithRefs(*controller, n);
+  EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{45, 8, 28, 30}}));
+}
+
+TEST_F(NoteStoreTest, ResavingKeepsCreatedAndCopyReplacesOnlyWhatIsGiven) {
+  Note n = note("제목", "본문");
+  n.created = n.updated = noteTime(1);
+  saveNoteWithRefs(*controller, n);
+
+  clock->setNow(noteTime(7, 8, 30));
+  NoteChanges changes;
+  changes.body = QStringLiteral("새 본문");
+  changes.rich = std::nullopt;  // not given: the old rich body stays
+  Note copy = copyNoteWith(n, changes, controller->clock().now());
+  EXPECT_EQ(copy.uid, n.uid);
+  EXPECT_EQ(copy.title, n.title);
+  EXPECT_EQ(copy.body, "새 본문");
+  EXPECT_EQ(copy.updated, noteTime(7, 8, 30));
+  EXPECT_EQ(copy.created, noteTime(1));
+
+  copy.created = noteTime(6);  // a later store never moves the row's created time
+  const auto stored = saveNoteWithRefs(*controller, copy);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->created, noteTime(1));
+  EXPECT_EQ(stored->updated, noteTime(7, 8, 30));
+  EXPECT_EQ(stored->body, "새 본문");
+}
+
+TEST_F(NoteStoreTest, BlankNotesAreDeletedWithTombstoneOrLeaveNoTraceWhenNeverStored) {
+  // Never stored and blank: nothing is written at all.
+  Note fresh = note("  ", " \n\t ");
+  EXPECT_FALSE(saveNoteWithRefs(*controller, fresh));
+  EXPECT_EQ(count("notes"), 0);
+  EXPECT_EQ(count("deleted"), 0);
+
+  // Stored, then emptied: row, links and pictures go, a "note" tombstone stays.
+  Note n = note("John 3:16", "본문");
+  saveNoteWithRefs(*controller, n);
+  addNoteImage(db(), n.uid, "png");
+  clock->setNow(noteTime(6));
+  n.title = QStringLiteral(" ");
+  n.body = QStringLiteral("\n");
+  EXPECT_FALSE(saveNoteWithRefs(*controller, n));
+  EXPECT_FALSE(db().findNoteByUid(n.uid));
+  EXPECT_EQ(count("note_refs"), 0);
+  EXPECT_EQ(count("note_images"), 0);
+  EXPECT_EQ(tombstone(n.uid), noteTime(6));
+
+  // Empty title and body but one embed of ours: stored.
+  for (const char* rich : {R"([{"insert":{"image":"tarvene-img:0011223344556677"}},{"insert":"\n"}])",
+                           R"([{"insert":{"tarvene-table":"{\"cells\":[[\"\"]]}"}},{"insert":"\n"}])",
+                           R"([{"insert":{"tarvene-shape":"{}"}},{"insert":"\n"}])"}) {
+    Note embed = note("", "");
+    embed.rich = QString::fromUtf8(rich);
+    EXPECT_TRUE(saveNoteWithRefs(*controller, embed)) << rich;
+  }
+}
+
+TEST_F(NoteStoreTest, DeleteRunsAsOneTransaction) {
+  Note n = note("Romans 8:28", "본문");
+  saveNoteWithRefs(*controller, n);
+  const QString image = addNoteImage(db(), n.uid, "bytes");
+  n.rich = QStringLiteral(R"([{"insert":{"image":")") + image + QStringLiteral(R"("}},{"insert":"\n"}])");
+  saveNoteWithRefs(*controller, n);
+
+  // A failure after the first statements (the pictures, then the tombstone) leaves the note whole.
+  for (const char* trigger :
+       {"CREATE TEMP TRIGGER fail BEFORE DELETE ON note_images BEGIN SELECT RAISE(ABORT, 'injected'); END",
+        "CREATE TEMP TRIGGER fail BEFORE INSERT ON deleted BEGIN SELECT RAISE(ABORT, 'injected'); END"}) {
+    SCOPED_TRACE(trigger);
+    db().connection().exec(trigger);
+    EXPECT_THROW(db().deleteNoteByUid(n.uid), db::SqliteError);
+    db().connection().exec("DROP TRIGGER fail");
+    EXPECT_TRUE(db().findNoteByUid(n.uid));
+    EXPECT_EQ(db().noteRefsOf(n.uid).size(), 1u);
+    EXPECT_EQ(count("note_images", n.uid), 1);
+    EXPECT_FALSE(tombstone(n.uid));
+  }
+  db().deleteNoteByUid(n.uid);
+  EXPECT_FALSE(db().findNoteByUid(n.uid));
+  EXPECT_EQ(count("note_refs"), 0);
+  EXPECT_EQ(count("note_images"), 0);
+  EXPECT_TRUE(tombstone(n.uid));
+}
+
+TEST_F(NoteStoreTest, DeletingANoteNeverStoredRemovesItsPastedPicturesOnly) {
+  const Note unsaved = initNote();
+  const Note other = initNote();
+  addNoteImage(db(), unsaved.uid, "a");
+  addNoteImage(db(), other.uid, "b");
+  db().deleteNoteByUid(unsaved.uid);
+  EXPECT_EQ(count("note_images", unsaved.uid), 0);
+  EXPECT_EQ(count("note_images", other.uid), 1);
+  EXPECT_FALSE(tombstone(unsaved.uid));  // no other device ever saw it
+}
+
+TEST_F(NoteStoreTest, SanitizeKeepsCleanBodiesByteForByteAndDropsVideos) {
+  // Spacing and key order of a clean body survive untouched.
+  const QString clean = QStringLiteral(
+      R"([ {"insert":"a", "attributes":{"bold":true}}, {"insert":{"image":"tarvene-img:00ff"}}, {"insert":"\n"} ])");
+  EXPECT_EQ(sanitizeRichBody(clean), clean);
+  EXPECT_EQ(sanitizeRichBody(QStringLiteral(R"([{"insert":{"video":"x"}},{"insert":"a"}])")),
+            QStringLiteral(R"([{"insert":"a"},{"insert":"\n"}])"));
+  EXPECT_EQ(sanitizeRichBody(QStringLiteral(R"([{"insert":{"image":"https://x/y.png"}}])")),
+            QStringLiteral(R"([{"insert":"\n"}])"));
+  const QString small = QStringLiteral("data:image/png;base64,") + QString(524288 - 22, QLatin1Char('A'));
+  const QString big = small + QLatin1Char('A');
+  const QString withSmall = QStringLiteral(R"([{"insert":{"image":")") + small + QStringLiteral(R"("}},{"insert":"\n"}])");
+  EXPECT_EQ(sanitizeRichBody(withSmall), withSmall);
+  EXPECT_EQ(sanitizeRichBody(QStringLiteral(R"([{"insert":{"image":")") + big + QStringLiteral(R"("}},{"insert":"\n"}])")),
+            QStringLiteral(R"([{"insert":"\n"}])"));
+  EXPECT_FALSE(sanitizeRichBody(QStringLiteral("{}")));
+  EXPECT_FALSE(sanitizeRichBody(QStringLiteral("not json")));
+  EXPECT_FALSE(sanitizeRichBody(std::nullopt));
+}
+
+TEST_F(NoteStoreTest, LabelsAndDates) {
+  EXPECT_EQ(formatNoteDateTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7), Qt::LocalTime)), "2024.03.05 09:07");
+  EXPECT_EQ(formatNoteDateTime(QDateTime(QDate(2024, 12, 25), QTime(23, 59, 59), Qt::LocalTime)), "2024.12.25 23:59");
+
+  Note n = initNote();
+  n.body = QStringLiteral("\n   둘째 줄이 제목  \n셋째");
+  EXPECT_EQ(noteDisplayTitle(n), "둘째 줄이 제목");
+  n.title = QStringLiteral("  제목  ");
+  EXPECT_EQ(noteDisplayTitle(n), "제목");
+  EXPECT_EQ(noteDisplayTitle(initNote()), "제목 없는 노트");
+}
+
+}  // namespace
+}  // namespace tarvene
