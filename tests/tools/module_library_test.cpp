@@ -123,7 +123,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                 QString::fromStdString(m.value("attribution", "")));
     }
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt",
+  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave", "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
 }
 
