@@ -21,29 +21,37 @@ struct TopicalIndexState {
   bool registered = false;
 };
 
-// A row is malformed when a column has another type than the module format gives it.
-struct BadRow {
-  QString message;
+// The connection closes even while a caller still holds the handle, so a
+// module job never replaces a file that is open.
+void closeIndex(TopicalIndexState& state) {
+  if (state.index) state.index->database().close();
+  state.index.reset();
+}
+
+// A row is malformed when a column has another type than the module format
+// gives it; the argument says which column, for the log and the inline notice.
+struct BadRow : LocalizedError {
+  explicit BadRow(const QString& what) : LocalizedError(QStringLiteral("주제 성구 사전의 이 항목을 읽을 수 없습니다 ({0})."), {what}) {}
 };
 
 bool isType(db::Statement& st, int column, int type) { return sqlite3_column_type(st.handle(), column) == type; }
 
 int requireInt(db::Statement& st, const char* name) {
   const int c = st.columnIndex(name);
-  if (c < 0 || !isType(st, c, SQLITE_INTEGER)) throw BadRow{QStringLiteral("%1 is not an integer").arg(QLatin1String(name))};
+  if (c < 0 || !isType(st, c, SQLITE_INTEGER)) throw BadRow(QStringLiteral("%1 is not an integer").arg(QLatin1String(name)));
   return st.integer(c);
 }
 
 QString requireText(db::Statement& st, const char* name) {
   const int c = st.columnIndex(name);
-  if (c < 0 || !isType(st, c, SQLITE_TEXT)) throw BadRow{QStringLiteral("%1 is not text").arg(QLatin1String(name))};
+  if (c < 0 || !isType(st, c, SQLITE_TEXT)) throw BadRow(QStringLiteral("%1 is not text").arg(QLatin1String(name)));
   return st.text(c);
 }
 
 std::optional<QString> optionalText(db::Statement& st, const char* name) {
   const int c = st.columnIndex(name);
   if (c < 0 || isType(st, c, SQLITE_NULL)) return std::nullopt;
-  if (!isType(st, c, SQLITE_TEXT)) throw BadRow{QStringLiteral("%1 is not text").arg(QLatin1String(name))};
+  if (!isType(st, c, SQLITE_TEXT)) throw BadRow(QStringLiteral("%1 is not text").arg(QLatin1String(name)));
   return st.text(c);
 }
 
@@ -52,12 +60,12 @@ std::vector<int> seeList(db::Statement& st) {
   if (!text) return {};
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) throw BadRow{QStringLiteral("see is not a JSON array")};
+  if (error.error != QJsonParseError::NoError || !doc.isArray()) throw BadRow(QStringLiteral("see is not a JSON array"));
   std::vector<int> ids;
   for (const QJsonValue& v : doc.array()) {
     const double d = v.toDouble(-0.5);
     if (!v.isDouble() || d != static_cast<double>(static_cast<int>(d))) {
-      throw BadRow{QStringLiteral("see holds a value that is not an integer")};
+      throw BadRow(QStringLiteral("see holds a value that is not an integer"));
     }
     ids.push_back(static_cast<int>(d));
   }
@@ -86,7 +94,7 @@ TopicLine lineOf(TopicalIndex& index, db::Statement& st) {
     line.refs = lineRefs(index, id);
   } catch (const BadRow& bad) {
     line = TopicLine{};
-    line.error = bad.message;
+    line.error = bad.text();
   }
   return line;
 }
@@ -111,16 +119,16 @@ std::shared_ptr<TopicalIndex> openTopicalIndex(AppController& controller) {
     // the next use opens whatever is installed then.
     AppController* c = &controller;
     controller.state<ModuleHandleRegistry>().addCached(
-        {.name = QStringLiteral("topical index"), .close = [c] { c->state<TopicalIndexState>().index.reset(); }, .afterChange = {}});
+        {.name = QStringLiteral("topical index"), .close = [c] { closeIndex(c->state<TopicalIndexState>()); }, .afterChange = {}});
     state.registered = true;
   }
   const std::vector<InstalledModule> installed = installedModulesOfKind(controller, QStringLiteral("topics"));
   if (installed.empty()) {
-    state.index.reset();
+    closeIndex(state);
     return nullptr;
   }
   if (state.index && state.index->id() == installed.front().id) return state.index;
-  state.index.reset();
+  closeIndex(state);
   state.index = TopicalIndex::open(installedModuleFile(controller, installed.front()));
   return state.index;
 }
@@ -151,7 +159,7 @@ std::vector<TopicRef> lineRefs(TopicalIndex& index, int64_t lineId) {
   std::vector<TopicRef> refs;
   while (st.step()) {
     for (int c = 0; c < 5; ++c) {
-      if (!isType(st, c, SQLITE_INTEGER)) throw BadRow{QStringLiteral("a reference is not made of integers")};
+      if (!isType(st, c, SQLITE_INTEGER)) throw BadRow(QStringLiteral("a reference is not made of integers"));
     }
     refs.push_back({st.integer(0), st.integer(1), st.integer(2), st.integer(3), st.integer(4)});
   }

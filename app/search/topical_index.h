@@ -5,7 +5,9 @@
 //
 // A row the module got wrong (a NULL name, a see text that is not a JSON array
 // of integers) spoils only its own line or topic: a line comes back with its
-// error set, a topic is left out of the lists, and the rest reads normally.
+// error set (a localised text to show in its place), a topic is left out of
+// the lists, and the rest reads normally. lineRefs alone throws the
+// LocalizedError for a malformed reference row.
 #include <QString>
 #include <memory>
 #include <optional>

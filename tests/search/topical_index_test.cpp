@@ -140,6 +140,10 @@ TEST_F(TopicalIndexFixture, AMalformedRowSpoilsOnlyItsOwnLineOrTopic) {
   EXPECT_EQ(lines[0].text, "fine");
   EXPECT_EQ(lines[0].see, std::vector<int>{3});
   for (size_t i = 1; i < lines.size(); ++i) EXPECT_TRUE(lines[i].error) << i;
+  {
+    UiLanguage en(UiLang::en);
+    EXPECT_TRUE(topicLines(*idx, 1)[1].error->startsWith("This entry of the topical index cannot be read"));
+  }
 
   // The nameless topic is left out of the search and the verse's topics; the rest list.
   QStringList names;
@@ -295,10 +299,10 @@ TEST(TopicalIndexLifeCycle, NoneInstalledGivesNoneAndRemovingTheModuleClosesTheO
   if (!controller) GTEST_SKIP() << "the bundled module library was not built";
   EXPECT_FALSE(openTopicalIndex(*controller));
   ASSERT_TRUE(test::installBundled(*controller, {"topics-nave"}));
-  std::weak_ptr<TopicalIndex> open = openTopicalIndex(*controller);
-  ASSERT_FALSE(open.expired());
+  const auto held = openTopicalIndex(*controller);
+  ASSERT_TRUE(held);
   test::await(deleteModule(*controller, QStringLiteral("topics-nave")));
-  EXPECT_TRUE(open.expired());  // the controller let go of it before the file went
+  EXPECT_FALSE(held->database().isOpen());  // closed before the file went, though a caller still held it
   EXPECT_FALSE(openTopicalIndex(*controller));
 }
 
