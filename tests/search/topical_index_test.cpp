@@ -128,7 +128,8 @@ TEST_F(TopicalIndexFixture, AtMostSixtyLinesOfAVerse) {
 
 TEST_F(TopicalIndexFixture, AMalformedRowSpoilsOnlyItsOwnLineOrTopic) {
   exec(
-      "INSERT INTO topics VALUES (1, 'GOOD', NULL, 3), (2, NULL, NULL, 9), (3, 'GOOD TOO', NULL, 1);"
+      "INSERT INTO topics VALUES (1, 'GOOD', NULL, 3), (2, NULL, NULL, 9), (3, 'GOOD TOO', NULL, 1),"
+      " (4, 'GOOD BUT KOREAN NAME A BLOB', x'07', 5);"
       "INSERT INTO lines VALUES (1, 1, 0, 'fine', NULL, '[3]', 0), (2, 1, 0, 'bad see', NULL, 'not json', 1),"
       " (3, 1, 0, 'fractional see', NULL, '[1.5]', 2), (4, 1, 0, 'object see', NULL, '{\"a\":1}', 3),"
       " (5, 1, 0, NULL, NULL, NULL, 4), (6, 2, 0, 'nameless topic', NULL, NULL, 0), (7, 3, 0, 'text see', NULL, '[\"2\"]', 0);"
