@@ -212,6 +212,7 @@ void registerModuleServices() {
                                             QString modulesDir) -> QCoro::Task<> {
     auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
     co_await manager->loadInstalledModules();
+    if (auto notice = manager->takeRecoveryNotice()) addPendingNotice(controller, *notice);
     controller.moduleManager = manager;
   };
 }
