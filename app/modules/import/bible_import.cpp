@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtConcurrent>
+#include <filesystem>
+#include <system_error>
 
 #include "core/db/sqlite.h"
 #include "modules/import/bible_import_error.h"
@@ -178,10 +180,11 @@ BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
                                  QFileInfo(request.sourcePath).fileName(), request.name, request.version};
     writePersonalBible(part, bible, info, [&report](double f) { report(0.5 + 0.45 * f); });
     result.sha256 = sha256Of(part);
-    if (QFile::exists(request.targetPath) && !QFile::remove(request.targetPath))
-      throw std::runtime_error("cannot replace " + request.targetPath.toStdString());
-    if (!QFile::rename(part, request.targetPath))
-      throw std::runtime_error("cannot move " + part.toStdString() + " into place");
+    // Renamed over any older file in one step, so that a kill never leaves neither.
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(request.targetPath).toStdString(),
+                            renameError);
+    if (renameError) throw std::runtime_error("cannot move " + part.toStdString() + " into place");
   } catch (...) {
     QFile::remove(part);
     QFile::remove(part + QStringLiteral("-journal"));
