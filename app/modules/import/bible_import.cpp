@@ -155,7 +155,9 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
     throw BibleImportError(
         localize("암호화되었거나 읽을 수 없는 성경 파일입니다. 잠기지 않은 파일만 가져올 수 있습니다."));
   } else {
-    bible = parseBibleText(info.fileName(), decodeBibleText(readWhole(path)), extraBookNames);
+    // The bytes go before the parse starts: the text alone is held while it runs.
+    QString text = decodeBibleText(readWhole(path));
+    bible = parseBibleText(info.fileName(), text, extraBookNames);
   }
   if (bible.verses.empty())
     throw BibleImportError(localize("성경 구절을 하나도 찾지 못했습니다. 지원하는 형식인지 확인해 주세요."));

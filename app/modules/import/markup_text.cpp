@@ -127,6 +127,10 @@ QString replaceSpans(const QString& text, QChar lead, const SpanOpener& opener, 
   return out;
 }
 
+QString partTooLongText() {
+  return localize("성경 파일에 지나치게 긴 표시나 구절이 있어 읽을 수 없습니다. 파일이 손상되지 않았는지 확인해 주세요.");
+}
+
 std::optional<int64_t> parseDecimal(const QString& text) {
   bool ok = false;
   const qlonglong value = QStringView(text).trimmed().toLongLong(&ok, 10);

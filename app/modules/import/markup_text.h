@@ -67,6 +67,8 @@ inline bool isAsciiWordChar(QChar c) {
 
 // A decimal integer, optionally signed, that fits 64 bits.
 std::optional<int64_t> parseDecimal(const QString& text);
+// The refusal of a file with a tag or token far beyond any real Bible's.
+QString partTooLongText();
 // Digits only, saturating at a value no canon check accepts.
 int64_t parseDigits(QStringView digits);
 
