@@ -37,7 +37,7 @@ void BM_ImportKjvOsis(benchmark::State& state) {
     const BibleImportRequest request{kKjvOsis, dir.filePath(QStringLiteral("kjv%1.sqlite").arg(++n)),
                                      QStringLiteral("my-kjv"), QStringLiteral("KJV"), QStringLiteral("en"),
                                      QStringLiteral("2025.1.1.000000"), QStringLiteral("2025-01-01T00:00:00.000"),
-                                     QStringLiteral("en"), {}};
+                                     QStringLiteral("en"), {}, {}};
     benchmark::DoNotOptimize(runBibleImport(request).verses);
   }
 }

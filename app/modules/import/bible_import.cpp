@@ -167,6 +167,7 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
 BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
                                        const std::function<void(double)>& progress) {
   setThreadUiLang(langFromCode(request.uiLanguage));
+  const ThreadCancelScope cancelScope(request.cancel);
   auto report = [&progress](double fraction) {
     if (progress) progress(fraction);
   };
@@ -181,6 +182,7 @@ BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
     const PersonalBibleInfo info{request.createdAt, request.id, request.language,
                                  QFileInfo(request.sourcePath).fileName(), request.name, request.version};
     writePersonalBible(part, bible, info, [&report](double f) { report(0.5 + 0.45 * f); });
+    throwIfImportCancelled();
     result.sha256 = sha256Of(part);
     // Renamed over any older file in one step, so that a kill never leaves neither.
     std::error_code renameError;
@@ -308,7 +310,8 @@ QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOp
   const QDateTime now = QDateTime::currentDateTime();
   result.version = importVersionStamp(now);
   const BibleImportRequest request{sourcePath, result.filePath, id, name, language, result.version,
-                                   importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames};
+                                   importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames,
+                                   target.cancel};
 
   const WorkerOutcome outcome = co_await startWorker(request, progress);
   if (outcome.kind != WorkerOutcome::Kind::Ok) raise(outcome);

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include "core/background_work.h"
 #include "modules/import/bible_import_error.h"
 
 namespace tarvene::bibleimport {
@@ -125,6 +126,10 @@ QString replaceSpans(const QString& text, QChar lead, const SpanOpener& opener, 
   if (copied == 0) return text;
   out += QStringView(text).mid(copied);
   return out;
+}
+
+void throwIfImportCancelled() {
+  if (threadWorkCancelled()) throw BibleImportError(localize("가져오기를 취소했습니다."));
 }
 
 QString partTooLongText() {

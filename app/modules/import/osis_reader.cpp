@@ -97,7 +97,9 @@ void parseOsis(ParsedBible& bible, const QString& text) {
   const QString body = removeNonText(text);
   std::optional<OpenVerse> open;
   qsizetype pos = 0;
+  int counted = 0;
   while (true) {
+    if ((++counted & 4095) == 0) throwIfImportCancelled();
     const qsizetype lt = body.indexOf(QLatin1Char('<'), pos);
     if (lt < 0) break;
     pos = lt + 1;

@@ -200,7 +200,9 @@ std::optional<VerseLine> matchVerseLine(QStringView line) { return scanVerseLine
 
 void parseTextBible(ParsedBible& bible, const QString& text, const ExtraBookNames& extra, bool csv) {
   BookNameResolver resolver(extra);
+  int counted = 0;
   for (const QString& line : splitLines(text)) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
     const QString trimmed = trimImportSpace(line);
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
     const QStringList fields =

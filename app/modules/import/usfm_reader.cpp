@@ -132,7 +132,9 @@ void parseUsfmBook(ParsedBible& bible, int book, const QString& section) {
 
   BookState state{bible, book, 0, std::nullopt, {}};
   // Lines are read in place: a file of one long line is never copied whole.
+  int counted = 0;
   for (qsizetype lineStart = 0; lineStart <= text.size();) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
     qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
     if (lineEnd < 0) lineEnd = text.size();
     const QStringView line = trimmedImportSpace(QStringView(text).mid(lineStart, lineEnd - lineStart));
