@@ -58,9 +58,12 @@ SettingsStore::~SettingsStore() = default;
 std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
   QFile file(filePath);
   if (!file.exists()) return std::shared_ptr<SettingsStore>(new SettingsStore(filePath, nlohmann::json::object()));
-  if (!file.open(QIODevice::ReadOnly))
-    throw SettingsLoadError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
+  if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly))
+    throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") +
+                                       (QFileInfo(filePath).isDir() ? QStringLiteral("is a folder") : file.errorString())));
   const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
   nlohmann::json values;
   try {
     values = nlohmann::json::parse(bytes.begin(), bytes.end());
@@ -73,6 +76,12 @@ std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
 
 std::shared_ptr<SettingsStore> SettingsStore::inMemory() {
   return std::shared_ptr<SettingsStore>(new SettingsStore(QString(), nlohmann::json::object()));
+}
+
+std::shared_ptr<SettingsStore> SettingsStore::standInFor(const QString& unreadableReason) {
+  auto store = inMemory();
+  store->unreadableReason_ = unreadableReason;
+  return store;
 }
 
 std::shared_ptr<SettingsStore> SettingsStore::instance() {
@@ -193,6 +202,11 @@ std::shared_ptr<SettingsStore> openSettingsStore(const QString& filePath) {
   std::shared_ptr<SettingsStore> store;
   try {
     store = SettingsStore::load(filePath);
+  } catch (const SettingsUnreadableError& e) {
+    // Not known to be broken: renaming it could lose good settings. This run
+    // keeps its changes in memory and never writes over the file.
+    debugLog(QStringLiteral("설정 파일을 읽을 수 없음: ") + QString::fromUtf8(e.what()));
+    store = SettingsStore::standInFor(QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("설정 파일을 열지 못함: ") + QString::fromUtf8(e.what()));
     const auto moved = moveFileAside(filePath);

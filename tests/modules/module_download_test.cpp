@@ -179,6 +179,25 @@ TEST_F(DownloadTest, ExeSourceIsReadFromTheFolderWithoutAQuery) {
   EXPECT_TRUE(partFiles().isEmpty());
 }
 
+// A local-folder source reads addresses decoded: an escaped "/" must not lead
+// out of the folder.
+TEST_F(DownloadTest, EscapedSeparatorsCannotLeaveALocalSource) {
+  auto m = offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+  test::writeFile(dir.path() + QStringLiteral("/outside.sqlite.gz"), test::gzip(m.bytes));
+  test::writeFile(dir.path() + QStringLiteral("/lib/manifest.json"), "{}");
+  manager->setBaseUrl(QUrl::fromLocalFile(dir.path() + QStringLiteral("/lib")));
+  const char* names[] = {"bible/..%2f..%2foutside.sqlite", "bible/..%2F..%2Foutside.sqlite", "bible/%2e%2e/%2e%2e/outside.sqlite"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    m.entry.file = QString::fromUtf8(name);
+    EXPECT_THROW(awaitTask(manager->downloadEntry(m.entry, {}, {})), ModuleFormatError);
+    EXPECT_TRUE(partFiles().isEmpty());
+  }
+  // Decoded once only: a doubly escaped name stays one file name inside the folder.
+  m.entry.file = QStringLiteral("bible/a%252f.sqlite");
+  EXPECT_THROW(awaitTask(manager->downloadEntry(m.entry, {}, {})), ModuleHttpError);  // not there: 404
+}
+
 TEST_F(DownloadTest, TwoModulesMayNotShareAFile) {
   auto a = offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
   auto b = offeredModule(QStringLiteral("b"), QStringLiteral("bible"), QStringLiteral("1"));

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include "core/build_config.h"
+#include "core/startup.h"
 #include "module_fixtures.h"
 #include "modules/module_errors.h"
 #include "modules/module_source.h"
@@ -118,6 +119,22 @@ TEST_F(GetBytesTest, ConnectionRefusedIsAConnectionError) {
   }
   EXPECT_THROW(awaitTask(client.getBytes(QUrl(QStringLiteral("http://127.0.0.1:%1/manifest.json").arg(port)))),
                ModuleConnectionError);
+}
+
+// A stored server address that cannot be used does not stop the start: the
+// registry opens on the default source, with a notice.
+TEST(ModuleRegistryStart, ABadStoredAddressFallsBackToTheDefaultWithANotice) {
+  test::ModuleFixture fx;
+  fx.controller->pendingNotice.reset();
+  fx.controller->moduleManager.reset();
+  ASSERT_TRUE(startupServices().openModuleRegistry);
+  const QString bad = QStringLiteral("no scheme here");
+  ASSERT_THROW(resolveModuleSource(bad), ModuleFormatError);
+  awaitTask(startupServices().openModuleRegistry(*fx.controller, bad, fx.modulesDir()));
+  ASSERT_TRUE(fx.controller->moduleManager);
+  EXPECT_EQ(fx.controller->moduleManager->baseUrl(), withTrailingSlash(defaultModuleServerAddress()));
+  ASSERT_TRUE(fx.controller->pendingNotice.has_value());
+  EXPECT_TRUE(fx.controller->pendingNotice->contains(bad));
 }
 
 }  // namespace

@@ -312,6 +312,17 @@ void ModuleJobDialog::rebuild() {
     connect(again, &QPushButton::clicked, this, guarded([this] { retry(); }));
     buttons->addWidget(again);
   }
+  if (!job->finished && job->cancel) {
+    auto* stop = new QPushButton(job->cancelRequested ? localize("취소하는 중…") : localize("가져오기 취소"));
+    stop->setObjectName(QStringLiteral("run-cancel"));
+    stop->setEnabled(!job->cancelRequested);
+    setButtonStyle(stop, "text");
+    std::weak_ptr<ModuleJob> weak = job;
+    connect(stop, &QPushButton::clicked, this, guarded([weak] {
+              if (auto running = weak.lock()) running->requestCancel();
+            }));
+    buttons->addWidget(stop);
+  }
   auto* close = new QPushButton(job->finished ? localize("확인") : localize("닫기"));
   close->setObjectName(QStringLiteral("run-close"));
   setButtonStyle(close, "filled");

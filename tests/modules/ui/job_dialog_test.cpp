@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/background_work.h"
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/theme.h"
@@ -313,6 +314,37 @@ TEST_F(JobDialogTest, Screenshots) {
       EXPECT_FALSE(test::grabScreenshot(*host, QStringLiteral("module-job-failed-") + suffix).isEmpty());
     }
   }
+}
+
+// A running import that can stop offers its cancel; once asked, it says so
+// and the worker's flag is set. Finished jobs and downloads show none.
+TEST_F(JobDialogTest, ARunningImportOffersItsCancel) {
+  auto job = newJob(UpdateKind::import);
+  auto running = item(QStringLiteral("my-bible"), UpdateStep::reading);
+  job->addJobItem(running);
+  job->currentIndex = 0;
+  open(job);
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("run-cancel")), nullptr);  // this job cannot stop early
+
+  auto flag = makeCancelFlag();
+  job->cancel = [flag] { flag->store(true); };
+  job->notify();
+  ASSERT_TRUE(test::waitUntil([&] { return find<QPushButton>(QStringLiteral("run-cancel")) != nullptr; }));
+  auto* cancel = find<QPushButton>(QStringLiteral("run-cancel"));
+  EXPECT_EQ(cancel->text(), localize("가져오기 취소"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(flag->load());
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* b = find<QPushButton>(QStringLiteral("run-cancel"));
+    return b && !b->isEnabled();
+  }));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("run-cancel"))->text(), localize("취소하는 중…"));
+  EXPECT_FALSE(test::grabScreenshot(*host, QStringLiteral("module-job-cancelling")).isEmpty());
+
+  job->finished = true;
+  job->notify();
+  ASSERT_TRUE(test::waitUntil([&] { return find<QPushButton>(QStringLiteral("run-cancel")) == nullptr; }));
+  fx.controller->state<ModuleJobState>().moduleJob.reset();
 }
 
 }  // namespace
