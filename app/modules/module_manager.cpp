@@ -11,6 +11,7 @@
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
 #include "core/versions.h"
+#include "modules/catalogue_json.h"
 #include "modules/module_errors.h"
 
 #ifdef Q_OS_UNIX
