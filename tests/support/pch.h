@@ -1,7 +1,6 @@
 #pragma once
 // Precompiled for the test programs and their fixtures: the app's common
-// headers and GoogleTest. Not QtTest: it reads QT_TESTCASE_BUILDDIR, which
-// differs per test folder and would make the header unusable elsewhere.
+// headers and the test frameworks most test files include.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,9 +24,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
