@@ -5,6 +5,7 @@
 #include "core/background_work.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
+#include "core/guarded_application.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"

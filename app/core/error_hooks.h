@@ -2,15 +2,14 @@
 // Unexpected errors neither end the process nor go unnoticed: every slot, timer
 // callback, event handler and detached coroutine runs inside one guard that
 // logs the error and, when the user allowed it, sends an anonymous report.
-#include <QApplication>
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
-#include <QWidget>
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+class QWidget;
 
 namespace tarvene {
 
@@ -49,13 +48,6 @@ auto guarded(F fn) {
 }
 // Starts a coroutine without awaiting it; what escapes it is reported.
 void spawn(QCoro::Task<> task);
-
-// A QApplication whose notify() catches what an event handler throws.
-class GuardedApplication : public QApplication {
- public:
-  GuardedApplication(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
-};
 
 // Builds a view inside the guard; when the build throws, the error is reported
 // and a quiet placeholder stands in its place.

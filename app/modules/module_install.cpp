@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"

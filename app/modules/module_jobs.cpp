@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <QRegularExpression>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/clock.h"

@@ -41,7 +41,7 @@ class BundledHomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller = test::bundledController(http, dir.path());
-    if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+    if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
     savedReader_ = homeReaderLink();
     savedCards_ = homeCardsLink();
     savedHooks_ = homeFrameHooks();

@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QUuid>
 
@@ -100,15 +99,21 @@ TEST_F(GetBytesTest, OverTheNetworkTooLargeIsRefused) {
 }
 
 TEST_F(GetBytesTest, SlowBodyFailsAtTheTotalLimitNotPerChunk) {
+  test::UseFakeClock clock;
   test::LoopbackServer server;
   // Each chunk comes well within the limit, the whole body does not.
   server.serve(QStringLiteral("/manifest.json"), {200, QByteArray(40, 'x'), true, 0ms, 4, 150ms});
   client.timeouts.request = 600ms;
-  QElapsedTimer t;
-  t.start();
-  EXPECT_THROW(awaitTask(client.getBytes(server.base().resolved(QUrl("manifest.json")))), ModuleTimeoutError);
-  EXPECT_GE(t.elapsed(), 550);
-  EXPECT_LT(t.elapsed(), 1500);
+  test::Started fetch(client.getBytes(server.base().resolved(QUrl("manifest.json"))));
+  ASSERT_TRUE(test::waitUntil([&] { return server.bytesSent() > 0; }));
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(150ms);
+    test::settle();
+  }
+  EXPECT_FALSE(fetch.done()) << "450 ms of 600";
+  EXPECT_LT(server.bytesSent(), 40);
+  clock->advance(150ms);
+  EXPECT_THROW(fetch.result(), ModuleTimeoutError);
 }
 
 TEST_F(GetBytesTest, ConnectionRefusedIsAConnectionError) {
