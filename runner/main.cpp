@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "app_library.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
 #include "main_window.h"

@@ -550,8 +550,4 @@ void registerHomeCards() {
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
 }
 
-namespace {
-const bool registered = (registerHomeCards(), true);
-}
-
 }  // namespace tarvene

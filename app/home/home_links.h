@@ -72,11 +72,13 @@ struct HomeFrameHooks {
 };
 HomeFrameHooks& homeFrameHooks();
 
-// Fill the entries above from the libraries that provide them. Each runs once
-// when the program's library is loaded; a test that links only part of the
-// program calls the ones it needs.
+// Fill the entries above from the libraries that provide them; linkHome runs
+// them all.
+void linkHomeToReader();
+void linkReaderScreens();
 void linkHomeToSearch();
 void linkHomeToNotes();
 void linkHomeToModules();
+void linkModuleScreens();
 
 }  // namespace tarvene

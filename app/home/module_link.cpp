@@ -20,8 +20,4 @@ void linkHomeToModules() {
   homeFrameHooks().updatableCount = updatable;
 }
 
-namespace {
-const bool linked = (linkHomeToModules(), true);
-}
-
 }  // namespace tarvene

@@ -22,8 +22,4 @@ void linkHomeToNotes() {
   };
 }
 
-namespace {
-const bool linked = (linkHomeToNotes(), true);
-}
-
 }  // namespace tarvene

@@ -1,7 +1,6 @@
-// Fills the home screens' reader seam from the reader library when it is built.
+// Fills the home screens' reader seam from the reader library.
 #include "home/home_links.h"
 
-#ifdef TARVENE_HOME_HAS_READER
 #include "core/app_controller.h"
 #include "reader/data/book_list.h"
 #include "reader/data/copy_text.h"
@@ -100,9 +99,4 @@ void linkReaderScreens() {
   };
 }
 
-namespace {
-const bool linked = (linkHomeToReader(), linkReaderScreens(), true);
-}
-
 }  // namespace tarvene
-#endif

@@ -27,8 +27,4 @@ void linkHomeToSearch() {
   };
 }
 
-namespace {
-const bool linked = (linkHomeToSearch(), true);
-}
-
 }  // namespace tarvene

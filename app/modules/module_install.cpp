@@ -205,20 +205,11 @@ std::vector<BibleLabel> installedBibleLabels(AppController& controller) {
   return labels;
 }
 
-namespace {
-
-void registerModuleServices() {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl,
-                                            QString modulesDir) -> QCoro::Task<> {
-    auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
-    co_await manager->loadInstalledModules();
-    controller.moduleManager = manager;
-  };
+QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir) {
+  auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
+  co_await manager->loadInstalledModules();
+  controller.moduleManager = manager;
 }
-
-const bool registered = (registerModuleServices(), true);
-
-}  // namespace
 
 QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
                                                               QNetworkAccessManager* client, QString supportDir) {

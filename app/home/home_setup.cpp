@@ -1,0 +1,64 @@
+#include "home/home_setup.h"
+
+#include "core/app_controller.h"
+#include "core/composition.h"
+#include "core/startup.h"
+#include "core/ui/home_dashboard.h"
+#include "core/ui/root_view.h"
+#include "core/ui/snackbar.h"
+#include "home/app_update.h"
+#include "home/home_cards.h"
+#include "home/home_frame.h"
+#include "home/home_header.h"
+#include "home/home_links.h"
+#include "modules/actions/module_actions.h"
+#include "modules/module_jobs.h"
+#include "modules/module_manager.h"
+#include "modules/ui/module_job_dialog.h"
+#include "speech/speech_controller.h"
+#include "userdb/backup_actions.h"
+
+namespace tarvene {
+
+void linkHome(AppComposition&) {
+  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new HomeFrame(std::move(c));
+  };
+  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new HomeDashboard(std::move(c));
+  };
+  registerHomeCards();
+
+  // The application's own update check: at start, and with the module catalogue.
+  startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
+  moduleActionHooks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
+
+  // The home page's update button and its pulse.
+  HomeUpdateLink& update = homeUpdateLink();
+  update.refreshUpdateInfo = [](AppController& controller) { return refreshUpdateInfo(controller); };
+  update.showModuleJobDialog = [](QWidget* context, AppController& controller) {
+    return showModuleJobDialog(context, controller);
+  };
+  update.updateAllModules = [](AppController& controller) { return updateAllModules(controller); };
+  update.updatableCount = [](AppController& controller) {
+    return controller.moduleManager ? int(controller.moduleManager->updatableModules().size()) : 0;
+  };
+  update.moduleBusy = [](AppController& controller) {
+    const auto& jobs = controller.state<ModuleJobState>();
+    return jobs.moduleBusy || isModuleJobRunning(controller);
+  };
+
+  // The frame's messenger reports on the backup.
+  backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
+  // Ctrl+R: stops a running reading, else reads the current chapter.
+  homeFrameHooks().toggleListening = [](QWidget*, AppController& c) { toggleListening(c, 0); };
+
+  linkHomeToReader();
+  linkReaderScreens();
+  linkHomeToSearch();
+  linkHomeToNotes();
+  linkHomeToModules();
+  linkModuleScreens();
+}
+
+}  // namespace tarvene

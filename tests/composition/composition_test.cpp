@@ -1,0 +1,96 @@
+// The composition root on the real set-ups: every seam the program needs is
+// filled, leaving any one set-up out leaves a seam empty, and the composed
+// program starts into its home frame with the reader, search and library pages.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QVBoxLayout>
+
+#include "app_library.h"
+#include "core/app_controller.h"
+#include "core/composition.h"
+#include "core/section.h"
+#include "core/settings_store.h"
+#include "core/startup.h"
+#include "core/ui/root_view.h"
+#include "home/home_frame.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+class WindowHost : public AppHost {
+ public:
+  WindowHost() {
+    window.resize(1000, 700);
+    new QVBoxLayout(&window);
+    window.show();
+  }
+  void setView(QWidget* v) override {
+    if (v == current) return;
+    if (current) current->deleteLater();
+    current = v;
+    window.layout()->addWidget(v);
+    v->show();
+  }
+  QWidget* view() const override { return current; }
+
+  QWidget window;
+  QPointer<QWidget> current;
+};
+
+TEST(Composition, EverySeamTheProgramNeedsIsFilled) {
+  AppComposition app;
+  composeApp(app);
+  EXPECT_EQ(app.missing(), QStringList());
+  EXPECT_TRUE(app.report());
+}
+
+TEST(Composition, LeavingOutAnySetUpLeavesASeamEmpty) {
+  ASSERT_FALSE(appSetUps().empty());
+  for (const AppSetUp& step : appSetUps()) {
+    SCOPED_TRACE(step.subsystem);
+    AppComposition app;
+    composeApp(app, step.subsystem);
+    EXPECT_FALSE(app.missing().isEmpty());
+  }
+  AppComposition whole;
+  composeApp(whole);  // composing again starts from empty seams and fills them all
+  EXPECT_EQ(whole.missing(), QStringList());
+}
+
+TEST(Composition, AnEmptyNeedIsNamedInTheReport) {
+  std::function<void()> entry;
+  AppComposition app;
+  app.need("Example.entry", entry);
+  EXPECT_EQ(app.missing(), QStringList{QStringLiteral("Example.entry")});
+  entry = [] {};
+  EXPECT_TRUE(app.missing().isEmpty());
+}
+
+TEST(Composition, TheComposedProgramStartsIntoItsHomeFrameAndOpensEverySection) {
+  const QString support = applicationSupportFolder();
+  for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
+  AppComposition app;
+  composeApp(app);
+  WindowHost host;
+  test::await(startApp(host));
+  auto* root = qobject_cast<RootView*>(host.view());
+  ASSERT_NE(root, nullptr);
+  root->rebuildNow();
+  HomeFrame* frame = root->findChild<HomeFrame*>();
+  ASSERT_NE(frame, nullptr);
+  AppController& controller = root->controller();
+  for (const auto& [section, name] : {std::pair{Section::bible, "bible"}, std::pair{Section::search, "search"},
+                                      std::pair{Section::library, "library"}, std::pair{Section::home, "home"}}) {
+    SCOPED_TRACE(name);
+    setSection(controller, section);
+    root->rebuildNow();
+    ASSERT_TRUE(test::waitUntil([&] { return root->findChild<HomeFrame*>() != nullptr; }));
+    EXPECT_EQ(root->findChildren<QWidget*>(QStringLiteral("placeholder-page")).size(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace tarvene
