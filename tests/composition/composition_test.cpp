@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QVBoxLayout>
 
 #include "app_library.h"
@@ -15,6 +16,7 @@
 #include "core/startup.h"
 #include "core/ui/root_view.h"
 #include "home/home_frame.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -69,27 +71,52 @@ TEST(Composition, AnEmptyNeedIsNamedInTheReport) {
   EXPECT_TRUE(app.missing().isEmpty());
 }
 
-TEST(Composition, TheComposedProgramStartsIntoItsHomeFrameAndOpensEverySection) {
-  const QString support = applicationSupportFolder();
-  for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
+void clearSupportFolder() {
+  QDir support(applicationSupportFolder());
+  for (const QString& f : support.entryList(QDir::Files)) support.remove(f);
+  QDir(support.filePath(QStringLiteral("modules"))).removeRecursively();
+}
+
+// Starts the composed program on the host and visits the sections; none of
+// them may fall back to a placeholder page.
+void startAndVisitSections(WindowHost& host, bool withBible) {
   AppComposition app;
   composeApp(app);
-  WindowHost host;
   test::await(startApp(host));
   auto* root = qobject_cast<RootView*>(host.view());
   ASSERT_NE(root, nullptr);
   root->rebuildNow();
-  HomeFrame* frame = root->findChild<HomeFrame*>();
-  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(root->findChild<HomeFrame*>(), nullptr);
+  if (!withBible) return;  // the reader alone stands in for the frame's sections
   AppController& controller = root->controller();
-  for (const auto& [section, name] : {std::pair{Section::bible, "bible"}, std::pair{Section::search, "search"},
-                                      std::pair{Section::library, "library"}, std::pair{Section::home, "home"}}) {
+  for (const auto& [section, name] : {std::pair{Section::bible, "reader"}, std::pair{Section::search, "search"},
+                                      std::pair{Section::library, "module manager"}, std::pair{Section::home, "home"}}) {
     SCOPED_TRACE(name);
     setSection(controller, section);
     root->rebuildNow();
-    ASSERT_TRUE(test::waitUntil([&] { return root->findChild<HomeFrame*>() != nullptr; }));
-    EXPECT_EQ(root->findChildren<QWidget*>(QStringLiteral("placeholder-page")).size(), 0);
+    HomeFrame* frame = root->findChild<HomeFrame*>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->findChildren<QWidget*>(QStringLiteral("placeholder-page")).size(), 0);
   }
+}
+
+TEST(Composition, TheComposedProgramStartsIntoItsHomeFrame) {
+  clearSupportFolder();
+  WindowHost host;
+  startAndVisitSections(host, false);
+}
+
+TEST(Composition, TheComposedProgramWithABibleOpensTheReaderSearchAndLibrary) {
+  clearSupportFolder();
+  {
+    QNetworkAccessManager http;
+    auto installer = test::bundledController(http, applicationSupportFolder());
+    if (!installer) GTEST_SKIP() << "the bundled module library was not built";
+    ASSERT_TRUE(test::installBundled(*installer, {"core", "en-kjv"}));
+  }
+  WindowHost host;
+  startAndVisitSections(host, true);
+  clearSupportFolder();
 }
 
 }  // namespace
