@@ -222,18 +222,12 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
 
 std::vector<Note> recentNotes(AppController& controller, int limit) {
   if (!controller.userDatabase) return {};
-  std::vector<Note> notes = controller.userDatabase->listNotes();
-  if (notes.size() > static_cast<size_t>(limit)) notes.resize(static_cast<size_t>(limit));
-  return notes;
+  return controller.userDatabase->recentNotes(limit);
 }
 
 std::vector<Sticky> recentStickies(AppController& controller, int limit) {
   if (!controller.userDatabase) return {};
-  std::vector<Sticky> stickies = controller.userDatabase->listStickies();
-  std::stable_sort(stickies.begin(), stickies.end(),
-                   [](const Sticky& a, const Sticky& b) { return a.updated > b.updated; });
-  if (stickies.size() > static_cast<size_t>(limit)) stickies.resize(static_cast<size_t>(limit));
-  return stickies;
+  return controller.userDatabase->recentStickies(limit);
 }
 
 QString notePreviewLine(const Note& note) {
