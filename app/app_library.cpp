@@ -112,15 +112,10 @@ void listSeams(AppComposition& app) {
   ModuleManagerLinks& manager = moduleManagerLinks();
   app.seam(manager);
   app.need("ModuleManagerLinks.openVersion", manager.openVersion);
-  app.need("ModuleManagerLinks.pushPage", manager.pushPage);
-  app.need("ModuleManagerLinks.popPage", manager.popPage);
-  app.need("ModuleManagerLinks.popToFirst", manager.popToFirst);
   app.need("ModuleManagerLinks.languageName", manager.languageName);
 
   ReaderHost& host = readerHost();
   app.seam(host);
-  app.need("ReaderHost.pushPage", host.pushPage);
-  app.need("ReaderHost.popPage", host.popPage);
   app.need("ReaderHost.updatableModuleCount", host.updatableModuleCount);
 
   HomeUpdateLink& update = homeUpdateLink();

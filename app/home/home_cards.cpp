@@ -345,7 +345,7 @@ void openNoteEditor(QWidget* context, AppController& controller, const Note& not
     pushPage(context, page);
     return;
   }
-  pushPage(context, placeholderDestination(localize(sectionLabelSource(Section::notes))));
+  pushPage(context, placeholderPage(localize(sectionLabelSource(Section::notes)), true));
 }
 
 }  // namespace

@@ -26,18 +26,6 @@ namespace tarvene {
 
 namespace {
 
-QPointer<HomeFrame>& currentFrame() {
-  static QPointer<HomeFrame> frame;
-  return frame;
-}
-
-HomeFrame* frameOf(const QWidget* context) {
-  for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* frame = qobject_cast<HomeFrame*>(const_cast<QWidget*>(w))) return frame;
-  }
-  return HomeFrame::instance();
-}
-
 const QString kFontScale = QStringLiteral("fontScale");
 
 }  // namespace
@@ -82,27 +70,6 @@ void setSection(AppController& controller, Section section) {
   controller.notifyListeners();
 }
 
-QWidget* placeholderPage(const QString& title) {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("placeholder-page"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->addStretch(1);
-  auto* heading = new QLabel(title, page);
-  heading->setObjectName(QStringLiteral("placeholder-title"));
-  setTextRole(heading, TextRole::headlineSmall);
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  auto* text = new QLabel(localize("이 화면은 아직 준비 중입니다."), page);
-  setTextRole(text, TextRole::bodyMedium);
-  text->setProperty("inkRole", QStringLiteral("secondary"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  column->addStretch(1);
-  return page;
-}
-
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section) {
   const auto& factories = sectionPageFactories();
   if (auto it = factories.find(section); it != factories.end() && it->second) {
@@ -133,11 +100,6 @@ QWidget* pageWithBackBar(QWidget* body) {
   return page;
 }
 
-QWidget* placeholderDestination(const QString& title) {
-  QWidget* page = pageWithBackBar(placeholderPage(title));
-  page->setObjectName(QStringLiteral("placeholder-destination"));
-  return page;
-}
 
 namespace {
 
@@ -162,70 +124,38 @@ const char* destinationTitleSource(HomeDestination d) {
 
 }  // namespace
 
-QWidget* pushPage(QWidget* context, QWidget* view) {
-  HomeFrame* frame = frameOf(context);
-  if (!frame) {
-    delete view;
-    return nullptr;
-  }
-  return frame->push(view);
-}
-
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument) {
-  HomeFrame* frame = frameOf(context);
+  HomeFrame* frame = HomeFrame::of(context);
   if (!frame) return nullptr;
   QWidget* view = nullptr;
   const auto& factories = destinationFactories();
   if (auto it = factories.find(destination); it != factories.end() && it->second)
     view = it->second(frame->sharedController(), argument);
-  if (!view) view = placeholderDestination(localize(destinationTitleSource(destination)));
+  if (!view) view = placeholderPage(localize(destinationTitleSource(destination)), true);
   return frame->push(view);
 }
 
-bool popPage(QWidget* context) {
-  HomeFrame* frame = frameOf(context);
-  return frame && frame->pop();
+int HomeFrame::pageAreaWidth(const QWidget* context) const {
+  // Pushed pages fill the frame; section pages see the area beside the rail.
+  if (pageArea_ && context && pageArea_->isAncestorOf(context)) return pageArea_->width();
+  return width();
 }
 
-int mediaWidth(const QWidget* context) {
-  for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* frame = qobject_cast<HomeFrame*>(const_cast<QWidget*>(w))) {
-      // Pushed pages fill the frame; section pages see the area beside the rail.
-      if (frame->pageArea() && frame->pageArea()->isAncestorOf(context)) return frame->pageArea()->width();
-      return frame->width();
-    }
-  }
-  return context ? context->window()->width() : 0;
-}
+HomeFrame* HomeFrame::of(const QWidget* context) { return dynamic_cast<HomeFrame*>(pageStackOf(context)); }
 
-bool isWideLayout(const QWidget* context) { return mediaWidth(context) >= kWideLayoutWidth; }
+bool isWideLayout(const QWidget* context) { return pageAreaWidth(context) >= kWideLayoutWidth; }
 
 QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, std::function<void(PlaceRef)> pick) {
-  QPointer<QWidget> anchor(context);
-  auto shared = HomeFrame::instance() ? HomeFrame::instance()->sharedController() : nullptr;
+  HomeFrame* frame = HomeFrame::of(context);
+  auto shared = frame ? frame->sharedController() : nullptr;
   QWidget* panel = nullptr;
   if (homeFrameHooks().goToPanel && shared) panel = homeFrameHooks().goToPanel(shared, std::move(pick));
   if (!panel) panel = placeholderPage(localize("구절로 가기"));
   (void)controller;
-  if (mediaWidth(context) >= kDialogLayoutWidth) {
-    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("go-to-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* box = new QVBoxLayout(dialog);
-    box->setContentsMargins(0, 0, 0, 0);
-    panel->setParent(dialog);
-    box->addWidget(panel);
-    dialog->resize(680, 640);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return;
-  }
-  BottomSheetOptions options;
-  options.maxHeightFraction = 0.9;
-  options.maxWidth = 10000;
-  if (anchor) panel->setMinimumHeight(static_cast<int>(anchor->window()->height() * 0.9) - 24);
-  QPointer<BottomSheet> sheet = BottomSheet::open(anchor, panel, options);
-  co_await BottomSheet::waitClosed(sheet);
+  PresentOptions options;
+  options.dialogName = QStringLiteral("go-to-dialog");
+  options.sheetMaxWidth = 10000;
+  co_await presentResponsive(context, panel, options);
 }
 
 double bibleTextScale(AppController& controller) { return controller.settings().real(kFontScale, 1.0); }
@@ -293,7 +223,7 @@ bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
 HomeFrame::HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("home-frame"));
-  currentFrame() = this;
+  becomeCurrent();
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   stack_->setStackingMode(QStackedLayout::StackOne);
@@ -305,8 +235,6 @@ HomeFrame::HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent)
 }
 
 HomeFrame::~HomeFrame() = default;
-
-HomeFrame* HomeFrame::instance() { return currentFrame(); }
 
 SectionRail* HomeFrame::rail() const { return static_cast<SectionRail*>(rail_.data()); }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/section.h"
+#include "core/ui/page_stack.h"
 #include "home/home_icons.h"
 #include "home/home_links.h"
 
@@ -26,7 +27,7 @@ class SectionBottomBar;
 
 inline constexpr int kWideLayoutWidth = 1100;
 inline constexpr int kRailLayoutWidth = 840;
-inline constexpr int kDialogLayoutWidth = 700;
+inline constexpr int kDialogLayoutWidth = kDialogPresentWidth;
 
 struct SectionEntry {
   HomeIcon icon;
@@ -46,22 +47,12 @@ void setSection(AppController& controller, Section section);
 
 // The page of a section, from its factory or a placeholder.
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section);
-// A page naming a screen that is not part of this build yet.
-QWidget* placeholderPage(const QString& title);
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
-QWidget* placeholderDestination(const QString& title);
 
-// Pushes a full page over the frame that holds `context` (the one frame when
-// `context` is outside it); the page is owned by the frame's stack.
-QWidget* pushPage(QWidget* context, QWidget* view);
 // Pushes the screen of a destination, or a placeholder for it.
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument = {});
-// Pops the topmost pushed page of the frame holding `context`; false when none.
-bool popPage(QWidget* context);
-
-// The width a page sees: the page area inside the frame, else the window's.
-int mediaWidth(const QWidget* context);
+// The page area is at least the wide layout's width.
 bool isWideLayout(const QWidget* context);
 
 // The go-to panel: a 680 × 640 dialog from 700 px up, else a sheet of 90 % height.
@@ -98,7 +89,7 @@ class ShortcutScope : public QObject {
   std::vector<KeyBinding> bindings_;
 };
 
-class HomeFrame : public QWidget {
+class HomeFrame : public QWidget, public PageStack {
   Q_OBJECT
  public:
   explicit HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
@@ -116,11 +107,15 @@ class HomeFrame : public QWidget {
   QWidget* topPage() const;
   QWidget* push(QWidget* view);
   bool pop();
+  // The application's page stack.
+  QWidget* pushPage(QWidget* page) override { return push(page); }
+  bool popPage() override { return pop(); }
+  int pageAreaWidth(const QWidget* context) const override;
   void openMenuSheet();
   // Runs a pending rebuild now (tests; the notification schedules one).
   void rebuildNow();
-  // The one frame of the application (the last one made), or none.
-  static HomeFrame* instance();
+  // The frame holding `context`, else the application's frame; none without one.
+  static HomeFrame* of(const QWidget* context);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

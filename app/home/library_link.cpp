@@ -15,13 +15,6 @@ void linkModuleScreens() {
     return new ModuleManagerPage(std::move(c));
   };
   auto& links = moduleManagerLinks();
-  links.pushPage = [](QWidget* context, QWidget* page) { pushPage(context, page); };
-  links.popPage = [](QWidget* context) { popPage(context); };
-  links.popToFirst = [](QWidget*) {
-    if (HomeFrame* frame = HomeFrame::instance())
-      while (frame->pop()) {
-      }
-  };
   links.languageName = [](const QString& code) { return languageDisplayName(code); };
   links.openVersion = [](AppController& c, const QString& id) {
     openBibleVersion(c, id);

@@ -78,16 +78,12 @@ void linkReaderScreens() {
     return new GoToPanel(*c, std::move(onPick));
   };
   auto& host = readerHost();
-  host.pushPage = [](QWidget* context, QWidget* page) -> QWidget* {
-    return HomeFrame::instance() ? pushPage(context, page) : nullptr;
-  };
-  host.popPage = [](QWidget* context) { return popPage(context); };
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
   };
   // The reader's search action opens the frame's search page.
   searchLinks().searchPage = [](AppController&, const QString& query) -> QWidget* {
-    HomeFrame* frame = HomeFrame::instance();
+    HomeFrame* frame = HomeFrame::of(nullptr);
     const auto& factories = destinationFactories();
     const auto it = factories.find(HomeDestination::search);
     if (!frame || it == factories.end() || !it->second) return nullptr;

@@ -55,7 +55,7 @@ TEST_F(HomeFrameTest, WidthChoosesBottomBarCompactRailOrFullRail) {
 TEST_F(HomeFrameTest, PagesMeasureTheAreaBesideTheRail) {
   auto frame = makeFrame(1300);
   ASSERT_TRUE(frame->rail());
-  EXPECT_EQ(mediaWidth(frame->page()), 1300 - 232);
+  EXPECT_EQ(pageAreaWidth(frame->page()), 1300 - 232);
   EXPECT_FALSE(isWideLayout(frame->page()));
 }
 

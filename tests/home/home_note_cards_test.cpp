@@ -151,7 +151,7 @@ TEST_F(NoteCardsTest, NotesCardWithoutTheEditorPushesAPlaceholder) {
   card->setParent(frame->page());
   tap(card->findChild<QWidget*>("recent-note"));
   ASSERT_EQ(frame->pushedCount(), 1);
-  EXPECT_EQ(frame->topPage()->objectName(), "placeholder-destination");
+  EXPECT_EQ(frame->topPage()->objectName(), "placeholder-page");
 }
 
 TEST_F(NoteCardsTest, StickiesCardShowsTheThreeLatestUpdatedAndOpensTheirVerse) {

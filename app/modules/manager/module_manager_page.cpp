@@ -16,6 +16,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
@@ -122,10 +123,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   const QColor ink = currentTheme().ink();
   back_ = moduleIconButton(QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
                            [this] {
-                             if (moduleManagerLinks().popPage)
-                               moduleManagerLinks().popPage(this);
-                             else
-                               close();
+                             if (!popPage(this)) close();
                            },
                            true);
   back_->hide();
@@ -577,7 +575,7 @@ QCoro::Task<> ModuleManagerPage::openBiblePackFromPage(BilingualPack pack) {
   try {
     auto opening = openBiblePack(*controller, pack.modules);
     co_await std::move(opening);
-    if (self && moduleManagerLinks().popToFirst) moduleManagerLinks().popToFirst(self);
+    if (self) popToFirstPage(self);
   } catch (...) {
     failure = errorText(std::current_exception());
   }
@@ -594,8 +592,8 @@ QCoro::Task<> ModuleManagerPage::openBiblePackFromPage(BilingualPack pack) {
 ModuleManagerPage* openModuleManagerPage(QWidget* context, std::shared_ptr<AppController> controller) {
   auto* page = new ModuleManagerPage(std::move(controller));
   page->setShowsBackButton(true);
-  if (moduleManagerLinks().pushPage) {
-    moduleManagerLinks().pushPage(context, page);
+  if (pageStackOf(context)) {
+    pushPage(context, page);
   } else {
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->show();

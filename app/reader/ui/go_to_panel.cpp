@@ -16,6 +16,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
 #include "core/ui/segmented_picker.h"
@@ -449,24 +450,10 @@ void GoToPanel::closeHost() {
 }
 
 QWidget* openGoToPanel(QWidget* context, AppController& controller, GoToPick onPick, std::optional<int> initialBook) {
-  QWidget* window = context ? context->window() : nullptr;
   auto* panel = new GoToPanel(controller, std::move(onPick), initialBook);
-  if (window && window->width() >= 700) {
-    auto* dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("go-to-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* box = new QVBoxLayout(dialog);
-    box->setContentsMargins(0, 0, 0, 0);
-    panel->setParent(dialog);
-    box->addWidget(panel);
-    dialog->resize(680, 640);
-    dialog->open();
-    return dialog;
-  }
-  BottomSheetOptions options;
-  options.maxHeightFraction = 0.9;
-  if (window) panel->setMinimumHeight(static_cast<int>(window->height() * 0.9) - 24);
-  return BottomSheet::open(context, panel, options);
+  PresentOptions options;
+  options.dialogName = QStringLiteral("go-to-dialog");
+  return presentPanel(context, panel, options);
 }
 
 }  // namespace tarvene
