@@ -1,5 +1,6 @@
 #include "home/home_frame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
@@ -180,42 +181,34 @@ void stepBibleTextScale(AppController& controller, int step) {
 
 // ---- ShortcutScope ----
 
-ShortcutScope::ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings)
-    : QObject(frame), frame_(frame), bindings_(std::move(bindings)) {
-  qApp->installEventFilter(this);
+ShortcutScope::ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts) : QObject(shell), shell_(shell) {
+  for (FrameShortcut& shortcut : shortcuts) {
+    auto* action = new QAction(shell);
+    action->setShortcuts(shortcut.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setAutoRepeat(false);
+    connect(action, &QAction::triggered, this, guarded([this, run = std::move(shortcut.action)] {
+              if (active()) run();
+            }));
+    shell->addAction(action);
+    actions_.append(action);
+  }
 }
 
-ShortcutScope::~ShortcutScope() { qApp->removeEventFilter(this); }
+ShortcutScope::~ShortcutScope() {
+  for (QAction* action : actions_) {
+    if (shell_) shell_->removeAction(action);
+    delete action;
+  }
+}
 
 bool ShortcutScope::active() const {
-  if (!frame_ || !frame_->isVisible()) return false;
+  if (!shell_ || !shell_->isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-  auto* frame = qobject_cast<HomeFrame*>(frame_.data());
-  if (frame && frame->pushedCount() > 0) return false;
-  for (auto* sheet : frame_->window()->findChildren<BottomSheet*>()) {
+  for (auto* sheet : shell_->window()->findChildren<BottomSheet*>()) {
     if (sheet->isVisible()) return false;
   }
   return true;
-}
-
-bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || !frame_ || widget->window() != frame_->window()) return false;
-  auto* key = static_cast<QKeyEvent*>(event);
-  if (key->isAutoRepeat() || !active()) return false;
-  const auto mods = key->modifiers();
-  const bool control = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::MetaModifier);
-  const bool shift = mods.testFlag(Qt::ShiftModifier);
-  const bool alt = mods.testFlag(Qt::AltModifier);
-  const bool keypad = mods.testFlag(Qt::KeypadModifier);
-  for (const KeyBinding& b : bindings_) {
-    if (b.key != key->key() || b.keypad != keypad) continue;
-    if (b.control != control || b.shift != shift || b.alt != alt) continue;
-    runGuarded([&] { b.action(); });
-    return true;
-  }
-  return false;
 }
 
 // ---- HomeFrame ----
@@ -354,7 +347,7 @@ void HomeFrame::rebuildNow() {
   layoutKind_ = kind;
 
   const bool wantShortcuts = !readerOnly;
-  if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(this, bindings());
+  if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(shell_, shortcuts());
   if (!wantShortcuts && shortcuts_) {
     delete shortcuts_;
     shortcuts_ = nullptr;
@@ -365,39 +358,44 @@ void HomeFrame::openMenuSheet() {
   SectionMenuSheet::open(this, *controller_);
 }
 
-std::vector<KeyBinding> HomeFrame::bindings() {
+std::vector<FrameShortcut> HomeFrame::shortcuts() {
   AppController& c = *controller_;
   const auto& link = homeReaderLink();
   auto position = [&c, &link] { return link.position ? link.position(c) : std::pair{1, 1}; };
+  const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
+    QList<QKeySequence> list;
+    for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
+    return list;
+  };
+  // A keypad key also matches its sequence without the keypad modifier, so
+  // Ctrl with the keypad's plus and minus needs no sequence of its own.
   return {
-      {Qt::Key_F, false, true, false, false, [&c] { setSection(c, Section::search); }},
-      {Qt::Key_G, false, true, false, false,
+      {keys({Qt::CTRL | Qt::Key_F}), [&c] { setSection(c, Section::search); }},
+      {keys({Qt::CTRL | Qt::Key_G}),
        [this, &c] {
          setSection(c, Section::bible);
          spawn(showGoToPanel(this, c));
        }},
-      {Qt::Key_N, false, true, false, false, [this] { pushDestination(this, HomeDestination::newNote); }},
-      {Qt::Key_Left, false, false, false, true,
+      {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }},
+      {keys({Qt::ALT | Qt::Key_Left}),
        [&c, &link, position] {
          const auto [book, chapter] = position();
          if ((book > 1 || chapter > 1) && link.goToPreviousChapter) link.goToPreviousChapter(c);
        }},
-      {Qt::Key_Right, false, false, false, true,
+      {keys({Qt::ALT | Qt::Key_Right}),
        [&c, &link] {
          if (link.hasNextChapter && link.hasNextChapter(c) && link.goToNextChapter) link.goToNextChapter(c);
        }},
-      {Qt::Key_B, false, true, false, false, [this] { pushDestination(this, HomeDestination::bookPage); }},
-      {Qt::Key_R, false, true, false, false,
+      {keys({Qt::CTRL | Qt::Key_B}), [this] { pushDestination(this, HomeDestination::bookPage); }},
+      {keys({Qt::CTRL | Qt::Key_R}),
        [this, &c] {
          if (homeFrameHooks().toggleListening) homeFrameHooks().toggleListening(this, c);
        }},
-      {Qt::Key_M, false, true, false, false, [this] { pushDestination(this, HomeDestination::atlas); }},
-      {Qt::Key_T, false, true, true, false, [this] { pushDestination(this, HomeDestination::topicalIndex); }},
-      {Qt::Key_Equal, false, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
-      {Qt::Key_Plus, true, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
-      {Qt::Key_Minus, false, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
-      {Qt::Key_Minus, true, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
-      {Qt::Key_F1, false, false, false, false, [this] { pushDestination(this, HomeDestination::help); }},
+      {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
+      {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
+      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}), [&c] { stepBibleTextScale(c, +1); }},
+      {keys({Qt::CTRL | Qt::Key_Minus}), [&c] { stepBibleTextScale(c, -1); }},
+      {keys({QKeyCombination(Qt::Key_F1)}), [this] { pushDestination(this, HomeDestination::help); }},
   };
 }
 

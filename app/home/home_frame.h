@@ -3,6 +3,7 @@
 // rail (wide windows) or above the bottom bar (narrow ones), a stack for pages
 // pushed over it, and the application-wide keyboard shortcuts.
 #include <QCoroTask>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -17,6 +18,7 @@
 #include "home/home_icons.h"
 #include "home/home_links.h"
 
+class QAction;
 class QStackedLayout;
 
 namespace tarvene {
@@ -65,28 +67,25 @@ double bibleTextScale(AppController& controller);
 void setBibleTextScale(AppController& controller, double scale);
 void stepBibleTextScale(AppController& controller, int step);
 
-// One keyboard binding of the frame.
-struct KeyBinding {
-  int key;
-  bool keypad = false;
-  bool control = false, shift = false, alt = false;
+// One keyboard shortcut of the frame: the key sequences that run the action.
+struct FrameShortcut {
+  QList<QKeySequence> keys;
   std::function<void()> action;
 };
 
-// Calls the bindings for key presses in the frame's window while nothing
-// covers the frame (dialog, sheet, popup or pushed page); repeats are ignored.
+// The frame's shortcuts as window actions on the section shell: they do not
+// fire while a pushed page hides the shell or a dialog or popup is active,
+// and a visible sheet over the window swallows them; repeats are ignored.
 class ShortcutScope : public QObject {
  public:
-  ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings);
+  ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts);
   ~ShortcutScope() override;
   bool active() const;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  const QList<QAction*>& actions() const { return actions_; }
 
  private:
-  QPointer<QWidget> frame_;
-  std::vector<KeyBinding> bindings_;
+  QPointer<QWidget> shell_;
+  QList<QAction*> actions_;
 };
 
 class HomeFrame : public QWidget, public PageStack {
@@ -122,7 +121,7 @@ class HomeFrame : public QWidget, public PageStack {
 
  private:
   void scheduleRebuild();
-  std::vector<KeyBinding> bindings();
+  std::vector<FrameShortcut> shortcuts();
   std::shared_ptr<AppController> controller_;
   QStackedLayout* stack_ = nullptr;
   QWidget* shell_ = nullptr;

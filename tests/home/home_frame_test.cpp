@@ -115,6 +115,7 @@ TEST_F(HomeFrameTest, CtrlFIsIgnoredWhileADialogIsOpen) {
   press(*frame, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(controller->section, Section::home);
   dialog->close();
+  frame->activateWindow();  // what the window manager does when the dialog goes
   QCoreApplication::processEvents();
   press(*frame, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(controller->section, Section::search);
