@@ -284,6 +284,27 @@ void HomeFrame::rebuildNow() {
 
   const int w = window()->width();
   const int kind = readerOnly ? -2 : (w >= kWideLayoutWidth ? 2 : (w >= kRailLayoutWidth ? 1 : 0));
+  const int updatable = homeFrameHooks().updatableCount ? homeFrameHooks().updatableCount(c) : 0;
+
+  // The same layout in the same language keeps its shell: the navigation moves
+  // its selection and badges in place and only a changed section's page is new.
+  if (kind == layoutKind_ && shell_->layout() && pageArea_ && uiLang() == shellLang_) {
+    if (newPage) {
+      if (page_) {
+        page_->hide();
+        page_->deleteLater();
+      }
+      page_ = sectionPage(controller_, section);
+      page_->setProperty("homeSection", static_cast<int>(section));
+      pageArea_->layout()->addWidget(page_);
+      page_->show();
+      pageSection_ = section;
+    }
+    if (auto* rail = this->rail()) rail->setCurrent(c.section, {{Section::library, updatable}});
+    if (auto* bar = bottomBar()) bar->setItems(bottomBarItems(c.section, updatable), bottomBarSelection(c.section));
+    return;
+  }
+  shellLang_ = uiLang();
 
   auto* oldLayout = shell_->layout();
   QWidget* oldPageArea = pageArea_;
@@ -312,7 +333,6 @@ void HomeFrame::rebuildNow() {
   page_->show();
   pageSection_ = section;
 
-  const int updatable = homeFrameHooks().updatableCount ? homeFrameHooks().updatableCount(c) : 0;
   if (kind == -2) {
     auto* box = new QVBoxLayout(shell_);
     box->setContentsMargins(0, 0, 0, 0);

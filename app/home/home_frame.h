@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/l10n/localize.h"
 #include "core/section.h"
 #include "core/ui/page_stack.h"
 #include "home/home_icons.h"
@@ -132,6 +133,7 @@ class HomeFrame : public QWidget, public PageStack {
   std::optional<Section> pageSection_;
   bool readerOnly_ = false;
   int layoutKind_ = -1;
+  UiLang shellLang_ = UiLang::ko;
   bool pending_ = false;
   ShortcutScope* shortcuts_ = nullptr;
 };

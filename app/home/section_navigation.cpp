@@ -103,6 +103,15 @@ RailEntry::RailEntry(HomeIcon icon, bool filled, const QString& label, const QSt
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void RailEntry::setState(HomeIcon icon, bool filled, bool selected, int badge) {
+  if (icon_ == icon && filled_ == filled && selected_ == selected && badge_ == badge) return;
+  icon_ = icon;
+  filled_ = filled;
+  selected_ = selected;
+  badge_ = badge;
+  update();
+}
+
 QSize RailEntry::sizeHint() const { return compact_ ? QSize(72, 52) : QSize(200, 34); }
 
 void RailEntry::paintEvent(QPaintEvent*) {
@@ -151,7 +160,7 @@ void RailEntry::paintEvent(QPaintEvent*) {
 
 SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section current, bool compact,
                          std::map<Section, int> badges, QWidget* parent)
-    : QWidget(parent), compact_(compact) {
+    : QWidget(parent), compact_(compact), sections_(entries) {
   setObjectName(compact ? QStringLiteral("section-rail-compact") : QStringLiteral("section-rail"));
   setFixedWidth(compact ? kCompactWidth : kFullWidth);
   auto* column = new QVBoxLayout(this);
@@ -228,6 +237,17 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
   column->addWidget(settings_);
 }
 
+void SectionRail::setCurrent(Section current, const std::map<Section, int>& badges) {
+  for (const SectionEntry& e : sections_) {
+    RailEntry* entry = this->entry(e.section);
+    if (!entry) continue;
+    const bool selected = e.section == current;
+    const auto b = badges.find(e.section);
+    entry->setState(selected ? e.selectedIcon : e.icon, selected && e.selectedFilled, selected,
+                    b == badges.end() ? 0 : b->second);
+  }
+}
+
 RailEntry* SectionRail::entry(Section section) const {
   const auto it = entries_.find(section);
   return it == entries_.end() ? nullptr : it->second;
@@ -273,6 +293,13 @@ BottomBarCell::BottomBarCell(const BottomBarItem& item, bool selected, QWidget* 
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void BottomBarCell::setItem(const BottomBarItem& item, bool selected) {
+  item_ = item;
+  selected_ = selected;
+  setChecked(selected);
+  update();
+}
+
 void BottomBarCell::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -305,6 +332,10 @@ SectionBottomBar::SectionBottomBar(const std::vector<BottomBarItem>& items, std:
     row->addWidget(cell, 1);
     cells_.push_back(cell);
   }
+}
+
+void SectionBottomBar::setItems(const std::vector<BottomBarItem>& items, std::optional<int> selected) {
+  for (int i = 0; i < count() && i < static_cast<int>(items.size()); ++i) cell(i)->setItem(items[i], selected == i);
 }
 
 void SectionBottomBar::paintEvent(QPaintEvent*) {

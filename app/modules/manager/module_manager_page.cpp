@@ -224,12 +224,24 @@ void ModuleManagerPage::scheduleRebuild() {
   QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
 }
 
+void ModuleManagerPage::scheduleProgressRebuild() {
+  // A download reports every chunk; its row follows at most ten times a second.
+  constexpr qint64 kIntervalMs = 100;
+  if (pending_) return;
+  pending_ = true;
+  const qint64 since = lastRebuild_.isValid() ? lastRebuild_.elapsed() : kIntervalMs;
+  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kIntervalMs - since)), this, guarded([this] {
+                       if (pending_) rebuildNow();
+                     }));
+}
+
 void ModuleManagerPage::rebuildNow() {
   pending_ = false;
   rebuild();
 }
 
 void ModuleManagerPage::rebuild() {
+  lastRebuild_.start();
   // Grouped panels stand on the raised-card colour, as on the settings screens.
   QPalette background = palette();
   background.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));
@@ -555,7 +567,7 @@ QCoro::Task<> ModuleManagerPage::downloadCatalogueEntry(CatalogueEntry entry) {
       self->state_.progress.reset();
     else
       self->state_.progress = static_cast<double>(received) / static_cast<double>(total);
-    self->scheduleRebuild();
+    self->scheduleProgressRebuild();
   };
   auto install = installCatalogueEntry(*controller, entry, onProgress);
   if (auto& job = controller->state<ModuleJobState>().moduleJob) job->announceOutcome = true;
