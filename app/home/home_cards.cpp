@@ -94,11 +94,11 @@ class LiveCard : public QWidget {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    connect(&controller, &AppController::changed, this, [this] {
+    connect(&controller, &AppController::changed, this, guarded([this] {
       if (pending_) return;
       pending_ = true;
       QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-    });
+    }));
   }
 
  private:

@@ -223,7 +223,7 @@ HomeFrame::HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent)
   shell_ = new QWidget(this);
   shell_->setObjectName(QStringLiteral("home-shell"));
   stack_->addWidget(shell_);
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 
@@ -343,7 +343,7 @@ void HomeFrame::rebuildNow() {
     row->setSpacing(0);
     auto* rail = new SectionRail(sectionEntries(), c.section, kind == 1, {{Section::library, updatable}}, shell_);
     rail_ = rail;
-    connect(rail, &SectionRail::sectionSelected, this, [this](Section s) { setSection(*controller_, s); });
+    connect(rail, &SectionRail::sectionSelected, this, guarded([this](Section s) { setSection(*controller_, s); }));
     connect(rail, &SectionRail::helpRequested, this,
             guarded([this] { pushDestination(this, HomeDestination::help); }));
     connect(rail, &SectionRail::settingsRequested, this,
@@ -357,11 +357,11 @@ void HomeFrame::rebuildNow() {
     column->addWidget(pageArea_, 1);
     auto* bar = new SectionBottomBar(bottomBarItems(c.section, updatable), bottomBarSelection(c.section), shell_);
     bar_ = bar;
-    connect(bar, &SectionBottomBar::tapped, this, [this](int position) {
+    connect(bar, &SectionBottomBar::tapped, this, guarded([this](int position) {
       if (position == 4) return openMenuSheet();
       static constexpr Section sections[] = {Section::home, Section::bible, Section::search, Section::notes};
       setSection(*controller_, sections[position]);
-    });
+    }));
     column->addWidget(bar);
   }
   layoutKind_ = kind;

@@ -88,7 +88,7 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
   update_->setCursor(Qt::PointingHandCursor);
   greetingFlow->addWidget(update_);
   column->addWidget(greetingRow);
-  connect(update_, &QPushButton::clicked, this, [this] { spawn(checkForUpdatesFromHome()); });
+  connect(update_, &QPushButton::clicked, this, guarded([this] { spawn(checkForUpdatesFromHome()); }));
 
   auto* boxRow = new QWidget(holder);
   boxRow->setMaximumWidth(760);
@@ -131,7 +131,7 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
   pulse_.setEndValue(1.0);
   pulse_.setDuration(kPulseMs);
   pulse_.setCurrentTime(kPulseMs);
-  connect(&pulse_, &QVariantAnimation::valueChanged, this, [effect](const QVariant& v) {
+  connect(&pulse_, &QVariantAnimation::valueChanged, this, guarded([effect](const QVariant& v) {
     // Ease-in-out onto 0.38 … 1.0.
     static const QEasingCurve curve = [] {
       QEasingCurve c(QEasingCurve::BezierSpline);
@@ -139,17 +139,17 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
       return c;
     }();
     effect->setOpacity(0.38 + 0.62 * curve.valueForProgress(v.toDouble()));
-  });
-  connect(&pulse_, &QVariantAnimation::finished, this, [this] {
+  }));
+  connect(&pulse_, &QVariantAnimation::finished, this, guarded([this] {
     if (++pulseRounds_ >= kPulseRounds) return;
     pulse_.setDirection(pulse_.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
                                                                            : QAbstractAnimation::Forward);
     pulse_.start();
-  });
-  connect(&controller_, &AppController::changed, this, [this] {
+  }));
+  connect(&controller_, &AppController::changed, this, guarded([this] {
     refreshButton();
     updatePulse();
-  });
+  }));
   refreshButton();
   updatePulse();
 }

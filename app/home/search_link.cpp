@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "search/ui/search_page.h"
@@ -22,7 +23,7 @@ void linkHomeToSearch() {
     auto* search = new SearchPage(*c, query);
     QWidget* page = pageWithBackBar(search);
     page->setObjectName(QStringLiteral("search-destination"));
-    QObject::connect(search, &SearchPage::closeRequested, page, [page] { popPage(page); });
+    QObject::connect(search, &SearchPage::closeRequested, page, guarded([page] { popPage(page); }));
     return page;
   };
 }

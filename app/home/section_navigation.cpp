@@ -218,7 +218,7 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
                                 selected, b == badges.end() ? 0 : b->second, compact, list);
     entry->setObjectName(QStringLiteral("rail-entry-%1").arg(static_cast<int>(e.section)));
     const Section s = e.section;
-    connect(entry, &QAbstractButton::clicked, this, [this, s] { Q_EMIT sectionSelected(s); });
+    connect(entry, &QAbstractButton::clicked, this, guarded([this, s] { Q_EMIT sectionSelected(s); }));
     listColumn->addWidget(entry);
     entries_[s] = entry;
   }
@@ -328,7 +328,7 @@ SectionBottomBar::SectionBottomBar(const std::vector<BottomBarItem>& items, std:
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     auto* cell = new BottomBarCell(items[i], selected == i, this);
     cell->setObjectName(QStringLiteral("bottom-bar-item-%1").arg(i));
-    connect(cell, &QAbstractButton::clicked, this, [this, i] { Q_EMIT tapped(i); });
+    connect(cell, &QAbstractButton::clicked, this, guarded([this, i] { Q_EMIT tapped(i); }));
     row->addWidget(cell, 1);
     cells_.push_back(cell);
   }

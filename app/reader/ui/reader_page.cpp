@@ -129,7 +129,7 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
                                             std::function<void(const QString&)> picked) {
     if (auto shared = weak.lock()) showVersionFinder(context, shared, std::move(picked));
   };
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 
