@@ -23,7 +23,9 @@
 #include "modules/manager/modules_setup.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
+#include "reader/ui/version_switching.h"
 #include "search/search_links.h"
+#include "search/search_setup.h"
 #include "sync/sync_service.h"
 #include "userdb/backup_actions.h"
 #include "userdb/open_user_database.h"
@@ -42,6 +44,8 @@ const std::vector<AppSetUp>& appSetUps() {
       // Bible list, book names and version switch the module actions use; the
       // chapter's annotations after a backup import.
       {"reader", linkReader},
+      // The search page the reader pushes.
+      {"search", linkSearch},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
@@ -155,6 +159,10 @@ void listSeams(AppComposition& app) {
   app.need("HomeFrameHooks.toggleListening", frame.toggleListening);
   app.need("HomeFrameHooks.goToPanel", frame.goToPanel);
   app.need("HomeFrameHooks.updatableCount", frame.updatableCount);
+
+  VersionSwitchingHooks& versions = versionSwitchingHooks();
+  app.seam(versions);
+  app.need("VersionSwitchingHooks.findVersion", versions.findVersion);
 
   SearchLinks& search = searchLinks();
   app.seam(search);

@@ -50,9 +50,6 @@ void setSection(AppController& controller, Section section);
 
 // The page of a section, from its factory or a placeholder.
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section);
-// A pushed page: a bar with a back button (which pops the page) over the body.
-QWidget* pageWithBackBar(QWidget* body);
-
 // Pushes the screen of a destination, or a placeholder for it.
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument = {});
 // The page area is at least the wide layout's width.

@@ -14,7 +14,9 @@
 #include "modules/actions/module_actions.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
+#include "modules/manager/version_finder_dialog.h"
 #include "modules/ui/module_job_dialog.h"
+#include "reader/ui/version_switching.h"
 #include "speech/speech_controller.h"
 #include "userdb/backup_actions.h"
 
@@ -52,6 +54,12 @@ void linkHome(AppComposition&) {
   backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
   // Ctrl+R: stops a running reading, else reads the current chapter.
   homeFrameHooks().toggleListening = [](QWidget*, AppController& c) { toggleListening(c, 0); };
+
+  // The module manager's version finder behind the reader's version menus.
+  versionSwitchingHooks().findVersion = [](QWidget* context, AppController&,
+                                           std::function<void(const QString&)> picked) {
+    if (HomeFrame* frame = HomeFrame::of(context)) showVersionFinder(context, frame->sharedController(), picked);
+  };
 
   linkHomeToReader();
   linkReaderScreens();

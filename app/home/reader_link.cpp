@@ -11,7 +11,6 @@
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/stickies_page.h"
-#include "search/search_links.h"
 
 namespace tarvene {
 
@@ -80,14 +79,6 @@ void linkReaderScreens() {
   auto& host = readerHost();
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
-  };
-  // The reader's search action opens the frame's search page.
-  searchLinks().searchPage = [](AppController&, const QString& query) -> QWidget* {
-    HomeFrame* frame = HomeFrame::of(nullptr);
-    const auto& factories = destinationFactories();
-    const auto it = factories.find(HomeDestination::search);
-    if (!frame || it == factories.end() || !it->second) return nullptr;
-    return it->second(frame->sharedController(), query);
   };
   host.updatableModuleCount = [](AppController& c) {
     const auto& count = homeFrameHooks().updatableCount;

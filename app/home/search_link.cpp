@@ -7,6 +7,7 @@
 #include "core/error_hooks.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "search/search_setup.h"
 #include "search/ui/search_page.h"
 
 namespace tarvene {
@@ -20,11 +21,7 @@ void linkHomeToSearch() {
   };
   destinationFactories()[HomeDestination::search] = [](std::shared_ptr<AppController> c,
                                                        const QString& query) -> QWidget* {
-    auto* search = new SearchPage(*c, query);
-    QWidget* page = pageWithBackBar(search);
-    page->setObjectName(QStringLiteral("search-destination"));
-    QObject::connect(search, &SearchPage::closeRequested, page, guarded([page] { popPage(page); }));
-    return page;
+    return makeSearchDestinationPage(*c, query);
   };
 }
 

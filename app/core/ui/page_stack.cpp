@@ -60,6 +60,28 @@ int pageAreaWidth(const QWidget* context) {
   return context ? context->window()->width() : 0;
 }
 
+QWidget* pageWithBackBar(QWidget* body) {
+  auto* page = new QWidget;
+  page->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 8, 0);
+  auto* back = new QToolButton(page);
+  back->setObjectName(QStringLiteral("page-back"));
+  back->setText(QStringLiteral("‹"));
+  back->setToolTip(localize("뒤로"));
+  back->setAutoRaise(true);
+  QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
+  bar->addWidget(back);
+  bar->addStretch(1);
+  column->addLayout(bar);
+  body->setParent(page);
+  column->addWidget(body, 1);
+  return page;
+}
+
 QWidget* placeholderPage(const QString& title, bool withBack) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("placeholder-page"));

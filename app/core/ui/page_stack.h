@@ -37,6 +37,9 @@ void popToFirstPage(const QWidget* context);
 // The width layouts follow: the stack's page area, else the window's width.
 int pageAreaWidth(const QWidget* context);
 
+// A pushed page: a bar with a back button (which pops the page) over the body.
+QWidget* pageWithBackBar(QWidget* body);
+
 // The one stand-in for a screen not built yet: its title and a line saying so,
 // with a back button when it is pushed (it pops the page, or closes its window).
 QWidget* placeholderPage(const QString& title, bool withBack = false);
