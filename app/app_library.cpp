@@ -120,11 +120,9 @@ void listSeams(AppComposition& app) {
 
   ReaderHost& host = readerHost();
   app.seam(host);
-  app.need("ReaderHost.updatableModuleCount", host.updatableModuleCount);
 
   HomeUpdateLink& update = homeUpdateLink();
   app.seam(update);
-  app.need("HomeUpdateLink.updatableCount", update.updatableCount);
   app.need("HomeUpdateLink.moduleBusy", update.moduleBusy);
   app.need("HomeUpdateLink.refreshUpdateInfo", update.refreshUpdateInfo);
   app.need("HomeUpdateLink.updateAllModules", update.updateAllModules);
@@ -133,7 +131,6 @@ void listSeams(AppComposition& app) {
   HomeCardsLink& cards = homeCardsLink();
   app.seam(cards);
   app.need("HomeCardsLink.installedCount", cards.installedCount);
-  app.need("HomeCardsLink.updatableCount", cards.updatableCount);
   app.need("HomeCardsLink.appendToChosenNote", cards.appendToChosenNote);
 
   HomeReaderLink& reader = homeReaderLink();

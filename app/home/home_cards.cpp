@@ -1,3 +1,4 @@
+#include "modules/module_install.h"
 #include "home/home_cards.h"
 
 #include <QClipboard>
@@ -514,8 +515,7 @@ QString myResourcesLine(AppController& controller) {
 }
 
 QWidget* makeMyResourcesCard(AppController& controller) {
-  const auto& link = homeCardsLink();
-  const int updatable = link.updatableCount ? link.updatableCount(controller) : 0;
+  const int updatable = updatableModuleCount(controller);
   AppController* c = &controller;
   return new HomeCard(cardIcon(HomeIcon::bookCircle), localize("내 자료"), bodyText(myResourcesLine(controller)),
                       {actionButton(updatable == 0 ? localize("자료 관리")

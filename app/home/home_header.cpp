@@ -1,3 +1,4 @@
+#include "modules/module_install.h"
 #include "home/home_header.h"
 
 #include <QEasingCurve>
@@ -50,8 +51,7 @@ HomeUpdateLink& homeUpdateLink() {
 
 bool hasPendingUpdatesHere(AppController& controller) {
   if (appUpdateStatus(controller) != AppUpdateStatus::upToDate) return true;
-  const auto& link = homeUpdateLink();
-  return link.updatableCount && link.updatableCount(controller) > 0;
+  return updatableModuleCount(controller) > 0;
 }
 
 namespace {
@@ -211,7 +211,7 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
   if (!self) co_return;
   const auto release = latestAppRelease(c);
   if (!release || appUpdateStatus(c) == AppUpdateStatus::upToDate) {
-    if (link.updatableCount && link.updatableCount(c) > 0 && link.updateAllModules) {
+    if (updatableModuleCount(c) > 0 && link.updateAllModules) {
       co_await link.updateAllModules(c);
       if (self && link.showModuleJobDialog) co_await link.showModuleJobDialog(self, c);
     } else if (self) {

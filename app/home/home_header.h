@@ -26,7 +26,6 @@ QString homeDateLine(const QDateTime& now);
 
 // What the update button uses of the module and update libraries.
 struct HomeUpdateLink {
-  std::function<int(AppController&)> updatableCount;
   std::function<bool(AppController&)> moduleBusy;     // a module step or job is running
   std::function<QCoro::Task<>(AppController&)> refreshUpdateInfo;
   std::function<std::optional<QString>(AppController&)> moduleErrorText;

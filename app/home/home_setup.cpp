@@ -42,9 +42,6 @@ void linkHome(AppComposition&) {
     return showModuleJobDialog(context, controller);
   };
   update.updateAllModules = [](AppController& controller) { return updateAllModules(controller); };
-  update.updatableCount = [](AppController& controller) {
-    return controller.moduleManager ? int(controller.moduleManager->updatableModules().size()) : 0;
-  };
   update.moduleBusy = [](AppController& controller) {
     const auto& jobs = controller.state<ModuleJobState>();
     return jobs.moduleBusy || isModuleJobRunning(controller);

@@ -80,10 +80,6 @@ void linkReaderScreens() {
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
   };
-  host.updatableModuleCount = [](AppController& c) {
-    const auto& count = homeFrameHooks().updatableCount;
-    return count ? count(c) : 0;
-  };
 }
 
 }  // namespace tarvene

@@ -205,6 +205,10 @@ std::vector<BibleLabel> installedBibleLabels(AppController& controller) {
   return labels;
 }
 
+int updatableModuleCount(AppController& controller) {
+  return controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
+}
+
 QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir) {
   auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
   co_await manager->loadInstalledModules();

@@ -17,8 +17,6 @@ struct ReaderHost {
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
   // The first-run page shown in the reader's place while no Bible is open.
   std::function<QWidget*(AppController&)> welcomePage;
-  // The number of installed modules with a newer catalogue version.
-  std::function<int(AppController&)> updatableModuleCount;
 };
 ReaderHost& readerHost();
 
