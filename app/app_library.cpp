@@ -125,8 +125,6 @@ void listSeams(AppComposition& app) {
   app.seam(update);
   app.need("HomeUpdateLink.moduleBusy", update.moduleBusy);
   app.need("HomeUpdateLink.refreshUpdateInfo", update.refreshUpdateInfo);
-  app.need("HomeUpdateLink.updateAllModules", update.updateAllModules);
-  app.need("HomeUpdateLink.showModuleJobDialog", update.showModuleJobDialog);
 
   HomeCardsLink& cards = homeCardsLink();
   app.seam(cards);
@@ -153,8 +151,6 @@ void listSeams(AppComposition& app) {
 
   HomeFrameHooks& frame = homeFrameHooks();
   app.seam(frame);
-  app.need("HomeFrameHooks.toggleListening", frame.toggleListening);
-  app.need("HomeFrameHooks.goToPanel", frame.goToPanel);
   app.need("HomeFrameHooks.updatableCount", frame.updatableCount);
 
   VersionSwitchingHooks& versions = versionSwitchingHooks();

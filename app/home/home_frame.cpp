@@ -22,6 +22,8 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/theme.h"
 #include "home/section_navigation.h"
+#include "reader/ui/go_to_panel.h"
+#include "speech/speech_controller.h"
 
 namespace tarvene {
 
@@ -124,12 +126,9 @@ HomeFrame* HomeFrame::of(const QWidget* context) { return dynamic_cast<HomeFrame
 bool isWideLayout(const QWidget* context) { return pageAreaWidth(context) >= kWideLayoutWidth; }
 
 QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, std::function<void(PlaceRef)> pick) {
-  HomeFrame* frame = HomeFrame::of(context);
-  auto shared = frame ? frame->sharedController() : nullptr;
-  QWidget* panel = nullptr;
-  if (homeFrameHooks().goToPanel && shared) panel = homeFrameHooks().goToPanel(shared, std::move(pick));
-  if (!panel) panel = placeholderPage(localize("구절로 가기"));
-  (void)controller;
+  GoToPick onPick;
+  if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
+  QWidget* panel = new GoToPanel(controller, std::move(onPick));
   PresentOptions options;
   options.dialogName = QStringLiteral("go-to-dialog");
   options.sheetMaxWidth = 10000;
@@ -386,7 +385,7 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
       {keys({Qt::CTRL | Qt::Key_B}), [this] { pushDestination(this, HomeDestination::bookPage); }},
       {keys({Qt::CTRL | Qt::Key_R}),
        [this, &c] {
-         if (homeFrameHooks().toggleListening) homeFrameHooks().toggleListening(this, c);
+         toggleListening(c, 0);  // no start verse: stops a reading, else reads the chapter
        }},
       {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
       {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},

@@ -1,4 +1,6 @@
 #include "modules/module_install.h"
+#include "modules/module_jobs.h"
+#include "modules/ui/module_job_dialog.h"
 #include "home/home_header.h"
 
 #include <QEasingCurve>
@@ -211,9 +213,13 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
   if (!self) co_return;
   const auto release = latestAppRelease(c);
   if (!release || appUpdateStatus(c) == AppUpdateStatus::upToDate) {
-    if (updatableModuleCount(c) > 0 && link.updateAllModules) {
-      co_await link.updateAllModules(c);
-      if (self && link.showModuleJobDialog) co_await link.showModuleJobDialog(self, c);
+    if (updatableModuleCount(c) > 0) {
+      auto updating = updateAllModules(c);
+      co_await std::move(updating);
+      if (self) {
+        auto dialog = showModuleJobDialog(self, c);
+        co_await std::move(dialog);
+      }
     } else if (self) {
       const auto error = link.moduleErrorText ? link.moduleErrorText(c) : std::nullopt;
       appMessenger().show(error ? localize("업데이트를 확인하지 못했습니다: {0}", {*error})

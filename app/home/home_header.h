@@ -29,8 +29,6 @@ struct HomeUpdateLink {
   std::function<bool(AppController&)> moduleBusy;     // a module step or job is running
   std::function<QCoro::Task<>(AppController&)> refreshUpdateInfo;
   std::function<std::optional<QString>(AppController&)> moduleErrorText;
-  std::function<QCoro::Task<>(AppController&)> updateAllModules;
-  std::function<QCoro::Task<>(QWidget*, AppController&)> showModuleJobDialog;
   // The release to act on: its version, whether it installs in place.
   std::function<bool(AppController&)> canInstallInApp;
   std::function<QCoro::Task<>(QWidget*, AppController&)> downloadAndInstallUpdate;

@@ -61,12 +61,10 @@ std::map<HomeDestination, DestinationFactory>& destinationFactories();
 using SectionPageFactory = std::function<QWidget*(std::shared_ptr<AppController>)>;
 std::map<Section, SectionPageFactory>& sectionPageFactories();
 
-// Other hooks of the frame: the update prompt (asked at every build) and the
-// reader's go-to panel content.
+// Other hooks of the frame: the update prompt (asked at every build; the
+// update library is not built yet).
 struct HomeFrameHooks {
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
-  std::function<void(QWidget* context, AppController&)> toggleListening;
-  std::function<QWidget*(std::shared_ptr<AppController>, std::function<void(PlaceRef)> pick)> goToPanel;
   // The count of updatable modules (the library badge).
   std::function<int(AppController&)> updatableCount;
 };

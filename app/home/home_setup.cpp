@@ -38,10 +38,6 @@ void linkHome(AppComposition&) {
   // The home page's update button and its pulse.
   HomeUpdateLink& update = homeUpdateLink();
   update.refreshUpdateInfo = [](AppController& controller) { return refreshUpdateInfo(controller); };
-  update.showModuleJobDialog = [](QWidget* context, AppController& controller) {
-    return showModuleJobDialog(context, controller);
-  };
-  update.updateAllModules = [](AppController& controller) { return updateAllModules(controller); };
   update.moduleBusy = [](AppController& controller) {
     const auto& jobs = controller.state<ModuleJobState>();
     return jobs.moduleBusy || isModuleJobRunning(controller);
@@ -49,8 +45,6 @@ void linkHome(AppComposition&) {
 
   // The frame's messenger reports on the backup.
   backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
-  // Ctrl+R: stops a running reading, else reads the current chapter.
-  homeFrameHooks().toggleListening = [](QWidget*, AppController& c) { toggleListening(c, 0); };
 
   // The module manager's version finder behind the reader's version menus.
   versionSwitchingHooks().findVersion = [](QWidget* context, AppController&,

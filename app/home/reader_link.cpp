@@ -71,11 +71,6 @@ void linkReaderScreens() {
   sectionPageFactories()[Section::stickies] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new StickiesPage(*c, StickiesPage::Placement::section);
   };
-  homeFrameHooks().goToPanel = [](std::shared_ptr<AppController> c, std::function<void(PlaceRef)> pick) -> QWidget* {
-    GoToPick onPick;
-    if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
-    return new GoToPanel(*c, std::move(onPick));
-  };
   auto& host = readerHost();
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
