@@ -129,7 +129,6 @@ void listSeams(AppComposition& app) {
   HomeCardsLink& cards = homeCardsLink();
   app.seam(cards);
   app.need("HomeCardsLink.installedCount", cards.installedCount);
-  app.need("HomeCardsLink.appendToChosenNote", cards.appendToChosenNote);
 
   HomeReaderLink& reader = homeReaderLink();
   app.seam(reader);

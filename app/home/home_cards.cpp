@@ -158,9 +158,8 @@ QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) 
       actionButton(localize("노트에 넣기"), HomeIcon::append, "text",
                    [c, v, body] {
                      const auto& l = homeReaderLink();
-                     const auto& cards = homeCardsLink();
-                     if (cards.appendToChosenNote && l.copyText)
-                       cards.appendToChosenNote(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
+                     const auto& append = noteLinks().appendToChosenNote;
+                     if (append && l.copyText) append(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
                    }),
       actionButton(localize("본문 읽기"), HomeIcon::book, "filled",
                    [c, v] {
