@@ -3,6 +3,7 @@
 #include <QIcon>
 
 #include "core/background_work.h"
+#include "app_library.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
 #include "core/guarded_application.h"

@@ -27,14 +27,13 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "core/composition.h"
+#include "home/home_setup.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
-
-void linkHomeToReader();
-
 namespace {
 
 class BundledHomeTest : public ::testing::Test {
@@ -45,8 +44,8 @@ class BundledHomeTest : public ::testing::Test {
     savedReader_ = homeReaderLink();
     savedCards_ = homeCardsLink();
     savedHooks_ = homeFrameHooks();
-    linkHomeToReader();
-    linkHomeToModules();
+    AppComposition composition;
+    linkHome(composition);  // the program's own wiring of the home frame
     setUiLang(UiLang::ko);
     attachReader(*controller);
     ASSERT_TRUE(test::installBundled(*controller, {"en-kjv"}));

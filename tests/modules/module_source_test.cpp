@@ -9,6 +9,7 @@
 #include "core/build_config.h"
 #include "core/startup.h"
 #include "module_fixtures.h"
+#include "modules/module_install.h"
 #include "modules/module_errors.h"
 #include "modules/module_source.h"
 #include "support/test_support.h"
@@ -132,10 +133,9 @@ TEST(ModuleRegistryStart, ABadStoredAddressFallsBackToTheDefaultWithANotice) {
   test::ModuleFixture fx;
   fx.controller->pendingNotice.reset();
   fx.controller->moduleManager.reset();
-  ASSERT_TRUE(startupServices().openModuleRegistry);
   const QString bad = QStringLiteral("no scheme here");
   ASSERT_THROW(resolveModuleSource(bad), ModuleFormatError);
-  awaitTask(startupServices().openModuleRegistry(*fx.controller, bad, fx.modulesDir()));
+  awaitTask(openModuleRegistry(*fx.controller, bad, fx.modulesDir()));
   ASSERT_TRUE(fx.controller->moduleManager);
   EXPECT_EQ(fx.controller->moduleManager->baseUrl(), withTrailingSlash(defaultModuleServerAddress()));
   ASSERT_TRUE(fx.controller->pendingNotice.has_value());
