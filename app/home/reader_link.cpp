@@ -12,6 +12,7 @@
 #include "reader/ui/go_to_panel.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
+#include "reader/ui/reader_screens.h"
 #include "reader/ui/stickies_page.h"
 #include "search/search_links.h"
 
@@ -76,6 +77,9 @@ void linkReaderScreens() {
   sectionPageFactories()[Section::stickies] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new StickiesPage(*c, StickiesPage::Placement::section);
   };
+  // Ctrl+B and the home frame's entries open the book-page view.
+  destinationFactories()[HomeDestination::bookPage] = [](std::shared_ptr<AppController> c,
+                                                         const QString&) -> QWidget* { return makeBookPageView(*c); };
   homeFrameHooks().goToPanel = [](std::shared_ptr<AppController> c, std::function<void(PlaceRef)> pick) -> QWidget* {
     GoToPick onPick;
     if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
