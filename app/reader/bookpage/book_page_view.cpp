@@ -124,6 +124,27 @@ class BookPageArea : public QWidget {
   BookPageView* view_;
 };
 
+// The turn, drawn over the resting pages. They stay underneath, so the page
+// that took the press keeps the pointer until its release.
+class BookPageTurnLayer : public QWidget {
+ public:
+  BookPageTurnLayer(BookPageView* view, QWidget* area) : QWidget(area), view_(view) {
+    setObjectName(QStringLiteral("book-page-turn"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    hide();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    view_->paintArea(p);
+  }
+
+ private:
+  BookPageView* view_;
+};
+
 struct BookPageView::Gesture {
   int page = -1;  // the resting page pressed; -1 beside the pages
   PointerKind kind = PointerKind::mouse;
@@ -200,6 +221,7 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
 
   area_ = new BookPageArea(this);
   area_->setParent(content_);
+  turnLayer_ = new BookPageTurnLayer(this, area_);
   column->addWidget(area_, 1);
 
   toolbarScroll_ = new QScrollArea(content_);
@@ -215,9 +237,10 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   column->addWidget(toolbarScroll_);
   stack_->addWidget(content_);
 
+  // Whoever focuses the view (the frame's page stack does) focuses the page area.
+  setFocusProxy(area_);
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
   rebuild();
-  area_->setFocus();
 }
 
 BookPageView::~BookPageView() {
@@ -418,7 +441,15 @@ QRect BookPageView::spreadRect() const {
 
 void BookPageView::placePages() {
   if (!laidOut_ || !current_) return;
-  const int shown = pendingTurn_ ? 0 : (geometry_.twoPage ? 2 : 1);
+  if (pendingTurn_) {
+    turnLayer_->setGeometry(area_->rect());
+    turnLayer_->show();
+    turnLayer_->raise();
+    turnLayer_->update();
+    return;
+  }
+  turnLayer_->hide();
+  const int shown = geometry_.twoPage ? 2 : 1;
   while (static_cast<int>(sheets_.size()) > shown) {
     if (sheets_.back()) {
       sheets_.back()->hide();
@@ -552,7 +583,7 @@ void BookPageView::animateTurn(double target, int millis, bool easeInOut) {
     animation_ = new QVariantAnimation(this);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
       turnValue_ = value.toDouble();
-      area_->update();
+      turnLayer_->update();
     });
     connect(animation_, &QVariantAnimation::finished, this, guarded([this] { turnAnimationDone(); }));
   }
@@ -633,7 +664,7 @@ void BookPageView::dragUpdate(double dx) {
   const double width = std::max(1, geometry_.pageSize.width());
   const double moved = pendingTurn_->forward ? -dragDistance_ : dragDistance_;
   turnValue_ = std::clamp(moved / width, 0.0, 1.0);
-  area_->update();
+  turnLayer_->update();
 }
 
 void BookPageView::dragEnd(double velocity) {
@@ -674,6 +705,7 @@ void BookPageView::keyPressEvent(QKeyEvent* event) {
     closePage(this);
     return;
   }
+  if (keyTurn(event)) return;
   QWidget::keyPressEvent(event);
 }
 
@@ -794,7 +826,8 @@ void BookPageView::pointerMove(int page, QPointF position, PointerKind) {
   }
   if (tool_ == BookTool::highlight || tool_ == BookTool::underline) {
     const BookPage* bp = currentPageAt(page);
-    const PagePiece* piece = bp ? verseBoxAt(*bp, p) : nullptr;
+    if (!bp) return;
+    const PagePiece* piece = verseBoxAt(*bp, p);
     if (piece && std::find(selection_.begin(), selection_.end(), piece->verse) == selection_.end()) {
       selection_.push_back(piece->verse);
       updateLivePage();

@@ -94,6 +94,7 @@ class BookPageView : public QWidget {
 
  private:
   friend class BookPageArea;
+  friend class BookPageTurnLayer;
   struct Gesture;
 
   void rebuild();
@@ -124,6 +125,7 @@ class BookPageView : public QWidget {
   QLabel* title_ = nullptr;
   QWidget* appBar_ = nullptr;
   QWidget* area_ = nullptr;
+  QWidget* turnLayer_ = nullptr;
   QWidget* toolbar_ = nullptr;
   QScrollArea* toolbarScroll_ = nullptr;
   QPointer<QWidget> toolbarRow_;

@@ -12,6 +12,8 @@
 #include <QPointingDevice>
 #include <QPointer>
 #include <QTabletEvent>
+#include <QTest>
+#include <QWindow>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -311,6 +313,13 @@ TEST_F(BookPageViewTest, KeysAndWheelTurnOnceAndRepeatsAreIgnored) {
   ASSERT_TRUE(turnWithKey(Qt::Key_PageUp));
   ASSERT_TRUE(turnWithKey(Qt::Key_Left));
   EXPECT_EQ(view->pageIndex(), 2);
+  // The frame focuses the view itself: its focus is the page area's, and its keys turn too.
+  EXPECT_EQ(view->focusProxy(), area);
+  key(view.get(), Qt::Key_Right);
+  ASSERT_TRUE(view->pendingTurn());
+  finishAnimation();
+  ASSERT_TRUE(turnWithKey(Qt::Key_Left));
+  EXPECT_EQ(view->pageIndex(), 2);
   // Other keys are passed on.
   QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
   other.setAccepted(false);
@@ -378,6 +387,27 @@ TEST_F(BookPageViewTest, DragsTurnByDistanceOrFling) {
   pointer.release(start + QPointF(0.5 * w, 0), 50);
   finishAnimation();
   EXPECT_EQ(view->pageIndex(), expected - 2);
+}
+
+// Through the window, as the toolkit delivers a drag: the page pressed keeps
+// the pointer while the turn is drawn over it.
+TEST_F(BookPageViewTest, AWindowDragTurnsAndEnds) {
+  goToChapter(c(), 19, 119);
+  open();
+  QWindow* window = view->window()->windowHandle();
+  ASSERT_TRUE(window);
+  const double w = view->lastGeometry().pageSize.width();
+  BookPageSheet* right = sheet(1);
+  const QPoint start = right->mapTo(view->window(), (QPointF(right->pageRect().center())).toPoint());
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+  for (int i = 1; i <= 10; ++i) QTest::mouseMove(window, start - QPoint(static_cast<int>(0.05 * w * i), 0));
+  ASSERT_TRUE(view->pendingTurn());
+  EXPECT_NEAR(view->turnValue(), 0.5, 0.02);
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, start - QPoint(static_cast<int>(0.5 * w), 0));
+  finishAnimation();
+  EXPECT_FALSE(view->pendingTurn());
+  EXPECT_EQ(view->pageIndex(), 2);
+  EXPECT_TRUE(view->restingSheet(2));
 }
 
 TEST_F(BookPageViewTest, TurnsCrossChaptersAndBooksAndRecordHistory) {
