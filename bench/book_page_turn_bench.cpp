@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantAnimation>
@@ -89,6 +90,7 @@ void endTurn(BookPageView& view) {
 
 void TurnFrames(benchmark::State& state, QSize size) {
   auto view = openView(size);
+  QImage canvas(view->pageArea()->size(), QImage::Format_ARGB32_Premultiplied);
   double slowest = 0, total = 0;
   long frames = 0;
   for (auto _ : state) {
@@ -101,8 +103,12 @@ void TurnFrames(benchmark::State& state, QSize size) {
     for (int i = 0; i < kFrames; ++i) {
       QElapsedTimer timer;
       timer.start();
-      const QImage frame = view->renderTurnFrame(static_cast<double>(i) / (kFrames - 1));
-      benchmark::DoNotOptimize(frame.constBits());
+      {
+        // As the window does: into the one backing canvas.
+        QPainter painter(&canvas);
+        view->paintTurnFrame(painter, static_cast<double>(i) / (kFrames - 1));
+      }
+      benchmark::DoNotOptimize(canvas.constBits());
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
       slowest = std::max(slowest, ms);
       total += ms;

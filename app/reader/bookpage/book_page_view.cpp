@@ -522,13 +522,17 @@ QImage BookPageView::renderTurnFrame(double x) {
   const qreal dpr = devicePixelRatioF();
   QImage image(area_->size() * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
+  QPainter p(&image);
+  paintTurnFrame(p, x);
+  p.end();
+  return image;
+}
+
+void BookPageView::paintTurnFrame(QPainter& painter, double x) {
   const double old = turnValue_;
   turnValue_ = x;
-  QPainter p(&image);
-  paintArea(p);
-  p.end();
+  paintArea(painter);
   turnValue_ = old;
-  return image;
 }
 
 void BookPageView::stepFontScale(int delta) {

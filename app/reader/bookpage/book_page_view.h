@@ -72,8 +72,10 @@ class BookPageView : public QWidget {
   // The chapter change a turn into another chapter makes; the reader's goToChapter.
   std::function<void(AppController&, int book, int chapter)> changeChapter;
 
-  // The page area as it looks at turn value x of the pending turn, for timing.
+  // The page area as it looks at turn value x of the pending turn (for
+  // screenshots and timing); paintTurnFrame paints it into the caller's canvas.
   QImage renderTurnFrame(double x);
+  void paintTurnFrame(QPainter& painter, double x);
 
   // Pointer input of a resting page: positions relative to the page's top-left.
   void pointerPress(int page, QPointF position, PointerKind kind);

@@ -21,6 +21,7 @@
 
 #include "core/l10n/localize.h"
 #include "core/ui/book_page_sheet.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/snackbar.h"
 #include "core/db/sqlite.h"
 #include "core/ui/color_swatch_button.h"
@@ -693,9 +694,14 @@ TEST_F(BookPageViewTest, MarginTapsTurnAndPenDragsNeverTurn) {
   ASSERT_TRUE(view->pendingTurn());
   finishAnimation();
   EXPECT_EQ(view->pageIndex(), 2);
-  // The same tap beside the spine does not.
+  // The same tap beside the spine does not: it opens the nearest verse's action sheet.
+  EXPECT_EQ(view->window()->findChild<BottomSheet*>(), nullptr);
   pointerOn(3).click(QPointF(sheet(3)->pageRect().topLeft()) + QPointF(0.05 * w, h / 2));
   EXPECT_FALSE(view->pendingTurn());
+  auto* actions = view->window()->findChild<BottomSheet*>();
+  ASSERT_NE(actions, nullptr);
+  actions->dismiss();
+  settle();
   // With the pen a drag draws.
   view->setTool(BookTool::pen);
   Pointer pen = pointerOn(3);
