@@ -187,15 +187,10 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  const bool dark = currentTheme().isDark();
-
   appBar_ = new QWidget(content_);
   appBar_->setObjectName(QStringLiteral("book-page-app-bar"));
   appBar_->setFixedHeight(kAppBarHeight);
   appBar_->setAutoFillBackground(true);
-  QPalette barPalette = appBar_->palette();
-  barPalette.setColor(QPalette::Window, appBarColour(dark));
-  appBar_->setPalette(barPalette);
   auto* bar = new QHBoxLayout(appBar_);
   bar->setContentsMargins(8, 0, 8, 0);
   auto* back = barButton(appBar_, QStringLiteral("page-back"), readerIcon(ReaderIcon::chevronLeft, kBarInk),
@@ -312,6 +307,9 @@ void BookPageView::rebuild() {
   }
   stack_->setCurrentIndex(1);
   const bool dark = currentTheme().isDark();
+  QPalette barPalette = appBar_->palette();
+  barPalette.setColor(QPalette::Window, appBarColour(dark));
+  appBar_->setPalette(barPalette);
   title_->setText(localize("{0} {1}장", {bookNameOf(controller_, s.book), QString::number(s.chapter)}));
   // The page area and the toolbar below the app bar.
   geometry_ = pageGeometryFor(width(), std::max(0, height() - kAppBarHeight));

@@ -23,6 +23,7 @@
 #include "core/ui/book_page_sheet.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/theme.h"
 #include "core/db/sqlite.h"
 #include "core/ui/color_swatch_button.h"
 #include "kjv_fixture.h"
@@ -728,10 +729,16 @@ QString screenshotDir() {
 
 TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
   goToChapter(c(), 43, 3);
-  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
-    setUiLang(lang);
+  struct Look {
+    UiLang lang;
+    bool dark;
+  };
+  for (const Look look : {Look{UiLang::ko, false}, Look{UiLang::en, false}, Look{UiLang::ko, true}, Look{UiLang::en, true}}) {
+    setUiLang(look.lang);
+    applyTheme(buildAppTheme(look.dark ? Brightness::dark : Brightness::light));
     open();
-    const QString suffix = lang == UiLang::ko ? QStringLiteral("ko") : QStringLiteral("en");
+    const QString suffix = QString::fromLatin1(look.lang == UiLang::ko ? "ko" : "en") +
+                           QString::fromLatin1(look.dark ? "-dark" : "");
     button(QStringLiteral("page-next"))->click();
     ASSERT_TRUE(view->pendingTurn());
     view->turnAnimation()->pause();
@@ -768,6 +775,7 @@ TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
     EXPECT_TRUE(sheetImage.save(screenshotDir() + QStringLiteral("book-page-tools-") + suffix + QStringLiteral(".png")));
     grabScreenshot(*view, QStringLiteral("book-page-view-") + suffix);
   }
+  applyTheme(buildAppTheme(Brightness::light));
 }
 
 }  // namespace
