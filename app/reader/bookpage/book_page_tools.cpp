@@ -228,16 +228,17 @@ std::optional<InkStroke> inkStrokeFor(const BookPage& page, std::vector<QPointF>
   if (!anchor) return std::nullopt;
   if (points.size() == 1) points.push_back(points.front() + QPointF(0.5, 0.5));
   colour.setAlpha(255);
-  return initInkStroke(book, chapter, anchor->piece.verse, colour.rgba(), 0.12,
-                       storedInkPoints(*anchor, points, fs));
+  return initInkStroke(book, chapter, anchor->piece.verse, colour.rgba(), 0.12, storedInkPoints(*anchor, points, fs));
 }
 
 VerseMarkChange sweepChange(BookTool tool, std::size_t verseCount, HighlightColor highlighter,
                             const VerseMark& firstMark) {
   VerseMarkChange change;
   if (tool == BookTool::highlight) {
-    if (verseCount >= 2 || firstMark.highlight != highlighter) change.highlight = highlighter;
-    else change.clearHighlight = true;
+    if (verseCount >= 2 || firstMark.highlight != highlighter)
+      change.highlight = highlighter;
+    else
+      change.clearHighlight = true;
   } else {
     change.underline = verseCount >= 2 || !firstMark.underline;
   }

@@ -14,9 +14,9 @@
 #include <optional>
 #include <vector>
 
+#include "reader/annotations/annotation_records_ops.h"
 #include "reader/bookpage/chapter_pages.h"
 #include "reader/bookpage/page_layout.h"
-#include "reader/annotations/annotation_records_ops.h"
 
 class QPainter;
 
@@ -88,8 +88,7 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b);
 inline constexpr double kEraseReach = 9;  // px
 // The earliest stored stroke placed on the page that passes within 9 px of p
 // (text-area coordinates); none when no stroke does.
-std::optional<std::size_t> strokeToErase(const std::vector<InkStroke>& ink, const BookPage& page, QPointF p,
-                                         double fs);
+std::optional<std::size_t> strokeToErase(const std::vector<InkStroke>& ink, const BookPage& page, QPointF p, double fs);
 // The stroke for points captured on a page (text-area coordinates), anchored
 // to the nearest verse start; one point becomes a dot of two. None on a page
 // without pieces or without points.

@@ -72,10 +72,11 @@ QToolButton* barButton(QWidget* parent, const QString& name, const QIcon& icon, 
   // The page area keeps the keyboard focus for the turning keys.
   b->setFocusPolicy(Qt::NoFocus);
   b->setFixedSize(40, 40);
-  b->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                                  "QToolButton:hover { background: rgba(245, 235, 221, 40); }"
-                                  "QToolButton:checked { background: #F5EBDD; }"
-                                  "QToolButton:disabled { background: transparent; }"));
+  b->setStyleSheet(
+      QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                     "QToolButton:hover { background: rgba(245, 235, 221, 40); }"
+                     "QToolButton:checked { background: #F5EBDD; }"
+                     "QToolButton:disabled { background: transparent; }"));
   return b;
 }
 
@@ -149,8 +150,8 @@ struct BookPageView::Gesture {
   int page = -1;  // the resting page pressed; -1 beside the pages
   PointerKind kind = PointerKind::mouse;
   QPointF pressGlobal, lastGlobal;
-  bool tap = true;       // not yet moved beyond the tap slop
-  bool dragging = false;  // a horizontal drag of the hand tool
+  bool tap = true;                                 // not yet moved beyond the tap slop
+  bool dragging = false;                           // a horizontal drag of the hand tool
   std::vector<std::pair<qint64, double>> samples;  // time (ms), global x
 
   void sample(qint64 time, double x) {
@@ -193,8 +194,8 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   appBar_->setAutoFillBackground(true);
   auto* bar = new QHBoxLayout(appBar_);
   bar->setContentsMargins(8, 0, 8, 0);
-  auto* back = barButton(appBar_, QStringLiteral("page-back"), readerIcon(ReaderIcon::chevronLeft, kBarInk),
-                         localize("뒤로"));
+  auto* back =
+      barButton(appBar_, QStringLiteral("page-back"), readerIcon(ReaderIcon::chevronLeft, kBarInk), localize("뒤로"));
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   bar->addWidget(back);
   title_ = new QLabel(appBar_);
@@ -243,9 +244,7 @@ BookPageView::~BookPageView() {
   if (animation_) animation_->stop();
 }
 
-bool BookPageView::turnAnimating() const {
-  return animation_ && animation_->state() == QAbstractAnimation::Running;
-}
+bool BookPageView::turnAnimating() const { return animation_ && animation_->state() == QAbstractAnimation::Running; }
 
 QWidget* BookPageView::pageArea() const { return area_; }
 
@@ -370,15 +369,16 @@ void BookPageView::rebuildToolbar() {
 
   for (const BookTool tool : kBookTools) {
     const bool selected = tool == tool_;
-    auto* b = barButton(row, QStringLiteral("tool-") + QLatin1String(bookToolName(tool)),
-                        readerIcon(toolIcon(tool), selected ? primary : kBarInk), localize(bookToolTooltipSource(tool)));
+    auto* b =
+        barButton(row, QStringLiteral("tool-") + QLatin1String(bookToolName(tool)),
+                  readerIcon(toolIcon(tool), selected ? primary : kBarInk), localize(bookToolTooltipSource(tool)));
     b->setCheckable(true);
     b->setChecked(selected);
     connect(b, &QToolButton::clicked, this, guarded([this, tool] { setTool(tool); }));
     layout->addWidget(b);
   }
-  auto* undo = barButton(row, QStringLiteral("undo-stroke"), readerIcon(ReaderIcon::undo, kBarInk),
-                         localize("손글씨 되돌리기"));
+  auto* undo =
+      barButton(row, QStringLiteral("undo-stroke"), readerIcon(ReaderIcon::undo, kBarInk), localize("손글씨 되돌리기"));
   undo->setEnabled(!undoStrokes_.empty());
   connect(undo, &QToolButton::clicked, this, guarded([this] { undoLastStroke(); }));
   layout->addWidget(undo);
@@ -386,8 +386,8 @@ void BookPageView::rebuildToolbar() {
   if (tool_ == BookTool::pen) {
     layout->addSpacing(8);
     for (int i = 0; i < static_cast<int>(kPenColours.size()); ++i) {
-      auto* swatch =
-          new ColorSwatchButton(kPenColours[i], i == penColourIndex_, guarded([this, i] { setPenColourIndex(i); }), row);
+      auto* swatch = new ColorSwatchButton(kPenColours[i], i == penColourIndex_,
+                                           guarded([this, i] { setPenColourIndex(i); }), row);
       swatch->setObjectName(QStringLiteral("pen-colour-%1").arg(i));
       swatch->setFocusPolicy(Qt::NoFocus);
       layout->addWidget(swatch);
@@ -410,8 +410,8 @@ void BookPageView::rebuildToolbar() {
   toolbarScroll_->horizontalScrollBar()->setValue(scroll);
 }
 
-BookPagePanelInput BookPageView::pageInput(const std::shared_ptr<const ChapterPages>& chapter, int index,
-                                           bool leftPage, bool interactive) {
+BookPagePanelInput BookPageView::pageInput(const std::shared_ptr<const ChapterPages>& chapter, int index, bool leftPage,
+                                           bool interactive) {
   BookPagePanelInput input;
   input.chapter = chapter;
   input.pageIndex = index;
@@ -566,8 +566,8 @@ void BookPageView::renderTurnPages() {
       const BookPagePanel panel(pageInput(chapter, slot.index, slot.leftPage, false));
       image = panel.renderPage(dpr);
     } else {
-      std::unique_ptr<BlankBookPage> blank(makeBlankBookPagePanel(geometry_.pageSize, geometry_.twoPage,
-                                                                  slot.leftPage, currentTheme().brightness));
+      std::unique_ptr<BlankBookPage> blank(
+          makeBlankBookPagePanel(geometry_.pageSize, geometry_.twoPage, slot.leftPage, currentTheme().brightness));
       image = blank->renderPage(dpr);
     }
     turnPixmaps_.push_back(QPixmap::fromImage(std::move(image)));
@@ -590,8 +590,10 @@ void BookPageView::animateTurn(double target, int millis, bool easeInOut) {
     connect(animation_, &QVariantAnimation::finished, this, guarded([this] { turnAnimationDone(); }));
   }
   QEasingCurve curve(QEasingCurve::BezierSpline);
-  if (easeInOut) curve.addCubicBezierSegment(QPointF(0.645, 0.045), QPointF(0.355, 1.0), QPointF(1, 1));
-  else curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1, 1));
+  if (easeInOut)
+    curve.addCubicBezierSegment(QPointF(0.645, 0.045), QPointF(0.355, 1.0), QPointF(1, 1));
+  else
+    curve.addCubicBezierSegment(QPointF(0.0, 0.0), QPointF(0.58, 1.0), QPointF(1, 1));
   animation_->stop();
   animation_->setEasingCurve(curve);
   animation_->setStartValue(turnValue_);
@@ -601,8 +603,10 @@ void BookPageView::animateTurn(double target, int millis, bool easeInOut) {
 }
 
 void BookPageView::turnAnimationDone() {
-  if (animationTarget_ >= 1) finishPageTurn();
-  else clearTurn();
+  if (animationTarget_ >= 1)
+    finishPageTurn();
+  else
+    clearTurn();
 }
 
 void BookPageView::clearTurn() {
@@ -787,8 +791,10 @@ bool BookPageView::pointerEvent(int page, QEvent* event) {
   const std::unique_ptr<Gesture> done = std::move(gesture_);
   if (resting) pointerRelease(page, position, kind);
   if (tool_ == BookTool::hand) {
-    if (done->tap && resting) handTap(page, position);
-    else if (done->dragging) dragEnd(done->velocity());
+    if (done->tap && resting)
+      handTap(page, position);
+    else if (done->dragging)
+      dragEnd(done->velocity());
   }
   return true;
 }
@@ -861,7 +867,8 @@ void BookPageView::pointerRelease(int page, QPointF position, PointerKind) {
       if (verses.empty()) return;
       const VerseMarkChange change =
           sweepChange(tool_, verses.size(), highlighter_, verseMarkOrEmpty(controller_, verses.front()));
-      for (const int verse : verses) saveVerseMark(controller_, copyVerseMarkWith(verseMarkOrEmpty(controller_, verse), change));
+      for (const int verse : verses)
+        saveVerseMark(controller_, copyVerseMarkWith(verseMarkOrEmpty(controller_, verse), change));
       return;
     }
     case BookTool::bookmark:

@@ -2,6 +2,8 @@
 // key, wheel, mouse and tablet events: the counter, turning inside a chapter
 // and across chapters and books, drags and flings, the pen, eraser,
 // highlighter, underline and bookmark tools, undo, and a failing chapter change.
+#include "reader/bookpage/book_page_view.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,27 +11,26 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointingDevice>
 #include <QPointer>
+#include <QPointingDevice>
 #include <QTabletEvent>
 #include <QTest>
-#include <QWindow>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QWindow>
 #include <stdexcept>
 
+#include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "core/ui/book_page_sheet.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/color_swatch_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
-#include "core/db/sqlite.h"
-#include "core/ui/color_swatch_button.h"
 #include "kjv_fixture.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/bookpage/book_page_tools.h"
-#include "reader/bookpage/book_page_view.h"
 #include "reader/data/navigation.h"
 #include "reader/ui/display_settings.h"
 #include "support/test_support.h"
@@ -365,8 +366,8 @@ TEST_F(BookPageViewTest, DragsTurnByDistanceOrFling) {
                         Case{"slow 40 %", 0.40 * w, 10, 50, true}, Case{"flick of 20 px", 20, 2, 10, true}}) {
     SCOPED_TRACE(k.what);
     Pointer pointer = pointerOn(expected + 1);  // the right page
-    const QPointF start = sheetPoint(expected + 1, view->lastGeometry().textRect.center() -
-                                                      view->lastGeometry().textRect.topLeft());
+    const QPointF start =
+        sheetPoint(expected + 1, view->lastGeometry().textRect.center() - view->lastGeometry().textRect.topLeft());
     pointer.press(start);
     for (int i = 1; i <= k.steps; ++i) pointer.move(start - QPointF(k.distance * i / k.steps, 0), k.msPerStep);
     if (k.distance > 6) {
@@ -434,7 +435,8 @@ TEST_F(BookPageViewTest, TurnsCrossChaptersAndBooksAndRecordHistory) {
   EXPECT_EQ(state().book, 2);
   EXPECT_EQ(state().chapter, 1);
   EXPECT_EQ(view->pageIndex(), 0);
-  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("book-page-title"))->text(), bookNameOf(c(), 2) + QStringLiteral(" 1장"));
+  EXPECT_EQ(view->findChild<QLabel*>(QStringLiteral("book-page-title"))->text(),
+            bookNameOf(c(), 2) + QStringLiteral(" 1장"));
   EXPECT_EQ(recentPlaces(c()).front(), std::pair(2, 1));
   EXPECT_EQ(recentPlaces(c()).size(), historyBefore + 1);
   EXPECT_TRUE(view->undoStrokes().empty());
@@ -672,9 +674,8 @@ TEST_F(BookPageViewTest, ChoosingAToolEmptiesTheSelectionAndShowsItsSwatches) {
     EXPECT_TRUE(b->isChecked());
     EXPECT_EQ(b->toolTip(), localize(bookToolTooltipSource(tool)));
     const auto swatches = view->toolbar()->findChildren<ColorSwatchButton*>();
-    const int visible = static_cast<int>(std::count_if(swatches.begin(), swatches.end(), [](auto* s) {
-      return s->parentWidget() && s->parentWidget()->isVisible();
-    }));
+    const int visible = static_cast<int>(std::count_if(
+        swatches.begin(), swatches.end(), [](auto* s) { return s->parentWidget() && s->parentWidget()->isVisible(); }));
     EXPECT_EQ(visible, tool == BookTool::pen ? 3 : tool == BookTool::highlight ? 4 : 0) << bookToolName(tool);
   }
   view->setTool(BookTool::highlight);
@@ -733,12 +734,13 @@ TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
     UiLang lang;
     bool dark;
   };
-  for (const Look look : {Look{UiLang::ko, false}, Look{UiLang::en, false}, Look{UiLang::ko, true}, Look{UiLang::en, true}}) {
+  for (const Look look :
+       {Look{UiLang::ko, false}, Look{UiLang::en, false}, Look{UiLang::ko, true}, Look{UiLang::en, true}}) {
     setUiLang(look.lang);
     applyTheme(buildAppTheme(look.dark ? Brightness::dark : Brightness::light));
     open();
-    const QString suffix = QString::fromLatin1(look.lang == UiLang::ko ? "ko" : "en") +
-                           QString::fromLatin1(look.dark ? "-dark" : "");
+    const QString suffix =
+        QString::fromLatin1(look.lang == UiLang::ko ? "ko" : "en") + QString::fromLatin1(look.dark ? "-dark" : "");
     button(QStringLiteral("page-next"))->click();
     ASSERT_TRUE(view->pendingTurn());
     view->turnAnimation()->pause();
@@ -772,7 +774,8 @@ TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
         p.drawImage(QPoint(0, static_cast<int>(i) * strips.front().height() / strips.front().devicePixelRatio()),
                     strips[i]);
     }
-    EXPECT_TRUE(sheetImage.save(screenshotDir() + QStringLiteral("book-page-tools-") + suffix + QStringLiteral(".png")));
+    EXPECT_TRUE(
+        sheetImage.save(screenshotDir() + QStringLiteral("book-page-tools-") + suffix + QStringLiteral(".png")));
     grabScreenshot(*view, QStringLiteral("book-page-view-") + suffix);
   }
   applyTheme(buildAppTheme(Brightness::light));
