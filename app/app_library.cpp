@@ -17,6 +17,7 @@
 #include "reader/data/core_module.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "study/study_library.h"
 #include "userdb/backup_actions.h"
 
 namespace tarvene {
@@ -36,6 +37,7 @@ const bool wired = [] {
   };
 
   setUpNotes();
+  setUpStudy();
 
   backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 
