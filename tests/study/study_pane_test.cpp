@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QTest>
+#include <QToolButton>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
@@ -23,7 +24,10 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/reader_text_area.h"
 #include "reader/ui/verse_paragraph_model.h"
+#include "study/study_library.h"
 #include "study/ui/commentary_entry_tile.h"
 #include "study/ui/verse_study_pane.h"
 #include "support/bundled_library.h"
@@ -216,6 +220,36 @@ TEST_F(BundledStudyPane, WithoutACommentaryTheNoticeAndNoHandle) {
   EXPECT_EQ(notices.front(), QStringLiteral("받은 주석이 없습니다. 자료 관리에서 받을 수 있습니다."));
   EXPECT_FALSE(p.commentarySource().openCommentary());
   EXPECT_FALSE(p.findChild<QWidget*>(QStringLiteral("study-commentary-chapter")));
+}
+
+// The reader's side column holds the pane, which follows a verse tap and is
+// kept across the reader's rebuilds.
+TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
+  Language ko(UiLang::ko);
+  reloadBookList(*controller);
+  setUpStudy();
+  goToChapter(*controller, 43, 3, 1);
+  auto page = std::make_unique<ReaderPage>(controller);
+  page->resize(1280, 800);
+  page->show();
+  page->rebuildNow();
+  auto* side = qobject_cast<VerseStudyPane*>(page->studyPane());
+  ASSERT_TRUE(side);
+  EXPECT_EQ(side->shownVerse(), 1);
+  ASSERT_TRUE(page->currentTextArea());
+  Q_EMIT page->currentTextArea()->verseTapped(16);
+  QApplication::processEvents();
+  page->rebuildNow();
+  EXPECT_EQ(page->studyPane(), side);
+  EXPECT_EQ(side->shownVerse(), 16);
+  EXPECT_EQ(tileHeadings(*side), QStringList{QStringLiteral("1-21절 · Christ's discourse with Nicodemus")});
+  EXPECT_FALSE(test::grabScreenshot(*page, QStringLiteral("reader-with-study-pane-john-3-16-ko-light")).isEmpty());
+
+  // The side column's close turns the guide off, and the pane with its handle goes.
+  side->findChild<QToolButton*>(QStringLiteral("study-pane-close"))->click();
+  page->rebuildNow();
+  EXPECT_FALSE(showGuideSetting(*controller));
+  EXPECT_FALSE(page->studyPane());
 }
 
 TEST_F(BundledStudyPane, Screenshots) {

@@ -13,6 +13,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
+#include "study/study_library.h"
 #include "userdb/user_database.h"
 
 namespace tarvene::test {
@@ -22,6 +23,7 @@ class ScreenTest : public ReaderTest {
   ScreenTest() {
     savedHost = readerHost();
     readerHost() = ReaderHost{};
+    setUpStudy();  // the side column's study pane, as the program has it
     controller.userDatabase = UserDatabase::init(db::Database::openMemory());
     registry->addCore(standardCore());
     openCoreModule(controller);
