@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "core/app_controller.h"
@@ -19,6 +20,8 @@
 #include "core/settings_store.h"
 #include "core/ui/theme.h"
 #include "modules/module_install.h"
+#include "core/ui/list_row.h"
+#include "original/original_links.h"
 #include "original/study_section.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -197,6 +200,15 @@ TEST_F(BundledStudyPane, ATapExpandsATileAndTheCloseButtonRunsTheCloseAction) {
   EXPECT_TRUE(tile->expanded());
   EXPECT_GT(tile->shownLines().size(), collapsed);
   EXPECT_FALSE(tile->findChild<QLabel*>(QStringLiteral("commentary-entry-more"))->isVisible());
+  // A rebuild (a mark stored, a module notice) keeps it open; another verse folds it.
+  p.rebuildNow();
+  ASSERT_TRUE(p.findChild<CommentaryEntryTile*>());
+  EXPECT_TRUE(p.findChild<CommentaryEntryTile*>()->expanded());
+  setFocusedVerse(*controller, 17);
+  QApplication::processEvents();
+  setFocusedVerse(*controller, 16);
+  QApplication::processEvents();
+  EXPECT_FALSE(p.findChild<CommentaryEntryTile*>()->expanded());
   auto* close = p.findChild<QWidget*>(QStringLiteral("study-pane-close"));
   ASSERT_TRUE(close);
   QTest::mouseClick(close, Qt::LeftButton);
@@ -250,6 +262,60 @@ TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
   page->rebuildNow();
   EXPECT_FALSE(showGuideSetting(*controller));
   EXPECT_FALSE(page->studyPane());
+}
+
+// Cross references through a stand-in for the module the program does not
+// ship: six rows and no button for 6; the button for 7; 6, then 50 for 120.
+TEST_F(BundledStudyPane, CrossReferencesShowSixThenFiftyAndCollapseOnAnotherVerse) {
+  const OriginalLinks saved = originalLinks();
+  int total = 0;
+  originalLinks().countCrossReferences = [&](AppController&, int, int, int) -> std::optional<int> { return total; };
+  originalLinks().crossReferencesForVerse = [&](AppController&, int, int, int, int limit) {
+    std::vector<CrossReference> out;
+    for (int i = 0; i < std::min(limit, total); ++i) out.push_back({45, 5, 1 + i % 21, std::nullopt, std::nullopt});
+    return out;
+  };
+  struct Case {
+    int total;
+    int rows;
+    bool more;
+    int expandedRows;
+  };
+  for (const Case c : {Case{6, 6, false, 6}, Case{7, 6, true, 7}, Case{120, 6, true, 50}, Case{0, 0, false, 0}}) {
+    SCOPED_TRACE(c.total);
+    total = c.total;
+    VerseStudyPane& p = makePane();
+    StudySection* refs = section(p, "study-crossrefs");
+    ASSERT_TRUE(refs);
+    EXPECT_EQ(refs->titleLabel()->text(), c.total ? QStringLiteral("관주 %1").arg(c.total) : QStringLiteral("관주"));
+    EXPECT_EQ(refs->findChildren<ListRow*>().size(), c.rows);
+    auto* more = refs->findChild<QPushButton*>(QStringLiteral("study-crossrefs-more"));
+    EXPECT_EQ(more != nullptr, c.more);
+    if (!c.total) {
+      EXPECT_EQ(messages(refs), QStringList{QStringLiteral("이 절의 관주가 없습니다.")});
+    }
+    if (!more) continue;
+    more->click();
+    p.rebuildNow();
+    EXPECT_TRUE(p.crossReferencesExpanded());
+    EXPECT_EQ(section(p, "study-crossrefs")->findChildren<ListRow*>().size(), c.expandedRows);
+    EXPECT_FALSE(section(p, "study-crossrefs")->findChild<QPushButton*>(QStringLiteral("study-crossrefs-more")));
+    setFocusedVerse(*controller, 17);
+    QApplication::processEvents();
+    EXPECT_FALSE(p.crossReferencesExpanded());
+    EXPECT_EQ(section(p, "study-crossrefs")->findChildren<ListRow*>().size(), 6);
+    setFocusedVerse(*controller, 16);
+    QApplication::processEvents();
+  }
+  // A tap goes to the target verse itself.
+  total = 1;
+  VerseStudyPane& p = makePane();
+  auto* row = section(p, "study-crossrefs")->findChild<ListRow*>();
+  ASSERT_TRUE(row);
+  Q_EMIT row->clicked();
+  const auto& reader = controller->state<ReaderState>();
+  EXPECT_EQ(std::make_tuple(reader.book, reader.chapter, reader.flashVerse), std::make_tuple(45, 5, std::optional<int>(1)));
+  originalLinks() = saved;
 }
 
 TEST_F(BundledStudyPane, Screenshots) {

@@ -118,6 +118,7 @@ QStringList CommentaryEntryTile::shownLines() const { return body_->lines(body_-
 void CommentaryEntryTile::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
     setExpanded(!expanded_);
+    Q_EMIT toggled(expanded_);
     event->accept();
     return;
   }

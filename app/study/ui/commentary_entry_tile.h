@@ -23,6 +23,10 @@ class CommentaryEntryTile : public QWidget {
   // The body lines drawn at the tile's width (the last one elided while collapsed).
   QStringList shownLines() const;
 
+ Q_SIGNALS:
+  // A tap opened or closed the tile.
+  void toggled(bool expanded);
+
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -181,6 +181,7 @@ void VerseStudyPane::build() {
   }
   if (verse != shownVerse_) {
     crossRefsExpanded_ = false;
+    expandedTiles_.clear();
     shownVerse_ = verse;
   }
   const VerseRow* row = nullptr;
@@ -467,7 +468,15 @@ QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int first
   }
   const auto matching = commentaryEntriesOfVerse(chapter, verse, firstVerse, kCommentaryTiles);
   if (matching.empty()) section->addContent(makeStudyMessage(localize("이 절의 주석이 없습니다.")));
-  for (const CommentaryEntry& entry : matching) section->addContent(new CommentaryEntryTile(entry));
+  for (size_t i = 0; i < matching.size(); ++i) {
+    auto* tile = new CommentaryEntryTile(matching[i]);
+    tile->setExpanded(expandedTiles_.count(i) > 0);
+    connect(tile, &CommentaryEntryTile::toggled, this, [this, i](bool open) {
+      if (open) expandedTiles_.insert(i);
+      else expandedTiles_.erase(i);
+    });
+    section->addContent(tile);
+  }
   if (CommentaryModule* module = commentary_.openCommentary()) {
     const auto it = module->titles().find(QStringLiteral("ko"));
     auto* caption = new QLabel(it != module->titles().end() && !it->second.isEmpty() ? it->second : module->id());

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "reader/data/bible_version.h"
 #include "study/study_commentary_source.h"
@@ -55,6 +56,9 @@ class VerseStudyPane : public QWidget {
   std::function<void()> onClose_;
   StudyCommentarySource commentary_;
   bool crossRefsExpanded_ = false;
+  // The commentary tiles opened at the shown verse, by their place in its list,
+  // so that a mark change or a module notice does not fold them again.
+  std::set<size_t> expandedTiles_;
   std::optional<int> shownVerse_;
   bool pending_ = false;
   QPointer<QWidget> content_;
