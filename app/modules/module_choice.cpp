@@ -37,7 +37,8 @@ void ModuleChoice::start(const std::optional<QString>& preferredId, bool fallbac
   started_ = true;
   AppController& c = *controller_;
   moduleListener_ = c.addModuleListener([this](const QString& id) { onModuleChanged(id); });
-  changed_ = QObject::connect(&c, &AppController::changed, &c, [this] { runGuarded([this] { onControllerChanged(); }); });
+  changed_ =
+      QObject::connect(&c, &AppController::changed, &c, [this] { runGuarded([this] { onControllerChanged(); }); });
   const auto installed = installedOfKind(c, kind_);
   if (installed.empty()) return;
   if (preferredId) {

@@ -101,7 +101,8 @@ TEST_F(BundledStudyPane, JohnThreeSixteenShowsMatthewHenrysEntryAndItsKoreanTitl
   Language ko(UiLang::ko);
   VerseStudyPane& p = makePane();
   EXPECT_EQ(p.shownVerse(), 16);
-  EXPECT_TRUE(labelText(p, "study-pane-title").endsWith(QStringLiteral(" 3:16"))) << labelText(p, "study-pane-title").toStdString();
+  EXPECT_TRUE(labelText(p, "study-pane-title").endsWith(QStringLiteral(" 3:16")))
+      << labelText(p, "study-pane-title").toStdString();
   EXPECT_TRUE(labelText(p, "study-pane-text").contains(QStringLiteral("For God so loved the world")));
   EXPECT_EQ(tileHeadings(p), QStringList{QStringLiteral("1-21절 · Christ's discourse with Nicodemus")});
   auto* tile = p.findChild<CommentaryEntryTile*>();
@@ -314,7 +315,8 @@ TEST_F(BundledStudyPane, CrossReferencesShowSixThenFiftyAndCollapseOnAnotherVers
   ASSERT_TRUE(row);
   Q_EMIT row->clicked();
   const auto& reader = controller->state<ReaderState>();
-  EXPECT_EQ(std::make_tuple(reader.book, reader.chapter, reader.flashVerse), std::make_tuple(45, 5, std::optional<int>(1)));
+  EXPECT_EQ(std::make_tuple(reader.book, reader.chapter, reader.flashVerse),
+            std::make_tuple(45, 5, std::optional<int>(1)));
   originalLinks() = saved;
 }
 

@@ -23,7 +23,6 @@
 #include "modules/manager/module_page_model.h"
 #include "modules/module_jobs.h"
 #include "notes/note_links.h"
-#include "userdb/user_database.h"
 #include "original/original_links.h"
 #include "original/study_section.h"
 #include "reader/annotations/annotation_colors.h"
@@ -48,6 +47,7 @@
 #include "search/ui/verse_topic_chips.h"
 #include "study/study_links.h"
 #include "study/ui/commentary_entry_tile.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 namespace {
@@ -377,7 +377,8 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
         row->titleLabel()->setText(row->titleLabel()->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight,
                                                                                 kReaderStudyPaneWidth - 96));
       }
-      connect(row, &ListRow::clicked, this, guarded([this, note] { openPage(this, makeNoteEditorPage(controller_, note)); }));
+      connect(row, &ListRow::clicked, this,
+              guarded([this, note] { openPage(this, makeNoteEditorPage(controller_, note)); }));
       section->addContent(row);
     }
     body->addWidget(section);
@@ -504,7 +505,8 @@ QWidget* VerseStudyPane::crossReferenceSection(QWidget* parent, int verse) {
   }
   const int limit = crossRefsExpanded_ ? kCrossReferencesAll : kCrossReferencesShown;
   std::vector<CrossReference> targets;
-  if (original.crossReferencesForVerse) targets = original.crossReferencesForVerse(controller_, book, chapter, verse, limit);
+  if (original.crossReferencesForVerse)
+    targets = original.crossReferencesForVerse(controller_, book, chapter, verse, limit);
   if (targets.empty()) {
     section->addContent(makeStudyMessage(localize("이 절의 관주가 없습니다.")));
     return section;
