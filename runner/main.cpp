@@ -3,8 +3,10 @@
 #include <QIcon>
 
 #include "core/background_work.h"
+#include "app_library.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
+#include "core/guarded_application.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"

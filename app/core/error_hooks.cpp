@@ -1,13 +1,16 @@
 #include "core/error_hooks.h"
+#include "core/guarded_application.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QWidget>
 #include <exception>
 #include <nlohmann/json.hpp>
 

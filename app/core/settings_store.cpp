@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <nlohmann/json.hpp>
 #include <atomic>
 
 #include "core/clock.h"
@@ -51,7 +52,7 @@ struct SettingsStore::Writer {
 };
 
 SettingsStore::SettingsStore(QString path, nlohmann::json values)
-    : path_(std::move(path)), values_(std::move(values)), writer_(std::make_shared<Writer>()) {}
+    : path_(std::move(path)), values_(std::make_unique<nlohmann::json>(std::move(values))), writer_(std::make_shared<Writer>()) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -100,20 +101,20 @@ std::shared_ptr<SettingsStore> SettingsStore::instance() {
 void SettingsStore::setInstance(std::shared_ptr<SettingsStore> store) { processStore() = std::move(store); }
 
 std::optional<QString> SettingsStore::getString(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_string()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_string()) return std::nullopt;
   return fromUtf8(it->get<std::string>());
 }
 
 std::optional<bool> SettingsStore::getBool(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_boolean()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_boolean()) return std::nullopt;
   return it->get<bool>();
 }
 
 std::optional<qint64> SettingsStore::getInt(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end()) return std::nullopt;
   if (it->is_number_integer()) return it->get<qint64>();
   if (it->is_number_float()) {
     const double d = it->get<double>();
@@ -123,14 +124,14 @@ std::optional<qint64> SettingsStore::getInt(const QString& key) const {
 }
 
 std::optional<double> SettingsStore::getDouble(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_number()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_number()) return std::nullopt;
   return it->get<double>();
 }
 
 std::optional<QStringList> SettingsStore::getStringList(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_array()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_array()) return std::nullopt;
   QStringList out;
   for (const auto& v : *it) {
     if (!v.is_string()) return std::nullopt;
@@ -139,11 +140,11 @@ std::optional<QStringList> SettingsStore::getStringList(const QString& key) cons
   return out;
 }
 
-bool SettingsStore::contains(const QString& key) const { return values_.contains(utf8(key)); }
+bool SettingsStore::contains(const QString& key) const { return values_->contains(utf8(key)); }
 
 QStringList SettingsStore::keys() const {
   QStringList out;
-  for (auto it = values_.begin(); it != values_.end(); ++it) out << fromUtf8(it.key());
+  for (auto it = values_->begin(); it != values_->end(); ++it) out << fromUtf8(it.key());
   return out;
 }
 
@@ -159,17 +160,17 @@ void SettingsStore::setStringList(const QString& key, const QStringList& values)
 }
 
 void SettingsStore::remove(const QString& key) {
-  if (values_.erase(utf8(key)) > 0) persist();
+  if (values_->erase(utf8(key)) > 0) persist();
 }
 
 void SettingsStore::set(const QString& key, nlohmann::json value) {
-  values_[utf8(key)] = std::move(value);
+  (*values_)[utf8(key)] = std::move(value);
   persist();
 }
 
 void SettingsStore::persist() {
   if (path_.isEmpty()) return;
-  const std::string text = values_.dump(2);
+  const std::string text = values_->dump(2);
   QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   const quint64 generation = ++*writer_->latest;
   // A write that a newer one has overtaken in the queue is skipped: the newer holds all of it.

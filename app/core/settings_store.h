@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -84,7 +84,7 @@ class SettingsStore {
   void set(const QString& key, nlohmann::json value);
   void persist();
   QString path_;
-  nlohmann::json values_;
+  std::unique_ptr<nlohmann::json> values_;  // behind a pointer: users of the store never parse JSON
   std::shared_ptr<Writer> writer_;
   std::optional<QString> unreadableReason_;
 };

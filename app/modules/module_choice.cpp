@@ -92,8 +92,10 @@ void ModuleChoice::onControllerChanged() {
 bool ModuleChoice::openModule(const QString& id) {
   // The screen's open operation closes its previous module itself.
   const bool opened = open_ && open_(id);
-  if (opened) openId_ = id;
-  else openId_.reset();
+  if (opened)
+    openId_ = id;
+  else
+    openId_.reset();
   return opened;
 }
 

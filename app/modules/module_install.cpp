@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"
@@ -221,20 +222,19 @@ QUrl usableModuleSource(AppController& controller, const QString& modulesUrl) {
   }
 }
 
-void registerModuleServices() {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl,
-                                            QString modulesDir) -> QCoro::Task<> {
-    auto manager = std::make_shared<ModuleManager>(usableModuleSource(controller, modulesUrl), controller.httpClient,
-                                                   modulesDir);
-    co_await manager->loadInstalledModules();
-    if (auto notice = manager->takeRecoveryNotice()) addPendingNotice(controller, *notice);
-    controller.moduleManager = manager;
-  };
+}  // namespace
+
+int updatableModuleCount(AppController& controller) {
+  return controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
 }
 
-const bool registered = (registerModuleServices(), true);
-
-}  // namespace
+QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir) {
+  auto manager = std::make_shared<ModuleManager>(usableModuleSource(controller, modulesUrl), controller.httpClient,
+                                                 modulesDir);
+  co_await manager->loadInstalledModules();
+  if (auto notice = manager->takeRecoveryNotice()) addPendingNotice(controller, *notice);
+  controller.moduleManager = manager;
+}
 
 QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
                                                               QNetworkAccessManager* client, QString supportDir) {

@@ -14,6 +14,7 @@
 #include "core/debug_log.h"
 #include "core/l10n/localize.h"
 #include "core/versions.h"
+#include "modules/catalogue_json.h"
 #include "modules/module_errors.h"
 
 #ifdef Q_OS_UNIX

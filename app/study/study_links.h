@@ -1,6 +1,6 @@
 #pragma once
 // What the reader uses of the study library (the verse study pane, which
-// setUpStudy fills) and of the commentary pane, summaries and atlas still to be
+// linkStudy fills) and of the commentary pane, summaries and atlas still to be
 // built. An empty entry means the feature is not part of this build (no facts
 // module, no screen): its section or action stays absent.
 #include <QWidget>

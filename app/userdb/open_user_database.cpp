@@ -55,10 +55,7 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
   return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
 }
 
-namespace {
-
-// The start sequence's user-database steps.
-const bool registered = [] {
+void linkUserDatabase(AppComposition&) {
   auto& services = startupServices();
   services.openUserDatabase = [](AppController& controller, QString path) {
     controller.userDatabase = openUserDatabase(controller, path);
@@ -71,9 +68,6 @@ const bool registered = [] {
   services.recordVisit = [](AppController& controller, QDateTime now) {
     return controller.userDatabase && controller.userDatabase->recordVisit(now);
   };
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace tarvene

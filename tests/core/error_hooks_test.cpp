@@ -114,10 +114,12 @@ class ErrorReportTest : public ::testing::Test {
 
 TEST_F(ErrorReportTest, ReportingOffLogsOnceAndSendsNothing) {
   runGuarded([] { throw std::runtime_error("boom"); });
-  QTest::qWait(200);
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].startsWith(QStringLiteral("잡지 못한 오류: boom\n")));
+  // A send awaited to its end: had it posted, the server would hold the body by then.
+  test::await(sendErrorReport(QStringLiteral("boom"), captureStackTrace()));
   EXPECT_TRUE(bodies.isEmpty());
+  EXPECT_EQ(log.size(), 1) << "nothing failed to send either";
 }
 
 TEST_F(ErrorReportTest, AllowedReportsAreRedactedAndPosted) {

@@ -8,19 +8,20 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QTest>
-#include <QToolButton>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/composition.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "modules/module_install.h"
-#include "core/ui/list_row.h"
 #include "original/original_links.h"
 #include "original/study_section.h"
 #include "reader/data/book_list.h"
@@ -30,7 +31,7 @@
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/verse_paragraph_model.h"
-#include "study/study_library.h"
+#include "study/study_setup.h"
 #include "study/ui/commentary_entry_tile.h"
 #include "study/ui/verse_study_pane.h"
 #include "support/bundled_library.h"
@@ -176,8 +177,8 @@ TEST_F(BundledStudyPane, AtMostThreeTilesInChapterOrderAndTheModuleIdWithoutAKor
   VerseStudyPane& p = makePane();
   // Verse, then entry id; a range written from verse 0 covers verses 1 to its
   // end and is listed once at each of them, the first verse included.
-  EXPECT_EQ(tileHeadings(p), (QStringList{QStringLiteral("0-21절 · a"), QStringLiteral("1-16절 · b"),
-                                          QStringLiteral("10-16절 · c")}));
+  EXPECT_EQ(tileHeadings(p),
+            (QStringList{QStringLiteral("0-21절 · a"), QStringLiteral("1-16절 · b"), QStringLiteral("10-16절 · c")}));
   EXPECT_EQ(labelText(p, "study-commentary-caption"), QStringLiteral("commentary-five"));
   setFocusedVerse(*controller, 1);
   QApplication::processEvents();
@@ -240,7 +241,8 @@ TEST_F(BundledStudyPane, WithoutACommentaryTheNoticeAndNoHandle) {
 TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
   Language ko(UiLang::ko);
   reloadBookList(*controller);
-  setUpStudy();
+  AppComposition app;
+  linkStudy(app);
   goToChapter(*controller, 43, 3, 1);
   auto page = std::make_unique<ReaderPage>(controller);
   page->resize(1280, 800);

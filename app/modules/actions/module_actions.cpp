@@ -12,6 +12,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "modules/catalogue_json.h"
 #include "modules/import/bible_import_error.h"
 #include "modules/module_errors.h"
 #include "modules/module_file_import.h"

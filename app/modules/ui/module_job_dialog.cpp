@@ -151,8 +151,8 @@ ModuleJobDialog::ModuleJobDialog(AppController& controller, std::shared_ptr<Modu
   body_ = new QVBoxLayout(this);
   body_->setContentsMargins(0, 8, 0, 0);
   body_->setSpacing(0);
-  connect(&controller_, &AppController::changed, this, [this] { scheduleRebuild(); });
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { scheduleRebuild(); });
+  connect(&controller_, &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] { scheduleRebuild(); }));
   rebuild();
 }
 
@@ -173,7 +173,7 @@ void ModuleJobDialog::follow(const std::shared_ptr<ModuleJob>& job) {
   if (followed_.lock() == job) return;
   disconnect(jobConnection_);
   followed_ = job;
-  if (job) jobConnection_ = connect(job.get(), &ModuleJob::changed, this, [this] { scheduleRebuild(); });
+  if (job) jobConnection_ = connect(job.get(), &ModuleJob::changed, this, guarded([this] { scheduleRebuild(); }));
 }
 
 void ModuleJobDialog::retry() {
@@ -393,7 +393,7 @@ ModuleJobProgressTile::ModuleJobProgressTile(AppController& controller, std::sha
   auto* chevron = new QLabel;
   chevron->setPixmap(iconPixmap(IconKind::chevronRight, mutedColor(), 18));
   row->addWidget(chevron);
-  if (job_) connect(job_.get(), &ModuleJob::changed, this, [this] { rebuild(); });
+  if (job_) connect(job_.get(), &ModuleJob::changed, this, guarded([this] { rebuild(); }));
   rebuild();
 }
 

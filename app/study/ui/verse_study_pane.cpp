@@ -123,8 +123,8 @@ void VerseStudyPane::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void VerseStudyPane::rebuildNow() {
@@ -267,8 +267,10 @@ QWidget* VerseStudyPane::controls(QWidget* parent, int verse, const QString& lab
     swatch->setToolTip(localize("형광펜 {0}", {highlightColorLabel(color)}));
     connect(swatch, &QAbstractButton::clicked, this, guarded([change, color, chosen] {
               VerseMarkChange c;
-              if (chosen) c.clearHighlight = true;
-              else c.highlight = color;
+              if (chosen)
+                c.clearHighlight = true;
+              else
+                c.highlight = color;
               change(c);
             }));
     flow->addWidget(swatch);
@@ -300,8 +302,9 @@ QWidget* VerseStudyPane::controls(QWidget* parent, int verse, const QString& lab
             // The write is done once the event loop turns; the pane may be gone by then.
             QPointer<VerseStudyPane> self(this);
             QTimer::singleShot(0, this, guarded([self, label] {
-              if (self && self->isVisible()) appMessenger().show(localize("{0} 복사했습니다", {label}));
-            }));
+                                 if (self && self->isVisible())
+                                   appMessenger().show(localize("{0} 복사했습니다", {label}));
+                               }));
           }));
   flow->addWidget(copy);
   auto* menu = iconButton(row, "study-verse-menu", ReaderIcon::moreDots, localize("절 메뉴 (메모·여러 절 고르기)"));
@@ -375,7 +378,7 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
         row->titleLabel()->setWordWrap(false);
         row->titleLabel()->setMinimumWidth(0);
         row->titleLabel()->setText(row->titleLabel()->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight,
-                                                                                kReaderStudyPaneWidth - 96));
+                                                                               kReaderStudyPaneWidth - 96));
       }
       connect(row, &ListRow::clicked, this,
               guarded([this, note] { openPage(this, makeNoteEditorPage(controller_, note)); }));
@@ -473,8 +476,10 @@ QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int first
     auto* tile = new CommentaryEntryTile(matching[i]);
     tile->setExpanded(expandedTiles_.count(i) > 0);
     connect(tile, &CommentaryEntryTile::toggled, this, [this, i](bool open) {
-      if (open) expandedTiles_.insert(i);
-      else expandedTiles_.erase(i);
+      if (open)
+        expandedTiles_.insert(i);
+      else
+        expandedTiles_.erase(i);
     });
     section->addContent(tile);
   }
@@ -526,9 +531,8 @@ QWidget* VerseStudyPane::crossReferenceSection(QWidget* parent, int verse) {
       row->subtitleLabel()->setWordWrap(true);
       row->subtitleLabel()->setMaximumHeight(row->subtitleLabel()->fontMetrics().lineSpacing() * 2 + 2);
     }
-    connect(row, &ListRow::clicked, this, guarded([this, target] {
-              goToChapter(controller_, target.book, target.chapter, target.verse);
-            }));
+    connect(row, &ListRow::clicked, this,
+            guarded([this, target] { goToChapter(controller_, target.book, target.chapter, target.verse); }));
     section->addContent(row);
   }
   if (!crossRefsExpanded_ && static_cast<int>(targets.size()) < count) {

@@ -31,7 +31,10 @@ class JobDialogTest : public ::testing::Test {
     applyTheme(buildAppTheme(Brightness::light));
   }
   void TearDown() override {
-    test::waitUntil([&] { return !isModuleJobRunning(*fx.controller); }, 10000);
+    // The jobs a test made itself have no worker: they end here. A job the view
+    // started (a retry) runs on; it is awaited so that it never outlives the fixture.
+    for (const auto& job : made) job->finished = true;
+    EXPECT_TRUE(test::waitUntil([&] { return !isModuleJobRunning(*fx.controller); }, 10000));
     setUiLang(UiLang::ko);
     applyTheme(buildAppTheme(Brightness::light));
   }
@@ -39,6 +42,7 @@ class JobDialogTest : public ::testing::Test {
   std::shared_ptr<ModuleJob> newJob(UpdateKind kind) {
     auto job = std::make_shared<ModuleJob>(kind, QDateTime::currentDateTime());
     fx.controller->state<ModuleJobState>().moduleJob = job;
+    made.push_back(job);
     return job;
   }
   static std::shared_ptr<ModuleJobItem> item(const QString& id, UpdateStep step, const QString& title = {}) {
@@ -73,6 +77,7 @@ class JobDialogTest : public ::testing::Test {
   }
 
   ModuleFixture fx;
+  std::vector<std::shared_ptr<ModuleJob>> made;
   std::unique_ptr<QWidget> host;
   bool closed = false;
 };
