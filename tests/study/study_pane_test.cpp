@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +29,9 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
+#include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "study/study_setup.h"
@@ -265,6 +268,26 @@ TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
   page->rebuildNow();
   EXPECT_FALSE(showGuideSetting(*controller));
   EXPECT_FALSE(page->studyPane());
+}
+
+// On narrow windows the pane is a page of its own: its close leaves the page
+// and the side column's setting alone.
+TEST_F(BundledStudyPane, OnItsOwnPageTheCloseLeavesThePageAndTheSettingAlone) {
+  AppComposition app;
+  linkStudy(app);
+  QWidget reader;
+  reader.resize(700, 900);
+  reader.show();
+  QPointer<QWidget> page = openPage(&reader, makeStudyPanePage(*controller));
+  ASSERT_TRUE(page);
+  auto* pane = page->findChild<VerseStudyPane*>();
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->shownVerse(), 16);
+  pane->findChild<QToolButton*>(QStringLiteral("study-pane-close"))->click();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(page);
+  EXPECT_TRUE(showGuideSetting(*controller));
 }
 
 // Cross references through a stand-in for the module the program does not
