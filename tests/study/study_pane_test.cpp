@@ -6,8 +6,11 @@
 // 3:16 in both languages and brightnesses.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -25,6 +28,7 @@
 #include "modules/module_install.h"
 #include "original/original_links.h"
 #include "original/study_section.h"
+#include "reader/annotations/annotation_operations.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
@@ -268,6 +272,51 @@ TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
   page->rebuildNow();
   EXPECT_FALSE(showGuideSetting(*controller));
   EXPECT_FALSE(page->studyPane());
+}
+
+// Each control stores the mark at once and the pane shows the stored mark; the
+// active highlighter swatch takes the highlight off; a memo makes "my records".
+TEST_F(BundledStudyPane, MarkControlsStoreAtOnceAndTheMemoShowsUnderMyRecords) {
+  Language ko(UiLang::ko);
+  VerseStudyPane& p = makePane();
+  auto mark = [&] { return verseMarkOrEmpty(*controller, 16); };
+  auto click = [&](const char* name) {
+    auto* b = p.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(b) << name;
+    b->click();
+    QApplication::processEvents();
+  };
+  EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("study-bookmark"))->toolTip(), QStringLiteral("책갈피"));
+  click("study-bookmark");
+  EXPECT_TRUE(mark().bookmark);
+  EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("study-bookmark"))->toolTip(), QStringLiteral("책갈피 빼기"));
+  click("study-highlight-green");
+  EXPECT_EQ(mark().highlight, HighlightColor::green);
+  click("study-highlight-blue");
+  EXPECT_EQ(mark().highlight, HighlightColor::blue);
+  click("study-highlight-blue");  // the active swatch: the highlight goes
+  EXPECT_FALSE(mark().highlight);
+  click("study-underline");
+  EXPECT_TRUE(mark().underline);
+  EXPECT_EQ(p.findChild<QToolButton*>(QStringLiteral("study-underline"))->toolTip(), QStringLiteral("밑줄 지우기"));
+  click("study-underline");
+  click("study-bookmark");
+  EXPECT_TRUE(isEmptyMark(mark()));
+  EXPECT_FALSE(section(p, "study-records"));
+
+  VerseMark memo = mark();
+  memo.note = QStringLiteral("사랑의 절");
+  saveVerseMark(*controller, memo);
+  QApplication::processEvents();
+  ASSERT_TRUE(section(p, "study-records"));
+  EXPECT_EQ(labelText(p, "study-memo"), QStringLiteral("✎ 사랑의 절"));
+
+  // Copy: the verse, a blank and the label in parentheses.
+  click("study-copy");
+  EXPECT_EQ(
+      QGuiApplication::clipboard()->text(),
+      QStringLiteral("For God so loved the world, that he gave his only begotten Son, that whosoever believeth in "
+                     "him should not perish, but have everlasting life. (요한복음 3:16)"));
 }
 
 // On narrow windows the pane is a page of its own: its close leaves the page
