@@ -163,6 +163,7 @@ const VerseRow* ReaderPage::rowOf(int verse) const {
 
 ReaderPage::~ReaderPage() {
   if (textArea_ && !textArea_->parent()) delete textArea_.data();
+  if (studyPane_ && !studyPane_->parent()) delete studyPane_.data();
 }
 
 void ReaderPage::scheduleRebuild() {
@@ -221,6 +222,7 @@ void ReaderPage::rebuildNow() {
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
     if (textArea_) textArea_->setParent(nullptr);
+    if (studyPane_) studyPane_->setParent(nullptr);
     // So does the welcome page, which keeps a running download's state.
     if (welcomePage_) welcomePage_->setParent(nullptr);
     delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
@@ -397,7 +399,12 @@ QWidget* ReaderPage::buildAppBar() {
 QWidget* ReaderPage::buildBody(int width) {
   AppController& c = *controller_;
   const bool pane = studyPaneShownAt(width, showGuideSetting(c));
-  if (!pane) return textArea();
+  if (pane && !studyPane_) studyPane_ = makeStudyPane(c, {});
+  if (!pane || !studyPane_) {
+    // The side column is gone: so is its pane with the module handle it holds.
+    delete studyPane_.data();
+    return textArea();
+  }
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
@@ -408,10 +415,11 @@ QWidget* ReaderPage::buildBody(int width) {
   divider->setProperty("role", QStringLiteral("divider"));
   divider->setFixedWidth(1);
   row->addWidget(divider);
-  QWidget* study = makeStudyPane(c, [&c] { setShowGuide(c, false); });
+  QWidget* study = studyPane_;
   study->setParent(body);
   study->setFixedWidth(kReaderStudyPaneWidth);
   row->addWidget(study);
+  study->show();  // reparented from the last build, which hid it
   return body;
 }
 
