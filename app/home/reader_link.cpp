@@ -13,6 +13,10 @@
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/stickies_page.h"
+#include "reader/views/bookmarks_page.h"
+#include "home/about_page.h"
+#include "home/settings_links.h"
+#include "home/settings_page.h"
 #include "search/search_links.h"
 
 namespace tarvene {
@@ -86,6 +90,11 @@ void linkReaderScreens() {
     return HomeFrame::instance() ? pushPage(context, page) : nullptr;
   };
   host.popPage = [](QWidget* context) { return popPage(context); };
+  host.popToFirst = [](QWidget*) {
+    if (HomeFrame* frame = HomeFrame::instance())
+      while (frame->pop()) {
+      }
+  };
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
   };
@@ -97,6 +106,12 @@ void linkReaderScreens() {
     if (!frame || it == factories.end() || !it->second) return nullptr;
     return it->second(frame->sharedController(), query);
   };
+  // The bookmarks list, pushed from the home frame as from the reader.
+  destinationFactories()[HomeDestination::bookmarks] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
+    return new BookmarksPage(*c);
+  };
+  host.aboutPage = [](AppController& c) -> QWidget* { return new AboutPage(c, settingsPageLinks()); };
+  host.aboutPageTitle = [] { return aboutPageTitle(); };
   host.updatableModuleCount = [](AppController& c) {
     const auto& count = homeFrameHooks().updatableCount;
     return count ? count(c) : 0;
