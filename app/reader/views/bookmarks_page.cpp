@@ -448,6 +448,11 @@ void BookmarksPage::scheduleRebuild() {
 
 void BookmarksPage::rebuildNow() {
   pending_ = false;
+  // Grouped rows stand on the raised-panel colour, as in the settings lists.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));
+  pal.setColor(QPalette::Base, cardSurfaceColor(currentTheme()));
+  setPalette(pal);
   for (size_t i = 0; i < filterChips_.size(); ++i) filterChips_[i]->setChecked(kBookmarkFilters[i] == filter_);
   colorChips_[0]->setChecked(!colorFilter_);
   for (size_t i = 0; i < kHighlightColors.size(); ++i) colorChips_[i + 1]->setChecked(colorFilter_ == kHighlightColors[i]);

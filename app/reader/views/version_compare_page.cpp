@@ -192,9 +192,10 @@ void VersionComparePage::rebuildNow() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     const CompareRow& row = rows_[i];
     if (i > 0) {
-      auto* line = new QFrame(list);
-      line->setFrameShape(QFrame::HLine);
-      line->setProperty("role", QStringLiteral("divider"));
+      auto* line = new QWidget(list);
+      line->setObjectName(QStringLiteral("compare-divider"));
+      line->setAttribute(Qt::WA_StyledBackground);
+      line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
       line->setFixedHeight(1);
       rowsColumn->addWidget(line);
     }
