@@ -19,16 +19,16 @@ namespace {
 const QString kHiddenKey = QStringLiteral("compareHidden");
 const QString kBible = QStringLiteral("bible");
 
-std::optional<CompareRow> readRow(BibleVersion& version, const QString& titleLanguage, int book, int chapter,
-                                  const std::vector<int>& verses) {
+std::optional<CompareRow> readRow(const QString& id, BibleVersion& version, const QString& titleLanguage, int book,
+                                  int chapter, const std::vector<int>& verses) {
   CompareRow row;
   for (int v : verses) {
     if (auto text = version.lookupVerseText(book, chapter, v)) row.entries.emplace_back(v, *text);
   }
   if (row.entries.empty()) return std::nullopt;
-  row.id = version.id;
+  row.id = id;  // the module's id, which a copied file's own record may not repeat
   row.title = version.titleIn(titleLanguage);
-  if (row.title.isEmpty()) row.title = version.id;
+  if (row.title.isEmpty()) row.title = id;
   row.language = version.language;
   row.direction = version.direction;
   return row;
@@ -127,7 +127,7 @@ CompareResult compareVerses(AppController& controller, int book, int chapter, co
           if (cache) ++cache->opened;
         }
         try {
-          entry.row = readRow(*version, titleLanguage, book, chapter, verses);
+          entry.row = readRow(record.id, *version, titleLanguage, book, chapter, verses);
         } catch (...) {
           if (own) version->close();
           throw;

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
+#include <cmath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,6 +44,47 @@ QToolButton* iconButton(QWidget* parent, const QString& name, ReaderIcon icon, c
   b->setAutoRaise(true);
   b->setFixedSize(40, 40);
   return b;
+}
+
+// A row's verse text. QLabel measures wrapped rich text at several widths to
+// find its size hint, which for 25 rows costs more than reading the files; this
+// one lays its text out once per width asked and keeps QLabel's painting and
+// selection.
+class VerseTextLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  void setRichText(const QString& html) {
+    setText(html);
+    measure_.setDefaultFont(font());
+    measure_.setDocumentMargin(0);
+    measure_.setHtml(html);
+    measuredWidth_ = -1;
+  }
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    if (width != measuredWidth_) {
+      const QMargins m = contentsMargins();
+      measure_.setTextWidth(std::max(1, width - m.left() - m.right()));
+      measuredWidth_ = width;
+      measuredHeight_ = static_cast<int>(std::ceil(measure_.size().height())) + m.top() + m.bottom();
+    }
+    return measuredHeight_;
+  }
+  QSize sizeHint() const override { return QSize(kHintWidth, heightForWidth(kHintWidth)); }
+  QSize minimumSizeHint() const override { return QSize(80, 0); }
+
+ private:
+  static constexpr int kHintWidth = 600;
+  mutable QTextDocument measure_;
+  mutable int measuredWidth_ = -1;
+  mutable int measuredHeight_ = 0;
+};
+
+// Palettes, not style sheets: 25 rows of style sheets cost more than reading them.
+void setInk(QWidget* widget, QPalette::ColorRole role, const QColor& color) {
+  QPalette pal = widget->palette();
+  pal.setColor(role, color);
+  widget->setPalette(pal);
 }
 
 QString rowHtml(const CompareRow& row, bool numbered, const QColor& accent) {
@@ -117,7 +160,7 @@ VersionComparePage::VersionComparePage(AppController& controller, int book, int 
   skipped_->setWordWrap(true);
   skipped_->setAlignment(Qt::AlignCenter);
   setTextRole(skipped_, TextRole::bodySmall);
-  skipped_->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+  skipped_->setProperty("inkRole", QStringLiteral("error"));
   column_->addWidget(skipped_);
 
   connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
@@ -192,10 +235,9 @@ void VersionComparePage::rebuildNow() {
   for (size_t i = 0; i < rows_.size(); ++i) {
     const CompareRow& row = rows_[i];
     if (i > 0) {
-      auto* line = new QWidget(list);
+      auto* line = new QFrame(list);
       line->setObjectName(QStringLiteral("compare-divider"));
-      line->setAttribute(Qt::WA_StyledBackground);
-      line->setStyleSheet(QStringLiteral("background: %1;").arg(theme.scheme.outlineVariant.name()));
+      line->setProperty("frameRole", QStringLiteral("divider"));
       line->setFixedHeight(1);
       rowsColumn->addWidget(line);
     }
@@ -208,10 +250,10 @@ void VersionComparePage::rebuildNow() {
     auto* title = new QLabel(row.title, item);
     title->setObjectName(QStringLiteral("compare-row-title"));
     setTextRole(title, TextRole::titleSmall);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(
-        (row.id == currentId ? theme.scheme.primary : theme.secondaryInk()).name()));
+    if (row.id == currentId) title->setProperty("inkRole", QStringLiteral("primary"));
+    else title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
     texts->addWidget(title);
-    auto* text = new QLabel(item);
+    auto* text = new VerseTextLabel(item);
     text->setObjectName(QStringLiteral("compare-row-text"));
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
@@ -223,8 +265,8 @@ void VersionComparePage::rebuildNow() {
     if (auto family = bibleFontFamily(controller_, row.language)) font.setFamily(*family);
     font.setPixelSize(std::max(8, static_cast<int>(17 * scale * bibleFontScale(controller_, row.language) + 0.5)));
     text->setFont(font);
-    text->setStyleSheet(QStringLiteral("color: %1;").arg(theme.ink().name()));
-    text->setText(rowHtml(row, numbered, theme.scheme.primary));
+    setInk(text, QPalette::WindowText, theme.ink());
+    text->setRichText(rowHtml(row, numbered, theme.scheme.primary));
     texts->addWidget(text);
     itemRow->addLayout(texts, 1);
     if (row.id != currentId) {
