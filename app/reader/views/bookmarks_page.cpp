@@ -420,7 +420,7 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
   setTextRole(text, TextRole::bodyMedium);
-  text->setProperty("inkRole", QStringLiteral("secondary"));
+  text->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().secondaryInk().name()));
   emptyColumn->addWidget(text);
   emptyColumn->addStretch(2);
   stack_->addWidget(empty);

@@ -210,7 +210,7 @@ void VersionComparePage::rebuildNow() {
     empty->setObjectName(QStringLiteral("compare-empty"));
     empty->setAlignment(Qt::AlignCenter);
     setTextRole(empty, TextRole::bodyMedium);
-    empty->setProperty("inkRole", QStringLiteral("secondary"));
+    empty->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
     body_ = empty;
     column_->addWidget(empty, 1);
     return;
