@@ -18,6 +18,7 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/stickies_page.h"
 #include "reader/views/bookmarks_page.h"
 #include "reader/views/verse_link_text.h"
 #include "reader/views/version_compare_page.h"
@@ -171,6 +172,12 @@ TEST_F(BundledViewsTest, BookmarksScreenshotsAndPreview) {
   setUiLang(UiLang::ko);
   reloadBookList(controller());
   db.connection().exec("DELETE FROM marks");
+  // A sticky whose text names a passage shows it as a link.
+  db.upsertSticky(initSticky(43, 3, 16, StickyColor::blue, QStringLiteral("Pray through 1 John 4:9-10 this week")));
+  StickiesPage stickies(controller());
+  stickies.resize(600, 420);
+  test::grabScreenshot(stickies, QStringLiteral("stickies_reference_link_ko_dark"));
+  db.connection().exec("DELETE FROM stickies");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/ui/bottom_sheet.h"
+#include "reader/ui/sticky_card.h"
 #include "reader/ui/version_switching.h"
 #include "reader/views/verse_link_text.h"
 #include "screen_fixture.h"
@@ -114,6 +115,32 @@ TEST_F(VerseLinkTest, NoBibleShowsTheNotice) {
   EXPECT_TRUE(sheet->findChildren<QLabel*>(QStringLiteral("verse-preview-verse")).isEmpty());
   EXPECT_NE(sheet->findChild<QPushButton*>(QStringLiteral("verse-preview-open")), nullptr);
   sheet->dismiss();
+}
+
+}  // namespace
+}  // namespace tarvene::test
+
+namespace tarvene::test {
+namespace {
+
+// A sticky's references are links on its card; the rest of the card still
+// opens the verse.
+TEST_F(VerseLinkTest, StickyCardLinksItsReferences) {
+  Sticky sticky = initSticky(43, 1, 1, StickyColor::yellow, QStringLiteral("Read John 3:16 again"));
+  StickyCard card(sticky, {}, [] {}, 8);
+  std::optional<VerseRef> opened;
+  card.setReferenceLinks(findVerseRefsInText(controller, sticky.text), Qt::red,
+                         [&](const VerseRef& ref) { opened = ref; });
+  card.resize(card.sizeHint());
+  std::set<QString> hits;
+  int plain = 0;
+  for (int y = 0; y < card.height(); y += 2)
+    for (int x = 0; x < card.width(); x += 2) {
+      if (auto ref = card.referenceAt(QPointF(x, y))) hits.insert(verseRefText(*ref));
+      else ++plain;
+    }
+  EXPECT_EQ(hits, std::set<QString>{verseRefText(VerseRef(43, 3, 16))});
+  EXPECT_GT(plain, 0);
 }
 
 }  // namespace
