@@ -1,6 +1,7 @@
 #include "reader/views/bookmarks_page.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -214,6 +215,11 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   p->fillPath(roundedRect(g.panel, first ? kRadius : 0, last ? kRadius : 0), panelSurfaceColor(t));
   if (option.state & QStyle::State_MouseOver)
     p->fillPath(roundedRect(g.panel, first ? kRadius : 0, last ? kRadius : 0), fillOverlayColor(t));
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    p->setPen(QPen(t.scheme.primary, 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(g.panel.adjusted(1, 1, -1, -1), 6, 6);
+  }
   if (!first) p->fillRect(QRectF(g.panel.left() + kTextLeft, g.panel.top(), g.panel.width() - kTextLeft, 0.5), t.scheme.outlineVariant);
 
   // The signs, centred one under the other in the leading column.
@@ -405,6 +411,15 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   list_->setModel(model_);
   list_->setItemDelegate(delegate_);
   stack_->addWidget(list_);
+  // The keyboard reaches the rows too: Enter opens the verse, Delete removes the mark.
+  connect(list_, &QListView::activated, this, guarded([this](const QModelIndex& index) { openRow(index.row()); }));
+  auto* remove = new QAction(list_);
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetShortcut);
+  connect(remove, &QAction::triggered, this, guarded([this] {
+            if (list_->currentIndex().isValid()) deleteRow(list_->currentIndex().row());
+          }));
+  list_->addAction(remove);
 
   auto* empty = new QWidget(stack_);
   empty->setObjectName(QStringLiteral("bookmarks-empty"));

@@ -176,6 +176,29 @@ TEST_F(BookmarksTest, TappingARowOpensTheVerse) {
   EXPECT_EQ(state().targetVerse, 3);
 }
 
+// The keyboard: Delete removes the current row's mark, Enter opens its verse.
+TEST_F(BookmarksTest, KeyboardDeletesAndOpensRows) {
+  for (int verse : {1, 2}) {
+    VerseMark m = mark(43, 2, verse);
+    m.bookmark = true;
+    store(m);
+  }
+  BookmarksPage page(controller);
+  page.resize(480, 640);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QListView* list = page.list();
+  list->setFocus();
+  list->setCurrentIndex(page.model()->index(0));
+  QTest::keyClick(list, Qt::Key_Delete);
+  EXPECT_FALSE(userDb().findVerseMark(43, 2, 1).has_value());
+  ASSERT_TRUE(waitUntil([&] { return page.shown().size() == 1u; }));
+  list->setCurrentIndex(page.model()->index(0));
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(state().chapter, 2);
+  EXPECT_EQ(state().targetVerse, 2);
+}
+
 // A mark whose verse the version lacks is still listed, without the verse line.
 TEST_F(BookmarksTest, MarkOutsideTheVersionIsListedWithoutText) {
   VerseMark outside = mark(19, 23, 1);
