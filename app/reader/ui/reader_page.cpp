@@ -16,11 +16,11 @@
 
 #include "core/app_controller.h"
 #include "core/versions.h"
+#include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
 #include "core/ui/theme.h"
-#include "modules/manager/version_finder_dialog.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -125,13 +125,7 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
     };
   if (!hooks.linkToggle)
     hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
-  // The finder needs the shared controller; the newest page's is the one on screen.
-  versionSwitchingHooks().findVersion = [weak = std::weak_ptr<AppController>(controller_)](
-                                            QWidget* context, AppController&,
-                                            std::function<void(const QString&)> picked) {
-    if (auto shared = weak.lock()) showVersionFinder(context, shared, std::move(picked));
-  };
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 
@@ -225,7 +219,7 @@ void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
   if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
-  menuBadges_.updatableModules = readerHost().updatableModuleCount ? readerHost().updatableModuleCount(c) : 0;
+  menuBadges_.updatableModules = updatableModuleCount(c);
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
