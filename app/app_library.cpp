@@ -130,6 +130,8 @@ void listSeams(AppComposition& app) {
   ReaderHost& host = readerHost();
   app.seam(host);
   app.need("ReaderHost.welcomePage", host.welcomePage);
+  app.need("ReaderHost.aboutPage", host.aboutPage);
+  app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);

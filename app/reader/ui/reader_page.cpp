@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/versions.h"
+#include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
@@ -29,6 +31,7 @@
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
 #include "reader/ui/reader_layout.h"
+#include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/reader_text_hooks.h"
@@ -217,6 +220,8 @@ void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
   if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
+  menuBadges_.updatableModules = updatableModuleCount(c);
+  menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
   if (content_) {
@@ -379,13 +384,11 @@ QWidget* ReaderPage::buildAppBar() {
         }
         b->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(b);
-        QAction* bookView = menu->addAction(localize("책 모양으로 보기"));
-        bookView->setObjectName(QStringLiteral("menu-book-view"));
-        connect(bookView, &QAction::triggered, this, guarded([this] { openPage(this, makeBookPageView(*controller_)); }));
-        QAction* stickies = menu->addAction(localize("포스트잇 모아 보기"));
-        stickies->setObjectName(QStringLiteral("menu-stickies"));
-        connect(stickies, &QAction::triggered, this, guarded([this] {
-                  openPage(this, new StickiesPage(*controller_));
+        menu->setObjectName(QStringLiteral("reader-more-menu"));
+        // Made anew at each opening; the badges are those of this rebuild.
+        const ReaderMenuBadges badges = menuBadges_;
+        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu, badges] {
+                  populateReaderMoreMenu(menu, this, controller_, badges);
                 }));
         b->setMenu(menu);
         break;

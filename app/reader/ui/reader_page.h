@@ -5,6 +5,8 @@
 // of the controller rebuilds it from the controller and the settings.
 #include <QPointer>
 #include <QWidget>
+
+#include "reader/ui/reader_more_menu.h"
 #include <memory>
 
 #include "reader/ui/reader_text_area.h"
@@ -58,6 +60,7 @@ class ReaderPage : public QWidget {
   const VerseRow* rowOf(int verse) const;
 
   std::shared_ptr<AppController> controller_;
+  ReaderMenuBadges menuBadges_;
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> appBar_, body_, bottomBar_, content_;
   QPointer<QWidget> watchedWindow_;

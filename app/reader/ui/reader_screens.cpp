@@ -15,6 +15,7 @@
 #include "reader/bookpage/book_page_view.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
+#include "reader/views/version_compare_page.h"
 #include "search/search_links.h"
 #include "speech/speech_controller.h"
 #include "study/study_links.h"
@@ -22,11 +23,7 @@
 namespace tarvene {
 
 QWidget* makeVersionComparePage(AppController& controller, int book, int chapter, std::vector<int> verses) {
-  Q_UNUSED(controller);
-  Q_UNUSED(book);
-  Q_UNUSED(chapter);
-  Q_UNUSED(verses);
-  return placeholderScreen(localize("역본 비교"));
+  return new VersionComparePage(controller, book, chapter, std::move(verses));
 }
 
 QWidget* makeBookPageView(AppController& controller) { return new BookPageView(controller); }
