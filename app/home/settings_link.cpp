@@ -41,7 +41,7 @@ SettingsPageLinks settingsPageLinks() {
       pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
     });
   };
-  // The help page is not part of this build: its row stays out.
+  links.openHelp = [](QWidget* context) { pushDestination(context, HomeDestination::help); };
   return links;
 }
 
