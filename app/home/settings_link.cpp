@@ -9,7 +9,10 @@
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/screen_sets_sheet.h"
 #include "home/settings_page.h"
+#include "core/error_hooks.h"
+#include "reader/data/screen_sets.h"
 #include "home/welcome_page.h"
 #include "modules/manager/module_manager_page.h"
 #include "reader/ui/display_settings.h"
@@ -40,6 +43,13 @@ SettingsPageLinks settingsPageLinks() {
     showDisplaySettingsSheet(context, *c, [c](QWidget* host) {
       pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
     });
+  };
+  links.openScreenSets = [](QWidget* context) {
+    if (auto c = sharedController()) spawn(showScreenSetsSheet(context, *c));
+  };
+  links.screenSetCount = [] {
+    auto c = sharedController();
+    return c ? static_cast<int>(savedScreenSets(*c).size()) : 0;
   };
   links.openHelp = [](QWidget* context) { pushDestination(context, HomeDestination::help); };
   return links;
