@@ -474,6 +474,8 @@ std::vector<KeyBinding> HomeFrame::bindings() {
       {Qt::Key_T, false, true, true, false, [this] { pushDestination(this, HomeDestination::topicalIndex); }},
       {Qt::Key_Equal, false, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
       {Qt::Key_Plus, true, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
+      // "Ctrl + +" as the help page writes it: on most layouts "+" is Shift with "=".
+      {Qt::Key_Plus, false, true, true, false, [&c] { stepBibleTextScale(c, +1); }},
       {Qt::Key_Minus, false, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
       {Qt::Key_Minus, true, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
       {Qt::Key_F1, false, false, false, false, [this] { pushDestination(this, HomeDestination::help); }},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -17,6 +18,8 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/error_hooks.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "home/help_page.h"
@@ -299,6 +302,24 @@ TEST_F(BundledStudyTest, SheetAppliesDeletesAndSavesThroughTheNameDialog) {
   controller->settings().setString("layouts", R"([{"name":"a"},{"bible":"en-kjv"}])");
   sheet.rebuildNow();
   EXPECT_EQ(sheet.findChild<ListRow*>("screen-set-0"), nullptr);
+}
+
+TEST_F(BundledStudyTest, TheSheetGrowsWithItsRowsAndClosesWhenASetIsApplied) {
+  install({"en-kjv", "en-web"});
+  QWidget window;
+  window.resize(900, 700);
+  window.show();
+  spawn(showScreenSetsSheet(&window, *controller));
+  auto* sheet = window.findChild<BottomSheet*>();
+  ASSERT_NE(sheet, nullptr);
+  QCoreApplication::processEvents();
+  const int before = sheet->panel()->height();
+  saveCurrentScreenSet(*controller, u("설교"));
+  saveCurrentScreenSet(*controller, u("묵상"));
+  ASSERT_TRUE(test::waitUntil([&] { return sheet->panel()->height() > before + 40; }));
+  QPointer<BottomSheet> open(sheet);
+  QTest::mouseClick(sheet->findChild<ListRow*>("screen-set-1"), Qt::LeftButton);
+  EXPECT_TRUE(test::waitUntil([&] { return !open; }));
 }
 
 TEST_F(BundledStudyTest, SheetScreenshots) {
