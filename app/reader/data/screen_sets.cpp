@@ -7,6 +7,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "modules/module_install.h"
+#include "reader/data/book_list.h"
 #include "reader/data/reader_modules.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
@@ -59,6 +60,22 @@ std::optional<ScreenSet> readSet(const nlohmann::json& item) {
 std::optional<QString> currentBibleId(AppController& controller) {
   const auto& version = controller.state<ReaderState>().currentVersion;
   return version ? std::optional<QString>(version->id) : std::nullopt;
+}
+
+// The catalogue's title; while no catalogue is loaded (the usual case right
+// after the start), an open version's own title rather than the bare id.
+QString bibleTitle(AppController& controller, const QString& id) {
+  const QString title = moduleTitle(controller, id);
+  if (title != id) return title;
+  const auto& state = controller.state<ReaderState>();
+  std::vector<std::shared_ptr<BibleVersion>> open = state.parallels;
+  open.push_back(state.currentVersion);
+  for (const auto& version : open) {
+    if (!version || version->id != id) continue;
+    const QString own = version->titleIn(contentLanguageCode(controller));
+    if (!own.isEmpty()) return own;
+  }
+  return title;
 }
 
 }  // namespace
@@ -151,8 +168,8 @@ void deleteScreenSet(AppController& controller, const QString& name) {
 
 QString screenSetSubtitle(AppController& controller, const ScreenSet& set) {
   QStringList parts;
-  if (set.bible) parts << moduleTitle(controller, *set.bible);
-  for (const QString& id : set.parallels) parts << QStringLiteral("+ ") + moduleTitle(controller, id);
+  if (set.bible) parts << bibleTitle(controller, *set.bible);
+  for (const QString& id : set.parallels) parts << QStringLiteral("+ ") + bibleTitle(controller, id);
   // Halves round away from zero, as std::lround does.
   parts << localize("글자 {0}%", {QString::number(std::lround(set.fontScale * 100.0))});
   parts.removeAll(QString());
