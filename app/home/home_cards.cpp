@@ -65,7 +65,8 @@ namespace {
 
 QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, const char* style,
                           std::function<void()> action, QWidget* parent = nullptr) {
-  auto* b = new QPushButton(label, parent);
+  // A button reads "&" as a mnemonic mark; labels such as "Help & shortcuts" mean the sign.
+  auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
   setButtonStyle(b, style);
   b->setCursor(Qt::PointingHandCursor);
   if (icon) {

@@ -149,7 +149,7 @@ StudyToolLinks::StudyToolLinks(AppController& controller, QWidget* parent) : QWi
     chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     chip->setIcon(homeIcon(entry.icon, false, theme.scheme.primary, 18));
     chip->setIconSize(QSize(18, 18));
-    chip->setText(entry.title);
+    chip->setText(QString(entry.title).replace(QLatin1Char('&'), QStringLiteral("&&")));
     chip->setToolTip(entry.subtitle);
     chip->setCursor(Qt::PointingHandCursor);
     connect(chip, &QToolButton::clicked, chip, guarded([chip, action = std::move(entry.action)] {
