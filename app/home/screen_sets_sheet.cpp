@@ -1,5 +1,8 @@
 #include "home/screen_sets_sheet.h"
 
+// The sheet works on the reader's versions; without the reader it is not built.
+#ifdef TARVENE_HOME_HAS_READER
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,3 +154,4 @@ QCoro::Task<> showScreenSetsSheet(QWidget* context, AppController& controller) {
 }
 
 }  // namespace tarvene
+#endif

@@ -45,6 +45,10 @@ struct StudyToolScreens {
   std::function<bool(AppController&, int book)> hasOriginalTextBible;
 };
 StudyToolScreens& studyToolScreens();
+// Fills what this library provides: the screen-set sheet, the reader's place
+// and original-language lookup, the help page's destination and the search
+// page's list. Runs once when the program's library is loaded.
+void linkStudyTools();
 
 // The entries in their fixed order, those whose condition holds and whose screen exists.
 std::vector<StudyToolEntry> studyToolEntries(AppController& controller);

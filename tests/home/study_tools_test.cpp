@@ -43,7 +43,6 @@
 namespace tarvene {
 
 void linkHomeToReader();
-void linkStudyTools();
 
 namespace {
 
