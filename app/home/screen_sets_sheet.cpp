@@ -1,7 +1,5 @@
 #include "home/screen_sets_sheet.h"
 
-// The sheet works on the reader's versions; without the reader it is not built.
-#ifdef TARVENE_HOME_HAS_READER
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,4 +152,3 @@ QCoro::Task<> showScreenSetsSheet(QWidget* context, AppController& controller) {
 }
 
 }  // namespace tarvene
-#endif

@@ -4,31 +4,31 @@
 // they need in their constructors; only this file knows where it comes from.
 #include "home/settings_links.h"
 
-#if defined(TARVENE_HOME_HAS_READER) && defined(TARVENE_HOME_HAS_MODULES_MANAGER)
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/ui/page_stack.h"
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/screen_sets_sheet.h"
 #include "home/settings_page.h"
-#include "core/error_hooks.h"
-#include "reader/data/screen_sets.h"
 #include "home/welcome_page.h"
 #include "modules/manager/module_manager_page.h"
 #include "reader/ui/display_settings.h"
+#include "reader/data/screen_sets.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/backup_actions.h"
 
 namespace tarvene {
 
 namespace {
-std::shared_ptr<AppController> sharedController() {
-  HomeFrame* frame = HomeFrame::instance();
+std::shared_ptr<AppController> sharedController(const QWidget* context) {
+  HomeFrame* frame = HomeFrame::of(context);
   return frame ? frame->sharedController() : nullptr;
 }
 
 void openModuleManager(QWidget* context) {
-  if (auto c = sharedController()) openModuleManagerPage(context, c);
+  if (auto c = sharedController(context)) openModuleManagerPage(context, c);
 }
 }  // namespace
 
@@ -38,19 +38,16 @@ SettingsPageLinks settingsPageLinks() {
   links.popPage = [](QWidget* context) { popPage(context); };
   links.openModuleManager = openModuleManager;
   links.openDisplaySettings = [](QWidget* context) {
-    auto c = sharedController();
+    auto c = sharedController(context);
     if (!c) return;
     showDisplaySettingsSheet(context, *c, [c](QWidget* host) {
       pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
     });
   };
   links.openScreenSets = [](QWidget* context) {
-    if (auto c = sharedController()) spawn(showScreenSetsSheet(context, *c));
+    if (auto c = sharedController(context)) spawn(showScreenSetsSheet(context, *c));
   };
-  links.screenSetCount = [] {
-    auto c = sharedController();
-    return c ? static_cast<int>(savedScreenSets(*c).size()) : 0;
-  };
+  links.screenSetCount = [](AppController& c) { return static_cast<int>(savedScreenSets(c).size()); };
   links.openHelp = [](QWidget* context) { pushDestination(context, HomeDestination::help); };
   return links;
 }
@@ -63,16 +60,6 @@ void linkSettingsPages() {
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());
   };
-
-  // A restored backup repaints the open chapter's marks at once.
-  backupHooks().reloadChapterAnnotations = [](AppController& c) {
-    if (const auto& reload = homeReaderLink().reloadChapterAnnotations) reload(c);
-  };
-}
-
-namespace {
-const bool linked = (linkSettingsPages(), true);
 }
 
 }  // namespace tarvene
-#endif

@@ -19,7 +19,7 @@ struct SettingsPageLinks {
   std::function<void(QWidget* context)> openDisplaySettings;
   // The screen-set sheet and the number of saved sets; empty leaves its row out.
   std::function<void(QWidget* context)> openScreenSets;
-  std::function<int()> screenSetCount;
+  std::function<int(AppController&)> screenSetCount;
   // The help page; empty leaves the help section out.
   std::function<void(QWidget* context)> openHelp;
 };

@@ -192,7 +192,7 @@ QWidget* SettingsPage::build() {
                         [this] { links_.openDisplaySettings(this); });
   }
   if (links_.openScreenSets) {
-    const int sets = links_.screenSetCount ? links_.screenSetCount() : 0;
+    const int sets = links_.screenSetCount ? links_.screenSetCount(controller_) : 0;
     display << badgeRow("settings-screen-sets", white(HomeIcon::grid), QColor(0x007AFF), localize("화면 묶음"),
                         sets == 0 ? localize("자주 쓰는 화면을 저장해 두고 한 번에 바꿉니다")
                                   : localize("{0}개 저장됨", {QString::number(sets)}),

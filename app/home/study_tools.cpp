@@ -6,6 +6,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
@@ -108,12 +109,7 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
   if (sectionPageFactories().contains(Section::language) && sectionPageFactories().at(Section::language))
     add("study-tool-language", HomeIcon::bubbles, "언어 학습",
         "성경으로 배우는 영어·중국어: 장별 단어장, 낱말 카드, 빈칸 채우기", [c](QWidget* w) {
-          HomeFrame* frame = nullptr;
-          for (QWidget* p = w; p && !frame; p = p->parentWidget()) frame = qobject_cast<HomeFrame*>(p);
-          if (!frame) frame = HomeFrame::instance();
-          if (frame)
-            while (frame->pop()) {
-            }
+          popToFirstPage(w);
           setSection(*c, Section::language);
         });
   if (hasDestination(HomeDestination::bookPage))

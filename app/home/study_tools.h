@@ -47,7 +47,7 @@ struct StudyToolScreens {
 StudyToolScreens& studyToolScreens();
 // Fills what this library provides: the screen-set sheet, the reader's place
 // and original-language lookup, the help page's destination and the search
-// page's list. Runs once when the program's library is loaded.
+// page's list; linkHome calls it.
 void linkStudyTools();
 
 // The entries in their fixed order, those whose condition holds and whose screen exists.

@@ -21,11 +21,9 @@
 #include "search/search_host.h"
 #include "search/search_links.h"
 
-#ifdef TARVENE_HOME_HAS_READER
 #include "home/screen_sets_sheet.h"
 #include "reader/data/original_text_bible.h"
 #include "reader/reader_state.h"
-#endif
 
 namespace tarvene {
 
@@ -47,7 +45,6 @@ void linkStudyTools() {
     return tools;
   };
 
-#ifdef TARVENE_HOME_HAS_READER
   auto& screens = studyToolScreens();
   screens.showScreenSets = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };
   screens.comparePlace = [](AppController& c) {
@@ -57,11 +54,6 @@ void linkStudyTools() {
   const auto original = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
   screens.hasOriginalTextBible = original;
   homeCardsLink().hasOriginalTextBible = [original](AppController& c) { return original(c, 1) || original(c, 40); };
-#endif
-}
-
-namespace {
-const bool linked = (linkStudyTools(), true);
 }
 
 }  // namespace tarvene
