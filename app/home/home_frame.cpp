@@ -257,11 +257,11 @@ ShortcutScope::ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings)
 
 ShortcutScope::~ShortcutScope() { qApp->removeEventFilter(this); }
 
-bool ShortcutScope::active() const {
+bool ShortcutScope::active(bool overPages) const {
   if (!frame_ || !frame_->isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
   auto* frame = qobject_cast<HomeFrame*>(frame_.data());
-  if (frame && frame->pushedCount() > 0) return false;
+  if (!overPages && frame && frame->pushedCount() > 0) return false;
   for (auto* sheet : frame_->window()->findChildren<BottomSheet*>()) {
     if (sheet->isVisible()) return false;
   }
@@ -273,7 +273,7 @@ bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (!widget || !frame_ || widget->window() != frame_->window()) return false;
   auto* key = static_cast<QKeyEvent*>(event);
-  if (key->isAutoRepeat() || !active()) return false;
+  if (key->isAutoRepeat()) return false;
   const auto mods = key->modifiers();
   const bool control = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::MetaModifier);
   const bool shift = mods.testFlag(Qt::ShiftModifier);
@@ -282,6 +282,7 @@ bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
   for (const KeyBinding& b : bindings_) {
     if (b.key != key->key() || b.keypad != keypad) continue;
     if (b.control != control || b.shift != shift || b.alt != alt) continue;
+    if (!active(b.overPages)) continue;
     runGuarded([&] { b.action(); });
     return true;
   }
@@ -455,7 +456,7 @@ std::vector<KeyBinding> HomeFrame::bindings() {
          setSection(c, Section::bible);
          spawn(showGoToPanel(this, c));
        }},
-      {Qt::Key_N, false, true, false, false, [this] { pushDestination(this, HomeDestination::newNote); }},
+      {Qt::Key_N, false, true, false, false, [this] { pushDestination(this, HomeDestination::newNote); }, true},
       {Qt::Key_Left, false, false, false, true,
        [&c, &link, position] {
          const auto [book, chapter] = position();

@@ -80,15 +80,18 @@ struct KeyBinding {
   bool keypad = false;
   bool control = false, shift = false, alt = false;
   std::function<void()> action;
+  // Also over pushed pages (a new note can be started from any page).
+  bool overPages = false;
 };
 
 // Calls the bindings for key presses in the frame's window while nothing
-// covers the frame (dialog, sheet, popup or pushed page); repeats are ignored.
+// covers the frame (dialog, sheet, popup or pushed page, the last unless the
+// binding goes over pages); repeats are ignored.
 class ShortcutScope : public QObject {
  public:
   ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings);
   ~ShortcutScope() override;
-  bool active() const;
+  bool active(bool overPages = false) const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
