@@ -100,6 +100,8 @@ TEST_F(NoteEditorTest, OpeningAndLeavingWritesNothing) {
   const int64_t before = changes();
   const int notified = notifications;
   auto page = open(stored);
+  QApplication::setActiveWindow(page.get());
+  EXPECT_TRUE(page->body()->hasFocus()) << "the title field would take the focus with its text selected";
   page->body()->moveCursor(QTextCursor::End);  // moving the body's cursor is no change
   clock->advance(5s);
   EXPECT_FALSE(page->isDirty());

@@ -271,7 +271,7 @@ ImageSizeDialog::ImageSizeDialog(double initialHeight, QWidget* parent) : QDialo
   column->addWidget(slider_);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* remove = new QPushButton(localize("지우기"), this);
+  auto* remove = new QPushButton(localizeIn("note-delete", "지우기"), this);
   auto* cancel = new QPushButton(localize("취소"), this);
   auto* apply = new QPushButton(localize("적용"), this);
   remove->setObjectName(QStringLiteral("image-size-delete"));

@@ -137,6 +137,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   // The page is the sheet itself: no field frame or fill around title and body.
   page_->setStyleSheet(QStringLiteral("QLineEdit#note-title, QTextEdit#note-body { background: transparent; border: none; }"));
   sheet->addWidget(body_, 1);
+  // Focusing the page (the frame does on push) puts the cursor in the body.
+  setFocusProxy(body_);
   pageLayout_->addWidget(page_, 1);
   column->addWidget(pageArea_, 1);
 
@@ -338,7 +340,7 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   {
     auto* b = toolButton(strip, QStringLiteral("H"), localize("제목 모양"), QStringLiteral("note-format-heading"));
     auto* menu = new QMenu(b);
-    connect(menu->addAction(localize("본문")), &QAction::triggered, this, guarded([this] { setLine("header", ordered_json()); }));
+    connect(menu->addAction(localizeIn("note-heading", "본문")), &QAction::triggered, this, guarded([this] { setLine("header", ordered_json()); }));
     for (int level = 1; level <= 3; ++level)
       connect(menu->addAction(localize("제목 {0}", {QString::number(level)})), &QAction::triggered, this,
               guarded([this, level] { setLine("header", level); }));
@@ -433,7 +435,7 @@ QCoro::Task<> NoteEditorPage::searchInBody() {
 }
 
 QString NoteEditorPage::appBarTitle() const {
-  return dirty_ ? localize("노트 (저장 중…)") : localize("노트");
+  return dirty_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
 }
 
 QString NoteEditorPage::dateLineText() const {
@@ -656,6 +658,14 @@ void NoteEditorPage::layoutPageArea() {
   }
 }
 
+void NoteEditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The body takes the focus first: a title field focused by the page's
+  // arrival would select its text and count as a change.
+  if (!shown_) body_->setFocus(Qt::OtherFocusReason);
+  shown_ = true;
+}
+
 bool NoteEditorPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pageArea_ && event->type() == QEvent::Resize) runGuarded([this] { layoutPageArea(); });
   return QWidget::eventFilter(watched, event);
@@ -775,7 +785,7 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
   column->addWidget(new QLabel(noteDisplayTitle(note_), dialog));
   auto* buttons = new QDialogButtonBox(dialog);
   auto* cancel = buttons->addButton(localize("취소"), QDialogButtonBox::RejectRole);
-  auto* confirm = buttons->addButton(localize("지우기"), QDialogButtonBox::AcceptRole);
+  auto* confirm = buttons->addButton(localizeIn("note-delete", "지우기"), QDialogButtonBox::AcceptRole);
   cancel->setObjectName(QStringLiteral("note-delete-cancel"));
   confirm->setObjectName(QStringLiteral("note-delete-confirm"));
   setButtonStyle(confirm, "filled");

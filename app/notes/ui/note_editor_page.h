@@ -84,6 +84,7 @@ class NoteEditorPage : public QWidget {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildAppBar(QBoxLayout* column);
@@ -109,6 +110,7 @@ class NoteEditorPage : public QWidget {
   bool dirty_ = false;
   bool discarded_ = false;
   bool biblePanelOpen_ = false;
+  bool shown_ = false;
   std::optional<QDateTime> lastSavedAt_;
   std::unique_ptr<Timer> saveTimer_;
   QString lastMessage_;
