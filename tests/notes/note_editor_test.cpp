@@ -239,6 +239,70 @@ TEST_F(NoteEditorTest, DeletingThenLeavingStoresNothing) {
   EXPECT_FALSE(rowOf(stored.uid));
 }
 
+TEST_F(NoteEditorTest, CancellingTheDeleteChangesNothing) {
+  const Note stored = storedNote(QStringLiteral("T"), QStringLiteral("x"));
+  auto page = open(stored);
+  auto deleting = page->confirmDeleteNote();
+  auto* cancel = page->window()->findChild<QWidget*>("note-delete-cancel");
+  ASSERT_TRUE(cancel);
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return deleting.isReady(); }));
+  EXPECT_FALSE(page->isDiscarded());
+  type(*page, QStringLiteral("y"));
+  clock->advance(800ms);
+  EXPECT_EQ(rowOf(stored.uid)->body, QStringLiteral("yx"));  // the cursor opens at offset 0
+}
+
+TEST_F(NoteEditorTest, FindAndReplaceThroughTheDialogReportsTheCount) {
+  Note note = initNote();
+  note.body = QStringLiteral("God is love; God is light.");
+  auto page = open(note);
+  auto replacing = page->replaceAllInNote();
+  auto* dialog = page->window()->findChild<FindReplaceDialog*>();
+  ASSERT_TRUE(dialog);
+  dialog->findField()->setText(QStringLiteral("God"));
+  dialog->replaceField()->setText(QStringLiteral("the LORD"));
+  QTest::mouseClick(dialog->findChild<QWidget*>("find-replace-apply"), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return replacing.isReady(); }));
+  EXPECT_EQ(page->body()->toPlainText(), QStringLiteral("the LORD is love; the LORD is light."));
+  EXPECT_EQ(page->lastMessage(), QStringLiteral("2개 바꾸었습니다"));
+  EXPECT_TRUE(page->isDirty());
+}
+
+TEST_F(NoteEditorTest, TheImageDialogSetsTheHeightOrRemovesThePicture) {
+  const Note fresh = initNote();
+  auto page = open(fresh);
+  const QString source = addNoteImage(db(), fresh.uid, pngBytes(40, 20));
+  insertImageEmbed(*page->body()->document(), {0, 0}, source);
+  for (bool remove : {false, true}) {
+    auto editing = page->editImageEmbed(0);
+    auto* dialog = page->window()->findChild<ImageSizeDialog*>();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->height(), 280);
+    dialog->slider()->setValue(12);
+    QTest::mouseClick(dialog->findChild<QWidget*>(remove ? "image-size-delete" : "image-size-apply"), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return editing.isReady(); }));
+    QApplication::processEvents();  // the closed dialog goes
+    if (!remove) {
+      EXPECT_EQ(noteEmbedAt(*page->body()->document(), 0)->attributes, (ordered_json{{"height", "300.0"}}));
+      // Back to the default for the second round.
+      setNoteEmbedAttributes(*page->body()->document(), 0, ordered_json::object());
+    }
+  }
+  EXPECT_FALSE(noteEmbedAt(*page->body()->document(), 0));
+  // The picture's row goes with the next store.
+  clock->advance(800ms);
+  EXPECT_EQ(count("note_images", fresh.uid), 0);
+}
+
+TEST_F(NoteEditorTest, TheDateGoesInAtTheCursor) {
+  auto page = open(initNote());
+  type(*page, QStringLiteral("on "));
+  page->insertNoteDate();
+  EXPECT_EQ(page->body()->toPlainText(), QStringLiteral("on 2026.03.05 12:00"));
+  EXPECT_EQ(page->body()->textCursor().position(), page->body()->toPlainText().size());
+}
+
 TEST_F(NoteEditorTest, TheSidePanelStandsBesideFrom980pxAndBelowUnder) {
   struct Case {
     QSize size;
