@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -293,6 +294,29 @@ TEST_F(NoteEditorTest, TheImageDialogSetsTheHeightOrRemovesThePicture) {
   // The picture's row goes with the next store.
   clock->advance(800ms);
   EXPECT_EQ(count("note_images", fresh.uid), 0);
+}
+
+TEST_F(NoteEditorTest, TheFormattingToolbarSetsAndClearsAttributes) {
+  auto page = open(initNote());
+  auto* size = page->findChild<QComboBox*>("note-format-size");
+  ASSERT_TRUE(size);
+  QStringList sizes;
+  for (int i = 0; i < size->count(); ++i) sizes << size->itemData(i).toString();
+  EXPECT_EQ(sizes.join(','), QStringLiteral("0,10,12,14,16,17,18,20,22,24,28,32,36,48"));
+  auto* font = page->findChild<QComboBox*>("note-format-font");
+  EXPECT_EQ(font->itemData(0).toString(), QStringLiteral("Clear"));
+
+  type(*page, QStringLiteral("grace"));
+  page->body()->selectAll();
+  auto* bold = page->findChild<QAbstractButton*>("note-format-bold");
+  bold->click();
+  EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 1), (ordered_json{{"bold", true}}));
+  bold->click();
+  EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 1), ordered_json::object());
+  page->findChild<QAbstractButton*>("note-format-center")->click();
+  page->findChild<QAbstractButton*>("note-format-bullet")->click();
+  EXPECT_EQ(lineAttributesOf(page->body()->document()->firstBlock()), (ordered_json{{"align", "center"}, {"list", "bullet"}}));
+  EXPECT_TRUE(page->isDirty());
 }
 
 TEST_F(NoteEditorTest, TheDateGoesInAtTheCursor) {

@@ -36,6 +36,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
 #include "notes/insert_reference_dialog.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
@@ -278,11 +280,17 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   family->setObjectName(QStringLiteral("note-format-font"));
   family->setToolTip(localize("글꼴"));
   family->addItem(localize("기본 글꼴"), QStringLiteral("Clear"));
-  {
+  if (controller_) {
+    // Font modules the program has loaded, by their titles, then the computer's families.
     std::set<QString> seen;
-    if (controller_)
-      for (const QString& name : installedFontFamilies(*controller_))
-        if (seen.insert(name).second) family->addItem(name, name);
+    if (controller_->moduleManager)
+      for (const InstalledModule& record : controller_->moduleManager->installedModulesOfKind(QStringLiteral("font"))) {
+        const auto it = controller_->fontFamilies.find(record.id);
+        if (it == controller_->fontFamilies.end() || !seen.insert(it->second).second) continue;
+        family->addItem(moduleTitle(*controller_, record.id), it->second);
+      }
+    for (const QString& name : installedFontFamilies(*controller_))
+      if (seen.insert(name).second) family->addItem(name, name);
   }
   family->setMaximumWidth(150);
   connect(family, &QComboBox::activated, this, guarded([this, family](int index) {
