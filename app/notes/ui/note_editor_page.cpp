@@ -172,6 +172,10 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
 NoteEditorPage::~NoteEditorPage() {
   saveTimer_.reset();
+  // The fields go after this body has run: nothing they say then may reach the page.
+  title_->disconnect(this);
+  body_->document()->disconnect(this);
+  body_->disconnect(this);
   // What was typed since the last store is stored as the page goes; a failure
   // is reported and shown, never fatal.
   if (dirty_ && !discarded_ && controller_) {
