@@ -4,8 +4,10 @@
 #include <memory>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "search/search_setup.h"
 #include "search/ui/search_page.h"
 
 namespace tarvene {
@@ -19,16 +21,8 @@ void linkHomeToSearch() {
   };
   destinationFactories()[HomeDestination::search] = [](std::shared_ptr<AppController> c,
                                                        const QString& query) -> QWidget* {
-    auto* search = new SearchPage(*c, query);
-    QWidget* page = pageWithBackBar(search);
-    page->setObjectName(QStringLiteral("search-destination"));
-    QObject::connect(search, &SearchPage::closeRequested, page, [page] { popPage(page); });
-    return page;
+    return makeSearchDestinationPage(*c, query);
   };
-}
-
-namespace {
-const bool linked = (linkHomeToSearch(), true);
 }
 
 }  // namespace tarvene

@@ -1,6 +1,8 @@
 // The program's search host: the reader's book list, references and
 // navigation, the module registry's Bibles, and the app's messenger.
+#include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <exception>
 
 #include "core/app_controller.h"
@@ -15,6 +17,7 @@
 #include "reader/reader_state.h"
 #include "search/search_host.h"
 #include "search/search_version.h"
+#include "search/topical_index.h"
 #include "speech/speech_controller.h"
 
 namespace tarvene {
@@ -23,11 +26,32 @@ namespace {
 
 class ControllerSearchHost final : public SearchHost {
  public:
-  explicit ControllerSearchHost(AppController& controller) : controller_(&controller) {}
+  explicit ControllerSearchHost(AppController& controller) : controller_(&controller) { rememberTopicsFile(); }
+
+  // The search asks on its worker, the start panel on the event loop. Only the
+  // event loop may read the registry and the controller's index, so the worker
+  // opens a connection of its own on the file the event loop last saw. The
+  // start panel gets no topics while the topic page it would link to is not
+  // part of the program.
+  std::unique_ptr<SearchTopics> openTopics() override {
+    if (controller_ && QThread::currentThread() == controller_->thread()) {
+      rememberTopicsFile();
+      return nullptr;
+    }
+    QString path;
+    {
+      QMutexLocker lock(&topicsMutex_);
+      path = topicsFile_;
+    }
+    if (path.isEmpty()) return nullptr;
+    return std::make_unique<TopicalIndexFile>(TopicalIndex::open(path));
+  }
+
 
   std::vector<BibleLabel> installedBibles() override {
     std::vector<BibleLabel> labels;
     if (!controller_) return labels;
+    rememberTopicsFile();
     const QString lang = uiLangCode(uiLang());
     for (const InstalledModule& module : installedModulesOfKind(*controller_, QStringLiteral("bible"))) {
       BibleLabel label{module.id, module.id, module.language.value_or(QString())};
@@ -105,7 +129,38 @@ class ControllerSearchHost final : public SearchHost {
   }
 
  private:
+  class TopicalIndexFile final : public SearchTopics {
+   public:
+    explicit TopicalIndexFile(std::shared_ptr<TopicalIndex> index) : index_(std::move(index)) {}
+    std::vector<Topic> searchTopics(const QString& text, int limit) override {
+      return tarvene::searchTopics(*index_, text, limit);
+    }
+    std::vector<TopicRef> topicRefs(int topicId) override {
+      std::vector<TopicRef> refs;
+      for (const TopicLine& line : topicLines(*index_, topicId)) refs.insert(refs.end(), line.refs.begin(), line.refs.end());
+      return refs;
+    }
+
+   private:
+    std::shared_ptr<TopicalIndex> index_;
+  };
+
+  void rememberTopicsFile() {
+    QString path;
+    try {
+      if (controller_) {
+        if (const auto index = openTopicalIndex(*controller_)) path = index->database().path();
+      }
+    } catch (const std::exception&) {
+      // An unreadable index gives the search no topics; its own screen reports it.
+    }
+    QMutexLocker lock(&topicsMutex_);
+    topicsFile_ = path;
+  }
+
   QPointer<AppController> controller_;
+  QMutex topicsMutex_;
+  QString topicsFile_;
 };
 
 }  // namespace

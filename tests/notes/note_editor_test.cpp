@@ -89,11 +89,7 @@ class NoteEditorTest : public test::NotesTest {
     if (ascii) QTest::keyClicks(page.body(), text);
     else page.body()->insertPlainText(text);
   }
-  std::optional<Note> rowOf(const QString& uid) {
-    auto st = db().select("SELECT * FROM notes WHERE uid = ?", uid);
-    if (!st.step()) return std::nullopt;
-    return parseNoteRow(st);
-  }
+  std::optional<Note> rowOf(const QString& uid) { return db().findNoteByUid(uid); }
 };
 
 TEST_F(NoteEditorTest, OpeningAndLeavingWritesNothing) {

@@ -66,7 +66,7 @@ class ModuleLibrary : public ::testing::Test {
   static void TearDownTestSuite() { unpacked_.reset(); }
 
   void SetUp() override {
-    if (dir_.isEmpty()) GTEST_SKIP() << "the module library was not built";
+    if (dir_.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("the module library was not built");
   }
 
   static Database open(const std::string& id) {
@@ -123,7 +123,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                 QString::fromStdString(m.value("attribution", "")));
     }
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt",
+  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave", "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
 }
 
@@ -609,6 +609,57 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   // Every entry of the source, those of a verb's principal parts too.
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries"), 6153);
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
+}
+
+TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
+  Database db = open("topics-nave");
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM topics"), 5000);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines"), 25000);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM refs"), 75000);
+  // Every reference names one of the sixty-six books and a range that runs forward.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM refs WHERE book NOT BETWEEN 1 AND 66 OR chapter < 1 OR end_chapter < chapter "
+                      "OR (end_chapter = chapter AND end_verse <> 0 AND end_verse < verse)"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics t WHERE size <> (SELECT COUNT(*) FROM refs r JOIN lines l "
+                      "ON l.id = r.line WHERE l.topic = t.id)"), 0);
+  // See links point at topics of the index; the text of a line holds no reference.
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines WHERE see IS NOT NULL"), 3000);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j WHERE j.value NOT IN (SELECT id FROM topics)"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text LIKE '%<%' OR text LIKE '%osisRef%'"), 0);
+  // The source names SIN twice (the desert, then sin): one topic with both.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
+  EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);
+  // The queries of a verse's topics and of a topic's lines use indexes.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                      "('refs_place', 'refs_line', 'lines_topic')"), 3);
+}
+
+TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {
+  Database db = open("commentary-mhcc");
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM entries"), 5000);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR body LIKE '%#(%' OR trim(body) = ''"), 0);
+  // Chapter introductions (outlines) at verse 0 in most chapters.
+  EXPECT_GT(count(db, "SELECT COUNT(DISTINCT book * 1000 + chapter) FROM entries WHERE verse = 0"), 1000);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE verse_end IS NOT NULL AND verse_end <= verse"), 0);
+  // Nearly every verse of the King James Version has a note of its own passage.
+  std::map<std::pair<int, int>, std::vector<std::pair<int, int>>> ranges;
+  Statement notes = db.prepare("SELECT book, chapter, verse, coalesce(verse_end, verse) FROM entries WHERE verse > 0");
+  while (notes.step()) ranges[{notes.integer(0), notes.integer(1)}].emplace_back(notes.integer(2), notes.integer(3));
+  Database kjv = open("en-kjv");
+  Statement verses = kjv.prepare("SELECT book, chapter, verse FROM verses");
+  int total = 0;
+  int covered = 0;
+  while (verses.step()) {
+    ++total;
+    const int v = verses.integer(2);
+    for (const auto& [from, to] : ranges[{verses.integer(0), verses.integer(1)}]) {
+      if (from <= v && v <= to) {
+        ++covered;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(covered, total * 995 / 1000) << covered << " of " << total;
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 43 AND chapter = 3 AND verse <= 16 AND verse_end >= 16"), 1);
 }
 
 }  // namespace

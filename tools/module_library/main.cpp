@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "module_library/commentary_writer.h"
 #include "module_library/core_writer.h"
 #include "module_library/dictionary_writer.h"
 #include "module_library/library_builder.h"
@@ -15,6 +16,7 @@
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
 #include "module_library/strongs_lexicon_writer.h"
+#include "module_library/topics_writer.h"
 
 using namespace tarvene::library;
 
@@ -24,7 +26,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
-      "morphology, Strong's lexicon and the Hebrew and Greek dictionaries as a module server folder.\n"
+      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
+      "Nave's topical index as a module server folder.\n"
       "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
       "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ModuleWriter>> writers;
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
+    if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
+    if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword));
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");

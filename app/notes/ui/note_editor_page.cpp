@@ -32,6 +32,7 @@
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/ui/chip.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/fonts.h"
 #include "core/ui/icons.h"
 #include "core/ui/snackbar.h"
@@ -163,10 +164,6 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
   auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
-  auto* fresh = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
-  connect(fresh, &QShortcut::activated, this, guarded([this] {
-            if (controller_) openPage(this, new NoteEditorPage(*controller_, initNote()));
-          }));
   rebuild();
 }
 
@@ -517,8 +514,7 @@ void NoteEditorPage::rebuildChips() {
               // Back to the reader: every page above the first goes, after this click has returned.
               QPointer<QWidget> window = this->window();
               QMetaObject::invokeMethod(qApp, guarded([window] {
-                                          for (int i = 0; window && i < 64; ++i)
-                                            if (!readerHost().popPage || !readerHost().popPage(window)) break;
+                                          if (window) popToFirstPage(window);
                                         }),
                                         Qt::QueuedConnection);
             }));

@@ -1,0 +1,214 @@
+// The commentary module and the study pane's commentary source: the reading
+// rules on a small module, and Matthew Henry's commentary installed from the
+// bundled library through the real registry (skipped when it was not built).
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "modules/module_install.h"
+#include "reader/reader_state.h"
+#include "study/commentary_module.h"
+#include "study/study_commentary_source.h"
+#include "support/bundled_library.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+class Language {
+ public:
+  explicit Language(UiLang lang) : saved_(uiLang()) { setUiLang(lang); }
+  ~Language() { setUiLang(saved_); }
+
+ private:
+  UiLang saved_;
+};
+
+CommentaryEntry entry(int verse, std::optional<int> end, const char* body) { return {verse, end, {}, body}; }
+
+QStringList bodiesAt(const std::vector<CommentaryEntry>& chapter, int verse, int first = 1) {
+  QStringList out;
+  for (const CommentaryEntry& e : commentaryEntriesOfVerse(chapter, verse, first)) out << e.body;
+  return out;
+}
+
+TEST(CommentaryMatching, RangesSingleVersesAndWholeChapterNotesEachOnce) {
+  // In the chapter's order: verse, then entry id.
+  const std::vector<CommentaryEntry> chapter = {
+      entry(0, std::nullopt, "chapter"), entry(0, 5, "zero to five"), entry(3, 5, "three to five"),
+      entry(4, std::nullopt, "four"),    entry(4, 4, "four again"),
+  };
+  struct Case {
+    int verse;
+    QStringList bodies;
+  };
+  const Case cases[] = {
+      // The note written as 0-5 belongs to verses 1-5 and shows once at the first verse.
+      {1, {"chapter", "zero to five"}},
+      {2, {"zero to five"}},
+      {3, {"zero to five", "three to five"}},
+      // Four entries cover verse 4: the first three in order.
+      {4, {"zero to five", "three to five", "four"}},
+      {5, {"zero to five", "three to five"}},
+      {6, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(bodiesAt(chapter, c.verse), c.bodies) << c.verse;
+  // A chapter that starts at verse 2 (a source without verse 1) shows its notes there.
+  EXPECT_EQ(bodiesAt(chapter, 2, 2), (QStringList{"chapter", "zero to five"}));
+  EXPECT_EQ(commentaryEntriesOfVerse(chapter, 4, 1, 10).size(), 4u);
+}
+
+TEST(CommentaryMatching, VerseLabels) {
+  Language ko(UiLang::ko);
+  EXPECT_EQ(commentaryVerseLabel(entry(3, 5, "")), QStringLiteral("3-5절"));
+  EXPECT_EQ(commentaryVerseLabel(entry(3, 3, "")), QStringLiteral("3절"));
+  EXPECT_EQ(commentaryVerseLabel(entry(3, std::nullopt, "")), QStringLiteral("3절"));
+  EXPECT_EQ(commentaryVerseLabel(entry(0, std::nullopt, "")), QStringLiteral("0절"));
+  Language en(UiLang::en);
+  EXPECT_EQ(commentaryVerseLabel(entry(3, 5, "")), QStringLiteral("Verses 3-5"));
+  EXPECT_EQ(commentaryVerseLabel(entry(4, std::nullopt, "")), QStringLiteral("Verse 4"));
+}
+
+class CommentaryFile : public ::testing::Test {
+ protected:
+  QString make(const char* info) {
+    const QString path = dir.path() + QStringLiteral("/c%1.sqlite").arg(++files_);
+    auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    db.exec(
+        "CREATE TABLE module_info (key TEXT, value TEXT);"
+        "CREATE TABLE entries (id INTEGER PRIMARY KEY, book INTEGER, chapter INTEGER, verse INTEGER,"
+        " verse_end INTEGER, subject TEXT, body TEXT NOT NULL);"
+        "INSERT INTO entries VALUES (1, 43, 3, 2, NULL, '  Second  ', 'b'), (2, 43, 3, NULL, NULL, '   ', 'whole'),"
+        " (3, 43, 3, 1, 3, NULL, 'range\n\nafter a blank line'), (4, 43, 4, 1, NULL, NULL, 'next chapter'),"
+        " (5, 43, 3, 2, NULL, NULL, 'b2');");
+    db.exec(info);
+    return path;
+  }
+  QTemporaryDir dir;
+  int files_ = 0;
+};
+
+TEST_F(CommentaryFile, OpensWithIdAndTitlesAndReadsAChapterInVerseOrder) {
+  auto module = openCommentaryModule(
+      make("INSERT INTO module_info VALUES ('id', 'c-test'), ('title', '{\"ko\":\"시험 주석\",\"en\":\"Test\"}')"));
+  EXPECT_EQ(module->id(), "c-test");
+  EXPECT_EQ(module->titleIn("ko"), QStringLiteral("시험 주석"));
+  EXPECT_EQ(module->titleIn("zh"), "c-test");
+  const auto entries = commentaryEntriesForChapter(*module, 43, 3);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0], (CommentaryEntry{0, std::nullopt, "", "whole"}));  // NULL verse first, blank subject none
+  EXPECT_EQ(entries[1], (CommentaryEntry{1, 3, "", "range\n\nafter a blank line"}));
+  EXPECT_EQ(entries[2], (CommentaryEntry{2, std::nullopt, "Second", "b"}));
+  EXPECT_EQ(entries[3].body, "b2");
+  module->close();
+  module->close();  // a second close does nothing
+  EXPECT_FALSE(module->isOpen());
+}
+
+TEST_F(CommentaryFile, AFileWithoutIdOrTitleObjectDoesNotOpen) {
+  EXPECT_THROW(openCommentaryModule(make("INSERT INTO module_info VALUES ('title', '{}')")), LocalizedError);
+  EXPECT_THROW(openCommentaryModule(make("INSERT INTO module_info VALUES ('id', 'x')")), LocalizedError);
+  EXPECT_THROW(openCommentaryModule(make("INSERT INTO module_info VALUES ('id', 'x'), ('title', '[\"ko\"]')")),
+               LocalizedError);
+}
+
+// One installation of the bundled commentary for the suite; each test has a controller of its own.
+class BundledCommentary : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    installDir_ = new QTemporaryDir;
+    QNetworkAccessManager http;
+    auto controller = test::bundledController(http, installDir_->path());
+    if (!controller) return;
+    installed_ = test::installBundled(*controller, {"commentary-mhcc"});
+  }
+  static void TearDownTestSuite() {
+    delete installDir_;
+    installDir_ = nullptr;
+    installed_ = false;
+  }
+  void SetUp() override {
+    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
+    controller = test::bundledController(http, installDir_->path());
+    auto& reader = controller->state<ReaderState>();
+    reader.book = 43;
+    reader.chapter = 3;
+  }
+
+  static inline QTemporaryDir* installDir_ = nullptr;
+  static inline bool installed_ = false;
+  QNetworkAccessManager http;
+  std::shared_ptr<AppController> controller;
+};
+
+TEST_F(BundledCommentary, JohnThreeSixteenHasMatthewHenrysNote) {
+  StudyCommentarySource source(*controller);
+  const auto chapter = source.entriesForChapter();
+  const auto notes = commentaryEntriesOfVerse(chapter, 16, 1);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].verse, 1);
+  EXPECT_EQ(notes[0].verseEnd, 21);
+  EXPECT_EQ(notes[0].subject, "Christ's discourse with Nicodemus");
+  EXPECT_TRUE(notes[0].body.startsWith(
+      "Nicodemus was afraid, or ashamed to be seen with Christ, therefore came in the night."))
+      << notes[0].body.left(120).toStdString();
+  EXPECT_TRUE(notes[0].body.contains("God so loved the world"));
+  EXPECT_FALSE(notes[0].body.contains('<'));  // no markup left
+  EXPECT_FALSE(notes[0].body.contains("#("));
+  // At the chapter's first verse the chapter's outline comes first.
+  const auto first = commentaryEntriesOfVerse(chapter, 1, 1);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_EQ(first[0].verse, 0);
+  EXPECT_EQ(first[0].subject, "Chapter Outline");
+  EXPECT_TRUE(first[0].body.contains("Christ's discourse with Nicodemus. (1-21)"));
+  ASSERT_TRUE(source.openCommentary());
+  EXPECT_EQ(source.openCommentary()->titleIn("ko"), QStringLiteral("매튜 헨리 간추린 주석"));
+}
+
+TEST_F(BundledCommentary, MovingBetweenVersesReadsNothingAndTheModuleCallbackReleasesTheHandle) {
+  StudyCommentarySource source(*controller);
+  source.entriesForChapter();
+  source.entriesForChapter();
+  EXPECT_EQ(source.reads(), 1);
+  controller->state<ReaderState>().chapter = 4;
+  EXPECT_FALSE(source.entriesForChapter().empty());
+  EXPECT_EQ(source.reads(), 2);
+
+  controller->notifyModuleChanged(QStringLiteral("en-kjv"));  // another module: nothing changes
+  EXPECT_TRUE(source.openCommentary());
+  controller->notifyModuleChanged(QStringLiteral("commentary-mhcc"));
+  EXPECT_FALSE(source.openCommentary());
+  EXPECT_FALSE(source.entriesForChapter().empty());  // reopened at the next read
+  EXPECT_TRUE(source.openCommentary());
+  EXPECT_EQ(source.reads(), 3);
+}
+
+TEST_F(BundledCommentary, AChoiceOfARemovedCommentaryFallsBackToTheFirstWithoutChangingTheSetting) {
+  controller->settings().setString(QStringLiteral("commentary"), QStringLiteral("commentary-gone"));
+  StudyCommentarySource source(*controller);
+  EXPECT_FALSE(source.entriesForChapter().empty());
+  EXPECT_EQ(source.openCommentary()->id(), "commentary-mhcc");
+  EXPECT_EQ(controller->settings().text(QStringLiteral("commentary")), "commentary-gone");
+}
+
+TEST(BundledCommentaryRemoval, RemovingTheLastCommentaryLeavesNoHandleAndNoEntries) {
+  QNetworkAccessManager http;
+  QTemporaryDir dir;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  ASSERT_TRUE(test::installBundled(*controller, {"commentary-mhcc"}));
+  StudyCommentarySource source(*controller);
+  controller->state<ReaderState>().book = 1;
+  controller->state<ReaderState>().chapter = 1;
+  ASSERT_FALSE(source.entriesForChapter().empty());
+  test::await(deleteModule(*controller, QStringLiteral("commentary-mhcc")));
+  EXPECT_FALSE(source.openCommentary());  // released before the file went
+  EXPECT_TRUE(source.entriesForChapter().empty());
+}
+
+}  // namespace
+}  // namespace tarvene

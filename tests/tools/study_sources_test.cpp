@@ -1,0 +1,110 @@
+// The readers of Nave's topical index and Matthew Henry's commentary on small
+// pieces of their SWORD markup: what becomes a line, a reference, a note and
+// its verses.
+#include <gtest/gtest.h>
+
+#include "module_library/commentary_writer.h"
+#include "module_library/topics_writer.h"
+
+namespace {
+
+using namespace tarvene::library;
+
+TEST(NaveSource, OsisRangesOfVersesAndWholeChapters) {
+  struct Case {
+    const char* osis;
+    std::optional<TopicRefRow> ref;
+  };
+  const Case cases[] = {
+      {"John.3.16", TopicRefRow{43, 3, 16, 3, 16}},
+      {"Exod.6.16-Exod.6.20", TopicRefRow{2, 6, 16, 6, 20}},
+      {"Num.17", TopicRefRow{4, 17, 0, 17, 0}},
+      {"Gen.1.1-Gen.2.3", TopicRefRow{1, 1, 1, 2, 3}},
+      {"Exod.28-Exod.29", TopicRefRow{2, 28, 0, 29, 0}},
+      {"Gen.1-Exod.2", std::nullopt},     // across books
+      {"PrAzar.1.2", std::nullopt},       // not one of the sixty-six books
+      {"John.3.18-John.3.16", std::nullopt},
+      {"John", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseOsisRange(QString::fromLatin1(c.osis)), c.ref) << c.osis;
+}
+
+TEST(NaveSource, LinesItemsReferencesAndSeeLinks) {
+  const QString markup = QStringLiteral(
+      "<entryFree n=\"X\"> <def> <lb/>\u2192 Lineage of <ref osisRef=\"Exod.6.16-Exod.6.20\">Ex 6:16-20</ref>; "
+      "<ref osisRef=\"Josh.21.4\">Jos 21:4</ref>,<ref osisRef=\"Josh.21.10\">10</ref> "
+      "<lb/>\u2192 MISCELLANY <list> <item>By Abraham' s servant <ref osisRef=\"Gen.24.14\">Ge 24:14</ref></item> "
+      "<item>Boldness in</item> </list> "
+      "<lb/>\u2192 See <ref target=\"Nave:PRIEST\">PRIEST</ref>, HIGH "
+      "<lb/>\u2192 Kept <ref osisRef=\"Jude.1.1\">Jude 1</ref>:5-7,21; <ref osisRef=\"Rev.2.20\">Re 2:20</ref>"
+      "</def> </entryFree>");
+  const auto lines = parseNaveEntry(markup);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].depth, 0);
+  EXPECT_EQ(lines[0].text, "Lineage of");
+  EXPECT_EQ(lines[0].refs, (std::vector<TopicRefRow>{{2, 6, 16, 6, 20}, {6, 21, 4, 21, 4}, {6, 21, 10, 21, 10}}));
+  EXPECT_EQ(lines[1].text, "MISCELLANY");
+  EXPECT_TRUE(lines[1].refs.empty());
+  EXPECT_EQ(lines[2].depth, 1);
+  EXPECT_EQ(lines[2].text, "By Abraham's servant");
+  EXPECT_EQ(lines[3].text, "Boldness in");  // a sub-heading without references stays
+  EXPECT_EQ(lines[4].text, "See PRIEST, HIGH");
+  EXPECT_EQ(lines[4].see, QStringList{"PRIEST"});
+  // In a book of one chapter "Jude 1:5-7,21" names verses, not chapter 1 verse 1.
+  EXPECT_EQ(lines[5].text, "Kept");
+  EXPECT_EQ(lines[5].refs, (std::vector<TopicRefRow>{{65, 1, 5, 1, 7}, {65, 1, 21, 1, 21}, {66, 2, 20, 2, 20}}));
+}
+
+RawCommentaryEntry raw(int verse, int end, const char* markup) { return {43, 3, verse, end, markup}; }
+
+TEST(MatthewHenrySource, IntroductionsOutlineAndHeadedNotes) {
+  const std::vector<RawCommentaryEntry> entries = {
+      raw(1, 8,
+          "<div type=\"x-milestone\" subType=\"x-preverse\" sID=\"pv1\"/><title type=\"x-ms\">John</title> "
+          "<div sID=\"g1\" type=\"x-p\"/> The book. <div eID=\"g1\" type=\"x-p\"/>"
+          "<title type=\"x-s2\">Chapter 3</title> <title type=\"x-IS\">Chapter Outline</title> "
+          "<table> <row><cell>Nicodemus.</cell><cell>(1-21)</cell></row> </table> "
+          "<table> <row><cell>John's testimony.</cell><cell>(22-36)</cell></row> </table> "
+          "<hi type=\"bold\">Verses 1-8</hi> <div sID=\"g2\" type=\"x-p\"/> First part, ver. #(11-13). "
+          "<div eID=\"g2\" type=\"x-p\"/> <div sID=\"g3\" type=\"x-p\"/> <reference osisRef=\"Num.21.6\">Nu 21:6</reference> "
+          "second paragraph. <div eID=\"g3\" type=\"x-p\"/>"),
+      raw(22, 36, "<hi type=\"bold\">Verses 22-36</hi> Baptism &amp; testimony. <hi type=\"bold\">Verse 36</hi> Last."),
+  };
+  // Verses 9-21 have no text in the source: the first note runs on over them.
+  std::set<int> empty;
+  for (int v = 9; v <= 21; ++v) empty.insert(v);
+  const auto notes = commentaryNotesOfChapter(entries, empty);
+  ASSERT_EQ(notes.size(), 5u);
+  EXPECT_EQ(notes[0].verse, 0);
+  EXPECT_EQ(notes[0].subject, "John");
+  EXPECT_EQ(notes[0].body, "The book.");
+  EXPECT_EQ(notes[1].verse, 0);
+  EXPECT_EQ(notes[1].subject, "Chapter Outline");
+  EXPECT_EQ(notes[1].body, "Nicodemus. (1-21)\nJohn's testimony. (22-36)");
+  EXPECT_EQ(notes[2].verse, 1);
+  EXPECT_EQ(notes[2].verseEnd, 21);
+  EXPECT_EQ(notes[2].subject, "Nicodemus");
+  EXPECT_EQ(notes[2].body, "First part, ver. (11-13).\nNu 21:6 second paragraph.");
+  EXPECT_EQ(notes[3].verse, 22);
+  EXPECT_EQ(notes[3].verseEnd, 36);  // not run on over verse 36, which has a note of its own
+  EXPECT_EQ(notes[3].body, "Baptism & testimony.");
+  EXPECT_EQ(notes[4].verse, 36);
+  EXPECT_FALSE(notes[4].verseEnd);
+}
+
+TEST(MatthewHenrySource, AnEntryWithoutHeadingsIsOneNoteOnItsLinkedVerses) {
+  const std::vector<RawCommentaryEntry> entries = {
+      raw(0, 0, "<chapter n=\"36\"/> <div eID=\"g9\" type=\"x-p\"/>"),  // markup only: no note
+      raw(1, 43,
+          "<title type=\"x-s2\">Chapter 36</title> <table> <row><cell>Esau and his descendants.</cell></row> "
+          "</table> <div sID=\"g1\" type=\"x-p\"/> --The registers in this chapter. <div eID=\"g1\" type=\"x-p\"/>"),
+  };
+  const auto notes = commentaryNotesOfChapter(entries, {});
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].verse, 1);
+  EXPECT_EQ(notes[0].verseEnd, 43);
+  EXPECT_EQ(notes[0].subject, "Esau and his descendants");
+  EXPECT_EQ(notes[0].body, "The registers in this chapter.");
+}
+
+}  // namespace

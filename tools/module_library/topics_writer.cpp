@@ -1,0 +1,252 @@
+#include "module_library/topics_writer.h"
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "core/db/sqlite.h"
+#include "module_library/book_table.h"
+#include "module_library/sword_source.h"
+
+namespace tarvene::library {
+
+namespace {
+
+struct Point {
+  int book = 0;
+  int chapter = 0;
+  int verse = 0;
+};
+
+std::optional<Point> parsePoint(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
+  const BookEntry* book = bookByOsis(parts[0].toStdString());
+  if (!book) return std::nullopt;
+  bool ok = false;
+  Point p{book->id, parts[1].toInt(&ok), 0};
+  if (!ok || p.chapter < 1) return std::nullopt;
+  if (parts.size() == 3) {
+    p.verse = parts[2].toInt(&ok);
+    if (!ok || p.verse < 1) return std::nullopt;
+  }
+  return p;
+}
+
+// What is left of a line once its references are out: the separators that
+// stood between them go, and so do the source's stray blanks in "Abraham' s".
+QString tidyLineText(QString text) {
+  static const QRegularExpression separators(QStringLiteral("(\\s*[;,]){2,}\\s*"));
+  static const QRegularExpression trailing(QStringLiteral("[\\s;,:]+$"));
+  static const QRegularExpression leading(QStringLiteral("^[\\s→;,]+"));
+  text.replace(QStringLiteral("' s "), QStringLiteral("'s "));
+  text.replace(QStringLiteral("\u201C;"), QStringLiteral("\u201C"));
+  text = text.simplified();
+  text.replace(separators, QStringLiteral("; "));
+  text.remove(trailing);
+  text.remove(leading);
+  return text;
+}
+
+bool isOneChapterBook(int book) {
+  for (const BookEntry& b : bookTable()) {
+    if (b.id == book) return b.chapters == 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<TopicRefRow> parseOsisRange(const QString& osisRef) {
+  const QStringList ends = osisRef.trimmed().split(QLatin1Char('-'));
+  if (ends.size() > 2) return std::nullopt;
+  const auto start = parsePoint(ends[0]);
+  if (!start) return std::nullopt;
+  TopicRefRow ref{start->book, start->chapter, start->verse, start->chapter, start->verse};
+  if (ends.size() == 2) {
+    const auto end = parsePoint(ends[1]);
+    if (!end || end->book != start->book || end->chapter < start->chapter) return std::nullopt;
+    if (end->chapter == start->chapter && end->verse != 0 && end->verse < start->verse) return std::nullopt;
+    ref.endChapter = end->chapter;
+    ref.endVerse = end->verse;
+  }
+  return ref;
+}
+
+std::vector<TopicLineDraft> parseNaveEntry(const QString& markup) {
+  std::vector<TopicLineDraft> lines;
+  std::optional<TopicLineDraft> current;
+  auto finish = [&] {
+    if (!current) return;
+    current->text = tidyLineText(current->text);
+    if (!current->text.isEmpty() || !current->refs.empty()) lines.push_back(std::move(*current));
+    current.reset();
+  };
+  auto line = [&](int depth) -> TopicLineDraft& {
+    if (!current) current = TopicLineDraft{depth, {}, {}, {}};
+    return *current;
+  };
+  QXmlStreamReader r(QStringLiteral("<r>") + markup + QStringLiteral("</r>"));
+  int listDepth = 0;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement()) {
+      const auto name = r.name();
+      if (name == QLatin1String("lb")) {
+        finish();
+        line(listDepth);
+      } else if (name == QLatin1String("list")) {
+        finish();
+        ++listDepth;
+      } else if (name == QLatin1String("item")) {
+        finish();
+        line(listDepth);
+      } else if (name == QLatin1String("ref")) {
+        const QString osis = r.attributes().value(QLatin1String("osisRef")).toString();
+        const QString target = r.attributes().value(QLatin1String("target")).toString();
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (!osis.isEmpty()) {
+          if (const auto ref = parseOsisRange(osis)) line(listDepth).refs.push_back(*ref);
+        } else {
+          TopicLineDraft& l = line(listDepth);
+          l.text += text;
+          if (target.startsWith(QLatin1String("Nave:"))) l.see << target.mid(5);
+        }
+      }
+    } else if (r.isEndElement()) {
+      const auto name = r.name();
+      if (name == QLatin1String("item")) finish();
+      if (name == QLatin1String("list")) {
+        finish();
+        listDepth = std::max(0, listDepth - 1);
+      }
+    } else if (r.isCharacters() && !r.isWhitespace()) {
+      TopicLineDraft& l = line(listDepth);
+      QString text = r.text().toString();
+      // "Jude 1:21" in the source links only "Jude 1" (verse 1) and leaves
+      // ":21" as text: in a book of one chapter the number after the colon is
+      // the verse, and a list of them ("1:5-7,11") gives one reference each.
+      static const QRegularExpression verses(QStringLiteral("^:(\\d+(?:-\\d+)?(?:,\\d+(?:-\\d+)?)*)"));
+      const auto m = verses.match(text);
+      if (m.hasMatch() && !l.refs.empty() && l.refs.back().chapter == 1 && l.refs.back().verse == 1 &&
+          l.refs.back().endVerse == 1 && isOneChapterBook(l.refs.back().book)) {
+        const int book = l.refs.back().book;
+        l.refs.pop_back();
+        for (const QString& part : m.captured(1).split(QLatin1Char(','))) {
+          const QStringList range = part.split(QLatin1Char('-'));
+          const int from = range[0].toInt();
+          const int to = range.size() > 1 ? range[1].toInt() : from;
+          if (from >= 1 && to >= from) l.refs.push_back({book, 1, from, 1, to});
+        }
+        text = text.mid(m.capturedLength());
+      }
+      l.text += text;
+    }
+  }
+  finish();
+  if (r.hasError()) throw std::runtime_error("unreadable topic markup: " + r.errorString().toStdString());
+  return lines;
+}
+
+TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, std::string swordModule)
+    : sword_(std::move(sword)), swordModule_(std::move(swordModule)) {}
+
+ModuleDescription TopicsWriter::write(const std::string& path) const {
+  ModuleDescription d;
+  d.id = id();
+  d.type = kind();
+  d.version = numericVersion(sword_->configEntry(swordModule_, "Version"));
+  d.titles = {{"ko", "네이브 주제 성경"}, {"en", "Nave's Topical Bible"}, {"zh", "奈夫圣经主题索引"}};
+  d.language = "en";
+  d.attribution =
+      "Orville J. Nave, Nave's Topical Bible (1896), public domain. SWORD module \"" + swordModule_ + "\" " +
+      sword_->configEntry(swordModule_, "Version") + " from the CCEL edition (" +
+      sword_->configEntry(swordModule_, "TextSource") + ").";
+
+  struct TopicDraft {
+    QString name;
+    std::vector<TopicLineDraft> lines;
+  };
+  std::vector<TopicDraft> topics;
+  std::map<QString, int> idByName;
+  for (const RawDictionaryEntry& e : sword_->readDictionary(swordModule_)) {
+    const QString name = QString::fromStdString(e.key).simplified();
+    if (name.isEmpty()) continue;
+    std::vector<TopicLineDraft> lines = parseNaveEntry(QString::fromStdString(e.markup));
+    // A name the source lists twice (SIN: the desert, then sin itself) is one
+    // topic with the lines of both.
+    if (auto it = idByName.find(name); it != idByName.end()) {
+      auto& into = topics[it->second - 1].lines;
+      into.insert(into.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+      continue;
+    }
+    topics.push_back({name, std::move(lines)});
+    idByName[name] = static_cast<int>(topics.size());
+  }
+  if (topics.size() < 5000) {
+    throw std::runtime_error(d.id + ": only " + std::to_string(topics.size()) + " topics in " + swordModule_);
+  }
+
+  db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
+  db.exec("PRAGMA journal_mode = OFF");
+  db.exec("PRAGMA synchronous = OFF");
+  db::inTransaction(db, [&] {
+    db.exec("CREATE TABLE topics (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_ko TEXT, size INTEGER NOT NULL)");
+    db.exec(
+        "CREATE TABLE lines (id INTEGER PRIMARY KEY, topic INTEGER NOT NULL, depth INTEGER NOT NULL, "
+        "text TEXT NOT NULL, text_ko TEXT, see TEXT, rank INTEGER NOT NULL)");
+    db.exec(
+        "CREATE TABLE refs (line INTEGER NOT NULL, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
+        "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL)");
+    db::Statement topic = db.prepare("INSERT INTO topics (id, name, size) VALUES (?, ?, ?)");
+    db::Statement line = db.prepare("INSERT INTO lines (topic, depth, text, see, rank) VALUES (?, ?, ?, ?, ?)");
+    db::Statement ref = db.prepare(
+        "INSERT INTO refs (line, book, chapter, verse, end_chapter, end_verse, ord) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t t = 0; t < topics.size(); ++t) {
+      const int topicId = static_cast<int>(t) + 1;
+      int size = 0;
+      for (const TopicLineDraft& l : topics[t].lines) size += static_cast<int>(l.refs.size());
+      topic.bindAll(topicId, topics[t].name, size).run();
+      topic.reset();
+      int rank = 0;
+      for (const TopicLineDraft& l : topics[t].lines) {
+        nlohmann::json see = nlohmann::json::array();
+        for (const QString& name : l.see) {
+          auto it = idByName.find(name.simplified());
+          if (it != idByName.end() && it->second != topicId) see.push_back(it->second);
+        }
+        line.bind(1, topicId);
+        line.bind(2, l.depth);
+        line.bind(3, l.text);
+        if (see.empty()) {
+          line.bind(4, nullptr);
+        } else {
+          line.bind(4, QString::fromStdString(see.dump()));
+        }
+        line.bind(5, rank++);
+        line.run();
+        line.reset();
+        const int64_t lineId = db.lastInsertRowId();
+        int ord = 0;
+        for (const TopicRefRow& r : l.refs) {
+          ref.bindAll(lineId, r.book, r.chapter, r.verse, r.endChapter, r.endVerse, ord++).run();
+          ref.reset();
+        }
+      }
+    }
+    // A verse's topics look references up by book and chapter; a topic page
+    // reads its lines in order and each line's references in order; the empty
+    // search lists the largest topics first.
+    db.exec("CREATE INDEX refs_place ON refs (book, chapter, end_chapter)");
+    db.exec("CREATE INDEX refs_line ON refs (line, ord)");
+    db.exec("CREATE INDEX lines_topic ON lines (topic, rank)");
+    db.exec("CREATE INDEX topics_size ON topics (size DESC)");
+    writeModuleInfo(db, d, {{"source", swordModule_ + " " + sword_->configEntry(swordModule_, "Version")}});
+  });
+  db.close();
+  return d;
+}
+
+}  // namespace tarvene::library
