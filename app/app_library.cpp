@@ -137,6 +137,7 @@ void listSeams(AppComposition& app) {
   NoteLinks& notes = noteLinks();
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
+  app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
 
   HomeUpdateLink& update = homeUpdateLink();
   app.seam(update);

@@ -147,6 +147,16 @@ TEST_F(HomeFrameTest, PushedPagesCoverTheShortcuts) {
   EXPECT_EQ(frame->pushedCount(), 0);
 }
 
+TEST_F(HomeFrameTest, CtrlNStartsANoteOverPushedPagesToo) {
+  auto frame = makeFrame(1200);
+  press(*frame, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(frame->pushedCount(), 1);
+  press(*frame, Qt::Key_F1);
+  EXPECT_EQ(frame->pushedCount(), 1) << "other shortcuts stay covered";
+  press(*frame, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(frame->pushedCount(), 2);
+}
+
 TEST_F(HomeFrameTest, AltLeftStepsBackAcrossBooks) {
   reader->chapters = {{1, 50}, {2, 40}};
   auto frame = makeFrame(1200);
