@@ -138,6 +138,7 @@ void listSeams(AppComposition& app) {
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
   app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
+  app.need("NoteLinks.notesPage", notes.notesPage);
 
   HomeUpdateLink& update = homeUpdateLink();
   app.seam(update);
@@ -199,6 +200,7 @@ void listSeams(AppComposition& app) {
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
+        std::pair{Section::notes, "section page notes"},
         std::pair{Section::library, "section page library"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }

@@ -1,5 +1,5 @@
-// Fills the home frame's new-note destination from the notes seam: the editor
-// on a new note, left empty while the notes screens are not part of the build.
+// Fills the home frame's new-note destination and its notes section from the
+// notes seam: the editor on a new note and the list of all notes.
 #include <QString>
 #include <memory>
 
@@ -15,6 +15,10 @@ void linkHomeToNotes() {
                                                         const QString&) -> QWidget* {
     const auto& editor = noteLinks().noteEditorPage;
     return editor ? editor(*c, initNote()) : nullptr;
+  };
+  sectionPageFactories()[Section::notes] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    const auto& page = noteLinks().notesPage;
+    return page ? page(*c, false) : nullptr;
   };
 }
 

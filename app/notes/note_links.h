@@ -23,6 +23,8 @@ struct NoteLinks {
   std::function<void(QWidget* context, AppController& controller, const QString& passage)> appendToChosenNote;
   // The full-page editor on one note.
   std::function<QWidget*(AppController& controller, const Note& note)> noteEditorPage;
+  // The list of all notes; `withBack` when it is pushed over another page.
+  std::function<QWidget*(AppController& controller, bool withBack)> notesPage;
 };
 
 inline NoteLinks& noteLinks() {

@@ -3,6 +3,7 @@
 #include "core/error_hooks.h"
 #include "notes/note_links.h"
 #include "notes/ui/note_editor_page.h"
+#include "notes/ui/notes_page.h"
 #include "notes/verses_into_notes.h"
 
 namespace tarvene {
@@ -13,6 +14,9 @@ void setUpNotes() {
   };
   noteLinks().noteEditorPage = [](AppController& controller, const Note& note) -> QWidget* {
     return new NoteEditorPage(controller, note);
+  };
+  noteLinks().notesPage = [](AppController& controller, bool withBack) -> QWidget* {
+    return new NotesPage(controller, withBack);
   };
 }
 

@@ -1,0 +1,272 @@
+#include "notes/ui/notes_page.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/chip.h"
+#include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
+#include "core/ui/theme.h"
+#include "notes/note_links.h"
+#include "notes/note_store.h"
+#include "notes/notes_list.h"
+#include "notes/ui/new_note_dialog.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    // A chip may be the sender of the click that rebuilds: it goes after the signal.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->setParent(nullptr);
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
+class NoteCard : public QFrame {
+ public:
+  NoteCard(const Note& note, int links, std::function<void()> open, QWidget* parent)
+      : QFrame(parent), open_(std::move(open)) {
+    setObjectName(QStringLiteral("note-card"));
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = currentTheme();
+    setStyleSheet(QStringLiteral("#note-card{background:%1;border-radius:12px;}").arg(cardSurfaceColor(theme).name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(4);
+    auto* title = new QLabel(this);
+    title->setObjectName(QStringLiteral("note-card-title"));
+    setTextRole(title, TextRole::titleMedium);
+    title->setText(title->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight, 760));
+    title->setToolTip(noteDisplayTitle(note));
+    column->addWidget(title);
+
+    QString preview = notePreview(note);
+    if (preview.isEmpty()) preview = localize("추가 텍스트 없음");
+    auto* second = new QLabel(this);
+    second->setObjectName(QStringLiteral("note-card-preview"));
+    second->setWordWrap(true);
+    second->setTextFormat(Qt::RichText);
+    setTextRole(second, TextRole::bodyMedium);
+    // Two lines at most: cut the preview to what two lines of the card hold.
+    const QFontMetrics metrics(second->font());
+    const QString cut = metrics.elidedText(preview, Qt::ElideRight, 2 * 720);
+    second->setText(QStringLiteral("<span style='color:%1'>%2</span>&nbsp;&nbsp;&nbsp;%3")
+                        .arg(theme.scheme.primary.name(), formatNoteDateTime(note.updated).toHtmlEscaped(),
+                             cut.toHtmlEscaped()));
+    second->setMaximumHeight(metrics.lineSpacing() * 2 + 4);
+    column->addWidget(second);
+
+    if (links > 0) {
+      auto* row = new QHBoxLayout;
+      auto* icon = new QLabel(this);
+      icon->setPixmap(iconPixmap(IconKind::bookmark, theme.secondaryInk(), 14));
+      auto* text = new QLabel(localize("이어진 구절 {0}곳", {QString::number(links)}), this);
+      text->setObjectName(QStringLiteral("note-card-links"));
+      setTextRole(text, TextRole::bodySmall);
+      row->addWidget(icon);
+      row->addWidget(text);
+      row->addStretch();
+      column->addLayout(row);
+    }
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QFrame::mouseReleaseEvent(event);
+    if (rect().contains(event->position().toPoint())) guarded(open_)();
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
+}  // namespace
+
+NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
+    : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("notes-page"));
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  if (withBack) {
+    auto* bar = new QHBoxLayout;
+    auto* back = new QToolButton(this);
+    back->setObjectName(QStringLiteral("back"));
+    back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
+    back->setAutoRaise(true);
+    connect(back, &QToolButton::clicked, this, guarded([this] { popPage(this); }));
+    bar->setContentsMargins(8, 8, 8, 0);
+    bar->addWidget(back);
+    bar->addStretch();
+    outer->addLayout(bar);
+  }
+
+  // Content at most 820 wide, centred.
+  auto* centre = new QHBoxLayout;
+  auto* content = new QWidget(this);
+  content->setMaximumWidth(820);
+  centre->addStretch();
+  centre->addWidget(content, 1);
+  centre->addStretch();
+  outer->addLayout(centre, 1);
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(16, 16, 16, 0);
+  column->setSpacing(12);
+
+  auto* heading = new QHBoxLayout;
+  auto* title = new QLabel(localize("노트"), content);
+  setTextRole(title, TextRole::headlineSmall);
+  auto* newNote = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), localize("새 노트"),
+                                  content);
+  newNote->setObjectName(QStringLiteral("new-note"));
+  setButtonStyle(newNote, "filled");
+  connect(newNote, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
+  heading->addWidget(title);
+  heading->addStretch();
+  heading->addWidget(newNote);
+  column->addLayout(heading);
+
+  auto* searchRow = new QHBoxLayout;
+  search_ = new QLineEdit(content);
+  search_->setObjectName(QStringLiteral("notes-search"));
+  search_->setPlaceholderText(localize("노트에서 찾기"));
+  search_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18), QLineEdit::LeadingPosition);
+  clear_ = new QToolButton(content);
+  clear_->setObjectName(QStringLiteral("notes-search-clear"));
+  clear_->setIcon(themedIcon(IconKind::close, currentTheme().secondaryInk(), 18));
+  clear_->setToolTip(localize("지우기"));
+  clear_->setAutoRaise(true);
+  connect(clear_, &QToolButton::clicked, this, guarded([this] { search_->clear(); }));
+  connect(search_, &QLineEdit::textChanged, this, guarded([this] { rebuild(); }));
+  searchRow->addWidget(search_, 1);
+  searchRow->addWidget(clear_);
+  column->addLayout(searchRow);
+
+  auto* tagScroll = new QScrollArea(content);
+  tagScroll->setObjectName(QStringLiteral("notes-tags"));
+  tagScroll->setFrameShape(QFrame::NoFrame);
+  tagScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  tagScroll->setWidgetResizable(true);
+  tagScroll->setFixedHeight(44);
+  tagRow_ = new QWidget;
+  auto* tagLayout = new QHBoxLayout(tagRow_);
+  tagLayout->setContentsMargins(0, 0, 0, 0);
+  tagScroll->setWidget(tagRow_);
+  column->addWidget(tagScroll);
+
+  auto* scroll = new QScrollArea(content);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* listHost = new QWidget;
+  list_ = new QVBoxLayout(listHost);
+  list_->setContentsMargins(0, 0, 0, 12);
+  list_->setSpacing(8);
+  scroll->setWidget(listHost);
+  column->addWidget(scroll, 1);
+
+  auto* bottom = new QFrame(this);
+  bottom->setObjectName(QStringLiteral("notes-bottom-bar"));
+  bottom->setStyleSheet(
+      QStringLiteral("#notes-bottom-bar{border-top:1px solid %1;}").arg(currentTheme().scheme.outlineVariant.name()));
+  auto* bottomRow = new QHBoxLayout(bottom);
+  bottomRow->setContentsMargins(24, 6, 24, 6);
+  count_ = new QLabel(bottom);
+  count_->setObjectName(QStringLiteral("notes-count"));
+  setTextRole(count_, TextRole::bodyMedium);
+  auto* newNote2 = new QPushButton(localize("새 노트"), bottom);
+  newNote2->setObjectName(QStringLiteral("new-note-bottom"));
+  setButtonStyle(newNote2, "text");
+  connect(newNote2, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
+  bottomRow->addWidget(count_);
+  bottomRow->addStretch();
+  bottomRow->addWidget(newNote2);
+  outer->addWidget(bottom);
+
+  connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
+  rebuild();
+}
+
+void NotesPage::selectTag(const std::optional<QString>& tag) {
+  selectedTag_ = tag;
+  rebuild();
+}
+
+void NotesPage::rebuild() {
+  clear_->setVisible(!search_->text().isEmpty());
+  NotesListing listing;
+  if (controller_.userDatabase) listing = buildNotesListing(*controller_.userDatabase, search_->text(), selectedTag_);
+  selectedTag_ = listing.selectedTag;
+
+  clearLayout(tagRow_->layout());
+  tagRow_->parentWidget()->parentWidget()->setVisible(!listing.tags.empty());
+  for (const auto& [tag, count] : listing.tags) {
+    auto* chip = new Chip(QStringLiteral("#%1 %2").arg(tag).arg(count), true, tagRow_);
+    chip->setObjectName(QStringLiteral("tag-chip"));
+    chip->setProperty("tag", tag);
+    chip->setChecked(selectedTag_ == tag);
+    const QString name = tag;
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, name] {
+              selectTag(selectedTag_ == name ? std::nullopt : std::optional<QString>(name));
+            }));
+    tagRow_->layout()->addWidget(chip);
+  }
+  static_cast<QHBoxLayout*>(tagRow_->layout())->addStretch();
+
+  clearLayout(list_);
+  if (listing.shown.empty()) {
+    auto* empty = new QWidget;
+    auto* column = new QVBoxLayout(empty);
+    column->setContentsMargins(0, 48, 0, 0);
+    auto* icon = new QLabel(empty);
+    icon->setPixmap(iconPixmap(IconKind::note, currentTheme().secondaryInk(), 48));
+    icon->setAlignment(Qt::AlignHCenter);
+    const bool filtering = !search_->text().isEmpty() || selectedTag_;
+    auto* text = new QLabel(filtering ? localize("찾는 말이 든 노트가 없습니다.")
+                                      : localize("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 "
+                                                 "3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."),
+                            empty);
+    text->setObjectName(QStringLiteral("notes-empty"));
+    text->setAlignment(Qt::AlignHCenter);
+    text->setWordWrap(true);
+    setTextRole(text, TextRole::bodyMedium);
+    column->addWidget(icon);
+    column->addWidget(text);
+    list_->addWidget(empty);
+  } else {
+    for (const Note& note : listing.shown) {
+      const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
+      list_->addWidget(new NoteCard(note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); }, nullptr));
+    }
+  }
+  list_->addStretch();
+  count_->setText(localize("노트 {0}개", {QString::number(listing.shown.size())}));
+}
+
+QCoro::Task<> NotesPage::createNewNote() {
+  QPointer<NotesPage> self(this);
+  auto dialog = showNewNoteDialog(this);
+  std::optional<Note> note = co_await std::move(dialog);
+  if (!note || !self || !self->isVisible()) co_return;
+  std::optional<Note> stored = saveNoteWithRefs(controller_, *note);
+  auto editor = openNoteEditor(this, controller_, stored ? *stored : *note);
+  co_await std::move(editor);
+}
+
+}  // namespace tarvene

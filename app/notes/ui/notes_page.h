@@ -1,0 +1,41 @@
+#pragma once
+// The list of all notes: search, #tag chips, a card per note and the ways to
+// start one. Rebuilt from the user database at every notification of the
+// controller and at every keystroke or tag pick.
+#include <QCoroTask>
+#include <QWidget>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tarvene {
+
+class AppController;
+
+class NotesPage : public QWidget {
+  Q_OBJECT
+ public:
+  // `withBack` when the page is pushed over another page.
+  explicit NotesPage(AppController& controller, bool withBack = false, QWidget* parent = nullptr);
+  void rebuild();
+  QLineEdit* searchField() const { return search_; }
+  const std::optional<QString>& selectedTag() const { return selectedTag_; }
+  void selectTag(const std::optional<QString>& tag);
+
+  // The new-note flow: the dialog, then the stored note (or the blank one) in the editor.
+  QCoro::Task<> createNewNote();
+
+ private:
+  AppController& controller_;
+  QLineEdit* search_ = nullptr;
+  QToolButton* clear_ = nullptr;
+  QWidget* tagRow_ = nullptr;
+  QVBoxLayout* list_ = nullptr;
+  QLabel* count_ = nullptr;
+  std::optional<QString> selectedTag_;
+};
+
+}  // namespace tarvene

@@ -1,0 +1,281 @@
+// The notes list: its tags, chips, counts and empty states; the new-note
+// dialog and its templates; the paper painter on rendered images.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTest>
+
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/theme.h"
+#include "notes/note_store.h"
+#include "notes/note_templates.h"
+#include "notes/notes_list.h"
+#include "notes/paper_style.h"
+#include "notes/ui/new_note_dialog.h"
+#include "notes/ui/note_editor_page.h"
+#include "notes/ui/notes_page.h"
+#include "notes_fixture.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+using test::noteTime;
+
+TEST(NoteTags, ExtractionTable) {
+  const std::vector<std::pair<QString, QStringList>> cases{
+      {"a#b", {}},
+      {"&#x", {}},
+      {"##x", {}},
+      {"_#x 1#x", {}},
+      {"#123", {}},
+      {"#1a", {"1a"}},
+      {"(#x", {"x"}},
+      {"#x_y, #x_y and #X", {"x_y", "X"}},
+      {"오늘 #설교 준비 #묵상노트", {"설교", "묵상노트"}},
+      {"말씀#설교", {}},
+      {"#", {}},
+      {"first\n#second", {"second"}},
+  };
+  for (const auto& [text, tags] : cases) EXPECT_EQ(extractNoteTags(text), tags) << text.toStdString();
+}
+
+TEST(NoteTemplates, BodiesAreByteExact) {
+  setUiLang(UiLang::ko);
+  const QDate day(2024, 3, 5);
+  EXPECT_EQ(noteTemplateBody(NoteTemplate::sermon, day),
+            QStringLiteral("설교 제목\n날짜 : 2024-03-05\n\n본문 말씀\n\n서론\n\n본론\n1. \n2. \n3. \n\n적용과 결론\n\n기도\n"));
+  EXPECT_EQ(noteTemplateBody(NoteTemplate::devotion, day),
+            QStringLiteral("본문 말씀\n\n관찰\n\n묵상\n\n적용과 결론\n\n기도\n"));
+  EXPECT_EQ(noteTemplateBody(NoteTemplate::study, day), QStringLiteral("학습 목표\n\n핵심 내용\n\n새 단어\n\n복습\n"));
+  EXPECT_EQ(noteTemplateBody(NoteTemplate::blank, day), QString());
+  setUiLang(UiLang::en);
+  EXPECT_EQ(noteTemplateBody(NoteTemplate::devotion, day),
+            QStringLiteral("Scripture\n\nObservation\n\nMeditation\n\nApplication and conclusion\n\nPrayer\n"));
+  setUiLang(UiLang::ko);
+}
+
+// The colour of the pixel nearest (x, y) of a painted canvas.
+QImage paintPaper(NotePaper paper, double spacing, double offset, double marginX, int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(Qt::magenta);
+  QPainter p(&image);
+  PaperPainter{&paperStyleOf(paper), spacing, offset, marginX, true}.paint(p, w, h);
+  return image;
+}
+
+bool isLine(const QImage& image, int x, int y, NotePaper paper) {
+  return image.pixelColor(x, y) != paperStyleOf(paper).background;
+}
+
+TEST(PaperPainter, RulesGridDotsAndMargin) {
+  // Rules at 12 and 24 only on a canvas 30 high.
+  QImage lined = paintPaper(NotePaper::lined, 12, 0, 0, 40, 30);
+  for (int y = 0; y < 30; ++y) EXPECT_EQ(isLine(lined, 20, y, NotePaper::lined), y == 12 || y == 24) << y;
+  EXPECT_EQ(lined.pixelColor(20, 12), paperStyleOf(NotePaper::lined).line);
+
+  // Grid: pitch 6, horizontal lines from 25 mod 6 = 1, vertical from 0.
+  QImage grid = paintPaper(NotePaper::grid, 12, 25, 0, 40, 40);
+  for (int y : {1, 7, 13, 19}) EXPECT_TRUE(isLine(grid, 3, y, NotePaper::grid)) << y;
+  EXPECT_FALSE(isLine(grid, 3, 4, NotePaper::grid));
+  for (int x : {0, 6, 12, 18}) EXPECT_TRUE(isLine(grid, x, 4, NotePaper::grid)) << x;
+  EXPECT_FALSE(isLine(grid, 3, 4, NotePaper::grid));
+  QImage negative = paintPaper(NotePaper::grid, 12, -25, 0, 40, 40);
+  EXPECT_TRUE(isLine(negative, 3, 5, NotePaper::grid));  // -25 mod 6 = 5
+
+  // Dots: rows 12, 24, 36, 48, columns 6, 14, 22, 30, 38, 46.
+  QImage dots = paintPaper(NotePaper::dots, 12, 0, 0, 50, 50);
+  for (int y : {12, 24, 36, 48})
+    for (int x : {6, 14, 22, 30, 38, 46}) EXPECT_TRUE(isLine(dots, x, y, NotePaper::dots)) << x << "," << y;
+  EXPECT_FALSE(isLine(dots, 10, 12, NotePaper::dots));
+  EXPECT_FALSE(isLine(dots, 6, 18, NotePaper::dots));
+
+  // The margin line is the legal pad's only, at the x given.
+  QImage legal = paintPaper(NotePaper::legal, 12, 0, 18, 60, 30);
+  EXPECT_EQ(legal.pixelColor(18, 5), kMarginLineColor);
+  for (NotePaper paper : kAllPapers) {
+    if (paper == NotePaper::legal) continue;
+    QImage image = paintPaper(paper, 12, 0, 18, 60, 30);
+    EXPECT_NE(image.pixelColor(18, 5), kMarginLineColor) << notePaperName(paper).toStdString();
+  }
+  // Plain draws only its fill.
+  QImage plain = paintPaper(NotePaper::plain, 12, 0, 18, 30, 30);
+  for (int y = 0; y < 30; ++y) EXPECT_FALSE(isLine(plain, 10, y, NotePaper::plain));
+}
+
+TEST(PaperPainter, RepaintsWhenThePaperOrTheGeometryChanges) {
+  const PaperPainter a{&paperStyleOf(NotePaper::lined), 12, 0, 18, true};
+  PaperPainter b = a;
+  b.fillBackground = false;
+  EXPECT_FALSE(b.shouldRepaint(a));
+  b.style = &paperStyleOf(NotePaper::legal);
+  EXPECT_TRUE(b.shouldRepaint(a));
+  PaperPainter c = a;
+  c.lineSpacing = std::nan("");
+  EXPECT_TRUE(c.shouldRepaint(a));
+  EXPECT_TRUE(c.shouldRepaint(c));
+}
+
+TEST(NewNoteDialogLook, Screenshots) {
+  for (auto brightness : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(brightness));
+    NewNoteDialog dialog;
+    dialog.setTemplate(NoteTemplate::sermon);
+    dialog.setPaper(NotePaper::legal);
+    test::grabScreenshot(dialog, brightness == Brightness::dark ? QStringLiteral("new-note-dialog-dark")
+                                                                : QStringLiteral("new-note-dialog-light"));
+  }
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+class NotesPageTest : public test::NotesTest {
+ protected:
+  Note store(const QString& title, const QString& body, int day) {
+    clock->setNow(noteTime(day));
+    Note note = initNote();
+    note.title = title;
+    note.body = body;
+    return *saveNoteWithRefs(*controller, note);
+  }
+  static QStringList chips(NotesPage& page) {
+    QStringList out;
+    for (auto* chip : page.findChildren<QAbstractButton*>(QStringLiteral("tag-chip"))) out << chip->text();
+    return out;
+  }
+  static QString text(NotesPage& page, const char* name) {
+    auto* label = page.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QString();
+  }
+};
+
+TEST_F(NotesPageTest, ChipsCountAllNotesWhileTheBarCountsTheShownOnes) {
+  setUiLang(UiLang::ko);
+  store("설교 #설교", "요 3:16 #설교 again #은혜", 1);
+  store("", "묵상 #설교\n둘째 줄", 2);
+  store("Plain", "nothing here", 3);
+  NotesPage page(*controller);
+  EXPECT_EQ(chips(page), (QStringList{"#설교 2", "#은혜 1"}));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 3개"));
+  EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("note-card")).size(), 3);
+
+  page.selectTag(QStringLiteral("설교"));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 2개"));
+  EXPECT_EQ(chips(page), (QStringList{"#설교 2", "#은혜 1"}));
+  page.searchField()->setText(QStringLiteral("묵상"));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 1개"));
+  EXPECT_EQ(chips(page), (QStringList{"#설교 2", "#은혜 1"}));
+  // The linked note shows its verse count; the untitled one its second line.
+  page.searchField()->clear();
+  page.selectTag(std::nullopt);
+  EXPECT_TRUE(page.findChild<QLabel*>(QStringLiteral("note-card-links")));
+  EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("note-card-links"))->text(), QStringLiteral("이어진 구절 1곳"));
+  page.resize(900, 640);
+  test::grabScreenshot(page, QStringLiteral("notes-page-tags-light"));
+  applyTheme(buildAppTheme(Brightness::dark));
+  NotesPage dark(*controller);
+  dark.resize(900, 640);
+  test::grabScreenshot(dark, QStringLiteral("notes-page-tags-dark"));
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+TEST_F(NotesPageTest, ASelectedTagThatVanishesIsCleared) {
+  Note note = store("t", "#gone", 1);
+  store("u", "other", 2);
+  NotesPage page(*controller);
+  page.selectTag(QStringLiteral("gone"));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 1개"));
+  note.body = QStringLiteral("no tag now");
+  saveNoteWithRefs(*controller, note);  // the controller notifies: the page rebuilds
+  EXPECT_EQ(page.selectedTag(), std::nullopt);
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 2개"));
+}
+
+TEST_F(NotesPageTest, EmptyStates) {
+  setUiLang(UiLang::ko);
+  NotesPage page(*controller);
+  EXPECT_EQ(text(page, "notes-empty"),
+            QStringLiteral("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 3:16\"처럼 쓰면 그 절과 "
+                           "이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."));
+  // Blanks only: no notes at all still gives the no-match text.
+  page.searchField()->setText(QStringLiteral("  "));
+  EXPECT_EQ(text(page, "notes-empty"), QStringLiteral("찾는 말이 든 노트가 없습니다."));
+  store("one", "body", 1);
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 1개"));  // blanks list every note
+  page.searchField()->setText(QStringLiteral("zzz"));
+  EXPECT_EQ(text(page, "notes-empty"), QStringLiteral("찾는 말이 든 노트가 없습니다."));
+}
+
+TEST_F(NotesPageTest, PreviewOfAnUntitledOneLineNote) {
+  Note note = initNote();
+  note.body = QStringLiteral("  only line  ");
+  EXPECT_EQ(notePreview(note), QString());
+  note.body = QStringLiteral("first\nsecond\nthird");
+  EXPECT_EQ(notePreview(note), QStringLiteral("second third"));
+  note.title = QStringLiteral("T");
+  EXPECT_EQ(notePreview(note), QStringLiteral("first second third"));
+}
+
+NewNoteDialog* openDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<NewNoteDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+NoteEditorPage* openEditor() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* e = qobject_cast<NoteEditorPage*>(w)) return e;
+  return nullptr;
+}
+
+TEST_F(NotesPageTest, ABlankTemplateStoresNothingAndOpensTheEditor) {
+  NotesPage page(*controller);
+  page.show();
+  spawn(page.createNewNote());
+  ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
+  NewNoteDialog* dialog = openDialog();
+  EXPECT_EQ(dialog->chosenPaper(), NotePaper::lined);
+  EXPECT_EQ(dialog->chosenTemplate(), NoteTemplate::blank);
+  QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("create-note")), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return openEditor() != nullptr; }));
+  EXPECT_EQ(count("notes"), 0);
+  delete openEditor();
+}
+
+TEST_F(NotesPageTest, ADevotionNoteIsStoredWithItsHeadingsAndPaper) {
+  setUiLang(UiLang::ko);
+  NotesPage page(*controller);
+  page.show();
+  spawn(page.createNewNote());
+  ASSERT_TRUE(test::waitUntil([] { return openDialog() != nullptr; }));
+  NewNoteDialog* dialog = openDialog();
+  QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("template-devotion")), Qt::LeftButton);
+  QTest::mouseClick(dialog->findChild<QWidget*>(QStringLiteral("new-paper-kraft")), Qt::LeftButton);
+  EXPECT_EQ(dialog->chosenPaper(), NotePaper::kraft);
+  QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("create-note")), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return openEditor() != nullptr; }));
+  const auto notes = db().listNotes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].body, QStringLiteral("본문 말씀\n\n관찰\n\n묵상\n\n적용과 결론\n\n기도\n"));
+  EXPECT_EQ(notes[0].look.paper, NotePaper::kraft);
+  EXPECT_EQ(notes[0].look.size, 17);
+  EXPECT_EQ(notes[0].look.lineSpacing, 1.7);
+  delete openEditor();
+}
+
+TEST_F(NotesPageTest, ASermonNoteCarriesTodaysDate) {
+  setUiLang(UiLang::ko);
+  clock->setNow(QDateTime(QDate(2024, 3, 5), QTime(23, 30), Qt::LocalTime));
+  const Note note = createNoteFromTemplate(QStringLiteral(" Title "), NoteTemplate::sermon, NotePaper::grid);
+  EXPECT_EQ(note.title, QStringLiteral(" Title "));
+  EXPECT_TRUE(note.body.startsWith(QStringLiteral("설교 제목\n날짜 : 2024-03-05\n")));
+  EXPECT_EQ(note.look.paper, NotePaper::grid);
+}
+
+}  // namespace
+}  // namespace tarvene
