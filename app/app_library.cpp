@@ -183,7 +183,8 @@ void listSeams(AppComposition& app) {
   auto& destinations = destinationFactories();
   app.seam(destinations);
   for (const auto& [destination, name] :
-       {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"}}) {
+       {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
+        std::pair{HomeDestination::bookPage, "destination bookPage"}}) {
     app.need(name,
              [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
   }

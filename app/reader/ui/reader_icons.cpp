@@ -178,6 +178,65 @@ void draw(QPainter& p, ReaderIcon icon, const QColor& c) {
       p.drawPolyline(QPolygonF({QPointF(9, 6.5), QPointF(9, 3.5), QPointF(15, 3.5), QPointF(15, 6.5)}));
       p.drawPolyline(QPolygonF({QPointF(6, 6.5), QPointF(7, 20.5), QPointF(17, 20.5), QPointF(18, 6.5)}));
       break;
+    case ReaderIcon::hand: {
+      // A raised open hand: four fingers, the thumb, the palm.
+      QPainterPath path;
+      path.moveTo(7, 13);
+      path.lineTo(7, 6.5);
+      path.moveTo(10, 11.5);
+      path.lineTo(10, 4);
+      path.moveTo(13, 11.5);
+      path.lineTo(13, 4.5);
+      path.moveTo(16, 12);
+      path.lineTo(16, 6.5);
+      p.drawPath(path);
+      QPainterPath palm;
+      palm.moveTo(7, 12);
+      palm.lineTo(7, 15.5);
+      palm.cubicTo(7, 19, 9.5, 21, 12.5, 21);
+      palm.cubicTo(16, 21, 18.5, 18.5, 19, 15.5);
+      palm.lineTo(20, 11.5);
+      palm.cubicTo(20.3, 10.3, 18.8, 9.6, 18, 10.6);
+      palm.lineTo(16, 13.5);
+      palm.moveTo(16, 12);
+      palm.lineTo(16, 15);
+      p.drawPath(palm);
+      break;
+    }
+    case ReaderIcon::pencilFilled:
+      fill();
+      p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(16, 4.5), QPointF(19.5, 8), QPointF(8.5, 19)}));
+      break;
+    case ReaderIcon::sparkles: {
+      fill();
+      const auto star = [&](QPointF c, double r) {
+        const double k = r * 0.28;
+        p.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(k, -k), c + QPointF(r, 0), c + QPointF(k, k),
+                                 c + QPointF(0, r), c + QPointF(-k, k), c + QPointF(-r, 0), c + QPointF(-k, -k)}));
+      };
+      star(QPointF(10, 13), 7);
+      star(QPointF(18, 6), 3.5);
+      star(QPointF(18.5, 18), 2.5);
+      break;
+    }
+    case ReaderIcon::undo: {
+      // An anticlockwise u-turn: the arrow head at the left end.
+      QPainterPath path;
+      path.moveTo(19, 19);
+      path.lineTo(19, 12);
+      path.cubicTo(19, 8.5, 16.5, 6.5, 13, 6.5);
+      path.lineTo(5.5, 6.5);
+      p.drawPath(path);
+      p.drawPolyline(QPolygonF({QPointF(9, 3), QPointF(5.5, 6.5), QPointF(9, 10)}));
+      break;
+    }
+    case ReaderIcon::textSize:
+      // A large and a small letter T.
+      p.drawLine(QPointF(3, 5), QPointF(14, 5));
+      p.drawLine(QPointF(8.5, 5), QPointF(8.5, 19));
+      p.drawLine(QPointF(13, 11), QPointF(21, 11));
+      p.drawLine(QPointF(17, 11), QPointF(17, 19));
+      break;
   }
 }
 

@@ -377,6 +377,9 @@ QWidget* ReaderPage::buildAppBar() {
         }
         b->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(b);
+        QAction* bookView = menu->addAction(localize("책 모양으로 보기"));
+        bookView->setObjectName(QStringLiteral("menu-book-view"));
+        connect(bookView, &QAction::triggered, this, guarded([this] { openPage(this, makeBookPageView(*controller_)); }));
         QAction* stickies = menu->addAction(localize("포스트잇 모아 보기"));
         stickies->setObjectName(QStringLiteral("menu-stickies"));
         connect(stickies, &QAction::triggered, this, guarded([this] {

@@ -11,6 +11,7 @@
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "original/original_links.h"
+#include "reader/bookpage/book_page_view.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
 #include "search/search_links.h"
@@ -27,10 +28,7 @@ QWidget* makeVersionComparePage(AppController& controller, int book, int chapter
   return placeholderScreen(localize("역본 비교"));
 }
 
-QWidget* makeBookPageView(AppController& controller) {
-  Q_UNUSED(controller);
-  return placeholderScreen(localize("책 보기"));
-}
+QWidget* makeBookPageView(AppController& controller) { return new BookPageView(controller); }
 
 QWidget* makeCommentaryPage(AppController& controller) {
   if (const auto& pane = studyLinks().commentaryPane)
