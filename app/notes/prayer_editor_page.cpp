@@ -8,7 +8,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
+#include <functional>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -34,6 +37,58 @@ namespace tarvene {
 namespace {
 
 const QString kGroups[3] = {QStringLiteral("situation"), QStringLiteral("season"), QStringLiteral("other")};
+
+// The bar's and buttons' glyphs, drawn in the ink of the theme.
+QIcon drawnIcon(const QColor& color, const std::function<void(QPainter&)>& draw) {
+  QPixmap pixmap(44, 44);
+  pixmap.setDevicePixelRatio(2.0);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  draw(p);
+  return QIcon(pixmap);
+}
+
+QIcon printerIcon(const QColor& c) {
+  return drawnIcon(c, [&](QPainter& p) {
+    p.drawRect(QRectF(7, 3, 8, 5));
+    p.drawRoundedRect(QRectF(3, 8, 16, 8), 2, 2);
+    p.setBrush(c);
+    p.drawRect(QRectF(7, 13, 8, 6));
+  });
+}
+
+QIcon trashIcon(const QColor& c) {
+  return drawnIcon(c, [&](QPainter& p) {
+    p.drawLine(QPointF(4, 6), QPointF(18, 6));
+    p.drawLine(QPointF(9, 3.5), QPointF(13, 3.5));
+    p.drawRoundedRect(QRectF(6, 6, 10, 13), 1.5, 1.5);
+    p.drawLine(QPointF(9.5, 9), QPointF(9.5, 16));
+    p.drawLine(QPointF(12.5, 9), QPointF(12.5, 16));
+  });
+}
+
+QIcon clipIcon(const QColor& c) {
+  return drawnIcon(c, [&](QPainter& p) {
+    QPainterPath path;
+    path.moveTo(14, 7);
+    path.lineTo(14, 15);
+    path.arcTo(QRectF(8, 12, 6, 6), 0, -180);
+    path.lineTo(8, 5);
+    path.arcTo(QRectF(8, 2, 4, 4), 180, -180);
+    path.lineTo(12, 14);
+    p.drawPath(path);
+  });
+}
+
+QIcon saveIcon(const QColor& c) {
+  return drawnIcon(c, [&](QPainter& p) {
+    p.drawRoundedRect(QRectF(3.5, 3.5, 15, 15), 2, 2);
+    p.drawRect(QRectF(7, 3.5, 8, 5));
+    p.drawRect(QRectF(6.5, 12, 9, 6.5));
+  });
+}
 
 QString saveFailedText() { return localize("기도문을 저장하지 못했습니다. 다시 시도해 주세요."); }
 
@@ -101,14 +156,17 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   bar->addWidget(barTitle_, 1);
   auto* print = new QToolButton(this);
   print->setObjectName(QStringLiteral("print-prayer"));
-  print->setText(QStringLiteral("⎙"));
+  const QColor ink = currentTheme().ink();
+  print->setIcon(printerIcon(ink));
+  print->setIconSize(QSize(22, 22));
   print->setToolTip(localize("인쇄 / PDF 저장"));
   print->setAutoRaise(true);
   connect(print, &QToolButton::clicked, this, guarded([this] { printPrayer(); }));
   bar->addWidget(print);
   delete_ = new QToolButton(this);
   delete_->setObjectName(QStringLiteral("delete-prayer"));
-  delete_->setText(QStringLiteral("🗑"));
+  delete_->setIcon(trashIcon(ink));
+  delete_->setIconSize(QSize(22, 22));
   delete_->setToolTip(localize("삭제"));
   delete_->setAutoRaise(true);
   connect(delete_, &QToolButton::clicked, this, guarded([this] { spawn(confirmDeletePrayer()); }));
@@ -216,7 +274,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
             setCurrentLanguage(otherLanguages_->itemData(index).toString());
           }));
   languageFlow->addWidget(otherLanguages_);
-  auto* import = new QPushButton(QStringLiteral("📎 ") + localize("텍스트 파일 가져오기"), languageRow);
+  auto* import = new QPushButton(clipIcon(currentTheme().scheme.primary), localize("텍스트 파일 가져오기"), languageRow);
   import->setObjectName(QStringLiteral("prayer-import-text"));
   setButtonStyle(import, "outlined");
   connect(import, &QPushButton::clicked, this, guarded([this] { importPrayerText(); }));
@@ -246,7 +304,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   statusLine_->setWordWrap(true);
   setTextRole(statusLine_, TextRole::bodySmall);
   column->addWidget(statusLine_);
-  auto* saveButton = new QPushButton(QStringLiteral("💾 ") + localize("기도문 저장"), columnWidget);
+  auto* saveButton = new QPushButton(saveIcon(currentTheme().scheme.onPrimary), localize("기도문 저장"), columnWidget);
   saveButton->setObjectName(QStringLiteral("save-prayer-form"));
   setButtonStyle(saveButton, "filled");
   connect(saveButton, &QPushButton::clicked, this, guarded([this] { savePrayerForm(); }));
@@ -293,7 +351,7 @@ void PrayerEditorPage::setCurrentLanguage(const QString& code) {
   language_ = code;
   QPlainTextEdit* field = languageField(code);
   textStack_->setCurrentWidget(field);
-  textLabel_->setText(prayerLanguageLabel(code) + QStringLiteral(" · ") + localize("기도문"));
+  textLabel_->setText(prayerLanguageLabel(code) + QStringLiteral(" · ") + localizeIn(QStringLiteral("prayer-text"), QStringLiteral("기도문")));
   const auto& languages = prayerLanguages();
   for (int i = 0; i < 3; ++i) languageChips_[i]->setChecked(languages[i].code == code);
   const int other = otherLanguages_->findData(code);
