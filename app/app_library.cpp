@@ -28,6 +28,8 @@
 #include "reader/ui/version_switching.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
+#include "study/study_links.h"
+#include "study/study_setup.h"
 #include "sync/sync_service.h"
 #include "userdb/backup_actions.h"
 #include "userdb/open_user_database.h"
@@ -51,6 +53,8 @@ const std::vector<AppSetUp>& appSetUps() {
       // Notes: putting verses into a note from the reader and the home cards;
       // the prayer store the user database attaches when it opens.
       {"notes", [](AppComposition&) { setUpNotes(); }},
+      // The verse study pane beside the reader's text and on its own page.
+      {"study", linkStudy},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
@@ -64,7 +68,8 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to subsystems not built yet (notes, study, original,
+// Entries left out belong to subsystems not built yet (notes, the study pane's
+// summaries, atlas and commentary page, original,
 // the forced update, the welcome page): their screens stay hidden without them.
 void listSeams(AppComposition& app) {
   StartupServices& startup = startupServices();
@@ -126,6 +131,8 @@ void listSeams(AppComposition& app) {
   ReaderHost& host = readerHost();
   app.seam(host);
   app.need("ReaderHost.welcomePage", host.welcomePage);
+  app.need("ReaderHost.aboutPage", host.aboutPage);
+  app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
@@ -166,6 +173,10 @@ void listSeams(AppComposition& app) {
   VersionSwitchingHooks& versions = versionSwitchingHooks();
   app.seam(versions);
   app.need("VersionSwitchingHooks.findVersion", versions.findVersion);
+
+  StudyLinks& study = studyLinks();
+  app.seam(study);
+  app.need("StudyLinks.studyPane", study.studyPane);
 
   SearchLinks& search = searchLinks();
   app.seam(search);
