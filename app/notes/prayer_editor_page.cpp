@@ -451,7 +451,6 @@ bool PrayerEditorPage::savePrayerForm() {
 
 void PrayerEditorPage::closeAfterFrame() {
   leavingAllowed_ = true;
-  Q_EMIT leaving();
   QTimer::singleShot(0, this, guarded([this] { popPage(this); }));
 }
 

@@ -44,10 +44,6 @@ class PrayerEditorPage : public QWidget {
   void importPrayerText();
   void printPrayer();
 
- Q_SIGNALS:
-  // The page is about to close itself (the list re-reads the store).
-  void leaving();
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 

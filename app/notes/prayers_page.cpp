@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -95,10 +97,12 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
   setObjectName(QStringLiteral("prayers-page"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = scroll_ = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   outer->addWidget(scroll);
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this] { buildMoreCards(); }));
+  connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, guarded([this] { buildMoreCards(); }));
   auto* holder = new QWidget;
   auto* centre = new QHBoxLayout(holder);
   centre->setContentsMargins(20, 16, 20, 24);
@@ -270,8 +274,27 @@ void PrayersPage::buildBody(QVBoxLayout* column) {
     setTextRole(empty, TextRole::bodyMedium);
     column->addWidget(empty);
   }
-  for (const Prayer& p : listing.shown) {
-    column->addWidget(new PrayerCard(
+  cards_ = new QVBoxLayout;
+  cards_->setContentsMargins(0, 0, 0, 0);
+  cards_->setSpacing(10);
+  column->addLayout(cards_);
+  shown_ = listing.shown;
+  built_ = 0;
+  buildMoreCards();
+}
+
+void PrayersPage::buildMoreCards() {
+  // A first screenful, then more whenever the end comes within a screen of the view.
+  constexpr size_t kBatch = 24;
+  if (built_ >= shown_.size()) return;
+  if (built_ > 0) {
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() < bar->maximum() - scroll_->viewport()->height()) return;
+  }
+  const size_t end = std::min(shown_.size(), built_ + kBatch);
+  for (; built_ < end; ++built_) {
+    const Prayer& p = shown_[built_];
+    cards_->addWidget(new PrayerCard(
         p, [this, p] { openPrayerEditor(p); }, [this, p] { togglePrayerFavorite(p); }, body_));
   }
 }

@@ -4,10 +4,12 @@
 // sorted; opens the prayer editor and marks favourites in place.
 #include <QWidget>
 #include <optional>
+#include <vector>
 
 #include "notes/prayer_forms.h"
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -28,6 +30,8 @@ class PrayersPage : public QWidget {
 
  private:
   void buildBody(QVBoxLayout* column);
+  // Adds the next cards while the end of the list is near the view.
+  void buildMoreCards();
   void setGroupFilter(const QString& group);
 
   AppController& controller_;
@@ -35,6 +39,10 @@ class PrayersPage : public QWidget {
   QLineEdit* search_ = nullptr;
   QWidget* body_ = nullptr;
   QVBoxLayout* bodyHolder_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* cards_ = nullptr;
+  std::vector<Prayer> shown_;
+  size_t built_ = 0;
 };
 
 }  // namespace tarvene

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -254,6 +257,24 @@ TEST_F(PrayerScreensTest, TheStarMovesACardToTheTop) {
   EXPECT_EQ(store().listPrayers().front().uid, QStringLiteral("old"));
   auto* star = find<QToolButton>(find<QWidget>(page, QStringLiteral("prayer-old")), QStringLiteral("prayer-star"));
   EXPECT_EQ(star->text(), QStringLiteral("★"));
+}
+
+TEST_F(PrayerScreensTest, CardsAreBuiltAsTheyScrollIntoView) {
+  for (int i = 0; i < 60; ++i)
+    store().savePrayer(makePrayer(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("기도 %1").arg(i),
+                                  utc(1, 0) + i));
+  PrayersPage* page = listPage();
+  test::settle();
+  auto cards = [&] { return page->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^prayer-p\\d+$"))).size(); };
+  const auto first = cards();
+  EXPECT_LT(first, 60);
+  EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-count"))->text(), QStringLiteral("기도문 60개"));
+  auto* bar = page->findChild<QScrollArea*>()->verticalScrollBar();
+  for (int i = 0; i < 10 && cards() < 60; ++i) {
+    bar->setValue(bar->maximum());
+    test::settle();
+  }
+  EXPECT_EQ(cards(), 60);
 }
 
 TEST_F(PrayerScreensTest, TheEditorOpensOnTheFirstLanguageWithText) {
