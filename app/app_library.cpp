@@ -18,6 +18,7 @@
 #include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
+#include "home/study_tools.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_manager_links.h"
 #include "modules/manager/modules_setup.h"
@@ -146,6 +147,7 @@ void listSeams(AppComposition& app) {
   HomeCardsLink& cards = homeCardsLink();
   app.seam(cards);
   app.need("HomeCardsLink.installedCount", cards.installedCount);
+  app.need("HomeCardsLink.hasOriginalTextBible", cards.hasOriginalTextBible);
 
   HomeReaderLink& reader = homeReaderLink();
   app.seam(reader);
@@ -181,6 +183,16 @@ void listSeams(AppComposition& app) {
   SearchLinks& search = searchLinks();
   app.seam(search);
   app.need("SearchLinks.searchPage", search.searchPage);
+  app.need("SearchLinks.studyTools", search.studyTools);
+
+  // The study tools' screens: only the screen-set sheet and the reader's
+  // place and original-language lookup are built; the other screens' entries
+  // stay empty and their tools hidden until those screens land.
+  StudyToolScreens& tools = studyToolScreens();
+  app.seam(tools);
+  app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
+  app.need("StudyToolScreens.comparePlace", tools.comparePlace);
+  app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
   app.seam(sections);
@@ -195,7 +207,8 @@ void listSeams(AppComposition& app) {
   app.seam(destinations);
   for (const auto& [destination, name] :
        {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
-        std::pair{HomeDestination::bookPage, "destination bookPage"}}) {
+        std::pair{HomeDestination::bookPage, "destination bookPage"},
+        std::pair{HomeDestination::help, "destination help"}}) {
     app.need(name,
              [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
   }
