@@ -51,7 +51,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"reader", linkReader},
       // The search page the reader pushes.
       {"search", linkSearch},
-      // Notes: putting verses into a note from the reader and the home cards.
+      // Notes: putting verses into a note from the reader and the home cards;
+      // the prayer store the user database attaches when it opens.
       {"notes", [](AppComposition&) { setUpNotes(); }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
@@ -199,7 +200,8 @@ void listSeams(AppComposition& app) {
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
-        std::pair{Section::library, "section page library"}}) {
+        std::pair{Section::library, "section page library"},
+        std::pair{Section::prayers, "section page prayers"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();
