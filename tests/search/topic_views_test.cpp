@@ -345,6 +345,16 @@ TEST_F(TopicViewsTest, VerseTopicsAreOneChipPerTopicWithItsBestLineAndAtMostTen)
   EXPECT_EQ(page->title(), "THRICE");
   auto* heading = page->findChild<QLabel*>("topic-context-heading");
   ASSERT_TRUE(heading);  // all three lines contain 5:17
+  // In the reader's verse sheet, a chip closes the sheet before the page opens.
+  QWidget window;
+  window.resize(600, 700);
+  window.show();
+  auto* inSheet = new VerseTopicList(app(), 43, 5, 17);
+  QPointer<BottomSheet> sheet = BottomSheet::open(&window, inSheet);
+  inSheet->findChildren<QPushButton*>("verse-topic-chip")[1]->click();
+  EXPECT_TRUE(!sheet || !sheet->isVisible());
+  ASSERT_EQ(stack.pages.size(), 2u);
+  EXPECT_EQ(qobject_cast<TopicPage*>(stack.pages[1])->title(), "ONCE");
 }
 
 TEST_F(TopicViewsTest, TheMissingNoticeOpensTheModuleManager) {
@@ -512,6 +522,13 @@ TEST_F(BundledTopicViews, TheScreenSearchesAtEachKeystrokeAndShowsTheTopicBeside
   const int prayer = page.detailView()->topicId();
   EXPECT_EQ(page.selectedTopic(), prayer);
   EXPECT_TRUE(stack.pages.empty());
+  // A notification of the controller keeps the open topic's lines as they are.
+  auto* firstLine = page.detailView()->findChildren<TopicLineView*>().front();
+  firstLine->setExpanded(true);
+  controller->notifyListeners();
+  QApplication::processEvents();
+  ASSERT_TRUE(page.detailView());
+  EXPECT_TRUE(page.detailView()->findChildren<TopicLineView*>().front()->expanded());
   page.field()->setText("zzzz no such topic");
   EXPECT_TRUE(page.topics().empty());
   EXPECT_TRUE(page.findChild<QLabel*>("topic-list-empty")->isVisible());

@@ -319,6 +319,7 @@ RefPreview::RefPreview(AppController& app, const TopicRef& ref, int max, QWidget
     body_->setText(html);
   }
   column->addWidget(body_);
+  column->addStretch(1);
 }
 
 QString RefPreview::plainText() const {
@@ -370,6 +371,7 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* preview = new RefPreview(app, ref, 40);
     scroll->setWidget(preview);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     scroll->setFixedWidth(520);
     scroll->setMinimumHeight(std::min(420, preview->sizeHint().height() + 8));
     column->addWidget(scroll, 1);
@@ -402,6 +404,7 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* preview = new RefPreview(app, ref, 40);
   scroll->setWidget(preview);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
   const int windowHeight = context ? context->window()->height() : 600;
   scroll->setMinimumHeight(std::min(static_cast<int>(windowHeight * 0.75) - 90, preview->sizeHint().height() + 8));
   column->addWidget(scroll, 1);
@@ -798,7 +801,16 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
     const int id = hit.topic.id;
     AppController* appPtr = &app;
     connect(chip, &QPushButton::clicked, this, guarded([this, appPtr, id, book, chapter, verse] {
-              openTopicPage(this, *appPtr, id, ContextVerse{book, chapter, verse});
+              // The verse sheet that holds the list closes first, as its other actions do.
+              QWidget* anchor = this;
+              for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+                  anchor = sheet->parentWidget() ? sheet->parentWidget() : this;
+                  sheet->dismiss(true);
+                  break;
+                }
+              }
+              openTopicPage(anchor, *appPtr, id, ContextVerse{book, chapter, verse});
             }));
     flow->addWidget(chip);
   }

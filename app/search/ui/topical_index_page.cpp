@@ -184,21 +184,27 @@ TopicalIndexPage::TopicalIndexPage(AppController& app, const QString& query, QWi
 TopicView* TopicalIndexPage::detailView() const { return qobject_cast<TopicView*>(detail_.data()); }
 
 void TopicalIndexPage::refresh() {
-  bool installed = false;
+  std::shared_ptr<TopicalIndex> index;
+  bool failed = false;
   try {
-    installed = openTopicalIndex(app_) != nullptr;
+    index = openTopicalIndex(app_);
   } catch (const std::exception&) {
-    // An index that cannot be opened reports itself in the list pane.
-    installed = true;
+    failed = true;  // the list pane reports it
   }
+  const bool installed = index || failed;
   stack_->setCurrentWidget(installed ? content_ : notice_);
   if (!installed) {
+    shownIndex_.reset();
     detailShown_.reset();
     return;
   }
   applyWidth();
+  // Other notifications (the reader moving on, a setting) keep the list's
+  // scroll and the open topic's lines as they are.
+  if (!failed && !shownIndex_.owner_before(index) && !index.owner_before(shownIndex_) && !shownIndex_.expired()) return;
+  shownIndex_ = index;
   refreshList();
-  detailShown_.reset();  // the index may be another one now: rebuild the topic
+  detailShown_.reset();
   refreshDetail();
 }
 

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace tarvene {
 
 class AppController;
 class TopicView;
+class TopicalIndex;
 
 class TopicalIndexPage : public QWidget {
   Q_OBJECT
@@ -66,6 +68,7 @@ class TopicalIndexPage : public QWidget {
   QLabel* errorLabel_ = nullptr;
   QListWidget* list_ = nullptr;
   std::vector<Topic> topics_;
+  std::weak_ptr<TopicalIndex> shownIndex_;  // the index the list and the topic were read from
   std::optional<int> selected_;
   std::optional<int> detailShown_;
   bool wide_ = false;
