@@ -111,6 +111,8 @@ class PageStack {
   ~PageStack() {
     readerHost() = saved_;
     for (QWidget* p : pages) delete p;
+    // Popped pages hold the test's controller: they go before it does.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   std::vector<QWidget*> pages;
 
@@ -157,6 +159,7 @@ class TopicViewsTest : public ::testing::Test {
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
     ASSERT_TRUE(openTopicalIndex(*controller));
   }
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   AppController& app() { return *controller; }
 
   static inline QTemporaryDir* installDir_ = nullptr;
@@ -463,6 +466,7 @@ class BundledTopicViews : public ::testing::Test {
     controller = test::bundledController(http, installDir_->path());
     prepareReader(*controller);
   }
+  void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   int topicId(const QString& name) {
     auto index = openTopicalIndex(*controller);
     const auto found = searchTopics(*index, name, 1);
