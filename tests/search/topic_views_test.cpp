@@ -24,6 +24,7 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/hover_card.h"
 #include "core/ui/theme.h"
+#include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
@@ -552,6 +553,38 @@ TEST_F(BundledTopicViews, TheScreenSearchesAtEachKeystrokeAndShowsTheTopicBeside
   page.list()->itemClicked(page.list()->item(0));
   ASSERT_EQ(stack.pages.size(), 1u);
   EXPECT_TRUE(qobject_cast<TopicPage*>(stack.pages[0]));
+}
+
+TEST(TopicalIndexScreenLifeCycle, RemovingTheIndexShowsTheNoticeAndInstallingItBringsTheListsBack) {
+  UiLanguage ui(UiLang::en);
+  QNetworkAccessManager http;
+  QTemporaryDir dir;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  ASSERT_TRUE(test::installBundled(*controller, {"topics-nave"}));
+  {
+    TopicalIndexPage page(*controller);
+    page.resize(1100, 700);
+    page.show();
+    ASSERT_EQ(page.topics().size(), 100u);
+    page.list()->itemClicked(page.list()->item(0));
+    ASSERT_TRUE(page.detailView());
+    auto* notice = page.findChild<TopicalIndexMissingNotice*>();
+    ASSERT_TRUE(notice);
+    EXPECT_FALSE(notice->isVisible());
+    test::await(deleteModule(*controller, QStringLiteral("topics-nave")));
+    controller->notifyListeners();
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_TRUE(test::installBundled(*controller, {"topics-nave"}));
+    controller->notifyListeners();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_EQ(page.topics().size(), 100u);
+    // The chosen topic stays, read again from the new index.
+    ASSERT_TRUE(page.detailView());
+    EXPECT_EQ(page.detailView()->topicId(), page.selectedTopic());
+    EXPECT_FALSE(page.detailView()->findChildren<TopicLineView*>().isEmpty());
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(BundledTopicViews, Screenshots) {
