@@ -78,24 +78,6 @@ bool coversMoreThanOneVerse(const TopicRef& ref) {
 
 std::shared_ptr<TopicalIndex> currentIndex(AppController& app) { return openTopicalIndex(app); }
 
-// A tag: a rounded label with a hole, drawn in the icon colour.
-QPixmap tagPixmap(const QColor& color, int size) {
-  return paintIconGrid(size, 2.0, [color](QPainter& p) {
-    QPainterPath path;
-    path.moveTo(3, 3);
-    path.lineTo(11, 3);
-    path.lineTo(21, 13);
-    path.lineTo(13, 21);
-    path.lineTo(3, 11);
-    path.closeSubpath();
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.setBrush(color);
-    p.drawEllipse(QPointF(7.5, 7.5), 1.6, 1.6);
-  });
-}
-
 QPixmap arrowPixmap(const QColor& color, int size) {
   return paintIconGrid(size, 2.0, [color](QPainter& p) {
     p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -791,7 +773,7 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
   }
   FlowLayout* flow = nullptr;
   QWidget* box = flowOf(this, 6, &flow);
-  const QPixmap tag = tagPixmap(currentTheme().scheme.primary, 16);
+  const QPixmap tag = iconPixmap(IconKind::tag, currentTheme().scheme.primary, 16);
   for (size_t i = 0; i < topics.size() && static_cast<int>(i) < maxTopics; ++i) {
     const VerseTopicHit& hit = *topics[i];
     auto* chip = new TopicChip(tag, hit.topic.nameKo.value_or(hit.topic.name), box);
