@@ -1,7 +1,10 @@
 # Shared build rules: warnings, sanitizers and the per-subsystem libraries.
 
+# The sanitizers instrument the program's own code; tests/ may leave its sources
+# uninstrumented (TARVENE_SANITIZE_TEST_SOURCES) and still link the runtime.
+set(TARVENE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 if(TARVENE_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(${TARVENE_SANITIZE_FLAGS})
   add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -50,19 +53,49 @@ function(tarvene_subsystem name)
 endfunction()
 
 # A test executable for one tests/<name> folder, discovered case by case by CTest.
-#   tarvene_test(<name> DEPENDS <subsystem>...)
+# The folder's *_test.cpp files are the program; its other .cpp files (fixtures,
+# fakes, servers) are compiled once into test_<name>_fixtures, which the
+# programs of nested folders take too by naming it in FIXTURES.
+#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...])
 function(tarvene_test name)
-  cmake_parse_arguments(A "" "" "DEPENDS;LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(A "" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(tests ${srcs})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(helpers ${srcs})
+  list(FILTER helpers EXCLUDE REGEX "_test\\.cpp$")
   set(target test_${name})
-  add_executable(${target} ${srcs})
   set(deps)
   foreach(dep IN LISTS A_DEPENDS)
     list(APPEND deps app_${dep})
   endforeach()
-  target_link_libraries(${target} PRIVATE tarvene_test_support ${deps} ${A_LIBS} GTest::gtest GTest::gmock Qt6::Test)
+  set(fixtures)
+  foreach(f IN LISTS A_FIXTURES)
+    list(APPEND fixtures test_${f}_fixtures)
+  endforeach()
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(helpers)
+    set(fixture_lib test_${name}_fixtures)
+    add_library(${fixture_lib} STATIC ${helpers} ${headers})
+    set(headers)
+    target_include_directories(${fixture_lib} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${fixture_lib} PUBLIC tarvene_test_support ${fixtures} ${deps} ${A_LIBS})
+    tarvene_warnings(${fixture_lib})
+    target_precompile_headers(${fixture_lib} REUSE_FROM tarvene_test_support)
+    list(APPEND fixtures ${fixture_lib})
+  endif()
+  # Headers go with the fixtures when there are any, so moc runs on them once.
+  add_executable(${target} ${tests} ${headers})
+  target_link_libraries(${target} PRIVATE tarvene_test_support ${fixtures} ${deps} ${A_LIBS}
+                        GTest::gtest GTest::gmock Qt6::Test)
   tarvene_warnings(${target})
-  target_precompile_headers(${target} REUSE_FROM app_core)
+  target_precompile_headers(${target} REUSE_FROM tarvene_test_support)
+  if(TARVENE_UNITY_TESTS)
+    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
+    # several files share one translation unit.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300
                        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")

@@ -2,8 +2,11 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "core/background_work.h"
+#include "app_library.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
+#include "core/guarded_application.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"
@@ -30,5 +33,9 @@ int main(int argc, char** argv) {
   });
   tarvene::appMain(window, arguments);
   window.show();
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  // Workers stop and are joined while this process still holds the instance
+  // lock: a second start never opens data a worker of this one still writes.
+  tarvene::stopBackgroundWork();
+  return status;
 }

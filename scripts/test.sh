@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with AddressSanitizer and
+# Sets up the machine, builds the program with AddressSanitizer and
 # UndefinedBehaviorSanitizer, and runs every test. Exits non-zero when any test fails.
+#   TARVENE_TEST_BUILD_DIR  build folder (default: build-test in the tree)
+#   TARVENE_JOBS            parallel compiles and tests (default: the number of cores)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
 build="${TARVENE_TEST_BUILD_DIR:-$here/build-test}"
-jobs="$(nproc)"
-# Line tables only (-g1): sanitizer reports keep file and line while objects
-# stay small; -O1 keeps the instrumented code quick to build and to run.
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVENE_SANITIZE=ON \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" >/dev/null
+jobs="${TARVENE_JOBS:-$(nproc)}"
+# The build runs once per check, so it is made cheap to compile rather than
+# quick to run: no optimisation and line tables only (-g1: sanitizer reports keep
+# file and line); the program's libraries are instrumented, the test sources are
+# not and are built eight files to a unit; benchmarks belong to their own
+# release build (scripts/bench.sh).
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON \
+  -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 # Qt keeps a few process-lifetime allocations; leaks are not what these runs look for.
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0"

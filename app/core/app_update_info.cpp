@@ -1,5 +1,7 @@
 #include "core/app_update_info.h"
 
+#include <nlohmann/json.hpp>
+
 #include "core/startup_release.h"
 
 namespace tarvene {
@@ -40,7 +42,7 @@ std::optional<AppUpdateInfo> appUpdateInfoFromManifest(const nlohmann::json& man
       if (auto h = win->find("sha256"); h != win->end() && h->is_string()) info.installerSha256 = text(*h);
       if (auto s = win->find("size"); s != win->end() && s->is_number_integer()) info.installerSize = s->get<qint64>();
     }
-    info.raw = *app;
+    info.raw = std::make_shared<const nlohmann::json>(*app);
     return info;
   } catch (const std::exception&) {
     return std::nullopt;

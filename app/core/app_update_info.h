@@ -2,7 +2,8 @@
 // One release of the application, read from the "app" object of a signed manifest.
 #include <QString>
 #include <map>
-#include <nlohmann/json.hpp>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 
 namespace tarvene {
@@ -15,7 +16,9 @@ struct AppUpdateInfo {
   QString installerUrl;                // "windows": {"url", "sha256", "size"}
   QString installerSha256;
   qint64 installerSize = 0;
-  nlohmann::json raw;                  // the whole "app" object, for fields read elsewhere
+  // The whole "app" object, for fields read elsewhere (shared: copies of the
+  // release need not parse or copy JSON).
+  std::shared_ptr<const nlohmann::json> raw;
 
   bool operator==(const AppUpdateInfo& o) const {
     return version == o.version && minVersion == o.minVersion && notes == o.notes && pages == o.pages &&

@@ -19,10 +19,10 @@ class QtTimer final : public Timer {
   QtTimer(std::chrono::milliseconds delay, bool repeat, Clock::Callback callback) {
     timer_.setSingleShot(!repeat);
     timer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&timer_, &QTimer::timeout, [this, repeat, callback = std::move(callback)] {
+    QObject::connect(&timer_, &QTimer::timeout, guarded([this, repeat, callback = std::move(callback)] {
       if (!repeat) fired_ = true;
       runGuarded(callback);
-    });
+    }));
     timer_.start(delay);
   }
   void cancel() override { timer_.stop(); }

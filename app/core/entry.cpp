@@ -47,7 +47,7 @@ std::unique_ptr<WindowHost>& host() {
 
 }  // namespace
 
-void appMain(QMainWindow& window, const QStringList& arguments) {
+void startInWindow(QMainWindow& window, const QStringList& arguments) {
   Q_UNUSED(arguments);  // the command line is not read
   installErrorHooks();
   host() = std::make_unique<WindowHost>(window);

@@ -1,6 +1,6 @@
 #pragma once
-// The library's entry point. The runner calls it once the main window exists and
-// the platform plug-ins are registered.
+// Starting the application in the main window, once the composition root
+// (app/app_library.h) has filled the seams.
 #include <QStringList>
 
 class QMainWindow;
@@ -9,7 +9,7 @@ namespace tarvene {
 
 // Fills the window with the application and starts it; returns at once (the
 // start sequence continues on the event loop).
-void appMain(QMainWindow& window, const QStringList& arguments);
+void startInWindow(QMainWindow& window, const QStringList& arguments);
 
 // Arguments a second start handed over to this running instance.
 void appHandOver(const QStringList& arguments);

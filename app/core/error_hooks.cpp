@@ -1,13 +1,16 @@
 #include "core/error_hooks.h"
+#include "core/guarded_application.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QWidget>
 #include <exception>
 #include <nlohmann/json.hpp>
 
@@ -188,10 +191,27 @@ QString redactReportText(const QString& input) {
                               QRegularExpression::CaseInsensitiveOption);
   }();
   if (!homePath.pattern().isEmpty()) text.replace(homePath, QStringLiteral("[local-path]"));
+  // The data and settings folders may lie outside the home folder, blanks and
+  // all: taken as they are set now, not when the first report was made.
+  for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+    const QString folder = QDir::cleanPath(qEnvironmentVariable(variable));
+    if (folder.size() <= 1 || !folder.startsWith(QLatin1Char('/'))) continue;
+    const QRegularExpression folderPath(QRegularExpression::escape(folder) +
+                                        QStringLiteral(R"((?:/[^\s]*)?(?: [^\s/]*/[^\s]*)*)"));
+    text.replace(folderPath, QStringLiteral("[local-path]"));
+  }
   static const QRegularExpression windowsPath(
       QStringLiteral(R"((?<![A-Za-z0-9])[A-Za-z]:[\\/][^\s]*(?: [^\s\\/]*[\\/][^\s]*)*)"));
   static const QRegularExpression posixHome(
       QStringLiteral(R"((?:/(?:home|Users|var/home|export/home)/[^/\s]+|/root)(?:/[^\s]*)?(?: [^\s/]*/[^\s]*)*)"));
+  // Any other absolute path ("/media/…", "/tmp/…", "/data/…") and any path
+  // below a home ("~/…"). Only the program and library folders, the same on
+  // every machine, stay readable in a stack; the path of a request line is no
+  // local path.
+  static const QRegularExpression otherAbsolute(QStringLiteral(
+      R"((?<![\w.:/~\\-])(?<!GET )(?<!POST )(?<!PUT )(?<!HEAD )(?<!DELETE )/(?!(?:usr|lib|lib64|proc/self)/)[^\s/][^\s]*(?: [^\s/]*/[^\s]*)*)"));
+  static const QRegularExpression homeRelative(
+      QStringLiteral(R"((?<![\w.:/~\\-])~[A-Za-z0-9._-]*/[^\s]*(?: [^\s/]*/[^\s]*)*)"));
   static const QRegularExpression uncPath(QStringLiteral(R"(\\\\[^\s\\]+\\[^\s]*)"));
   static const QRegularExpression email(QStringLiteral(R"([\w.+-]+@[\w.-]+\.[A-Za-z]{2,})"));
   static const QRegularExpression queryToken(QStringLiteral(
@@ -205,6 +225,8 @@ QString redactReportText(const QString& input) {
   text.replace(windowsPath, QStringLiteral("[local-path]"));
   text.replace(uncPath, QStringLiteral("[local-path]"));
   text.replace(posixHome, QStringLiteral("[local-path]"));
+  text.replace(homeRelative, QStringLiteral("[local-path]"));
+  text.replace(otherAbsolute, QStringLiteral("[local-path]"));
   text.replace(email, QStringLiteral("[email]"));
   text.replace(queryToken, QStringLiteral("\\1") + marker);
   text.replace(bearer, QStringLiteral("\\1 ") + marker);

@@ -2,15 +2,14 @@
 // Unexpected errors neither end the process nor go unnoticed: every slot, timer
 // callback, event handler and detached coroutine runs inside one guard that
 // logs the error and, when the user allowed it, sends an anonymous report.
-#include <QApplication>
 #include <QCoroTask>
-#include <QNetworkAccessManager>
 #include <QString>
-#include <QWidget>
 #include <exception>
 #include <functional>
 #include <type_traits>
 #include <utility>
+
+class QWidget;
 
 namespace tarvene {
 
@@ -34,28 +33,31 @@ QString errorText(std::exception_ptr error);
 // Runs fn now; an escaping exception is reported, never rethrown.
 void runGuarded(const std::function<void()>& fn);
 // Wraps a callback for connect() and timers; like a slot, it may take fewer
-// arguments than the signal gives (then it takes none).
+// arguments than the signal gives (then it takes none). The constraint and the
+// declared return type let connect() probe the argument count without
+// instantiating the body, which clang (unlike GCC) would otherwise reject.
+namespace detail {
+template <typename F, typename... Args>
+void callLikeASlot(F& fn, Args&&... args) {
+  if constexpr (std::is_invocable_v<F&, Args&&...>) {
+    fn(std::forward<Args>(args)...);
+  } else {
+    fn();
+  }
+}
+}  // namespace detail
+
 template <typename F>
 auto guarded(F fn) {
-  return [fn = std::move(fn)](auto&&... args) mutable {
-    runGuarded([&] {
-      if constexpr (std::is_invocable_v<F&, decltype(args)...>) {
-        fn(std::forward<decltype(args)>(args)...);
-      } else {
-        fn();
-      }
-    });
+  return [fn = std::move(fn)]<typename... Args>(Args&&... args) mutable -> void
+           requires(std::is_invocable_v<F&, Args&&...> || std::is_invocable_v<F&>)
+  {
+    runGuarded([&] { detail::callLikeASlot(fn, std::forward<Args>(args)...); });
   };
 }
+
 // Starts a coroutine without awaiting it; what escapes it is reported.
 void spawn(QCoro::Task<> task);
-
-// A QApplication whose notify() catches what an event handler throws.
-class GuardedApplication : public QApplication {
- public:
-  GuardedApplication(int& argc, char** argv);
-  bool notify(QObject* receiver, QEvent* event) override;
-};
 
 // Builds a view inside the guard; when the build throws, the error is reported
 // and a quiet placeholder stands in its place.

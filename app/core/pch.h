@@ -31,7 +31,6 @@
 #include <QVariant>
 #include <QWidget>
 #include <QCoroTask>
-#include <nlohmann/json.hpp>
 #include <algorithm>
 #include <functional>
 #include <map>

@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <nlohmann/json.hpp>
 #include <atomic>
 
 #include "core/clock.h"
@@ -51,16 +52,19 @@ struct SettingsStore::Writer {
 };
 
 SettingsStore::SettingsStore(QString path, nlohmann::json values)
-    : path_(std::move(path)), values_(std::move(values)), writer_(std::make_shared<Writer>()) {}
+    : path_(std::move(path)), values_(std::make_unique<nlohmann::json>(std::move(values))), writer_(std::make_shared<Writer>()) {}
 
 SettingsStore::~SettingsStore() = default;
 
 std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
   QFile file(filePath);
   if (!file.exists()) return std::shared_ptr<SettingsStore>(new SettingsStore(filePath, nlohmann::json::object()));
-  if (!file.open(QIODevice::ReadOnly))
-    throw SettingsLoadError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
+  if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly))
+    throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") +
+                                       (QFileInfo(filePath).isDir() ? QStringLiteral("is a folder") : file.errorString())));
   const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError)
+    throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
   nlohmann::json values;
   try {
     values = nlohmann::json::parse(bytes.begin(), bytes.end());
@@ -73,6 +77,12 @@ std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
 
 std::shared_ptr<SettingsStore> SettingsStore::inMemory() {
   return std::shared_ptr<SettingsStore>(new SettingsStore(QString(), nlohmann::json::object()));
+}
+
+std::shared_ptr<SettingsStore> SettingsStore::standInFor(const QString& unreadableReason) {
+  auto store = inMemory();
+  store->unreadableReason_ = unreadableReason;
+  return store;
 }
 
 std::shared_ptr<SettingsStore> SettingsStore::instance() {
@@ -91,20 +101,20 @@ std::shared_ptr<SettingsStore> SettingsStore::instance() {
 void SettingsStore::setInstance(std::shared_ptr<SettingsStore> store) { processStore() = std::move(store); }
 
 std::optional<QString> SettingsStore::getString(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_string()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_string()) return std::nullopt;
   return fromUtf8(it->get<std::string>());
 }
 
 std::optional<bool> SettingsStore::getBool(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_boolean()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_boolean()) return std::nullopt;
   return it->get<bool>();
 }
 
 std::optional<qint64> SettingsStore::getInt(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end()) return std::nullopt;
   if (it->is_number_integer()) return it->get<qint64>();
   if (it->is_number_float()) {
     const double d = it->get<double>();
@@ -114,14 +124,14 @@ std::optional<qint64> SettingsStore::getInt(const QString& key) const {
 }
 
 std::optional<double> SettingsStore::getDouble(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_number()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_number()) return std::nullopt;
   return it->get<double>();
 }
 
 std::optional<QStringList> SettingsStore::getStringList(const QString& key) const {
-  auto it = values_.find(utf8(key));
-  if (it == values_.end() || !it->is_array()) return std::nullopt;
+  auto it = values_->find(utf8(key));
+  if (it == values_->end() || !it->is_array()) return std::nullopt;
   QStringList out;
   for (const auto& v : *it) {
     if (!v.is_string()) return std::nullopt;
@@ -130,11 +140,11 @@ std::optional<QStringList> SettingsStore::getStringList(const QString& key) cons
   return out;
 }
 
-bool SettingsStore::contains(const QString& key) const { return values_.contains(utf8(key)); }
+bool SettingsStore::contains(const QString& key) const { return values_->contains(utf8(key)); }
 
 QStringList SettingsStore::keys() const {
   QStringList out;
-  for (auto it = values_.begin(); it != values_.end(); ++it) out << fromUtf8(it.key());
+  for (auto it = values_->begin(); it != values_->end(); ++it) out << fromUtf8(it.key());
   return out;
 }
 
@@ -150,17 +160,17 @@ void SettingsStore::setStringList(const QString& key, const QStringList& values)
 }
 
 void SettingsStore::remove(const QString& key) {
-  if (values_.erase(utf8(key)) > 0) persist();
+  if (values_->erase(utf8(key)) > 0) persist();
 }
 
 void SettingsStore::set(const QString& key, nlohmann::json value) {
-  values_[utf8(key)] = std::move(value);
+  (*values_)[utf8(key)] = std::move(value);
   persist();
 }
 
 void SettingsStore::persist() {
   if (path_.isEmpty()) return;
-  const std::string text = values_.dump(2);
+  const std::string text = values_->dump(2);
   QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   const quint64 generation = ++*writer_->latest;
   // A write that a newer one has overtaken in the queue is skipped: the newer holds all of it.
@@ -193,6 +203,11 @@ std::shared_ptr<SettingsStore> openSettingsStore(const QString& filePath) {
   std::shared_ptr<SettingsStore> store;
   try {
     store = SettingsStore::load(filePath);
+  } catch (const SettingsUnreadableError& e) {
+    // Not known to be broken: renaming it could lose good settings. This run
+    // keeps its changes in memory and never writes over the file.
+    debugLog(QStringLiteral("설정 파일을 읽을 수 없음: ") + QString::fromUtf8(e.what()));
+    store = SettingsStore::standInFor(QString::fromUtf8(e.what()));
   } catch (const std::exception& e) {
     debugLog(QStringLiteral("설정 파일을 열지 못함: ") + QString::fromUtf8(e.what()));
     const auto moved = moveFileAside(filePath);

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <stdexcept>
 
@@ -19,12 +19,21 @@ class SettingsLoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The settings file is there but cannot be read (permissions, a folder in its
+// place): nothing about its content is known, so it is not "broken".
+class SettingsUnreadableError : public SettingsLoadError {
+ public:
+  using SettingsLoadError::SettingsLoadError;
+};
+
 class SettingsStore {
  public:
   // Reads the file; a missing file is an empty store. Throws SettingsLoadError.
   static std::shared_ptr<SettingsStore> load(const QString& filePath);
   // A store that keeps its values in memory only (tests, fallbacks).
   static std::shared_ptr<SettingsStore> inMemory();
+  // The in-memory store of a run whose settings file could not be read.
+  static std::shared_ptr<SettingsStore> standInFor(const QString& unreadableReason);
   ~SettingsStore();
 
   // The process-wide instance: the one openSettingsStore() loaded last, else the
@@ -65,6 +74,9 @@ class SettingsStore {
   void waitForWrites() const;
 
   const QString& filePath() const { return path_; }
+  // Set on the in-memory store that stands in for a file that could not be
+  // read: the reason, for the start's notice.
+  const std::optional<QString>& unreadableReason() const { return unreadableReason_; }
 
  private:
   struct Writer;
@@ -72,8 +84,9 @@ class SettingsStore {
   void set(const QString& key, nlohmann::json value);
   void persist();
   QString path_;
-  nlohmann::json values_;
+  std::unique_ptr<nlohmann::json> values_;  // behind a pointer: users of the store never parse JSON
   std::shared_ptr<Writer> writer_;
+  std::optional<QString> unreadableReason_;
 };
 
 // The settings file's name in the support folder.
@@ -84,7 +97,9 @@ QString settingsFilePath();
 QString applicationSupportFolder();
 
 // Loads the store for a run of the start sequence; a broken file is moved aside
-// once and the store loaded again. Throws when the file cannot be moved.
+// once and the store loaded again. A file that cannot be read stays where it is
+// and the run uses defaults in memory (`unreadableReason` says why). Throws
+// when a broken file cannot be moved.
 std::shared_ptr<SettingsStore> openSettingsStore();
 std::shared_ptr<SettingsStore> openSettingsStore(const QString& filePath);
 

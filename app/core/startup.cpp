@@ -162,6 +162,9 @@ QCoro::Task<> loadAppState(AppController& controller) {
   // 1. Settings (a broken file is moved aside inside).
   controller.settingsStore = openSettingsStore();
   auto& settings = controller.settings();
+  if (const auto& reason = settings.unreadableReason())
+    addPendingNotice(controller, localize("설정 파일을 읽을 수 없어 이번에는 기본 설정으로 시작하고 바꾼 설정은 저장하지 않습니다: {0}",
+                                          {*reason}));
 
   // 2. UI language.
   setUiLang(chooseUiLang(settings.getString(QStringLiteral("uiLang")), qEnvironmentVariableIsSet("TARVENE_TEST_MODE"),

@@ -79,12 +79,4 @@ double fontScaleFor(const AppController& controller, const QString& fontModuleId
   return it == controller.fontScales.end() ? 1.0 : it->second;
 }
 
-void registerHomeServices() {
-  startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
-}
-
-namespace {
-const bool registered = (registerHomeServices(), true);
-}
-
 }  // namespace tarvene

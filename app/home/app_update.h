@@ -29,6 +29,4 @@ void setUiLanguage(AppController& controller, UiLang lang);
 // Size factor of a loaded font module, 1.0 when unknown.
 double fontScaleFor(const AppController& controller, const QString& fontModuleId);
 
-void registerHomeServices();
-
 }  // namespace tarvene

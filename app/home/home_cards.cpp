@@ -1,3 +1,4 @@
+#include "modules/module_install.h"
 #include "home/home_cards.h"
 
 #include <QClipboard>
@@ -94,11 +95,11 @@ class LiveCard : public QWidget {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    connect(&controller, &AppController::changed, this, [this] {
+    connect(&controller, &AppController::changed, this, guarded([this] {
       if (pending_) return;
       pending_ = true;
       QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-    });
+    }));
   }
 
  private:
@@ -157,9 +158,8 @@ QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) 
       actionButton(localize("노트에 넣기"), HomeIcon::append, "text",
                    [c, v, body] {
                      const auto& l = homeReaderLink();
-                     const auto& cards = homeCardsLink();
-                     if (cards.appendToChosenNote && l.copyText)
-                       cards.appendToChosenNote(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
+                     const auto& append = noteLinks().appendToChosenNote;
+                     if (append && l.copyText) append(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
                    }),
       actionButton(localize("본문 읽기"), HomeIcon::book, "filled",
                    [c, v] {
@@ -222,18 +222,12 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
 
 std::vector<Note> recentNotes(AppController& controller, int limit) {
   if (!controller.userDatabase) return {};
-  std::vector<Note> notes = controller.userDatabase->listNotes();
-  if (notes.size() > static_cast<size_t>(limit)) notes.resize(static_cast<size_t>(limit));
-  return notes;
+  return controller.userDatabase->recentNotes(limit);
 }
 
 std::vector<Sticky> recentStickies(AppController& controller, int limit) {
   if (!controller.userDatabase) return {};
-  std::vector<Sticky> stickies = controller.userDatabase->listStickies();
-  std::stable_sort(stickies.begin(), stickies.end(),
-                   [](const Sticky& a, const Sticky& b) { return a.updated > b.updated; });
-  if (stickies.size() > static_cast<size_t>(limit)) stickies.resize(static_cast<size_t>(limit));
-  return stickies;
+  return controller.userDatabase->recentStickies(limit);
 }
 
 QString notePreviewLine(const Note& note) {
@@ -351,7 +345,7 @@ void openNoteEditor(QWidget* context, AppController& controller, const Note& not
     pushPage(context, page);
     return;
   }
-  pushPage(context, placeholderDestination(localize(sectionLabelSource(Section::notes))));
+  pushPage(context, placeholderPage(localize(sectionLabelSource(Section::notes)), true));
 }
 
 }  // namespace
@@ -520,8 +514,7 @@ QString myResourcesLine(AppController& controller) {
 }
 
 QWidget* makeMyResourcesCard(AppController& controller) {
-  const auto& link = homeCardsLink();
-  const int updatable = link.updatableCount ? link.updatableCount(controller) : 0;
+  const int updatable = updatableModuleCount(controller);
   AppController* c = &controller;
   return new HomeCard(cardIcon(HomeIcon::bookCircle), localize("내 자료"), bodyText(myResourcesLine(controller)),
                       {actionButton(updatable == 0 ? localize("자료 관리")
@@ -548,10 +541,6 @@ void registerHomeCards() {
   hooks.cards[HomeCardId::recentNotes] = live(makeRecentNotesCard);
   hooks.cards[HomeCardId::stickies] = live(makeStickiesCard);
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
-}
-
-namespace {
-const bool registered = (registerHomeCards(), true);
 }
 
 }  // namespace tarvene

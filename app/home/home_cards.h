@@ -34,8 +34,6 @@ std::optional<DailyVerse> verseOfTheDay(AppController& controller, const QDateTi
 struct HomeCardsLink {
   std::function<int(AppController&, const QString& kind)> installedCount;
   std::function<bool(AppController&)> hasOriginalTextBible;  // for book 1, else 40
-  std::function<int(AppController&)> updatableCount;
-  std::function<void(QWidget*, AppController&, const QString& text)> appendToChosenNote;
 };
 HomeCardsLink& homeCardsLink();
 

@@ -1,5 +1,6 @@
 #include "home/home_frame.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoroSignal>
 #include <QDialog>
@@ -21,22 +22,12 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/theme.h"
 #include "home/section_navigation.h"
+#include "reader/ui/go_to_panel.h"
+#include "speech/speech_controller.h"
 
 namespace tarvene {
 
 namespace {
-
-QPointer<HomeFrame>& currentFrame() {
-  static QPointer<HomeFrame> frame;
-  return frame;
-}
-
-HomeFrame* frameOf(const QWidget* context) {
-  for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* frame = qobject_cast<HomeFrame*>(const_cast<QWidget*>(w))) return frame;
-  }
-  return HomeFrame::instance();
-}
 
 const QString kFontScale = QStringLiteral("fontScale");
 
@@ -82,61 +73,12 @@ void setSection(AppController& controller, Section section) {
   controller.notifyListeners();
 }
 
-QWidget* placeholderPage(const QString& title) {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("placeholder-page"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->addStretch(1);
-  auto* heading = new QLabel(title, page);
-  heading->setObjectName(QStringLiteral("placeholder-title"));
-  setTextRole(heading, TextRole::headlineSmall);
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  auto* text = new QLabel(localize("이 화면은 아직 준비 중입니다."), page);
-  setTextRole(text, TextRole::bodyMedium);
-  text->setProperty("inkRole", QStringLiteral("secondary"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  column->addStretch(1);
-  return page;
-}
-
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section) {
   const auto& factories = sectionPageFactories();
   if (auto it = factories.find(section); it != factories.end() && it->second) {
     if (QWidget* page = it->second(controller)) return page;
   }
   return placeholderPage(localize(sectionLabelSource(section)));
-}
-
-QWidget* pageWithBackBar(QWidget* body) {
-  auto* page = new QWidget;
-  page->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 0);
-  auto* back = new QToolButton(page);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setText(QStringLiteral("‹"));
-  back->setToolTip(localize("뒤로"));
-  back->setAutoRaise(true);
-  QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
-  bar->addWidget(back);
-  bar->addStretch(1);
-  column->addLayout(bar);
-  body->setParent(page);
-  column->addWidget(body, 1);
-  return page;
-}
-
-QWidget* placeholderDestination(const QString& title) {
-  QWidget* page = pageWithBackBar(placeholderPage(title));
-  page->setObjectName(QStringLiteral("placeholder-destination"));
-  return page;
 }
 
 namespace {
@@ -162,70 +104,35 @@ const char* destinationTitleSource(HomeDestination d) {
 
 }  // namespace
 
-QWidget* pushPage(QWidget* context, QWidget* view) {
-  HomeFrame* frame = frameOf(context);
-  if (!frame) {
-    delete view;
-    return nullptr;
-  }
-  return frame->push(view);
-}
-
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument) {
-  HomeFrame* frame = frameOf(context);
+  HomeFrame* frame = HomeFrame::of(context);
   if (!frame) return nullptr;
   QWidget* view = nullptr;
   const auto& factories = destinationFactories();
   if (auto it = factories.find(destination); it != factories.end() && it->second)
     view = it->second(frame->sharedController(), argument);
-  if (!view) view = placeholderDestination(localize(destinationTitleSource(destination)));
+  if (!view) view = placeholderPage(localize(destinationTitleSource(destination)), true);
   return frame->push(view);
 }
 
-bool popPage(QWidget* context) {
-  HomeFrame* frame = frameOf(context);
-  return frame && frame->pop();
+int HomeFrame::pageAreaWidth(const QWidget* context) const {
+  // Pushed pages fill the frame; section pages see the area beside the rail.
+  if (pageArea_ && context && pageArea_->isAncestorOf(context)) return pageArea_->width();
+  return width();
 }
 
-int mediaWidth(const QWidget* context) {
-  for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* frame = qobject_cast<HomeFrame*>(const_cast<QWidget*>(w))) {
-      // Pushed pages fill the frame; section pages see the area beside the rail.
-      if (frame->pageArea() && frame->pageArea()->isAncestorOf(context)) return frame->pageArea()->width();
-      return frame->width();
-    }
-  }
-  return context ? context->window()->width() : 0;
-}
+HomeFrame* HomeFrame::of(const QWidget* context) { return dynamic_cast<HomeFrame*>(pageStackOf(context)); }
 
-bool isWideLayout(const QWidget* context) { return mediaWidth(context) >= kWideLayoutWidth; }
+bool isWideLayout(const QWidget* context) { return pageAreaWidth(context) >= kWideLayoutWidth; }
 
 QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, std::function<void(PlaceRef)> pick) {
-  QPointer<QWidget> anchor(context);
-  auto shared = HomeFrame::instance() ? HomeFrame::instance()->sharedController() : nullptr;
-  QWidget* panel = nullptr;
-  if (homeFrameHooks().goToPanel && shared) panel = homeFrameHooks().goToPanel(shared, std::move(pick));
-  if (!panel) panel = placeholderPage(localize("구절로 가기"));
-  (void)controller;
-  if (mediaWidth(context) >= kDialogLayoutWidth) {
-    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
-    dialog->setObjectName(QStringLiteral("go-to-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* box = new QVBoxLayout(dialog);
-    box->setContentsMargins(0, 0, 0, 0);
-    panel->setParent(dialog);
-    box->addWidget(panel);
-    dialog->resize(680, 640);
-    dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
-    co_return;
-  }
-  BottomSheetOptions options;
-  options.maxHeightFraction = 0.9;
-  options.maxWidth = 10000;
-  if (anchor) panel->setMinimumHeight(static_cast<int>(anchor->window()->height() * 0.9) - 24);
-  QPointer<BottomSheet> sheet = BottomSheet::open(anchor, panel, options);
-  co_await BottomSheet::waitClosed(sheet);
+  GoToPick onPick;
+  if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
+  QWidget* panel = new GoToPanel(controller, std::move(onPick));
+  PresentOptions options;
+  options.dialogName = QStringLiteral("go-to-dialog");
+  options.sheetMaxWidth = 10000;
+  co_await presentResponsive(context, panel, options);
 }
 
 double bibleTextScale(AppController& controller) { return controller.settings().real(kFontScale, 1.0); }
@@ -250,42 +157,34 @@ void stepBibleTextScale(AppController& controller, int step) {
 
 // ---- ShortcutScope ----
 
-ShortcutScope::ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings)
-    : QObject(frame), frame_(frame), bindings_(std::move(bindings)) {
-  qApp->installEventFilter(this);
+ShortcutScope::ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts) : QObject(shell), shell_(shell) {
+  for (FrameShortcut& shortcut : shortcuts) {
+    auto* action = new QAction(shell);
+    action->setShortcuts(shortcut.keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setAutoRepeat(false);
+    connect(action, &QAction::triggered, this, guarded([this, run = std::move(shortcut.action)] {
+              if (active()) run();
+            }));
+    shell->addAction(action);
+    actions_.append(action);
+  }
 }
 
-ShortcutScope::~ShortcutScope() { qApp->removeEventFilter(this); }
+ShortcutScope::~ShortcutScope() {
+  for (QAction* action : actions_) {
+    if (shell_) shell_->removeAction(action);
+    delete action;
+  }
+}
 
 bool ShortcutScope::active() const {
-  if (!frame_ || !frame_->isVisible()) return false;
+  if (!shell_ || !shell_->isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
-  auto* frame = qobject_cast<HomeFrame*>(frame_.data());
-  if (frame && frame->pushedCount() > 0) return false;
-  for (auto* sheet : frame_->window()->findChildren<BottomSheet*>()) {
+  for (auto* sheet : shell_->window()->findChildren<BottomSheet*>()) {
     if (sheet->isVisible()) return false;
   }
   return true;
-}
-
-bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || !frame_ || widget->window() != frame_->window()) return false;
-  auto* key = static_cast<QKeyEvent*>(event);
-  if (key->isAutoRepeat() || !active()) return false;
-  const auto mods = key->modifiers();
-  const bool control = mods.testFlag(Qt::ControlModifier) && !mods.testFlag(Qt::MetaModifier);
-  const bool shift = mods.testFlag(Qt::ShiftModifier);
-  const bool alt = mods.testFlag(Qt::AltModifier);
-  const bool keypad = mods.testFlag(Qt::KeypadModifier);
-  for (const KeyBinding& b : bindings_) {
-    if (b.key != key->key() || b.keypad != keypad) continue;
-    if (b.control != control || b.shift != shift || b.alt != alt) continue;
-    runGuarded([&] { b.action(); });
-    return true;
-  }
-  return false;
 }
 
 // ---- HomeFrame ----
@@ -293,20 +192,18 @@ bool ShortcutScope::eventFilter(QObject* watched, QEvent* event) {
 HomeFrame::HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {
   setObjectName(QStringLiteral("home-frame"));
-  currentFrame() = this;
+  becomeCurrent();
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   stack_->setStackingMode(QStackedLayout::StackOne);
   shell_ = new QWidget(this);
   shell_->setObjectName(QStringLiteral("home-shell"));
   stack_->addWidget(shell_);
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 
 HomeFrame::~HomeFrame() = default;
-
-HomeFrame* HomeFrame::instance() { return currentFrame(); }
 
 SectionRail* HomeFrame::rail() const { return static_cast<SectionRail*>(rail_.data()); }
 
@@ -370,6 +267,27 @@ void HomeFrame::rebuildNow() {
 
   const int w = window()->width();
   const int kind = readerOnly ? -2 : (w >= kWideLayoutWidth ? 2 : (w >= kRailLayoutWidth ? 1 : 0));
+  const int updatable = homeFrameHooks().updatableCount ? homeFrameHooks().updatableCount(c) : 0;
+
+  // The same layout in the same language keeps its shell: the navigation moves
+  // its selection and badges in place and only a changed section's page is new.
+  if (kind == layoutKind_ && shell_->layout() && pageArea_ && uiLang() == shellLang_) {
+    if (newPage) {
+      if (page_) {
+        page_->hide();
+        page_->deleteLater();
+      }
+      page_ = sectionPage(controller_, section);
+      page_->setProperty("homeSection", static_cast<int>(section));
+      pageArea_->layout()->addWidget(page_);
+      page_->show();
+      pageSection_ = section;
+    }
+    if (auto* rail = this->rail()) rail->setCurrent(c.section, {{Section::library, updatable}});
+    if (auto* bar = bottomBar()) bar->setItems(bottomBarItems(c.section, updatable), bottomBarSelection(c.section));
+    return;
+  }
+  shellLang_ = uiLang();
 
   auto* oldLayout = shell_->layout();
   QWidget* oldPageArea = pageArea_;
@@ -398,7 +316,6 @@ void HomeFrame::rebuildNow() {
   page_->show();
   pageSection_ = section;
 
-  const int updatable = homeFrameHooks().updatableCount ? homeFrameHooks().updatableCount(c) : 0;
   if (kind == -2) {
     auto* box = new QVBoxLayout(shell_);
     box->setContentsMargins(0, 0, 0, 0);
@@ -409,7 +326,7 @@ void HomeFrame::rebuildNow() {
     row->setSpacing(0);
     auto* rail = new SectionRail(sectionEntries(), c.section, kind == 1, {{Section::library, updatable}}, shell_);
     rail_ = rail;
-    connect(rail, &SectionRail::sectionSelected, this, [this](Section s) { setSection(*controller_, s); });
+    connect(rail, &SectionRail::sectionSelected, this, guarded([this](Section s) { setSection(*controller_, s); }));
     connect(rail, &SectionRail::helpRequested, this,
             guarded([this] { pushDestination(this, HomeDestination::help); }));
     connect(rail, &SectionRail::settingsRequested, this,
@@ -423,17 +340,17 @@ void HomeFrame::rebuildNow() {
     column->addWidget(pageArea_, 1);
     auto* bar = new SectionBottomBar(bottomBarItems(c.section, updatable), bottomBarSelection(c.section), shell_);
     bar_ = bar;
-    connect(bar, &SectionBottomBar::tapped, this, [this](int position) {
+    connect(bar, &SectionBottomBar::tapped, this, guarded([this](int position) {
       if (position == 4) return openMenuSheet();
       static constexpr Section sections[] = {Section::home, Section::bible, Section::search, Section::notes};
       setSection(*controller_, sections[position]);
-    });
+    }));
     column->addWidget(bar);
   }
   layoutKind_ = kind;
 
   const bool wantShortcuts = !readerOnly;
-  if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(this, bindings());
+  if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(shell_, shortcuts());
   if (!wantShortcuts && shortcuts_) {
     delete shortcuts_;
     shortcuts_ = nullptr;
@@ -444,39 +361,44 @@ void HomeFrame::openMenuSheet() {
   SectionMenuSheet::open(this, *controller_);
 }
 
-std::vector<KeyBinding> HomeFrame::bindings() {
+std::vector<FrameShortcut> HomeFrame::shortcuts() {
   AppController& c = *controller_;
   const auto& link = homeReaderLink();
   auto position = [&c, &link] { return link.position ? link.position(c) : std::pair{1, 1}; };
+  const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
+    QList<QKeySequence> list;
+    for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
+    return list;
+  };
+  // A keypad key also matches its sequence without the keypad modifier, so
+  // Ctrl with the keypad's plus and minus needs no sequence of its own.
   return {
-      {Qt::Key_F, false, true, false, false, [&c] { setSection(c, Section::search); }},
-      {Qt::Key_G, false, true, false, false,
+      {keys({Qt::CTRL | Qt::Key_F}), [&c] { setSection(c, Section::search); }},
+      {keys({Qt::CTRL | Qt::Key_G}),
        [this, &c] {
          setSection(c, Section::bible);
          spawn(showGoToPanel(this, c));
        }},
-      {Qt::Key_N, false, true, false, false, [this] { pushDestination(this, HomeDestination::newNote); }},
-      {Qt::Key_Left, false, false, false, true,
+      {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }},
+      {keys({Qt::ALT | Qt::Key_Left}),
        [&c, &link, position] {
          const auto [book, chapter] = position();
          if ((book > 1 || chapter > 1) && link.goToPreviousChapter) link.goToPreviousChapter(c);
        }},
-      {Qt::Key_Right, false, false, false, true,
+      {keys({Qt::ALT | Qt::Key_Right}),
        [&c, &link] {
          if (link.hasNextChapter && link.hasNextChapter(c) && link.goToNextChapter) link.goToNextChapter(c);
        }},
-      {Qt::Key_B, false, true, false, false, [this] { pushDestination(this, HomeDestination::bookPage); }},
-      {Qt::Key_R, false, true, false, false,
+      {keys({Qt::CTRL | Qt::Key_B}), [this] { pushDestination(this, HomeDestination::bookPage); }},
+      {keys({Qt::CTRL | Qt::Key_R}),
        [this, &c] {
-         if (homeFrameHooks().toggleListening) homeFrameHooks().toggleListening(this, c);
+         toggleListening(c, 0);  // no start verse: stops a reading, else reads the chapter
        }},
-      {Qt::Key_M, false, true, false, false, [this] { pushDestination(this, HomeDestination::atlas); }},
-      {Qt::Key_T, false, true, true, false, [this] { pushDestination(this, HomeDestination::topicalIndex); }},
-      {Qt::Key_Equal, false, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
-      {Qt::Key_Plus, true, true, false, false, [&c] { stepBibleTextScale(c, +1); }},
-      {Qt::Key_Minus, false, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
-      {Qt::Key_Minus, true, true, false, false, [&c] { stepBibleTextScale(c, -1); }},
-      {Qt::Key_F1, false, false, false, false, [this] { pushDestination(this, HomeDestination::help); }},
+      {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
+      {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
+      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}), [&c] { stepBibleTextScale(c, +1); }},
+      {keys({Qt::CTRL | Qt::Key_Minus}), [&c] { stepBibleTextScale(c, -1); }},
+      {keys({QKeyCombination(Qt::Key_F1)}), [this] { pushDestination(this, HomeDestination::help); }},
   };
 }
 

@@ -3,6 +3,7 @@
 // rail (wide windows) or above the bottom bar (narrow ones), a stack for pages
 // pushed over it, and the application-wide keyboard shortcuts.
 #include <QCoroTask>
+#include <QKeySequence>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -12,10 +13,13 @@
 #include <optional>
 #include <vector>
 
+#include "core/l10n/localize.h"
 #include "core/section.h"
+#include "core/ui/page_stack.h"
 #include "home/home_icons.h"
 #include "home/home_links.h"
 
+class QAction;
 class QStackedLayout;
 
 namespace tarvene {
@@ -26,7 +30,7 @@ class SectionBottomBar;
 
 inline constexpr int kWideLayoutWidth = 1100;
 inline constexpr int kRailLayoutWidth = 840;
-inline constexpr int kDialogLayoutWidth = 700;
+inline constexpr int kDialogLayoutWidth = kDialogPresentWidth;
 
 struct SectionEntry {
   HomeIcon icon;
@@ -46,22 +50,9 @@ void setSection(AppController& controller, Section section);
 
 // The page of a section, from its factory or a placeholder.
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section);
-// A page naming a screen that is not part of this build yet.
-QWidget* placeholderPage(const QString& title);
-// A pushed page: a bar with a back button (which pops the page) over the body.
-QWidget* pageWithBackBar(QWidget* body);
-QWidget* placeholderDestination(const QString& title);
-
-// Pushes a full page over the frame that holds `context` (the one frame when
-// `context` is outside it); the page is owned by the frame's stack.
-QWidget* pushPage(QWidget* context, QWidget* view);
 // Pushes the screen of a destination, or a placeholder for it.
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument = {});
-// Pops the topmost pushed page of the frame holding `context`; false when none.
-bool popPage(QWidget* context);
-
-// The width a page sees: the page area inside the frame, else the window's.
-int mediaWidth(const QWidget* context);
+// The page area is at least the wide layout's width.
 bool isWideLayout(const QWidget* context);
 
 // The go-to panel: a 680 × 640 dialog from 700 px up, else a sheet of 90 % height.
@@ -74,31 +65,28 @@ double bibleTextScale(AppController& controller);
 void setBibleTextScale(AppController& controller, double scale);
 void stepBibleTextScale(AppController& controller, int step);
 
-// One keyboard binding of the frame.
-struct KeyBinding {
-  int key;
-  bool keypad = false;
-  bool control = false, shift = false, alt = false;
+// One keyboard shortcut of the frame: the key sequences that run the action.
+struct FrameShortcut {
+  QList<QKeySequence> keys;
   std::function<void()> action;
 };
 
-// Calls the bindings for key presses in the frame's window while nothing
-// covers the frame (dialog, sheet, popup or pushed page); repeats are ignored.
+// The frame's shortcuts as window actions on the section shell: they do not
+// fire while a pushed page hides the shell or a dialog or popup is active,
+// and a visible sheet over the window swallows them; repeats are ignored.
 class ShortcutScope : public QObject {
  public:
-  ShortcutScope(QWidget* frame, std::vector<KeyBinding> bindings);
+  ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts);
   ~ShortcutScope() override;
   bool active() const;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  const QList<QAction*>& actions() const { return actions_; }
 
  private:
-  QPointer<QWidget> frame_;
-  std::vector<KeyBinding> bindings_;
+  QPointer<QWidget> shell_;
+  QList<QAction*> actions_;
 };
 
-class HomeFrame : public QWidget {
+class HomeFrame : public QWidget, public PageStack {
   Q_OBJECT
  public:
   explicit HomeFrame(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
@@ -116,18 +104,22 @@ class HomeFrame : public QWidget {
   QWidget* topPage() const;
   QWidget* push(QWidget* view);
   bool pop();
+  // The application's page stack.
+  QWidget* pushPage(QWidget* page) override { return push(page); }
+  bool popPage() override { return pop(); }
+  int pageAreaWidth(const QWidget* context) const override;
   void openMenuSheet();
   // Runs a pending rebuild now (tests; the notification schedules one).
   void rebuildNow();
-  // The one frame of the application (the last one made), or none.
-  static HomeFrame* instance();
+  // The frame holding `context`, else the application's frame; none without one.
+  static HomeFrame* of(const QWidget* context);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void scheduleRebuild();
-  std::vector<KeyBinding> bindings();
+  std::vector<FrameShortcut> shortcuts();
   std::shared_ptr<AppController> controller_;
   QStackedLayout* stack_ = nullptr;
   QWidget* shell_ = nullptr;
@@ -138,6 +130,7 @@ class HomeFrame : public QWidget {
   std::optional<Section> pageSection_;
   bool readerOnly_ = false;
   int layoutKind_ = -1;
+  UiLang shellLang_ = UiLang::ko;
   bool pending_ = false;
   ShortcutScope* shortcuts_ = nullptr;
 };

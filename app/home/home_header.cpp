@@ -1,3 +1,6 @@
+#include "modules/module_install.h"
+#include "modules/module_jobs.h"
+#include "modules/ui/module_job_dialog.h"
 #include "home/home_header.h"
 
 #include <QEasingCurve>
@@ -50,8 +53,7 @@ HomeUpdateLink& homeUpdateLink() {
 
 bool hasPendingUpdatesHere(AppController& controller) {
   if (appUpdateStatus(controller) != AppUpdateStatus::upToDate) return true;
-  const auto& link = homeUpdateLink();
-  return link.updatableCount && link.updatableCount(controller) > 0;
+  return updatableModuleCount(controller) > 0;
 }
 
 namespace {
@@ -88,7 +90,7 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
   update_->setCursor(Qt::PointingHandCursor);
   greetingFlow->addWidget(update_);
   column->addWidget(greetingRow);
-  connect(update_, &QPushButton::clicked, this, [this] { spawn(checkForUpdatesFromHome()); });
+  connect(update_, &QPushButton::clicked, this, guarded([this] { spawn(checkForUpdatesFromHome()); }));
 
   auto* boxRow = new QWidget(holder);
   boxRow->setMaximumWidth(760);
@@ -131,7 +133,7 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
   pulse_.setEndValue(1.0);
   pulse_.setDuration(kPulseMs);
   pulse_.setCurrentTime(kPulseMs);
-  connect(&pulse_, &QVariantAnimation::valueChanged, this, [effect](const QVariant& v) {
+  connect(&pulse_, &QVariantAnimation::valueChanged, this, guarded([effect](const QVariant& v) {
     // Ease-in-out onto 0.38 … 1.0.
     static const QEasingCurve curve = [] {
       QEasingCurve c(QEasingCurve::BezierSpline);
@@ -139,17 +141,17 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
       return c;
     }();
     effect->setOpacity(0.38 + 0.62 * curve.valueForProgress(v.toDouble()));
-  });
-  connect(&pulse_, &QVariantAnimation::finished, this, [this] {
+  }));
+  connect(&pulse_, &QVariantAnimation::finished, this, guarded([this] {
     if (++pulseRounds_ >= kPulseRounds) return;
     pulse_.setDirection(pulse_.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
                                                                            : QAbstractAnimation::Forward);
     pulse_.start();
-  });
-  connect(&controller_, &AppController::changed, this, [this] {
+  }));
+  connect(&controller_, &AppController::changed, this, guarded([this] {
     refreshButton();
     updatePulse();
-  });
+  }));
   refreshButton();
   updatePulse();
 }
@@ -211,9 +213,13 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
   if (!self) co_return;
   const auto release = latestAppRelease(c);
   if (!release || appUpdateStatus(c) == AppUpdateStatus::upToDate) {
-    if (link.updatableCount && link.updatableCount(c) > 0 && link.updateAllModules) {
-      co_await link.updateAllModules(c);
-      if (self && link.showModuleJobDialog) co_await link.showModuleJobDialog(self, c);
+    if (updatableModuleCount(c) > 0) {
+      auto updating = updateAllModules(c);
+      co_await std::move(updating);
+      if (self) {
+        auto dialog = showModuleJobDialog(self, c);
+        co_await std::move(dialog);
+      }
     } else if (self) {
       const auto error = link.moduleErrorText ? link.moduleErrorText(c) : std::nullopt;
       appMessenger().show(error ? localize("업데이트를 확인하지 못했습니다: {0}", {*error})

@@ -26,12 +26,9 @@ QString homeDateLine(const QDateTime& now);
 
 // What the update button uses of the module and update libraries.
 struct HomeUpdateLink {
-  std::function<int(AppController&)> updatableCount;
   std::function<bool(AppController&)> moduleBusy;     // a module step or job is running
   std::function<QCoro::Task<>(AppController&)> refreshUpdateInfo;
   std::function<std::optional<QString>(AppController&)> moduleErrorText;
-  std::function<QCoro::Task<>(AppController&)> updateAllModules;
-  std::function<QCoro::Task<>(QWidget*, AppController&)> showModuleJobDialog;
   // The release to act on: its version, whether it installs in place.
   std::function<bool(AppController&)> canInstallInApp;
   std::function<QCoro::Task<>(QWidget*, AppController&)> downloadAndInstallUpdate;

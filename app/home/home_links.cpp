@@ -1,8 +1,5 @@
 #include "home/home_links.h"
 
-#include "core/ui/home_dashboard.h"
-#include "core/ui/root_view.h"
-#include "home/home_frame.h"
 
 namespace tarvene {
 
@@ -17,9 +14,7 @@ std::map<HomeDestination, DestinationFactory>& destinationFactories() {
 }
 
 std::map<Section, SectionPageFactory>& sectionPageFactories() {
-  static std::map<Section, SectionPageFactory> factories{
-      {Section::home, [](std::shared_ptr<AppController> c) -> QWidget* { return new HomeDashboard(std::move(c)); }},
-  };
+  static std::map<Section, SectionPageFactory> factories;
   return factories;
 }
 
@@ -27,15 +22,5 @@ HomeFrameHooks& homeFrameHooks() {
   static HomeFrameHooks hooks;
   return hooks;
 }
-
-namespace {
-// The root view shows this frame as the application's home.
-const bool registered = [] {
-  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeFrame(std::move(c));
-  };
-  return true;
-}();
-}  // namespace
 
 }  // namespace tarvene

@@ -49,8 +49,6 @@ struct HomeReaderLink {
   // Drops the book-name caches and re-reads the book list in the content
   // language (after a switch of the UI language); does not notify.
   std::function<void(AppController&)> reloadBookList;
-  // Re-reads the current chapter's marks, notes and stickies; does not notify.
-  std::function<void(AppController&)> reloadChapterAnnotations;
 };
 HomeReaderLink& homeReaderLink();
 
@@ -66,22 +64,22 @@ std::map<HomeDestination, DestinationFactory>& destinationFactories();
 using SectionPageFactory = std::function<QWidget*(std::shared_ptr<AppController>)>;
 std::map<Section, SectionPageFactory>& sectionPageFactories();
 
-// Other hooks of the frame: the update prompt (asked at every build) and the
-// reader's go-to panel content.
+// Other hooks of the frame: the update prompt (asked at every build; the
+// update library is not built yet).
 struct HomeFrameHooks {
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
-  std::function<void(QWidget* context, AppController&)> toggleListening;
-  std::function<QWidget*(std::shared_ptr<AppController>, std::function<void(PlaceRef)> pick)> goToPanel;
   // The count of updatable modules (the library badge).
   std::function<int(AppController&)> updatableCount;
 };
 HomeFrameHooks& homeFrameHooks();
 
-// Fill the entries above from the libraries that provide them. Each runs once
-// when the program's library is loaded; a test that links only part of the
-// program calls the ones it needs.
+// Fill the entries above from the libraries that provide them; linkHome runs
+// them all.
+void linkHomeToReader();
+void linkReaderScreens();
 void linkHomeToSearch();
 void linkHomeToNotes();
 void linkHomeToModules();
+void linkModuleScreens();
 
 }  // namespace tarvene

@@ -1,34 +1,20 @@
 // Fills the module screens' seam from the home frame and the reader, and makes
 // the module manager the page of the library section.
-#ifdef TARVENE_HOME_HAS_MODULES_MANAGER
 #include "core/app_controller.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "modules/manager/module_manager_links.h"
 #include "modules/manager/module_manager_page.h"
-
-#ifdef TARVENE_HOME_HAS_READER
 #include "reader/data/reader_versions.h"
 #include "speech/speech_controller.h"
-#endif
 
 namespace tarvene {
-
-namespace {
 
 void linkModuleScreens() {
   sectionPageFactories()[Section::library] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new ModuleManagerPage(std::move(c));
   };
   auto& links = moduleManagerLinks();
-  links.pushPage = [](QWidget* context, QWidget* page) { pushPage(context, page); };
-  links.popPage = [](QWidget* context) { popPage(context); };
-  links.popToFirst = [](QWidget*) {
-    if (HomeFrame* frame = HomeFrame::instance())
-      while (frame->pop()) {
-      }
-  };
-#ifdef TARVENE_HOME_HAS_READER
   links.languageName = [](const QString& code) { return languageDisplayName(code); };
   links.openVersion = [](AppController& c, const QString& id) {
     openBibleVersion(c, id);
@@ -37,12 +23,6 @@ void linkModuleScreens() {
     c.notifyListeners();
     c.changeHook();
   };
-#endif
 }
 
-const bool linked = (linkModuleScreens(), true);
-
-}  // namespace
-
 }  // namespace tarvene
-#endif

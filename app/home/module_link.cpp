@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "home/home_cards.h"
 #include "home/home_links.h"
+#include "modules/module_install.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
@@ -13,15 +14,7 @@ void linkHomeToModules() {
   homeCardsLink().installedCount = [](AppController& c, const QString& kind) {
     return c.moduleManager ? static_cast<int>(c.moduleManager->installedModulesOfKind(kind).size()) : 0;
   };
-  const auto updatable = [](AppController& c) {
-    return c.moduleManager ? static_cast<int>(c.moduleManager->updatableModules().size()) : 0;
-  };
-  homeCardsLink().updatableCount = updatable;
-  homeFrameHooks().updatableCount = updatable;
-}
-
-namespace {
-const bool linked = (linkHomeToModules(), true);
+  homeFrameHooks().updatableCount = [](AppController& c) { return updatableModuleCount(c); };
 }
 
 }  // namespace tarvene

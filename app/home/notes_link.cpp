@@ -1,6 +1,5 @@
-// Fills the home screens' note entries from the notes seam: the editor on a
-// new note and the insert-into-note flow, each left empty while the notes
-// screens are not part of the build.
+// Fills the home frame's new-note destination from the notes seam: the editor
+// on a new note, left empty while the notes screens are not part of the build.
 #include <QString>
 #include <memory>
 
@@ -17,13 +16,6 @@ void linkHomeToNotes() {
     const auto& editor = noteLinks().noteEditorPage;
     return editor ? editor(*c, initNote()) : nullptr;
   };
-  homeCardsLink().appendToChosenNote = [](QWidget* context, AppController& c, const QString& text) {
-    if (noteLinks().appendToChosenNote) noteLinks().appendToChosenNote(context, c, text);
-  };
-}
-
-namespace {
-const bool linked = (linkHomeToNotes(), true);
 }
 
 }  // namespace tarvene

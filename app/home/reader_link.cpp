@@ -1,7 +1,6 @@
-// Fills the home screens' reader seam from the reader library when it is built.
+// Fills the home screens' reader seam from the reader library.
 #include "home/home_links.h"
 
-#ifdef TARVENE_HOME_HAS_READER
 #include "core/app_controller.h"
 #include "reader/data/book_list.h"
 #include "reader/data/copy_text.h"
@@ -13,7 +12,6 @@
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/stickies_page.h"
-#include "search/search_links.h"
 
 namespace tarvene {
 
@@ -64,7 +62,6 @@ void linkHomeToReader() {
   link.recentPlaces = [](AppController& c) { return recentPlaces(c); };
   link.copyText = [](AppController& c, int b, int ch, int v) { return formatVersesForCopy(c, b, ch, {v}); };
   link.reloadBookList = [](AppController& c) { reloadBookList(c); };
-  link.reloadChapterAnnotations = [](AppController& c) { loadChapterAnnotations(c); };
 }
 
 // The reader's page for the Bible section, its stickies page for that section,
@@ -76,36 +73,10 @@ void linkReaderScreens() {
   sectionPageFactories()[Section::stickies] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new StickiesPage(*c, StickiesPage::Placement::section);
   };
-  homeFrameHooks().goToPanel = [](std::shared_ptr<AppController> c, std::function<void(PlaceRef)> pick) -> QWidget* {
-    GoToPick onPick;
-    if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
-    return new GoToPanel(*c, std::move(onPick));
-  };
   auto& host = readerHost();
-  host.pushPage = [](QWidget* context, QWidget* page) -> QWidget* {
-    return HomeFrame::instance() ? pushPage(context, page) : nullptr;
-  };
-  host.popPage = [](QWidget* context) { return popPage(context); };
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
   };
-  // The reader's search action opens the frame's search page.
-  searchLinks().searchPage = [](AppController&, const QString& query) -> QWidget* {
-    HomeFrame* frame = HomeFrame::instance();
-    const auto& factories = destinationFactories();
-    const auto it = factories.find(HomeDestination::search);
-    if (!frame || it == factories.end() || !it->second) return nullptr;
-    return it->second(frame->sharedController(), query);
-  };
-  host.updatableModuleCount = [](AppController& c) {
-    const auto& count = homeFrameHooks().updatableCount;
-    return count ? count(c) : 0;
-  };
-}
-
-namespace {
-const bool linked = (linkHomeToReader(), linkReaderScreens(), true);
 }
 
 }  // namespace tarvene
-#endif

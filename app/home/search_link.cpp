@@ -1,50 +1,22 @@
-// Fills the home frame's search section and its search page from the search
-// library, and links the topical index screens: the frame's destination and
-// Ctrl+Shift+T, the reader's verse sheet and menu, and the module manager the
-// missing-index notice opens.
+// Fills the home frame's search section, its search page and its topical index
+// page from the search library, and opens the module manager for the topic
+// views' missing-index notice (the manager's page takes the frame's shared
+// controller, which only the frame holds).
 #include <QObject>
 #include <QString>
 #include <memory>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
-#include "search/search_links.h"
-#include "search/topical_index.h"
+#include "search/search_setup.h"
 #include "search/ui/search_page.h"
 #include "search/ui/topic_views.h"
 #include "search/ui/topical_index_page.h"
-#ifdef TARVENE_HOME_HAS_MODULES_MANAGER
 #include "modules/manager/module_manager_page.h"
-#endif
 
 namespace tarvene {
-
-void linkHomeToTopicalIndex() {
-  destinationFactories()[HomeDestination::topicalIndex] = [](std::shared_ptr<AppController> c,
-                                                             const QString& query) -> QWidget* {
-    return new TopicalIndexPage(*c, query);
-  };
-  auto& links = searchLinks();
-  links.hasTopicalIndex = [](AppController& c) {
-    try {
-      return openTopicalIndex(c) != nullptr;
-    } catch (const std::exception&) {
-      return false;  // the verse sheet leaves the section out; the screen reports the fault
-    }
-  };
-  links.verseTopicChips = [](AppController& c, int book, int chapter, int verse, int limit) -> QWidget* {
-    return new VerseTopicList(c, book, chapter, verse, limit);
-  };
-  links.topicalIndexPage = [](AppController& c, const QString& query) -> QWidget* {
-    return new TopicalIndexPage(c, query);
-  };
-#ifdef TARVENE_HOME_HAS_MODULES_MANAGER
-  topicScreenLinks().openModuleManager = [](QWidget* context, AppController&) {
-    if (HomeFrame* frame = HomeFrame::instance()) openModuleManagerPage(context, frame->sharedController());
-  };
-#endif
-}
 
 void linkHomeToSearch() {
   sectionPageFactories()[Section::search] = [](std::shared_ptr<AppController> c) -> QWidget* {
@@ -55,17 +27,16 @@ void linkHomeToSearch() {
   };
   destinationFactories()[HomeDestination::search] = [](std::shared_ptr<AppController> c,
                                                        const QString& query) -> QWidget* {
-    auto* search = new SearchPage(*c, query);
-    QWidget* page = pageWithBackBar(search);
-    page->setObjectName(QStringLiteral("search-destination"));
-    QObject::connect(search, &SearchPage::closeRequested, page, [page] { popPage(page); });
-    return page;
+    return makeSearchDestinationPage(*c, query);
   };
-  linkHomeToTopicalIndex();
-}
-
-namespace {
-const bool linked = (linkHomeToSearch(), true);
+  // The menu entry and Ctrl+Shift+T.
+  destinationFactories()[HomeDestination::topicalIndex] = [](std::shared_ptr<AppController> c,
+                                                             const QString& query) -> QWidget* {
+    return new TopicalIndexPage(*c, query);
+  };
+  topicScreenLinks().openModuleManager = [](QWidget* context, AppController&) {
+    if (HomeFrame* frame = HomeFrame::of(context)) openModuleManagerPage(context, frame->sharedController());
+  };
 }
 
 }  // namespace tarvene

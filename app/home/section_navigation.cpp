@@ -103,6 +103,15 @@ RailEntry::RailEntry(HomeIcon icon, bool filled, const QString& label, const QSt
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void RailEntry::setState(HomeIcon icon, bool filled, bool selected, int badge) {
+  if (icon_ == icon && filled_ == filled && selected_ == selected && badge_ == badge) return;
+  icon_ = icon;
+  filled_ = filled;
+  selected_ = selected;
+  badge_ = badge;
+  update();
+}
+
 QSize RailEntry::sizeHint() const { return compact_ ? QSize(72, 52) : QSize(200, 34); }
 
 void RailEntry::paintEvent(QPaintEvent*) {
@@ -151,7 +160,7 @@ void RailEntry::paintEvent(QPaintEvent*) {
 
 SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section current, bool compact,
                          std::map<Section, int> badges, QWidget* parent)
-    : QWidget(parent), compact_(compact) {
+    : QWidget(parent), compact_(compact), sections_(entries) {
   setObjectName(compact ? QStringLiteral("section-rail-compact") : QStringLiteral("section-rail"));
   setFixedWidth(compact ? kCompactWidth : kFullWidth);
   auto* column = new QVBoxLayout(this);
@@ -209,7 +218,7 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
                                 selected, b == badges.end() ? 0 : b->second, compact, list);
     entry->setObjectName(QStringLiteral("rail-entry-%1").arg(static_cast<int>(e.section)));
     const Section s = e.section;
-    connect(entry, &QAbstractButton::clicked, this, [this, s] { Q_EMIT sectionSelected(s); });
+    connect(entry, &QAbstractButton::clicked, this, guarded([this, s] { Q_EMIT sectionSelected(s); }));
     listColumn->addWidget(entry);
     entries_[s] = entry;
   }
@@ -226,6 +235,17 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
   settings_->setObjectName(QStringLiteral("rail-settings"));
   connect(settings_, &QAbstractButton::clicked, this, &SectionRail::settingsRequested);
   column->addWidget(settings_);
+}
+
+void SectionRail::setCurrent(Section current, const std::map<Section, int>& badges) {
+  for (const SectionEntry& e : sections_) {
+    RailEntry* entry = this->entry(e.section);
+    if (!entry) continue;
+    const bool selected = e.section == current;
+    const auto b = badges.find(e.section);
+    entry->setState(selected ? e.selectedIcon : e.icon, selected && e.selectedFilled, selected,
+                    b == badges.end() ? 0 : b->second);
+  }
 }
 
 RailEntry* SectionRail::entry(Section section) const {
@@ -273,6 +293,13 @@ BottomBarCell::BottomBarCell(const BottomBarItem& item, bool selected, QWidget* 
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+void BottomBarCell::setItem(const BottomBarItem& item, bool selected) {
+  item_ = item;
+  selected_ = selected;
+  setChecked(selected);
+  update();
+}
+
 void BottomBarCell::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
@@ -301,10 +328,14 @@ SectionBottomBar::SectionBottomBar(const std::vector<BottomBarItem>& items, std:
   for (int i = 0; i < static_cast<int>(items.size()); ++i) {
     auto* cell = new BottomBarCell(items[i], selected == i, this);
     cell->setObjectName(QStringLiteral("bottom-bar-item-%1").arg(i));
-    connect(cell, &QAbstractButton::clicked, this, [this, i] { Q_EMIT tapped(i); });
+    connect(cell, &QAbstractButton::clicked, this, guarded([this, i] { Q_EMIT tapped(i); }));
     row->addWidget(cell, 1);
     cells_.push_back(cell);
   }
+}
+
+void SectionBottomBar::setItems(const std::vector<BottomBarItem>& items, std::optional<int> selected) {
+  for (int i = 0; i < count() && i < static_cast<int>(items.size()); ++i) cell(i)->setItem(items[i], selected == i);
 }
 
 void SectionBottomBar::paintEvent(QPaintEvent*) {

@@ -1,7 +1,8 @@
 #pragma once
 // The three navigation surfaces of the home frame: the side rail (full or
 // compact), the bottom bar of narrow windows and the menu sheet behind its
-// "메뉴" entry. They hold no state; the frame makes them anew at every build.
+// "메뉴" entry. The frame makes them for a layout and updates the selection and
+// the badges in place on later notifications.
 #include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
@@ -31,6 +32,7 @@ class RailEntry : public QAbstractButton {
             bool compact, QWidget* parent = nullptr);
   bool selected() const { return selected_; }
   int badge() const { return badge_; }
+  void setState(HomeIcon icon, bool filled, bool selected, int badge);
   QSize sizeHint() const override;
 
  protected:
@@ -53,6 +55,8 @@ class SectionRail : public QWidget {
               std::map<Section, int> badges, QWidget* parent = nullptr);
   bool compact() const { return compact_; }
   RailEntry* entry(Section section) const;
+  // Moves the selection and sets the badges without making the entries anew.
+  void setCurrent(Section current, const std::map<Section, int>& badges);
   RailEntry* helpEntry() const { return help_; }
   RailEntry* settingsEntry() const { return settings_; }
 
@@ -66,6 +70,7 @@ class SectionRail : public QWidget {
 
  private:
   bool compact_;
+  std::vector<SectionEntry> sections_;
   std::map<Section, RailEntry*> entries_;
   RailEntry* help_ = nullptr;
   RailEntry* settings_ = nullptr;
@@ -88,6 +93,7 @@ class BottomBarCell : public QAbstractButton {
   BottomBarCell(const BottomBarItem& item, bool selected, QWidget* parent = nullptr);
   bool selected() const { return selected_; }
   int badge() const { return item_.badge; }
+  void setItem(const BottomBarItem& item, bool selected);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -105,6 +111,8 @@ class SectionBottomBar : public QWidget {
                    QWidget* parent = nullptr);
   BottomBarCell* cell(int position) const { return cells_.at(position); }
   int count() const { return static_cast<int>(cells_.size()); }
+  // Sets the cells' selection and badges in place; the item count stays.
+  void setItems(const std::vector<BottomBarItem>& items, std::optional<int> selected);
 
  Q_SIGNALS:
   void tapped(int position);

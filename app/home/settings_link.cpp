@@ -4,8 +4,8 @@
 // they need in their constructors; only this file knows where it comes from.
 #include "home/settings_links.h"
 
-#if defined(TARVENE_HOME_HAS_READER) && defined(TARVENE_HOME_HAS_MODULES_MANAGER)
 #include "core/app_controller.h"
+#include "core/ui/page_stack.h"
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
@@ -19,13 +19,13 @@
 namespace tarvene {
 
 namespace {
-std::shared_ptr<AppController> sharedController() {
-  HomeFrame* frame = HomeFrame::instance();
+std::shared_ptr<AppController> sharedController(const QWidget* context) {
+  HomeFrame* frame = HomeFrame::of(context);
   return frame ? frame->sharedController() : nullptr;
 }
 
 void openModuleManager(QWidget* context) {
-  if (auto c = sharedController()) openModuleManagerPage(context, c);
+  if (auto c = sharedController(context)) openModuleManagerPage(context, c);
 }
 }  // namespace
 
@@ -35,7 +35,7 @@ SettingsPageLinks settingsPageLinks() {
   links.popPage = [](QWidget* context) { popPage(context); };
   links.openModuleManager = openModuleManager;
   links.openDisplaySettings = [](QWidget* context) {
-    auto c = sharedController();
+    auto c = sharedController(context);
     if (!c) return;
     showDisplaySettingsSheet(context, *c, [c](QWidget* host) {
       pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
@@ -53,16 +53,6 @@ void linkSettingsPages() {
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());
   };
-
-  // A restored backup repaints the open chapter's marks at once.
-  backupHooks().reloadChapterAnnotations = [](AppController& c) {
-    if (const auto& reload = homeReaderLink().reloadChapterAnnotations) reload(c);
-  };
-}
-
-namespace {
-const bool linked = (linkSettingsPages(), true);
 }
 
 }  // namespace tarvene
-#endif

@@ -1,3 +1,4 @@
+#include "modules/catalogue_json.h"
 #include "modules/module_catalogue.h"
 
 #include <QUrlQuery>

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -70,15 +69,6 @@ struct ModuleCatalogue {
   bool verified = false;
 };
 
-// A decoded manifest and whether its signature held.
-struct SignedManifest {
-  nlohmann::ordered_json json;
-  bool verified = false;
-};
-
-// Throws ModuleFormatError (wrong format) or a type error (std::exception) for a
-// malformed structure.
-ModuleCatalogue parseCatalogue(const nlohmann::ordered_json& json);
 const CatalogueEntry* catalogueEntryById(const ModuleCatalogue& catalogue, const QString& id);
 QString localizedCatalogueTitle(const CatalogueEntry& entry, const QString& language);
 
@@ -86,10 +76,5 @@ QString localizedCatalogueTitle(const CatalogueEntry& entry, const QString& lang
 std::optional<QByteArray> decodeBase64Url(const QString& text);
 // True only for a 64-byte signature of bytes under publicKey (32 bytes).
 bool verifyManifestSignature(const QByteArray& publicKey, const QByteArray& bytes, const QString& signatureText);
-
-// Fetches "manifest.json" below base. A network source must carry a valid
-// signature (one retry with a fresh "t" query, then CatalogueSignatureError);
-// a local folder's signature is checked when it has one, and it may be unsigned.
-QCoro::Task<SignedManifest> fetchSignedManifest(ModuleServerClient& client, QUrl base, QByteArray publicKey);
 
 }  // namespace tarvene

@@ -92,7 +92,11 @@ QCoro::Task<std::vector<StagedDownload>> ModuleManager::prepareDownloads(Catalog
 
 QCoro::Task<StagedDownload> ModuleManager::downloadEntry(CatalogueEntry entry, ProgressCallback onProgress,
                                                           StepCallback onStep) {
-  if (!isSafeModuleFile(entry.file))
+  // The name is a file below the modules folder and, as an address, below the
+  // source; a local-folder source reads it decoded, so "%2f" would be a "/"
+  // there. The check holds for the text as given and decoded once.
+  const QString decodedFile = QUrl::fromPercentEncoding(entry.file.toUtf8());
+  if (!isSafeModuleFile(entry.file) || !isSafeModuleFile(decodedFile))
     throw ModuleFormatError("{0}: 자료 파일 이름이 올바르지 않습니다 ({1})", {entry.id, entry.file});
   if (entry.size < 1 || entry.size > kMaxModuleBytes)
     throw ModuleFormatError("{0}: 자료 크기가 올바르지 않습니다 ({1})", {entry.id, QString::number(entry.size)});

@@ -12,6 +12,9 @@
 #include <QtConcurrent>
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -125,10 +128,13 @@ ModuleFileCheck validateModuleFile(const QString& sourcePath, const QString& sta
     } catch (const db::SqliteError&) {
       return failed(localize("타르벤 모듈 파일이 아닙니다 (module_info 표가 없음)"));
     }
-    // A Bible that has no verses would open and then show nothing anywhere.
+    // A Bible that has no verses would open and then show nothing anywhere; a
+    // view in place of the table passes a name check and fails every start.
     const auto type = check.values.find(QStringLiteral("type"));
-    if (type != check.values.end() && type->second == QStringLiteral("bible") && !db.tableExists(QStringLiteral("verses")))
-      return failed(localize("성경 모듈에 verses 표가 없습니다"));
+    if (type != check.values.end() && type->second == QStringLiteral("bible")) {
+      auto table = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'verses'");
+      if (!table.step()) return failed(localize("성경 모듈에 verses 표가 없습니다"));
+    }
   } catch (const db::SqliteError&) {
     return failed(notSqliteText());
   }
@@ -221,8 +227,12 @@ QCoro::Task<InstalledModule> importModuleFile(ModuleManager& manager, QString pa
     const QString target = manager.moduleFilePath(record);
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) throw ModuleFileError(target);
     if (onReplacing) onReplacing(record.id);
-    if (QFileInfo::exists(target) && !QFile::remove(target)) throw ModuleFileError(target);
-    if (!QFile::rename(staging, target)) throw ModuleFileError(target);
+    // One rename over the old file: a kill at any moment leaves the old module
+    // or the new one in place, never neither.
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(staging).toStdString(), QFile::encodeName(target).toStdString(),
+                            renameError);
+    if (renameError) throw ModuleFileError(target);
     manager.addLocal(record);
   } catch (...) {
     failure = std::current_exception();

@@ -2,10 +2,13 @@
 
 #include <QDir>
 #include <QSet>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
+#include "core/debug_log.h"
+#include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "modules/module_errors.h"
@@ -207,23 +210,42 @@ std::vector<BibleLabel> installedBibleLabels(AppController& controller) {
 
 namespace {
 
-void registerModuleServices() {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl,
-                                            QString modulesDir) -> QCoro::Task<> {
-    auto manager = std::make_shared<ModuleManager>(resolveModuleSource(modulesUrl), controller.httpClient, modulesDir);
-    co_await manager->loadInstalledModules();
-    controller.moduleManager = manager;
-  };
+// A stored server address that cannot be used must not stop the start: the
+// run uses the default source and says so; the setting stays for the user.
+QUrl usableModuleSource(AppController& controller, const QString& modulesUrl) {
+  try {
+    return resolveModuleSource(modulesUrl);
+  } catch (const ModuleFormatError& error) {
+    debugLog(QStringLiteral("자료 서버 주소를 쓰지 못함: ") + error.message());
+    addPendingNotice(controller, localize("저장된 자료 서버 주소가 올바르지 않아 기본 주소를 씁니다 ({0})", {modulesUrl}));
+    return defaultModuleServerAddress();
+  }
 }
 
-const bool registered = (registerModuleServices(), true);
-
 }  // namespace
+
+int updatableModuleCount(AppController& controller) {
+  return controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
+}
+
+QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir) {
+  auto manager = std::make_shared<ModuleManager>(usableModuleSource(controller, modulesUrl), controller.httpClient,
+                                                 modulesDir);
+  co_await manager->loadInstalledModules();
+  if (auto notice = manager->takeRecoveryNotice()) addPendingNotice(controller, *notice);
+  controller.moduleManager = manager;
+}
 
 QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
                                                               QNetworkAccessManager* client, QString supportDir) {
   const QString source = settings.getString(QStringLiteral("modulesUrl")).value_or(QString::fromUtf8(build::defaultModulesUrl));
-  auto manager = std::make_shared<ModuleManager>(resolveModuleSource(source), client,
+  QUrl address;
+  try {
+    address = resolveModuleSource(source);
+  } catch (const ModuleFormatError&) {
+    address = defaultModuleServerAddress();
+  }
+  auto manager = std::make_shared<ModuleManager>(address, client,
                                                  QDir(supportDir).filePath(QStringLiteral("modules")));
   co_await manager->loadInstalledModules();
   co_return manager;

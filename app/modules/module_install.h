@@ -50,6 +50,13 @@ std::vector<BibleLabel> installedBibleLabels(AppController& controller);
 
 // The registry of a run: the source from the setting "modulesUrl" (else the
 // build's default), the folder "modules" in the support folder, loaded.
+// Installed modules with a newer catalogue version; 0 without a registry.
+int updatableModuleCount(AppController& controller);
+
+// The start sequence's registry step: the registry over the folder, installed.json
+// read, set on the controller.
+QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir);
+
 QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
                                                               QNetworkAccessManager* client, QString supportDir);
 

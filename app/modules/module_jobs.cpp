@@ -3,9 +3,11 @@
 #include <coroutine>
 #include <QRegularExpression>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/versions.h"
@@ -100,10 +102,10 @@ struct NextJobChange {
   QMetaObject::Connection connection;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
-    connection = QObject::connect(job, &ModuleJob::changed, job, [this, h] {
+    connection = QObject::connect(job, &ModuleJob::changed, job, guarded([this, h] {
       QObject::disconnect(connection);
       QMetaObject::invokeMethod(job, [h] { h.resume(); }, Qt::QueuedConnection);
-    });
+    }));
   }
   void await_resume() const noexcept {}
 };

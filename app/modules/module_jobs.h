@@ -66,6 +66,16 @@ class ModuleJob : public QObject {
   bool dialogShown = false;
   bool outcomeShown = false;
   int lastPercent = -1;
+  // Set by a job whose worker can stop early (Bible imports); the job dialog
+  // offers it while the job runs.
+  std::function<void()> cancel;
+  bool cancelRequested = false;
+  void requestCancel() {
+    if (!cancel || finished || cancelRequested) return;
+    cancelRequested = true;
+    cancel();
+    notify();
+  }
 
   void notify() { Q_EMIT changed(); }
   void startJobItem(ModuleJobItem& item);

@@ -1,5 +1,7 @@
 #include "modules/module_manager.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -10,7 +12,9 @@
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
+#include "core/l10n/localize.h"
 #include "core/versions.h"
+#include "modules/catalogue_json.h"
 #include "modules/module_errors.h"
 
 #ifdef Q_OS_UNIX
@@ -76,15 +80,138 @@ ojson writeRecord(const InstalledModule& r) {
   return o;
 }
 
+// Names the program itself writes inside the modules folder: staged downloads
+// and imports (".part"), and the journal SQLite keeps beside a part file while
+// a Bible import writes it. A kill leaves them behind; nothing else is touched.
+bool isLeftoverName(const QString& name) {
+  return name.endsWith(QStringLiteral(".part")) || name.endsWith(QStringLiteral(".sqlite.part-journal"));
+}
+
 void sweepPartFiles(const QString& dir) {
   QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     const QString path = it.next();
-    if (path.endsWith(QStringLiteral(".part")) && QFileInfo(path).isFile()) QFile::remove(path);
+    if (isLeftoverName(QFileInfo(path).fileName()) && QFileInfo(path).isFile()) QFile::remove(path);
   }
 }
 
+// nlohmann's parser keeps its own stack, but a file nested thousands deep is
+// no registry: refuse it before parsing rather than build the tree.
+bool nestsTooDeep(const QByteArray& bytes, int limit) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : bytes) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+      continue;
+    }
+    if (c == '"') inString = true;
+    else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// The records of one registry file, or none when it cannot be read or parsed.
+std::optional<std::vector<InstalledModule>> readRegistryFile(const QString& path) {
+  QFile file(path);
+  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError || nestsTooDeep(bytes, 16)) return std::nullopt;
+  std::vector<InstalledModule> records;
+  try {
+    const ojson json = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
+    if (!json.is_array()) return std::nullopt;
+    for (const ojson& v : json) {
+      InstalledModule r = readRecord(v);
+      if (!ModuleManager::isSafeModuleFile(r.file)) continue;
+      auto same = std::find_if(records.begin(), records.end(), [&](const auto& o) { return o.id == r.id; });
+      if (same != records.end()) {
+        *same = r;
+        continue;
+      }
+      // Two modules in one file would overwrite each other; the first keeps it.
+      if (std::any_of(records.begin(), records.end(), [&](const auto& o) { return o.file == r.file; })) continue;
+      records.push_back(std::move(r));
+    }
+  } catch (const BadRegistry&) {
+    return std::nullopt;
+  } catch (const nlohmann::json::exception&) {
+    return std::nullopt;
+  }
+  return records;
+}
+
+QString sha256OfFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return {};
+  return QString::fromLatin1(hash.result().toHex());
+}
+
+// The module files below the folder at "<kind>/<id>.sqlite", as relative paths.
+QStringList moduleFilesIn(const QString& dir) {
+  QStringList files;
+  QDirIterator it(dir, {QStringLiteral("*.sqlite")}, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QString relative = QDir(dir).relativeFilePath(it.next());
+    if (relative.count(QLatin1Char('/')) == 1 && ModuleManager::isSafeModuleFile(relative)) files << relative;
+  }
+  files.sort();
+  return files;
+}
+
 }  // namespace
+
+std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString& path, const QString& relativeFile) {
+  InstalledModule r;
+  r.file = relativeFile;
+  std::optional<QString> title;
+  bool personal = false;
+  try {
+    auto db = db::Database::open(path, db::OpenMode::Untrusted);
+    auto st = db.prepare("SELECT key, value FROM module_info");
+    while (st.step()) {
+      if (st.isNull(0) || st.isNull(1)) continue;
+      const QString key = st.text(0);
+      const QString value = st.text(1);
+      if (key == QStringLiteral("id")) r.id = value;
+      else if (key == QStringLiteral("type")) r.type = value;
+      else if (key == QStringLiteral("version")) r.version = value.trimmed();
+      else if (key == QStringLiteral("title")) title = value;
+      else if (key == QStringLiteral("personal")) personal = value == QStringLiteral("true");
+    }
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  // Only a file that lies where its own id and kind put it is taken back.
+  if (r.id.isEmpty() || r.type.isEmpty() || relativeFile != r.type + QLatin1Char('/') + r.id + QStringLiteral(".sqlite"))
+    return std::nullopt;
+  if (r.version.isEmpty()) r.version = QStringLiteral("0");
+  r.personal = personal;
+  r.sha256 = sha256OfFile(path);
+  if (title) {
+    TitleMap titles;
+    const auto json = ojson::parse(title->toStdString(), nullptr, false);
+    if (json.is_object()) {
+      for (const auto& [lang, text] : json.items())
+        if (text.is_string() && !text.get<std::string>().empty())
+          titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
+    } else if (!title->trimmed().isEmpty()) {
+      titles.set(QStringLiteral("ko"), title->trimmed());
+      titles.set(QStringLiteral("en"), title->trimmed());
+    }
+    if (!titles.isEmpty()) r.title = titles;
+  }
+  return r;
+}
 
 ModuleManager::ModuleManager(const QUrl& baseUrl, QNetworkAccessManager* client, const QString& modulesDir)
     : ModuleManager(baseUrl, client, modulesDir, buildCataloguePublicKey()) {}
@@ -112,43 +239,68 @@ void ModuleManager::loadInstalledModulesNow() {
     throw ModuleFileError(modulesDir_ + QStringLiteral(": cannot create the modules folder"));
   sweepPartFiles(modulesDir_);
   installed_.clear();
+  recoveryNotice_.reset();
   const QString path = installedFilePath();
-  if (!QFileInfo::exists(path)) return;
-
-  std::vector<InstalledModule> records;
-  bool broken = false;
-  try {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw BadRegistry{};
-    const QByteArray bytes = file.readAll();
-    const ojson json = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
-    if (!json.is_array()) throw BadRegistry{};
-    for (const ojson& v : json) {
-      InstalledModule r = readRecord(v);
-      if (!isSafeModuleFile(r.file)) continue;
-      auto same = std::find_if(records.begin(), records.end(), [&](const auto& o) { return o.id == r.id; });
-      if (same != records.end()) {
-        *same = r;
-        continue;
-      }
-      // Two modules in one file would overwrite each other; the first keeps it.
-      if (std::any_of(records.begin(), records.end(), [&](const auto& o) { return o.file == r.file; })) continue;
-      records.push_back(std::move(r));
-    }
-  } catch (const BadRegistry&) {
-    broken = true;
-  } catch (const nlohmann::json::exception&) {
-    broken = true;
-  }
-  if (broken) {
-    const QString bak = path + QStringLiteral(".bak");
-    if (QFileInfo::exists(bak)) QFile::remove(bak);
-    if (!QFile::rename(path, bak)) throw ModuleFileError(path + QStringLiteral(": cannot move aside"));
-    debugLog(QStringLiteral("자료 목록 파일을 읽지 못해 옮겨 둠: ") + bak);
+  if (!QFileInfo::exists(path)) {
+    // A first start has no module files; files without any registry were
+    // recorded once and lost their file (or it never reached the disk).
+    if (QFileInfo::exists(path + QStringLiteral(".bak")) || !moduleFilesIn(modulesDir_).isEmpty()) recoverRegistry();
     return;
   }
-  for (auto& r : records)
-    if (QFileInfo(moduleFilePath(r)).isFile()) installed_.push_back(std::move(r));
+  if (auto records = readRegistryFile(path)) {
+    for (auto& r : *records)
+      if (QFileInfo(moduleFilePath(r)).isFile()) installed_.push_back(std::move(r));
+    sweepUnrecordedModuleFiles();
+    return;
+  }
+  // Keep the broken file for whoever looks into it, and never over an older one.
+  const QString broken = path + QStringLiteral(".broken-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+  if (!QFile::rename(path, broken)) throw ModuleFileError(path + QStringLiteral(": cannot move aside"));
+  debugLog(QStringLiteral("자료 목록 파일을 읽지 못해 옮겨 둠: ") + broken);
+  recoverRegistry();
+}
+
+void ModuleManager::recoverRegistry() {
+  // The last good copy first; then every module file present that names
+  // itself, so that imported Bibles, whose source may be gone, stay installed.
+  std::vector<InstalledModule> records = readRegistryFile(installedFilePath() + QStringLiteral(".bak")).value_or(
+      std::vector<InstalledModule>{});
+  std::erase_if(records, [this](const InstalledModule& r) { return !QFileInfo(moduleFilePath(r)).isFile(); });
+  for (const QString& file : moduleFilesIn(modulesDir_)) {
+    if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.file == file; })) continue;
+    auto record = recordFromModuleFile(moduleFilePath(file), file);
+    if (!record) continue;
+    if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.id == record->id; })) continue;
+    records.push_back(std::move(*record));
+  }
+  installed_ = std::move(records);
+  recoveryNotice_ = localize("모듈 목록 파일이 손상되어 설치된 모듈 {0}개를 다시 찾아 등록했습니다.",
+                             {QString::number(installed_.size())});
+  // Written now, so that the next start reads the recovered list. The ".bak"
+  // stays as it was: saving over a missing registry links nothing over it.
+  try {
+    saveInstalled();
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("되찾은 자료 목록을 쓰지 못함: ") + QString::fromUtf8(e.what()));
+  }
+}
+
+void ModuleManager::sweepUnrecordedModuleFiles() {
+  // A kill between moving a module file into place and saving the registry
+  // leaves a file no record names, and its id would count as taken. Only the
+  // layout the program writes ("<kind>/<id>.sqlite" of a known kind) is swept.
+  static const QStringList kinds = {
+      QStringLiteral("core"),    QStringLiteral("bible"),    QStringLiteral("commentary"), QStringLiteral("lexicon"),
+      QStringLiteral("dictionary"), QStringLiteral("crossref"), QStringLiteral("facts"),   QStringLiteral("topics"),
+      QStringLiteral("summary"), QStringLiteral("font"),     QStringLiteral("wordhelp"),   QStringLiteral("library"),
+      QStringLiteral("vocab"),   QStringLiteral("plan"),     QStringLiteral("voice")};
+  for (const QString& file : moduleFilesIn(modulesDir_)) {
+    if (!kinds.contains(file.section(QLatin1Char('/'), 0, 0))) continue;
+    if (std::any_of(installed_.begin(), installed_.end(), [&](const auto& r) { return r.file == file; })) continue;
+    if (activePartFiles_.contains(moduleFilePath(file))) continue;
+    debugLog(QStringLiteral("목록에 없는 자료 파일 지움: ") + file);
+    QFile::remove(moduleFilePath(file));
+  }
 }
 
 bool ModuleManager::isSafeModuleFile(const QString& file) {
@@ -243,6 +395,18 @@ void ModuleManager::saveInstalled() {
 #endif
   file.close();
   std::error_code ec;
+#ifdef Q_OS_UNIX
+  // The file being replaced was read or written whole by this program: it
+  // becomes the ".bak" the next start recovers from, by a link so that there
+  // is never a moment without a registry file.
+  if (QFileInfo(target).isFile()) {
+    const QByteArray bakTmp = QFile::encodeName(target + QStringLiteral(".bak.tmp"));
+    ::unlink(bakTmp.constData());
+    if (::link(QFile::encodeName(target).constData(), bakTmp.constData()) == 0)
+      std::filesystem::rename(bakTmp.toStdString(), (target + QStringLiteral(".bak")).toStdString(), ec);
+    ec.clear();
+  }
+#endif
   std::filesystem::rename(tmp.toStdString(), target.toStdString(), ec);
   if (ec) throw ModuleFileError(target + QStringLiteral(": ") + QString::fromStdString(ec.message()));
 }

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/app_update_info.h"
@@ -56,11 +57,19 @@ class ModuleManager {
   ModuleManager(const QUrl& baseUrl, QNetworkAccessManager* client, const QString& modulesDir, QByteArray publicKey);
   static QByteArray buildCataloguePublicKey();
 
-  // Makes the folder, sweeps ".part" files and reads "installed.json"; a broken
-  // file is moved to "installed.json.bak". Throws ModuleFileError when the
-  // folder cannot be made or the file not moved.
+  // Makes the folder, sweeps ".part" files and reads "installed.json". A broken
+  // or unreadable file is kept as "installed.json.broken-<ms>" and the registry
+  // is recovered from "installed.json.bak" and the module files present, with
+  // a notice. Throws ModuleFileError when the folder cannot be made or the file
+  // not moved.
   QCoro::Task<> loadInstalledModules();
   void loadInstalledModulesNow();
+
+  // The notice of a recovered registry, once.
+  std::optional<QString> takeRecoveryNotice() { return std::exchange(recoveryNotice_, std::nullopt); }
+  // A record made from a module file's own module_info; none when the file is
+  // no module or does not lie at "<kind>/<id>.sqlite".
+  static std::optional<InstalledModule> recordFromModuleFile(const QString& path, const QString& relativeFile);
 
   static bool isSafeModuleFile(const QString& file);
   QString moduleFilePath(const InstalledModule& record) const { return moduleFilePath(record.file); }
@@ -81,7 +90,8 @@ class ModuleManager {
   std::optional<QString> moduleLanguage(const QString& id);
   void clearLanguageCache() { languageCache_.clear(); }
 
-  // Writes the registry through "installed.json.tmp". Throws ModuleFileError.
+  // Writes the registry through "installed.json.tmp"; the file it replaces
+  // becomes "installed.json.bak". Throws ModuleFileError.
   void saveInstalled();
   // Records a personal module whose file is already in place.
   void addLocal(const InstalledModule& record);
@@ -110,6 +120,8 @@ class ModuleManager {
   void removeInstalledModule(const QString& id);
 
  private:
+  void recoverRegistry();
+  void sweepUnrecordedModuleFiles();
   void releasePartFile(const QString& partFile);
   QString sharedFileOwner(const QString& file, const QString& id) const;
 
@@ -121,7 +133,8 @@ class ModuleManager {
   std::optional<ModuleCatalogue> catalogue_;
   std::optional<AppUpdateInfo> appUpdateInfo_;
   std::map<QString, std::optional<QString>> languageCache_;
-  QSet<QString> activePartFiles_;  // part files owned by a download or a staged module
+  QSet<QString> activePartFiles_;
+  std::optional<QString> recoveryNotice_;  // part files owned by a download or a staged module
 };
 
 }  // namespace tarvene

@@ -180,7 +180,22 @@ std::optional<QString> extractZipMember(const QString& zipPath, const ZipMember&
   const qint64 bound = std::min<qint64>(kMaxImportBytes, qint64(member.uncompressedSize) + kZipInflateSlackBytes);
   qint64 total = 0;
   std::optional<QString> sinkError;
+  // The first bytes tell a module file (SQLite, or gzip of one) from anything
+  // else: an archive member of a gigabyte that is neither is refused there,
+  // not after it has been inflated in full.
+  QByteArray head;
+  auto headIsModule = [&head] {
+    return head.startsWith(QByteArray("\x1F\x8B", 2)) || head.startsWith(QByteArray("SQLite format 3\0", 16));
+  };
+  constexpr qsizetype kHead = 16;
   auto sink = [&](QByteArrayView chunk) {
+    if (head.size() < kHead) {
+      head += chunk.first(std::min<qsizetype>(chunk.size(), kHead - head.size()));
+      if (head.size() == kHead && !headIsModule()) {
+        sinkError = localize("타르벤 모듈 파일(SQLite)이 아닙니다");
+        return false;
+      }
+    }
     total += chunk.size();
     if (total > bound) {
       sinkError = tooLargeText();
@@ -193,6 +208,7 @@ std::optional<QString> extractZipMember(const QString& zipPath, const ZipMember&
     return true;
   };
   if (auto error = inflateRaw(in, member.compressedSize, sink, member.method == 8, sinkError)) return error;
+  if (head.size() < kHead && !headIsModule()) return localize("타르벤 모듈 파일(SQLite)이 아닙니다");
   if (!out.flush()) return localize("자료 파일을 쓸 수 없습니다");
   return std::nullopt;
 }

@@ -18,9 +18,7 @@ QString addNoteImage(UserDatabase& userDb, const QString& noteUid, const QByteAr
 
 std::optional<QByteArray> loadNoteImage(UserDatabase& userDb, const QString& source) {
   const QString id = source.startsWith(kNoteImageScheme) ? source.mid(kNoteImageScheme.size()) : source;
-  auto st = userDb.select("SELECT data FROM note_images WHERE id = ?", id);
-  if (!st.step()) return std::nullopt;
-  return st.blob("data");
+  return userDb.noteImageData(id);
 }
 
 QSet<QString> referencedImageSources(const std::optional<QString>& rich) {
@@ -32,15 +30,8 @@ QSet<QString> referencedImageSources(const std::optional<QString>& rich) {
 }
 
 void pruneNoteImages(UserDatabase& userDb, const QString& noteUid, const QSet<QString>& referenced) {
-  QStringList unused;
-  {
-    auto st = userDb.select("SELECT id FROM note_images WHERE note = ?", noteUid);
-    while (st.step()) {
-      const QString id = rows::text(st, "id");
-      if (!referenced.contains(kNoteImageScheme + id)) unused << id;
-    }
-  }
-  for (const QString& id : unused) userDb.execute("DELETE FROM note_images WHERE id = ?", id);
+  for (const QString& id : userDb.noteImageIds(noteUid))
+    if (!referenced.contains(kNoteImageScheme + id)) userDb.execute("DELETE FROM note_images WHERE id = ?", id);
 }
 
 NoteImageHook noteImageHook(UserDatabase& userDb, QString noteUid) {

@@ -41,13 +41,7 @@ inline QString noteDisplayTitle(const Note& note) {
 
 // Notes with a verse link covering the verse, most recently updated first.
 inline std::vector<Note> notesForVerse(UserDatabase& userDb, int book, int chapter, int verse) {
-  auto st = userDb.select(
-      "SELECT n.* FROM notes n WHERE n.id IN (SELECT note FROM note_refs WHERE book = ? AND chapter = ? "
-      "AND verse <= ? AND verse_end >= ?) ORDER BY n.updated DESC, n.id DESC",
-      book, chapter, verse, verse);
-  std::vector<Note> notes;
-  while (st.step()) notes.push_back(parseNoteRow(st));
-  return notes;
+  return userDb.notesForVerse(book, chapter, verse);
 }
 
 }  // namespace tarvene

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "reader/data/bible_version.h"
+#include "core/ruby_segment.h"
 
 class QPainter;
 

@@ -51,7 +51,7 @@ void restartSyncTimer(AppController& controller) {
 
 QString newDeviceId() { return crypto::randomHex(8); }
 
-void registerSyncHooks() {
+void linkSync(AppComposition&) {
   auto& hooks = syncHooks();
   hooks.syncEnabled = [](AppController& c) { return currentSyncMode(c) != SyncMode::off; };
   hooks.syncNow = [](AppController& c) {
@@ -63,10 +63,6 @@ void registerSyncHooks() {
   hooks.writeSecret = [](SecretStore& store, QString key, QString value) {
     return store.writeSecret(std::move(key), std::move(value));
   };
-}
-
-namespace {
-const bool registered = (registerSyncHooks(), true);
 }
 
 }  // namespace tarvene

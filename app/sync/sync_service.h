@@ -8,6 +8,7 @@
 namespace tarvene {
 
 class AppController;
+class AppComposition;
 
 enum class SyncMode { google, folder, off };
 
@@ -23,7 +24,7 @@ void restartSyncTimer(AppController& controller);
 // 16 lower-case hexadecimal digits from 8 secure random bytes.
 QString newDeviceId();
 
-// Fills the controller's sync hooks (done when the library loads; tests may call it).
-void registerSyncHooks();
+// The sync's set-up: fills the controller's sync hooks.
+void linkSync(AppComposition& app);
 
 }  // namespace tarvene

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "userdb/record_time.h"
+#include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
 

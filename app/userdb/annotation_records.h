@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QString>
 #include <array>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -68,8 +67,6 @@ Sticky initSticky(int book, int chapter, int verse, StickyColor color, QString t
                   std::optional<qint64> id = std::nullopt, std::optional<QString> uid = std::nullopt,
                   std::optional<QDateTime> created = std::nullopt, std::optional<QDateTime> updated = std::nullopt);
 Sticky parseStickyRow(const db::Statement& row);
-// The export object: "uid", "b", "c", "v", "color", "text", "created", "updated".
-nlohmann::ordered_json stickyToJson(const Sticky& sticky);
 
 using InkPoint = std::pair<double, double>;
 
@@ -86,9 +83,6 @@ struct InkStroke {
 };
 
 InkStroke parseInkRow(const db::Statement& row);
-// The export object: "uid", "b", "c", "v", "color", "width", "marker" (only when
-// set), "points" (the point text), "created".
-nlohmann::ordered_json inkStrokeToJson(const InkStroke& stroke);
 
 // Compact JSON list x0,y0,x1,y1,… with every coordinate rounded to 1/1000, so
 // storing and exporting a stroke keeps its stored coordinates exactly.

@@ -5,7 +5,7 @@
 // each when it opens, exports their members and merges them in its transaction.
 #include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/db/sqlite.h"
 

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "userdb/record_time.h"
+#include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
 

@@ -2,7 +2,6 @@
 // The language-learning records: the personal vocabulary and the daily lessons.
 #include <QDateTime>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -59,12 +58,7 @@ struct DailyLesson {
   bool operator==(const DailyLesson&) const = default;
 };
 
-// "date", "language", "bank_version", "words", "sentence", "meaning", "ref".
-nlohmann::ordered_json dailyLessonToJson(const DailyLesson& lesson);
 // The compact JSON text stored in daily_lessons.content.
 QString dailyLessonContent(const DailyLesson& lesson);
-// TypeError for a member of the wrong type; FormatError "Invalid daily lesson"
-// when the lesson breaks a rule (7 distinct words, a real date, lengths, ref).
-DailyLesson parseDailyLesson(const nlohmann::json& object);
 
 }  // namespace tarvene

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -30,11 +29,6 @@ struct NoteSticky {
 
 NoteSticky initNoteSticky(StickyColor color, double y, std::optional<QString> id = std::nullopt,
                           QString text = {}, double x = 0.6);
-// "id", "color", "text", "x", "y".
-nlohmann::ordered_json noteStickyToJson(const NoteSticky& sticky);
-// Missing members take their defaults (a fresh id); x is clamped to 0–1 and y to
-// 0–100,000. A member of the wrong type is a TypeError.
-NoteSticky parseNoteSticky(const nlohmann::json& object);
 
 struct NoteLook {
   NotePaper paper = NotePaper::lined;

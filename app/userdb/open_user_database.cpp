@@ -1,6 +1,7 @@
 #include "userdb/open_user_database.h"
 
 #include <QPointer>
+#include <sqlite3.h>
 
 #include "core/app_controller.h"
 #include "core/debug_log.h"
@@ -27,7 +28,15 @@ std::shared_ptr<UserDatabase> inMemory(AppController& controller, const QString&
 
 std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const QString& path) {
   try {
-    return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
+    db::Database connection = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    // SQLite opens a file it may not write read-only without a word; the first
+    // write of the run (today's visit) would then stop the start.
+    if (sqlite3_db_readonly(connection.handle(), "main") == 1) {
+      const QString errorText = QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY));
+      debugLog(QStringLiteral("내 기록 파일이 읽기 전용: ") + path);
+      return inMemory(controller, errorText);
+    }
+    return UserDatabase::init(std::move(connection), clockOf(controller));
   } catch (const std::exception& error) {
     const QString errorText = QString::fromUtf8(error.what());
     if (!isCorruptDatabaseError(error)) {
@@ -46,10 +55,7 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
   return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
 }
 
-namespace {
-
-// The start sequence's user-database steps.
-const bool registered = [] {
+void linkUserDatabase(AppComposition&) {
   auto& services = startupServices();
   services.openUserDatabase = [](AppController& controller, QString path) {
     controller.userDatabase = openUserDatabase(controller, path);
@@ -62,9 +68,6 @@ const bool registered = [] {
   services.recordVisit = [](AppController& controller, QDateTime now) {
     return controller.userDatabase && controller.userDatabase->recordVisit(now);
   };
-  return true;
-}();
-
-}  // namespace
+}
 
 }  // namespace tarvene

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "userdb/record_time.h"
+#include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
 #include "userdb/user_schema.h"
@@ -72,6 +73,14 @@ std::vector<Sticky> UserDatabase::listStickies(std::optional<StickyColor> color)
   return list;
 }
 
+std::vector<Sticky> UserDatabase::recentStickies(int limit) {
+  std::vector<Sticky> list;
+  auto st = select("SELECT * FROM stickies ORDER BY updated DESC, book, chapter, verse, created, id LIMIT ?",
+                   int64_t(std::max(limit, 0)));
+  while (st.step()) list.push_back(parseStickyRow(st));
+  return list;
+}
+
 std::vector<InkStroke> UserDatabase::inkForChapter(int book, int chapter) {
   std::vector<InkStroke> list;
   auto st = select("SELECT * FROM ink WHERE book = ? AND chapter = ? ORDER BY created, id", book, chapter);
@@ -116,6 +125,36 @@ std::vector<Note> UserDatabase::listNotes(const std::optional<QString>& search) 
           ? select("SELECT * FROM notes ORDER BY updated DESC, id DESC")
           : select("SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
                    needle);
+  while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+std::optional<QByteArray> UserDatabase::noteImageData(const QString& id) {
+  auto st = select("SELECT data FROM note_images WHERE id = ?", id);
+  if (!st.step()) return std::nullopt;
+  return st.blob("data");
+}
+
+QStringList UserDatabase::noteImageIds(const QString& noteUid) {
+  QStringList ids;
+  auto st = select("SELECT id FROM note_images WHERE note = ?", noteUid);
+  while (st.step()) ids << rows::text(st, "id");
+  return ids;
+}
+
+std::vector<Note> UserDatabase::recentNotes(int limit) {
+  std::vector<Note> notes;
+  auto st = select("SELECT * FROM notes ORDER BY updated DESC, id DESC LIMIT ?", int64_t(std::max(limit, 0)));
+  while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+std::vector<Note> UserDatabase::notesForVerse(int book, int chapter, int verse) {
+  auto st = select(
+      "SELECT n.* FROM notes n WHERE n.id IN (SELECT note FROM note_refs WHERE book = ? AND chapter = ? "
+      "AND verse <= ? AND verse_end >= ?) ORDER BY n.updated DESC, n.id DESC",
+      book, chapter, verse, verse);
+  std::vector<Note> notes;
   while (st.step()) notes.push_back(parseNoteRow(st));
   return notes;
 }

@@ -58,13 +58,6 @@ class UserDatabase {
     st.bindAll(args...);
     return st.run();
   }
-  // A prepared, bound statement whose rows the caller steps through.
-  template <typename... Args>
-  db::Statement select(std::string_view sql, const Args&... args) {
-    auto st = db_.prepare(sql);
-    st.bindAll(args...);
-    return st;
-  }
 
   // The sermon archive and the prayer list on this connection (null when the
   // notes library registered none).
@@ -76,11 +69,17 @@ class UserDatabase {
   std::optional<VerseMark> findVerseMark(int book, int chapter, int verse);
   std::map<int, std::vector<Sticky>> stickiesForChapter(int book, int chapter);
   std::vector<Sticky> listStickies(std::optional<StickyColor> color = std::nullopt);
+  // The `limit` most recently updated stickies, newest first.
+  std::vector<Sticky> recentStickies(int limit);
   std::vector<InkStroke> inkForChapter(int book, int chapter);
   std::vector<InkStroke> allInkStrokes();
   std::set<int> notedVersesForChapter(int book, int chapter);
   std::vector<NoteLink> noteRefsOf(const QString& noteUid);
   std::vector<Note> listNotes(const std::optional<QString>& search = std::nullopt);
+  // The `limit` most recently updated notes, newest first.
+  std::vector<Note> recentNotes(int limit);
+  // Notes with a verse link covering the verse, most recently updated first.
+  std::vector<Note> notesForVerse(int book, int chapter, int verse);
   std::optional<Note> findNoteByUid(const QString& uid);
   std::vector<VocabEntry> listVocab(const std::optional<QString>& language = std::nullopt);
   std::optional<VocabEntry> findVocab(const QString& language, const QString& word);
@@ -114,6 +113,10 @@ class UserDatabase {
   // tombstone. A uid never stored loses only the pictures a paste wrote for it
   // and gets no tombstone.
   void deleteNoteByUid(const QString& uid);
+  // The bytes of a note picture by its id; none when no row has it.
+  std::optional<QByteArray> noteImageData(const QString& id);
+  // The ids of the pictures stored for a note.
+  QStringList noteImageIds(const QString& noteUid);
   void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
                       const QString& mode = QStringLiteral("read"));
   void deleteVocabEntry(const QString& uid);
@@ -127,6 +130,14 @@ class UserDatabase {
 
  private:
   UserDatabase(db::Database connection, NowFunction now);
+  // A prepared, bound statement whose rows the caller steps through; the reads
+  // above are the only queries other code makes.
+  template <typename... Args>
+  db::Statement select(std::string_view sql, const Args&... args) {
+    auto st = db_.prepare(sql);
+    st.bindAll(args...);
+    return st;
+  }
   db::Database db_;
   NowFunction now_;
   std::shared_ptr<AttachedStore> sermonStore_;

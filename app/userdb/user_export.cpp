@@ -7,12 +7,21 @@
 #include <algorithm>
 
 #include "userdb/record_time.h"
+#include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
 
 namespace {
+
+// A prepared, bound statement on the user database's connection.
+template <typename... Args>
+db::Statement query(UserDatabase& userDb, std::string_view sql, const Args&... args) {
+  auto st = userDb.connection().prepare(sql);
+  st.bindAll(args...);
+  return st;
+}
 
 using ojson = nlohmann::ordered_json;
 
@@ -94,7 +103,7 @@ ojson vocabObject(const VocabEntry& e) {
 template <typename RowFn>
 ojson rowList(UserDatabase& userDb, std::string_view sql, RowFn&& toJson) {
   ojson list = ojson::array();
-  auto st = userDb.select(sql);
+  auto st = query(userDb, sql);
   while (st.step()) list.push_back(toJson(st));
   return list;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "userdb/record_time.h"
+#include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
@@ -31,6 +32,14 @@ std::optional<QDateTime> readIncomingTime(const json* value, const std::optional
 }
 
 namespace {
+
+// A prepared, bound statement on the user database's connection.
+template <typename... Args>
+db::Statement query(UserDatabase& userDb, std::string_view sql, const Args&... args) {
+  auto st = userDb.connection().prepare(sql);
+  st.bindAll(args...);
+  return st;
+}
 
 enum class Tolerance { rowErrors, rowAndSqliteErrors };
 
@@ -140,7 +149,7 @@ class Merge {
       for (int i = 0; i < 3; ++i)
         if (!(place[i] = parseInteger(parts[i]))) return;
       db_.addTombstone(*kind, *key, *at);
-      const auto local = firstText(db_.select("SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
+      const auto local = firstText(query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
                                               int64_t(*place[0]), int64_t(*place[1]), int64_t(*place[2])));
       if (local && !isLater(local, *at)) {
         db_.execute("DELETE FROM marks WHERE book = ? AND chapter = ? AND verse = ?", int64_t(*place[0]),
@@ -154,7 +163,7 @@ class Merge {
       if (!day) return;
       db_.addTombstone(*kind, *key, *at);
       const QString plan = key->left(colon);
-      auto st = db_.select("SELECT done_at FROM plan_progress WHERE plan = ? AND day = ?", plan, int64_t(*day));
+      auto st = query(db_, "SELECT done_at FROM plan_progress WHERE plan = ? AND day = ?", plan, int64_t(*day));
       bool remove = false;
       while (st.step()) remove = remove || !isLater(st.optText(0), *at);
       st = {};
@@ -162,14 +171,14 @@ class Merge {
         counts.planDays += int(db_.execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, int64_t(*day)));
     } else if (*kind == QLatin1String("sticky")) {
       db_.addTombstone(*kind, *key, *at);
-      const auto local = firstText(db_.select("SELECT updated FROM stickies WHERE uid = ?", *key));
+      const auto local = firstText(query(db_, "SELECT updated FROM stickies WHERE uid = ?", *key));
       if (local && !isLater(local, *at)) {
         db_.execute("DELETE FROM stickies WHERE uid = ?", *key);
         ++counts.stickies;
       }
     } else if (*kind == QLatin1String("note")) {
       db_.addTombstone(*kind, *key, *at);
-      auto st = db_.select("SELECT id, updated FROM notes WHERE uid = ?", *key);
+      auto st = query(db_, "SELECT id, updated FROM notes WHERE uid = ?", *key);
       if (st.step() && !isLater(st.optText(1), *at)) {
         const int64_t rowId = st.int64(0);
         st = {};
@@ -180,11 +189,11 @@ class Merge {
       }
     } else if (*kind == QLatin1String("ink")) {
       db_.addTombstone(*kind, *key, *at);
-      const auto local = firstText(db_.select("SELECT created FROM ink WHERE uid = ?", *key));
+      const auto local = firstText(query(db_, "SELECT created FROM ink WHERE uid = ?", *key));
       if (local && !isLater(local, *at)) counts.ink += int(db_.execute("DELETE FROM ink WHERE uid = ?", *key));
     } else if (*kind == QLatin1String("vocab")) {
       db_.addTombstone(*kind, *key, *at);
-      const auto local = firstText(db_.select("SELECT updated FROM vocab WHERE uid = ?", *key));
+      const auto local = firstText(query(db_, "SELECT updated FROM vocab WHERE uid = ?", *key));
       if (local && !isLater(local, *at)) db_.execute("DELETE FROM vocab WHERE uid = ?", *key);
     } else {
       db_.addTombstone(*kind, *key, *at);
@@ -206,7 +215,7 @@ class Merge {
     m.updated = *incoming(o, "updated", epochDefault());
 
     const auto local = firstText(
-        db_.select("SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?", m.book, m.chapter, m.verse));
+        query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?", m.book, m.chapter, m.verse));
     if (local && !isNewer(m.updated, local)) return;
     if (tombstoneWins(QStringLiteral("mark"), markKey(m.book, m.chapter, m.verse), m.updated)) return;
     db_.storeVerseMark(m);
@@ -231,7 +240,7 @@ class Merge {
     if (!uid || !text || !b || !c || !v) return;
     const QDateTime created = *incoming(o, "created", now_);
     const QDateTime updated = *incoming(o, "updated", incoming(o, "created", epochDefault()));
-    const auto local = firstText(db_.select("SELECT updated FROM stickies WHERE uid = ?", *uid));
+    const auto local = firstText(query(db_, "SELECT updated FROM stickies WHERE uid = ?", *uid));
     if (local && !isNewer(updated, local)) return;
     if (tombstoneWins(QStringLiteral("sticky"), *uid, updated)) return;
     const StickyColor color = stickyColorByName(textOf(o, "color").value_or(QString()));
@@ -251,7 +260,7 @@ class Merge {
     n.created = *incoming(o, "created", now_);
     n.updated = *incoming(o, "updated", incoming(o, "created", epochDefault()));
     if (isBlankNote(n)) return;
-    const auto local = firstText(db_.select("SELECT updated FROM notes WHERE uid = ?", *uid));
+    const auto local = firstText(query(db_, "SELECT updated FROM notes WHERE uid = ?", *uid));
     if (local && !isNewer(n.updated, local)) return;
     if (tombstoneWins(QStringLiteral("note"), *uid, n.updated)) return;
 
@@ -270,7 +279,7 @@ class Merge {
   void noteImage(const json& o) {
     const auto id = textOf(o, "id"), note = textOf(o, "note"), data = textOf(o, "data");
     if (!id || !note || !data) return;
-    if (!firstText(db_.select("SELECT uid FROM notes WHERE uid = ?", *note))) return;
+    if (!firstText(query(db_, "SELECT uid FROM notes WHERE uid = ?", *note))) return;
     const QByteArray bytes = base64ToBytes(*data);
     db_.execute("INSERT OR IGNORE INTO note_images VALUES (?, ?, ?, ?)", *id, *note, bytes,
                 formatDateTime(*incoming(o, "created", now_)));
@@ -316,7 +325,7 @@ class Merge {
     opt.uid = *uid;
     VocabEntry entry = initVocabEntry(*lang, *word, textOf(o, "reading"), *meaning, opt);
 
-    auto local = db_.select("SELECT uid, updated FROM vocab WHERE lang = ? AND word = ?", entry.lang, entry.word);
+    auto local = query(db_, "SELECT uid, updated FROM vocab WHERE lang = ? AND word = ?", entry.lang, entry.word);
     const bool hasLocal = local.step();
     if (hasLocal && !isNewer(entry.updated, local.optText(1))) return;
     if (tombstoneWins(QStringLiteral("vocab"), entry.uid, entry.updated)) return;

@@ -29,9 +29,28 @@ TEST(RedactReportText, LocalPathsOnEveryPlatform) {
       {R"(\\server\share\file.txt)", "[local-path]"},
       {"https://example.com/a/b stays", "https://example.com/a/b stays"},
       {"/usr/lib/libQt6Core.so.6 stays", "/usr/lib/libQt6Core.so.6 stays"},
+      {"open /media/ruth/USB STICK/kjv.usfm failed", "open [local-path] failed"},
+      {"/mnt/backup/user.sqlite: locked", "[local-path] locked"},
+      {"cannot read /srv/bibles/web.xml", "cannot read [local-path]"},
+      {"/tmp/Tarvene-x1/modules/installed.json moved", "[local-path] moved"},
+      {"/data/user/0/tarvene/files/user.sqlite", "[local-path]"},
+      {"saved to ~/Documents/notes.txt", "saved to [local-path]"},
+      {"in ~ruth/Bibles/x.txt", "in [local-path]"},
+      {"1/2 and I/O and N/A stay", "1/2 and I/O and N/A stay"},
+      {"a / b stays", "a / b stays"},
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// The data folder may be set outside the home folder, with blanks in it.
+TEST(RedactReportText, DataFoldersOutsideHome) {
+  const QByteArray saved = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", "/opt/Shared Data/xdg");
+  EXPECT_EQ(redactReportText(QStringLiteral("open /opt/Shared Data/xdg/Tarvene/user.sqlite failed")),
+            QStringLiteral("open [local-path] failed"));
+  if (saved.isEmpty()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST(RedactReportText, MailAndSecretLikeWords) {
@@ -95,10 +114,12 @@ class ErrorReportTest : public ::testing::Test {
 
 TEST_F(ErrorReportTest, ReportingOffLogsOnceAndSendsNothing) {
   runGuarded([] { throw std::runtime_error("boom"); });
-  QTest::qWait(200);
   ASSERT_EQ(log.size(), 1);
   EXPECT_TRUE(log[0].startsWith(QStringLiteral("잡지 못한 오류: boom\n")));
+  // A send awaited to its end: had it posted, the server would hold the body by then.
+  test::await(sendErrorReport(QStringLiteral("boom"), captureStackTrace()));
   EXPECT_TRUE(bodies.isEmpty());
+  EXPECT_EQ(log.size(), 1) << "nothing failed to send either";
 }
 
 TEST_F(ErrorReportTest, AllowedReportsAreRedactedAndPosted) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/clock.h"
@@ -117,6 +118,28 @@ TEST_F(SettingsStoreTest, MoveFileAside) {
   EXPECT_EQ(*moved, file + QStringLiteral(".reset-1700000000999"));
   EXPECT_FALSE(QFile::exists(file));
   EXPECT_EQ(test::readFile(*moved), QByteArray("data"));
+}
+
+// A settings file that cannot be read is not known to be broken: it stays
+// where it is, under its name, and the run keeps its settings in memory.
+TEST_F(SettingsStoreTest, UnreadableFileIsLeftInPlaceAndNeverWrittenOver) {
+  Clock::setInstance(std::make_shared<FakeClock>(QDateTime::fromMSecsSinceEpoch(42)));
+  // A folder in its place cannot be opened, even by root.
+  test::writeFile(path + QStringLiteral("/inside"), "x");
+  auto store = openSettingsStore(path);
+  ASSERT_TRUE(store->unreadableReason().has_value());
+  EXPECT_TRUE(store->unreadableReason()->startsWith(path));
+  EXPECT_TRUE(store->keys().isEmpty());
+  store->setString(QStringLiteral("uiLang"), QStringLiteral("en"));
+  store->waitForWrites();
+  EXPECT_EQ(store->getString(QStringLiteral("uiLang")), QStringLiteral("en"));
+  EXPECT_TRUE(QFileInfo(path).isDir());
+  EXPECT_EQ(test::readFile(path + QStringLiteral("/inside")), QByteArray("x"));
+  EXPECT_TRUE(asideFiles(QStringLiteral("broken")).isEmpty());
+  EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("settings.json.*")}, QDir::Files | QDir::Dirs).isEmpty());
+  // A readable file again is read as before.
+  QDir(path).removeRecursively();
+  EXPECT_FALSE(openSettingsStore(path)->unreadableReason().has_value());
 }
 
 TEST_F(SettingsStoreTest, UnmovableBrokenFileFailsTheOpen) {

@@ -27,26 +27,25 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "core/composition.h"
+#include "home/home_setup.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
-
-void linkHomeToReader();
-
 namespace {
 
 class BundledHomeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller = test::bundledController(http, dir.path());
-    if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+    if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
     savedReader_ = homeReaderLink();
     savedCards_ = homeCardsLink();
     savedHooks_ = homeFrameHooks();
-    linkHomeToReader();
-    linkHomeToModules();
+    AppComposition composition;
+    linkHome(composition);  // the program's own wiring of the home frame
     setUiLang(UiLang::ko);
     attachReader(*controller);
     ASSERT_TRUE(test::installBundled(*controller, {"en-kjv"}));

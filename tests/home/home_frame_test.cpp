@@ -55,7 +55,7 @@ TEST_F(HomeFrameTest, WidthChoosesBottomBarCompactRailOrFullRail) {
 TEST_F(HomeFrameTest, PagesMeasureTheAreaBesideTheRail) {
   auto frame = makeFrame(1300);
   ASSERT_TRUE(frame->rail());
-  EXPECT_EQ(mediaWidth(frame->page()), 1300 - 232);
+  EXPECT_EQ(pageAreaWidth(frame->page()), 1300 - 232);
   EXPECT_FALSE(isWideLayout(frame->page()));
 }
 
@@ -115,6 +115,7 @@ TEST_F(HomeFrameTest, CtrlFIsIgnoredWhileADialogIsOpen) {
   press(*frame, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(controller->section, Section::home);
   dialog->close();
+  frame->activateWindow();  // what the window manager does when the dialog goes
   QCoreApplication::processEvents();
   press(*frame, Qt::Key_F, Qt::ControlModifier);
   EXPECT_EQ(controller->section, Section::search);
@@ -209,6 +210,38 @@ TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {
       EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 3);
       EXPECT_EQ(frame->bottomBar()->cell(0)->badge(), 0);
     }
+  }
+  homeFrameHooks().updatableCount = nullptr;
+}
+
+TEST_F(HomeFrameTest, NotificationsUpdateTheNavigationInPlace) {
+  int updatable = 0;
+  homeFrameHooks().updatableCount = [&updatable](AppController&) { return updatable; };
+  for (int width : {600, 1100}) {
+    SCOPED_TRACE(width);
+    controller->section = Section::home;
+    auto frame = makeFrame(width);
+    QWidget* const navigation = frame->rail() ? static_cast<QWidget*>(frame->rail()) : frame->bottomBar();
+    QWidget* const homePage = frame->page();
+    updatable = 2;
+    controller->notifyListeners();  // a badge change keeps the page and the navigation
+    frame->rebuildNow();
+    EXPECT_EQ(frame->page(), homePage);
+    setSection(*controller, Section::search);  // a section change makes only the page anew
+    frame->rebuildNow();
+    EXPECT_NE(frame->page(), homePage);
+    if (auto* rail = frame->rail()) {
+      EXPECT_EQ(rail, navigation);
+      EXPECT_TRUE(rail->entry(Section::search)->selected());
+      EXPECT_FALSE(rail->entry(Section::home)->selected());
+      EXPECT_EQ(rail->entry(Section::library)->badge(), 2);
+    } else {
+      EXPECT_EQ(frame->bottomBar(), navigation);
+      EXPECT_TRUE(frame->bottomBar()->cell(2)->selected());
+      EXPECT_FALSE(frame->bottomBar()->cell(0)->selected());
+      EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 2);
+    }
+    updatable = 0;
   }
   homeFrameHooks().updatableCount = nullptr;
 }

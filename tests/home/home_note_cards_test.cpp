@@ -151,7 +151,7 @@ TEST_F(NoteCardsTest, NotesCardWithoutTheEditorPushesAPlaceholder) {
   card->setParent(frame->page());
   tap(card->findChild<QWidget*>("recent-note"));
   ASSERT_EQ(frame->pushedCount(), 1);
-  EXPECT_EQ(frame->topPage()->objectName(), "placeholder-destination");
+  EXPECT_EQ(frame->topPage()->objectName(), "placeholder-page");
 }
 
 TEST_F(NoteCardsTest, StickiesCardShowsTheThreeLatestUpdatedAndOpensTheirVerse) {
@@ -193,6 +193,7 @@ TEST_F(NoteCardsTest, StickiesCardWithoutStickiesShowsTheHint) {
 }
 
 TEST_F(NoteCardsTest, DashboardShowsBothCards) {
+  registerHomeCards();  // the cards as the home set-up gives them to the dashboard
   note("n1", "노트", "", day(3));
   sticky("s1", 43, 3, 16, "사랑", day(3));
   HomeDashboard dashboard(controller);

@@ -24,7 +24,7 @@ TEST(BundledLibrary, CatalogueInstallAndReadGenesis) {
   QTemporaryDir dir;
   QNetworkAccessManager http;
   auto controller = test::bundledController(http, dir.path());
-  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
   attachReader(*controller);
 
   const ModuleCatalogue catalogue = test::await(controller->moduleManager->refreshCatalogue());

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "app_library.h"
 #include "core/entry.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"

@@ -2,7 +2,6 @@
 
 #include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <memory>
 #include <zlib.h>
 
@@ -45,27 +44,34 @@ void LoopbackServer::handle(QTcpSocket* socket) {
 
 void LoopbackServer::respond(QTcpSocket* socket, const Answer& answer) {
   QPointer<QTcpSocket> s = socket;
-  auto sendBody = [s, answer] {
+  auto write = [this, s](const QByteArray& bytes) {
+    s->write(bytes);
+    bytesSent_ += bytes.size();
+  };
+  auto sendBody = [this, s, answer, write] {
     if (!s) return;
     QByteArray body = answer.body;
     if (answer.stallAfter >= 0) body = body.left(answer.stallAfter);
     if (answer.chunkSize <= 0 || answer.chunkDelay.count() == 0) {
-      s->write(body);
+      write(body);
       if (answer.stallAfter < 0) s->disconnectFromHost();
       return;
     }
     auto offset = std::make_shared<qsizetype>(0);
-    auto timer = new QTimer(s);
-    QObject::connect(timer, &QTimer::timeout, s, [s, timer, offset, body, answer] {
-      if (!s) return;
-      s->write(body.mid(*offset, answer.chunkSize));
+    auto next = [s, offset, body, answer, write]() -> bool {  // false once the body is out
+      if (!s || *offset >= body.size()) return false;
+      write(body.mid(*offset, answer.chunkSize));
       *offset += answer.chunkSize;
-      if (*offset >= body.size()) {
-        timer->stop();
-        if (answer.stallAfter < 0) s->disconnectFromHost();
-      }
-    });
-    timer->start(answer.chunkDelay);
+      if (*offset < body.size()) return true;
+      if (answer.stallAfter < 0) s->disconnectFromHost();
+      return false;
+    };
+    if (!next()) return;
+    auto timer = std::make_shared<Timer*>(nullptr);
+    timers_.push_back(Clock::instance().periodic(answer.chunkDelay, [next, timer] {
+      if (!next() && *timer) (*timer)->cancel();
+    }));
+    *timer = timers_.back().get();
   };
   auto sendHead = [s, answer, sendBody] {
     if (!s) return;
@@ -76,7 +82,7 @@ void LoopbackServer::respond(QTcpSocket* socket, const Answer& answer) {
     sendBody();
   };
   if (answer.headDelay.count() > 0)
-    QTimer::singleShot(answer.headDelay, socket, sendHead);
+    timers_.push_back(Clock::instance().singleShot(answer.headDelay, sendHead));
   else
     sendHead();
 }

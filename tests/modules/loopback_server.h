@@ -1,6 +1,7 @@
 #pragma once
 // A small static file server on 127.0.0.1 for module tests: fixed answers per
-// path, with slow heads, slow bodies and missing lengths on request.
+// path, with slow heads, slow bodies and missing lengths on request. Its delays
+// run on the injected clock, so a test with a FakeClock moves them by hand.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -8,6 +9,10 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/clock.h"
 
 namespace tarvene::test {
 
@@ -16,7 +21,8 @@ struct Answer {
   QByteArray body;
   bool sendLength = true;
   std::chrono::milliseconds headDelay{0};
-  // The body in pieces of chunkSize, one every chunkDelay (0: all at once).
+  // The body in pieces of chunkSize: the first with the head, then one every
+  // chunkDelay (0: all at once).
   int chunkSize = 0;
   std::chrono::milliseconds chunkDelay{0};
   // Stop sending after this many body bytes and keep the connection open.
@@ -32,6 +38,8 @@ class LoopbackServer : public QObject {
   // Paths (with their query) asked for, in order.
   const QStringList& requests() const { return requests_; }
   int count(const QString& path) const;
+  // Body bytes written so far, over every answer.
+  qint64 bytesSent() const { return bytesSent_; }
 
  private:
   void handle(QTcpSocket* socket);
@@ -39,6 +47,8 @@ class LoopbackServer : public QObject {
   QTcpServer server_;
   QHash<QString, Answer> answers_;
   QStringList requests_;
+  qint64 bytesSent_ = 0;
+  std::vector<std::unique_ptr<Timer>> timers_;
 };
 
 QByteArray gzip(const QByteArray& data);

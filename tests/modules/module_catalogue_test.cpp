@@ -3,6 +3,7 @@
 
 #include "core/crypto/crypto.h"
 #include "module_fixtures.h"
+#include "modules/catalogue_json.h"
 #include "modules/module_errors.h"
 #include "support/test_support.h"
 

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "core/clock.h"
 #include "core/crypto/crypto.h"
 #include "module_fixtures.h"
 #include "modules/module_errors.h"
@@ -34,6 +35,19 @@ class DownloadTest : public ::testing::Test, public test::ModuleFixture {
     return ids;
   }
   const CatalogueEntry& entry(const QString& id) { return *catalogueEntryById(*manager->catalogue(), id); }
+  // The started download must fail with this text and leave nothing behind.
+  template <typename Error>
+  void expectFailureOf(test::Started<std::vector<StagedDownload>>& download, const QString& text) {
+    try {
+      download.result();
+      ADD_FAILURE() << "the download did not fail";
+    } catch (const Error& e) {
+      if constexpr (std::is_base_of_v<LocalizedError, Error>) {
+        EXPECT_EQ(e.text(), text);
+      }
+    }
+    EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(' ').toStdString();
+  }
   // The download must fail with this text and leave nothing behind.
   template <typename Error>
   void expectFailure(const QString& id, const QString& text) {
@@ -143,27 +157,66 @@ TEST_F(DownloadTest, HttpStatusesFailWithTheirText) {
   EXPECT_TRUE(server.requests().last().contains(QStringLiteral("?v=") + m.entry.sha256.left(16)));
 }
 
+// The limits run on the injected clock: the test moves it past a limit, or
+// short of it, once the client is waiting, and no test waits the limits out.
 TEST_F(DownloadTest, SilenceAndSlowHeadsTimeOut) {
+  test::UseFakeClock clock;
   auto m = offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"), {}, 200000);
   offer(m);
   manager->serverClient().timeouts.idle = 300ms;
   manager->serverClient().timeouts.response = 300ms;
-  test::Answer stall{200, test::gzip(m.bytes)};
-  stall.stallAfter = 100;
-  server.serve(QStringLiteral("/bible/a.sqlite.gz"), stall);
-  expectFailure<ModuleTimeoutError>(QStringLiteral("a"), {});
+  const QString path = QStringLiteral("/bible/a.sqlite.gz");
+  const QByteArray gz = test::gzip(m.bytes);
+  qint64 received = 0;
+  auto progress = [&](qint64 r, qint64) { received = r; };
 
-  test::Answer slowHead{200, test::gzip(m.bytes)};
-  slowHead.headDelay = 1500ms;
-  server.serve(QStringLiteral("/bible/a.sqlite.gz"), slowHead);
-  expectFailure<ModuleTimeoutError>(QStringLiteral("a"), {});
+  // Silence after the first bytes: the idle limit ends it, and not earlier.
+  test::Answer stall{200, gz};
+  stall.stallAfter = 100;
+  server.serve(path, stall);
+  {
+    test::Started silent(manager->prepareDownloads(entry(QStringLiteral("a")), progress, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return received == 100; }));
+    clock->advance(299ms);
+    test::settle();
+    EXPECT_FALSE(silent.done());
+    clock->advance(1ms);
+    expectFailureOf<ModuleTimeoutError>(silent, {});
+  }
 
   // Chunks that keep coming within the idle limit are fine however long it takes.
-  test::Answer steady{200, test::gzip(m.bytes), true, 0ms, 20000, 100ms};
-  server.serve(QStringLiteral("/bible/a.sqlite.gz"), steady);
-  auto staged = awaitTask(manager->prepareDownloads(entry(QStringLiteral("a")), {}, {}));
-  EXPECT_EQ(test::readFile(staged[0].partFile), m.bytes);
-  manager->discardStagedDownloads(staged);
+  const qint64 chunk = gz.size() / 8 + 1;
+  server.serve(path, {200, gz, true, 0ms, int(chunk), 200ms});
+  received = 0;
+  const qint64 sentBefore = server.bytesSent();
+  {
+    test::Started steady(manager->prepareDownloads(entry(QStringLiteral("a")), progress, {}));
+    const QDateTime start = clock->now();
+    while (server.bytesSent() - sentBefore < gz.size()) {
+      // The client holds all that was sent and waits for the next chunk.
+      ASSERT_TRUE(test::waitUntil([&] { return received > 0 && received == server.bytesSent() - sentBefore; }));
+      clock->advance(200ms);
+    }
+    auto staged = steady.result();
+    EXPECT_GE(start.msecsTo(clock->now()), 1400) << "longer in all than the idle limit";
+    EXPECT_EQ(test::readFile(staged[0].partFile), m.bytes);
+    manager->discardStagedDownloads(staged);
+  }
+
+  // A head that comes later than the response limit (last: its answer stays due).
+  test::Answer slowHead{200, gz};
+  slowHead.headDelay = 1500ms;
+  server.serve(path, slowHead);
+  {
+    const int asked = server.count(path);
+    test::Started late(manager->prepareDownloads(entry(QStringLiteral("a")), {}, {}));
+    ASSERT_TRUE(test::waitUntil([&] { return server.count(path) > asked; }));
+    clock->advance(299ms);
+    test::settle();
+    EXPECT_FALSE(late.done());
+    clock->advance(1ms);
+    expectFailureOf<ModuleTimeoutError>(late, {});
+  }
 }
 
 TEST_F(DownloadTest, ExeSourceIsReadFromTheFolderWithoutAQuery) {
@@ -177,6 +230,25 @@ TEST_F(DownloadTest, ExeSourceIsReadFromTheFolderWithoutAQuery) {
   manager->commitDownloads(staged);
   EXPECT_EQ(test::readFile(manager->moduleFilePath(m.entry.file)), m.bytes);
   EXPECT_TRUE(partFiles().isEmpty());
+}
+
+// A local-folder source reads addresses decoded: an escaped "/" must not lead
+// out of the folder.
+TEST_F(DownloadTest, EscapedSeparatorsCannotLeaveALocalSource) {
+  auto m = offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+  test::writeFile(dir.path() + QStringLiteral("/outside.sqlite.gz"), test::gzip(m.bytes));
+  test::writeFile(dir.path() + QStringLiteral("/lib/manifest.json"), "{}");
+  manager->setBaseUrl(QUrl::fromLocalFile(dir.path() + QStringLiteral("/lib")));
+  const char* names[] = {"bible/..%2f..%2foutside.sqlite", "bible/..%2F..%2Foutside.sqlite", "bible/%2e%2e/%2e%2e/outside.sqlite"};
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    m.entry.file = QString::fromUtf8(name);
+    EXPECT_THROW(awaitTask(manager->downloadEntry(m.entry, {}, {})), ModuleFormatError);
+    EXPECT_TRUE(partFiles().isEmpty());
+  }
+  // Decoded once only: a doubly escaped name stays one file name inside the folder.
+  m.entry.file = QStringLiteral("bible/a%252f.sqlite");
+  EXPECT_THROW(awaitTask(manager->downloadEntry(m.entry, {}, {})), ModuleHttpError);  // not there: 404
 }
 
 TEST_F(DownloadTest, TwoModulesMayNotShareAFile) {

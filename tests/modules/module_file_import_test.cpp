@@ -9,6 +9,7 @@
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "module_fixtures.h"
+#include "modules/module_errors.h"
 #include "modules/module_file_import.h"
 #include "modules/module_jobs.h"
 
@@ -17,7 +18,8 @@ namespace {
 
 using Info = std::vector<std::pair<QString, QString>>;
 
-QByteArray moduleBytes(const QString& dir, const Info& info, bool withInfoTable = true, bool withVerses = true) {
+QByteArray moduleBytes(const QString& dir, const Info& info, bool withInfoTable = true, bool withVerses = true,
+                       const char* extraSql = nullptr) {
   const QString path = dir + QStringLiteral("/built.sqlite");
   QFile::remove(path);
   {
@@ -27,6 +29,7 @@ QByteArray moduleBytes(const QString& dir, const Info& info, bool withInfoTable 
       for (const auto& [k, v] : info) db.prepare("INSERT INTO module_info VALUES (?, ?)").bindAll(k, v).run();
     }
     if (withVerses) db.exec("CREATE TABLE verses (book INTEGER, chapter INTEGER, verse INTEGER, text TEXT)");
+    if (extraSql) db.exec(extraSql);
   }
   QFile f(path);
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
@@ -116,6 +119,7 @@ struct Refusal {
   bool verses = true;
   const char* expected;
   QStringList args = {};
+  const char* sql = nullptr;
 };
 
 TEST_F(ModuleFileImportTest, RefusesWhatItCannotInstallAndLeavesNoStagingFile) {
@@ -140,10 +144,12 @@ TEST_F(ModuleFileImportTest, RefusesWhatItCannotInstallAndLeavesNoStagingFile) {
       {"schema text", with("schema_version", "one"), false, true, true, "모듈 schema_version이 올바르지 않습니다"},
       {"no module_info", {}, true, false, true, "타르벤 모듈 파일이 아닙니다 (module_info 표가 없음)"},
       {"bible without verses", bibleInfo("empty"), false, true, false, "성경 모듈에 verses 표가 없습니다"},
+      {"verses is a view", bibleInfo("view"), false, true, false, "성경 모듈에 verses 표가 없습니다", {},
+       "CREATE VIEW verses AS SELECT 1 AS book, 1 AS chapter, 1 AS verse, 'x' AS text"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    QByteArray bytes = moduleBytes(fx.dir.path(), c.info, c.infoTable, c.verses);
+    QByteArray bytes = moduleBytes(fx.dir.path(), c.info, c.infoTable, c.verses, c.sql);
     if (c.gzip) bytes = gzipped(bytes);
     EXPECT_EQ(failure(write(QStringLiteral("case.sqlite"), bytes)), localize(c.expected, c.args));
     EXPECT_TRUE(leftovers().isEmpty());
@@ -182,6 +188,29 @@ TEST_F(ModuleFileImportTest, ServerModuleBlocksTheImportUntilDeleted) {
   EXPECT_EQ(failure(path), localize("이미 서버에서 받은 자료입니다 ({0}) — 바꾸려면 먼저 지우세요", {"kjv"}));
   fx.manager->removeInstalledModule(QStringLiteral("kjv"));
   EXPECT_TRUE(import(path).personal);
+}
+
+// The staged copy goes over the old file in one rename: when that rename
+// fails, the old module stays whole and recorded.
+TEST_F(ModuleFileImportTest, ReplacingAPersonalModuleNeverLeavesItWithoutAFile) {
+  const QByteArray v1 = moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "1"));
+  const InstalledModule first = import(write(QStringLiteral("p1.sqlite"), v1));
+  const QString target = fx.manager->moduleFilePath(first);
+  const QString v2 = write(QStringLiteral("p2.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "2")));
+  // A folder in place of the staged copy makes the move into place fail.
+  auto sabotage = [this](const QString&) {
+    for (const QString& part : QDir(fx.modulesDir()).entryList({QStringLiteral("*.part")}, QDir::Files)) {
+      const QString path = fx.modulesDir() + QLatin1Char('/') + part;
+      QFile::remove(path);
+      QDir().mkpath(path + QStringLiteral("/inside"));
+    }
+  };
+  EXPECT_THROW(test::awaitTask(importModuleFile(*fx.manager, v2, sabotage)), ModuleFileError);
+  QFile kept(target);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), v1);
+  ASSERT_NE(fx.manager->installedRecord(QStringLiteral("p")), nullptr);
+  EXPECT_EQ(fx.manager->installedRecord(QStringLiteral("p"))->version, QStringLiteral("1"));
 }
 
 TEST_F(ModuleFileImportTest, TitlesFromModuleInfo) {

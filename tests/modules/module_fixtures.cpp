@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "core/crypto/crypto.h"
+#include "modules/catalogue_json.h"
 #include "support/test_support.h"
 
 namespace tarvene::test {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "core/db/sqlite.h"
 #include "modules/module_errors.h"
 #include "modules/module_manager.h"
 #include "support/test_support.h"
@@ -20,6 +21,25 @@ class RegistryTest : public ::testing::Test {
   QString modulesDir() const { return dir.path() + QStringLiteral("/modules"); }
   QString installedJson() const { return modulesDir() + QStringLiteral("/installed.json"); }
   void moduleFile(const QString& file) { writeFile(modulesDir() + QLatin1Char('/') + file, "sqlite"); }
+  // A module file that names itself in its module_info, at "<kind>/<id>.sqlite".
+  void realModule(const QString& id, const QString& kind, const QString& version, bool personal = false) {
+    const QString path = modulesDir() + QLatin1Char('/') + kind + QLatin1Char('/') + id + QStringLiteral(".sqlite");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
+    auto insert = db.prepare("INSERT INTO module_info VALUES (?, ?)");
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("id"), id},
+                                                {QStringLiteral("type"), kind},
+                                                {QStringLiteral("version"), version},
+                                                {QStringLiteral("title"), QStringLiteral(R"({"ko": "내 것", "en": "Mine"})")},
+                                                {QStringLiteral("personal"), personal ? QStringLiteral("true") : QString()}};
+    for (const auto& [key, value] : rows) {
+      if (value.isEmpty()) continue;
+      insert.reset();
+      insert.bindAll(key, value);
+      insert.run();
+    }
+  }
   std::unique_ptr<ModuleManager> load() {
     auto m = std::make_unique<ModuleManager>(QUrl(QStringLiteral("https://modules.example/base")), nullptr,
                                              modulesDir(), QByteArray());
@@ -34,26 +54,110 @@ class RegistryTest : public ::testing::Test {
   QTemporaryDir dir;
 };
 
-TEST_F(RegistryTest, BrokenFilesMoveToBakAndLeaveAnEmptyRegistry) {
-  const QByteArray cases[] = {
-      "not json",
-      R"({"id": "kjv"})",
-      R"([{"id": 7, "version": "1", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "x"}])",
-      R"([{"id": "kjv", "version": "1", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "x", "title": {"ko": 1}}])",
+// A broken registry is kept aside and the modules are found again: first from
+// the last good ".bak", then from the module files' own module_info.
+TEST_F(RegistryTest, BrokenRegistryIsRecoveredFromTheBackupOrTheModuleFiles) {
+  QByteArray deep(1000000, '[');
+  deep += QByteArray(1000000, ']');
+  QByteArray noise;
+  for (int i = 0; i < 4096; ++i) noise += char((i * 7919 + 13) % 256);
+  const QByteArray good =
+      R"([{"id": "kjv", "version": "3", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "ab"}])";
+  struct Case {
+    const char* name;
+    QByteArray registry;  // empty: a folder stands where the file should be (it cannot be read)
+    QByteArray backup;    // empty: none
   };
-  for (const QByteArray& text : cases) {
-    SCOPED_TRACE(text.toStdString());
+  const Case cases[] = {
+      {"random bytes, good backup", noise, good},
+      {"deep array, good backup", deep, good},
+      {"unreadable, good backup", {}, good},
+      {"random bytes, broken backup", noise, "older broken"},
+      {"deep array, no backup", deep, {}},
+      {"object instead of a list", R"({"id": "kjv"})", {}},
+      {"unreadable, no backup", {}, {}},
+      {"id of the wrong type", R"([{"id": 7, "version": "1", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "x"}])",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     QDir(modulesDir()).removeRecursively();
-    moduleFile(QStringLiteral("bible/kjv.sqlite"));
-    writeFile(installedJson() + QStringLiteral(".bak"), "older backup");
-    writeFile(installedJson(), text);
+    realModule(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("3"));
+    realModule(QStringLiteral("my-bible"), QStringLiteral("bible"), QStringLiteral("2025.1.1.1"), true);
+    if (c.registry.isEmpty()) {
+      QDir().mkpath(installedJson() + QStringLiteral("/sub"));
+    } else {
+      writeFile(installedJson(), c.registry);
+    }
+    if (!c.backup.isEmpty()) writeFile(installedJson() + QStringLiteral(".bak"), c.backup);
+
     auto m = load();
-    EXPECT_TRUE(m->installed().empty());
-    EXPECT_FALSE(QFileInfo::exists(installedJson()));
-    EXPECT_EQ(readFile(installedJson() + QStringLiteral(".bak")), text);
-    m->saveInstalled();
-    EXPECT_EQ(readFile(installedJson()), "[]");
+    EXPECT_EQ(ids(*m), (QStringList{QStringLiteral("kjv"), QStringLiteral("my-bible")}));
+    const InstalledModule* kjv = m->installedRecord(QStringLiteral("kjv"));
+    ASSERT_TRUE(kjv);
+    EXPECT_EQ(kjv->file, QStringLiteral("bible/kjv.sqlite"));
+    EXPECT_EQ(kjv->version, QStringLiteral("3"));
+    EXPECT_FALSE(kjv->personal);
+    const InstalledModule* mine = m->installedRecord(QStringLiteral("my-bible"));
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->personal);
+    EXPECT_EQ(mine->type, QStringLiteral("bible"));
+    ASSERT_TRUE(mine->title);
+    EXPECT_EQ(mine->title->get(QStringLiteral("en")).value_or(QString()), QStringLiteral("Mine"));
+    EXPECT_EQ(mine->sha256.size(), 64);
+    // Told once.
+    EXPECT_TRUE(m->takeRecoveryNotice());
+    EXPECT_FALSE(m->takeRecoveryNotice());
+    // The broken file is kept; the recovered list is written; the backup stays as it was.
+    const QStringList broken = QDir(modulesDir()).entryList({QStringLiteral("installed.json.broken-*")},
+                                                            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(broken.size(), 1);
+    if (!c.backup.isEmpty()) {
+      EXPECT_EQ(readFile(installedJson() + QStringLiteral(".bak")), c.backup);
+    }
+    auto again = load();
+    EXPECT_EQ(ids(*again), ids(*m));
+    EXPECT_FALSE(again->takeRecoveryNotice());
   }
+}
+
+TEST_F(RegistryTest, SavingKeepsThePreviousRegistryAsTheBackup) {
+  realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+  writeFile(installedJson(), R"([{"id": "a", "version": "1", "type": "bible", "file": "bible/a.sqlite", "sha256": "0"}])");
+  auto m = load();
+  realModule(QStringLiteral("b"), QStringLiteral("bible"), QStringLiteral("1"));
+  const QByteArray first = readFile(installedJson());
+  m->putInstalled({QStringLiteral("b"), QStringLiteral("1"), QStringLiteral("bible"), QStringLiteral("bible/b.sqlite"),
+                   QStringLiteral("0"), std::nullopt, false, std::nullopt});
+  m->saveInstalled();
+  EXPECT_EQ(readFile(installedJson() + QStringLiteral(".bak")), first);
+  EXPECT_FALSE(QFileInfo::exists(installedJson() + QStringLiteral(".bak.tmp")));
+  // The newer list is lost to a crash: the start takes the backup and the file b names itself with.
+  writeFile(installedJson(), "\x01\x02garbage");
+  auto recovered = load();
+  EXPECT_EQ(ids(*recovered), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// Leftovers of a kill during an import: journals of part files and module
+// files that no record names. Only the names the program writes go.
+TEST_F(RegistryTest, SweepsJournalsAndUnrecordedModuleFilesOnly) {
+  realModule(QStringLiteral("kept"), QStringLiteral("bible"), QStringLiteral("1"));
+  realModule(QStringLiteral("my-orphan"), QStringLiteral("bible"), QStringLiteral("1"), true);
+  writeFile(installedJson(),
+            R"([{"id": "kept", "version": "1", "type": "bible", "file": "bible/kept.sqlite", "sha256": "0"}])");
+  writeFile(modulesDir() + QStringLiteral("/bible/my-x.sqlite.part-journal"), "j");
+  writeFile(modulesDir() + QStringLiteral("/notes.txt"), "mine");
+  writeFile(modulesDir() + QStringLiteral("/other/x.sqlite"), "not a kind the program writes");
+  writeFile(modulesDir() + QStringLiteral("/bible/kept.sqlite-journal"), "not a name of the import");
+  auto m = load();
+  EXPECT_EQ(ids(*m), QStringList{QStringLiteral("kept")});
+  EXPECT_FALSE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/my-x.sqlite.part-journal")));
+  EXPECT_FALSE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/my-orphan.sqlite")));
+  EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/kept.sqlite")));
+  EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/notes.txt")));
+  EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/other/x.sqlite")));
+  EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/kept.sqlite-journal")));
+  EXPECT_FALSE(m->takeRecoveryNotice());
 }
 
 TEST_F(RegistryTest, EmptyListLoadsAndStays) {

@@ -3,12 +3,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QUuid>
 
 #include "core/build_config.h"
+#include "core/startup.h"
 #include "module_fixtures.h"
+#include "modules/module_install.h"
 #include "modules/module_errors.h"
 #include "modules/module_source.h"
 #include "support/test_support.h"
@@ -99,15 +100,21 @@ TEST_F(GetBytesTest, OverTheNetworkTooLargeIsRefused) {
 }
 
 TEST_F(GetBytesTest, SlowBodyFailsAtTheTotalLimitNotPerChunk) {
+  test::UseFakeClock clock;
   test::LoopbackServer server;
   // Each chunk comes well within the limit, the whole body does not.
   server.serve(QStringLiteral("/manifest.json"), {200, QByteArray(40, 'x'), true, 0ms, 4, 150ms});
   client.timeouts.request = 600ms;
-  QElapsedTimer t;
-  t.start();
-  EXPECT_THROW(awaitTask(client.getBytes(server.base().resolved(QUrl("manifest.json")))), ModuleTimeoutError);
-  EXPECT_GE(t.elapsed(), 550);
-  EXPECT_LT(t.elapsed(), 1500);
+  test::Started fetch(client.getBytes(server.base().resolved(QUrl("manifest.json"))));
+  ASSERT_TRUE(test::waitUntil([&] { return server.bytesSent() > 0; }));
+  for (int i = 0; i < 3; ++i) {
+    clock->advance(150ms);
+    test::settle();
+  }
+  EXPECT_FALSE(fetch.done()) << "450 ms of 600";
+  EXPECT_LT(server.bytesSent(), 40);
+  clock->advance(150ms);
+  EXPECT_THROW(fetch.result(), ModuleTimeoutError);
 }
 
 TEST_F(GetBytesTest, ConnectionRefusedIsAConnectionError) {
@@ -118,6 +125,21 @@ TEST_F(GetBytesTest, ConnectionRefusedIsAConnectionError) {
   }
   EXPECT_THROW(awaitTask(client.getBytes(QUrl(QStringLiteral("http://127.0.0.1:%1/manifest.json").arg(port)))),
                ModuleConnectionError);
+}
+
+// A stored server address that cannot be used does not stop the start: the
+// registry opens on the default source, with a notice.
+TEST(ModuleRegistryStart, ABadStoredAddressFallsBackToTheDefaultWithANotice) {
+  test::ModuleFixture fx;
+  fx.controller->pendingNotice.reset();
+  fx.controller->moduleManager.reset();
+  const QString bad = QStringLiteral("no scheme here");
+  ASSERT_THROW(resolveModuleSource(bad), ModuleFormatError);
+  awaitTask(openModuleRegistry(*fx.controller, bad, fx.modulesDir()));
+  ASSERT_TRUE(fx.controller->moduleManager);
+  EXPECT_EQ(fx.controller->moduleManager->baseUrl(), withTrailingSlash(defaultModuleServerAddress()));
+  ASSERT_TRUE(fx.controller->pendingNotice.has_value());
+  EXPECT_TRUE(fx.controller->pendingNotice->contains(bad));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <zip.h>
 
 #include "core/db/sqlite.h"
@@ -166,12 +167,34 @@ TEST_F(ZipImportTest, MembersAreImportedSkippedOrRefusedOneByOne) {
 }
 
 TEST_F(ZipImportTest, InflationStopsBeyondTheDeclaredSize) {
-  QByteArray zip = zipOf(fx.dir.path(), {{QStringLiteral("bomb.sqlite"), QByteArray(4 * 1024 * 1024, '\0')}});
+  // It starts as a module file would, so only its size gives it away.
+  QByteArray bomb = QByteArray("SQLite format 3\0", 16) + QByteArray(4 * 1024 * 1024, '\0');
+  QByteArray zip = zipOf(fx.dir.path(), {{QStringLiteral("bomb.sqlite"), bomb}});
   put32(zip, centralRecord(zip) + 24, 100);
   const auto results = import(zip);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].error, localize("파일이 너무 큽니다 ({0} MB까지)", {"1024"}));
   EXPECT_TRUE(leftovers().isEmpty());
+}
+
+// An honest member that is no module is refused on its first bytes: the rest
+// is never inflated.
+TEST_F(ZipImportTest, AMemberThatIsNoModuleIsRefusedBeforeItIsInflated) {
+  const qsizetype size = 64 * 1024 * 1024;
+  const QByteArray zip = zipOf(fx.dir.path(), {{QStringLiteral("big.sqlite"), QByteArray(size, '\0')}});
+  const QString path = write(zip);
+  const auto members = list(zip);
+  ASSERT_EQ(members.size(), 1u);
+  ASSERT_EQ(members[0].uncompressedSize, quint32(size));
+  const QString out = fx.dir.path() + QStringLiteral("/out.part");
+  EXPECT_EQ(extractZipMember(path, members[0], out, QStringLiteral("ko")), localize("타르벤 모듈 파일(SQLite)이 아닙니다"));
+  EXPECT_LT(QFileInfo(out).size(), 1024 * 1024);
+  // A real module still comes out whole.
+  const QByteArray module = moduleBytes(fx.dir.path(), QStringLiteral("m"));
+  const QByteArray good = zipOf(fx.dir.path(), {{QStringLiteral("m.sqlite"), module}});
+  const QString goodPath = write(good);
+  EXPECT_EQ(extractZipMember(goodPath, list(good)[0], out, QStringLiteral("ko")), std::nullopt);
+  EXPECT_EQ(readAll(out), module);
 }
 
 TEST_F(ZipImportTest, TheArchiveIsOneJob) {

@@ -61,7 +61,8 @@ class NotesTest : public ::testing::Test {
     return *db().connection().scalarInt(std::string("SELECT COUNT(*) FROM ") + table);
   }
   int64_t count(const char* table, const QString& noteUid) {
-    auto st = db().select(std::string("SELECT COUNT(*) FROM ") + table + " WHERE note = ?", noteUid);
+    auto st = db().connection().prepare(std::string("SELECT COUNT(*) FROM ") + table + " WHERE note = ?");
+    st.bindAll(noteUid);
     st.step();
     return st.int64(0);
   }

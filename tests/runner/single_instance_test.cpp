@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -69,13 +70,19 @@ TEST(Program, ASecondStartExitsWithZeroWhileTheFirstRuns) {
   first.setProcessEnvironment(env);
   first.start(QStringLiteral(TARVENE_PROGRAM), {});
   ASSERT_TRUE(first.waitForStarted());
-  // The first instance is ready once its socket is listening.
+  // The first instance is ready once its socket accepts a connection (the lock
+  // comes first), so the second one below really hands over.
+  const QString serverName = QStringLiteral("TarveneSingleInstance-") + env.value(QStringLiteral("USER"));
   ASSERT_TRUE(waitUntil(
       [&] {
-        return !QDir(home.path()).entryList({QStringLiteral("TarveneSingleInstance*.lock")}, QDir::Files).isEmpty();
+        QLocalSocket probe;
+        probe.connectToServer(serverName);
+        const bool listening = probe.waitForConnected(200);
+        probe.abort();
+        return listening;
       },
       20000));
-  QTest::qWait(500);
+  ASSERT_FALSE(QDir(home.path()).entryList({QStringLiteral("TarveneSingleInstance*.lock")}, QDir::Files).isEmpty());
 
   QProcess second;
   second.setProcessEnvironment(env);

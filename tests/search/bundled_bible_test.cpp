@@ -7,6 +7,7 @@
 
 #include "search/verse_search.h"
 #include "search_fixture.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -42,7 +43,7 @@ int scanCount(db::Database& database, const QStringList& words, const QStringLis
 TEST(BundledKingJames, WordAndPhraseCountsMatchAPlainScan) {
   QTemporaryDir dir;
   const QString path = test::bundledBible(QStringLiteral("en-kjv"), dir.path());
-  if (path.isEmpty()) GTEST_SKIP() << "the bundled module library is not built";
+  if (path.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("the bundled module library is not built");
   auto database = db::Database::open(path, db::OpenMode::Untrusted);
   const SearchBible bible = test::searchBibleOf(database);
   struct Case {

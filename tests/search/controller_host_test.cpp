@@ -53,7 +53,7 @@ class ControllerHostTest : public ::testing::Test {
     installed_ = false;
   }
   void SetUp() override {
-    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
+    if (!installed_) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
     controller = test::bundledController(http, installDir_->path());
     attachReader(*controller);
     openCoreModule(*controller);

@@ -112,7 +112,7 @@ class FakeTopics final : public SearchTopics {
   std::vector<TopicRef> topicRefs(int id) override { return refs[id]; }
 };
 
-SearchModule englishBible() {
+SearchModule englishVerses() {
   SearchModule m;
   m.language = QStringLiteral("en");
   m.chapter(1, 1, 31, QStringLiteral("In the beginning"));
@@ -129,7 +129,7 @@ SearchModule englishBible() {
 
 TEST(RelatedKind, LoveOnAnEnglishBibleSearchesTheEnglishAlternatives) {
   UiLanguage ui(UiLang::en);
-  auto opened = openModule(englishBible());
+  auto opened = openModule(englishVerses());
   const SearchResult r = runBibleSearch(opened->bible, QStringLiteral("love"), SearchKind::related, 1, 66);
   EXPECT_EQ(r.terms, (QStringList{"love", "compassion", "mercy", "charity"}));
   EXPECT_EQ(r.labels, QStringList{"love"});
@@ -170,7 +170,7 @@ TEST(PlantsKind, GrapeFindsEveryAlternativeOnceAndAsksNoFacts) {
 }
 
 TEST(EventsKind, CreationTakesItsFixedPassagesFirst) {
-  SearchModule m = englishBible();
+  SearchModule m = englishVerses();
   auto opened = openModule(m);
   for (const auto& [lang, label] : {std::pair{UiLang::ko, QStringLiteral("천지창조")},
                                     std::pair{UiLang::en, QStringLiteral("creation")}}) {
@@ -186,7 +186,7 @@ TEST(EventsKind, CreationTakesItsFixedPassagesFirst) {
 }
 
 TEST(PeopleKind, EmptyQueryUsesEveryPeopleEntryAndSkipsFactsAndTopics) {
-  auto opened = openModule(englishBible());
+  auto opened = openModule(englishVerses());
   FakeFacts facts;
   FakeTopics topics;
   const SearchResult r = runBibleSearch(opened->bible, QString(), SearchKind::people, 1, 66, &facts, &topics);
@@ -197,7 +197,7 @@ TEST(PeopleKind, EmptyQueryUsesEveryPeopleEntryAndSkipsFactsAndTopics) {
 }
 
 TEST(FactsSource, AsksPeoplePlacesAndEventsByKindWithTheirLimits) {
-  auto opened = openModule(englishBible());
+  auto opened = openModule(englishVerses());
   const std::pair<SearchKind, QStringList> cases[] = {
       {SearchKind::related, {"people:x:20", "places:x:20", "events:x", "mentions:person:p1:501",
                              "mentions:place:l1:501", "mentions:event:e1:501"}},
@@ -218,7 +218,7 @@ TEST(FactsSource, AsksPeoplePlacesAndEventsByKindWithTheirLimits) {
 }
 
 TEST(FactsSource, MentionsAreReadFromTheBibleAndKeptInScope) {
-  auto opened = openModule(englishBible());
+  auto opened = openModule(englishVerses());
   FakeFacts facts;
   facts.people = {{QStringLiteral("p1"), QStringLiteral("아담")}};
   facts.mentions[QStringLiteral("person:p1")] = {{62, 4, 8}, {1, 1, 27}, {1, 1, 99}};
@@ -285,7 +285,7 @@ TEST(Merge, DistinctVersesCountOnceAndTheFiveHundredFirstSetsMore) {
 }
 
 TEST(ChapterReading, ModuleWithoutAChapterIndexReadsTheSameRows) {
-  SearchModule m = englishBible();
+  SearchModule m = englishVerses();
   m.chapterIndex = false;
   auto plain = openModule(m);
   m.chapterIndex = true;

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 
 #include "core/l10n/localize.h"
@@ -361,7 +362,9 @@ TEST_F(SearchPageTest, TypingHidesAResultAndDropsAStaleOne) {
   type(*page, QStringLiteral("사랑"));
   QTest::keyClick(field(*page), Qt::Key_Return);
   type(*page, QStringLiteral("사랑 믿음"));  // before the worker answers
-  QTest::qWait(200);
+  // The worker's answer has arrived and been handled: it was dropped.
+  ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+  test::settle();
   EXPECT_FALSE(page->session().searched());
   EXPECT_TRUE(test::waitUntil([&] { return page->findChild<QWidget*>("search-start-panel") != nullptr; }));
 }

@@ -30,6 +30,7 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "core/ui/page_stack.h"
 #include "reader/ui/reader_host.h"
 #include "search/topical_index.h"
 #include "search/ui/topic_views.h"
@@ -90,35 +91,30 @@ QStringList chipTexts(QWidget& root, const QString& key) {
 }
 
 // Pushed pages land on a stack of the test's instead of the home frame's.
-class PageStack {
+class TestPageStack : public PageStack {
  public:
-  PageStack() {
-    saved_ = readerHost();
-    readerHost().pushPage = [this](QWidget*, QWidget* page) -> QWidget* {
-      page->resize(1000, 760);
-      page->show();
-      pages.push_back(page);
-      return page;
-    };
-    readerHost().popPage = [this](QWidget*) {
-      if (pages.empty()) return false;
-      // As the home frame does: the page goes at the next turn of the event loop.
-      pages.back()->hide();
-      pages.back()->deleteLater();
-      pages.pop_back();
-      return true;
-    };
-  }
-  ~PageStack() {
-    readerHost() = saved_;
+  TestPageStack() { becomeCurrent(); }
+  ~TestPageStack() override {
     for (QWidget* p : pages) delete p;
     // Popped pages hold the test's controller: they go before it does.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+  QWidget* pushPage(QWidget* page) override {
+    page->resize(1000, 760);
+    page->show();
+    pages.push_back(page);
+    return page;
+  }
+  bool popPage() override {
+    if (pages.empty()) return false;
+    // As the home frame does: the page goes at the next turn of the event loop.
+    pages.back()->hide();
+    pages.back()->deleteLater();
+    pages.pop_back();
+    return true;
+  }
+  int pageAreaWidth(const QWidget* context) const override { return context ? context->window()->width() : 0; }
   std::vector<QWidget*> pages;
-
- private:
-  ReaderHost saved_;
 };
 
 void prepareReader(AppController& c) {
@@ -339,7 +335,7 @@ TEST_F(TopicViewsTest, VerseTopicsAreOneChipPerTopicWithItsBestLineAndAtMostTen)
     EXPECT_EQ(list.findChild<QLabel*>("verse-topics-none")->text(), "No topic contains this verse.");
   }
   // A chip opens its topic with the verse as context.
-  PageStack stack;
+  TestPageStack stack;
   VerseTopicList list(app(), 43, 5, 17);
   for (auto* c : list.findChildren<QPushButton*>("verse-topic-chip"))
     if (c->text() == "THRICE") c->click();
@@ -404,7 +400,7 @@ TEST_F(TopicViewsTest, TheMissingNoticeOpensTheModuleManager) {
 }
 
 TEST_F(TopicViewsTest, ViewInTheBibleClosesThePopupAndThePagesAndShowsTheReaderAtTheVerse) {
-  PageStack stack;
+  TestPageStack stack;
   app().section = Section::search;
   QWidget window;
   window.resize(1000, 760);
@@ -503,7 +499,7 @@ TEST_F(BundledTopicViews, JohnThreeSixteenHasAboutTenTopicChips) {
 
 TEST_F(BundledTopicViews, TheScreenSearchesAtEachKeystrokeAndShowsTheTopicBesideTheListWhenWide) {
   UiLanguage ui(UiLang::en);
-  PageStack stack;
+  TestPageStack stack;
   TopicalIndexPage page(*controller);
   page.resize(1100, 760);
   page.show();

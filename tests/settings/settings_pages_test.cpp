@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "core/app_controller.h"
+#include "core/composition.h"
 #include "core/db/sqlite.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -35,6 +36,7 @@
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
+#include "reader/reader_setup.h"
 #include "reader/reader_state.h"
 #include "speech/speech_controller.h"
 #include "support/bundled_library.h"
@@ -253,7 +255,9 @@ class AboutPageTest : public SettingsPagesTest {
     SettingsPagesTest::SetUp();
     savedLink_ = homeReaderLink();
     linkHomeToReader();
-    backupHooks().reloadChapterAnnotations = [](AppController& c) { homeReaderLink().reloadChapterAnnotations(c); };
+    // The reader's own set-up fills the repaint a restore asks for.
+    AppComposition app;
+    linkReader(app);
     backupHooks().showSnackbar = [this](const QString& text) { shown << text; };
     dialogs = std::dynamic_pointer_cast<test::FakeFileDialogs>(platform::plugins().fileDialogs);
     ASSERT_TRUE(dialogs);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
 #include <QTest>
+#include <QTimer>
 
 namespace tarvene::test {
 
@@ -38,6 +40,22 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
     QTest::qWait(5);
   }
   return true;
+}
+
+void settle() {
+  // Posted events are handled in the order they were posted, and zero-delay
+  // timers fire in the order they were started: a marker of each kind, queued
+  // now, runs after everything of its kind queued before.
+  QEventLoop loop;
+  QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  loop.exec();
+  QTimer::singleShot(0, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool realDataRequired() {
+  const QString ci = qEnvironmentVariable("CI").trimmed().toLower();
+  return !ci.isEmpty() && ci != QLatin1String("false") && ci != QLatin1String("0");
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {

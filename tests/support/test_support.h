@@ -7,7 +7,11 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
+
+#include "core/clock.h"
 
 namespace tarvene::test {
 
@@ -24,6 +28,15 @@ QString grabScreenshot(QWidget& widget, const QString& name);
 
 // Runs the event loop until pred() holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Runs the event loop until every event posted and every zero-delay timer
+// started on the main thread before the call has been handled (a deferred
+// rebuild, a queued slot), so a test can then check that nothing else happened.
+void settle();
+
+// True under CI (CI set and not "false"/"0"), where scripts/setup.sh has
+// installed every real data set the tests read.
+bool realDataRequired();
 
 // Runs a coroutine to its end on a local event loop and returns its value; an
 // exception the task ends with is rethrown here (waiting on the bare task would
@@ -60,8 +73,55 @@ inline void await(QCoro::Task<>&& task) {
   if (error) std::rethrow_exception(error);
 }
 
+// A task started now that the event loop runs while the test acts on it
+// (moves a fake clock, checks a state halfway); its outcome is kept for result().
+template <typename T>
+class Started {
+ public:
+  explicit Started(QCoro::Task<T>&& task) : runner_(detail::capture(std::move(task), value_, error_)) {}
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  ~Started() {
+    // The runner refers to this object's members: it never outlives them.
+    if (!done()) waitUntil([this] { return done(); }, 30000);
+  }
+  bool done() const { return value_.has_value() || error_ != nullptr; }
+  // Waits for the end; rethrows what the task threw.
+  T result() {
+    if (!waitUntil([this] { return done(); }, 30000)) throw std::runtime_error("the task did not end");
+    if (error_) std::rethrow_exception(error_);
+    return std::move(*value_);
+  }
+
+ private:
+  std::optional<T> value_;
+  std::exception_ptr error_;
+  QCoro::Task<> runner_;
+};
+
+// A FakeClock in place of the system clock for the scope of the variable.
+struct UseFakeClock {
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  UseFakeClock() { Clock::setInstance(clock); }
+  ~UseFakeClock() { Clock::setInstance(nullptr); }
+  UseFakeClock(const UseFakeClock&) = delete;
+  UseFakeClock& operator=(const UseFakeClock&) = delete;
+  FakeClock* operator->() const { return clock.get(); }
+};
+
 // Writes bytes to a file, making its folder.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
 }  // namespace tarvene::test
+
+// For a test whose real data (the bundled module library, Debian's Bible
+// texts) is missing: skipped on a developer's machine, a failure under CI,
+// where a missing data set means the set-up is broken.
+#define TARVENE_SKIP_WITHOUT_DATA(why)                                                  \
+  do {                                                                                \
+    if (::tarvene::test::realDataRequired())                                          \
+      GTEST_FAIL() << (why) << " (under CI scripts/setup.sh installs it)";           \
+    else                                                                              \
+      GTEST_SKIP() << (why);                                                          \
+  } while (0)

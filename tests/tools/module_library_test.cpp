@@ -66,7 +66,7 @@ class ModuleLibrary : public ::testing::Test {
   static void TearDownTestSuite() { unpacked_.reset(); }
 
   void SetUp() override {
-    if (dir_.isEmpty()) GTEST_SKIP() << "the module library was not built";
+    if (dir_.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("the module library was not built");
   }
 
   static Database open(const std::string& id) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
+#include <nlohmann/json.hpp>
 
 #include "support/test_support.h"
 #include "userdb_fixture.h"

@@ -118,7 +118,7 @@ TEST_F(ImportTest, RowRules) {
   EXPECT_EQ(counts.planDays, 1);
   EXPECT_EQ(counts.notes, 0);
   EXPECT_EQ(userDb->visitDates(), (std::set<QString>{"2026-01-05"}));
-  auto plan = userDb->select("SELECT done_at, version, mode FROM plan_progress WHERE plan = 'p' AND day = 1");
+  auto plan = userDb->connection().prepare("SELECT done_at, version, mode FROM plan_progress WHERE plan = 'p' AND day = 1");
   ASSERT_TRUE(plan.step());
   EXPECT_EQ(plan.text(0), text(at(12)));
   EXPECT_EQ(plan.text(1), "kjv");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "userdb/records_json.h"
 #include "userdb/user_errors.h"
 #include "userdb_fixture.h"
 

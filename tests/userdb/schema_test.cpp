@@ -6,6 +6,11 @@
 #include <QRandomGenerator>
 #include <set>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "core/app_controller.h"
 #include "support/test_support.h"
 #include "userdb/open_user_database.h"
@@ -131,6 +136,55 @@ TEST_F(OpenTest, AnUnopenableFolderFallsBackToMemory) {
   opened->storeVerseMark(VerseMark{1, 1, 1, true, {}, false, {}, 0, clock->now()});
   EXPECT_TRUE(opened->findVerseMark(1, 1, 1).has_value());
   EXPECT_FALSE(QFileInfo::exists(path("blocker") + "/user.sqlite"));
+}
+
+// A file the process may not write: SQLite opens it read-only without a word.
+// Root writes through permissions, so for root the file is made immutable.
+bool makeUnwritable(const QString& file) {
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+  if (::geteuid() != 0) return true;
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags |= FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+void makeWritable(const QString& file) {
+  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+  if (fd >= 0) {
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_IMMUTABLE_FL)) {
+      flags &= ~FS_IMMUTABLE_FL;
+      ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    ::close(fd);
+  }
+  QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+TEST_F(OpenTest, AReadOnlyFileFallsBackToMemoryAndIsLeftAlone) {
+  {
+    auto first = openUserDatabase(controller, path());
+    first->storeVerseMark(VerseMark{1, 1, 1, true, {}, false, {}, 0, clock->now()});
+  }
+  const QByteArray before = readFile(path());
+  if (!makeUnwritable(path())) GTEST_SKIP() << "this file system cannot make a file unwritable for root";
+  controller.pendingNotice.reset();
+  std::shared_ptr<UserDatabase> opened;
+  ASSERT_NO_THROW(opened = openUserDatabase(controller, path()));
+  EXPECT_NO_THROW(opened->recordVisit(clock->now()));
+  EXPECT_TRUE(opened->inMemory());
+  EXPECT_TRUE(controller.notSavedFlag);
+  ASSERT_TRUE(controller.pendingNotice.has_value());
+  EXPECT_TRUE(controller.pendingNotice->startsWith(QStringLiteral("내 기록 파일을 열 수 없어 이번에는 저장되지 않습니다: ")));
+  opened.reset();
+  makeWritable(path());
+  EXPECT_EQ(readFile(path()), before);
+  EXPECT_TRUE(QDir(QFileInfo(path()).absolutePath()).entryList({QStringLiteral("*.broken-*")}).isEmpty());
 }
 
 TEST_F(OpenTest, MoveAsideTakesTheCompanionsAndNeverOverwritesAnEarlierMove) {

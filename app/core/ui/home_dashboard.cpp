@@ -183,11 +183,11 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   // setWidget() turns filling on; the page paints its own background.
   content_->setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  connect(controller_.get(), &AppController::changed, this, [this] {
+  connect(controller_.get(), &AppController::changed, this, guarded([this] {
     if (rebuildPending_) return;
     rebuildPending_ = true;
     QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-  });
+  }));
   rebuild();
 }
 

@@ -21,7 +21,7 @@ PillButton::PillButton(const QString& label, std::function<void()> onPressed, QW
   }));
   setAction(std::move(onPressed));
   restyle();
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { restyle(); });
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] { restyle(); }));
 }
 
 void PillButton::setAction(std::function<void()> onPressed) {

@@ -100,7 +100,7 @@ RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent)
   setObjectName(QStringLiteral("root-view"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   appMessenger().attach(this);
   rebuildNow();
 }

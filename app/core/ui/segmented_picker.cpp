@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "core/error_hooks.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -24,7 +25,7 @@ SegmentedPicker::SegmentedPicker(QList<Option> options, QVariant selected, QWidg
   setFixedHeight(kHeight);
   thumb_.setDuration(180);
   thumb_.setEasingCurve(QEasingCurve::OutCubic);
-  connect(&thumb_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+  connect(&thumb_, &QVariantAnimation::valueChanged, this, guarded([this] { update(); }));
   thumb_.setStartValue(static_cast<double>(std::max(0, selectedIndex())));
   thumb_.setEndValue(static_cast<double>(std::max(0, selectedIndex())));
 }

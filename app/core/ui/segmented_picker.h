@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/error_hooks.h"
+
 namespace tarvene {
 
 class SegmentedPicker : public QWidget {
@@ -52,7 +54,7 @@ SegmentedPicker* makeSegmentedPicker(const QList<QPair<T, QString>>& options, co
   for (const auto& [value, label] : options) raw.append({QVariant::fromValue(value), label});
   auto* picker = new SegmentedPicker(raw, QVariant::fromValue(selected), parent);
   QObject::connect(picker, &SegmentedPicker::changed, picker,
-                   [onChange](const QVariant& v) { if (onChange) onChange(v.value<T>()); });
+                   guarded([onChange](const QVariant& v) { if (onChange) onChange(v.value<T>()); }));
   return picker;
 }
 

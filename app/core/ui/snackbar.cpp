@@ -56,7 +56,7 @@ Snackbar::Snackbar(const SnackbarRequest& request, QWidget* parent) : QWidget(pa
     close_->setToolTip(localize("닫기"));
     close_->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;padding:4px;}"
                                          "QToolButton:hover{background:rgba(255,255,255,20);border-radius:8px;}"));
-    connect(close_, &QToolButton::clicked, this, [this] { Q_EMIT dismissed(); });
+    connect(close_, &QToolButton::clicked, this, guarded([this] { Q_EMIT dismissed(); }));
     row->addWidget(close_);
   }
 }
@@ -99,9 +99,9 @@ void SnackbarHost::show(SnackbarRequest request) {
   if (!root_) return;
   auto* bar = new Snackbar(request, root_);
   current_ = bar;
-  connect(bar, &Snackbar::dismissed, this, [this, bar] {
+  connect(bar, &Snackbar::dismissed, this, guarded([this, bar] {
     if (current_ == bar) hideCurrent();
-  });
+  }));
   place();
   bar->show();
   bar->raise();

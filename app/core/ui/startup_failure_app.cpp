@@ -120,8 +120,8 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, Retry retry, QWid
   col->addWidget(buttons);
   col->addStretch(1);
 
-  connect(retryButton_, &QPushButton::clicked, this, [this] { spawn(retryStart()); });
-  connect(resetButton_, &QPushButton::clicked, this, [this] { spawn(resetUserData()); });
+  connect(retryButton_, &QPushButton::clicked, this, guarded([this] { spawn(retryStart()); }));
+  connect(resetButton_, &QPushButton::clicked, this, guarded([this] { spawn(resetUserData()); }));
 
   if (!supportFolder_) {
     QPointer<StartupFailureApp> self(this);

@@ -1,6 +1,8 @@
 #include "core/ui/startup_views.h"
 
+#include "core/composition.h"
 #include "core/startup.h"
+#include "core/ui/fonts.h"
 #include "core/ui/root_view.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/startup_failure_app.h"
@@ -26,6 +28,12 @@ void installCoreUiStartupViews(StartupServices& services) {
     request.showClose = true;
     appMessenger().show(std::move(request));
   };
+}
+
+void linkCore(AppComposition&) {
+  StartupServices& services = startupServices();
+  installCoreUiStartupViews(services);
+  services.loadFontModules = [](AppController& controller) { return loadFontModules(controller); };
 }
 
 }  // namespace tarvene

@@ -5,7 +5,12 @@ namespace tarvene {
 
 struct StartupServices;
 
+class AppComposition;
+
 // Fills makeRootView, makeFailureView and showStartupNotice.
 void installCoreUiStartupViews(StartupServices& services);
+
+// The core's set-up: the start sequence's views and the font-module loading step.
+void linkCore(AppComposition& app);
 
 }  // namespace tarvene

@@ -12,6 +12,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "modules/catalogue_json.h"
 #include "modules/import/bible_import_error.h"
 #include "modules/module_errors.h"
 #include "modules/module_file_import.h"
@@ -213,6 +214,8 @@ QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& con
   item->title = name.trimmed().isEmpty() ? fileName : name.trimmed();
   job->addJobItem(item);
   job->startJobItem(*item);
+  const CancelFlag cancel = makeCancelFlag();
+  job->cancel = [cancel] { cancel->store(true); };
   auto& state = controller.state<ModuleJobState>();
   state.moduleBusy = true;
   controller.notifyListeners();
@@ -227,6 +230,7 @@ QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& con
     if (const auto& names = moduleActionHooks().bookNames) options.extraBookNames = names(controller);
     BibleImportTarget target;
     target.modulesDir = manager->modulesDir();
+    target.cancel = cancel;
     target.isIdKnown = [manager](const QString& candidate) {
       if (manager->installedRecord(candidate)) return true;
       const auto& catalogue = manager->catalogue();

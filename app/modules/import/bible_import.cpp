@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtConcurrent>
+#include <filesystem>
+#include <system_error>
 
 #include "core/db/sqlite.h"
 #include "modules/import/bible_import_error.h"
@@ -153,7 +155,9 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
     throw BibleImportError(
         localize("암호화되었거나 읽을 수 없는 성경 파일입니다. 잠기지 않은 파일만 가져올 수 있습니다."));
   } else {
-    bible = parseBibleText(info.fileName(), decodeBibleText(readWhole(path)), extraBookNames);
+    // The bytes go before the parse starts: the text alone is held while it runs.
+    QString text = decodeBibleText(readWhole(path));
+    bible = parseBibleText(info.fileName(), text, extraBookNames);
   }
   if (bible.verses.empty())
     throw BibleImportError(localize("성경 구절을 하나도 찾지 못했습니다. 지원하는 형식인지 확인해 주세요."));
@@ -163,6 +167,7 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
 BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
                                        const std::function<void(double)>& progress) {
   setThreadUiLang(langFromCode(request.uiLanguage));
+  const ThreadCancelScope cancelScope(request.cancel);
   auto report = [&progress](double fraction) {
     if (progress) progress(fraction);
   };
@@ -177,11 +182,13 @@ BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
     const PersonalBibleInfo info{request.createdAt, request.id, request.language,
                                  QFileInfo(request.sourcePath).fileName(), request.name, request.version};
     writePersonalBible(part, bible, info, [&report](double f) { report(0.5 + 0.45 * f); });
+    throwIfImportCancelled();
     result.sha256 = sha256Of(part);
-    if (QFile::exists(request.targetPath) && !QFile::remove(request.targetPath))
-      throw std::runtime_error("cannot replace " + request.targetPath.toStdString());
-    if (!QFile::rename(part, request.targetPath))
-      throw std::runtime_error("cannot move " + part.toStdString() + " into place");
+    // Renamed over any older file in one step, so that a kill never leaves neither.
+    std::error_code renameError;
+    std::filesystem::rename(QFile::encodeName(part).toStdString(), QFile::encodeName(request.targetPath).toStdString(),
+                            renameError);
+    if (renameError) throw std::runtime_error("cannot move " + part.toStdString() + " into place");
   } catch (...) {
     QFile::remove(part);
     QFile::remove(part + QStringLiteral("-journal"));
@@ -359,7 +366,8 @@ QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOp
   const QDateTime now = QDateTime::currentDateTime();
   result.version = importVersionStamp(now);
   const BibleImportRequest request{sourcePath, result.filePath, id, name, language, result.version,
-                                   importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames};
+                                   importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames,
+                                   target.cancel};
 
   const WorkerOutcome outcome = co_await startWorker(request, progress);
   if (outcome.kind != WorkerOutcome::Kind::Ok) raise(outcome);

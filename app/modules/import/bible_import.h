@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/background_work.h"
 #include "modules/import/parsed_bible.h"
 #include "modules/import/text_bible_reader.h"
 
@@ -51,6 +52,8 @@ struct BibleImportTarget {
   // Records the module once its file is in place; when it throws, the file is
   // deleted and the error passes on.
   std::function<QCoro::Task<>(const BibleImportResult& result)> record;
+  // Set to stop the worker; the import then fails with its cancel message.
+  CancelFlag cancel;
 };
 
 // Share of the work done (0 to 1), delivered on the caller's event loop.
@@ -70,6 +73,7 @@ struct BibleImportRequest {
   QString createdAt;
   QString uiLanguage;  // "ko", "en" or "zh"
   ExtraBookNames extraBookNames;
+  CancelFlag cancel;
 };
 
 struct BibleImportWorkerResult {

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include "core/background_work.h"
 #include "modules/import/bible_import_error.h"
 
 namespace tarvene::bibleimport {
@@ -75,6 +76,10 @@ QString decodeXmlEntities(const QString& text) {
 }
 
 QString replaceTags(const QString& text, const QString& replacement) {
+  return replaceTags(text, [&replacement](QStringView) { return replacement; });
+}
+
+QString replaceTags(const QString& text, const std::function<QString(QStringView tag)>& replacement) {
   QString out;
   out.reserve(text.size());
   qsizetype pos = 0;
@@ -84,7 +89,7 @@ QString replaceTags(const QString& text, const QString& replacement) {
     const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
     if (close < 0) break;  // no later tag can close either
     out += QStringView(text).mid(pos, open - pos);
-    out += replacement;
+    out += replacement(QStringView(text).mid(open, close + 1 - open));
     pos = close + 1;
   }
   out += QStringView(text).mid(pos);
@@ -125,6 +130,14 @@ QString replaceSpans(const QString& text, QChar lead, const SpanOpener& opener, 
   if (copied == 0) return text;
   out += QStringView(text).mid(copied);
   return out;
+}
+
+void throwIfImportCancelled() {
+  if (threadWorkCancelled()) throw BibleImportError(localize("가져오기를 취소했습니다."));
+}
+
+QString partTooLongText() {
+  return localize("성경 파일에 지나치게 긴 표시나 구절이 있어 읽을 수 없습니다. 파일이 손상되지 않았는지 확인해 주세요.");
 }
 
 std::optional<int64_t> parseDecimal(const QString& text) {

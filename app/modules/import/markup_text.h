@@ -21,6 +21,8 @@ QString decodeXmlEntities(const QString& text);
 
 // Replaces every tag ("<", anything but ">", then ">") by `replacement`.
 QString replaceTags(const QString& text, const QString& replacement);
+// The same, with the replacement chosen per tag (the tag is given with its brackets).
+QString replaceTags(const QString& text, const std::function<QString(QStringView tag)>& replacement);
 
 // Replaces every match of `re` by what `fn` makes of it.
 QString replaceMatches(const QString& text, const QRegularExpression& re,
@@ -67,6 +69,11 @@ inline bool isAsciiWordChar(QChar c) {
 
 // A decimal integer, optionally signed, that fits 64 bits.
 std::optional<int64_t> parseDecimal(const QString& text);
+// The refusal of a file with a tag or token far beyond any real Bible's.
+QString partTooLongText();
+// Ends the import with its cancel message when the job was cancelled or the
+// program quits; the readers call it as they go.
+void throwIfImportCancelled();
 // Digits only, saturating at a value no canon check accepts.
 int64_t parseDigits(QStringView digits);
 

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "modules/import/bible_canon.h"
+#include "modules/import/bible_import_error.h"
 #include "modules/import/markup_text.h"
 
 namespace tarvene::bibleimport {
@@ -67,25 +68,35 @@ struct OpenVerse {
 
 void finishVerse(ParsedBible& bible, std::optional<OpenVerse>& open, const QString& body, qsizetype end) {
   if (!open) return;
-  QString id = trimImportSpace(open->osisId);
-  for (qsizetype i = 0; i < id.size(); ++i) {
-    if (isImportSpace(id[i])) {
-      id.truncate(i);
-      break;
-    }
-  }
+  // The first reference of the list, read in place: an osisID may list many.
+  const QString osisId = std::move(open->osisId);
+  QStringView id = QStringView(osisId);
+  qsizetype first = 0;
+  while (first < id.size() && isImportSpace(id[first])) ++first;
+  qsizetype last = first;
+  while (last < id.size() && !isImportSpace(id[last])) ++last;
+  id = id.mid(first, last - first);
   const qsizetype colon = id.indexOf(QLatin1Char(':'));
   if (colon >= 0) id = id.mid(colon + 1);
-  const QStringList parts = id.split(QLatin1Char('.'));
-  const QString content = body.mid(open->contentStart, end - open->contentStart);
+  QStringView parts[3];
+  int found = 0;
+  for (qsizetype start = 0; found < 3 && start <= id.size();) {
+    qsizetype dot = id.indexOf(QLatin1Char('.'), start);
+    if (dot < 0) dot = id.size();
+    parts[found++] = id.mid(start, dot - start);
+    start = dot + 1;
+  }
+  const qsizetype length = end - open->contentStart;
+  const qsizetype contentStart = open->contentStart;
   open.reset();
-  if (parts.size() < 3) {
+  if (found < 3 || length > kMaxVerseSourceLength) {
     ++bible.skipped;
     return;
   }
-  const auto book = bookFromOsisCode(parts[0]);
-  const auto chapter = parseDecimal(parts[1]);
-  const auto verse = parseDecimal(parts[2]);
+  const QString content = body.mid(contentStart, length);
+  const auto book = bookFromOsisCode(parts[0].toString());
+  const auto chapter = parseDecimal(parts[1].toString());
+  const auto verse = parseDecimal(parts[2].toString());
   if (!book || !chapter || !verse) {
     ++bible.skipped;
     return;
@@ -103,7 +114,9 @@ void parseOsis(ParsedBible& bible, const QString& text) {
   const QString body = removeNonText(text);
   std::optional<OpenVerse> open;
   qsizetype pos = 0;
+  int counted = 0;
   while (true) {
+    if ((++counted & 4095) == 0) throwIfImportCancelled();
     const qsizetype lt = body.indexOf(QLatin1Char('<'), pos);
     if (lt < 0) break;
     pos = lt + 1;
@@ -117,6 +130,7 @@ void parseOsis(ParsedBible& bible, const QString& text) {
     qsizetype attrEnd = gt;
     if (attrEnd > nameAt + name.size() && body[attrEnd - 1] == QLatin1Char('/')) --attrEnd;
     const qsizetype attrStart = nameAt + name.size();
+    if (attrEnd - attrStart > kMaxTagLength) throw BibleImportError(partTooLongText());
     const auto attributes = parseXmlAttributes(body.mid(attrStart, attrEnd - attrStart));
     if (name == QLatin1String("chapter") || endTag || attributes.contains(QStringLiteral("eID"))) {
       finishVerse(bible, open, body, lt);
@@ -131,31 +145,44 @@ void parseOsis(ParsedBible& bible, const QString& text) {
 }
 
 QHash<QString, QString> parseXmlAttributes(const QString& text) {
-  static const QRegularExpression attribute(
-      QStringLiteral("([\\w:]+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"));
+  // name = "value" | 'value', names of word characters and ":"; anything else
+  // is passed over. One pass: no name is read twice.
+  auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u':'; };
   QHash<QString, QString> out;
-  for (auto it = attribute.globalMatch(text); it.hasNext();) {
-    const auto m = it.next();
-    out.insert(m.captured(1), m.capturedStart(2) >= 0 ? m.captured(2) : m.captured(3));
+  const qsizetype n = text.size();
+  qsizetype i = 0;
+  while (i < n) {
+    if (!isNameChar(text[i])) {
+      ++i;
+      continue;
+    }
+    const qsizetype nameStart = i;
+    while (i < n && isNameChar(text[i])) ++i;
+    const qsizetype nameEnd = i;
+    qsizetype j = i;
+    while (j < n && text[j].isSpace()) ++j;
+    if (j >= n || text[j] != u'=') continue;
+    ++j;
+    while (j < n && text[j].isSpace()) ++j;
+    if (j >= n || (text[j] != u'"' && text[j] != u'\'')) {
+      i = j;
+      continue;
+    }
+    const QChar quote = text[j];
+    const qsizetype close = text.indexOf(quote, j + 1);
+    if (close < 0) {
+      i = j + 1;
+      continue;
+    }
+    out.insert(text.mid(nameStart, nameEnd - nameStart), text.mid(j + 1, close - j - 1));
+    i = close + 1;
   }
   return out;
 }
 
 QString cleanOsisText(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    const qsizetype open = text.indexOf(QLatin1Char('<'), pos);
-    if (open < 0) break;
-    const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
-    if (close < 0) break;  // no later tag can close either
-    out += QStringView(text).mid(pos, open - pos);
-    if (breaksText(QStringView(text).mid(open, close - open))) out += QLatin1Char(' ');
-    pos = close + 1;
-  }
-  out += QStringView(text).mid(pos);
-  return decodeXmlEntities(out);
+  return decodeXmlEntities(
+      replaceTags(text, [](QStringView tag) { return breaksText(tag) ? QStringLiteral(" ") : QString(); }));
 }
 
 }  // namespace tarvene::bibleimport

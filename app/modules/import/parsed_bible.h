@@ -16,6 +16,11 @@ inline constexpr const char* kFormatMySword = "MySword";
 inline constexpr const char* kFormatESword = "e-Sword";
 
 inline constexpr int kMaxVerseLength = 10000;
+// What a reader looks at for one verse before its markup is cleaned: far more
+// than any verse's markup, little enough that one verse never costs much.
+inline constexpr qsizetype kMaxVerseSourceLength = 1000000;
+// The attributes of one tag: a verse tag names a few references, never pages.
+inline constexpr qsizetype kMaxTagLength = 8192;
 
 struct ParsedBible {
   QString format;

@@ -1,5 +1,7 @@
 #include "modules/import/personal_bible_writer.h"
 
+#include "modules/import/markup_text.h"
+
 #include <nlohmann/json.hpp>
 
 #include "core/db/sqlite.h"
@@ -46,7 +48,10 @@ void writePersonalBible(const QString& path, const ParsedBible& bible, const Per
       insert.reset();
       insert.bindAll(keyBook(key), keyChapter(key), keyVerse(key), text);
       insert.run();
-      if (progress && ++done % 2000 == 0) progress(double(done) / double(total));
+      if (++done % 2000 == 0) {
+        throwIfImportCancelled();
+        if (progress) progress(double(done) / double(total));
+      }
     }
   }
   // One index serves chapter reads and keeps references unique; built once

@@ -70,7 +70,9 @@ QString removeElements(const QString& text, std::initializer_list<const char*> n
 ParsedBible readMyBible(db::Database& database) {
   ParsedBible bible{QString::fromLatin1(kFormatMyBible), {}, 0};
   auto rows = database.prepare("SELECT book_number, chapter, verse, text FROM verses");
+  int counted = 0;
   while (rows.step()) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
     const auto book = isInteger(rows, 0) ? bookFromMyBibleNumber(rows.int64(0)) : std::nullopt;
     if (!isText(rows, 3) || !book || !isInteger(rows, 1) || !isInteger(rows, 2)) {
       ++bible.skipped;
@@ -84,7 +86,9 @@ ParsedBible readMyBible(db::Database& database) {
 ParsedBible readMySword(db::Database& database, bool eSword) {
   ParsedBible bible{QString::fromLatin1(eSword ? kFormatESword : kFormatMySword), {}, 0};
   auto rows = database.prepare("SELECT Book, Chapter, Verse, Scripture FROM Bible");
+  int counted = 0;
   while (rows.step()) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
     if (!isText(rows, 3)) throw lockedFileError();
     if (!isInteger(rows, 0) || !isInteger(rows, 1) || !isInteger(rows, 2)) {
       ++bible.skipped;

@@ -58,7 +58,9 @@ std::optional<int> BookNameResolver::lookup(const QString& name) const {
 }
 
 std::optional<int> BookNameResolver::resolve(const QString& name) {
-  if (name.isEmpty()) return std::nullopt;
+  // No book is named in more than a few words; a longer "name" is some other
+  // line, and is not handed to the reference pattern at all.
+  if (name.isEmpty() || name.size() > kMaxBookNameLength) return std::nullopt;
   if (const auto number = parseDecimal(name)) {
     if (*number >= 1 && *number <= kBookCount) return int(*number);
     return std::nullopt;
@@ -117,12 +119,90 @@ void TextBibleReader::parse(ParsedBible& into, const QString& text) const {
   parseTextBible(into, text, extra_, csv_);
 }
 
+namespace {
+
+// ASCII classes, as the pattern this replaces had them.
+bool isBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; }
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isRefColon(QChar c) { return c == u':' || c == u'\uFF1A' || c == u'.'; }
+bool isSeparator(QChar c) { return c == u'\t' || c == u' ' || c == u',' || c == u';'; }
+
+// "<book> <chapter>:<verse>[-<verse>] <text>", read left to right once. Each
+// step takes what it can without looking back, except the two short give-backs
+// the reference form allows (a range read as text, a lone comma as the text).
+std::optional<VerseLine> scanVerseLine(QStringView line) {
+  const qsizetype n = line.size();
+  qsizetype i = 0;
+  while (i < n && isBlank(line[i])) ++i;
+  const qsizetype nameStart = i;
+  if (i < n && line[i] >= u'1' && line[i] <= u'3') {
+    ++i;
+    if (i < n && isBlank(line[i])) ++i;
+  }
+  if (i >= n || isDigit(line[i]) || isBlank(line[i]) || line[i] == u':' || line[i] == u'\uFF1A' || line[i] == u'.')
+    return std::nullopt;
+  const qsizetype firstChar = i++;
+  // The rest of the name runs to the chapter's first digit and holds no colon.
+  while (i < n && !isDigit(line[i])) {
+    if (line[i] == u':' || line[i] == u'\uFF1A') return std::nullopt;
+    ++i;
+  }
+  if (i >= n) return std::nullopt;
+  const qsizetype chapterStart = i;
+  // Between the name and the chapter: an optional point, then blanks (tabs
+  // may stand only there).
+  qsizetype nameEnd = chapterStart;
+  while (isBlank(line[nameEnd - 1])) --nameEnd;  // stops at the name's first character at the latest
+  if (nameEnd - 1 > firstChar && line[nameEnd - 1] == u'.') --nameEnd;
+  for (qsizetype k = firstChar; k < nameEnd; ++k)
+    if (line[k] == u'\t') return std::nullopt;
+  while (i < n && isDigit(line[i])) ++i;
+  const QStringView chapter = line.mid(chapterStart, i - chapterStart);
+  while (i < n && isBlank(line[i])) ++i;
+  if (i >= n || !isRefColon(line[i])) return std::nullopt;
+  ++i;
+  while (i < n && isBlank(line[i])) ++i;
+  const qsizetype verseStart = i;
+  while (i < n && isDigit(line[i])) ++i;
+  if (i == verseStart) return std::nullopt;
+  const QStringView verse = line.mid(verseStart, i - verseStart);
+
+  qsizetype lastText = n;
+  while (lastText > 0 && isBlank(line[lastText - 1])) --lastText;
+  // The text after at least one separator; none left but separators → the last comma or semicolon is the text.
+  auto textFrom = [&](qsizetype p) -> std::optional<QStringView> {
+    qsizetype q = p;
+    while (q < n && isSeparator(line[q])) ++q;
+    if (q == p) return std::nullopt;
+    if (q < lastText) return line.mid(q, lastText - q);
+    for (qsizetype k = std::min(q, lastText) - 1; k > p; --k)
+      if (line[k] == u',' || line[k] == u';') return line.mid(k, lastText - k);
+    return std::nullopt;
+  };
+  std::optional<QStringView> text;
+  qsizetype r = i;
+  while (r < n && isBlank(line[r])) ++r;
+  if (r < n && (line[r] == u'-' || line[r] == u'\u2013')) {
+    ++r;
+    while (r < n && isBlank(line[r])) ++r;
+    const qsizetype toStart = r;
+    while (r < n && isDigit(line[r])) ++r;
+    if (r > toStart) text = textFrom(r);
+  }
+  if (!text) text = textFrom(i);
+  if (!text) return std::nullopt;
+  return VerseLine{line.mid(nameStart, nameEnd - nameStart), chapter, verse, *text};
+}
+
+}  // namespace
+
+std::optional<VerseLine> matchVerseLine(QStringView line) { return scanVerseLine(line); }
+
 void parseTextBible(ParsedBible& bible, const QString& text, const ExtraBookNames& extra, bool csv) {
-  static const QRegularExpression verseLine(QRegularExpression::anchoredPattern(QStringLiteral(
-      "\\s*((?:[1-3]\\s?)?[^\\d\\s:：.][^\\d:：\\t]*?)\\.?\\s*(\\d+)\\s*[:：.]\\s*(\\d+)(?:\\s*[-–]\\s*\\d+)?"
-      "[\\t ,;]+(.*\\S)\\s*")));
   BookNameResolver resolver(extra);
+  int counted = 0;
   for (const QString& line : splitLines(text)) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
     const QString trimmed = trimImportSpace(line);
     if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#'))) continue;
     const QStringList fields =
@@ -136,23 +216,23 @@ void parseTextBible(ParsedBible& bible, const QString& text, const ExtraBookName
         continue;
       }
     }
-    const auto m = verseLine.match(line);
-    if (!m.hasMatch()) {
+    const auto m = matchVerseLine(line);
+    if (!m) {
       ++bible.skipped;
       continue;
     }
-    const auto book = resolver.resolve(m.captured(1));
+    const auto book = resolver.resolve(m->book.toString());
     if (!book) {
       ++bible.skipped;
       continue;
     }
-    QString verseText = m.captured(4);
+    QString verseText = m->text.toString();
     if (csv && verseText.size() >= 2 && verseText.startsWith(QLatin1Char('"')) &&
         verseText.endsWith(QLatin1Char('"'))) {
       verseText = verseText.mid(1, verseText.size() - 2);
       verseText.replace(QLatin1String("\"\""), QLatin1String("\""));
     }
-    addVerse(bible, *book, parseDigits(m.capturedView(2)), parseDigits(m.capturedView(3)), verseText);
+    addVerse(bible, *book, parseDigits(m->chapter), parseDigits(m->verse), verseText);
   }
 }
 

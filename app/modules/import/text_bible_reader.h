@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPair>
 #include <QStringList>
+#include <QStringView>
 #include <optional>
 
 #include "modules/import/bible_text_reader.h"
@@ -40,6 +41,18 @@ class TextBibleReader : public BibleTextReader {
   ExtraBookNames extra_;
   bool csv_;
 };
+
+// The parts of a reference line "<book> <chapter>:<verse>[-<verse>] <text>",
+// found in one pass over the line (the work grows with the line's length only).
+struct VerseLine {
+  QStringView book;
+  QStringView chapter;
+  QStringView verse;
+  QStringView text;
+};
+std::optional<VerseLine> matchVerseLine(QStringView line);
+
+inline constexpr qsizetype kMaxBookNameLength = 100;
 
 void parseTextBible(ParsedBible& bible, const QString& text, const ExtraBookNames& extra, bool csv);
 QStringList splitLines(const QString& text);

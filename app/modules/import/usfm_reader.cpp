@@ -45,14 +45,22 @@ QString removeMarkerSpans(const QString& text, const QSet<QString>& names) {
 }
 
 // The marker a line starts with ("\q1"), or an empty text.
-QString leadingMarker(const QString& line) {
+QString leadingMarker(QStringView line) {
   if (!line.startsWith(QLatin1Char('\\'))) return {};
   qsizetype end = 1;
   while (end < line.size() && isLowerAscii(line[end])) ++end;
   if (end == 1) return {};
   while (end < line.size() && isDigitAscii(line[end])) ++end;
   if (end < line.size() && !isAsciiSpace(line[end]) && line[end] != QLatin1Char('\\')) return {};
-  return line.mid(1, end - 1);
+  return line.mid(1, end - 1).toString();
+}
+
+QStringView trimmedImportSpace(QStringView text) {
+  qsizetype start = 0;
+  qsizetype end = text.size();
+  while (start < end && isImportSpace(text[start])) ++start;
+  while (end > start && isImportSpace(text[end - 1])) --end;
+  return text.mid(start, end - start);
 }
 
 struct BookState {
@@ -62,13 +70,26 @@ struct BookState {
   std::optional<int64_t> verse;
   QString buffer;
 
+  bool overlong = false;
+
+  // A verse's source beyond any real verse is not collected: it could only be
+  // refused after its markup was cleaned.
   void append(QStringView part) {
+    if (overlong) return;
+    if (buffer.size() + 1 + part.size() > kMaxVerseSourceLength) {
+      overlong = true;
+      buffer.clear();
+      buffer.squeeze();
+      return;
+    }
     buffer += QLatin1Char(' ');
     buffer += part;
   }
   void close() {
-    if (verse) addVerse(bible, book, chapter, *verse, cleanUsfmText(buffer));
+    if (verse && overlong) ++bible.skipped;
+    else if (verse) addVerse(bible, book, chapter, *verse, cleanUsfmText(buffer));
     verse.reset();
+    overlong = false;
     buffer.clear();
   }
 };
@@ -110,15 +131,21 @@ void parseUsfmBook(ParsedBible& bible, int book, const QString& section) {
   const QString text = removeMarkerSpans(removeMarkerSpans(section, notes), alternates);
 
   BookState state{bible, book, 0, std::nullopt, {}};
-  for (const QStringView rawLine : QStringView(text).split(QLatin1Char('\n'))) {
-    const QString line = trimImportSpace(rawLine.toString());
+  // Lines are read in place: a file of one long line is never copied whole.
+  int counted = 0;
+  for (qsizetype lineStart = 0; lineStart <= text.size();) {
+    if ((++counted & 1023) == 0) throwIfImportCancelled();
+    qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+    if (lineEnd < 0) lineEnd = text.size();
+    const QStringView line = trimmedImportSpace(QStringView(text).mid(lineStart, lineEnd - lineStart));
+    lineStart = lineEnd + 1;
     if (line.isEmpty()) continue;
     const QString marker = leadingMarker(line);
     if (!marker.isEmpty() && skipMarkers().contains(marker)) continue;
     qsizetype pos = 0;
     for (auto it = number.globalMatch(line); it.hasNext();) {
       const auto m = it.next();
-      if (state.verse) state.append(QStringView(line).mid(pos, m.capturedStart() - pos));
+      if (state.verse) state.append(line.mid(pos, m.capturedStart() - pos));
       const int64_t n = parseDigits(m.capturedView(2));
       state.close();
       if (m.capturedView(1) == QLatin1String("c")) {
@@ -128,9 +155,39 @@ void parseUsfmBook(ParsedBible& bible, int book, const QString& section) {
       }
       pos = m.capturedEnd();
     }
-    if (state.verse) state.append(QStringView(line).mid(pos));
+    if (state.verse) state.append(line.mid(pos));
   }
   state.close();
+}
+
+// Attributes of a character marker: from "|" up to the closing marker
+// ("\\w*", "\\+nd*"). Every "|" before the same backslash meets the same
+// closer, so each stretch is looked at once.
+static QString removeMarkerAttributes(const QString& text) {
+  auto closesMarker = [&text](qsizetype at) {
+    qsizetype k = at + 1;
+    if (k < text.size() && text[k] == u'+') ++k;
+    if (k >= text.size() || !isLowerAscii(text[k])) return false;
+    ++k;
+    while (k < text.size() && (isLowerAscii(text[k]) || isDigitAscii(text[k]))) ++k;
+    return k < text.size() && text[k] == u'*';
+  };
+  QString out;
+  qsizetype copied = 0;
+  qsizetype pos = 0;
+  while (true) {
+    const qsizetype bar = text.indexOf(QLatin1Char('|'), pos);
+    if (bar < 0) break;
+    const qsizetype backslash = text.indexOf(QLatin1Char('\\'), bar + 1);
+    if (backslash < 0) break;
+    pos = backslash;
+    if (!closesMarker(backslash)) continue;
+    out += QStringView(text).mid(copied, bar - copied);
+    copied = backslash;
+  }
+  if (copied == 0) return text;
+  out += QStringView(text).mid(copied);
+  return out;
 }
 
 QString cleanUsfmText(const QString& text) {
@@ -142,13 +199,12 @@ QString cleanUsfmText(const QString& text) {
   static const QRegularExpression milestone(
       QStringLiteral("\\\\\\+?[a-z][a-z0-9]*(?:-[se])?\\s*(?:\\|[^\\\\]*)?\\\\\\*"));
   static const QRegularExpression word(QStringLiteral("\\\\\\+?w\\s+([^|\\\\]*?)(\\|[^\\\\]*)?\\\\\\+?w\\*"));
-  // Attributes of any other character marker, up to its closing marker.
-  static const QRegularExpression attributes(QStringLiteral("\\|[^\\\\]*(?=\\\\\\+?[a-z][a-z0-9]*\\*)"));
+
   static const QRegularExpression markers(QStringLiteral("\\\\\\+?[a-z0-9]+\\*?"));
   QString out = text;
   out.remove(milestone);
   out = replaceMatches(out, word, [](const QRegularExpressionMatch& m) { return m.captured(1); });
-  out.remove(attributes);
+  out = removeMarkerAttributes(out);
   out.remove(markers);
   out.replace(QLatin1String("//"), QLatin1String(" "));
   out.replace(QLatin1Char('~'), QLatin1Char(' '));

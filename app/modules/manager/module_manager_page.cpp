@@ -16,6 +16,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
@@ -122,10 +123,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   const QColor ink = currentTheme().ink();
   back_ = moduleIconButton(QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
                            [this] {
-                             if (moduleManagerLinks().popPage)
-                               moduleManagerLinks().popPage(this);
-                             else
-                               close();
+                             if (!popPage(this)) close();
                            },
                            true);
   back_->hide();
@@ -226,12 +224,24 @@ void ModuleManagerPage::scheduleRebuild() {
   QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
 }
 
+void ModuleManagerPage::scheduleProgressRebuild() {
+  // A download reports every chunk; its row follows at most ten times a second.
+  constexpr qint64 kIntervalMs = 100;
+  if (pending_) return;
+  pending_ = true;
+  const qint64 since = lastRebuild_.isValid() ? lastRebuild_.elapsed() : kIntervalMs;
+  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kIntervalMs - since)), this, guarded([this] {
+                       if (pending_) rebuildNow();
+                     }));
+}
+
 void ModuleManagerPage::rebuildNow() {
   pending_ = false;
   rebuild();
 }
 
 void ModuleManagerPage::rebuild() {
+  lastRebuild_.start();
   // Grouped panels stand on the raised-card colour, as on the settings screens.
   QPalette background = palette();
   background.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));
@@ -557,7 +567,7 @@ QCoro::Task<> ModuleManagerPage::downloadCatalogueEntry(CatalogueEntry entry) {
       self->state_.progress.reset();
     else
       self->state_.progress = static_cast<double>(received) / static_cast<double>(total);
-    self->scheduleRebuild();
+    self->scheduleProgressRebuild();
   };
   auto install = installCatalogueEntry(*controller, entry, onProgress);
   if (auto& job = controller->state<ModuleJobState>().moduleJob) job->announceOutcome = true;
@@ -577,7 +587,7 @@ QCoro::Task<> ModuleManagerPage::openBiblePackFromPage(BilingualPack pack) {
   try {
     auto opening = openBiblePack(*controller, pack.modules);
     co_await std::move(opening);
-    if (self && moduleManagerLinks().popToFirst) moduleManagerLinks().popToFirst(self);
+    if (self) popToFirstPage(self);
   } catch (...) {
     failure = errorText(std::current_exception());
   }
@@ -594,8 +604,8 @@ QCoro::Task<> ModuleManagerPage::openBiblePackFromPage(BilingualPack pack) {
 ModuleManagerPage* openModuleManagerPage(QWidget* context, std::shared_ptr<AppController> controller) {
   auto* page = new ModuleManagerPage(std::move(controller));
   page->setShowsBackButton(true);
-  if (moduleManagerLinks().pushPage) {
-    moduleManagerLinks().pushPage(context, page);
+  if (pageStackOf(context)) {
+    pushPage(context, page);
   } else {
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->show();

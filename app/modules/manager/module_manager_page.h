@@ -5,6 +5,7 @@
 // its own: it rebuilds from the controller on every notification.
 #include <QCoroTask>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -41,6 +42,7 @@ class ModuleManagerPage : public QWidget {
 
  private:
   void scheduleRebuild();
+  void scheduleProgressRebuild();
   void rebuild();
   QWidget* buildTopBlocks(const ModulePageBlocks& blocks);
   QWidget* buildBottomBlocks(const ModulePageBlocks& blocks);
@@ -64,6 +66,7 @@ class ModuleManagerPage : public QWidget {
   QPointer<QWidget> topBlocks_;
   QPointer<QWidget> bottomBlocks_;
   bool pending_ = false;
+  QElapsedTimer lastRebuild_;  // since the last rebuild, for the progress throttle
   bool started_ = false;
 };
 

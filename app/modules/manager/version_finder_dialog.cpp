@@ -74,7 +74,7 @@ VersionFinderDialog::VersionFinderDialog(std::shared_ptr<AppController> controll
   outer->addSpacing(8);
   outer->addLayout(actions);
 
-  connect(this, &QDialog::finished, this, [this] { closed_ = true; });
+  connect(this, &QDialog::finished, this, guarded([this] { closed_ = true; }));
   connect(controller_.get(), &AppController::changed, this, &VersionFinderDialog::scheduleRebuild);
   setFixedWidth(460 + 32);
   rebuild();

@@ -2,12 +2,14 @@
 
 #include <qcorosignal.h>
 
+#include "core/error_hooks.h"
+
 namespace tarvene {
 
 DialogEndRelay::DialogEndRelay(QDialog* dialog) {
   // Once only: a dialog that finishes is destroyed afterwards too.
-  connect(dialog, &QDialog::finished, this, [this](int result) { end(result); });
-  connect(dialog, &QObject::destroyed, this, [this] { end(QDialog::Rejected); });
+  connect(dialog, &QDialog::finished, this, guarded([this](int result) { end(result); }));
+  connect(dialog, &QObject::destroyed, this, guarded([this] { end(QDialog::Rejected); }));
 }
 
 void DialogEndRelay::end(int result) {

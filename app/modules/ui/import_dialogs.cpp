@@ -46,7 +46,7 @@ QHBoxLayout* importButtons(QDialog* dialog, QCheckBox* agree, QPushButton*& impo
   setButtonStyle(importButton, "filled");
   importButton->setEnabled(false);
   QPushButton* button = importButton;
-  QObject::connect(agree, &QCheckBox::toggled, button, [button](bool on) { button->setEnabled(on); });
+  QObject::connect(agree, &QCheckBox::toggled, button, guarded([button](bool on) { button->setEnabled(on); }));
   row->addWidget(importButton);
   return row;
 }
@@ -140,7 +140,7 @@ QCoro::Task<std::optional<BibleImportAnswer>> askImportBible(QWidget* parent, QS
   // The answer is taken before the dialog goes away.
   auto answer = std::make_shared<std::optional<BibleImportAnswer>>();
   ImportBibleDialog* raw = dialog.data();
-  QObject::connect(raw, &QDialog::accepted, raw, [answer, raw] { *answer = raw->answer(); });
+  QObject::connect(raw, &QDialog::accepted, raw, guarded([answer, raw] { *answer = raw->answer(); }));
   dialog->open();
   auto ending = waitDialogEnd(dialog.data());
   co_await std::move(ending);

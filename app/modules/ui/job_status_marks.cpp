@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "core/error_hooks.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -17,7 +18,7 @@ ProgressRing::ProgressRing(int side, double stroke, std::optional<double> value,
     spin_.setEndValue(360.0);
     spin_.setDuration(1100);
     spin_.setLoopCount(-1);
-    connect(&spin_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+    connect(&spin_, &QVariantAnimation::valueChanged, this, guarded([this] { update(); }));
     spin_.start();
   }
 }

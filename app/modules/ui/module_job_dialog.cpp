@@ -151,8 +151,8 @@ ModuleJobDialog::ModuleJobDialog(AppController& controller, std::shared_ptr<Modu
   body_ = new QVBoxLayout(this);
   body_->setContentsMargins(0, 8, 0, 0);
   body_->setSpacing(0);
-  connect(&controller_, &AppController::changed, this, [this] { scheduleRebuild(); });
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { scheduleRebuild(); });
+  connect(&controller_, &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] { scheduleRebuild(); }));
   rebuild();
 }
 
@@ -173,7 +173,7 @@ void ModuleJobDialog::follow(const std::shared_ptr<ModuleJob>& job) {
   if (followed_.lock() == job) return;
   disconnect(jobConnection_);
   followed_ = job;
-  if (job) jobConnection_ = connect(job.get(), &ModuleJob::changed, this, [this] { scheduleRebuild(); });
+  if (job) jobConnection_ = connect(job.get(), &ModuleJob::changed, this, guarded([this] { scheduleRebuild(); }));
 }
 
 void ModuleJobDialog::retry() {
@@ -312,6 +312,17 @@ void ModuleJobDialog::rebuild() {
     connect(again, &QPushButton::clicked, this, guarded([this] { retry(); }));
     buttons->addWidget(again);
   }
+  if (!job->finished && job->cancel) {
+    auto* stop = new QPushButton(job->cancelRequested ? localize("취소하는 중…") : localize("가져오기 취소"));
+    stop->setObjectName(QStringLiteral("run-cancel"));
+    stop->setEnabled(!job->cancelRequested);
+    setButtonStyle(stop, "text");
+    std::weak_ptr<ModuleJob> weak = job;
+    connect(stop, &QPushButton::clicked, this, guarded([weak] {
+              if (auto running = weak.lock()) running->requestCancel();
+            }));
+    buttons->addWidget(stop);
+  }
   auto* close = new QPushButton(job->finished ? localize("확인") : localize("닫기"));
   close->setObjectName(QStringLiteral("run-close"));
   setButtonStyle(close, "filled");
@@ -382,7 +393,7 @@ ModuleJobProgressTile::ModuleJobProgressTile(AppController& controller, std::sha
   auto* chevron = new QLabel;
   chevron->setPixmap(iconPixmap(IconKind::chevronRight, mutedColor(), 18));
   row->addWidget(chevron);
-  if (job_) connect(job_.get(), &ModuleJob::changed, this, [this] { rebuild(); });
+  if (job_) connect(job_.get(), &ModuleJob::changed, this, guarded([this] { rebuild(); }));
   rebuild();
 }
 

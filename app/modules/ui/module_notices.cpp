@@ -19,7 +19,7 @@ namespace tarvene {
 
 ModuleJobNotices::ModuleJobNotices(AppController& controller, QWidget* page)
     : QObject(page), controller_(controller), page_(page) {
-  connect(&controller_, &AppController::changed, this, [this] { scheduleJobNotices(); });
+  connect(&controller_, &AppController::changed, this, guarded([this] { scheduleJobNotices(); }));
   // Once after the page's first frame: a job that ended while the page was closed.
   QTimer::singleShot(0, this, guarded([this] { scheduleJobNotices(); }));
 }

@@ -8,15 +8,6 @@
 
 namespace tarvene {
 
-size_t qHash(const RubySegment& segment, size_t seed) noexcept {
-  return qHashMulti(seed, segment.base, segment.reading);
-}
-
-QString rubySegmentText(const RubySegment& segment) {
-  if (segment.reading.isEmpty()) return segment.base;
-  return segment.base + QLatin1Char('(') + segment.reading + QLatin1Char(')');
-}
-
 namespace {
 
 std::optional<std::vector<RubySegment>> parsePinyin(const QString& text, const QString& value) {

@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "core/db/sqlite.h"
+#include "core/ruby_segment.h"
 
 namespace tarvene {
-
-enum class RubyKind { pinyin, furigana };
-
-// A piece of verse text and its reading (pinyin or furigana); empty when none.
-struct RubySegment {
-  QString base;
-  QString reading;
-  bool operator==(const RubySegment&) const = default;
-};
-size_t qHash(const RubySegment& segment, size_t seed = 0) noexcept;
-// "base(reading)", or the base alone when it has no reading.
-QString rubySegmentText(const RubySegment& segment);
 
 struct VerseRow {
   int verse = 0;

@@ -1,7 +1,6 @@
 #include "reader/data/reader_services.h"
 
 #include "core/app_controller.h"
-#include "core/startup.h"
 #include "modules/module_handles.h"
 #include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
@@ -43,34 +42,5 @@ void attachReader(AppController& controller) {
   jobs.contentLanguageCode = [c] { return contentLanguageCode(*c); };
   jobs.applyVersionSet = [c](const QString& currentId, const QStringList& ids) { applyVersionSet(*c, currentId, ids); };
 }
-
-namespace {
-
-// The start sequence's reader steps.
-const bool registered = [] {
-  auto& services = startupServices();
-  services.setReadingPosition = [](AppController& controller, int book, int chapter) {
-    attachReader(controller);
-    auto& state = controller.state<ReaderState>();
-    state.book = book;
-    state.chapter = chapter;
-  };
-  services.openCoreModule = [](AppController& controller) {
-    attachReader(controller);
-    openCoreModule(controller);
-  };
-  services.installedBibleIds = [](AppController& controller) { return installedBibleIds(controller); };
-  services.openBibleVersion = [](AppController& controller, QString id) {
-    attachReader(controller);
-    openBibleVersion(controller, id);
-  };
-  services.setParallelVersions = [](AppController& controller, QStringList ids) {
-    attachReader(controller);
-    setParallelVersions(controller, ids);
-  };
-  return true;
-}();
-
-}  // namespace
 
 }  // namespace tarvene

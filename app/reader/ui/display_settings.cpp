@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
@@ -133,7 +134,7 @@ QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, co
                                        .arg(i == 0 ? "20px" : "0", i == options.size() - 1 ? "20px" : "0"),
                                    selected ? theme.scheme.secondaryContainer.name() : QStringLiteral("transparent"),
                                    selected ? theme.scheme.onSecondaryContainer.name() : theme.scheme.onSurface.name()));
-    QObject::connect(button, &QPushButton::clicked, row, [onChoose, i] { onChoose(i); });
+    QObject::connect(button, &QPushButton::clicked, row, guarded([onChoose, i] { onChoose(i); }));
     layout->addWidget(button);
   }
   return row;
@@ -165,7 +166,7 @@ QWidget* switchRow(const QString& name, const QString& title, const QString& sub
   box->setObjectName(name);
   box->setChecked(on);
   box->setAccessibleName(title);
-  QObject::connect(box, &QCheckBox::toggled, row, [onToggle](bool v) { onToggle(v); });
+  QObject::connect(box, &QCheckBox::toggled, row, guarded([onToggle](bool v) { onToggle(v); }));
   layout->addWidget(box, 0, Qt::AlignVCenter);
   return row;
 }
@@ -271,9 +272,9 @@ PaletteSwatches::PaletteSwatches(QList<Palette> palettes, Palette current, std::
   flow->setContentsMargins(0, 0, 0, 0);
   for (Palette palette : palettes) {
     auto* tile = new PaletteTile(palette, palette == current, this);
-    connect(tile, &QAbstractButton::clicked, this, [onChanged, palette] {
+    connect(tile, &QAbstractButton::clicked, this, guarded([onChanged, palette] {
       if (onChanged) onChanged(palette);
-    });
+    }));
     flow->addWidget(tile);
   }
 }
@@ -325,7 +326,7 @@ void DisplaySettingsSheet::build() {
   smaller->setIconSize(QSize(24, 24));
   smaller->setToolTip(localize("작게"));
   smaller->setEnabled(step > 0);
-  connect(smaller, &QToolButton::clicked, this, [&c, step] { setTextScaleStep(c, step - 1); });
+  connect(smaller, &QToolButton::clicked, this, guarded([&c, step] { setTextScaleStep(c, step - 1); }));
   auto* slider = new QSlider(Qt::Horizontal, sizeRow);
   slider->setObjectName(QStringLiteral("text-size"));
   slider->setRange(0, kTextScaleStepCount - 1);
@@ -334,7 +335,7 @@ void DisplaySettingsSheet::build() {
   slider->setTickInterval(1);
   slider->setValue(step);
   slider->setAccessibleName(textScalePercent(kTextScaleSteps[step]));
-  connect(slider, &QSlider::valueChanged, this, [&c](int value) { setTextScaleStep(c, value); });
+  connect(slider, &QSlider::valueChanged, this, guarded([&c](int value) { setTextScaleStep(c, value); }));
   auto* value = new QLabel(textScalePercent(kTextScaleSteps[step]), sizeRow);
   value->setObjectName(QStringLiteral("text-size-value"));
   value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("175%")) + 8);
@@ -347,7 +348,7 @@ void DisplaySettingsSheet::build() {
   larger->setIconSize(QSize(24, 24));
   larger->setToolTip(localize("크게"));
   larger->setEnabled(step < kTextScaleStepCount - 1);
-  connect(larger, &QToolButton::clicked, this, [&c, step] { setTextScaleStep(c, step + 1); });
+  connect(larger, &QToolButton::clicked, this, guarded([&c, step] { setTextScaleStep(c, step + 1); }));
   sizeLayout->addWidget(smaller);
   sizeLayout->addWidget(slider, 1);
   sizeLayout->addWidget(value);
@@ -371,7 +372,7 @@ void DisplaySettingsSheet::build() {
   font->setObjectName(QStringLiteral("font-choice"));
   font->setIcon(blockIcon(BlockIcon::letter, theme.scheme.primary, 18));
   setButtonStyle(font, "text");
-  connect(font, &QPushButton::clicked, this, [this] {
+  connect(font, &QPushButton::clicked, this, guarded([this] {
     // Close the sheet first, so that coming back from the fonts page shows the reader.
     QWidget* host = window();
     auto choose = chooseFont_;
@@ -383,7 +384,7 @@ void DisplaySettingsSheet::build() {
       }
     }
     if (choose) choose(host);
-  });
+  }));
   fontRow->addWidget(font);
   auto* fontHolder = new QWidget(body_);
   fontHolder->setLayout(fontRow);

@@ -15,7 +15,9 @@
 #include <cmath>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
 #include "core/ui/segmented_picker.h"
@@ -104,7 +106,7 @@ QWidget* pathLink(const QString& name, const QString& text, bool tappable, std::
   setButtonStyle(b, "text");
   b->setEnabled(tappable);
   b->setFlat(true);
-  if (tappable) QObject::connect(b, &QPushButton::clicked, b, [onTap] { onTap(); });
+  if (tappable) QObject::connect(b, &QPushButton::clicked, b, guarded([onTap] { onTap(); }));
   return b;
 }
 
@@ -250,16 +252,16 @@ GoToPanel::GoToPanel(AppController& controller, GoToPick onPick, std::optional<i
   clear->setToolTip(localize("지우기"));
   clear->setVisible(false);
   connect(clear, &QAction::triggered, field_, &QLineEdit::clear);
-  connect(field_, &QLineEdit::textChanged, this, [this, clear](const QString& text) {
+  connect(field_, &QLineEdit::textChanged, this, guarded([this, clear](const QString& text) {
     model_.address = text;
     clear->setVisible(!text.isEmpty());
     scheduleRebuild();
-  });
-  connect(field_, &QLineEdit::returnPressed, this, [this] {
+  }));
+  connect(field_, &QLineEdit::returnPressed, this, guarded([this] {
     if (auto ref = model_.submitTypedAddress()) return pickTarget(ref->book, ref->chapter, ref->verse);
     if (field_->text() != model_.address) field_->setText(model_.address);
     scheduleRebuild();
-  });
+  }));
   column->addWidget(field_);
 
   auto* scroll = new QScrollArea(this);
@@ -301,7 +303,7 @@ void GoToPanel::rebuild() {
     auto* go = new QPushButton(*label, body_);
     go->setObjectName(QStringLiteral("goto-go"));
     setButtonStyle(go, "filled");
-    connect(go, &QPushButton::clicked, this, [this, ref] { pickTarget(ref.book, ref.chapter, ref.verse); });
+    connect(go, &QPushButton::clicked, this, guarded([this, ref] { pickTarget(ref.book, ref.chapter, ref.verse); }));
     column->addWidget(go);
   }
 
@@ -345,12 +347,12 @@ void GoToPanel::rebuild() {
       if (!current && book.testament == kNT)
         b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; border-color: %2; }")
                              .arg(theme.scheme.tertiary.name(), theme.scheme.outlineVariant.name()));
-      connect(b, &QPushButton::clicked, this, [this, book] {
+      connect(b, &QPushButton::clicked, this, guarded([this, book] {
         model_.chooseBook(book);
         const QSignalBlocker block(field_);
         field_->clear();
         scheduleRebuild();
-      });
+      }));
       grid->add(b);
     }
     column->addWidget(grid);
@@ -361,7 +363,7 @@ void GoToPanel::rebuild() {
     grid->setObjectName(QStringLiteral("goto-") + prefix + QStringLiteral("s"));
     for (int n = 1; n <= count; ++n) {
       auto* b = gridButton(prefix + QLatin1Char('-') + QString::number(n), QString::number(n), highlighted == n, grid);
-      connect(b, &QPushButton::clicked, this, [onTap, n] { onTap(n); });
+      connect(b, &QPushButton::clicked, this, guarded([onTap, n] { onTap(n); }));
       grid->add(b);
     }
     column->addWidget(grid);
@@ -415,7 +417,7 @@ void GoToPanel::rebuild() {
       auto* start = new QPushButton(localize("{0}장 처음부터", {QString::number(chapter)}), header);
       start->setObjectName(QStringLiteral("goto-chapter-start"));
       setButtonStyle(start, "text");
-      connect(start, &QPushButton::clicked, this, [this, book, chapter] { pickTarget(book, chapter, std::nullopt); });
+      connect(start, &QPushButton::clicked, this, guarded([this, book, chapter] { pickTarget(book, chapter, std::nullopt); }));
       row->addWidget(start);
       column->addWidget(header);
       numberGrid(QStringLiteral("verse"), model_.verseCount(), model_.highlightedVerse(),
@@ -449,24 +451,10 @@ void GoToPanel::closeHost() {
 }
 
 QWidget* openGoToPanel(QWidget* context, AppController& controller, GoToPick onPick, std::optional<int> initialBook) {
-  QWidget* window = context ? context->window() : nullptr;
   auto* panel = new GoToPanel(controller, std::move(onPick), initialBook);
-  if (window && window->width() >= 700) {
-    auto* dialog = new QDialog(window);
-    dialog->setObjectName(QStringLiteral("go-to-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* box = new QVBoxLayout(dialog);
-    box->setContentsMargins(0, 0, 0, 0);
-    panel->setParent(dialog);
-    box->addWidget(panel);
-    dialog->resize(680, 640);
-    dialog->open();
-    return dialog;
-  }
-  BottomSheetOptions options;
-  options.maxHeightFraction = 0.9;
-  if (window) panel->setMinimumHeight(static_cast<int>(window->height() * 0.9) - 24);
-  return BottomSheet::open(context, panel, options);
+  PresentOptions options;
+  options.dialogName = QStringLiteral("go-to-dialog");
+  return presentPanel(context, panel, options);
 }
 
 }  // namespace tarvene

@@ -222,10 +222,10 @@ void ParallelSettingsSheet::rebuild() {
     chip->setToolTip(packTooltip(c, pack));
     chip->setChecked(packIsCurrentArrangement(pack, currentId, parallels));
     chip->setEnabled(!status_);
-    connect(chip, &QAbstractButton::clicked, this, [this, pack] {
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, pack] {
       // A chip shows the arrangement; a tap never unselects it by itself.
       openPack(pack);
-    });
+    }));
     flow->addWidget(chip);
   }
   column->addWidget(packs);
@@ -265,10 +265,10 @@ void ParallelSettingsSheet::rebuild() {
     box->setObjectName(QStringLiteral("parallel-") + id);
     const int position = static_cast<int>(chosen_.indexOf(id)) + 1;
     box->setChecked(position > 0);
-    connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
+    connect(box, &QCheckBox::toggled, this, guarded([this, id](bool on) {
       // Rebuilt after the click has been delivered.
       QTimer::singleShot(0, this, [this, id, on] { toggle(id, on); });
-    });
+    }));
     layout->addWidget(box, 1);
     auto* badge = new PositionBadge(position, row);
     badge->setObjectName(QStringLiteral("parallel-position-") + id);
@@ -308,9 +308,9 @@ BottomSheet* openParallelSettingsSheet(QWidget* context, AppController& controll
   content->setMinimumHeight(std::min(420, static_cast<int>(windowHeight * 0.85)));
   BottomSheet* sheet = BottomSheet::open(context, content, options);
   QPointer<BottomSheet> guard(sheet);
-  QObject::connect(content, &ParallelSettingsSheet::closeRequested, sheet, [guard] {
+  QObject::connect(content, &ParallelSettingsSheet::closeRequested, sheet, guarded([guard] {
     if (guard) guard->dismiss(true);
-  });
+  }));
   return sheet;
 }
 

@@ -1,29 +1,22 @@
 #pragma once
-// How the reader's screens reach the frame that holds them. The home frame
-// builds on the reader, so it fills these entries; without a frame (tests, a
-// bare reader) pages open as windows of their own and the optional screens
-// show a placeholder.
+// How the reader's screens reach the frame that holds them: pages go onto the
+// shell's page stack (core/ui/page_stack.h); without one (tests, a bare
+// reader) they open as windows of their own. The home frame builds on the
+// reader, so it fills the entries below.
 #include <QString>
 #include <QWidget>
 #include <functional>
+
+#include "core/ui/page_stack.h"
 
 namespace tarvene {
 
 class AppController;
 
 struct ReaderHost {
-  // Pushes a full page over the frame holding `context`; returns it, or null
-  // when there is no frame (the page is then the caller's to show).
-  std::function<QWidget*(QWidget* context, QWidget* page)> pushPage;
-  // Pops the topmost pushed page of the frame holding `context`.
-  std::function<bool(QWidget* context)> popPage;
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
   // The first-run page shown in the reader's place while no Bible is open.
   std::function<QWidget*(AppController&)> welcomePage;
-  // The number of installed modules with a newer catalogue version.
-  std::function<int(AppController&)> updatableModuleCount;
-  // The width the layout follows; the window's width when unset.
-  std::function<int(const QWidget* context)> mediaWidth;
 };
 ReaderHost& readerHost();
 
@@ -36,6 +29,6 @@ void closePage(QWidget* widget);
 int readerWidth(const QWidget* context);
 
 // A full page with a back button for a screen that is not part of this build.
-QWidget* placeholderScreen(const QString& title);
+inline QWidget* placeholderScreen(const QString& title) { return placeholderPage(title, true); }
 
 }  // namespace tarvene

@@ -1,3 +1,4 @@
+#include "modules/module_install.h"
 #include "reader/ui/reader_layout.h"
 
 #include "core/app_controller.h"
@@ -71,8 +72,7 @@ QString darkWhiteTooltip(bool dark) { return dark ? localize("화이트 보드�
 
 bool readerUpdateBadge(AppController& controller) {
   if (appUpdateStatus(controller) != AppUpdateStatus::upToDate) return true;
-  const auto& count = readerHost().updatableModuleCount;
-  return count && count(controller) > 0;
+  return updatableModuleCount(controller) > 0;
 }
 
 bool hasPreviousChapter(AppController& controller) {

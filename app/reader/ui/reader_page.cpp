@@ -19,7 +19,6 @@
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
 #include "core/ui/theme.h"
-#include "modules/manager/version_finder_dialog.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -123,13 +122,7 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
     };
   if (!hooks.linkToggle)
     hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
-  // The finder needs the shared controller; the newest page's is the one on screen.
-  versionSwitchingHooks().findVersion = [weak = std::weak_ptr<AppController>(controller_)](
-                                            QWidget* context, AppController&,
-                                            std::function<void(const QString&)> picked) {
-    if (auto shared = weak.lock()) showVersionFinder(context, shared, std::move(picked));
-  };
-  connect(controller_.get(), &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 

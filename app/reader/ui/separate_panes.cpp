@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -74,9 +75,9 @@ PaneHeader::PaneHeader(AppController& controller, int paneIndex, QWidget* parent
     add_ = compactButton(this, IconKind::plus, localize("역본 더하기"));
     add_->setObjectName(QStringLiteral("pane-add-version"));
     row->addWidget(add_);
-    connect(add_, &QToolButton::clicked, this, [this] {
+    connect(add_, &QToolButton::clicked, this, guarded([this] {
       if (readerTextHooks().parallelSettings) readerTextHooks().parallelSettings(this, controller_);
-    });
+    }));
   }
   connect(label_, &QToolButton::clicked, this, &PaneHeader::labelClicked);
   connect(previous_, &QToolButton::clicked, this, &PaneHeader::previousClicked);
@@ -211,24 +212,24 @@ void SeparatePanes::rebuildNow() {
     if (index < 0) {
       currentList_ = new VerseList(controller_, false, pane.box);
       column->addWidget(currentList_, 1);
-      connect(pane.header, &PaneHeader::labelClicked, this, [this] {
+      connect(pane.header, &PaneHeader::labelClicked, this, guarded([this] {
         if (readerTextHooks().goToPanel) readerTextHooks().goToPanel(this, controller_, std::nullopt, {});
-      });
-      connect(pane.header, &PaneHeader::previousClicked, this, [this] { goToPreviousChapter(controller_); });
-      connect(pane.header, &PaneHeader::nextClicked, this, [this] { goToNextChapter(controller_); });
+      }));
+      connect(pane.header, &PaneHeader::previousClicked, this, guarded([this] { goToPreviousChapter(controller_); }));
+      connect(pane.header, &PaneHeader::nextClicked, this, guarded([this] { goToNextChapter(controller_); }));
     } else {
       pane.parallel = new ParallelPane(controller_, index, pane.box);
       column->addWidget(pane.parallel, 1);
-      connect(pane.header, &PaneHeader::labelClicked, this, [this, index] {
+      connect(pane.header, &PaneHeader::labelClicked, this, guarded([this, index] {
         const auto positions = currentPanePositions(controller_);
         if (index >= static_cast<int>(positions.size()) || !readerTextHooks().goToPanel) return;
         readerTextHooks().goToPanel(this, controller_, positions[static_cast<size_t>(index)].first,
                                     [this, index](int book, int chapter) {
                                       setPanePosition(controller_, index, book, chapter);
                                     });
-      });
-      connect(pane.header, &PaneHeader::previousClicked, this, [this, index] { movePaneChapter(controller_, index, -1); });
-      connect(pane.header, &PaneHeader::nextClicked, this, [this, index] { movePaneChapter(controller_, index, +1); });
+      }));
+      connect(pane.header, &PaneHeader::previousClicked, this, guarded([this, index] { movePaneChapter(controller_, index, -1); }));
+      connect(pane.header, &PaneHeader::nextClicked, this, guarded([this, index] { movePaneChapter(controller_, index, +1); }));
     }
     panes_.push_back(pane);
   }

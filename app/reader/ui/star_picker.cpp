@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "reader/ui/block_icons.h"
@@ -33,11 +34,11 @@ StarPicker::StarPicker(int stars, std::function<void(int)> onChanged, QWidget* p
     button->setAutoRaise(true);
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(32, 32);
-    connect(button, &QToolButton::clicked, this, [this, d] {
+    connect(button, &QToolButton::clicked, this, guarded([this, d] {
       const int chosen = starPickerChoice(stars_, d);
       if (onChanged_) onChanged_(chosen);
       Q_EMIT changed(chosen);
-    });
+    }));
     buttons_[d - 1] = button;
     row->addWidget(button, 0, Qt::AlignVCenter);
   }

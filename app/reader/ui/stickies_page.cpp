@@ -85,7 +85,7 @@ StickiesPage::StickiesPage(AppController& controller, Placement placement, QWidg
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(&controller, &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/error_hooks.h"
 #include "core/ui/theme.h"
 #include "reader/annotations/annotation_colors.h"
 
@@ -88,10 +89,10 @@ StickyCard::StickyCard(Sticky sticky, QString caption, std::function<void()> onT
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   if (onTap_) setCursor(Qt::PointingHandCursor);
   setToolTip({});
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] {
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
     updateGeometry();
     update();
-  });
+  }));
 }
 
 StickyCard::Layout StickyCard::layoutText() const {

@@ -16,6 +16,7 @@
 
 #include "core/app_controller.h"
 #include "core/clock.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
@@ -75,24 +76,24 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   divider_->hide();
   emptyNotice_->hide();
 
-  connect(view_, &VerseListView::tapped, this, [this](int index, QPoint) { onTapped(index); });
+  connect(view_, &VerseListView::tapped, this, guarded([this](int index, QPoint) { onTapped(index); }));
   connect(view_, &VerseListView::doubleTapped, this, &VerseList::onDoubleTapped);
   connect(view_, &VerseListView::secondaryTapped, this, &VerseList::onSecondaryTapped);
   connect(view_, &VerseListView::selectionChanged, this, &VerseList::onSelectionChanged);
   connect(view_, &VerseListView::mouseReleased, this, &VerseList::onMouseReleased);
   connect(view_, &VerseListView::swiped, this, &VerseList::onSwiped);
-  connect(view_, &VerseListView::wordTapped, this, [this](int index, const ParagraphWordHit& hit) {
+  connect(view_, &VerseListView::wordTapped, this, guarded([this](int index, const ParagraphWordHit& hit) {
     const auto& state = controller_.state<ReaderState>();
     const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
                            .translated(0, -view_->verticalScrollBar()->value())
                            .toAlignedRect();
     attachWordHover(view_->viewport(), controller_, hit.word, hit.language, area,
                     {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), hit.sentence});
-  });
-  connect(view_, &VerseListView::stickyTapped, this, [this](int, const Sticky& sticky) {
+  }));
+  connect(view_, &VerseListView::stickyTapped, this, guarded([this](int, const Sticky& sticky) {
     Q_EMIT stickyTapped(sticky);
     if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
-  });
+  }));
   connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
   rebuildNow();
@@ -328,7 +329,7 @@ QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
   const QString text = selectedText_;
   QAction* copy = menu->addAction(localize("복사"));
   copy->setObjectName(QStringLiteral("selection-copy"));
-  connect(copy, &QAction::triggered, this, [text] { QApplication::clipboard()->setText(text); });
+  connect(copy, &QAction::triggered, this, guarded([text] { QApplication::clipboard()->setText(text); }));
   QAction* all = menu->addAction(localize("모두 선택"));
   all->setObjectName(QStringLiteral("selection-select-all"));
   connect(all, &QAction::triggered, view_, &VerseListView::selectAll);
@@ -341,7 +342,7 @@ QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
   menu->addSeparator();
   for (const SelectionMenuItem& item : items) {
     QAction* action = menu->addAction(item.label);
-    connect(action, &QAction::triggered, this, [this, item] { Q_EMIT selectionActionRequested(item); });
+    connect(action, &QAction::triggered, this, guarded([this, item] { Q_EMIT selectionActionRequested(item); }));
   }
   return menu;
 }

@@ -171,7 +171,7 @@ void VersionSwitcher::rebuild() {
     action->setObjectName(QStringLiteral("switch-") + id);
     action->setData(id);
     if (id == current) m->setActiveAction(action);
-    connect(action, &QAction::triggered, this, [this, id] { switchToVersion(controller_, id); });
+    connect(action, &QAction::triggered, this, guarded([this, id] { switchToVersion(controller_, id); }));
   }
 }
 
@@ -207,7 +207,7 @@ PaneVersionChip::PaneVersionChip(AppController& controller, int paneIndex, std::
     QAction* a = menu->addAction(text);
     a->setData(value);
     a->setObjectName(name);
-    connect(a, &QAction::triggered, this, [this, value] { choose(value); });
+    connect(a, &QAction::triggered, this, guarded([this, value] { choose(value); }));
     return a;
   };
   add(localize("역본 찾기 (예: niv)"), QStringLiteral("-search"), QStringLiteral("version-search"))
@@ -265,7 +265,7 @@ LinkToggleButton::LinkToggleButton(AppController& controller, QWidget* parent) :
   setToolTip(linked ? localize("같이 움직이는 중 — 눌러서 칸마다 따로 움직이기")
                     : localize("따로 움직이는 중 — 눌러서 모든 칸을 같은 장·절로"));
   AppController* c = &controller;
-  connect(this, &QToolButton::clicked, this, [c, linked] { setParallelLinked(*c, !linked); });
+  connect(this, &QToolButton::clicked, this, guarded([c, linked] { setParallelLinked(*c, !linked); }));
 }
 
 MissingBookNotice::MissingBookNotice(AppController& controller, int slot, std::shared_ptr<BibleVersion> version,
@@ -304,7 +304,7 @@ MissingBookNotice::MissingBookNotice(AppController& controller, int slot, std::s
     link->setEnabled(!controller.state<ModuleJobState>().moduleBusy);
     AppController* c = &controller;
     const CatalogueEntry chosen = *entry;
-    connect(link, &QPushButton::clicked, link, [c, chosen] { spawn(installCatalogueEntry(*c, chosen)); });
+    connect(link, &QPushButton::clicked, link, guarded([c, chosen] { spawn(installCatalogueEntry(*c, chosen)); }));
     row->addWidget(link);
     link_ = link;
   }
@@ -336,7 +336,7 @@ VersionChipBar::VersionChipBar(AppController& controller, QWidget* parent) : QWi
     add->setIcon(blockIcon(BlockIcon::plus, currentTheme().scheme.primary, 20));
     add->setToolTip(localize("역본 더하기"));
     AppController* c = &controller;
-    connect(add, &QToolButton::clicked, add, [add, c] { openParallelSheet(add, *c); });
+    connect(add, &QToolButton::clicked, add, guarded([add, c] { openParallelSheet(add, *c); }));
     row->addWidget(add);
   }
   row->addStretch();

@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -95,10 +96,10 @@ void SearchPage::buildHeader() {
   fieldLayout->setContentsMargins(0, 0, 6, 0);
   fieldLayout->addStretch();
   fieldLayout->addWidget(clear_);
-  connect(clear_, &QToolButton::clicked, this, [this] {
+  connect(clear_, &QToolButton::clicked, this, guarded([this] {
     field_->clear();
     session_->onQueryChanged(QString());
-  });
+  }));
   connect(field_, &QLineEdit::textEdited, session_, &SearchSession::onQueryChanged);
   connect(field_, &QLineEdit::returnPressed, session_, &SearchSession::submitSearch);
   header->addWidget(field_, 1);
@@ -108,9 +109,9 @@ void SearchPage::buildHeader() {
   print_->setToolTip(localize("검색 결과 인쇄"));
   print_->setIconSize(QSize(22, 22));
   print_->setAutoRaise(true);
-  connect(print_, &QToolButton::clicked, this, [this] {
+  connect(print_, &QToolButton::clicked, this, guarded([this] {
     if (session_->canPrint()) host_->printTable(this, session_->printRequest());
-  });
+  }));
   header->addWidget(print_);
   submit_ = new QPushButton(localize("찾기"));
   submit_->setObjectName(QStringLiteral("search-submit"));
@@ -131,7 +132,7 @@ void SearchPage::buildHeader() {
     scopeGroup_->addButton(button, static_cast<int>(scope));
     scopeRow->addWidget(button, 1);
   }
-  connect(scopeGroup_, &QButtonGroup::idClicked, this, [this](int id) {
+  connect(scopeGroup_, &QButtonGroup::idClicked, this, guarded([this](int id) {
     const auto scope = static_cast<SearchScope>(id);
     if (scope == SearchScope::book) {
       pickSearchBook();
@@ -139,7 +140,7 @@ void SearchPage::buildHeader() {
       return;
     }
     session_->setScope(scope);
-  });
+  }));
   outer->addLayout(scopeRow);
 
   // Language and Bible.
@@ -164,11 +165,11 @@ void SearchPage::buildHeader() {
   bibleColumn->addWidget(bibleBox_);
   choices->addLayout(languageColumn, 2);
   choices->addLayout(bibleColumn, 3);
-  connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+  connect(languageBox_, &QComboBox::activated, this, guarded([this](int index) {
     session_->chooseLanguage(languageBox_->itemData(index).toString());
-  });
+  }));
   connect(bibleBox_, &QComboBox::activated, this,
-          [this](int index) { session_->chooseBible(bibleBox_->itemData(index).toString()); });
+          guarded([this](int index) { session_->chooseBible(bibleBox_->itemData(index).toString()); }));
   outer->addWidget(choicesRow_);
 
   bookButton_ = new QPushButton;
@@ -195,7 +196,7 @@ void SearchPage::buildHeader() {
   kinds->setMinimumWidth(kinds->sizeHint().width());
   // Clicking the selected chip again re-runs a shown search.
   connect(kindGroup_, &QButtonGroup::idClicked, this,
-          [this](int id) { session_->setKind(static_cast<SearchKind>(id)); });
+          guarded([this](int id) { session_->setKind(static_cast<SearchKind>(id)); }));
   outer->addWidget(sideways(kinds, 50));
 
   suggestions_ = new QScrollArea;
@@ -219,9 +220,9 @@ void SearchPage::buildHeader() {
   auto* goTo = new ClickableRow;
   goTo->setObjectName(QStringLiteral("search-goto"));
   goToLabel_ = goTo->setContent(IconKind::book, QString(), QString(), true);
-  connect(goTo, &ClickableRow::clicked, this, [this] {
+  connect(goTo, &ClickableRow::clicked, this, guarded([this] {
     if (const auto& ref = session_->reference()) session_->goToFoundVerse(ref->book, ref->chapter, ref->verse);
-  });
+  }));
   goToLayout->addWidget(goTo);
   outer->addWidget(goToRow_);
 
@@ -294,10 +295,10 @@ void SearchPage::rebuild() {
       auto* chip = new ChipButton(label);
       chip->setCheckable(false);
       chip->setObjectName(QStringLiteral("suggestion-%1").arg(i));
-      connect(chip, &QAbstractButton::clicked, this, [this, label] {
+      connect(chip, &QAbstractButton::clicked, this, guarded([this, label] {
         setQueryText(label);
         session_->submitSearch();
-      });
+      }));
       layout->addWidget(chip);
     }
     layout->addStretch();
@@ -378,7 +379,9 @@ QWidget* SearchPage::buildResultList() {
   layout->addWidget(count);
   auto* view = new SearchResultView;
   connect(view, &SearchResultView::verseOpened, session_,
-          [session = session_](int book, int chapter, int verse) { session->goToFoundVerse(book, chapter, verse); });
+          guarded([session = session_](int book, int chapter, int verse) {
+            session->goToFoundVerse(book, chapter, verse);
+          }));
   layout->addWidget(view, 1);
   return box;
 }
@@ -423,11 +426,11 @@ void SearchPage::pickSearchBook() {
   close->setObjectName(QStringLiteral("search-book-close"));
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QPointer<SearchPage> self(this);
-  connect(list, &QListWidget::itemClicked, dialog, [dialog, self](QListWidgetItem* item) {
+  connect(list, &QListWidget::itemClicked, dialog, guarded([dialog, self](QListWidgetItem* item) {
     const int book = item->data(Qt::UserRole).toInt();
     dialog->accept();
     if (self) self->session_->setScopeBook(book);
-  });
+  }));
   layout->addWidget(title);
   layout->addWidget(filter);
   layout->addWidget(list);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "search/search_session.h"
 #include "search/ui/search_widgets.h"
@@ -59,12 +60,12 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       block->setObjectName(QStringLiteral("start-people-places"));
       for (const FactsName& person : facts->searchPeople(t, 6)) {
         auto* r = row(IconKind::home, person.nameKo, {}, QStringLiteral("start-person"));
-        connect(r, &ClickableRow::clicked, this, [this, &host, id = person.id] { host.openPerson(this, id); });
+        connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = person.id] { host.openPerson(this, id); }));
         block->addRow(r);
       }
       for (const FactsName& place : facts->searchPlaces(t, 6)) {
         auto* r = row(IconKind::folder, place.nameKo, {}, QStringLiteral("start-place"));
-        connect(r, &ClickableRow::clicked, this, [this, &host, id = place.id] { host.openPlace(this, id); });
+        connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = place.id] { host.openPlace(this, id); }));
         block->addRow(r);
       }
       if (block->rowCount() > 0) layout->addWidget(block);
@@ -77,7 +78,7 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       block->setObjectName(QStringLiteral("start-topics"));
       for (const Topic& topic : topics->searchTopics(t, 6)) {
         auto* r = row(IconKind::tag, topic.nameKo.value_or(topic.name), {}, QStringLiteral("start-topic"));
-        connect(r, &ClickableRow::clicked, this, [this, &host, id = topic.id] { host.openTopic(this, id); });
+        connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = topic.id] { host.openTopic(this, id); }));
         block->addRow(r);
       }
       if (block->rowCount() > 0) layout->addWidget(block);
@@ -90,7 +91,7 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
     for (int i = 0; i < 5; ++i) {
       const QString title = exampleTitle(i);
       auto* r = row(std::nullopt, title, exampleSubtitle(i), QStringLiteral("start-example-%1").arg(i));
-      connect(r, &ClickableRow::clicked, this, [putText, title] { putText(title.section(QLatin1Char(','), 0, 0).trimmed()); });
+      connect(r, &ClickableRow::clicked, this, guarded([putText, title] { putText(title.section(QLatin1Char(','), 0, 0).trimmed()); }));
       examples->addRow(r);
     }
     layout->addWidget(examples);
@@ -100,9 +101,9 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       block->setObjectName(QStringLiteral("start-tools"));
       for (size_t i = 0; i < tools.size() && i < 6; ++i) {
         auto* r = row(IconKind::book, tools[i].title, tools[i].subtitle, QStringLiteral("start-tool-%1").arg(i));
-        connect(r, &ClickableRow::clicked, this, [this, open = tools[i].open] {
+        connect(r, &ClickableRow::clicked, this, guarded([this, open = tools[i].open] {
           if (open) open(this);
-        });
+        }));
         block->addRow(r);
       }
       layout->addWidget(block);
@@ -118,7 +119,7 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       auto* r = row(IconKind::refresh, localize("{0} {1}장", {session.bookNameOf(book), QString::number(chapter)}), {},
                     QStringLiteral("start-recent-%1").arg(i));
       connect(r, &ClickableRow::clicked, this,
-              [&session, book, chapter] { session.goToFoundVerse(book, chapter, std::nullopt); });
+              guarded([&session, book, chapter] { session.goToFoundVerse(book, chapter, std::nullopt); }));
       block->addRow(r);
     }
     layout->addWidget(block);

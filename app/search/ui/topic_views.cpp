@@ -22,6 +22,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/hover_card.h"
 #include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "reader/data/bible_version.h"
 #include "reader/data/navigation.h"
@@ -314,8 +315,7 @@ QString RefPreview::plainText() const {
 // The preview popup and the way back to the reader
 
 void goToRefInBible(QWidget* context, AppController& app, const TopicRef& ref) {
-  // The pages are popped through the window under the popup; the frame
-  // deletes them later, so the anchor outlives the loop.
+  // The pages are popped through the window under the popup, which outlives them.
   QPointer<QWidget> anchor = context ? context->window() : nullptr;
   for (QWidget* w = context; w; w = w->parentWidget()) {
     if (auto* dialog = qobject_cast<QDialog*>(w)) {
@@ -330,10 +330,7 @@ void goToRefInBible(QWidget* context, AppController& app, const TopicRef& ref) {
     }
   }
   goToChapter(app, ref.book, ref.chapter, ref.verse > 0 ? std::optional<int>(ref.verse) : std::nullopt);
-  if (const auto& pop = readerHost().popPage) {
-    for (int guard = 0; guard < 100 && pop(anchor.data()); ++guard) {
-    }
-  }
+  popToFirstPage(anchor.data());
 }
 
 QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& ref) {

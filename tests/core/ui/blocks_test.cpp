@@ -169,9 +169,7 @@ TEST_F(BlocksTest, BottomSheetSitsAtTheBottomAndClosesByEscapeOrDrag) {
       ASSERT_EQ(closed.count(), 1);
       EXPECT_FALSE(closed.at(0).at(0).toBool());
     }
-    QApplication::processEvents();
-    QTest::qWait(10);
-    EXPECT_TRUE(sheet.isNull());
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
   }
 }
 

@@ -79,7 +79,11 @@ TEST_F(DashboardTest, LaidOutCardsHaveTheGridWidths) {
   for (const auto& c : cases) {
     page.resize(c.pageWidth, 900);
     page.show();
-    QTest::qWait(50);  // the scroll bar comes and the grid settles
+    // The scroll bar comes and the grid settles.
+    EXPECT_TRUE(test::waitUntil([&] {
+      return page.grid()->width() == std::min(1240, c.pageWidth - 32) &&
+             std::abs(page.card(HomeCardId::continueReading)->width() - c.single) <= 1;
+    })) << c.pageWidth;
     const int gridWidth = page.grid()->width();
     EXPECT_EQ(gridWidth, std::min(1240, c.pageWidth - 32)) << c.pageWidth;
     EXPECT_EQ(page.card(HomeCardId::dailyWords)->width(), gridWidth) << c.pageWidth;

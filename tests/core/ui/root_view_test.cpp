@@ -58,9 +58,10 @@ TEST_F(RootViewTest, SwitchingToDarkRepaintsAtTheNextNotification) {
   settings().setString("themeMode", "dark");
   controller->notifyListeners();
   ASSERT_TRUE(test::waitUntil([] { return currentTheme().isDark(); }, 1000));
-  QTest::qWait(260);  // the cross-fade
-  const QColor after = view.grab().toImage().pixelColor(6, 380);
-  EXPECT_EQ(after, cardSurfaceColor(buildAppTheme(Brightness::dark)));
+  // The snapshot of the old look fades out over the new one, then goes.
+  const QColor dark = cardSurfaceColor(buildAppTheme(Brightness::dark));
+  EXPECT_TRUE(test::waitUntil([&] { return view.grab().toImage().pixelColor(6, 380) == dark; }))
+      << view.grab().toImage().pixelColor(6, 380).name().toStdString();
 }
 
 TEST_F(RootViewTest, DeviceColoursTakeTheSystemAccentUnlessItIsTheDefault) {
@@ -117,7 +118,7 @@ TEST_F(RootViewTest, RequiredUpdateReplacesTheHomeFrameAndBack) {
   EXPECT_EQ(view.page()->objectName(), "home-frame");
   EXPECT_EQ(homes, 2);
   controller->notifyListeners();
-  QTest::qWait(20);
+  test::settle();  // the rebuild it schedules has run
   EXPECT_EQ(homes, 2);  // ordinary notifications keep the page
 }
 

@@ -48,7 +48,7 @@ TEST_F(StartupFailureTest, UnknownSupportFolderKeepsResetDisabledButRetryWorks) 
   startupResetHooks().supportFolder = [] { return std::optional<QString>(); };
   int retries = 0;
   StartupFailureApp screen(QStringLiteral("x"), [&]() -> QCoro::Task<> { ++retries; co_return; });
-  QTest::qWait(30);
+  test::settle();  // the deferred look-up of the folder has run
   EXPECT_FALSE(screen.supportFolder().has_value());
   EXPECT_EQ(labelText(screen, "startup-failure-folder"), QStringLiteral("…"));
   EXPECT_FALSE(button(screen, "startup-reset")->isEnabled());
@@ -122,7 +122,7 @@ TEST_F(StartupFailureTest, ASecondFailureKeepsFolderAndResetMessage) {
   ASSERT_TRUE(first.resetMessage().has_value());
   startupResetHooks().supportFolder = [] { return std::optional<QString>(); };  // not asked again
   StartupFailureApp second(QStringLiteral("second"), retry, &first);
-  QTest::qWait(20);
+  test::settle();  // a look-up, had one been started, has run
   EXPECT_EQ(second.supportFolder(), first.supportFolder());
   EXPECT_EQ(second.resetMessage(), first.resetMessage());
   EXPECT_EQ(labelText(second, "startup-failure-error"), QStringLiteral("second"));

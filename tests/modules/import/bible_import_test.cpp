@@ -33,6 +33,7 @@ class BibleImportTest : public ::testing::Test {
     BibleImportTarget t;
     t.modulesDir = modulesDir();
     t.isIdKnown = [this](const QString& id) { return known_.contains(id); };
+    t.cancel = cancel_;
     t.record = [this](const BibleImportResult& r) -> QCoro::Task<> {
       if (failRecord_) throw std::runtime_error("registry is read-only");
       recorded_.append(r.id);
@@ -58,6 +59,7 @@ class BibleImportTest : public ::testing::Test {
   QString failureOf(const QString& path, BibleImportOptions options = {}) {
     return tarvene::test::await(failureTask(path, std::move(options)));
   }
+  tarvene::CancelFlag cancel_;
   QStringList filesInModules() const {
     QStringList files;
     for (QDirIterator it(modulesDir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
@@ -137,6 +139,32 @@ TEST_F(BibleImportTest, FailuresLeaveNoFileBehind) {
   }
   EXPECT_EQ(failureOf(dir_.filePath(QStringLiteral("missing.usfm"))), QStringLiteral("파일을 찾을 수 없습니다"));
   EXPECT_TRUE(recorded_.isEmpty());
+}
+
+// A cancelled job's worker stops at its next check, in any reader, and
+// leaves nothing behind; the same file imports when nobody cancels.
+TEST_F(BibleImportTest, ACancelledImportStopsAndLeavesNothing) {
+  QByteArray lines;
+  for (int chapter = 1; chapter <= 50; ++chapter)
+    for (int verse = 1; verse <= 40; ++verse) lines += "Gen " + QByteArray::number(chapter) + ":" + QByteArray::number(verse) + " text\n";
+  QByteArray usfm = "\\id GEN\n";
+  for (int chapter = 1; chapter <= 50; ++chapter) {
+    usfm += "\\c " + QByteArray::number(chapter) + "\n";
+    for (int verse = 1; verse <= 40; ++verse) usfm += "\\v " + QByteArray::number(verse) + " text\n";
+  }
+  const QString files[] = {source(QStringLiteral("list.txt"), lines), source(QStringLiteral("gen.usfm"), usfm)};
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    const QStringList filesBefore = filesInModules();
+    const QStringList recordedBefore = recorded_;
+    cancel_ = tarvene::makeCancelFlag();
+    cancel_->store(true);
+    EXPECT_EQ(failureOf(file), QStringLiteral("가져오기를 취소했습니다."));
+    EXPECT_EQ(filesInModules(), filesBefore);
+    EXPECT_EQ(recorded_, recordedBefore);
+    cancel_->store(false);
+    EXPECT_EQ(run(file).verses, 2000);
+  }
 }
 
 TEST_F(BibleImportTest, AFailedRecordingDeletesTheModuleFile) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "import_fixtures.h"
+#include "modules/import/bible_import_error.h"
+#include "modules/import/markup_text.h"
 #include "modules/import/osis_reader.h"
 
 using namespace tarvene::bibleimport;
@@ -85,6 +87,25 @@ TEST(ParseXmlAttributes, ReadsBothQuoteStylesAndLaterNamesWin) {
   EXPECT_EQ(a.value(QStringLiteral("osisID")), QStringLiteral("Gen.1.1"));
   EXPECT_EQ(a.value(QStringLiteral("sID")), QStringLiteral("y"));
   EXPECT_EQ(a.value(QStringLiteral("xml:lang")), QStringLiteral("en"));
+}
+
+// A verse tag of megabytes is refused at once, with the import's own text;
+// a long list of references is read up to its first one only.
+TEST(OsisReader, TagsBeyondAnyRealOneAreRefusedAndLongIdListsCostNothing) {
+  const QString huge = QStringLiteral("<verse osisID=\"") + QString(2000000, QLatin1Char('.')) + QStringLiteral("\">x</verse>");
+  try {
+    readOsis(huge);
+    FAIL() << "not refused";
+  } catch (const BibleImportError& e) {
+    EXPECT_EQ(e.message(), partTooLongText());
+  }
+  QString list = QStringLiteral("Gen.1.1");
+  for (int i = 0; i < 500; ++i) list += QStringLiteral(" a.b");
+  const auto bible = readOsis(QStringLiteral("<verse osisID=\"") + list + QStringLiteral("\">kept</verse>") +
+                              QStringLiteral("<verse osisID=\"") + QString(8000, QLatin1Char('.')) +
+                              QStringLiteral("\">dots</verse>"));
+  EXPECT_EQ(verseText(bible, 1, 1, 1), QStringLiteral("kept"));
+  EXPECT_EQ(bible.skipped, 1);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ QTemporaryDir* RealDataTest::dir_ = nullptr;
 
 TEST_F(RealDataTest, WorldEnglishBibleUsfmBooksZippedTogether) {
   const QStringList files = webCanonFiles();
-  if (files.size() != 66) GTEST_SKIP() << "World English Bible USFM not installed";
+  if (files.size() != 66) TARVENE_SKIP_WITHOUT_DATA("World English Bible USFM not installed");
   std::vector<ZipEntry> entries;
   // Reverse order: the module must come out in canonical order anyway.
   for (auto it = files.crbegin(); it != files.crend(); ++it)
@@ -117,7 +117,7 @@ TEST_F(RealDataTest, WorldEnglishBibleUsfmBooksZippedTogether) {
 
 TEST_F(RealDataTest, WorldEnglishBibleSingleBook) {
   const QString psalms = QDir(kWebUsfmDir).filePath(QStringLiteral("20-PSAeng-web.usfm"));
-  if (!QFile::exists(psalms)) GTEST_SKIP() << "World English Bible USFM not installed";
+  if (!QFile::exists(psalms)) TARVENE_SKIP_WITHOUT_DATA("World English Bible USFM not installed");
   const auto bible = parseBibleFile(psalms, {});
   EXPECT_EQ(countBooks(bible), 1);
   EXPECT_EQ(bible.verses.size(), 2461u);
@@ -125,7 +125,7 @@ TEST_F(RealDataTest, WorldEnglishBibleSingleBook) {
 }
 
 TEST_F(RealDataTest, KingJamesVersionOsisFromTheBibleEditorData) {
-  if (!QFile::exists(kKjvOsis)) GTEST_SKIP() << "bibledit-data not installed";
+  if (!QFile::exists(kKjvOsis)) TARVENE_SKIP_WITHOUT_DATA("bibledit-data not installed");
   const auto r = import(kKjvOsis);
   EXPECT_EQ(r.format, QStringLiteral("OSIS"));
   EXPECT_EQ(r.books, 66);
@@ -142,7 +142,7 @@ TEST_F(RealDataTest, KingJamesVersionOsisFromTheBibleEditorData) {
 
 TEST_F(RealDataTest, KingJamesVersionExportedWithMod2osisAlsoAsPerBookZip) {
   const QString osis = swordExport(QStringLiteral("mod2osis"), {QStringLiteral("engKJV2006eb")}, QStringLiteral("kjv.osis.xml"));
-  if (osis.isEmpty()) GTEST_SKIP() << "mod2osis or the KJV SWORD module missing";
+  if (osis.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("mod2osis or the KJV SWORD module missing");
   const auto whole = import(osis);
   EXPECT_EQ(whole.books, 66);
   EXPECT_EQ(whole.verses, kKjvVerses);
@@ -175,7 +175,7 @@ TEST_F(RealDataTest, KingJamesVersionExportedWithMod2osisAlsoAsPerBookZip) {
 TEST_F(RealDataTest, KingJamesVersionVerseListFromMod2vpl) {
   const QString vpl =
       swordExport(QStringLiteral("mod2vpl"), {QStringLiteral("engKJV2006eb"), QStringLiteral("1")}, QStringLiteral("kjv.vpl.txt"));
-  if (vpl.isEmpty()) GTEST_SKIP() << "mod2vpl or the KJV SWORD module missing";
+  if (vpl.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("mod2vpl or the KJV SWORD module missing");
   // SWORD writes "I Samuel", "II Kings", "III John", "Revelation of John": names the import job
   // brings from the core module's aliases; without them those books are
   // counted as skipped lines.
@@ -198,7 +198,7 @@ TEST_F(RealDataTest, KingJamesVersionVerseListFromMod2vpl) {
 }
 
 TEST_F(RealDataTest, ForeignSqliteBiblesBuiltFromTheKingJamesVersion) {
-  if (!QFile::exists(kKjvOsis)) GTEST_SKIP() << "bibledit-data not installed";
+  if (!QFile::exists(kKjvOsis)) TARVENE_SKIP_WITHOUT_DATA("bibledit-data not installed");
   const ParsedBible kjv = parseBibleFile(kKjvOsis, {});
   std::vector<FixtureVerse> plain, rtf, myBible;
   for (const auto& [key, text] : kjv.verses) {

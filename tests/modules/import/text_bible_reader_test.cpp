@@ -1,6 +1,8 @@
 // Verse lists: tab- and comma-separated tables and reference lines.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include "import_fixtures.h"
 #include "modules/import/text_bible_reader.h"
 
@@ -95,6 +97,61 @@ TEST(TextBibleReader, ALongLineWithoutAReferenceIsOnlySkipped) {
                               QString(300000, QLatin1Char('a')) + QStringLiteral("\nGen 1:1 ok\n"));
   EXPECT_EQ(bible.verses.size(), 1u);
   EXPECT_EQ(bible.skipped, 2);
+}
+
+// The line reader must read exactly what the reference pattern read, in one
+// pass: every short line over the characters that matter, against the pattern.
+TEST(MatchVerseLine, ReadsWhatTheReferencePatternReads) {
+  const QRegularExpression reference(QRegularExpression::anchoredPattern(QStringLiteral(
+      "\\s*((?:[1-3]\\s?)?[^\\d\\s:：.][^\\d:：\\t]*?)\\.?\\s*(\\d+)\\s*[:：.]\\s*(\\d+)(?:\\s*[-–]\\s*\\d+)?"
+      "[\\t ,;]+(.*\\S)\\s*")));
+  const QString alphabet = QStringLiteral("12 \t\tG.:：-–,;x34 ");
+  quint32 seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const QStringList fixed = {QStringLiteral("Gen 1:1 , "), QStringLiteral("Gen 1:1 - 2 text"),
+                             QStringLiteral("Gen 1:1 -2 ;"), QStringLiteral("1  John 1:1 x"),
+                             QStringLiteral("Gen .\t1:1 x"), QStringLiteral("Ge\tn 1:1 x"),
+                             QStringLiteral("Gen. . 1:1 x"), QStringLiteral("G. 1 : 1;x"), QStringLiteral("3x1.2\tx")};
+  QStringList lines = fixed;
+  for (int n = 0; n < 40000; ++n) {
+    QString line;
+    const int length = 1 + int(next() % 14);
+    for (int k = 0; k < length; ++k) line += alphabet[qsizetype(next() % alphabet.size())];
+    lines << line;
+  }
+  int matched = 0;
+  for (const QString& line : lines) {
+    const auto expected = reference.match(line);
+    const auto got = matchVerseLine(line);
+    ASSERT_EQ(expected.hasMatch(), got.has_value()) << line.toStdString();
+    if (!got) continue;
+    ++matched;
+    EXPECT_EQ(expected.captured(1), got->book.toString()) << line.toStdString();
+    EXPECT_EQ(expected.captured(2), got->chapter.toString()) << line.toStdString();
+    EXPECT_EQ(expected.captured(3), got->verse.toString()) << line.toStdString();
+    EXPECT_EQ(expected.captured(4), got->text.toString()) << line.toStdString();
+  }
+  EXPECT_GT(matched, 100);  // the table exercises matches, not only refusals
+}
+
+// Lines on which the pattern backtracked for seconds: read at once now.
+TEST(TextBibleReader, HostileLinesAreReadInOnePass) {
+  const QString blanks(320000, QLatin1Char(' '));
+  const QString lines[] = {
+      QStringLiteral("A") + blanks + QStringLiteral("x"),
+      QStringLiteral("A") + blanks + QStringLiteral("1:1"),
+      QStringLiteral("A") + blanks + QStringLiteral("1:1") + blanks,
+      QStringLiteral("Gen 1:1") + QString(320000, QLatin1Char(',')),
+      QString(100000, QLatin1Char('1')) + QStringLiteral(" x"),
+  };
+  for (const QString& line : lines) {
+    const auto bible = readText(line + QStringLiteral("\nGen 1:1 ok\n"));
+    EXPECT_EQ(bible.verses.size(), 1u);
+    EXPECT_EQ(bible.skipped, 1);
+  }
 }
 
 }  // namespace

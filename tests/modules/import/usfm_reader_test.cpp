@@ -90,4 +90,23 @@ TEST(CleanUsfmText, RemovesPlainAndNestedMarkers) {
   EXPECT_EQ(cleanUsfmText(QStringLiteral("\\bd bold\\bd* \\+it x\\+it*")).simplified(), QStringLiteral("bold x"));
 }
 
+// A book on one line is read in place; a verse of megabytes is counted, not
+// collected; attribute bars without a closing marker are passed once.
+TEST(UsfmReader, OneHugeLineAndEndlessBarsStayBounded) {
+  const QString line = QStringLiteral("\\id GEN\n\\c 1 \\v 1 In the beginning \\v 2 ") +
+                       QString(3000000, QLatin1Char('x')) + QStringLiteral(" \\v 3 And God said");
+  ParsedBible bible{QStringLiteral("USFM"), {}, 0};
+  parseUsfm(bible, line);
+  EXPECT_EQ(verseText(bible, 1, 1, 1), QStringLiteral("In the beginning"));
+  EXPECT_EQ(verseText(bible, 1, 1, 3), QStringLiteral("And God said"));
+  EXPECT_EQ(bible.skipped, 1);
+
+  const QString bars = QStringLiteral("\\nd text") + QString(200000, QLatin1Char('|')) + QStringLiteral("\\nd* end");
+  EXPECT_EQ(cleanUsfmText(bars).simplified(), QStringLiteral("text end"));
+  const QString open = QStringLiteral("a") + QString(200000, QLatin1Char('|')) + QStringLiteral("\\nd b");
+  EXPECT_EQ(cleanUsfmText(open).size(), open.size() - 3);  // only the marker goes
+  EXPECT_EQ(cleanUsfmText(QStringLiteral("\\w grace|strong=\"G5485\"\\w* and \\+nd Lord|x\\+nd*")).simplified(),
+            QStringLiteral("grace and Lord"));
+}
+
 }  // namespace

@@ -30,7 +30,7 @@ class BundledManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     controller = test::bundledController(http, dir.path());
-    if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+    if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
     setUiLang(UiLang::ko);
     manager = controller->moduleManager;
     test::await(manager->refreshCatalogue());

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "core/background_work.h"
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/theme.h"
@@ -30,7 +31,10 @@ class JobDialogTest : public ::testing::Test {
     applyTheme(buildAppTheme(Brightness::light));
   }
   void TearDown() override {
-    test::waitUntil([&] { return !isModuleJobRunning(*fx.controller); }, 10000);
+    // The jobs a test made itself have no worker: they end here. A job the view
+    // started (a retry) runs on; it is awaited so that it never outlives the fixture.
+    for (const auto& job : made) job->finished = true;
+    EXPECT_TRUE(test::waitUntil([&] { return !isModuleJobRunning(*fx.controller); }, 10000));
     setUiLang(UiLang::ko);
     applyTheme(buildAppTheme(Brightness::light));
   }
@@ -38,6 +42,7 @@ class JobDialogTest : public ::testing::Test {
   std::shared_ptr<ModuleJob> newJob(UpdateKind kind) {
     auto job = std::make_shared<ModuleJob>(kind, QDateTime::currentDateTime());
     fx.controller->state<ModuleJobState>().moduleJob = job;
+    made.push_back(job);
     return job;
   }
   static std::shared_ptr<ModuleJobItem> item(const QString& id, UpdateStep step, const QString& title = {}) {
@@ -72,6 +77,7 @@ class JobDialogTest : public ::testing::Test {
   }
 
   ModuleFixture fx;
+  std::vector<std::shared_ptr<ModuleJob>> made;
   std::unique_ptr<QWidget> host;
   bool closed = false;
 };
@@ -313,6 +319,37 @@ TEST_F(JobDialogTest, Screenshots) {
       EXPECT_FALSE(test::grabScreenshot(*host, QStringLiteral("module-job-failed-") + suffix).isEmpty());
     }
   }
+}
+
+// A running import that can stop offers its cancel; once asked, it says so
+// and the worker's flag is set. Finished jobs and downloads show none.
+TEST_F(JobDialogTest, ARunningImportOffersItsCancel) {
+  auto job = newJob(UpdateKind::import);
+  auto running = item(QStringLiteral("my-bible"), UpdateStep::reading);
+  job->addJobItem(running);
+  job->currentIndex = 0;
+  open(job);
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("run-cancel")), nullptr);  // this job cannot stop early
+
+  auto flag = makeCancelFlag();
+  job->cancel = [flag] { flag->store(true); };
+  job->notify();
+  ASSERT_TRUE(test::waitUntil([&] { return find<QPushButton>(QStringLiteral("run-cancel")) != nullptr; }));
+  auto* cancel = find<QPushButton>(QStringLiteral("run-cancel"));
+  EXPECT_EQ(cancel->text(), localize("가져오기 취소"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+  EXPECT_TRUE(flag->load());
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* b = find<QPushButton>(QStringLiteral("run-cancel"));
+    return b && !b->isEnabled();
+  }));
+  EXPECT_EQ(find<QPushButton>(QStringLiteral("run-cancel"))->text(), localize("취소하는 중…"));
+  EXPECT_FALSE(test::grabScreenshot(*host, QStringLiteral("module-job-cancelling")).isEmpty());
+
+  job->finished = true;
+  job->notify();
+  ASSERT_TRUE(test::waitUntil([&] { return find<QPushButton>(QStringLiteral("run-cancel")) == nullptr; }));
+  fx.controller->state<ModuleJobState>().moduleJob.reset();
 }
 
 }  // namespace

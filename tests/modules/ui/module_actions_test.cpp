@@ -285,7 +285,7 @@ TEST_F(ModuleActionsTest, UpdateCheckTellsEverythingIsUpToDateOnlyWhenItIs) {
 // A real OSIS Bible from the system, imported through the action.
 TEST_F(ModuleActionsTest, RealOsisBibleThroughTheJob) {
   const QString kjv = QStringLiteral("/usr/share/bibledit/sources/kjv.xml");
-  if (!QFile::exists(kjv)) GTEST_SKIP() << "bibledit-data not installed";
+  if (!QFile::exists(kjv)) TARVENE_SKIP_WITHOUT_DATA("bibledit-data not installed");
   auto importing = runBibleImportJob(*fx.controller, kjv, QStringLiteral("en"), QStringLiteral("KJV"));
   const auto result = test::await(std::move(importing));
   EXPECT_EQ(result.books, 66);

@@ -146,7 +146,7 @@ TEST(BundledPaneScreenshots, KjvWithWebInColumnsAndStacked) {
   QTemporaryDir dir;
   QNetworkAccessManager http;
   auto controller = test::bundledController(http, dir.path());
-  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
   setUiLang(UiLang::en);
   attachReader(*controller);
   ASSERT_TRUE(test::installBundled(*controller, {"en-kjv", "en-web"}));

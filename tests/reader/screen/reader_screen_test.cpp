@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -185,20 +186,35 @@ TEST_F(ReaderPageTest, ClosingTheStudyPaneOffersTheGuideActionThatBringsItBack) 
   EXPECT_NE(p->findChild<QWidget*>(QStringLiteral("study-pane")), nullptr);
 }
 
+// The shell's page stack as the reader sees it, counting the pops.
+class CountingPageStack : public PageStack {
+ public:
+  CountingPageStack() { becomeCurrent(); }
+  QWidget* pushPage(QWidget* page) override {
+    delete page;
+    return nullptr;
+  }
+  bool popPage() override {
+    ++pops;
+    return true;
+  }
+  int pageAreaWidth(const QWidget* context) const override { return context ? context->window()->width() : 0; }
+  int pops = 0;
+};
+
 TEST_F(ReaderPageTest, BackClearsTheSelectionBeforeItLeaves) {
   openKjv();
-  bool popped = false;
-  readerHost().popPage = [&](QWidget*) { return popped = true; };
+  CountingPageStack stack;
   state().selectedVerses = {1, 2, 3};
   auto p = page(800);
   ASSERT_EQ(p->appBar()->objectName(), QStringLiteral("verse-selection-bar"));
   QTest::keyClick(p.get(), Qt::Key_Escape);
   EXPECT_TRUE(state().selectedVerses.empty());
-  EXPECT_FALSE(popped);
+  EXPECT_EQ(stack.pops, 0);
   p->rebuildNow();
   EXPECT_EQ(p->appBar()->objectName(), QStringLiteral("reader-app-bar"));
   QTest::keyClick(p.get(), Qt::Key_Escape);
-  EXPECT_TRUE(popped);
+  EXPECT_EQ(stack.pops, 1);
 }
 
 TEST_F(ReaderPageTest, CopyPutsTheCopyTextOnTheClipboardThenClearsTheSelection) {

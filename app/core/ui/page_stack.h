@@ -1,0 +1,62 @@
+#pragma once
+// The shell's one page API. The application's frame is a stack of full pages
+// over the section shown; any widget reaches it through the functions below,
+// which find the stack holding the widget (or, for a widget in a window of its
+// own, the stack of the application's frame). Screens never name the frame.
+#include <QCoroTask>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tarvene {
+
+class PageStack {
+ public:
+  virtual ~PageStack();
+  // Shows `page` over everything the stack holds; the stack takes it.
+  virtual QWidget* pushPage(QWidget* page) = 0;
+  // Closes the topmost pushed page; false when none was pushed.
+  virtual bool popPage() = 0;
+  // The width the widget sees: the page area beside the rail for a section's
+  // page, the whole stack for a pushed page.
+  virtual int pageAreaWidth(const QWidget* context) const = 0;
+
+ protected:
+  // The stack widgets outside any stack reach: the one made last.
+  void becomeCurrent();
+};
+
+// The stack holding `context`, else the application's; none without a frame.
+PageStack* pageStackOf(const QWidget* context);
+// Pushes the page and returns it; null when there is no stack (the page is then deleted).
+QWidget* pushPage(const QWidget* context, QWidget* page);
+bool popPage(const QWidget* context);
+// Pops every pushed page, so that the section's own page shows.
+void popToFirstPage(const QWidget* context);
+// The width layouts follow: the stack's page area, else the window's width.
+int pageAreaWidth(const QWidget* context);
+
+// A pushed page: a bar with a back button (which pops the page) over the body.
+QWidget* pageWithBackBar(QWidget* body);
+
+// The one stand-in for a screen not built yet: its title and a line saying so,
+// with a back button when it is pushed (it pops the page, or closes its window).
+QWidget* placeholderPage(const QString& title, bool withBack = false);
+
+// From this page-area width up, a panel opens as a dialog; below, as a sheet.
+inline constexpr int kDialogPresentWidth = 700;
+struct PresentOptions {
+  QString dialogName;  // the dialog's object name
+  int dialogWidth = 680, dialogHeight = 640;
+  // The sheet grows to this share of the window's height (less its margin).
+  double sheetHeightFraction = 0.9;
+  std::optional<int> sheetMaxWidth;  // the sheet's own default when none
+};
+// Shows `panel` as a dialog or a bottom sheet by the page area's width and
+// returns the dialog or sheet, which owns the panel and deletes itself on close.
+QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& options = {});
+// The same, completing when it closes.
+QCoro::Task<> presentResponsive(QWidget* context, QWidget* panel, PresentOptions options = {});
+
+}  // namespace tarvene

@@ -1,0 +1,65 @@
+#include "home/home_setup.h"
+
+#include "core/app_controller.h"
+#include "core/composition.h"
+#include "core/startup.h"
+#include "core/ui/home_dashboard.h"
+#include "core/ui/root_view.h"
+#include "core/ui/snackbar.h"
+#include "home/app_update.h"
+#include "home/home_cards.h"
+#include "home/home_frame.h"
+#include "home/home_header.h"
+#include "home/home_links.h"
+#include "home/settings_links.h"
+#include "modules/actions/module_actions.h"
+#include "modules/module_jobs.h"
+#include "modules/module_manager.h"
+#include "modules/manager/version_finder_dialog.h"
+#include "modules/ui/module_job_dialog.h"
+#include "reader/ui/version_switching.h"
+#include "speech/speech_controller.h"
+#include "userdb/backup_actions.h"
+
+namespace tarvene {
+
+void linkHome(AppComposition&) {
+  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new HomeFrame(std::move(c));
+  };
+  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new HomeDashboard(std::move(c));
+  };
+  registerHomeCards();
+
+  // The application's own update check: at start, and with the module catalogue.
+  startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
+  moduleActionHooks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
+
+  // The home page's update button and its pulse.
+  HomeUpdateLink& update = homeUpdateLink();
+  update.refreshUpdateInfo = [](AppController& controller) { return refreshUpdateInfo(controller); };
+  update.moduleBusy = [](AppController& controller) {
+    const auto& jobs = controller.state<ModuleJobState>();
+    return jobs.moduleBusy || isModuleJobRunning(controller);
+  };
+
+  // The frame's messenger reports on the backup.
+  backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
+
+  // The module manager's version finder behind the reader's version menus.
+  versionSwitchingHooks().findVersion = [](QWidget* context, AppController&,
+                                           std::function<void(const QString&)> picked) {
+    if (HomeFrame* frame = HomeFrame::of(context)) showVersionFinder(context, frame->sharedController(), picked);
+  };
+
+  linkHomeToReader();
+  linkReaderScreens();
+  linkHomeToSearch();
+  linkHomeToNotes();
+  linkHomeToModules();
+  linkModuleScreens();
+  linkSettingsPages();
+}
+
+}  // namespace tarvene

@@ -1,0 +1,25 @@
+#include "modules/manager/modules_setup.h"
+
+#include "core/app_controller.h"
+#include "core/composition.h"
+#include "core/startup.h"
+#include "core/ui/fonts.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
+
+namespace tarvene {
+
+void linkModules(AppComposition&) {
+  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
+    return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
+  };
+  fontModuleSource().installedFontModules = [](AppController& controller) {
+    QList<FontModuleRef> refs;
+    if (!controller.moduleManager) return refs;
+    for (const InstalledModule& record : controller.moduleManager->installedModulesOfKind(QStringLiteral("font")))
+      refs.append({record.id, controller.moduleManager->moduleFilePath(record)});
+    return refs;
+  };
+}
+
+}  // namespace tarvene

@@ -1,0 +1,12 @@
+#pragma once
+// The reader's set-up, called by the composition root.
+namespace tarvene {
+
+class AppComposition;
+
+// The start sequence's reader steps (position, core module, Bibles, parallels),
+// what the module actions need of the reader, and the backup import's reload
+// of the chapter's annotations.
+void linkReader(AppComposition& app);
+
+}  // namespace tarvene

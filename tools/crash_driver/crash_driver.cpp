@@ -1,0 +1,263 @@
+// The crash test's driver: "work" performs the operations a user's session
+// does (marks, settings, backups, module installs, personal-module updates,
+// Bible imports) through the app library and notes each one in a journal once
+// it is committed; "check" opens the folder as the next start would and fails
+// when anything the journal names is lost or the registry is not whole.
+// tools/crash-test.sh kills "work" with SIGKILL at random moments.
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QTextStream>
+#include <cstdio>
+#include <map>
+#include <unistd.h>
+
+#include "core/db/sqlite.h"
+#include "core/settings_store.h"
+#include "modules/import/bible_import.h"
+#include "modules/module_file_import.h"
+#include "modules/module_manager.h"
+#include "userdb/user_database.h"
+
+using namespace tarvene;
+
+namespace {
+
+struct Journal {
+  int marks = 0;          // marks 0..marks-1 are committed
+  qint64 setting = -1;    // the last committed value
+  int backupMarks = -1;   // marks in the last committed backup
+  QStringList installed;  // module ids committed by installs and imports
+  int moduleVersion = 0;  // the last committed version of the personal module
+};
+
+Journal readJournal(const QString& dir) {
+  Journal j;
+  QFile file(dir + QStringLiteral("/journal.txt"));
+  if (!file.open(QIODevice::ReadOnly)) return j;
+  for (const QByteArray& raw : file.readAll().split('\n')) {
+    const QList<QByteArray> f = raw.trimmed().split(' ');
+    if (f.size() < 2) continue;  // a torn last line was never committed
+    if (f[0] == "mark") j.marks = std::max(j.marks, f[1].toInt() + 1);
+    else if (f[0] == "setting") j.setting = f[1].toLongLong();
+    else if (f[0] == "backup") j.backupMarks = f[1].toInt();
+    else if (f[0] == "module") j.moduleVersion = std::max(j.moduleVersion, f[1].toInt());
+    else if (f[0] == "installed" && !j.installed.contains(QString::fromUtf8(f[1]))) j.installed << QString::fromUtf8(f[1]);
+  }
+  return j;
+}
+
+void note(const QString& dir, const QByteArray& line) {
+  QFile file(dir + QStringLiteral("/journal.txt"));
+  if (!file.open(QIODevice::Append)) std::abort();
+  file.write(line + '\n');
+  file.flush();
+  ::fsync(file.handle());
+}
+
+int markChapter(int n) { return 1 + (n / 30) % 50; }
+int markVerse(int n) { return 1 + n % 30; }
+
+QString personalModuleSource(const QString& dir, int version) {
+  const QString path = dir + QStringLiteral("/src/crash-mod-") + QString::number(version) + QStringLiteral(".sqlite");
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile::remove(path);
+  auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+  db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
+  db.exec("CREATE TABLE verses (book INTEGER, chapter INTEGER, verse INTEGER, text TEXT)");
+  db.prepare("INSERT INTO module_info VALUES ('id', 'crash-mod'), ('type', 'bible'), ('version', ?)")
+      .bindAll(QString::number(version))
+      .run();
+  auto insert = db.prepare("INSERT INTO verses VALUES (1, 1, ?, ?)");
+  for (int v = 1; v <= 200; ++v) {
+    insert.reset();
+    insert.bindAll(v, QStringLiteral("version %1 verse %2").arg(version).arg(v));
+    insert.run();
+  }
+  return path;
+}
+
+QCoro::Task<> work(QString dir, QString library, QString usfm) {
+  Journal j = readJournal(dir);
+  auto settings = openSettingsStore(dir + QStringLiteral("/settings.json"));
+  auto user = UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
+  ModuleManager manager(QUrl::fromLocalFile(library), nullptr, dir + QStringLiteral("/modules"), QByteArray());
+  manager.loadInstalledModulesNow();
+  auto random = QRandomGenerator::securelySeeded();
+  for (int round = 0; round < 100000; ++round) {
+    switch (random.bounded(8)) {
+      case 0:
+      case 1: {
+        const int n = j.marks;
+        user->storeVerseMark(VerseMark{1, markChapter(n), markVerse(n), true, {}, false, {}, 0, QDateTime::currentDateTime()});
+        note(dir, "mark " + QByteArray::number(n));
+        j.marks = n + 1;
+        break;
+      }
+      case 2: {
+        const qint64 value = j.setting + 1;
+        settings->setInt(QStringLiteral("crashTest"), value);
+        settings->waitForWrites();
+        note(dir, "setting " + QByteArray::number(value));
+        j.setting = value;
+        break;
+      }
+      case 3: {
+        const int marks = j.marks;
+        QSaveFile file(dir + QStringLiteral("/backup.json"));
+        const QByteArray document = user->exportUserData();
+        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size() || !file.commit()) std::abort();
+        note(dir, "backup " + QByteArray::number(marks));
+        j.backupMarks = marks;
+        break;
+      }
+      case 4: {
+        // Install (or reinstall) a module of the library folder.
+        if (!manager.catalogue()) co_await manager.refreshCatalogue();
+        const auto& modules = manager.catalogue()->modules;
+        const CatalogueEntry entry = modules[random.bounded(int(modules.size()))];
+        if (entry.size > 40 * 1024 * 1024) break;
+        if (manager.installedRecord(entry.id)) {
+          note(dir, "removing " + entry.id.toUtf8());
+          manager.removeInstalledModule(entry.id);
+        }
+        auto preparing = manager.prepareDownloads(entry, {}, {});
+        const auto staged = co_await std::move(preparing);
+        manager.commitDownloads(staged);
+        for (const auto& s : staged) note(dir, "installed " + s.entry.id.toUtf8());
+        break;
+      }
+      case 5: {
+        // An update of a personal module: its file is replaced in place.
+        const int version = j.moduleVersion + 1;
+        auto importing = importModuleFile(manager, personalModuleSource(dir, version), {}, {}, {}, {});
+        co_await std::move(importing);
+        note(dir, "module " + QByteArray::number(version));
+        if (!j.installed.contains(QStringLiteral("crash-mod"))) note(dir, "installed crash-mod");
+        j.moduleVersion = version;
+        j.installed << QStringLiteral("crash-mod");
+        break;
+      }
+      case 6: {
+        bibleimport::BibleImportTarget target;
+        target.modulesDir = manager.modulesDir();
+        target.isIdKnown = [&manager](const QString& id) { return manager.installedRecord(id) != nullptr; };
+        target.record = [&manager](const bibleimport::BibleImportResult& r) -> QCoro::Task<> {
+          InstalledModule record{r.id, r.version, QStringLiteral("bible"), r.relativeFile, r.sha256, r.language, true,
+                                 TitleMap{{QStringLiteral("en"), r.name}}};
+          manager.addLocal(record);
+          co_return;
+        };
+        bibleimport::BibleImportOptions options;
+        options.name = QStringLiteral("Crash");
+        auto importing = bibleimport::importBibleFile(usfm, options, target);
+        const auto result = co_await std::move(importing);
+        note(dir, "installed " + result.id.toUtf8());
+        break;
+      }
+      default: {
+        // Removing imported Bibles now and then keeps the folder small.
+        for (const auto& r : std::vector<InstalledModule>(manager.installed()))
+          if (r.id.startsWith(QStringLiteral("my-crash")) && random.bounded(2) == 0) {
+            note(dir, "removing " + r.id.toUtf8());
+            manager.removeInstalledModule(r.id);
+            note(dir, "removed " + r.id.toUtf8());
+          }
+        break;
+      }
+    }
+  }
+}
+
+int failures = 0;
+void fail(const QString& what) {
+  std::fprintf(stderr, "LOST: %s\n", qPrintable(what));
+  ++failures;
+}
+
+int check(const QString& dir) {
+  // Removals are journalled before and after: an id is expected only when it
+  // was installed after its last removal began.
+  Journal j = readJournal(dir);
+  {
+    QFile file(dir + QStringLiteral("/journal.txt"));
+    if (file.open(QIODevice::ReadOnly)) {
+      std::map<QString, int> state;  // 1 installed, 0 removing or removed
+      for (const QByteArray& raw : file.readAll().split('\n')) {
+        const QList<QByteArray> f = raw.trimmed().split(' ');
+        if (f.size() < 2) continue;
+        if (f[0] == "installed") state[QString::fromUtf8(f[1])] = 1;
+        if (f[0] == "removing" || f[0] == "removed") state[QString::fromUtf8(f[1])] = 0;
+      }
+      j.installed.clear();
+      for (const auto& [id, s] : state)
+        if (s == 1) j.installed << id;
+    }
+  }
+  auto settings = SettingsStore::load(dir + QStringLiteral("/settings.json"));
+  if (settings->getInt(QStringLiteral("crashTest")).value_or(-1) < j.setting)
+    fail(QStringLiteral("setting %1").arg(j.setting));
+  try {
+    auto user = UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWrite));
+    for (int n = 0; n < j.marks; ++n)
+      if (!user->findVerseMark(1, markChapter(n), markVerse(n))) fail(QStringLiteral("mark %1").arg(n));
+  } catch (const std::exception& e) {
+    fail(QStringLiteral("user database: ") + QString::fromUtf8(e.what()));
+  }
+  if (j.backupMarks >= 0) {
+    QFile file(dir + QStringLiteral("/backup.json"));
+    try {
+      if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing");
+      auto memory = UserDatabase::init(db::Database::openMemory());
+      if (memory->importUserData(file.readAll()).marks < std::min(j.backupMarks, 1500))
+        fail(QStringLiteral("backup holds fewer than %1 marks").arg(j.backupMarks));
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  ModuleManager manager(QUrl(QStringLiteral("file:///nowhere/")), nullptr, dir + QStringLiteral("/modules"), QByteArray());
+  try {
+    manager.loadInstalledModulesNow();
+  } catch (const std::exception& e) {
+    fail(QStringLiteral("registry: ") + QString::fromUtf8(e.what()));
+  }
+  if (manager.takeRecoveryNotice()) fail(QStringLiteral("the registry had to be recovered"));
+  for (const QString& id : j.installed) {
+    const InstalledModule* r = manager.installedRecord(id);
+    if (!r) {
+      fail(QStringLiteral("module ") + id);
+      continue;
+    }
+    try {
+      auto db = db::Database::open(manager.moduleFilePath(*r), db::OpenMode::Untrusted);
+      auto st = db.prepare("PRAGMA quick_check");
+      if (!st.step() || st.text(0) != QStringLiteral("ok")) fail(QStringLiteral("module file of ") + id);
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("module file of ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+  }
+  if (j.moduleVersion > 0) {
+    const InstalledModule* r = manager.installedRecord(QStringLiteral("crash-mod"));
+    if (!r || r->version.toInt() < j.moduleVersion) fail(QStringLiteral("personal module version %1").arg(j.moduleVersion));
+  }
+  return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  if (args.size() >= 5 && args[1] == QStringLiteral("work")) {
+    auto task = work(args[2], args[3], args[4]);
+    QCoro::waitFor(task);
+    return 0;
+  }
+  if (args.size() >= 3 && args[1] == QStringLiteral("check")) return check(args[2]);
+  std::fprintf(stderr, "usage: crash_driver work DIR LIBRARY USFM | crash_driver check DIR\n");
+  return 2;
+}

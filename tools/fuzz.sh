@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Usage: tools/fuzz.sh SECONDS
+# Fuzzes each importer (USFM, OSIS, verse lists, foreign SQLite Bibles, module
+# files, zips) with libFuzzer for SECONDS, starting from a corpus made of
+# Debian's real files (bibledit-data, the SWORD modules). Exit 0 only when no
+# target found a crash, a hang or a memory blow-up; findings land in
+# build-fuzz/findings/<target>/.
+set -euo pipefail
+seconds="${1:?usage: tools/fuzz.sh SECONDS}"
+top="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$top"
+
+# clang and its libFuzzer runtime, from Debian, when missing.
+if ! command -v clang++ >/dev/null || ! ls /usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq clang libclang-rt-14-dev >/dev/null
+fi
+
+build="$top/build-fuzz"
+targets=(usfm osis verse_list sqlite_bible module_file zip)
+# The readers are compiled here with clang, instrumented for coverage and
+# AddressSanitizer; the rest of the library (the SQLite wrapper, texts, the
+# module-file and module-zip checks, whose coroutines clang 14 cannot build) is
+# linked from the developer build, uninstrumented.
+dev="$top/build-dev"
+if [ ! -f "$dev/build.ninja" ]; then
+  cmake -S . -B "$dev" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+    -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
+fi
+cmake --build "$dev" -j "${JOBS:-3}" --target app_modules app_modules_import app_core
+mkdir -p "$build/obj"
+flags=(-std=c++20 -fPIC -O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link
+       -I"$top/app" -I"$dev/app" -I"$top/tools/fuzz" $(pkg-config --cflags Qt6Core Qt6Concurrent)
+       -isystem /usr/include/qcoro6 -isystem /usr/include/qcoro6/qcoro -isystem /usr/include/qcoro6/QCoro)
+readers=(usfm_reader osis_reader text_bible_reader markup_text parsed_bible bible_canon bible_zip_reader sqlite_bible_reader)
+objects=()
+for r in "${readers[@]}"; do
+  src="$top/app/modules/import/$r.cpp"
+  obj="$build/obj/$r.o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+  objects+=("$obj")
+done
+libs=("$dev/app/modules/libapp_modules.a" "$dev/app/modules/import/libapp_modules_import.a" "$dev/app/core/libapp_core.a"
+      $(pkg-config --libs Qt6Concurrent Qt6Network Qt6Widgets Qt6Svg Qt6Gui Qt6Core Qt6PrintSupport)
+      -lQCoro6Core -lQCoro6Network -lsqlite3 -lssl -lcrypto -lz -lzip -lpthread)
+for t in "${targets[@]}"; do
+  clang++ "${flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_$t.cpp" "${objects[@]}" "${libs[@]}" -o "$build/fuzz_$t"
+done
+
+# Seeds: slices of real files (libFuzzer works on small inputs), and a few
+# whole small ones.
+seeds="$build/seeds"
+rm -rf "$seeds"
+mkdir -p "$seeds"/{usfm,osis,verse_list,sqlite_bible,module_file,zip}
+demo=/usr/share/bibledit/demo
+for f in "$demo"/32-OBAeng-web.usfm "$demo"/93-2JNeng-web.usfm "$demo"/82-1THeng-web.usfm; do
+  [ -f "$f" ] && head -c 16000 "$f" >"$seeds/usfm/$(basename "$f")"
+done
+if [ -f /usr/share/bibledit/sources/kjv.xml ]; then
+  head -c 12000 /usr/share/bibledit/sources/kjv.xml >"$seeds/osis/kjv-head.xml"
+  tail -c 12000 /usr/share/bibledit/sources/kjv.xml >"$seeds/osis/kjv-tail.xml"
+fi
+if command -v mod2vpl >/dev/null; then
+  { printf '\0'; mod2vpl KJV 2>/dev/null | head -n 200 || true; } >"$seeds/verse_list/kjv.txt"
+  { printf '\1'; mod2vpl KJV 2>/dev/null | head -n 200 | sed -E 's/^([1-3]? ?[A-Za-z ]+) ([0-9]+):([0-9]+) /\1,\2,\3,/' || true; } \
+    >"$seeds/verse_list/kjv.csv"
+fi
+python3 - "$seeds" "$demo" <<'PY'
+import os, sqlite3, sys, zipfile, gzip, glob
+seeds, demo = sys.argv[1], sys.argv[2]
+verses = []
+for f in sorted(glob.glob(os.path.join(demo, "93-2JNeng-web.usfm")))[:1]:
+    chapter = 0
+    for line in open(f, encoding="utf-8", errors="replace"):
+        if line.startswith("\\c "): chapter = int(line.split()[1])
+        if line.startswith("\\v ") and chapter:
+            parts = line.split(" ", 2)
+            if len(parts) == 3: verses.append((63, chapter, int(parts[1].split("-")[0]), parts[2].strip()))
+verses = verses[:20] or [(1, 1, 1, "In the beginning")]
+def db(path, script, rows_sql, rows):
+    if os.path.exists(path): os.remove(path)
+    c = sqlite3.connect(path); c.executescript(script); c.executemany(rows_sql, rows); c.commit(); c.close()
+db(os.path.join(seeds, "sqlite_bible", "0-mybible"), "CREATE TABLE verses (book_number INTEGER, chapter INTEGER, verse INTEGER, text TEXT); CREATE TABLE info (name TEXT, value TEXT);",
+   "INSERT INTO verses VALUES (?, ?, ?, ?)", [(b * 10, c, v, t) for b, c, v, t in verses])
+db(os.path.join(seeds, "sqlite_bible", "1-bblx"), "CREATE TABLE Bible (Book INTEGER, Chapter INTEGER, Verse INTEGER, Scripture TEXT);",
+   "INSERT INTO Bible VALUES (?, ?, ?, ?)", [(b, c, v, "{\\rtf " + t + "}") for b, c, v, t in verses])
+db(os.path.join(seeds, "sqlite_bible", "2-mysword"), "CREATE TABLE Bible (Book INTEGER, Chapter INTEGER, Verse INTEGER, Scripture TEXT);",
+   "INSERT INTO Bible VALUES (?, ?, ?, ?)", [(b, c, v, t + "<CM>") for b, c, v, t in verses])
+# The file name choice is the first byte of the input.
+for name, first in (("0-mybible", b"\0"), ("1-bblx", b"\1"), ("2-mysword", b"\2")):
+    p = os.path.join(seeds, "sqlite_bible", name)
+    data = open(p, "rb").read(); open(p, "wb").write(first + data)
+m = os.path.join(seeds, "module_file", "bible.sqlite")
+db(m, "CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT); CREATE TABLE verses (book INTEGER, chapter INTEGER, verse INTEGER, text TEXT);",
+   "INSERT INTO verses VALUES (?, ?, ?, ?)", verses)
+c = sqlite3.connect(m); c.executemany("INSERT INTO module_info VALUES (?, ?)", [("id", "seed"), ("type", "bible"), ("version", "1"), ("title", '{"en": "Seed"}')]); c.commit(); c.close()
+open(os.path.join(seeds, "module_file", "bible.sqlite.gz"), "wb").write(gzip.compress(open(m, "rb").read()))
+usfm = sorted(glob.glob(os.path.join(seeds, "usfm", "*")))
+osis = sorted(glob.glob(os.path.join(seeds, "osis", "*")))
+with zipfile.ZipFile(os.path.join(seeds, "zip", "usfm.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    for f in usfm[:2]: z.writestr(os.path.basename(f), open(f, "rb").read()[:4000])
+with zipfile.ZipFile(os.path.join(seeds, "zip", "osis.zip"), "w", zipfile.ZIP_STORED) as z:
+    for f in osis[:1]: z.writestr("Gen.xml", open(f, "rb").read()[:4000])
+with zipfile.ZipFile(os.path.join(seeds, "zip", "module.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("bible/seed.sqlite", open(m, "rb").read())
+PY
+
+status=0
+for t in "${targets[@]}"; do
+  corpus="$build/corpus/$t"
+  findings="$build/findings/$t"
+  mkdir -p "$corpus" "$findings"
+  echo "== fuzz_$t for ${seconds}s"
+  # A hang is an input that takes over 10 s; a blow-up one that takes over 2 GB
+  # (the instrumented build's own overhead included).
+  if ! (cd "$findings" && ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 QT_QPA_PLATFORM=offscreen \
+        "$build/fuzz_$t" "$corpus" "$seeds/$t" -max_total_time="$seconds" -timeout=10 \
+        -rss_limit_mb=2048 -malloc_limit_mb=1024 -max_len=65536 -print_final_stats=1 \
+        >"$build/fuzz_$t.log" 2>&1); then
+    echo "fuzz_$t found something: $findings ($(tail -n 5 "$build/fuzz_$t.log" | tr '\n' ' '))"
+    status=1
+  else
+    grep -E "^stat::number_of_executed_units|^#[0-9]+ *DONE" "$build/fuzz_$t.log" | tail -n 1 || true
+  fi
+done
+exit "$status"

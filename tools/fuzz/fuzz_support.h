@@ -1,0 +1,44 @@
+#pragma once
+// What every importer fuzz target shares: the input as text or as a file, and
+// the rule that a refusal (an exception the importer throws on purpose) is a
+// good answer while a crash, a hang or a memory blow-up is a finding.
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringDecoder>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <unistd.h>
+
+namespace tarvene::fuzz {
+
+inline QByteArray bytesOf(const uint8_t* data, size_t size) {
+  return QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+inline QString textOf(const uint8_t* data, size_t size) { return QString::fromUtf8(bytesOf(data, size)); }
+
+// A file of the input in this process's own scratch folder.
+inline QString fileOf(const uint8_t* data, size_t size, const char* name) {
+  static const QString dir = [] {
+    const QString d = QDir::tempPath() + QStringLiteral("/tarvene-fuzz-") + QString::number(::getpid());
+    QDir().mkpath(d);
+    return d;
+  }();
+  const QString path = dir + QLatin1Char('/') + QString::fromLatin1(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytesOf(data, size));
+  return path;
+}
+
+template <typename Fn>
+void refusalsAreFine(Fn&& fn) {
+  try {
+    fn();
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace tarvene::fuzz
