@@ -213,6 +213,11 @@ class ClickableLine : public LineLimitedText {
   std::function<void()> onTap_;
 };
 
+// The preview's height at the width the popup gives it (wrapped text).
+int previewHeight(QWidget& preview, int width) {
+  return preview.hasHeightForWidth() ? preview.heightForWidth(width) : preview.sizeHint().height();
+}
+
 QWidget* flowOf(QWidget* parent, int spacing, FlowLayout** layout) {
   auto* box = new QWidget(parent);
   *layout = new FlowLayout(box, spacing, spacing);
@@ -352,7 +357,7 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
     scroll->setWidget(preview);
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
     scroll->setFixedWidth(520);
-    scroll->setMinimumHeight(std::min(420, preview->sizeHint().height() + 8));
+    scroll->setMinimumHeight(std::min(420, previewHeight(*preview, 520) + 8));
     column->addWidget(scroll, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -385,7 +390,9 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
   scroll->setWidget(preview);
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget{background:transparent;}"));
   const int windowHeight = context ? context->window()->height() : 600;
-  scroll->setMinimumHeight(std::min(static_cast<int>(windowHeight * 0.75) - 90, preview->sizeHint().height() + 8));
+  const int sheetWidth = std::min(640, context ? context->window()->width() : 640) - 40;
+  scroll->setMinimumHeight(
+      std::min(static_cast<int>(windowHeight * 0.75) - 90, previewHeight(*preview, sheetWidth) + 8));
   column->addWidget(scroll, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
