@@ -27,7 +27,8 @@ NotesListing buildNotesListing(UserDatabase& db, const QString& search, const st
   NotesListing listing;
   std::map<QString, int> counts;
   std::vector<QString> firstSeen;
-  for (const Note& note : db.listNotes()) {
+  std::vector<Note> all = db.listNotes();
+  for (const Note& note : all) {
     for (const QString& tag : noteTags(note)) {
       if (counts[tag]++ == 0) firstSeen.push_back(tag);
     }
@@ -39,7 +40,8 @@ NotesListing buildNotesListing(UserDatabase& db, const QString& search, const st
   if (selectedTag && counts.contains(*selectedTag)) listing.selectedTag = selectedTag;
 
   const QString trimmed = search.trimmed();
-  std::vector<Note> found = db.listNotes(trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+  // Without a search every note shows: the list already read serves.
+  std::vector<Note> found = trimmed.isEmpty() ? std::move(all) : db.listNotes(trimmed);
   if (!listing.selectedTag) {
     listing.shown = std::move(found);
   } else {

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/error_hooks.h"
@@ -134,6 +136,26 @@ TEST(NewNoteDialogLook, Screenshots) {
   applyTheme(buildAppTheme(Brightness::light));
 }
 
+// Each paper as a page shows it (rules 29 px apart, the legal pad's margin at
+// 52 px) with its text colour over it.
+TEST(PaperPainter, ScreenshotsOfTheSevenPapers) {
+  for (NotePaper paper : kAllPapers) {
+    QImage image(420, 260, QImage::Format_RGB32);
+    QPainter p(&image);
+    const PaperStyle& style = paperStyleOf(paper);
+    PaperPainter{&style, 29, 10, 52, true}.paint(p, image.width(), image.height());
+    p.setPen(style.text);
+    p.setFont(QFont(uiFontFamily(), 15));
+    p.drawText(QPointF(64, 29 + 10 - 3), localize(paperLabelSource(paper)));
+    p.drawText(QPointF(64, 2 * 29 + 10 - 3), QStringLiteral("In the beginning was the Word."));
+    p.end();
+    QLabel label;
+    label.setPixmap(QPixmap::fromImage(image));
+    label.resize(image.size());
+    test::grabScreenshot(label, QStringLiteral("paper-") + notePaperName(paper));
+  }
+}
+
 class NotesPageTest : public test::NotesTest {
  protected:
   Note store(const QString& title, const QString& body, int day) {
@@ -182,6 +204,22 @@ TEST_F(NotesPageTest, ChipsCountAllNotesWhileTheBarCountsTheShownOnes) {
   dark.resize(900, 640);
   test::grabScreenshot(dark, QStringLiteral("notes-page-tags-dark"));
   applyTheme(buildAppTheme(Brightness::light));
+}
+
+TEST_F(NotesPageTest, CardsAreMadeAsTheListScrolls) {
+  for (int i = 0; i < 60; ++i) store(QStringLiteral("note %1").arg(i), QStringLiteral("body"), 1 + i % 20);
+  NotesPage page(*controller);
+  page.resize(800, 600);
+  page.show();
+  test::settle();
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 60개"));
+  EXPECT_LT(page.findChildren<QWidget*>(QStringLiteral("note-card")).size(), 60);
+  auto* bar = page.findChild<QScrollArea*>(QStringLiteral("notes-list"))->verticalScrollBar();
+  for (int round = 0; round < 5; ++round) {
+    bar->setValue(bar->maximum());
+    test::settle();
+  }
+  EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("note-card")).size(), 60);
 }
 
 TEST_F(NotesPageTest, ASelectedTagThatVanishesIsCleared) {

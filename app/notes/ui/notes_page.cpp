@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "core/app_controller.h"
@@ -171,6 +172,8 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   column->addWidget(tagScroll);
 
   auto* scroll = new QScrollArea(content);
+  scroll_ = scroll;
+  scroll->setObjectName(QStringLiteral("notes-list"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -180,6 +183,9 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   list_->setSpacing(8);
   scroll->setWidget(listHost);
   column->addWidget(scroll, 1);
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int value) {
+            if (built_ < shown_.size() && value >= scroll_->verticalScrollBar()->maximum() - 400) appendCards();
+          }));
 
   auto* bottom = new QFrame(this);
   bottom->setObjectName(QStringLiteral("notes-bottom-bar"));
@@ -249,14 +255,31 @@ void NotesPage::rebuild() {
     column->addWidget(icon);
     column->addWidget(text);
     list_->addWidget(empty);
-  } else {
-    for (const Note& note : listing.shown) {
-      const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
-      list_->addWidget(new NoteCard(note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); }, nullptr));
-    }
+    list_->addStretch();
   }
-  list_->addStretch();
   count_->setText(localize("노트 {0}개", {QString::number(listing.shown.size())}));
+  shown_ = std::move(listing.shown);
+  built_ = 0;
+  scroll_->verticalScrollBar()->setValue(0);
+  if (!shown_.empty()) {
+    list_->addStretch();
+    appendCards();
+  }
+}
+
+void NotesPage::appendCards() {
+  constexpr size_t kBatch = 24;
+  // The stretch stays last, under the cards.
+  const int at = list_->count() - 1;
+  const size_t end = std::min(shown_.size(), built_ + kBatch);
+  for (size_t i = built_; i < end; ++i) {
+    const Note& note = shown_[i];
+    const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
+    list_->insertWidget(at + int(i - built_),
+                        new NoteCard(note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); },
+                                     nullptr));
+  }
+  built_ = end;
 }
 
 QCoro::Task<> NotesPage::createNewNote() {

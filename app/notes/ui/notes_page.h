@@ -5,9 +5,13 @@
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
+#include <vector>
+
+#include "userdb/note_records.h"
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -29,11 +33,17 @@ class NotesPage : public QWidget {
   QCoro::Task<> createNewNote();
 
  private:
+  // Cards are made a screenful at a time as the list scrolls, so a keystroke
+  // over a thousand notes builds only what can be seen.
+  void appendCards();
   AppController& controller_;
   QLineEdit* search_ = nullptr;
   QToolButton* clear_ = nullptr;
   QWidget* tagRow_ = nullptr;
   QVBoxLayout* list_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  std::vector<Note> shown_;
+  size_t built_ = 0;
   QLabel* count_ = nullptr;
   std::optional<QString> selectedTag_;
 };
