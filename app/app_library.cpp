@@ -202,6 +202,7 @@ void listSeams(AppComposition& app) {
   app.seam(tools);
   app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
   app.need("StudyToolScreens.comparePlace", tools.comparePlace);
+  app.need("StudyToolScreens.openVersionCompare", tools.openVersionCompare);
   app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
