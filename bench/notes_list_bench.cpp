@@ -34,9 +34,10 @@ bool setUp() {
   for (int i = 0; i < 1000; ++i) {
     Note note = initNote();
     note.title = QStringLiteral("노트 %1 #%2").arg(i).arg(QString::fromUtf8(topics[i % 8]));
-    note.body = QStringLiteral("오늘 본문은 로마서 8:%1 말씀이다. 하나님이 모든 것을 합력하여 선을 이루신다.\n"
-                               "#%2 적용: 감사하며 기도하기. We know that all things work together for good.\n"
-                               "세 번째 줄에는 %3 번의 반복이 있다.")
+    note.body = QStringLiteral(
+                    "오늘 본문은 로마서 8:%1 말씀이다. 하나님이 모든 것을 합력하여 선을 이루신다.\n"
+                    "#%2 적용: 감사하며 기도하기. We know that all things work together for good.\n"
+                    "세 번째 줄에는 %3 번의 반복이 있다.")
                     .arg(i % 39 + 1)
                     .arg(QString::fromUtf8(topics[(i * 3) % 8]))
                     .arg(i);
@@ -51,8 +52,8 @@ bool setUp() {
 
 // Typing a word one letter at a time, then clearing it: every keystroke a rebuild.
 void RebuildPerKeystroke(benchmark::State& state) {
-  static const QStringList keys{QStringLiteral("로"), QStringLiteral("로마"), QStringLiteral("로마서"),
-                                QStringLiteral("로마서 8:1"), QStringLiteral("은"), QString()};
+  static const QStringList keys{QStringLiteral("로"),         QStringLiteral("로마"), QStringLiteral("로마서"),
+                                QStringLiteral("로마서 8:1"), QStringLiteral("은"),   QString()};
   QLineEdit* field = fixture->page->searchField();
   int k = 0;
   for (auto _ : state) {
@@ -75,7 +76,8 @@ BENCHMARK(RebuildAllNotes)->Unit(benchmark::kMillisecond);
 // The listing alone: tags over all notes and the filtered notes, no widgets.
 void ListingOnly(benchmark::State& state) {
   for (auto _ : state)
-    benchmark::DoNotOptimize(buildNotesListing(*fixture->controller->userDatabase, QStringLiteral("로마"), std::nullopt));
+    benchmark::DoNotOptimize(
+        buildNotesListing(*fixture->controller->userDatabase, QStringLiteral("로마"), std::nullopt));
 }
 BENCHMARK(ListingOnly)->Unit(benchmark::kMillisecond);
 

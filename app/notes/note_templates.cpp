@@ -31,11 +31,12 @@ QString noteTemplateBody(NoteTemplate kind, const QDate& today) {
   switch (kind) {
     case NoteTemplate::sermon:
       return localize("설교 제목") + n + localize("날짜") + QStringLiteral(" : ") + today.toString(Qt::ISODate) + nn +
-             localize("본문 말씀") + nn + localize("서론") + nn + localize("본론") + QStringLiteral("\n1. \n2. \n3. \n\n") +
-             localize("적용과 결론") + nn + localize("기도") + n;
+             localize("본문 말씀") + nn + localize("서론") + nn + localize("본론") +
+             QStringLiteral("\n1. \n2. \n3. \n\n") + localize("적용과 결론") + nn + localize("기도") + n;
     case NoteTemplate::devotion:
-      return localize("본문 말씀") + nn + localize("관찰") + nn + localizeIn(QStringLiteral("note-template"), QStringLiteral("묵상")) + nn +
-             localize("적용과 결론") + nn + localize("기도") + n;
+      return localize("본문 말씀") + nn + localize("관찰") + nn +
+             localizeIn(QStringLiteral("note-template"), QStringLiteral("묵상")) + nn + localize("적용과 결론") + nn +
+             localize("기도") + n;
     case NoteTemplate::study:
       return localize("학습 목표") + nn + localize("핵심 내용") + nn + localize("새 단어") + nn + localize("복습") + n;
     case NoteTemplate::blank: break;

@@ -13,8 +13,7 @@ const PaperStyle& paperStyleOf(NotePaper paper) {
   static const PaperStyle grid{QColor(0xFFFFFE), QColor(0x1F2430), QColor(0xCFE0D6), PaperPattern::grid, false};
   static const PaperStyle dots{QColor(0xFDFDFB), QColor(0x222222), QColor(0xB8B8B8), PaperPattern::dots, false};
   static const PaperStyle kraft{QColor(0xE9D8B4), QColor(0x3B2A17), QColor(0xC9AF83), PaperPattern::lines, false};
-  static const PaperStyle blackboard{QColor(0x23392E), QColor(0xF1F3EC), QColor(0x3D5A4A), PaperPattern::lines,
-                                     false};
+  static const PaperStyle blackboard{QColor(0x23392E), QColor(0xF1F3EC), QColor(0x3D5A4A), PaperPattern::lines, false};
   switch (paper) {
     case NotePaper::plain: return plain;
     case NotePaper::lined: return lined;

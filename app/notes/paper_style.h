@@ -20,7 +20,7 @@ struct PaperStyle {
 
 // The same constant every time for a paper.
 const PaperStyle& paperStyleOf(NotePaper paper);
-inline constexpr NotePaper kAllPapers[] = {NotePaper::plain, NotePaper::lined, NotePaper::legal, NotePaper::grid,
+inline constexpr NotePaper kAllPapers[] = {NotePaper::plain, NotePaper::lined, NotePaper::legal,     NotePaper::grid,
                                            NotePaper::dots,  NotePaper::kraft, NotePaper::blackboard};
 // The paper's label in the pickers, before `localize`.
 QString paperLabelSource(NotePaper paper);

@@ -52,7 +52,8 @@ TEST(NoteTemplates, BodiesAreByteExact) {
   setUiLang(UiLang::ko);
   const QDate day(2024, 3, 5);
   EXPECT_EQ(noteTemplateBody(NoteTemplate::sermon, day),
-            QStringLiteral("설교 제목\n날짜 : 2024-03-05\n\n본문 말씀\n\n서론\n\n본론\n1. \n2. \n3. \n\n적용과 결론\n\n기도\n"));
+            QStringLiteral(
+                "설교 제목\n날짜 : 2024-03-05\n\n본문 말씀\n\n서론\n\n본론\n1. \n2. \n3. \n\n적용과 결론\n\n기도\n"));
   EXPECT_EQ(noteTemplateBody(NoteTemplate::devotion, day),
             QStringLiteral("본문 말씀\n\n관찰\n\n묵상\n\n적용과 결론\n\n기도\n"));
   EXPECT_EQ(noteTemplateBody(NoteTemplate::study, day), QStringLiteral("학습 목표\n\n핵심 내용\n\n새 단어\n\n복습\n"));
@@ -237,9 +238,10 @@ TEST_F(NotesPageTest, ASelectedTagThatVanishesIsCleared) {
 TEST_F(NotesPageTest, EmptyStates) {
   setUiLang(UiLang::ko);
   NotesPage page(*controller);
-  EXPECT_EQ(text(page, "notes-empty"),
-            QStringLiteral("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 3:16\"처럼 쓰면 그 절과 "
-                           "이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."));
+  EXPECT_EQ(
+      text(page, "notes-empty"),
+      QStringLiteral("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 3:16\"처럼 쓰면 그 절과 "
+                     "이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."));
   // Blanks only: no notes at all still gives the no-match text.
   page.searchField()->setText(QStringLiteral("  "));
   EXPECT_EQ(text(page, "notes-empty"), QStringLiteral("찾는 말이 든 노트가 없습니다."));

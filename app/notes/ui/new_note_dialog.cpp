@@ -116,7 +116,8 @@ NewNoteDialog::NewNoteDialog(QWidget* parent) : QDialog(parent) {
   auto* papers = new QWidget(content);
   auto* paperFlow = new FlowLayout(papers);
   for (NotePaper paper : kAllPapers) {
-    auto* tile = new PaperTile(paper, [this, paper] { setPaper(paper); }, papers);
+    auto* tile = new PaperTile(
+        paper, [this, paper] { setPaper(paper); }, papers);
     tile->setCurrent(paper == paper_);
     paperFlow->addWidget(tile);
   }

@@ -67,9 +67,9 @@ class NoteCard : public QFrame {
     // Two lines at most: cut the preview to what two lines of the card hold.
     const QFontMetrics metrics(second->font());
     const QString cut = metrics.elidedText(preview, Qt::ElideRight, 2 * 720);
-    second->setText(QStringLiteral("<span style='color:%1'>%2</span>&nbsp;&nbsp;&nbsp;%3")
-                        .arg(theme.scheme.primary.name(), formatNoteDateTime(note.updated).toHtmlEscaped(),
-                             cut.toHtmlEscaped()));
+    second->setText(
+        QStringLiteral("<span style='color:%1'>%2</span>&nbsp;&nbsp;&nbsp;%3")
+            .arg(theme.scheme.primary.name(), formatNoteDateTime(note.updated).toHtmlEscaped(), cut.toHtmlEscaped()));
     second->setMaximumHeight(metrics.lineSpacing() * 2 + 4);
     column->addWidget(second);
 
@@ -133,8 +133,8 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   auto* heading = new QHBoxLayout;
   auto* title = new QLabel(localize("노트"), content);
   setTextRole(title, TextRole::headlineSmall);
-  auto* newNote = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), localize("새 노트"),
-                                  content);
+  auto* newNote =
+      new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), localize("새 노트"), content);
   newNote->setObjectName(QStringLiteral("new-note"));
   setButtonStyle(newNote, "filled");
   connect(newNote, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
@@ -228,9 +228,8 @@ void NotesPage::rebuild() {
     chip->setProperty("tag", tag);
     chip->setChecked(selectedTag_ == tag);
     const QString name = tag;
-    connect(chip, &QAbstractButton::clicked, this, guarded([this, name] {
-              selectTag(selectedTag_ == name ? std::nullopt : std::optional<QString>(name));
-            }));
+    connect(chip, &QAbstractButton::clicked, this,
+            guarded([this, name] { selectTag(selectedTag_ == name ? std::nullopt : std::optional<QString>(name)); }));
     tagRow_->layout()->addWidget(chip);
   }
   static_cast<QHBoxLayout*>(tagRow_->layout())->addStretch();
@@ -244,10 +243,11 @@ void NotesPage::rebuild() {
     icon->setPixmap(iconPixmap(IconKind::note, currentTheme().secondaryInk(), 48));
     icon->setAlignment(Qt::AlignHCenter);
     const bool filtering = !search_->text().isEmpty() || selectedTag_;
-    auto* text = new QLabel(filtering ? localize("찾는 말이 든 노트가 없습니다.")
-                                      : localize("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 "
-                                                 "3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."),
-                            empty);
+    auto* text =
+        new QLabel(filtering ? localize("찾는 말이 든 노트가 없습니다.")
+                             : localize("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 "
+                                        "3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."),
+                   empty);
     text->setObjectName(QStringLiteral("notes-empty"));
     text->setAlignment(Qt::AlignHCenter);
     text->setWordWrap(true);
@@ -276,8 +276,8 @@ void NotesPage::appendCards() {
     const Note& note = shown_[i];
     const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
     list_->insertWidget(at + int(i - built_),
-                        new NoteCard(note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); },
-                                     nullptr));
+                        new NoteCard(
+                            note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); }, nullptr));
   }
   built_ = end;
 }
