@@ -48,14 +48,7 @@
 namespace tarvene {
 namespace {
 
-class Language {
- public:
-  explicit Language(UiLang lang) : saved_(uiLang()) { setUiLang(lang); }
-  ~Language() { setUiLang(saved_); }
-
- private:
-  UiLang saved_;
-};
+using Language = test::ScopedUiLang;
 
 QStringList tileHeadings(QWidget& pane) {
   QStringList out;
