@@ -29,6 +29,7 @@ namespace {
 
 bool failed = false;
 double bareMs = 0, programMs = 0;
+double lastInProcessMs = 0;  // what the program itself counted from main()
 
 // The child's environment: empty data, settings and runtime folders of its own.
 struct Home {
@@ -47,7 +48,8 @@ Home& home() {
     made->env.insert(QStringLiteral("XDG_DATA_HOME"), data);
     made->env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     made->env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    made->env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The platform of this run (offscreen unless one is given).
+    made->env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
     made->env.insert(QStringLiteral("TARVENE_TRACE_STARTUP"), QStringLiteral("quit"));
     // The program's modules folder, as it finds it under that data folder.
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
@@ -60,6 +62,7 @@ Home& home() {
     library.install(manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt", "commentary-mhcc",
                               "topics-nave", "lexicon-strongs", "dict-bdb"});
     if (manager.installed().size() != 10) tarvene::bench::missingData(QStringLiteral("ten modules did not install"));
+    manager.saveInstalled();
     return made;
   }();
   return *h;
@@ -82,20 +85,22 @@ double runOnce(const QString& program, const QStringList& arguments, const char*
       break;
     out += process.readAllStandardOutput();
     if (ms < 0 && out.contains(mark)) ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    if (ms >= 0) break;
+    if (ms >= 0 && out.contains("ms\n")) break;
     if (clock.elapsed() > 20000) break;
   }
   if (!process.waitForFinished(10000)) {
     process.kill();
     process.waitForFinished();
   }
+  const qsizetype at = out.indexOf(mark);
+  lastInProcessMs = at >= 0 ? out.mid(at + qsizetype(std::strlen(mark))).trimmed().split(' ').value(0).toDouble() : 0;
   if (ms < 0) std::fprintf(stderr, "%s\n%s\n", out.constData(), process.readAllStandardError().constData());
   return ms;
 }
 
 void Run(benchmark::State& state, const QString& program, const QStringList& arguments, const char* mark,
          double& mean) {
-  double total = 0;
+  double total = 0, inProcess = 0;
   int runs = 0;
   for (auto _ : state) {
     const double ms = runOnce(program, arguments, mark);
@@ -106,10 +111,12 @@ void Run(benchmark::State& state, const QString& program, const QStringList& arg
     }
     state.SetIterationTime(ms / 1000);
     total += ms;
+    inProcess += lastInProcessMs;
     ++runs;
   }
   mean = runs ? total / runs : 0;
   state.counters["mean_ms"] = mean;
+  if (inProcess > 0) state.counters["from_main_ms"] = inProcess / runs;
 }
 
 void BareQtWindow(benchmark::State& state) {
@@ -126,6 +133,8 @@ BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 
 // The bare window: shown, painted once, and quit when the loop goes idle.
 int bareWindow(int argc, char** argv) {
+  QElapsedTimer clock;
+  clock.start();
   QApplication app(argc, argv);
   QWidget window;
   window.resize(1280, 720);
@@ -142,7 +151,7 @@ int bareWindow(int argc, char** argv) {
   QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
     if (!painted) return;
     painted = false;
-    std::printf("bare-startup: settled\n");
+    std::printf("bare-startup: settled %.1f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
     std::fflush(stdout);
     QCoreApplication::quit();
   });
