@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "bundled_library.h"
 #include "core/app_controller.h"
@@ -148,6 +149,7 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
   const ChapterCounts counts = chapterCounts(*reader().controller);
   double slowest = 0, total = 0;
   int changes = 0, slowBook = 0, slowChapter = 0;
+  std::vector<double> times;
   for (auto _ : state) {
     for (const auto& [book, chapters] : counts) {
       for (int chapter = 1; chapter <= chapters; ++chapter) {
@@ -163,6 +165,7 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
           slowChapter = chapter;
         }
         total += ms;
+        times.push_back(ms);
         ++changes;
       }
     }
@@ -170,6 +173,12 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
   state.counters["chapters"] = changes;
   state.counters["max_ms"] = slowest;
   state.counters["mean_ms"] = changes ? total / changes : 0;
+  // On a loaded machine single changes stall on other processes: the 95th percentile beside the slowest.
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    state.counters["over_30ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 30; }));
+  }
   state.counters["slowest_book"] = slowBook;
   state.counters["slowest_chapter"] = slowChapter;
 }
