@@ -13,6 +13,10 @@
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/stickies_page.h"
+#include "reader/views/bookmarks_page.h"
+#include "home/about_page.h"
+#include "home/settings_links.h"
+#include "home/settings_page.h"
 
 namespace tarvene {
 
@@ -81,6 +85,12 @@ void linkReaderScreens() {
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = homeFrameHooks().scheduleUpdatePrompt) prompt(context, c);
   };
+  // The bookmarks list, pushed from the home frame as from the reader.
+  destinationFactories()[HomeDestination::bookmarks] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
+    return new BookmarksPage(*c);
+  };
+  host.aboutPage = [](AppController& c) -> QWidget* { return new AboutPage(c, settingsPageLinks()); };
+  host.aboutPageTitle = [] { return aboutPageTitle(); };
 }
 
 }  // namespace tarvene

@@ -238,6 +238,27 @@ void draw(QPainter& p, ReaderIcon icon, const QColor& c) {
       p.drawLine(QPointF(13, 11), QPointF(21, 11));
       p.drawLine(QPointF(17, 11), QPointF(17, 19));
       break;
+    case ReaderIcon::letterSizes:
+      p.drawPolyline(QPolygonF({QPointF(2.5, 19), QPointF(8, 5), QPointF(13.5, 19)}));
+      p.drawLine(QPointF(4.7, 14), QPointF(11.3, 14));
+      p.drawPolyline(QPolygonF({QPointF(14, 19), QPointF(17.5, 10), QPointF(21, 19)}));
+      p.drawLine(QPointF(15.2, 16), QPointF(19.8, 16));
+      break;
+    case ReaderIcon::stackedSquares:
+      p.drawRoundedRect(QRectF(8, 3, 13, 13), 2, 2);
+      p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(5.5, 18.5), QPointF(17.5, 18.5)}));
+      p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(3, 21), QPointF(15, 21)}));
+      break;
+    case ReaderIcon::info:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 17));
+      fill();
+      p.drawEllipse(QPointF(12, 7.5), 0.9, 0.9);
+      break;
+    case ReaderIcon::tag:
+      p.drawPolygon(QPolygonF({QPointF(3, 3), QPointF(12, 3), QPointF(21, 12), QPointF(12, 21), QPointF(3, 12)}));
+      p.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+      break;
   }
 }
 
