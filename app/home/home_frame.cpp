@@ -285,6 +285,8 @@ void HomeFrame::rebuildNow() {
       page_->setProperty("homeSection", static_cast<int>(section));
       pageArea_->layout()->addWidget(page_);
       page_->show();
+      // Laid out now, so the next frame paints the new page in place.
+      pageArea_->layout()->activate();
       pageSection_ = section;
     }
     if (auto* rail = this->rail()) rail->setCurrent(c.section, {{Section::library, updatable}});
@@ -352,6 +354,12 @@ void HomeFrame::rebuildNow() {
     column->addWidget(bar);
   }
   layoutKind_ = kind;
+  // A layout shows what is added to it only on a later turn: shown and laid
+  // out here, the next frame never paints the shell without its parts.
+  pageArea_->show();
+  if (rail_) rail_->show();
+  if (bar_) bar_->show();
+  shell_->layout()->activate();
 
   const bool wantShortcuts = !readerOnly;
   if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(shell_, shortcuts());

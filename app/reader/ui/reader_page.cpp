@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -226,12 +227,20 @@ void ReaderPage::rebuildNow() {
   builtWidth_ = width;
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
-    if (textArea_) textArea_->setParent(nullptr);
-    if (studyPane_) studyPane_->setParent(nullptr);
+    // They wait on this page, never as windows of their own.
+    if (textArea_) textArea_->setParent(this);
+    if (studyPane_) studyPane_->setParent(this);
     // So does the welcome page, which keeps a running download's state.
-    if (welcomePage_) welcomePage_->setParent(nullptr);
+    if (welcomePage_) welcomePage_->setParent(this);
     delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
   }
+  // The new frame is shown and laid out before the event loop paints again:
+  // a layout shows an added child only on a later turn, and a frame painted in
+  // between would show the empty page.
+  const auto showNow = qScopeGuard([this] {
+    content_->show();
+    column_->activate();
+  });
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);

@@ -209,6 +209,8 @@ void VerseList::rebuildNow() {
   storageKey_ = key;
   if (keyChanged && !scrollTarget) {
     const auto saved = scrollOffsets_.find(key);
+    // A place further down needs the real heights above it.
+    if (saved != scrollOffsets_.end() && saved->second > 0) view_->finishLayout();
     view_->verticalScrollBar()->setValue(saved == scrollOffsets_.end() ? 0 : saved->second);
   }
 
