@@ -24,6 +24,7 @@
 #include "modules/manager/modules_setup.h"
 #include "notes/note_links.h"
 #include "notes/notes_library.h"
+#include "notes/sermons/sermon_store.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/version_switching.h"
@@ -53,6 +54,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"search", linkSearch},
       // Notes: putting verses into a note from the reader and the home cards.
       {"notes", [](AppComposition&) { setUpNotes(); }},
+      // The sermon archive's store, attached to the user database when it opens.
+      {"sermons", [](AppComposition&) { setUpSermons(); }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
@@ -133,6 +136,10 @@ void listSeams(AppComposition& app) {
   app.need("ReaderHost.welcomePage", host.welcomePage);
   app.need("ReaderHost.aboutPage", host.aboutPage);
   app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
+
+  AttachedStoreFactories& attached = attachedStoreFactories();
+  app.seam(attached);
+  app.need("AttachedStoreFactories.sermons", attached.sermons);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
