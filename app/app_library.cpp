@@ -24,6 +24,7 @@
 #include "modules/manager/modules_setup.h"
 #include "notes/note_links.h"
 #include "notes/notes_library.h"
+#include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_store.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
@@ -54,8 +55,15 @@ const std::vector<AppSetUp>& appSetUps() {
       {"search", linkSearch},
       // Notes: putting verses into a note from the reader and the home cards.
       {"notes", [](AppComposition&) { setUpNotes(); }},
-      // The sermon archive's store, attached to the user database when it opens.
-      {"sermons", [](AppComposition&) { setUpSermons(); }},
+      // The sermon archive's store, attached to the user database when it
+      // opens; the archive is the page of the sermons section.
+      {"sermons",
+       [](AppComposition&) {
+         setUpSermons();
+         sectionPageFactories()[Section::sermons] = [](std::shared_ptr<AppController> c) -> QWidget* {
+           return new SermonArchivePage(std::move(c));
+         };
+       }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
@@ -206,7 +214,8 @@ void listSeams(AppComposition& app) {
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
-        std::pair{Section::library, "section page library"}}) {
+        std::pair{Section::library, "section page library"},
+        std::pair{Section::sermons, "section page sermons"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();

@@ -201,6 +201,19 @@ std::optional<QDateTime> SermonStore::sermonTombstoneTime(const QString& kind, c
   return tryParseDateTime(st.text(0));
 }
 
+std::vector<SermonFile> SermonStore::listSermonFiles(const QString& sermonUid) {
+  std::vector<SermonFile> files;
+  auto st = db_.prepare(
+      "SELECT uid, sermon, name, length(data) AS size, created FROM sermon_files WHERE sermon=? ORDER BY created, uid");
+  st.bindAll(sermonUid);
+  while (st.step()) files.push_back({st.text(0), st.text(1), st.text(2), st.int64(3), st.text(4)});
+  return files;
+}
+
+QString sermonFileSizeLabel(qint64 bytes) {
+  return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 2) + QStringLiteral(" KB");
+}
+
 ojson SermonStore::exportSermons() {
   ojson section = ojson::object();
   ojson sermons = ojson::array();

@@ -29,6 +29,18 @@ struct Sermon {
   QDateTime updated;
 };
 
+// One attachment as the detail page lists it; the bytes are not read.
+struct SermonFile {
+  QString uid;
+  QString sermon;
+  QString name;
+  qint64 size = 0;
+  QString created;
+};
+
+// size / 1024 with two decimals and " KB" (1536 bytes: "1.50 KB").
+QString sermonFileSizeLabel(qint64 bytes);
+
 // "uid", "title", "date", "external", "author", "category", "reference",
 // "source", "memo", "note", "favorite", "created", "updated".
 nlohmann::ordered_json sermonToJson(const Sermon& sermon);
@@ -58,6 +70,8 @@ class SermonStore : public AttachedStore {
   void saveSermon(const Sermon& sermon);
   void addSermonTombstone(const QString& kind, const QString& uid, const QDateTime& time);
   std::optional<QDateTime> sermonTombstoneTime(const QString& kind, const QString& uid);
+  // A sermon's attachments, oldest first.
+  std::vector<SermonFile> listSermonFiles(const QString& sermonUid);
 
   // The three export members: "sermons", "sermon_files", "sermon_deleted".
   nlohmann::ordered_json exportSermons();
