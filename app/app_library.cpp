@@ -53,7 +53,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"reader", linkReader},
       // The search page the reader pushes.
       {"search", linkSearch},
-      // Notes: putting verses into a note from the reader and the home cards.
+      // Notes: putting verses into a note from the reader and the home cards;
+      // the prayer store the user database attaches when it opens.
       {"notes", [](AppComposition&) { setUpNotes(); }},
       // The sermon archive's store, attached to the user database when it
       // opens; the archive is the page of the sermons section.
@@ -148,6 +149,7 @@ void listSeams(AppComposition& app) {
   AttachedStoreFactories& attached = attachedStoreFactories();
   app.seam(attached);
   app.need("AttachedStoreFactories.sermons", attached.sermons);
+  app.need("AttachedStoreFactories.prayers", attached.prayers);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
@@ -215,7 +217,7 @@ void listSeams(AppComposition& app) {
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
         std::pair{Section::library, "section page library"},
-        std::pair{Section::sermons, "section page sermons"}}) {
+        std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();
