@@ -210,6 +210,32 @@ std::vector<SermonFile> SermonStore::listSermonFiles(const QString& sermonUid) {
   return files;
 }
 
+std::optional<QByteArray> SermonStore::readSermonFileData(const QString& uid) {
+  auto st = db_.prepare("SELECT data FROM sermon_files WHERE uid=?");
+  st.bindAll(uid);
+  if (!st.step()) return std::nullopt;
+  return st.blob(0);
+}
+
+void SermonStore::deleteSermonFile(const QString& uid) {
+  auto st = db_.prepare("DELETE FROM sermon_files WHERE uid=?");
+  st.bindAll(uid);
+  st.run();
+  addSermonTombstone(QStringLiteral("file"), uid, recordNow());
+}
+
+void SermonStore::deleteSermon(const QString& uid) {
+  writeAtomically(db_, [&] {
+    auto files = db_.prepare("DELETE FROM sermon_files WHERE sermon=?");
+    files.bindAll(uid);
+    files.run();
+    auto sermon = db_.prepare("DELETE FROM sermons WHERE uid=?");
+    sermon.bindAll(uid);
+    sermon.run();
+    addSermonTombstone(QStringLiteral("sermon"), uid, recordNow());
+  });
+}
+
 QString sermonFileSizeLabel(qint64 bytes) {
   return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 2) + QStringLiteral(" KB");
 }

@@ -72,6 +72,12 @@ class SermonStore : public AttachedStore {
   std::optional<QDateTime> sermonTombstoneTime(const QString& kind, const QString& uid);
   // A sermon's attachments, oldest first.
   std::vector<SermonFile> listSermonFiles(const QString& sermonUid);
+  std::optional<QByteArray> readSermonFileData(const QString& uid);
+  // Removes one attachment and leaves its "file" tombstone; the sermon's updated stays.
+  void deleteSermonFile(const QString& uid);
+  // Removes the sermon and its attachments and leaves a "sermon" tombstone, all
+  // or nothing. The linked note is the user's and stays.
+  void deleteSermon(const QString& uid);
 
   // The three export members: "sermons", "sermon_files", "sermon_deleted".
   nlohmann::ordered_json exportSermons();
