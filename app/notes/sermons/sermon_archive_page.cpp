@@ -15,6 +15,8 @@
 #include "core/ui/chip.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
+#include "notes/sermons/sermon_detail_page.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -197,7 +199,19 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   else star->setStyleSheet(QStringLiteral("font-size: 18px;"));
   connect(star, &QToolButton::clicked, this, [this, sermon] { toggleFavorite(sermon); });
   row->addWidget(star);
+  auto* open = new QToolButton;
+  open->setObjectName(QStringLiteral("sermon-open"));
+  open->setAutoRaise(true);
+  open->setIcon(themedIcon(IconKind::chevronRight, palette().color(QPalette::PlaceholderText)));
+  connect(open, &QToolButton::clicked, this, [this, uid = sermon.uid] { openDetail(uid); });
+  row->addWidget(open);
   return card;
+}
+
+void SermonArchivePage::openDetail(const QString& uid) {
+  QWidget* page = pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
+  // Rebuilt when the detail page closes, also after it deleted the sermon.
+  if (page) connect(page, &QObject::destroyed, this, [this] { rebuild(); });
 }
 
 void SermonArchivePage::toggleFavorite(const Sermon& sermon) {

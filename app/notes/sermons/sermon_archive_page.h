@@ -25,6 +25,7 @@ class SermonArchivePage : public QWidget {
 
  private:
   void toggleFavorite(const Sermon& sermon);
+  void openDetail(const QString& uid);
   QWidget* makeRow(const Sermon& sermon, const QString& title);
 
   std::shared_ptr<AppController> controller_;
