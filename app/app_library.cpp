@@ -31,6 +31,7 @@
 #include "reader/ui/version_switching.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
+#include "search/ui/topic_views.h"
 #include "study/study_links.h"
 #include "study/study_setup.h"
 #include "sync/sync_service.h"
@@ -200,7 +201,14 @@ void listSeams(AppComposition& app) {
   SearchLinks& search = searchLinks();
   app.seam(search);
   app.need("SearchLinks.searchPage", search.searchPage);
+  app.need("SearchLinks.hasTopicalIndex", search.hasTopicalIndex);
+  app.need("SearchLinks.verseTopicChips", search.verseTopicChips);
+  app.need("SearchLinks.topicalIndexPage", search.topicalIndexPage);
   app.need("SearchLinks.studyTools", search.studyTools);
+
+  TopicScreenLinks& topics = topicScreenLinks();
+  app.seam(topics);
+  app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
 
   // The study tools' screens: only the screen-set sheet and the reader's
   // place and original-language lookup are built; the other screens' entries
@@ -209,6 +217,7 @@ void listSeams(AppComposition& app) {
   app.seam(tools);
   app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
   app.need("StudyToolScreens.comparePlace", tools.comparePlace);
+  app.need("StudyToolScreens.openVersionCompare", tools.openVersionCompare);
   app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
@@ -225,7 +234,8 @@ void listSeams(AppComposition& app) {
   for (const auto& [destination, name] :
        {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
         std::pair{HomeDestination::bookPage, "destination bookPage"},
-        std::pair{HomeDestination::help, "destination help"}}) {
+        std::pair{HomeDestination::help, "destination help"},
+        std::pair{HomeDestination::topicalIndex, "destination topicalIndex"}}) {
     app.need(name,
              [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
   }
