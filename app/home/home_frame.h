@@ -2,6 +2,7 @@
 // The application's home: the page of the current section beside the section
 // rail (wide windows) or above the bottom bar (narrow ones), a stack for pages
 // pushed over it, and the application-wide keyboard shortcuts.
+#include "core/ui/page_stack.h"
 #include <QCoroTask>
 #include <QKeySequence>
 #include <QList>
@@ -28,7 +29,6 @@ class AppController;
 class SectionRail;
 class SectionBottomBar;
 
-inline constexpr int kWideLayoutWidth = 1100;
 inline constexpr int kRailLayoutWidth = 840;
 inline constexpr int kDialogLayoutWidth = kDialogPresentWidth;
 

@@ -305,17 +305,10 @@ QWidget* ReaderPage::buildAppBar() {
     QToolButton* b = nullptr;
     switch (action) {
       case ReaderAction::version: {
-        b = new QToolButton(bar);
-        b->setObjectName(QStringLiteral("version--1"));
-        const QString title = state.currentVersion->titleIn(contentLanguageCode(c));
-        b->setText(state.currentVersion->id.toUpper());
-        b->setToolTip(title);
-        b->setAutoRaise(true);
-        b->setMinimumHeight(36);
-        connect(b, &QToolButton::clicked, this, guarded([this] {
-                  openPage(this, placeholderScreen(localize("역본 고르기")));
-                }));
-        break;
+        auto* switcher = new VersionSwitcher(c, bar);
+        switcher->setMinimumHeight(36);
+        row->addWidget(switcher);
+        continue;
       }
       case ReaderAction::darkWhite: row->addWidget(darkWhiteButton(bar)); continue;
       case ReaderAction::ruby: {
