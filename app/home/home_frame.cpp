@@ -246,6 +246,31 @@ void HomeFrame::resizeEvent(QResizeEvent* event) {
   if (kind != layoutKind_ && !readerOnly_) scheduleRebuild();
 }
 
+QWidget* HomeFrame::makeSectionPage(Section section) {
+  if (section == Section::search && keptSearchPage_) {
+    QWidget* kept = keptSearchPage_.data();
+    keptSearchPage_ = nullptr;
+    if (keptSearchLang_ == uiLang()) return kept;
+    kept->deleteLater();  // its texts are in the former language
+  }
+  return sectionPage(controller_, section);
+}
+
+void HomeFrame::releasePage() {
+  if (!page_) return;
+  page_->hide();
+  if (pageSection_ == Section::search && !readerOnly_) {
+    if (keptSearchPage_ && keptSearchPage_ != page_) keptSearchPage_->deleteLater();
+    page_->setParent(this);
+    page_->hide();
+    keptSearchPage_ = page_.data();
+    keptSearchLang_ = uiLang();
+  } else {
+    page_->deleteLater();
+  }
+  page_ = nullptr;
+}
+
 void HomeFrame::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
@@ -273,11 +298,8 @@ void HomeFrame::rebuildNow() {
   // its selection and badges in place and only a changed section's page is new.
   if (kind == layoutKind_ && shell_->layout() && pageArea_ && uiLang() == shellLang_) {
     if (newPage) {
-      if (page_) {
-        page_->hide();
-        page_->deleteLater();
-      }
-      page_ = sectionPage(controller_, section);
+      releasePage();
+      page_ = makeSectionPage(section);
       page_->setProperty("homeSection", static_cast<int>(section));
       pageArea_->layout()->addWidget(page_);
       page_->show();
@@ -304,13 +326,13 @@ void HomeFrame::rebuildNow() {
     oldPageArea->hide();
     oldPageArea->deleteLater();
   }
-  if (newPage && page_) page_->deleteLater();
+  if (newPage && page_) releasePage();
 
   pageArea_ = new QWidget(shell_);
   pageArea_->setObjectName(QStringLiteral("home-page-area"));
   auto* areaLayout = new QVBoxLayout(pageArea_);
   areaLayout->setContentsMargins(0, 0, 0, 0);
-  page_ = keptPage ? keptPage.data() : sectionPage(controller_, section);
+  page_ = keptPage ? keptPage.data() : makeSectionPage(section);
   page_->setProperty("homeSection", static_cast<int>(section));
   areaLayout->addWidget(page_);
   page_->show();

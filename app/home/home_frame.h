@@ -120,6 +120,11 @@ class HomeFrame : public QWidget, public PageStack {
  private:
   void scheduleRebuild();
   std::vector<FrameShortcut> shortcuts();
+  // The section's page: the kept search page when there is one, else a new page.
+  QWidget* makeSectionPage(Section section);
+  // Lets the shown page go; the search page is kept hidden, so that coming back
+  // to the section finds its query and results.
+  void releasePage();
   std::shared_ptr<AppController> controller_;
   QStackedLayout* stack_ = nullptr;
   QWidget* shell_ = nullptr;
@@ -128,6 +133,8 @@ class HomeFrame : public QWidget, public PageStack {
   QPointer<QWidget> rail_;  // SectionRail
   QPointer<QWidget> bar_;   // SectionBottomBar
   std::optional<Section> pageSection_;
+  QPointer<QWidget> keptSearchPage_;
+  UiLang keptSearchLang_ = UiLang::ko;
   bool readerOnly_ = false;
   int layoutKind_ = -1;
   UiLang shellLang_ = UiLang::ko;

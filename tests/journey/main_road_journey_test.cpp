@@ -252,11 +252,9 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   test::grabScreenshot(window, QStringLiteral("journey-restart-en"));
 }
 
-// Through the reader's search action: "living water" lists John 4:10, which
-// opens focused and in view, and the search screen keeps its query and hits.
-// Disabled: through the composition the search reports no verse for the words,
-// although the module's full-text index holds seven (see the report).
-TEST(JourneySearch, DISABLED_LivingWaterOpensJohnFourTenAndKeepsTheResults) {
+// Through the rail's search section: "living water" lists John 4:10, which
+// opens focused and in view, and the search section keeps its query and hits.
+TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
   HomeFrame* frame = startProgram(window);
@@ -273,16 +271,13 @@ TEST(JourneySearch, DISABLED_LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   auto& reader = c.state<ReaderState>();
   ReaderPage* page = readerPage(frame);
   ASSERT_NE(page, nullptr);
-  // "living water" from the reader's search action; John 4:10 opens focused and in view.
+  // "living water" from the search section; John 4:10 opens focused and in view.
   page = readerPage(frame);
-  page->rebuildNow();
-  auto* search = page->appBar()->findChild<QToolButton*>("search");
-  ASSERT_NE(search, nullptr);
-  search->click();
+  clickRail(frame, Section::search);
   SearchPage* searchPage = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   auto* field = searchPage->findChild<QLineEdit*>("search-field");
-  field->setText(QStringLiteral("living water"));
+  QTest::keyClicks(field, QStringLiteral("living water"));
   QTest::keyClick(field, Qt::Key_Return);
   SearchResultView* results = nullptr;
   int row = -1;
