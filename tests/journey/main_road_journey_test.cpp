@@ -19,6 +19,7 @@
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/settings_store.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "main_window.h"
@@ -73,6 +74,14 @@ void clickRail(HomeFrame* frame, Section section) {
   RailEntry* entry = frame->rail()->entry(section);
   ASSERT_NE(entry, nullptr);
   entry->click();
+}
+
+// The shown widget of that name (rebuilt screens leave hidden ones behind until deleted).
+template <typename T>
+T* visibleChild(QWidget& root, const char* name) {
+  for (T* child : root.findChildren<T*>(QString::fromLatin1(name)))
+    if (child->isVisible()) return child;
+  return nullptr;
 }
 
 VerseList* shownList(ReaderPage* page) {
@@ -171,6 +180,19 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     EXPECT_EQ(reader.book, kJohn);
     EXPECT_EQ(reader.chapter, 3);
     test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-en"));
+    // The chips over the text change a pane's version; the link toggle reaches separate panes and back.
+    QToolButton* link = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) != nullptr; }))
+        << "the version chips and the link toggle stand over the parallel text";
+    EXPECT_NE(window.findChild<QToolButton*>("version-0"), nullptr);
+    link->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !c.settings().flag(QStringLiteral("parallelLinked"), true); }));
+    test::settle();
+    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
+    test::grabScreenshot(window, QStringLiteral("journey-john3-separate-en"));
+    link->click();
+    ASSERT_TRUE(test::waitUntil([&] { return c.settings().flag(QStringLiteral("parallelLinked"), false); }));
+    test::settle();
 
     // 3:16: a highlight, a bookmark and a memo, and the sheet shows all three when opened again.
     page = readerPage(frame);

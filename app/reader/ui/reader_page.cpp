@@ -120,6 +120,12 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
         version = state.parallels[static_cast<size_t>(paneIndex)];
       return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
     };
+  if (!hooks.versionHeader)
+    hooks.versionHeader = [](AppController& c, bool columns, QWidget* parent) -> QWidget* {
+      // The chips over the parallel text change each pane's version and hold the link toggle.
+      if (columns) return new VersionColumnHeader(c, parent);
+      return new VersionChipBar(c, parent);
+    };
   if (!hooks.linkToggle)
     hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
   connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
