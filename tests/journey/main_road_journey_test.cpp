@@ -221,8 +221,27 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     auto* bookmark = sheet->findChild<QAbstractButton*>("mark-bookmark");
     ASSERT_NE(bookmark, nullptr);
     EXPECT_TRUE(bookmark->isChecked());
-    test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-en"));
-    closeSheet(&window);
+    EXPECT_EQ(window.findChildren<VerseActionSheet*>().size(), 1) << "one tap opens one sheet";
+    test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-ko"));
+
+    // "여러 절" selects 3:16, and a tap on 3:17 adds it.
+    const QString select = QStringLiteral("action-") + verseActionLabel(VerseAction::select);
+    auto* several = sheet->findChild<QAbstractButton*>(select);
+    ASSERT_NE(several, nullptr);
+    several->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses == std::set<int>{16}; }));
+    test::settle();
+    page = readerPage(frame);
+    {
+      VerseList* list = shownList(page);
+      ASSERT_NE(list, nullptr);
+      const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(17));
+      QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses == std::set<int>{16, 17}; }));
+    QTest::keyClick(page, Qt::Key_Escape);  // back clears the selection
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses.empty(); }));
+    test::settle();
 
     // The app bar's version button switches the main version to WEB.
     page = readerPage(frame);

@@ -135,28 +135,10 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
 ReaderTextArea* ReaderPage::textArea() {
   if (textArea_) return textArea_;
   AppController& c = *controller_;
+  // The verse list answers taps, double taps, the right button and sticky
+  // taps itself (through the hooks set above); handling its signals here too
+  // ran each of them twice: two sheets, or a selection toggled on and off again.
   textArea_ = new ReaderTextArea(c);
-  connect(textArea_, &ReaderTextArea::verseTapped, this, guarded([this](int verse) {
-            AppController& c = *controller_;
-            const bool pane = studyPaneShownAt(readerWidth(this), showGuideSetting(c));
-            switch (verseTapAction(hasVerseSelection(c), pane)) {
-              case VerseTapAction::toggleSelection: toggleVerseSelection(c, verse); break;
-              case VerseTapAction::focusVerse: setFocusedVerse(c, verse); break;
-              case VerseTapAction::openActionSheet:
-                if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, c, *row);
-                break;
-            }
-          }));
-  connect(textArea_, &ReaderTextArea::verseDoubleTapped, this, guarded([this](int verse) {
-            if (doubleTapSelectsVerse(*controller_)) toggleVerseSelection(*controller_, verse);
-          }));
-  connect(textArea_, &ReaderTextArea::verseContextMenuRequested, this, guarded([this](int verse, QPoint) {
-            if (hasVerseSelection(*controller_)) return;
-            if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, *controller_, *row);
-          }));
-  connect(textArea_, &ReaderTextArea::stickyTapped, this, guarded([this](const Sticky& sticky) {
-            openStickyEditor(this, *controller_, sticky, std::nullopt, std::nullopt, sticky.verse);
-          }));
   Q_UNUSED(c);
   return textArea_;
 }

@@ -24,6 +24,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
 #include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -110,7 +111,8 @@ void VerseList::scheduleRebuild() {
 }
 
 bool VerseList::studyPaneShown() const {
-  return studyPaneShownAt(window() ? window()->width() : width(), showGuideSetting(controller_));
+  // The same width the reader page lays itself out by: its page area beside the rail.
+  return studyPaneShownAt(readerWidth(this), showGuideSetting(controller_));
 }
 
 bool VerseList::showsEmptyNotice() const { return !emptyNotice_->isHidden(); }

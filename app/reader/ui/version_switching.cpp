@@ -23,6 +23,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
 #include "reader/ui/block_icons.h"
 #include "reader/ui/pane_positions.h"
 #include "reader/ui/parallel_settings_sheet.h"
@@ -158,7 +159,7 @@ VersionSwitcher::VersionSwitcher(AppController& controller, QWidget* parent)
 
 void VersionSwitcher::rebuild() {
   const auto& version = readerOf(controller_).currentVersion;
-  const int maxWidth = window() && window()->width() >= 600 ? 280 : 120;
+  const int maxWidth = readerWidth(this) >= 600 ? 280 : 120;
   const QString title = version ? versionChipTitle(controller_, *version) : QString();
   setText(QFontMetrics(font()).elidedText(title, Qt::ElideRight, maxWidth - 24));
   setMaximumWidth(maxWidth);
