@@ -65,7 +65,7 @@ namespace {
 
 QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, const char* style,
                           std::function<void()> action, QWidget* parent = nullptr) {
-  auto* b = new QPushButton(label, parent);
+  auto* b = new QPushButton(literalAmpersands(label), parent);
   setButtonStyle(b, style);
   b->setCursor(Qt::PointingHandCursor);
   if (icon) {

@@ -20,6 +20,7 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "main_window.h"
@@ -179,7 +180,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     EXPECT_EQ(reader.parallels[0]->id, QStringLiteral("en-web"));
     EXPECT_EQ(reader.book, kJohn);
     EXPECT_EQ(reader.chapter, 3);
-    test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-en"));
+    test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-ko"));
     // The chips over the text change a pane's version; the link toggle reaches separate panes and back.
     QToolButton* link = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) != nullptr; }))
@@ -189,7 +190,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     ASSERT_TRUE(test::waitUntil([&] { return !c.settings().flag(QStringLiteral("parallelLinked"), true); }));
     test::settle();
     ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
-    test::grabScreenshot(window, QStringLiteral("journey-john3-separate-en"));
+    test::grabScreenshot(window, QStringLiteral("journey-john3-separate-ko"));
     link->click();
     ASSERT_TRUE(test::waitUntil([&] { return c.settings().flag(QStringLiteral("parallelLinked"), false); }));
     test::settle();
@@ -272,7 +273,19 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   MainWindow window;
   HomeFrame* frame = startProgram(window);
   ASSERT_NE(frame, nullptr);
-  // The program opens on home; the rail's Bible entry goes back to reading.
+  // The program opens on home; in English its help card reads "Help & shortcuts", ampersand and all.
+  ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
+  setUiLanguage(frame->controller(), UiLang::en);
+  QPushButton* help = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* b : window.findChildren<QPushButton*>())
+      if (b->isVisible() && b->text().contains(QStringLiteral("shortcuts"))) help = b;
+    return help != nullptr;
+  }));
+  EXPECT_EQ(help->text(), QStringLiteral("Help && shortcuts")) << "a single & would be taken for a mnemonic";
+  test::grabScreenshot(window, QStringLiteral("journey-home-en"));
+  setUiLanguage(frame->controller(), UiLang::ko);
+  // The rail's Bible entry goes back to reading.
   ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
   clickRail(frame, Section::bible);
   ReaderPage* page = readerPage(frame);
@@ -290,7 +303,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   EXPECT_EQ(reader.marks.at(16).note, QStringLiteral("God so loved"));
   EXPECT_EQ(reader.flashVerse, 16);
   EXPECT_TRUE(test::waitUntil([&] { return verseVisible(shownList(page), 16); })) << "3:16 is in view again";
-  test::grabScreenshot(window, QStringLiteral("journey-restart-en"));
+  test::grabScreenshot(window, QStringLiteral("journey-restart-ko"));
 }
 
 // Through the rail's search section: "living water" lists John 4:10, which
@@ -349,7 +362,7 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
       << "John 4:10 is scrolled into view";
   test::settle();
   EXPECT_TRUE(verseVisible(shownList(page), 10));
-  test::grabScreenshot(window, QStringLiteral("journey-search-hit-en"));
+  test::grabScreenshot(window, QStringLiteral("journey-search-hit-ko"));
 
   // Back: the search screen still holds its query and its results.
   clickRail(frame, Section::search);
