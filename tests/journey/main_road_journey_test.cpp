@@ -25,7 +25,9 @@
 #include "home/section_navigation.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
+#include "modules/actions/module_actions.h"
 #include "modules/module_manager.h"
+#include "modules/ui/import_dialogs.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
@@ -165,6 +167,15 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
       return manager && manager->isVisible();
     }));
     download(manager, c, QStringLiteral("en-web"));
+    // "서버 주소" asks for the module server's address, filled with the one in use; "취소" changes nothing.
+    manager->findChild<QAbstractButton*>("module-server-address")->click();
+    ServerAddressDialog* address = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (address = window.findChild<ServerAddressDialog*>()) && address->isVisible(); }));
+    EXPECT_EQ(address->field()->text(), moduleServerAddress(c));
+    EXPECT_FALSE(address->field()->text().isEmpty());
+    test::grabScreenshot(*address, QStringLiteral("journey-server-address-ko"));
+    address->findChild<QPushButton*>("server-address-cancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<ServerAddressDialog*>() == nullptr; }));
     clickRail(frame, Section::bible);
     ReaderPage* page = readerPage(frame);
     ASSERT_NE(page, nullptr);
