@@ -418,8 +418,12 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
        }},
       {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
       {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
-      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus}), [&c] { stepBibleTextScale(c, +1); }},
+      // Ctrl++ is typed as Ctrl+Shift+= on most layouts.
+      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
+             Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
+       [&c] { stepBibleTextScale(c, +1); }},
       {keys({Qt::CTRL | Qt::Key_Minus}), [&c] { stepBibleTextScale(c, -1); }},
+      {keys({Qt::CTRL | Qt::Key_0}), [&c] { setBibleTextScale(c, 1.0); }},
       {keys({QKeyCombination(Qt::Key_F1)}), [this] { pushDestination(this, HomeDestination::help); }},
   };
 }
