@@ -18,6 +18,7 @@
 #include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
+#include "home/study_tools.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_manager_links.h"
 #include "modules/manager/modules_setup.h"
@@ -28,6 +29,8 @@
 #include "reader/ui/version_switching.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
+#include "study/study_links.h"
+#include "study/study_setup.h"
 #include "sync/sync_service.h"
 #include "userdb/backup_actions.h"
 #include "userdb/open_user_database.h"
@@ -50,6 +53,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"search", linkSearch},
       // Notes: putting verses into a note from the reader and the home cards.
       {"notes", [](AppComposition&) { setUpNotes(); }},
+      // The verse study pane beside the reader's text and on its own page.
+      {"study", linkStudy},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
@@ -63,7 +68,8 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to subsystems not built yet (notes, study, original,
+// Entries left out belong to subsystems not built yet (notes, the study pane's
+// summaries, atlas and commentary page, original,
 // the forced update, the welcome page): their screens stay hidden without them.
 void listSeams(AppComposition& app) {
   StartupServices& startup = startupServices();
@@ -125,10 +131,13 @@ void listSeams(AppComposition& app) {
   ReaderHost& host = readerHost();
   app.seam(host);
   app.need("ReaderHost.welcomePage", host.welcomePage);
+  app.need("ReaderHost.aboutPage", host.aboutPage);
+  app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
+  app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
 
   HomeUpdateLink& update = homeUpdateLink();
   app.seam(update);
@@ -138,6 +147,7 @@ void listSeams(AppComposition& app) {
   HomeCardsLink& cards = homeCardsLink();
   app.seam(cards);
   app.need("HomeCardsLink.installedCount", cards.installedCount);
+  app.need("HomeCardsLink.hasOriginalTextBible", cards.hasOriginalTextBible);
 
   HomeReaderLink& reader = homeReaderLink();
   app.seam(reader);
@@ -166,9 +176,23 @@ void listSeams(AppComposition& app) {
   app.seam(versions);
   app.need("VersionSwitchingHooks.findVersion", versions.findVersion);
 
+  StudyLinks& study = studyLinks();
+  app.seam(study);
+  app.need("StudyLinks.studyPane", study.studyPane);
+
   SearchLinks& search = searchLinks();
   app.seam(search);
   app.need("SearchLinks.searchPage", search.searchPage);
+  app.need("SearchLinks.studyTools", search.studyTools);
+
+  // The study tools' screens: only the screen-set sheet and the reader's
+  // place and original-language lookup are built; the other screens' entries
+  // stay empty and their tools hidden until those screens land.
+  StudyToolScreens& tools = studyToolScreens();
+  app.seam(tools);
+  app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
+  app.need("StudyToolScreens.comparePlace", tools.comparePlace);
+  app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
   app.seam(sections);
@@ -181,7 +205,9 @@ void listSeams(AppComposition& app) {
   auto& destinations = destinationFactories();
   app.seam(destinations);
   for (const auto& [destination, name] :
-       {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"}}) {
+       {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
+        std::pair{HomeDestination::bookPage, "destination bookPage"},
+        std::pair{HomeDestination::help, "destination help"}}) {
     app.need(name,
              [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
   }

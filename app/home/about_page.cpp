@@ -25,6 +25,7 @@
 #include "core/settings_store.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/list_row.h"
+#include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "core/versions.h"
@@ -84,10 +85,8 @@ void contactByEmail(QWidget* page) {
   appMessenger().show(localize("이메일 주소를 복사했습니다: {0}", {address}), std::chrono::milliseconds(4000));
 }
 
-void openAddress(const char* address) {
-  const auto& urls = platform::plugins().urls;
-  if (urls) urls->openUrl(QUrl(QString::fromUtf8(address)));
-}
+// Through the one gate that opens only web addresses, with its snackbar on failure.
+void openAddress(QWidget* page, const char* address) { openSiteInBrowser(page, QString::fromUtf8(address)); }
 
 }  // namespace
 
@@ -261,7 +260,7 @@ QWidget* AboutPage::build() {
   QList<QWidget*> contact;
   if (*build::inquiryPageAddress)
     contact << badgeRow("about-inquiry", white(HomeIcon::bubbles), QColor(0xFF9500), text("문의 게시판"),
-                        text("문제점·요구 사항·구독 문의 · 공개/비밀 선택"), [] { openAddress(build::inquiryPageAddress); });
+                        text("문제점·요구 사항·구독 문의 · 공개/비밀 선택"), [this] { openAddress(this, build::inquiryPageAddress); });
   // Reports are only sent to an endpoint fixed in the build.
   if (*build::errorReportUrl)
     contact << switchRow("about-error-reports", white(HomeIcon::wrench), QColor(0xFF3B30), text("익명 오류 자동 보고"),
@@ -272,7 +271,7 @@ QWidget* AboutPage::build() {
                          });
   if (*build::websiteAddress)
     contact << badgeRow("about-website", white(HomeIcon::globe), QColor(0x007AFF), localize("누리집"),
-                        QString::fromUtf8(build::websiteAddress), [] { openAddress(build::websiteAddress); });
+                        QString::fromUtf8(build::websiteAddress), [this] { openAddress(this, build::websiteAddress); });
   if (*build::contactAddress)
     contact << badgeRow("about-email", white(HomeIcon::newspaper), QColor(0x5856D6), localize("이메일 문의"),
                         QString::fromUtf8(build::contactAddress), [this] { contactByEmail(this); });

@@ -1,5 +1,6 @@
 #include "modules/module_install.h"
 #include "home/home_cards.h"
+#include "home/study_tools.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -65,7 +66,8 @@ namespace {
 
 QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, const char* style,
                           std::function<void()> action, QWidget* parent = nullptr) {
-  auto* b = new QPushButton(literalAmpersands(label), parent);
+  // A button reads "&" as a mnemonic mark; labels such as "Help & shortcuts" mean the sign.
+  auto* b = new QPushButton(QString(label).replace(QLatin1Char('&'), QStringLiteral("&&")), parent);
   setButtonStyle(b, style);
   b->setCursor(Qt::PointingHandCursor);
   if (icon) {
@@ -449,20 +451,8 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
 }
 
 QWidget* makeStudyToolsCard(AppController& controller) {
-  (void)controller;
-  auto* body = new QWidget;
-  auto* flow = new FlowLayout(body, 8, 8);
-  const std::pair<const char*, HomeDestination> tools[] = {
-      {"주석", HomeDestination::commentary},          {"책갈피·메모", HomeDestination::bookmarks},
-      {"인물·지명·연표·지도", HomeDestination::atlas}, {"주제 성구 사전", HomeDestination::topicalIndex},
-      {"원어 사전", HomeDestination::originalLexicon}, {"원어 문법 검색", HomeDestination::grammarSearch},
-  };
-  for (const auto& [label, destination] : tools) {
-    auto* chip = new Chip(localize(label), false, body);
-    const HomeDestination d = destination;
-    QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([chip, d] { pushDestination(chip, d); }));
-    flow->addWidget(chip);
-  }
+  // The one list of study tools, with what is installed now.
+  auto* body = new StudyToolLinks(controller);
   return new HomeCard(cardIcon(HomeIcon::wrench), localize("공부 도구"), body,
                       {actionButton(localize("도움말·단축키"), std::nullopt, "text",
                                     [body] { pushDestination(body, HomeDestination::help); })});

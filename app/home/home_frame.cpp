@@ -159,27 +159,31 @@ void stepBibleTextScale(AppController& controller, int step) {
 
 ShortcutScope::ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts) : QObject(shell), shell_(shell) {
   for (FrameShortcut& shortcut : shortcuts) {
-    auto* action = new QAction(shell);
+    // The frame stays visible under pushed pages; the shell does not.
+    QWidget* owner = shortcut.overPages && shell->parentWidget() ? shell->parentWidget() : shell;
+    // Owned by the scope: the frame's and the shell's children go in no fixed order.
+    auto* action = new QAction(this);
     action->setShortcuts(shortcut.keys);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setAutoRepeat(false);
-    connect(action, &QAction::triggered, this, guarded([this, run = std::move(shortcut.action)] {
-              if (active()) run();
+    const bool overPages = shortcut.overPages;
+    connect(action, &QAction::triggered, this, guarded([this, overPages, run = std::move(shortcut.action)] {
+              if (active(overPages)) run();
             }));
-    shell->addAction(action);
+    owner->addAction(action);
     actions_.append(action);
   }
 }
 
 ShortcutScope::~ShortcutScope() {
-  for (QAction* action : actions_) {
-    if (shell_) shell_->removeAction(action);
-    delete action;
-  }
+  // A deleted action leaves the widgets it was added to.
+  qDeleteAll(actions_);
 }
 
-bool ShortcutScope::active() const {
-  if (!shell_ || !shell_->isVisible()) return false;
+bool ShortcutScope::active(bool overPages) const {
+  if (!shell_) return false;
+  const QWidget* visible = overPages && shell_->parentWidget() ? shell_->parentWidget() : shell_.data();
+  if (!visible->isVisible()) return false;
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) return false;
   for (auto* sheet : shell_->window()->findChildren<BottomSheet*>()) {
     if (sheet->isVisible()) return false;
@@ -401,7 +405,7 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
          setSection(c, Section::bible);
          spawn(showGoToPanel(this, c));
        }},
-      {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }},
+      {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }, true},
       {keys({Qt::ALT | Qt::Key_Left}),
        [&c, &link, position] {
          const auto [book, chapter] = position();
@@ -418,7 +422,7 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
        }},
       {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
       {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
-      // Ctrl++ is typed as Ctrl+Shift+= on most layouts.
+      // "Ctrl + +" as the help page writes it: on most layouts "+" is Shift with "=".
       {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
              Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
        [&c] { stepBibleTextScale(c, +1); }},

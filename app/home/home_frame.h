@@ -69,16 +69,19 @@ void stepBibleTextScale(AppController& controller, int step);
 struct FrameShortcut {
   QList<QKeySequence> keys;
   std::function<void()> action;
+  // Also over pushed pages (a new note can be started from any page).
+  bool overPages = false;
 };
 
 // The frame's shortcuts as window actions on the section shell: they do not
-// fire while a pushed page hides the shell or a dialog or popup is active,
-// and a visible sheet over the window swallows them; repeats are ignored.
+// fire while a pushed page hides the shell (unless they go over pages: those
+// sit on the frame) or a dialog or popup is active, and a visible sheet over
+// the window swallows them; repeats are ignored.
 class ShortcutScope : public QObject {
  public:
   ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcuts);
   ~ShortcutScope() override;
-  bool active() const;
+  bool active(bool overPages = false) const;
   const QList<QAction*>& actions() const { return actions_; }
 
  private:

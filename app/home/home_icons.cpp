@@ -274,6 +274,38 @@ void draw(QPainter& p, HomeIcon icon, bool filled, const QColor& color) {
       p.drawLine(QPointF(5.5, 15.8), QPointF(5.3, 19.5));
       p.drawLine(QPointF(5.5, 15.8), QPointF(9, 16));
       break;
+    case HomeIcon::speaker: {
+      QPainterPath body(QPointF(4, 10));
+      body.lineTo(8, 10);
+      body.lineTo(13, 6);
+      body.lineTo(13, 18);
+      body.lineTo(8, 14);
+      body.lineTo(4, 14);
+      body.closeSubpath();
+      shape(body, filled);
+      p.drawArc(QRectF(11, 8.5, 6, 7), -60 * 16, 120 * 16);
+      p.drawArc(QRectF(10, 5.5, 10, 13), -60 * 16, 120 * 16);
+      break;
+    }
+    case HomeIcon::headphones:
+      p.drawArc(QRectF(5, 5, 14, 14), 0, 180 * 16);
+      p.drawLine(QPointF(5, 12), QPointF(5, 16));
+      p.drawLine(QPointF(19, 12), QPointF(19, 16));
+      shape([] {
+        QPainterPath ear;
+        ear.addRoundedRect(QRectF(4, 13, 4, 6.5), 1.5, 1.5);
+        ear.addRoundedRect(QRectF(16, 13, 4, 6.5), 1.5, 1.5);
+        return ear;
+      }(), filled);
+      break;
+    case HomeIcon::swapArrows:
+      p.drawLine(QPointF(5, 8.5), QPointF(19, 8.5));
+      p.drawLine(QPointF(15.5, 5), QPointF(19, 8.5));
+      p.drawLine(QPointF(15.5, 12), QPointF(19, 8.5));
+      p.drawLine(QPointF(19, 15.5), QPointF(5, 15.5));
+      p.drawLine(QPointF(8.5, 12), QPointF(5, 15.5));
+      p.drawLine(QPointF(8.5, 19), QPointF(5, 15.5));
+      break;
     case HomeIcon::downloadCircle:
       shape(circle(12, 12, 9), filled);
       inner(line({12, 7}, {12, 16}));

@@ -11,7 +11,7 @@ enum class HomeIcon {
   house, book, magnifier, searchDocument, document, pencilSquare, calendar, folder, heart, abc, bubbles,
   bookCircle, grid, question, gear, bookmark, people, tag, globe, sun, playCircle, clock, newspaper, wrench,
   compass, copy, append, plus, arrowCircle, refresh, downloadCircle, closeCircle, hand, cursor, textSize,
-  syncArrows,
+  syncArrows, speaker, headphones, swapArrows,
 };
 
 QPixmap homeIconPixmap(HomeIcon icon, bool filled, const QColor& color, int size, qreal dpr = 2.0);

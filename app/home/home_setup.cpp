@@ -12,6 +12,7 @@
 #include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/settings_links.h"
+#include "home/study_tools.h"
 #include "modules/actions/module_actions.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -60,6 +61,7 @@ void linkHome(AppComposition&) {
   linkHomeToModules();
   linkModuleScreens();
   linkSettingsPages();
+  linkStudyTools();
 }
 
 }  // namespace tarvene

@@ -5,14 +5,17 @@
 #include "home/settings_links.h"
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/ui/page_stack.h"
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/screen_sets_sheet.h"
 #include "home/settings_page.h"
 #include "home/welcome_page.h"
 #include "modules/manager/module_manager_page.h"
 #include "reader/ui/display_settings.h"
+#include "reader/data/screen_sets.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/backup_actions.h"
 
@@ -41,7 +44,11 @@ SettingsPageLinks settingsPageLinks() {
       pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
     });
   };
-  // The help page is not part of this build: its row stays out.
+  links.openScreenSets = [](QWidget* context) {
+    if (auto c = sharedController(context)) spawn(showScreenSetsSheet(context, *c));
+  };
+  links.screenSetCount = [](AppController& c) { return static_cast<int>(savedScreenSets(c).size()); };
+  links.openHelp = [](QWidget* context) { pushDestination(context, HomeDestination::help); };
   return links;
 }
 

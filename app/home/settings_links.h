@@ -17,6 +17,9 @@ struct SettingsPageLinks {
   std::function<void(QWidget* context)> openModuleManager;
   // The reader's sheet of text size, colours and stickies; empty leaves its row out.
   std::function<void(QWidget* context)> openDisplaySettings;
+  // The screen-set sheet and the number of saved sets; empty leaves its row out.
+  std::function<void(QWidget* context)> openScreenSets;
+  std::function<int(AppController&)> screenSetCount;
   // The help page; empty leaves the help section out.
   std::function<void(QWidget* context)> openHelp;
 };

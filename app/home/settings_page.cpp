@@ -191,6 +191,13 @@ QWidget* SettingsPage::build() {
                                            paletteLabel(darkPalette(c))),
                         [this] { links_.openDisplaySettings(this); });
   }
+  if (links_.openScreenSets) {
+    const int sets = links_.screenSetCount ? links_.screenSetCount(controller_) : 0;
+    display << badgeRow("settings-screen-sets", white(HomeIcon::grid), QColor(0x007AFF), localize("화면 묶음"),
+                        sets == 0 ? localize("자주 쓰는 화면을 저장해 두고 한 번에 바꿉니다")
+                                  : localize("{0}개 저장됨", {QString::number(sets)}),
+                        [this] { links_.openScreenSets(this); });
+  }
   display << switchRow("settings-show-guide", white(HomeIcon::compass), QColor(0x34C759),
                        localize("넓은 화면에서 본문 안내 보이기"), {}, settings.flag(kShowGuide, true), [&c](bool on) {
                          c.settings().setBool(kShowGuide, on);

@@ -6,6 +6,7 @@
 
 #include "core/app_controller.h"
 #include "notes/note_links.h"
+#include "notes/ui/note_editor_page.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader/ui/reader_host.h"
@@ -53,11 +54,7 @@ QString formatNoteDateTime(const QDateTime& time) {
 }
 
 QCoro::Task<> openNoteEditor(QWidget* context, AppController& controller, Note note) {
-  QWidget* content = nullptr;
-  if (const auto& editor = noteLinks().noteEditorPage) content = editor(controller, note);
-  // Until the editor is part of the build the note opens on a page of its title.
-  if (!content) content = placeholderScreen(noteDisplayTitle(note));
-  QPointer<QWidget> page = openPage(context, content);
+  QPointer<QWidget> page = openPage(context, new NoteEditorPage(controller, std::move(note)));
   if (!page) co_return;
   // A queued wait on the page itself would be dropped with it: a watcher that
   // outlives the page hears that it has gone.

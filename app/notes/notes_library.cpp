@@ -2,6 +2,7 @@
 
 #include "core/error_hooks.h"
 #include "notes/note_links.h"
+#include "notes/ui/note_editor_page.h"
 #include "notes/verses_into_notes.h"
 
 namespace tarvene {
@@ -9,6 +10,9 @@ namespace tarvene {
 void setUpNotes() {
   noteLinks().appendToChosenNote = [](QWidget* context, AppController& controller, const QString& passage) {
     spawn(appendToChosenNote(context, controller, passage));
+  };
+  noteLinks().noteEditorPage = [](AppController& controller, const Note& note) -> QWidget* {
+    return new NoteEditorPage(controller, note);
   };
 }
 

@@ -24,6 +24,8 @@ struct OriginalLinks {
       crossReferencesForVerse;
   // An original-language Bible with word data holds the book.
   std::function<bool(AppController&, int book)> hasOriginalTextBible;
+  // The study pane's row of the verse's original words, one button per word.
+  std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordButtons;
   // The word sheet of one verse, a full page.
   std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordSheet;
 };

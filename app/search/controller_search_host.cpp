@@ -16,6 +16,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "search/search_host.h"
+#include "search/search_links.h"
 #include "search/search_version.h"
 #include "search/topical_index.h"
 #include "speech/speech_controller.h"
@@ -122,6 +123,12 @@ class ControllerSearchHost final : public SearchHost {
   }
 
   QString languageName(const QString& code) override { return languageDisplayName(code); }
+
+  std::vector<StudyTool> studyTools() override {
+    const auto& tools = searchLinks().studyTools;
+    if (!controller_ || !tools) return {};
+    return tools(*controller_);
+  }
 
   void printTable(QWidget* context, const PrintTableRequest& table) override {
     PrintTable page{table.headers, table.rows, table.description, table.title, table.footer};

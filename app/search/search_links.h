@@ -5,10 +5,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 namespace tarvene {
 
 class AppController;
+struct StudyTool;  // search_host.h
 
 struct SearchLinks {
   // An installed topical index could be opened.
@@ -18,6 +20,8 @@ struct SearchLinks {
   // Full pages: word and reference search, and the topical index.
   std::function<QWidget*(AppController&, const QString& query)> searchPage;
   std::function<QWidget*(AppController&, const QString& query)> topicalIndexPage;
+  // The study tools in their order (the start panel shows the first six); filled by the home screens.
+  std::function<std::vector<StudyTool>(AppController&)> studyTools;
 };
 
 inline SearchLinks& searchLinks() {

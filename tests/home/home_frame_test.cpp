@@ -147,6 +147,16 @@ TEST_F(HomeFrameTest, PushedPagesCoverTheShortcuts) {
   EXPECT_EQ(frame->pushedCount(), 0);
 }
 
+TEST_F(HomeFrameTest, CtrlNStartsANoteOverPushedPagesToo) {
+  auto frame = makeFrame(1200);
+  press(*frame, Qt::Key_N, Qt::ControlModifier);
+  ASSERT_EQ(frame->pushedCount(), 1);
+  press(*frame, Qt::Key_F1);
+  EXPECT_EQ(frame->pushedCount(), 1) << "other shortcuts stay covered";
+  press(*frame, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(frame->pushedCount(), 2);
+}
+
 TEST_F(HomeFrameTest, AltLeftStepsBackAcrossBooks) {
   reader->chapters = {{1, 50}, {2, 40}};
   auto frame = makeFrame(1200);
@@ -203,7 +213,10 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
     press(*frame, c.key, Qt::ControlModifier | c.extra);
     EXPECT_DOUBLE_EQ(bibleTextScale(*controller), c.expected);
     EXPECT_EQ(notifications, before + 1) << "written and notified even at the ends";
-  }
+  }  // Ctrl with the "+" that Shift gives on the main keyboard, as the help page lists it.
+  controller->settings().setDouble("fontScale", 1.0);
+  press(*frame, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_DOUBLE_EQ(bibleTextScale(*controller), 1.15);
 }
 
 TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {

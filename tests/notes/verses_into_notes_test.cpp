@@ -15,6 +15,8 @@
 #include "notes/note_embeds.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
+#include "notes/ui/note_body_edit.h"
+#include "notes/ui/note_editor_page.h"
 #include "notes/verses_into_notes.h"
 #include "notes_fixture.h"
 
@@ -107,12 +109,11 @@ TEST_F(VersesIntoNotesTest, SidePanelTextJoinsRunsWithABlank) {
 }
 
 TEST_F(VersesIntoNotesTest, InsertIntoANewNoteStoresItAndOpensTheEditor) {
-  std::vector<Note> opened;
-  noteLinks().noteEditorPage = [&opened](AppController&, const Note& n) -> QWidget* {
-    opened.push_back(n);
-    auto* page = new QWidget;
-    page->setObjectName("note-editor");
-    return page;
+  // Without a frame the editor opens as a window of its own.
+  auto editorPage = [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* editor = qobject_cast<NoteEditorPage*>(w)) return editor;
+    return static_cast<NoteEditorPage*>(nullptr);
   };
   QWidget screen;
   screen.resize(800, 600);
@@ -124,18 +125,18 @@ TEST_F(VersesIntoNotesTest, InsertIntoANewNoteStoresItAndOpensTheEditor) {
   ListRow* fresh = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (fresh = screen.findChild<ListRow*>("note-picker-new")) != nullptr; }));
   QTest::mouseClick(fresh, Qt::LeftButton, {}, fresh->rect().center());
-  ASSERT_TRUE(test::waitUntil([&] { return !opened.empty(); }));
+  ASSERT_TRUE(test::waitUntil([&] { return editorPage() != nullptr; }));
+  const Note opened = editorPage()->note();
 
-  const auto stored = db().findNoteByUid(opened[0].uid);
+  const auto stored = db().findNoteByUid(opened.uid);
   ASSERT_TRUE(stored);
-  EXPECT_TRUE(opened[0].id);
+  EXPECT_TRUE(opened.id);
+  EXPECT_EQ(editorPage()->body()->toPlainText().trimmed(), passage);
   EXPECT_EQ(stored->body, passage + "\n");
   EXPECT_EQ(db().noteRefsOf(stored->uid), (std::vector<NoteLink>{{19, 23, 1, 1}}));
   EXPECT_FALSE(flow.isReady());  // waits for the editor
 
-  QWidget* page = nullptr;
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->objectName() == "note-editor") page = w;
+  QWidget* page = editorPage();
   ASSERT_TRUE(page);
   delete page;
   ASSERT_TRUE(test::waitUntil([&] { return flow.isReady(); }));

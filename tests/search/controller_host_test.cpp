@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QFile>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QToolButton>
 
 #include "core/app_controller.h"
 #include "core/settings_store.h"
@@ -28,6 +32,7 @@
 #include "search_fixture.h"
 #include "search_page_driver.h"
 #include "support/bundled_library.h"
+#include "support/fake_plugins.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -178,6 +183,49 @@ TEST_F(ControllerHostTest, AHitOfABibleRemovedMeanwhileKeepsTheReadersVersion) {
   EXPECT_EQ(reader().currentVersion->id, QStringLiteral("en-kjv"));
   EXPECT_EQ(std::tuple(reader().book, reader().chapter), std::tuple(19, 23));
   EXPECT_EQ(reader().targetVerse, 1);
+}
+
+// The print button serves the result table on the loopback address and hands
+// the browser that address; the page is fetched as the browser receives it and
+// kept beside the screenshots. With TARVENE_PRINT_BROWSER naming a headless
+// browser (Debian's chromium), the served page is also rendered to a PNG.
+TEST_F(ControllerHostTest, PrintButtonServesTheResultToTheBrowser) {
+  UiLanguage ui(UiLang::ko);
+  reloadBookList(*controller);
+  const test::FakePlugins plugins = test::installFakePlugins();
+  auto page = makePage();
+  type(*page, QStringLiteral("\"only begotten\""));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  page->findChild<QToolButton*>("searchPrintButton")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !plugins.urls->opened.isEmpty(); }));
+  const QUrl address = plugins.urls->opened.front();
+  EXPECT_EQ(address.host(), QStringLiteral("127.0.0.1"));
+
+  QNetworkReply* reply = http.get(QNetworkRequest(address));
+  ASSERT_TRUE(test::waitUntil([&] { return reply->isFinished(); }));
+  EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_TRUE(reply->rawHeader("Content-Security-Policy").contains("default-src 'none'"));
+  const QByteArray html = reply->readAll();
+  reply->deleteLater();
+  EXPECT_TRUE(html.contains("John 3:16") || html.contains(QString::fromUtf8("요한복음 3:16").toUtf8()));
+  EXPECT_TRUE(html.contains("only begotten"));
+  const QString dir = test::buildDir() + QStringLiteral("/screenshots");
+  QDir().mkpath(dir);
+  test::writeFile(dir + QStringLiteral("/print_search_result.html"), html);
+
+  const QString browser = qEnvironmentVariable("TARVENE_PRINT_BROWSER");
+  if (browser.isEmpty()) return;
+  QTemporaryDir profile;
+  QProcess chromium;
+  chromium.start(browser, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                           "--disable-component-update", "--disable-sync", "--no-first-run",
+                           "--user-data-dir=" + profile.path(), "--screenshot=" + dir + "/print_search_result.png",
+                           "--window-size=1100,1400", address.toString()});
+  // The event loop keeps running meanwhile, so the print server answers the browser.
+  ASSERT_TRUE(test::waitUntil([&] { return chromium.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(chromium.exitCode(), 0) << chromium.readAllStandardError().toStdString();
+  EXPECT_TRUE(QFile::exists(dir + "/print_search_result.png"));
 }
 
 }  // namespace

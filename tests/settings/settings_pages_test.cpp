@@ -168,6 +168,25 @@ TEST_F(SettingsPagesTest, SettingsPageRowsFollowTheStateAndLeaveOutWhatIsNotBuil
   EXPECT_NE(child(bare, "settings-bible-fonts"), nullptr);
 }
 
+TEST_F(SettingsPagesTest, ScreenSetAndHelpRowsOpenTheirScreens) {
+  int sets = 0;
+  QStringList opened;
+  SettingsPageLinks links;
+  links.openScreenSets = [&opened](QWidget*) { opened << "sets"; };
+  links.screenSetCount = [&sets](AppController&) { return sets; };
+  links.openHelp = [&opened](QWidget*) { opened << "help"; };
+  {
+    SettingsPage page(*controller, links);
+    EXPECT_EQ(subtitle(page, "settings-screen-sets"), QString::fromUtf8("자주 쓰는 화면을 저장해 두고 한 번에 바꿉니다"));
+    emit child<ListRow>(page, "settings-screen-sets")->clicked();
+    emit child<ListRow>(page, "settings-help")->clicked();
+  }
+  sets = 2;
+  SettingsPage page(*controller, links);
+  EXPECT_EQ(subtitle(page, "settings-screen-sets"), QString::fromUtf8("2개 저장됨"));
+  EXPECT_EQ(opened, (QStringList{"sets", "help"}));
+}
+
 TEST_F(SettingsPagesTest, AutoUpdateSwitchCancelsTheHourlyCheckAndRearmsIt) {
   SettingsPage page(*controller, {});
   controller->updateCheckTimer = controller->clock().periodic(std::chrono::hours(1), [] {});

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QPainterPath>
 #include <QVBoxLayout>
 
@@ -89,6 +90,14 @@ QCoro::Task<bool> BottomSheet::waitClosed(QPointer<BottomSheet> sheet) {
 
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
+  // Content that grows or shrinks (a sheet that rebuilds its rows) re-sizes the panel.
+  if (watched == panel_ && event->type() == QEvent::LayoutRequest && !dragging_) {
+    const bool handled = QWidget::eventFilter(watched, event);
+    QTimer::singleShot(0, this, [self = QPointer<BottomSheet>(this)] {
+      if (self) self->place();
+    });
+    return handled;
+  }
   if (watched == panel_ && options_.draggable) {
     switch (event->type()) {
       case QEvent::MouseButtonPress: {

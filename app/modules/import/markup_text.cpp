@@ -76,6 +76,10 @@ QString decodeXmlEntities(const QString& text) {
 }
 
 QString replaceTags(const QString& text, const QString& replacement) {
+  return replaceTags(text, [&replacement](QStringView) { return replacement; });
+}
+
+QString replaceTags(const QString& text, const std::function<QString(QStringView tag)>& replacement) {
   QString out;
   out.reserve(text.size());
   qsizetype pos = 0;
@@ -85,7 +89,7 @@ QString replaceTags(const QString& text, const QString& replacement) {
     const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
     if (close < 0) break;  // no later tag can close either
     out += QStringView(text).mid(pos, open - pos);
-    out += replacement;
+    out += replacement(QStringView(text).mid(open, close + 1 - open));
     pos = close + 1;
   }
   out += QStringView(text).mid(pos);

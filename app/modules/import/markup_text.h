@@ -21,6 +21,8 @@ QString decodeXmlEntities(const QString& text);
 
 // Replaces every tag ("<", anything but ">", then ">") by `replacement`.
 QString replaceTags(const QString& text, const QString& replacement);
+// The same, with the replacement chosen per tag (the tag is given with its brackets).
+QString replaceTags(const QString& text, const std::function<QString(QStringView tag)>& replacement);
 
 // Replaces every match of `re` by what `fn` makes of it.
 QString replaceMatches(const QString& text, const QRegularExpression& re,

@@ -181,20 +181,8 @@ QHash<QString, QString> parseXmlAttributes(const QString& text) {
 }
 
 QString cleanOsisText(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    const qsizetype open = text.indexOf(QLatin1Char('<'), pos);
-    if (open < 0) break;
-    const qsizetype close = text.indexOf(QLatin1Char('>'), open + 1);
-    if (close < 0) break;  // no later tag can close either
-    out += QStringView(text).mid(pos, open - pos);
-    if (breaksText(QStringView(text).mid(open, close - open))) out += QLatin1Char(' ');
-    pos = close + 1;
-  }
-  out += QStringView(text).mid(pos);
-  return decodeXmlEntities(out);
+  return decodeXmlEntities(
+      replaceTags(text, [](QStringView tag) { return breaksText(tag) ? QStringLiteral(" ") : QString(); }));
 }
 
 }  // namespace tarvene::bibleimport

@@ -59,10 +59,10 @@ PageTextStyles bookPageTextStyles(AppController& controller, const PageGeometry&
 }
 
 std::optional<std::pair<int, int>> neighbourChapter(const std::vector<BookInfo>& books, int book, int chapter,
-                                                    PageTurn direction) {
+                                                    ChapterStep direction) {
   const auto it = std::find_if(books.begin(), books.end(), [&](const BookInfo& b) { return b.id == book; });
   if (it == books.end()) return std::nullopt;
-  if (direction == PageTurn::next) {
+  if (direction == ChapterStep::next) {
     if (chapter < it->chapters) return std::pair{book, chapter + 1};
     if (std::next(it) != books.end()) return std::pair{std::next(it)->id, 1};
     return std::nullopt;
@@ -102,7 +102,7 @@ ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cac
   return chapter;
 }
 
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, PageTurn direction,
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, ChapterStep direction,
                                                   const PageGeometry& geometry, const PageTextStyles& styles) {
   ReaderState& state = controller.state<ReaderState>();
   const auto next = neighbourChapter(state.books, state.book, state.chapter, direction);

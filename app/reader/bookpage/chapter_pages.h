@@ -63,15 +63,15 @@ QString bookNameOf(AppController& controller, int book);
 // and the stored text scale.
 PageTextStyles bookPageTextStyles(AppController& controller, const PageGeometry& geometry, bool dark);
 
-enum class PageTurn { previous, next };
+enum class ChapterStep { previous, next };
 // The chapter before or after, in book-list order; none at either end or for
 // a book missing from the list.
 std::optional<std::pair<int, int>> neighbourChapter(const std::vector<BookInfo>& books, int book, int chapter,
-                                                    PageTurn direction);
+                                                    ChapterStep direction);
 
 ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cache, const PageGeometry& geometry,
                                  const PageTextStyles& styles);
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, PageTurn direction,
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, ChapterStep direction,
                                                   const PageGeometry& geometry, const PageTextStyles& styles);
 
 }  // namespace tarvene

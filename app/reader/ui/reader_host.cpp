@@ -27,6 +27,19 @@ void closePage(QWidget* widget) {
   if (widget->window()->property("readerPageWindow").toBool()) widget->window()->close();
 }
 
+void closeToFirstPage(QWidget* context) {
+  if (pageStackOf(context)) {
+    popToFirstPage(context);
+    return;
+  }
+  // Without a frame every page is a window of its own over the reader's.
+  for (QWidget* w = context ? context->window() : nullptr; w && w->property("readerPageWindow").toBool();) {
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    w->close();
+    w = owner;
+  }
+}
+
 int readerWidth(const QWidget* context) {
   return pageAreaWidth(context);
 }

@@ -17,6 +17,10 @@ struct ReaderHost {
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
   // The first-run page shown in the reader's place while no Bible is open.
   std::function<QWidget*(AppController&)> welcomePage;
+  // The About page and its title, which the home screens own; the more-menu
+  // leaves its entry out without them.
+  std::function<QWidget*(AppController&)> aboutPage;
+  std::function<QString()> aboutPageTitle;
 };
 ReaderHost& readerHost();
 
@@ -25,6 +29,8 @@ ReaderHost& readerHost();
 QWidget* openPage(QWidget* context, QWidget* content);
 // Closes the page that holds `widget` (a pushed page or its own window).
 void closePage(QWidget* widget);
+// Closes every page above the section's own, so that the frame shows the reader.
+void closeToFirstPage(QWidget* context);
 // The window width in logical pixels that the reader's thresholds test.
 int readerWidth(const QWidget* context);
 

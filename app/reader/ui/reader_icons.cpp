@@ -178,6 +178,86 @@ void draw(QPainter& p, ReaderIcon icon, const QColor& c) {
       p.drawPolyline(QPolygonF({QPointF(9, 6.5), QPointF(9, 3.5), QPointF(15, 3.5), QPointF(15, 6.5)}));
       p.drawPolyline(QPolygonF({QPointF(6, 6.5), QPointF(7, 20.5), QPointF(17, 20.5), QPointF(18, 6.5)}));
       break;
+    case ReaderIcon::hand: {
+      // A raised open hand: four fingers, the thumb, the palm.
+      QPainterPath path;
+      path.moveTo(7, 13);
+      path.lineTo(7, 6.5);
+      path.moveTo(10, 11.5);
+      path.lineTo(10, 4);
+      path.moveTo(13, 11.5);
+      path.lineTo(13, 4.5);
+      path.moveTo(16, 12);
+      path.lineTo(16, 6.5);
+      p.drawPath(path);
+      QPainterPath palm;
+      palm.moveTo(7, 12);
+      palm.lineTo(7, 15.5);
+      palm.cubicTo(7, 19, 9.5, 21, 12.5, 21);
+      palm.cubicTo(16, 21, 18.5, 18.5, 19, 15.5);
+      palm.lineTo(20, 11.5);
+      palm.cubicTo(20.3, 10.3, 18.8, 9.6, 18, 10.6);
+      palm.lineTo(16, 13.5);
+      palm.moveTo(16, 12);
+      palm.lineTo(16, 15);
+      p.drawPath(palm);
+      break;
+    }
+    case ReaderIcon::pencilFilled:
+      fill();
+      p.drawPolygon(QPolygonF({QPointF(4, 20), QPointF(5, 15.5), QPointF(16, 4.5), QPointF(19.5, 8), QPointF(8.5, 19)}));
+      break;
+    case ReaderIcon::sparkles: {
+      fill();
+      const auto star = [&](QPointF c, double r) {
+        const double k = r * 0.28;
+        p.drawPolygon(QPolygonF({c + QPointF(0, -r), c + QPointF(k, -k), c + QPointF(r, 0), c + QPointF(k, k),
+                                 c + QPointF(0, r), c + QPointF(-k, k), c + QPointF(-r, 0), c + QPointF(-k, -k)}));
+      };
+      star(QPointF(10, 13), 7);
+      star(QPointF(18, 6), 3.5);
+      star(QPointF(18.5, 18), 2.5);
+      break;
+    }
+    case ReaderIcon::undo: {
+      // An anticlockwise u-turn: the arrow head at the left end.
+      QPainterPath path;
+      path.moveTo(19, 19);
+      path.lineTo(19, 12);
+      path.cubicTo(19, 8.5, 16.5, 6.5, 13, 6.5);
+      path.lineTo(5.5, 6.5);
+      p.drawPath(path);
+      p.drawPolyline(QPolygonF({QPointF(9, 3), QPointF(5.5, 6.5), QPointF(9, 10)}));
+      break;
+    }
+    case ReaderIcon::textSize:
+      // A large and a small letter T.
+      p.drawLine(QPointF(3, 5), QPointF(14, 5));
+      p.drawLine(QPointF(8.5, 5), QPointF(8.5, 19));
+      p.drawLine(QPointF(13, 11), QPointF(21, 11));
+      p.drawLine(QPointF(17, 11), QPointF(17, 19));
+      break;
+    case ReaderIcon::letterSizes:
+      p.drawPolyline(QPolygonF({QPointF(2.5, 19), QPointF(8, 5), QPointF(13.5, 19)}));
+      p.drawLine(QPointF(4.7, 14), QPointF(11.3, 14));
+      p.drawPolyline(QPolygonF({QPointF(14, 19), QPointF(17.5, 10), QPointF(21, 19)}));
+      p.drawLine(QPointF(15.2, 16), QPointF(19.8, 16));
+      break;
+    case ReaderIcon::stackedSquares:
+      p.drawRoundedRect(QRectF(8, 3, 13, 13), 2, 2);
+      p.drawPolyline(QPolygonF({QPointF(5.5, 6.5), QPointF(5.5, 18.5), QPointF(17.5, 18.5)}));
+      p.drawPolyline(QPolygonF({QPointF(3, 9), QPointF(3, 21), QPointF(15, 21)}));
+      break;
+    case ReaderIcon::info:
+      p.drawEllipse(QPointF(12, 12), 9, 9);
+      p.drawLine(QPointF(12, 11), QPointF(12, 17));
+      fill();
+      p.drawEllipse(QPointF(12, 7.5), 0.9, 0.9);
+      break;
+    case ReaderIcon::tag:
+      p.drawPolygon(QPolygonF({QPointF(3, 3), QPointF(12, 3), QPointF(21, 12), QPointF(12, 21), QPointF(3, 12)}));
+      p.drawEllipse(QPointF(8, 8), 1.5, 1.5);
+      break;
   }
 }
 

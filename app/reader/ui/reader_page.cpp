@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/versions.h"
+#include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
@@ -29,6 +31,7 @@
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
 #include "reader/ui/reader_layout.h"
+#include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/reader_text_hooks.h"
@@ -151,6 +154,7 @@ const VerseRow* ReaderPage::rowOf(int verse) const {
 
 ReaderPage::~ReaderPage() {
   if (textArea_ && !textArea_->parent()) delete textArea_.data();
+  if (studyPane_ && !studyPane_->parent()) delete studyPane_.data();
 }
 
 void ReaderPage::scheduleRebuild() {
@@ -204,11 +208,14 @@ void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
   if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
+  menuBadges_.updatableModules = updatableModuleCount(c);
+  menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
     if (textArea_) textArea_->setParent(nullptr);
+    if (studyPane_) studyPane_->setParent(nullptr);
     // So does the welcome page, which keeps a running download's state.
     if (welcomePage_) welcomePage_->setParent(nullptr);
     delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
@@ -358,10 +365,11 @@ QWidget* ReaderPage::buildAppBar() {
         }
         b->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(b);
-        QAction* stickies = menu->addAction(localize("포스트잇 모아 보기"));
-        stickies->setObjectName(QStringLiteral("menu-stickies"));
-        connect(stickies, &QAction::triggered, this, guarded([this] {
-                  openPage(this, new StickiesPage(*controller_));
+        menu->setObjectName(QStringLiteral("reader-more-menu"));
+        // Made anew at each opening; the badges are those of this rebuild.
+        const ReaderMenuBadges badges = menuBadges_;
+        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu, badges] {
+                  populateReaderMoreMenu(menu, this, controller_, badges);
                 }));
         b->setMenu(menu);
         break;
@@ -375,7 +383,12 @@ QWidget* ReaderPage::buildAppBar() {
 QWidget* ReaderPage::buildBody(int width) {
   AppController& c = *controller_;
   const bool pane = studyPaneShownAt(width, showGuideSetting(c));
-  if (!pane) return textArea();
+  if (pane && !studyPane_) studyPane_ = makeStudyPane(c, {});
+  if (!pane || !studyPane_) {
+    // The side column is gone: so is its pane with the module handle it holds.
+    delete studyPane_.data();
+    return textArea();
+  }
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
@@ -386,10 +399,11 @@ QWidget* ReaderPage::buildBody(int width) {
   divider->setProperty("role", QStringLiteral("divider"));
   divider->setFixedWidth(1);
   row->addWidget(divider);
-  QWidget* study = makeStudyPane(c, [&c] { setShowGuide(c, false); });
+  QWidget* study = studyPane_;
   study->setParent(body);
   study->setFixedWidth(kReaderStudyPaneWidth);
   row->addWidget(study);
+  study->show();  // reparented from the last build, which hid it
   return body;
 }
 

@@ -5,6 +5,8 @@
 // of the controller rebuilds it from the controller and the settings.
 #include <QPointer>
 #include <QWidget>
+
+#include "reader/ui/reader_more_menu.h"
 #include <memory>
 
 #include "reader/ui/reader_text_area.h"
@@ -36,6 +38,8 @@ class ReaderPage : public QWidget {
   QWidget* bottomBar() const { return bottomBar_; }
   bool showsWelcome() const { return welcome_; }
   ReaderTextArea* currentTextArea() const { return textArea_; }
+  // The study pane beside the text while the window is wide enough.
+  QWidget* studyPane() const { return studyPane_; }
   // Back as the page receives it (Escape, the back key or the mouse's back button).
   bool handleBack();
 
@@ -56,10 +60,14 @@ class ReaderPage : public QWidget {
   const VerseRow* rowOf(int verse) const;
 
   std::shared_ptr<AppController> controller_;
+  ReaderMenuBadges menuBadges_;
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> appBar_, body_, bottomBar_, content_;
   QPointer<QWidget> watchedWindow_;
   QPointer<ReaderTextArea> textArea_;
+  // Kept across rebuilds like the text area (its verse, expanded lists and
+  // commentary cache too); deleted when the side column goes.
+  QPointer<QWidget> studyPane_;
   QPointer<QWidget> welcomePage_;  // made once while no Bible can be read
   int builtWidth_ = -1;
   bool welcome_ = false;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -11,8 +12,10 @@
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "original/original_links.h"
+#include "reader/bookpage/book_page_view.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
+#include "reader/views/version_compare_page.h"
 #include "search/search_links.h"
 #include "speech/speech_controller.h"
 #include "study/study_links.h"
@@ -20,17 +23,10 @@
 namespace tarvene {
 
 QWidget* makeVersionComparePage(AppController& controller, int book, int chapter, std::vector<int> verses) {
-  Q_UNUSED(controller);
-  Q_UNUSED(book);
-  Q_UNUSED(chapter);
-  Q_UNUSED(verses);
-  return placeholderScreen(localize("역본 비교"));
+  return new VersionComparePage(controller, book, chapter, std::move(verses));
 }
 
-QWidget* makeBookPageView(AppController& controller) {
-  Q_UNUSED(controller);
-  return placeholderScreen(localize("책 보기"));
-}
+QWidget* makeBookPageView(AppController& controller) { return new BookPageView(controller); }
 
 QWidget* makeCommentaryPage(AppController& controller) {
   if (const auto& pane = studyLinks().commentaryPane)
@@ -63,30 +59,8 @@ QWidget* makeNoteEditorPage(AppController& controller, const Note& note) {
 }
 
 QWidget* makeStudyPane(AppController& controller, std::function<void()> onClose) {
-  Q_UNUSED(controller);
-  auto* pane = new QWidget;
-  pane->setObjectName(QStringLiteral("study-pane"));
-  auto* column = new QVBoxLayout(pane);
-  column->setContentsMargins(16, 12, 8, 16);
-  auto* head = new QHBoxLayout;
-  auto* title = new QLabel(localize("본문 안내"), pane);
-  setTextRole(title, TextRole::titleMedium);
-  head->addWidget(title, 1);
-  auto* close = new QToolButton(pane);
-  close->setObjectName(QStringLiteral("study-pane-close"));
-  close->setIcon(readerIcon(ReaderIcon::close, currentTheme().secondaryInk(), 20));
-  close->setToolTip(localize("닫기"));
-  close->setAutoRaise(true);
-  QObject::connect(close, &QToolButton::clicked, pane, guarded(std::move(onClose)));
-  head->addWidget(close);
-  column->addLayout(head);
-  auto* text = new QLabel(localize("이 화면은 아직 준비 중입니다."), pane);
-  setTextRole(text, TextRole::bodyMedium);
-  text->setProperty("inkRole", QStringLiteral("secondary"));
-  text->setWordWrap(true);
-  column->addWidget(text);
-  column->addStretch(1);
-  return pane;
+  const auto& pane = studyLinks().studyPane;
+  return pane ? pane(controller, std::move(onClose)) : nullptr;
 }
 
 QWidget* makeStudyPanePage(AppController& controller) {
@@ -95,7 +69,11 @@ QWidget* makeStudyPanePage(AppController& controller) {
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(makeStudyPane(controller, [page] { closePage(page); }));
+  QPointer<QWidget> self(page);
+  if (QWidget* pane = makeStudyPane(controller, [self] {
+        if (self) closePage(self);
+      }))
+    column->addWidget(pane);
   return page;
 }
 

@@ -20,7 +20,8 @@ QWidget* makeSearchPage(AppController& controller, const QString& query = {});
 QWidget* makeVerseWordSheet(AppController& controller, int book, int chapter, int verse);
 QWidget* makeChapterMapView(AppController& controller);
 QWidget* makeNoteEditorPage(AppController& controller, const Note& note);
-// The verse study pane beside the text; `onClose` is its close action.
+// The verse study pane beside the text; `onClose` is its close action. Null
+// when the study library is not part of the build.
 QWidget* makeStudyPane(AppController& controller, std::function<void()> onClose);
 // The full page of the study pane alone, closed by the pane's close action.
 QWidget* makeStudyPanePage(AppController& controller);

@@ -22,6 +22,7 @@
 #include "reader/ui/reader_icons.h"
 #include "reader/ui/sticky_card.h"
 #include "reader/ui/sticky_editor.h"
+#include "reader/views/verse_link_text.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -29,8 +30,8 @@ namespace tarvene {
 namespace {
 
 // A sticky's card with its caption row: the verse, then the pencil.
-QWidget* stickyTile(const Sticky& sticky, const QString& caption, std::function<void()> onOpen,
-                    std::function<void()> onEdit, QWidget* parent) {
+QWidget* stickyTile(AppController& controller, const Sticky& sticky, const QString& caption,
+                    std::function<void()> onOpen, std::function<void()> onEdit, QWidget* parent) {
   auto* tile = new QWidget(parent);
   tile->setObjectName(QStringLiteral("sticky-tile"));
   tile->setFixedWidth(260);
@@ -38,6 +39,9 @@ QWidget* stickyTile(const Sticky& sticky, const QString& caption, std::function<
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
   auto* card = new StickyCard(sticky, {}, guarded(std::move(onOpen)), 8, tile);
+  // References in the text open the verse preview rather than the verse.
+  card->setReferenceLinks(findVerseRefsInText(controller, sticky.text), currentTheme().scheme.primary,
+                          guarded([card, &controller](const VerseRef& ref) { showVerseRangePreview(card, controller, ref); }));
   column->addWidget(card, 0, Qt::AlignLeft);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(6, 0, 0, 0);
@@ -172,7 +176,7 @@ void StickiesPage::rebuildNow() {
   for (const Sticky& sticky : shown_) {
     const QString caption = verseRefLabel(controller_, sticky.book, sticky.chapter, sticky.verse);
     auto* card = stickyTile(
-        sticky, caption,
+        controller_, sticky, caption,
         [this, sticky] {
           goToChapter(controller_, sticky.book, sticky.chapter, sticky.verse);
           closePage(this);

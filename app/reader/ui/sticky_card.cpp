@@ -125,7 +125,10 @@ StickyCard::Layout StickyCard::layoutText() const {
       layout.beginLayout();
       for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
         l.setLineWidth(textWidth);
-        lines.push_back({p.mid(l.textStart(), l.textLength()).trimmed(), offset + l.textStart()});
+        const QString raw = p.mid(l.textStart(), l.textLength());
+        int lead = 0;
+        while (lead < raw.size() && raw[lead].isSpace()) ++lead;
+        lines.push_back({raw.trimmed(), offset + l.textStart() + lead});
       }
       layout.endLayout();
     }
@@ -135,6 +138,7 @@ StickyCard::Layout StickyCard::layoutText() const {
 
   if (lineLimit_ && static_cast<int>(lines.size()) > *lineLimit_) {
     const int last = *lineLimit_ - 1;
+    for (int i = 0; i <= last; ++i) out.starts.push_back(lines[i].start);
     for (int i = 0; i < last; ++i) out.lines << lines[i].text;
     // The cut line keeps its own words and always ends in the ellipsis.
     const QString ellipsis = QStringLiteral("…");
@@ -144,7 +148,10 @@ StickyCard::Layout StickyCard::layoutText() const {
     out.lines << cut;
     out.elided = true;
   } else {
-    for (const Line& l : lines) out.lines << l.text;
+    for (const Line& l : lines) {
+      out.lines << l.text;
+      out.starts.push_back(l.start);
+    }
   }
   if (!caption_.isEmpty()) out.captionHeight = QFontMetricsF(captionFont()).height() + kCaptionGap;
   const double textHeight = out.lines.size() * lineStep;
@@ -166,13 +173,50 @@ QRectF StickyCard::cardRect() const {
   return QRectF(QPointF((width() - card.width()) / 2.0, (height() - card.height()) / 2.0), card);
 }
 
-bool StickyCard::hitsCard(const QPointF& point) const {
-  const QRectF r = cardRect();
+QTransform StickyCard::tiltTransform(const QRectF& r) const {
   QTransform t;
   t.translate(r.center().x(), r.center().y());
   t.rotateRadians(tilt_);
   t.translate(-r.center().x(), -r.center().y());
-  return t.map(cardShape(r)).contains(point);
+  return t;
+}
+
+bool StickyCard::hitsCard(const QPointF& point) const {
+  const QRectF r = cardRect();
+  return tiltTransform(r).map(cardShape(r)).contains(point);
+}
+
+void StickyCard::setReferenceLinks(std::vector<FoundVerseRef> refs, const QColor& linkColor,
+                                   std::function<void(const VerseRef&)> open) {
+  refs_ = std::move(refs);
+  linkColor_ = linkColor;
+  openRef_ = std::move(open);
+  update();
+}
+
+std::optional<VerseRef> StickyCard::referenceAt(const QPointF& point) const {
+  if (refs_.empty()) return std::nullopt;
+  const Layout lay = layoutText();
+  const QRectF r(QPointF((width() - lay.card.width()) / 2.0, (height() - lay.card.height()) / 2.0), lay.card);
+  bool invertible = false;
+  const QPointF at = tiltTransform(r).inverted(&invertible).map(point);
+  if (!invertible) return std::nullopt;
+  const QFont font = bodyFont();
+  const QFontMetricsF fm(font);
+  const double lineStep = font.pixelSize() > 0 ? font.pixelSize() * kLineHeight : fm.height() * kLineHeight;
+  const double top = r.top() + kStripHeight + kPadTop + lay.captionHeight;
+  const int index = static_cast<int>(std::floor((at.y() - top) / lineStep));
+  if (at.y() < top || index < 0 || index >= static_cast<int>(lay.lines.size())) return std::nullopt;
+  const QString& line = lay.lines[index];
+  const double dx = at.x() - (r.left() + kPadX);
+  if (dx < 0) return std::nullopt;
+  int k = 0;
+  while (k < line.size() && fm.horizontalAdvance(line.left(k + 1)) <= dx) ++k;
+  if (k >= line.size()) return std::nullopt;
+  const int offset = lay.starts[static_cast<size_t>(index)] + k;
+  for (const FoundVerseRef& found : refs_)
+    if (offset >= found.start && offset < found.end) return found.ref;
+  return std::nullopt;
 }
 
 void StickyCard::paintEvent(QPaintEvent*) {
@@ -216,8 +260,33 @@ void StickyCard::paintEvent(QPaintEvent*) {
   const double lineStep = font.pixelSize() > 0 ? font.pixelSize() * kLineHeight : fm.height() * kLineHeight;
   p.setFont(font);
   p.setPen(stickyTextColor(dark));
-  for (const QString& line : lay.lines) {
-    p.drawText(QRectF(x, y, textWidth, lineStep), Qt::AlignLeft | Qt::AlignVCenter, line);
+  for (size_t i = 0; i < static_cast<size_t>(lay.lines.size()); ++i) {
+    const QString& line = lay.lines[static_cast<qsizetype>(i)];
+    if (refs_.empty()) {
+      p.drawText(QRectF(x, y, textWidth, lineStep), Qt::AlignLeft | Qt::AlignVCenter, line);
+      y += lineStep;
+      continue;
+    }
+    // Runs of plain text and references, each in its own colour.
+    const int start = lay.starts[i];
+    double cx = x;
+    int pos = 0;
+    const auto run = [&](int from, int to, bool link) {
+      if (to <= from) return;
+      const QString part = line.mid(from, to - from);
+      p.setPen(link ? linkColor_ : stickyTextColor(dark));
+      p.drawText(QRectF(cx, y, std::max(0.0, x + textWidth - cx), lineStep), Qt::AlignLeft | Qt::AlignVCenter, part);
+      cx += fm.horizontalAdvance(part);
+    };
+    for (const FoundVerseRef& found : refs_) {
+      const int from = std::clamp(found.start - start, 0, static_cast<int>(line.size()));
+      const int to = std::clamp(found.end - start, 0, static_cast<int>(line.size()));
+      if (to <= from || from < pos) continue;
+      run(pos, from, false);
+      run(from, to, true);
+      pos = to;
+    }
+    run(pos, static_cast<int>(line.size()), false);
     y += lineStep;
   }
 }
@@ -237,6 +306,13 @@ void StickyCard::mouseReleaseEvent(QMouseEvent* event) {
   pressed_ = false;
   update();
   if (was && event->button() == Qt::LeftButton && hitsCard(event->position())) {
+    if (openRef_) {
+      if (auto ref = referenceAt(event->position())) {
+        openRef_(*ref);
+        event->accept();
+        return;
+      }
+    }
     if (onTap_) onTap_();
     Q_EMIT tapped();
     event->accept();

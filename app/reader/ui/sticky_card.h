@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "reader/data/verse_ref.h"
 #include "userdb/annotation_records.h"
 
 namespace tarvene {
@@ -40,6 +41,13 @@ class StickyCard : public QWidget {
   QStringList shownLines() const;
   bool elided() const;
 
+  // References in the text drawn in `linkColor`; tapping one calls `open`
+  // with it instead of the card's tap.
+  void setReferenceLinks(std::vector<FoundVerseRef> refs, const QColor& linkColor,
+                         std::function<void(const VerseRef&)> open);
+  // The linked reference under a point in widget coordinates.
+  std::optional<VerseRef> referenceAt(const QPointF& point) const;
+
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -55,11 +63,13 @@ class StickyCard : public QWidget {
   struct Layout {
     QSizeF card;
     QStringList lines;
+    std::vector<int> starts;  // where each shown line starts in the text
     bool elided = false;
     double captionHeight = 0;
   };
   Layout layoutText() const;
   bool hitsCard(const QPointF& point) const;
+  QTransform tiltTransform(const QRectF& card) const;
 
   Sticky sticky_;
   QString caption_;
@@ -67,6 +77,9 @@ class StickyCard : public QWidget {
   std::optional<int> lineLimit_;
   double tilt_;
   bool pressed_ = false;
+  std::vector<FoundVerseRef> refs_;
+  QColor linkColor_;
+  std::function<void(const VerseRef&)> openRef_;
 };
 
 }  // namespace tarvene

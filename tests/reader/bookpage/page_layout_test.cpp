@@ -324,13 +324,13 @@ TEST(ChapterPagesRules, NeighboursFollowTheBookList) {
   books[1].id = 2, books[1].chapters = 40;
   books[2].id = 66, books[2].chapters = 22;
   using P = std::optional<std::pair<int, int>>;
-  EXPECT_EQ(neighbourChapter(books, 1, 3, PageTurn::next), P({1, 4}));
-  EXPECT_EQ(neighbourChapter(books, 1, 50, PageTurn::next), P({2, 1}));
-  EXPECT_EQ(neighbourChapter(books, 2, 1, PageTurn::previous), P({1, 50}));
-  EXPECT_EQ(neighbourChapter(books, 2, 40, PageTurn::next), P({66, 1}));
-  EXPECT_EQ(neighbourChapter(books, 66, 22, PageTurn::next), std::nullopt);
-  EXPECT_EQ(neighbourChapter(books, 1, 1, PageTurn::previous), std::nullopt);
-  EXPECT_EQ(neighbourChapter(books, 7, 1, PageTurn::next), std::nullopt);
+  EXPECT_EQ(neighbourChapter(books, 1, 3, ChapterStep::next), P({1, 4}));
+  EXPECT_EQ(neighbourChapter(books, 1, 50, ChapterStep::next), P({2, 1}));
+  EXPECT_EQ(neighbourChapter(books, 2, 1, ChapterStep::previous), P({1, 50}));
+  EXPECT_EQ(neighbourChapter(books, 2, 40, ChapterStep::next), P({66, 1}));
+  EXPECT_EQ(neighbourChapter(books, 66, 22, ChapterStep::next), std::nullopt);
+  EXPECT_EQ(neighbourChapter(books, 1, 1, ChapterStep::previous), std::nullopt);
+  EXPECT_EQ(neighbourChapter(books, 7, 1, ChapterStep::next), std::nullopt);
 }
 
 TEST(ChapterPagesRules, NeighbourChaptersOfTheKjvCrossBooks) {
@@ -345,13 +345,13 @@ TEST(ChapterPagesRules, NeighbourChaptersOfTheKjvCrossBooks) {
   PageLayoutCache cache;
   const ChapterPages current = currentChapterPages(*kjv->controller, cache, g, styles);
   EXPECT_EQ(current.rowsByVerse.size(), 26u);
-  const auto next = neighbourChapterPages(*kjv->controller, cache, PageTurn::next, g, styles);
+  const auto next = neighbourChapterPages(*kjv->controller, cache, ChapterStep::next, g, styles);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->book, 2);
   EXPECT_EQ(next->chapter, 1);
   EXPECT_EQ(next->rowsByVerse.size(), 22u);
   EXPECT_GT(next->pages[0].headingHeight, 0);
-  const auto previous = neighbourChapterPages(*kjv->controller, cache, PageTurn::previous, g, styles);
+  const auto previous = neighbourChapterPages(*kjv->controller, cache, ChapterStep::previous, g, styles);
   ASSERT_TRUE(previous);
   EXPECT_EQ(previous->chapter, 49);
   EXPECT_EQ(cache.paginations(), 3);

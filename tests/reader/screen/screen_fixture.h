@@ -8,11 +8,13 @@
 
 #include "../reader_fixture.h"
 #include "core/clock.h"
+#include "core/composition.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
+#include "study/study_setup.h"
 #include "userdb/user_database.h"
 
 namespace tarvene::test {
@@ -22,6 +24,8 @@ class ScreenTest : public ReaderTest {
   ScreenTest() {
     savedHost = readerHost();
     readerHost() = ReaderHost{};
+    AppComposition app;
+    linkStudy(app);  // the side column's study pane, as the program has it
     controller.userDatabase = UserDatabase::init(db::Database::openMemory());
     registry->addCore(standardCore());
     openCoreModule(controller);

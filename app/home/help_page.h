@@ -1,0 +1,44 @@
+#pragma once
+// The help page: quick links to the study tools, usage tips by topic, and the
+// keyboard shortcuts the frame, the book-page view and the presentation handle.
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "home/home_icons.h"
+
+namespace tarvene {
+
+class AppController;
+
+struct HelpTopic {
+  HomeIcon icon;
+  const char* title;              // Korean source text
+  std::vector<const char*> tips;  // Korean source texts
+};
+const std::vector<HelpTopic>& helpTopics();
+
+struct ShortcutRow {
+  const char* key;          // shown as it stands, except the last two (Korean source texts)
+  const char* description;  // Korean source text
+  bool localizedKey = false;
+};
+const std::vector<ShortcutRow>& shortcutRows();
+
+// Content column width; a wider window puts the rest equally on both sides.
+inline constexpr int kHelpContentWidth = 820;
+
+class HelpPage : public QWidget {
+ public:
+  // `back` pops the page (empty: no back button).
+  HelpPage(AppController& controller, std::function<void()> back, QWidget* parent = nullptr);
+  // The centred column (tests measure it).
+  QWidget* column() const { return column_; }
+
+ private:
+  QWidget* column_ = nullptr;
+};
+
+}  // namespace tarvene

@@ -1,0 +1,59 @@
+// Wires the study tools, the screen-set sheet and the help page into the frame.
+// The screens take what they need in their constructors; only this file knows
+// where it comes from.
+//
+// Study tools whose screens are still missing stay out of the list until the
+// library that builds the screen fills its entry of studyToolScreens() (atlas,
+// version comparison, article library, chapter vocabulary, plans, reading
+// aloud) or registers the frame's destination (topical index, grammar search,
+// lexicon, dictionary, book-page view, new note) or the language section page.
+#include <QPointer>
+#include <memory>
+#include <tuple>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "home/help_page.h"
+#include "home/home_cards.h"
+#include "home/home_frame.h"
+#include "home/home_links.h"
+#include "home/study_tools.h"
+#include "search/search_host.h"
+#include "search/search_links.h"
+
+#include "home/screen_sets_sheet.h"
+#include "reader/data/original_text_bible.h"
+#include "reader/reader_state.h"
+
+namespace tarvene {
+
+void linkStudyTools() {
+  destinationFactories()[HomeDestination::help] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
+    // The page is pushed, so its back button pops it.
+    auto self = std::make_shared<QPointer<QWidget>>();
+    auto* page = new HelpPage(*c, [self] {
+      if (*self) popPage(*self);
+    });
+    *self = page;
+    return page;
+  };
+  // The search page's start panel offers the first six entries.
+  searchLinks().studyTools = [](AppController& c) {
+    std::vector<StudyTool> tools;
+    for (StudyToolEntry& entry : studyToolEntries(c))
+      tools.push_back({entry.key, entry.title, entry.subtitle, std::move(entry.action)});
+    return tools;
+  };
+
+  auto& screens = studyToolScreens();
+  screens.showScreenSets = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };
+  screens.comparePlace = [](AppController& c) {
+    const auto& s = c.state<ReaderState>();
+    return std::tuple{s.book, s.chapter, s.flashVerse};
+  };
+  const auto original = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
+  screens.hasOriginalTextBible = original;
+  homeCardsLink().hasOriginalTextBible = [original](AppController& c) { return original(c, 1) || original(c, 40); };
+}
+
+}  // namespace tarvene

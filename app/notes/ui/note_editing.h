@@ -1,0 +1,92 @@
+#pragma once
+// The editor's document operations that need no window: replacing every
+// occurrence of a text, image heights, pasting clipboard content reduced to
+// what a note body may hold, pictures from files and the note's copy text.
+#include <QByteArray>
+#include <QDialog>
+#include <QString>
+#include <QTextDocument>
+#include <optional>
+
+#include "notes/note_document.h"
+#include "notes/note_images.h"
+
+class QLabel;
+class QLineEdit;
+class QMimeData;
+class QSlider;
+class QUrl;
+
+namespace tarvene {
+
+// Replaces every literal, case-sensitive occurrence of `find` in the document's
+// own text (an embed is one object character, so it never matches), last to
+// first, all found before the first replacement. Returns how many were found.
+int replaceAllInDocument(QTextDocument& document, const QString& find, const QString& replacement);
+
+// "찾아 바꾸기": the text to find and its replacement, exactly as typed.
+class FindReplaceDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit FindReplaceDialog(QWidget* parent = nullptr);
+  QLineEdit* findField() const { return find_; }
+  QLineEdit* replaceField() const { return replace_; }
+
+ private:
+  QLineEdit* find_ = nullptr;
+  QLineEdit* replace_ = nullptr;
+};
+
+// Image heights: 60 to 600 logical pixels, 280 when an image has none.
+inline constexpr double kDefaultImageHeight = 280;
+inline constexpr double kMinImageHeight = 60;
+inline constexpr double kMaxImageHeight = 600;
+// The height attribute read as a number (missing or not a number: 280), clamped.
+double imageHeightOf(const nlohmann::ordered_json& attributes);
+// The stored text of a height: at least one decimal, 300 → "300.0".
+QString imageHeightText(double height);
+
+// "그림 크기 조절": a slider over 60..600 in steps of 20. Closes with the height
+// ("적용"), 0 ("지우기") or nothing ("취소").
+class ImageSizeDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ImageSizeDialog(double initialHeight, QWidget* parent = nullptr);
+  std::optional<double> result() const { return result_; }
+  double height() const { return height_; }
+  QSlider* slider() const { return slider_; }
+
+ private:
+  void setHeight(double height);
+  double height_;
+  std::optional<double> result_;
+  QLabel* caption_ = nullptr;
+  QSlider* slider_ = nullptr;
+};
+
+// Applies an image-size result to the image embed at `position`: 0 removes it,
+// any other height becomes its "height" attribute. Returns the cursor position
+// the editor should take, or none when nothing changed.
+std::optional<int> applyImageSize(QTextDocument& document, int position, double result);
+
+// Only these link schemes survive a paste; javascript:, file:, data: and
+// relative addresses are dropped.
+bool isPasteableLink(const QUrl& url);
+
+// Pastes clipboard content at the selection: HTML, then Markdown, reduced to the
+// attributes a note keeps (pictures among them only as data:image sources, whose
+// bytes go through the image hook); else a picture through the hook; else plain
+// text. No local file or network address is ever loaded. False when the
+// clipboard offers none of these.
+bool pasteIntoDocument(QTextDocument& document, NoteSelection selection, const QMimeData& mime,
+                       const NoteImageHook& imageHook, int* cursorAfter = nullptr);
+
+// Pictures picked from files: at most 15 MB, of these types.
+inline constexpr qint64 kMaxImageFileBytes = 15 * 1024 * 1024;
+QStringList imageFilePatterns();
+
+// The note as copied and shared: the title when it is not blank, a blank line,
+// then the body's plain text.
+QString noteAsText(const QString& title, const QString& plainBody);
+
+}  // namespace tarvene

@@ -1,0 +1,820 @@
+#include "notes/ui/note_editor_page.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QFile>
+#include <QFrame>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <set>
+
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/debug_log.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/platform/plugins.h"
+#include "core/ui/chip.h"
+#include "core/ui/page_stack.h"
+#include "core/ui/fonts.h"
+#include "core/ui/icons.h"
+#include "core/ui/snackbar.h"
+#include "core/ui/theme.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
+#include "notes/insert_reference_dialog.h"
+#include "notes/note_document.h"
+#include "notes/note_embeds.h"
+#include "notes/note_images.h"
+#include "notes/note_links.h"
+#include "notes/note_store.h"
+#include "notes/ui/bible_side_panel.h"
+#include "notes/ui/note_body_edit.h"
+#include "notes/ui/note_editing.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+using namespace std::chrono_literals;
+using nlohmann::ordered_json;
+
+namespace {
+
+constexpr auto kSaveDelay = 800ms;
+// After a failed store the editor tries again, slower than the typing pause.
+constexpr auto kRetryDelay = 5000ms;
+
+QFrame* divider(QWidget* parent, bool vertical) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(vertical ? QFrame::VLine : QFrame::HLine);
+  line->setFixedSize(vertical ? QSize(1, QWIDGETSIZE_MAX) : QSize(QWIDGETSIZE_MAX, 1));
+  if (vertical) line->setMinimumHeight(0);
+  line->setStyleSheet(QStringLiteral("background:%1;border:none;").arg(currentTheme().scheme.outlineVariant.name()));
+  return line;
+}
+
+QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip, const QString& key = {}) {
+  auto* b = new QToolButton(parent);
+  b->setText(text);
+  b->setToolTip(tip);
+  b->setAutoRaise(true);
+  b->setFocusPolicy(Qt::TabFocus);
+  if (!key.isEmpty()) b->setObjectName(key);
+  return b;
+}
+
+// Text colours and highlights offered by the toolbar.
+const std::vector<std::pair<const char*, QRgb>>& colourChoices() {
+  static const std::vector<std::pair<const char*, QRgb>> colours{
+      {"빨강", 0xD32F2F}, {"주황", 0xF57C00}, {"초록", 0x388E3C}, {"파랑", 0x1976D2},
+      {"보라", 0x7B1FA2}, {"회색", 0x616161}, {"노랑", 0xFFF176}};
+  return colours;
+}
+
+}  // namespace
+
+NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* parent)
+    : QWidget(parent), controller_(&controller), note_(std::move(note)) {
+  setObjectName(QStringLiteral("note-editor"));
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  buildAppBar(column);
+  buildActionRow(column);
+  buildFormatRow(column);
+  column->addWidget(divider(this, false));
+
+  pageArea_ = new QWidget(this);
+  pageArea_->setObjectName(QStringLiteral("note-page-area"));
+  pageArea_->installEventFilter(this);
+  pageLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, pageArea_);
+  pageLayout_->setContentsMargins(0, 0, 0, 0);
+  pageLayout_->setSpacing(0);
+  page_ = new QWidget(pageArea_);
+  page_->setObjectName(QStringLiteral("note-page"));
+  auto* sheet = new QVBoxLayout(page_);
+  sheet->setContentsMargins(28, 18, 28, 12);
+  sheet->setSpacing(4);
+  title_ = new QLineEdit(note_.title, page_);
+  title_->setObjectName(QStringLiteral("note-title"));
+  title_->setPlaceholderText(localize("제목"));
+  title_->setFrame(false);
+  setTextRole(title_, TextRole::titleLarge);
+  sheet->addWidget(title_);
+  dateLine_ = new QLabel(page_);
+  dateLine_->setObjectName(QStringLiteral("note-date-line"));
+  setTextRole(dateLine_, TextRole::bodySmall);
+  sheet->addWidget(dateLine_);
+  body_ = new NoteBodyEdit(controller.userDatabase.get(), page_);
+  body_->setNoteDocument(documentFromNote(note_).release());
+  if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
+  QFont bodyFont = body_->font();
+  bodyFont.setPixelSize(static_cast<int>(note_.look.size));
+  body_->document()->setDefaultFont(bodyFont);
+  QTextCursor start(body_->document());
+  start.setPosition(0);
+  body_->setTextCursor(start);
+  // The page is the sheet itself: no field frame or fill around title and body.
+  page_->setStyleSheet(QStringLiteral("QLineEdit#note-title, QTextEdit#note-body { background: transparent; border: none; }"));
+  sheet->addWidget(body_, 1);
+  // Focusing the page (the frame does on push) puts the cursor in the body.
+  setFocusProxy(body_);
+  pageLayout_->addWidget(page_, 1);
+  column->addWidget(pageArea_, 1);
+
+  chipStrip_ = new QScrollArea(this);
+  chipStrip_->setObjectName(QStringLiteral("note-ref-strip"));
+  chipStrip_->setWidgetResizable(true);
+  chipStrip_->setFrameShape(QFrame::NoFrame);
+  chipStrip_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  chipStrip_->setFixedHeight(46);
+  column->addWidget(chipStrip_);
+
+  connect(body_, &NoteBodyEdit::imageClicked, this,
+          guarded([this](int position) { spawn(editImageEmbed(position)); }));
+  // Every change of the title field's value (its cursor included) and every
+  // change of the body document; moving the body's cursor is none.
+  connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
+  connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
+  connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
+  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this] { markNoteDirty(); }));
+
+  auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
+  rebuild();
+}
+
+NoteEditorPage::~NoteEditorPage() {
+  saveTimer_.reset();
+  // The fields go after this body has run: nothing they say then may reach the page.
+  title_->disconnect(this);
+  body_->document()->disconnect(this);
+  body_->disconnect(this);
+  // What was typed since the last store is stored as the page goes; a failure
+  // is reported and shown, never fatal.
+  if (dirty_ && !discarded_ && controller_) {
+    const Note pending = noteFromEditor();
+    AppController* controller = controller_.data();
+    try {
+      saveNoteAndPruneImages(*controller, pending);
+    } catch (...) {
+      reportUncaughtError(std::current_exception());
+      appMessenger().show(localize("노트를 저장하지 못했습니다"));
+    }
+  }
+}
+
+void NoteEditorPage::buildAppBar(QBoxLayout* column) {
+  auto* bar = new QWidget(this);
+  bar->setObjectName(QStringLiteral("note-app-bar"));
+  auto* row = new QHBoxLayout(bar);
+  row->setContentsMargins(6, 6, 8, 6);
+  auto* back = toolButton(bar, QStringLiteral("‹"), localize("뒤로"), QStringLiteral("page-back"));
+  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
+  row->addWidget(back);
+  barTitle_ = new QLabel(bar);
+  barTitle_->setObjectName(QStringLiteral("note-app-bar-title"));
+  setTextRole(barTitle_, TextRole::titleMedium);
+  row->addWidget(barTitle_, 1);
+  auto* save = toolButton(bar, localize("저장"), localize("저장 (Ctrl+S)"), QStringLiteral("note-save"));
+  connect(save, &QToolButton::clicked, this, guarded([this] { saveWithTime(); }));
+  row->addWidget(save);
+  auto* more = toolButton(bar, QStringLiteral("⋮"), localize("더 보기"), QStringLiteral("note-more"));
+  more->setIcon(themedIcon(IconKind::menu, currentTheme().ink(), 20));
+  auto* menu = new QMenu(more);
+  menu->setObjectName(QStringLiteral("note-menu"));
+  auto entry = [this, menu](const char* value, const char* label) {
+    QAction* action = menu->addAction(localize(label));
+    action->setObjectName(QStringLiteral("note-menu-") + QLatin1String(value));
+    const QString v = QString::fromLatin1(value);
+    connect(action, &QAction::triggered, this, guarded([this, v] { handleNoteMenu(v); }));
+  };
+  entry("image", "그림 넣기");
+  entry("paste", "그림·글 붙여넣기");
+  entry("passage", "구절 넣기");
+  menu->addSeparator();
+  entry("copy", "노트 복사");
+  if (platform::plugins().share) entry("share", "노트 공유");
+  menu->addSeparator();
+  entry("delete", "노트 지우기");
+  more->setMenu(menu);
+  more->setPopupMode(QToolButton::InstantPopup);
+  row->addWidget(more);
+  column->addWidget(bar);
+}
+
+void NoteEditorPage::buildActionRow(QBoxLayout* column) {
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(44);
+  auto* strip = new QWidget(scroll);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 2, 8, 2);
+  row->setSpacing(2);
+  bibleToggle_ = new QPushButton(themedIcon(IconKind::book, currentTheme().ink(), 18), localize("성경 보며 쓰기"), strip);
+  bibleToggle_->setObjectName(QStringLiteral("note-bible-toggle"));
+  bibleToggle_->setCheckable(true);
+  connect(bibleToggle_, &QPushButton::clicked, this, guarded([this] { setBiblePanelOpen(!biblePanelOpen_); }));
+  row->addWidget(bibleToggle_);
+  auto add = [this, strip, row](const QString& text, const char* tip, const char* key, auto action) {
+    auto* b = toolButton(strip, text, localize(tip), QString::fromLatin1(key));
+    connect(b, &QToolButton::clicked, this, guarded(action));
+    row->addWidget(b);
+  };
+  add(QStringLiteral("❝"), "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
+  add(QStringLiteral("🖼"), "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
+  add(QStringLiteral("📋"), "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
+  add(QStringLiteral("📅"), "날짜 넣기", "note-date", [this] { insertNoteDate(); });
+  add(QStringLiteral("⇄"), "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
+  row->addStretch(1);
+  scroll->setWidget(strip);
+  column->addWidget(scroll);
+}
+
+void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
+  auto* scroll = new QScrollArea(this);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(44);
+  auto* strip = new QWidget(scroll);
+  strip->setObjectName(QStringLiteral("note-format-toolbar"));
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 2, 8, 2);
+  row->setSpacing(1);
+  auto add = [this, strip, row](const QString& text, const char* tip, const char* key, auto action) {
+    auto* b = toolButton(strip, text, localize(tip), QString::fromLatin1(key));
+    connect(b, &QToolButton::clicked, this, guarded(action));
+    row->addWidget(b);
+    return b;
+  };
+  auto separator = [strip, row] { row->addWidget(divider(strip, true)); };
+  add(QStringLiteral("↶"), "되돌리기", "note-format-undo", [this] { body_->undo(); });
+  add(QStringLiteral("↷"), "다시 하기", "note-format-redo", [this] { body_->redo(); });
+
+  auto* family = new QComboBox(strip);
+  family->setObjectName(QStringLiteral("note-format-font"));
+  family->setToolTip(localize("글꼴"));
+  family->addItem(localize("기본 글꼴"), QStringLiteral("Clear"));
+  if (controller_) {
+    // Font modules the program has loaded, by their titles, then the computer's families.
+    std::set<QString> seen;
+    if (controller_->moduleManager)
+      for (const InstalledModule& record : controller_->moduleManager->installedModulesOfKind(QStringLiteral("font"))) {
+        const auto it = controller_->fontFamilies.find(record.id);
+        if (it == controller_->fontFamilies.end() || !seen.insert(it->second).second) continue;
+        family->addItem(moduleTitle(*controller_, record.id), it->second);
+      }
+    for (const QString& name : installedFontFamilies(*controller_))
+      if (seen.insert(name).second) family->addItem(name, name);
+  }
+  family->setMaximumWidth(150);
+  connect(family, &QComboBox::activated, this, guarded([this, family](int index) {
+            const QString value = family->itemData(index).toString();
+            setInline("font", value == QLatin1String("Clear") ? ordered_json() : ordered_json(value.toStdString()));
+            body_->setFocus();
+          }));
+  row->addWidget(family);
+  auto* size = new QComboBox(strip);
+  size->setObjectName(QStringLiteral("note-format-size"));
+  size->setToolTip(localize("크기"));
+  size->addItem(localize("기본"), QStringLiteral("0"));
+  for (int s : {10, 12, 14, 16, 17, 18, 20, 22, 24, 28, 32, 36, 48}) size->addItem(QString::number(s), QString::number(s));
+  connect(size, &QComboBox::activated, this, guarded([this, size](int index) {
+            const QString value = size->itemData(index).toString();
+            setInline("size", value == QLatin1String("0") ? ordered_json() : ordered_json(value.toStdString()));
+            body_->setFocus();
+          }));
+  row->addWidget(size);
+
+  add(QStringLiteral("B"), "굵게", "note-format-bold", [this] { toggleInline("bold", true); });
+  add(QStringLiteral("I"), "기울임", "note-format-italic", [this] { toggleInline("italic", true); });
+  add(QStringLiteral("U"), "밑줄", "note-format-underline", [this] { toggleInline("underline", true); });
+  add(QStringLiteral("S"), "취소선", "note-format-strike", [this] { toggleInline("strike", true); });
+  add(QStringLiteral("x₂"), "아래 첨자", "note-format-sub", [this] { toggleInline("script", "sub"); });
+  add(QStringLiteral("x²"), "위 첨자", "note-format-super", [this] { toggleInline("script", "super"); });
+  for (const auto& [key, tip, label] : {std::tuple{"color", "글자 색", "A"}, std::tuple{"background", "배경 색", "▧"}}) {
+    auto* b = toolButton(strip, QString::fromUtf8(label), localize(tip), QStringLiteral("note-format-") + key);
+    auto* menu = new QMenu(b);
+    const std::string attribute = key;
+    QAction* none = menu->addAction(localize("없음"));
+    connect(none, &QAction::triggered, this, guarded([this, attribute] { setInline(attribute.c_str(), ordered_json()); }));
+    for (const auto& [name, rgb] : colourChoices()) {
+      QPixmap swatch(16, 16);
+      swatch.fill(QColor(rgb));
+      QAction* action = menu->addAction(QIcon(swatch), localize(name));
+      const std::string value = QColor(rgb).name().toStdString();
+      connect(action, &QAction::triggered, this,
+              guarded([this, attribute, value] { setInline(attribute.c_str(), value); }));
+    }
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(b);
+  }
+  add(QStringLiteral("⌫"), "서식 지우기", "note-format-clear", [this] {
+    for (const char* key : {"bold", "italic", "underline", "strike", "script", "color", "background", "font", "size", "link"})
+      setInline(key, ordered_json());
+  });
+  separator();
+  add(QStringLiteral("⇤"), "왼쪽 맞춤", "note-format-left", [this] { setLine("align", ordered_json()); });
+  add(QStringLiteral("↔"), "가운데 맞춤", "note-format-center", [this] { setLine("align", "center"); });
+  add(QStringLiteral("⇥"), "오른쪽 맞춤", "note-format-right", [this] { setLine("align", "right"); });
+  add(QStringLiteral("☰"), "양쪽 맞춤", "note-format-justify", [this] { setLine("align", "justify"); });
+  separator();
+  {
+    auto* b = toolButton(strip, QStringLiteral("H"), localize("제목 모양"), QStringLiteral("note-format-heading"));
+    auto* menu = new QMenu(b);
+    connect(menu->addAction(localizeIn("note-heading", "본문")), &QAction::triggered, this, guarded([this] { setLine("header", ordered_json()); }));
+    for (int level = 1; level <= 3; ++level)
+      connect(menu->addAction(localize("제목 {0}", {QString::number(level)})), &QAction::triggered, this,
+              guarded([this, level] { setLine("header", level); }));
+    b->setMenu(menu);
+    b->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(b);
+  }
+  separator();
+  add(QStringLiteral("1."), "번호 목록", "note-format-ordered", [this] { toggleLine("list", "ordered"); });
+  add(QStringLiteral("•"), "글머리 목록", "note-format-bullet", [this] { toggleLine("list", "bullet"); });
+  add(QStringLiteral("☐"), "체크 목록", "note-format-check", [this] { toggleLine("list", "unchecked"); });
+  separator();
+  add(QStringLiteral("❞"), "인용", "note-format-quote", [this] { toggleLine("blockquote", true); });
+  add(QStringLiteral("→"), "들여쓰기", "note-format-indent", [this] { stepIndent(+1); });
+  add(QStringLiteral("←"), "내어쓰기", "note-format-outdent", [this] { stepIndent(-1); });
+  separator();
+  add(QStringLiteral("🔗"), "링크", "note-format-link", [this] { spawn(editLink()); });
+  add(QStringLiteral("🔍"), "본문에서 찾기", "note-format-search", [this] { spawn(searchInBody()); });
+  row->addStretch(1);
+  scroll->setWidget(strip);
+  column->addWidget(scroll);
+}
+
+void NoteEditorPage::toggleInline(const char* key, const ordered_json& on) {
+  QTextCursor cursor = body_->textCursor();
+  const int probe = cursor.hasSelection() ? cursor.selectionStart() + 1 : cursor.position();
+  const ordered_json current = inlineAttributesAt(*body_->document(), probe);
+  const auto it = current.find(key);
+  setInline(key, it != current.end() && *it == on ? ordered_json() : on);
+}
+
+void NoteEditorPage::setInline(const char* key, const ordered_json& value) {
+  QTextCursor cursor = body_->textCursor();
+  setInlineAttribute(cursor, key, value);
+  body_->setTextCursor(cursor);
+}
+
+void NoteEditorPage::setLine(const char* key, const ordered_json& value) {
+  QTextCursor cursor = body_->textCursor();
+  setLineAttribute(cursor, key, value);
+  body_->setTextCursor(cursor);
+}
+
+void NoteEditorPage::toggleLine(const char* key, const ordered_json& on) {
+  const ordered_json current = lineAttributesOf(body_->textCursor().block());
+  const auto it = current.find(key);
+  setLine(key, it != current.end() && *it == on ? ordered_json() : on);
+}
+
+void NoteEditorPage::stepIndent(int step) {
+  const ordered_json current = lineAttributesOf(body_->textCursor().block());
+  int indent = 0;
+  if (const auto it = current.find("indent"); it != current.end() && it->is_number_integer()) indent = it->get<int>();
+  indent = std::clamp(indent + step, 0, 8);
+  setLine("indent", indent == 0 ? ordered_json() : ordered_json(indent));
+}
+
+QCoro::Task<> NoteEditorPage::editLink() {
+  QPointer<NoteEditorPage> self(this);
+  QPointer<QInputDialog> dialog = new QInputDialog(this);
+  dialog->setWindowTitle(localize("링크"));
+  dialog->setLabelText(localize("주소"));
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  const int result = co_await finished;
+  if (!dialog || !self) co_return;
+  const QString address = dialog->textValue().trimmed();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted) co_return;
+  const QUrl url(address);
+  if (address.isEmpty()) setInline("link", ordered_json());
+  else if (isPasteableLink(url)) setInline("link", url.toString().toStdString());
+  else showMessage(localize("http, https 또는 mailto 주소만 넣을 수 있습니다"));
+}
+
+QCoro::Task<> NoteEditorPage::searchInBody() {
+  QPointer<NoteEditorPage> self(this);
+  QPointer<QInputDialog> dialog = new QInputDialog(this);
+  dialog->setWindowTitle(localize("본문에서 찾기"));
+  dialog->setLabelText(localize("찾을 글"));
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  const int result = co_await finished;
+  if (!dialog || !self) co_return;
+  const QString text = dialog->textValue();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted || text.isEmpty()) co_return;
+  if (!body_->find(text)) {
+    body_->moveCursor(QTextCursor::Start);
+    if (!body_->find(text)) showMessage(localize("찾는 글이 없습니다"));
+  }
+}
+
+QString NoteEditorPage::appBarTitle() const {
+  return dirty_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
+}
+
+QString NoteEditorPage::dateLineText() const {
+  QString text = localize("만든 날 {0}", {formatNoteDateTime(note_.created)});
+  if (note_.id || dirty_) text += localize(" · 고친 날 {0}", {formatNoteDateTime(note_.updated)});
+  if (dirty_) {
+    text += localize(" · 저장 중…");
+  } else if (lastSavedAt_) {
+    const QString stamp = formatNoteDateTime(*lastSavedAt_);
+    text += localize(" · 저장함 {0}", {stamp.section(QLatin1Char(' '), -1)});
+  }
+  return text;
+}
+
+QString NoteEditorPage::noteRefLabel(AppController& controller, int book, int chapter, int verse,
+                                     std::optional<int> verseEnd) {
+  QString name = QString::number(book);
+  for (const BookInfo& info : controller.state<ReaderState>().books)
+    if (info.id == book) name = info.abbreviation.isEmpty() ? info.name : info.abbreviation;
+  QString label = QStringLiteral("%1 %2:%3").arg(name).arg(chapter).arg(verse);
+  if (verseEnd && *verseEnd > verse) label += QStringLiteral("-%1").arg(*verseEnd);
+  return label;
+}
+
+void NoteEditorPage::rebuild() {
+  barTitle_->setText(appBarTitle());
+  dateLine_->setText(dateLineText());
+  bibleToggle_->setChecked(biblePanelOpen_);
+  setButtonStyle(bibleToggle_, biblePanelOpen_ ? "filled" : "text");
+  rebuildChips();
+}
+
+void NoteEditorPage::rebuildChips() {
+  if (!controller_) return;
+  AppController& controller = *controller_;
+  const QString text = title_->text() + QLatin1Char('\n') + notePlainText(*body_->document());
+  std::vector<VerseRef> refs;
+  std::set<QString> seen;
+  for (const FoundVerseRef& found : findVerseRefsInText(controller, text)) {
+    if (!found.ref.verse) continue;
+    const QString key = QStringLiteral("%1 %2:%3-%4")
+                            .arg(found.ref.book)
+                            .arg(found.ref.chapter)
+                            .arg(*found.ref.verse)
+                            .arg(found.ref.verseEnd.value_or(0));
+    if (seen.insert(key).second) refs.push_back(found.ref);
+  }
+  chipStrip_->setVisible(!refs.empty());
+  if (refs.empty()) return;
+  auto* strip = new QWidget(chipStrip_);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(12, 6, 12, 6);
+  row->setSpacing(6);
+  auto* label = new QLabel(localize("구절 "), strip);
+  row->addWidget(label);
+  const auto& version = controller.state<ReaderState>().currentVersion;
+  for (const VerseRef& ref : refs) {
+    auto* chip = new Chip(noteRefLabel(controller, ref.book, ref.chapter, *ref.verse, ref.verseEnd), false, strip);
+    chip->setObjectName(QStringLiteral("note-ref-chip"));
+    if (version && version->isOpen())
+      if (const auto verseText = version->lookupVerseText(ref.book, ref.chapter, *ref.verse)) chip->setToolTip(*verseText);
+    const int book = ref.book, chapter = ref.chapter, verse = *ref.verse;
+    connect(chip, &Chip::clicked, this, guarded([this, book, chapter, verse] {
+              saveNoteNow();
+              if (!controller_) return;
+              goToChapter(*controller_, book, chapter, verse);
+              // Back to the reader: every page above the first goes, after this click has returned.
+              QPointer<QWidget> window = this->window();
+              QMetaObject::invokeMethod(qApp, guarded([window] {
+                                          if (window) popToFirstPage(window);
+                                        }),
+                                        Qt::QueuedConnection);
+            }));
+    row->addWidget(chip);
+  }
+  row->addStretch(1);
+  chipStrip_->setWidget(strip);
+}
+
+void NoteEditorPage::markNoteDirty() {
+  if (discarded_) return;
+  if (!dirty_) {
+    dirty_ = true;
+    rebuild();
+  }
+  armSaveTimer(kSaveDelay);
+}
+
+void NoteEditorPage::armSaveTimer(std::chrono::milliseconds delay) {
+  saveTimer_.reset();
+  QPointer<NoteEditorPage> self(this);
+  saveTimer_ = Clock::instance().singleShot(delay, [self] {
+    if (!self) return;
+    self->saveNoteNow();
+    self->rebuild();
+  });
+}
+
+Note NoteEditorPage::noteFromEditor() const {
+  const NoteBodies bodies = noteBodiesOf(*body_->document());
+  return copyNoteWith(note_, {title_->text(), bodies.body, bodies.rich, std::nullopt}, Clock::instance().now());
+}
+
+bool NoteEditorPage::saveNoteNow() {
+  saveTimer_.reset();
+  if (!dirty_ || discarded_ || !controller_) return true;
+  dirty_ = false;
+  const Note edited = noteFromEditor();
+  std::optional<Note> stored;
+  try {
+    stored = saveNoteAndPruneImages(*controller_, edited);
+  } catch (const std::exception& error) {
+    // The edit stays: the editor is dirty again and tries once more later.
+    debugLog(QStringLiteral("note store failed: %1").arg(QString::fromUtf8(error.what())));
+    dirty_ = true;
+    showMessage(localize("노트를 저장하지 못했습니다. 잠시 후 다시 저장합니다."));
+    armSaveTimer(kRetryDelay);
+    return false;
+  }
+  if (stored) {
+    note_ = *stored;
+  } else {
+    // The blank note was deleted: the editor goes on with a fresh one of the same uid.
+    Note fresh = initNote();
+    fresh.uid = note_.uid;
+    fresh.created = note_.created;
+    fresh.look = note_.look;
+    fresh.updated = Clock::instance().now();
+    note_ = fresh;
+  }
+  lastSavedAt_ = Clock::instance().now();
+  return true;
+}
+
+void NoteEditorPage::forcedSave() {
+  if (discarded_) return;
+  dirty_ = true;
+}
+
+void NoteEditorPage::quickSave() {
+  forcedSave();
+  const bool ok = saveNoteNow();
+  rebuild();
+  if (ok && !discarded_) showMessage(localize("저장했습니다"));
+}
+
+void NoteEditorPage::saveWithTime() {
+  forcedSave();
+  const bool ok = saveNoteNow();
+  rebuild();
+  if (ok && !discarded_ && lastSavedAt_) showMessage(localize("저장했습니다 ({0})", {formatNoteDateTime(*lastSavedAt_)}));
+}
+
+void NoteEditorPage::showMessage(const QString& text) {
+  lastMessage_ = text;
+  if (isVisible()) appMessenger().show(text);
+}
+
+void NoteEditorPage::insertNoteDate() {
+  const QTextCursor cursor = body_->textCursor();
+  const int after = insertTextAtCursor(*body_->document(), {cursor.anchor(), cursor.position()},
+                                       formatNoteDateTime(Clock::instance().now()));
+  QTextCursor moved(body_->document());
+  moved.setPosition(after);
+  body_->setTextCursor(moved);
+  body_->setFocus();
+}
+
+void NoteEditorPage::setBiblePanelOpen(bool open) {
+  biblePanelOpen_ = open;
+  if (open && !panel_ && controller_) {
+    panelDivider_ = divider(pageArea_, true);
+    QPointer<NoteEditorPage> self(this);
+    panel_ = new BibleSidePanel(
+        *controller_,
+        [self](const QString& text) {
+          if (!self) return;
+          const QTextCursor cursor = self->body_->textCursor();
+          const int after = insertTextAtCursor(*self->body_->document(), {cursor.anchor(), cursor.position()}, text);
+          QTextCursor moved(self->body_->document());
+          moved.setPosition(after);
+          self->body_->setTextCursor(moved);
+        },
+        [self] {
+          if (self) QMetaObject::invokeMethod(self, guarded([self] { if (self) self->setBiblePanelOpen(false); }),
+                                              Qt::QueuedConnection);
+        },
+        pageArea_);
+    pageLayout_->addWidget(panelDivider_);
+    pageLayout_->addWidget(panel_);
+  } else if (!open && panel_) {
+    // The panel's own version handle closes with it.
+    delete panel_;
+    panel_ = nullptr;
+    delete panelDivider_;
+    panelDivider_ = nullptr;
+  }
+  layoutPageArea();
+  rebuild();
+}
+
+void NoteEditorPage::layoutPageArea() {
+  if (!panel_) return;
+  const bool beside = pageArea_->width() >= kSidePanelBesideWidth;
+  pageLayout_->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  if (beside) {
+    panel_->setMinimumSize(kSidePanelWidth, 0);
+    panel_->setMaximumSize(kSidePanelWidth, QWIDGETSIZE_MAX);
+    panelDivider_->setFrameShape(QFrame::VLine);
+    panelDivider_->setMinimumSize(1, 0);
+    panelDivider_->setMaximumSize(1, QWIDGETSIZE_MAX);
+  } else {
+    const int height = std::clamp(static_cast<int>(0.47 * pageArea_->height()), 100, 360);
+    panel_->setMinimumSize(0, height);
+    panel_->setMaximumSize(QWIDGETSIZE_MAX, height);
+    panelDivider_->setFrameShape(QFrame::HLine);
+    panelDivider_->setMinimumSize(0, 1);
+    panelDivider_->setMaximumSize(QWIDGETSIZE_MAX, 1);
+  }
+}
+
+void NoteEditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The body takes the focus first: a title field focused by the page's
+  // arrival would select its text and count as a change.
+  if (!shown_) body_->setFocus(Qt::OtherFocusReason);
+  shown_ = true;
+}
+
+bool NoteEditorPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == pageArea_ && event->type() == QEvent::Resize) runGuarded([this] { layoutPageArea(); });
+  return QWidget::eventFilter(watched, event);
+}
+
+void NoteEditorPage::handleNoteMenu(const QString& value) {
+  if (value == QLatin1String("image")) spawn(insertImageFromFile());
+  else if (value == QLatin1String("paste")) spawn(pasteIntoNote());
+  else if (value == QLatin1String("passage")) spawn(insertPassageHere());
+  else if (value == QLatin1String("copy")) copyNote();
+  else if (value == QLatin1String("share")) shareNote();
+  else if (value == QLatin1String("delete")) spawn(confirmDeleteNote());
+}
+
+void NoteEditorPage::copyNote() {
+  QApplication::clipboard()->setText(noteAsText(title_->text(), notePlainText(*body_->document())));
+  showMessage(localize("노트를 복사했습니다"));
+}
+
+void NoteEditorPage::shareNote() {
+  const QString text = noteAsText(title_->text(), notePlainText(*body_->document()));
+  // The share sheet refuses an empty text: an empty note has nothing to share.
+  if (text.trimmed().isEmpty()) return;
+  if (const auto& share = platform::plugins().share) share->shareText(text, title_->text());
+}
+
+QCoro::Task<> NoteEditorPage::insertPassageHere() {
+  if (!controller_) co_return;
+  QPointer<NoteEditorPage> self(this);
+  const QTextCursor cursor = body_->textCursor();
+  auto inserting = insertPassage(this, *controller_, body_->document(), {cursor.anchor(), cursor.position()});
+  const std::optional<int> after = co_await inserting;
+  if (!self || !after) co_return;
+  QTextCursor moved(body_->document());
+  moved.setPosition(std::clamp(*after, 0, body_->document()->characterCount() - 1));
+  body_->setTextCursor(moved);
+}
+
+QCoro::Task<> NoteEditorPage::replaceAllInNote() {
+  QPointer<NoteEditorPage> self(this);
+  QPointer<FindReplaceDialog> dialog = new FindReplaceDialog(window());
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  const int result = co_await finished;
+  if (!dialog) co_return;
+  const QString find = dialog->findField()->text();
+  const QString replacement = dialog->replaceField()->text();
+  dialog->deleteLater();
+  if (result != QDialog::Accepted || find.isEmpty() || !self) co_return;
+  const int count = replaceAllInDocument(*body_->document(), find, replacement);
+  showMessage(localize("{0}개 바꾸었습니다", {QString::number(count)}));
+}
+
+QCoro::Task<> NoteEditorPage::pasteIntoNote() {
+  const QMimeData* mime = QApplication::clipboard()->mimeData();
+  const bool pasted = mime && body_->pasteContent(*mime);
+  if (!pasted) showMessage(localize("붙여넣을 그림이나 글이 없습니다"));
+  co_return;
+}
+
+QCoro::Task<> NoteEditorPage::insertImageFromFile() {
+  const auto& dialogs = platform::plugins().fileDialogs;
+  if (!dialogs || !controller_ || !controller_->userDatabase) co_return;
+  const QString path = dialogs->openFile(localize("그림 넣기"), {{localize("그림"), imageFilePatterns()}});
+  if (path.isEmpty()) co_return;
+  QFile file(path);
+  if (file.size() > kMaxImageFileBytes) {
+    showMessage(localize("그림이 너무 큽니다 (15MB까지)"));
+    co_return;
+  }
+  if (!file.open(QIODevice::ReadOnly)) {
+    showMessage(localize("그림 파일을 읽지 못했습니다"));
+    co_return;
+  }
+  const QByteArray bytes = file.readAll();
+  if (bytes.size() > kMaxImageFileBytes) {
+    showMessage(localize("그림이 너무 큽니다 (15MB까지)"));
+    co_return;
+  }
+  const QString source = addNoteImage(*controller_->userDatabase, note_.uid, bytes);
+  const QTextCursor cursor = body_->textCursor();
+  const int after = insertImageEmbed(*body_->document(), {cursor.anchor(), cursor.position()}, source);
+  QTextCursor moved(body_->document());
+  moved.setPosition(after);
+  body_->setTextCursor(moved);
+}
+
+QCoro::Task<> NoteEditorPage::editImageEmbed(int position) {
+  const auto embed = noteEmbedAt(*body_->document(), position);
+  if (!embed || embed->type != "image") co_return;
+  QPointer<NoteEditorPage> self(this);
+  QPointer<ImageSizeDialog> dialog = new ImageSizeDialog(imageHeightOf(embed->attributes), window());
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  co_await finished;
+  if (!dialog) co_return;
+  const std::optional<double> result = dialog->result();
+  dialog->deleteLater();
+  if (!result || !self) co_return;
+  if (const auto at = applyImageSize(*body_->document(), position, *result)) {
+    QTextCursor moved(body_->document());
+    moved.setPosition(*at);
+    body_->setTextCursor(moved);
+  }
+}
+
+QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
+  QPointer<NoteEditorPage> self(this);
+  QPointer<AppController> controller = controller_;
+  QPointer<QDialog> dialog = new QDialog(window());
+  dialog->setObjectName(QStringLiteral("note-delete-dialog"));
+  dialog->setWindowTitle(localize("이 노트를 지울까요?"));
+  auto* column = new QVBoxLayout(dialog);
+  auto* heading = new QLabel(localize("이 노트를 지울까요?"), dialog);
+  setTextRole(heading, TextRole::titleMedium);
+  column->addWidget(heading);
+  column->addWidget(new QLabel(noteDisplayTitle(note_), dialog));
+  auto* buttons = new QDialogButtonBox(dialog);
+  auto* cancel = buttons->addButton(localize("취소"), QDialogButtonBox::RejectRole);
+  auto* confirm = buttons->addButton(localizeIn("note-delete", "지우기"), QDialogButtonBox::AcceptRole);
+  cancel->setObjectName(QStringLiteral("note-delete-cancel"));
+  confirm->setObjectName(QStringLiteral("note-delete-confirm"));
+  setButtonStyle(confirm, "filled");
+  connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  column->addWidget(buttons);
+  const Note target = note_;
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  const int result = co_await finished;
+  if (dialog) dialog->deleteLater();
+  if (result != QDialog::Accepted || !controller) co_return;
+  if (self) {
+    self->discarded_ = true;
+    self->saveTimer_.reset();
+  }
+  controller->userDatabase->deleteNoteByUid(target.uid);
+  loadChapterAnnotations(*controller);
+  controller->notifyListeners();
+  controller->scheduleSync();
+  if (self) closePage(self);
+}
+
+}  // namespace tarvene

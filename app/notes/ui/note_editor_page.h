@@ -1,0 +1,131 @@
+#pragma once
+// The full-page editor of one note. It stores the note by itself: 800 ms after
+// the last change, on the save commands, and when the page is left; leaving
+// never drops what was typed, only deleting the note does.
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "userdb/note_records.h"
+
+class QFrame;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QBoxLayout;
+
+namespace tarvene {
+
+class AppController;
+class BibleSidePanel;
+class NoteBodyEdit;
+class Timer;
+
+// The side panel stands beside the page from this width of the page area, below it under it.
+inline constexpr int kSidePanelBesideWidth = 980;
+inline constexpr int kSidePanelWidth = 360;
+
+class NoteEditorPage : public QWidget {
+  Q_OBJECT
+ public:
+  NoteEditorPage(AppController& controller, Note note, QWidget* parent = nullptr);
+  ~NoteEditorPage() override;
+
+  // Stores pending changes now; false when a store was due and failed.
+  bool saveNoteNow();
+  // The change listener of the title field and the body.
+  void markNoteDirty();
+  // The note as the editor holds it, updated now.
+  Note noteFromEditor() const;
+
+  // The menu's entries by value; other values do nothing.
+  void handleNoteMenu(const QString& value);
+  // Ctrl+S and the save button: store even an unchanged note.
+  void quickSave();
+  void saveWithTime();
+  void insertNoteDate();
+  void setBiblePanelOpen(bool open);
+
+  QCoro::Task<> replaceAllInNote();
+  QCoro::Task<> pasteIntoNote();
+  QCoro::Task<> insertImageFromFile();
+  QCoro::Task<> insertPassageHere();
+  QCoro::Task<> confirmDeleteNote();
+  QCoro::Task<> editImageEmbed(int position);
+  void copyNote();
+  void shareNote();
+
+  const Note& note() const { return note_; }
+  bool isDirty() const { return dirty_; }
+  bool isDiscarded() const { return discarded_; }
+  bool biblePanelOpen() const { return biblePanelOpen_; }
+  QString appBarTitle() const;
+  QString dateLineText() const;
+  NoteBodyEdit* body() const { return body_; }
+  QLineEdit* titleField() const { return title_; }
+  BibleSidePanel* sidePanel() const { return panel_; }
+  QWidget* pageArea() const { return pageArea_; }
+  QWidget* page() const { return page_; }
+  // The last message the editor showed (the snackbar may be gone).
+  const QString& lastMessage() const { return lastMessage_; }
+
+  // "Gen 1:3" or "Gen 1:3-5": the book's abbreviation in the book list.
+  static QString noteRefLabel(AppController& controller, int book, int chapter, int verse,
+                              std::optional<int> verseEnd);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildAppBar(QBoxLayout* column);
+  void buildActionRow(QBoxLayout* column);
+  void buildFormatRow(QBoxLayout* column);
+  void rebuild();
+  void rebuildChips();
+  void layoutPageArea();
+  void showMessage(const QString& text);
+  void forcedSave();
+  void armSaveTimer(std::chrono::milliseconds delay);
+  // Applies one run attribute to the selection (or what is typed next).
+  void toggleInline(const char* key, const nlohmann::ordered_json& on);
+  void setInline(const char* key, const nlohmann::ordered_json& value);
+  void setLine(const char* key, const nlohmann::ordered_json& value);
+  void toggleLine(const char* key, const nlohmann::ordered_json& on);
+  void stepIndent(int step);
+  QCoro::Task<> editLink();
+  QCoro::Task<> searchInBody();
+
+  QPointer<AppController> controller_;
+  Note note_;
+  bool dirty_ = false;
+  bool discarded_ = false;
+  bool biblePanelOpen_ = false;
+  bool shown_ = false;
+  std::optional<QDateTime> lastSavedAt_;
+  std::unique_ptr<Timer> saveTimer_;
+  QString lastMessage_;
+
+  QLabel* barTitle_ = nullptr;
+  QPushButton* bibleToggle_ = nullptr;
+  QWidget* pageArea_ = nullptr;
+  QBoxLayout* pageLayout_ = nullptr;
+  QWidget* page_ = nullptr;
+  QFrame* panelDivider_ = nullptr;
+  BibleSidePanel* panel_ = nullptr;
+  QLineEdit* title_ = nullptr;
+  QLabel* dateLine_ = nullptr;
+  NoteBodyEdit* body_ = nullptr;
+  QScrollArea* chipStrip_ = nullptr;
+};
+
+}  // namespace tarvene

@@ -1,0 +1,542 @@
+#include "reader/views/bookmarks_page.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAction>
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/chip.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/theme.h"
+#include "reader/annotations/annotation_colors.h"
+#include "reader/annotations/annotation_operations.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
+#include "reader/ui/reader_icons.h"
+#include "reader/views/verse_link_text.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+namespace {
+
+constexpr int kSideMargin = 16;    // the panel's distance from the list's sides
+constexpr int kLeadWidth = 34;     // the signs' column
+constexpr int kTextLeft = 60;      // text column and divider indent, from the panel's left
+constexpr int kDeleteSide = 40;
+constexpr int kPad = 12;
+constexpr double kRadius = 12;
+const QColor kStarColor(0xE0A800);
+
+// A colour chip: an opaque dot of the colour before its label.
+class DotChip : public Chip {
+ public:
+  DotChip(const QString& label, const QColor& dot, QWidget* parent)
+      : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    Chip::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+    p.setBrush(dot_);
+    p.drawEllipse(QPointF(18, height() / 2.0), 5, 5);
+  }
+
+ private:
+  QColor dot_;
+};
+
+QColor mutedColor() { return currentTheme().secondaryInk().lighter(130); }
+
+QPainterPath roundedRect(const QRectF& r, double top, double bottom) {
+  QPainterPath path;
+  path.moveTo(r.left() + top, r.top());
+  path.lineTo(r.right() - top, r.top());
+  path.quadTo(r.right(), r.top(), r.right(), r.top() + top);
+  path.lineTo(r.right(), r.bottom() - bottom);
+  path.quadTo(r.right(), r.bottom(), r.right() - bottom, r.bottom());
+  path.lineTo(r.left() + bottom, r.bottom());
+  path.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - bottom);
+  path.lineTo(r.left(), r.top() + top);
+  path.quadTo(r.left(), r.top(), r.left() + top, r.top());
+  return path;
+}
+
+QFont roleFont(TextRole role) { return currentTheme().text.get(role).font(); }
+
+// The verse text cut to two lines with an ellipsis.
+QStringList twoLines(const QString& text, const QFont& font, int width) {
+  QStringList lines;
+  if (text.isEmpty() || width <= 0) return lines;
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  while (lines.size() < 2) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (lines.size() == 1 && line.textStart() + line.textLength() < text.size()) {
+      lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, width);
+      break;
+    }
+    lines << text.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  return lines;
+}
+
+struct RowGeometry {
+  QRectF panel;
+  QRect text;  // the text column
+  QStringList verseLines;
+  int titleHeight = 0, lineHeight = 0;
+  std::unique_ptr<QTextDocument> memo;
+  QPoint memoAt;
+  int height = 0;
+};
+
+RowGeometry rowGeometry(const QRect& rowRect, const BookmarksModel& model, int row) {
+  RowGeometry g;
+  const VerseMark& mark = model.marks()[static_cast<size_t>(row)];
+  g.panel = QRectF(rowRect).adjusted(kSideMargin, 0, -kSideMargin, 0);
+  const int textLeft = rowRect.left() + kSideMargin + kTextLeft;
+  const int textRight = rowRect.right() - kSideMargin - kDeleteSide - 8;
+  const int width = std::max(40, textRight - textLeft);
+  const QFont titleFont = roleFont(TextRole::titleSmall), bodyFont = roleFont(TextRole::bodyMedium);
+  g.titleHeight = QFontMetrics(titleFont).height();
+  g.lineHeight = QFontMetrics(bodyFont).lineSpacing();
+  g.verseLines = twoLines(model.verseText(row), bodyFont, width);
+  int y = kPad + g.titleHeight + 2 + g.lineHeight * static_cast<int>(g.verseLines.size());
+  if (mark.note && !mark.note->isEmpty()) {
+    g.memo = std::make_unique<QTextDocument>();
+    g.memo->setDefaultFont(bodyFont);
+    g.memo->setDocumentMargin(0);
+    const QString memo = QStringLiteral("✎ ") + *mark.note;
+    const auto refs = findVerseRefsInText(model.controller(), memo);
+    const QColor accent = currentTheme().scheme.primary;
+    g.memo->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(accent.name()));
+    g.memo->setHtml(QStringLiteral("<body style=\"color:%1\">%2</body>").arg(accent.name(), verseLinkHtml(memo, refs, accent, true)));
+    g.memo->setTextWidth(width);
+    g.memoAt = QPoint(textLeft, rowRect.top() + y + 2);
+    y += 2 + static_cast<int>(std::ceil(g.memo->size().height()));
+  }
+  g.height = std::max(y + kPad, 60);
+  g.text = QRect(textLeft, rowRect.top(), width, g.height);
+  return g;
+}
+
+}  // namespace
+
+BookmarksModel::BookmarksModel(AppController& controller, QObject* parent)
+    : QAbstractListModel(parent), controller_(controller) {}
+
+void BookmarksModel::setMarks(std::vector<VerseMark> marks) {
+  beginResetModel();
+  marks_ = std::move(marks);
+  texts_.assign(marks_.size(), std::nullopt);
+  endResetModel();
+}
+
+int BookmarksModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(marks_.size());
+}
+
+QVariant BookmarksModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  const VerseMark& mark = marks_[static_cast<size_t>(index.row())];
+  switch (role) {
+    case Qt::DisplayRole: return title(index.row());
+    case Qt::ToolTipRole: return mark.note ? QVariant(*mark.note) : QVariant();
+    case Qt::AccessibleTextRole: return title(index.row()) + QLatin1Char(' ') + verseText(index.row());
+    default: return {};
+  }
+}
+
+const QString& BookmarksModel::verseText(int row) const {
+  auto& slot = texts_[static_cast<size_t>(row)];
+  if (!slot) {
+    const VerseMark& mark = marks_[static_cast<size_t>(row)];
+    const auto& version = controller_.state<ReaderState>().currentVersion;
+    std::optional<QString> text;
+    if (version && version->isOpen()) text = version->lookupVerseText(mark.book, mark.chapter, mark.verse);
+    slot = text.value_or(QString());
+  }
+  return *slot;
+}
+
+QString BookmarksModel::title(int row) const {
+  const VerseMark& mark = marks_[static_cast<size_t>(row)];
+  return verseRefLabel(controller_, mark.book, mark.chapter, mark.verse);
+}
+
+QRect BookmarksDelegate::deleteRect(const QRect& rowRect) {
+  return QRect(rowRect.right() - kSideMargin - kDeleteSide - 4, rowRect.center().y() - kDeleteSide / 2, kDeleteSide,
+               kDeleteSide);
+}
+
+QSize BookmarksDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const BookmarksModel*>(index.model());
+  if (!model) return {};
+  QRect rect = option.rect;
+  rect.setWidth(option.widget ? option.widget->width() : rect.width());
+  return QSize(rect.width(), rowGeometry(rect, *model, index.row()).height);
+}
+
+void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const auto* model = qobject_cast<const BookmarksModel*>(index.model());
+  if (!model) return;
+  const AppTheme& t = currentTheme();
+  const int row = index.row();
+  const VerseMark& mark = model->marks()[static_cast<size_t>(row)];
+  const RowGeometry g = rowGeometry(option.rect, *model, row);
+  const bool first = row == 0, last = row + 1 == model->rowCount();
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  p->fillPath(roundedRect(g.panel, first ? kRadius : 0, last ? kRadius : 0), panelSurfaceColor(t));
+  if (option.state & QStyle::State_MouseOver)
+    p->fillPath(roundedRect(g.panel, first ? kRadius : 0, last ? kRadius : 0), fillOverlayColor(t));
+  if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
+    p->setPen(QPen(t.scheme.primary, 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(g.panel.adjusted(1, 1, -1, -1), 6, 6);
+  }
+  if (!first) p->fillRect(QRectF(g.panel.left() + kTextLeft, g.panel.top(), g.panel.width() - kTextLeft, 0.5), t.scheme.outlineVariant);
+
+  // The signs, centred one under the other in the leading column.
+  struct Sign { int height; std::function<void(QRect)> draw; };
+  std::vector<Sign> signs;
+  if (mark.stars > 0)
+    signs.push_back({13, [&](QRect r) {
+                       QFont f = p->font();
+                       f.setPixelSize(11);
+                       f.setLetterSpacing(QFont::AbsoluteSpacing, -0.5);
+                       p->setFont(f);
+                       p->setPen(kStarColor);
+                       p->drawText(r, Qt::AlignCenter, QString(mark.stars, QChar(0x2605)));
+                     }});
+  if (mark.bookmark)
+    signs.push_back({20, [&](QRect r) {
+                       p->drawPixmap(QRect(r.center().x() - 10, r.top(), 20, 20),
+                                     readerIconPixmap(ReaderIcon::bookmarkFilled, t.scheme.primary, 20));
+                     }});
+  if (mark.underline)
+    signs.push_back({18, [&](QRect r) {
+                       p->drawPixmap(QRect(r.center().x() - 9, r.top(), 18, 18),
+                                     readerIconPixmap(ReaderIcon::underline, t.ink(), 18));
+                     }});
+  if (mark.highlight)
+    signs.push_back({14, [&](QRect r) {
+                       p->setPen(Qt::NoPen);
+                       p->setBrush(highlightColorValue(*mark.highlight));
+                       p->drawEllipse(QRectF(r.center().x() - 7, r.top(), 14, 14));
+                     }});
+  int total = 0;
+  for (const auto& s : signs) total += s.height + 2;
+  int y = option.rect.top() + (g.height - total) / 2;
+  const int leadLeft = static_cast<int>(g.panel.left()) + (kTextLeft - kLeadWidth) / 2;
+  for (const auto& s : signs) {
+    s.draw(QRect(leadLeft, y, kLeadWidth, s.height));
+    y += s.height + 2;
+  }
+
+  int ty = option.rect.top() + kPad;
+  p->setFont(roleFont(TextRole::titleSmall));
+  p->setPen(t.ink());
+  p->drawText(QRect(g.text.left(), ty, g.text.width(), g.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+              QFontMetrics(p->font()).elidedText(model->title(row), Qt::ElideRight, g.text.width()));
+  ty += g.titleHeight + 2;
+  p->setFont(roleFont(TextRole::bodyMedium));
+  for (const QString& line : g.verseLines) {
+    p->drawText(QRect(g.text.left(), ty, g.text.width(), g.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+    ty += g.lineHeight;
+  }
+  if (g.memo) {
+    p->translate(g.memoAt);
+    g.memo->drawContents(p);
+    p->translate(-g.memoAt);
+  }
+  const QRect del = deleteRect(option.rect);
+  p->drawPixmap(QRect(del.center().x() - 10, del.center().y() - 10, 20, 20),
+                readerIconPixmap(ReaderIcon::trash, mutedColor(), 20));
+  p->restore();
+}
+
+std::optional<int> BookmarksDelegate::memoLinkAt(const QStyleOptionViewItem& option, const QModelIndex& index,
+                                                  QPoint pos) const {
+  const auto* model = qobject_cast<const BookmarksModel*>(index.model());
+  if (!model) return std::nullopt;
+  const RowGeometry g = rowGeometry(option.rect, *model, index.row());
+  if (!g.memo) return std::nullopt;
+  const QString href = g.memo->documentLayout()->anchorAt(QPointF(pos - g.memoAt));
+  if (!href.startsWith(QStringLiteral("ref:"))) return std::nullopt;
+  return href.mid(4).toInt();
+}
+
+QDialog* confirmMemoDelete(QWidget* parent, const QString& memo) {
+  auto* dialog = new QDialog(parent ? parent->window() : nullptr);
+  dialog->setObjectName(QStringLiteral("memo-delete-dialog"));
+  dialog->setWindowTitle(localize("메모도 지울까요?"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto* column = new QVBoxLayout(dialog);
+  column->setContentsMargins(24, 20, 24, 16);
+  auto* title = new QLabel(localize("메모도 지울까요?"), dialog);
+  setTextRole(title, TextRole::titleLarge);
+  column->addWidget(title);
+  auto* text = new QLabel(dialog);
+  text->setObjectName(QStringLiteral("memo-delete-text"));
+  text->setWordWrap(true);
+  text->setTextFormat(Qt::PlainText);
+  setTextRole(text, TextRole::bodyMedium);
+  // At most five lines, cut with an ellipsis.
+  const QFontMetrics fm(text->font());
+  const int width = 320;
+  QStringList lines;
+  QTextLayout layout(memo, text->font());
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    if (lines.size() == 4 && line.textStart() + line.textLength() < memo.size()) {
+      lines << fm.elidedText(memo.mid(line.textStart()).simplified(), Qt::ElideRight, width);
+      break;
+    }
+    lines << memo.mid(line.textStart(), line.textLength()).trimmed();
+  }
+  layout.endLayout();
+  text->setText(lines.join(QLatin1Char('\n')));
+  text->setFixedWidth(width);
+  column->addWidget(text);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(localize("취소"), dialog);
+  cancel->setObjectName(QStringLiteral("memo-delete-cancel"));
+  setButtonStyle(cancel, "text");
+  auto* remove = new QPushButton(localize("지우기"), dialog);
+  remove->setObjectName(QStringLiteral("memo-delete-confirm"));
+  setButtonStyle(remove, "filled");
+  QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  QObject::connect(remove, &QPushButton::clicked, dialog, &QDialog::accept);
+  buttons->addWidget(cancel);
+  buttons->addWidget(remove);
+  column->addLayout(buttons);
+  return dialog;
+}
+
+BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+  setObjectName(QStringLiteral("bookmarks-page"));
+  setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(6);
+
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 16, 0);
+  auto* back = new QToolButton(this);
+  back->setObjectName(QStringLiteral("page-back"));
+  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
+  back->setToolTip(localize("뒤로"));
+  back->setAutoRaise(true);
+  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
+  bar->addWidget(back);
+  auto* title = new QLabel(localize("책갈피·메모"), this);
+  title->setObjectName(QStringLiteral("bookmarks-title"));
+  setTextRole(title, TextRole::titleLarge);
+  bar->addWidget(title, 1);
+  column->addLayout(bar);
+
+  auto* chips = new QWidget(this);
+  auto* flow = new FlowLayout(chips, 6, 6);
+  flow->setContentsMargins(16, 4, 16, 0);
+  for (BookmarkFilter f : kBookmarkFilters) {
+    auto* chip = new Chip(localize(bookmarkFilterLabelSource(f)), true, chips);
+    chip->setObjectName(QStringLiteral("bookmark-filter-") + bookmarkFilterName(f));
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, f] { setFilter(f); }));
+    flow->addWidget(chip);
+    filterChips_.push_back(chip);
+  }
+  column->addWidget(chips);
+
+  colorRow_ = new QWidget(this);
+  auto* colors = new FlowLayout(colorRow_, 6, 6);
+  colors->setContentsMargins(16, 0, 16, 0);
+  auto* anyColor = new Chip(localize("모든 색"), true, colorRow_);
+  anyColor->setObjectName(QStringLiteral("bookmark-color-all"));
+  connect(anyColor, &QAbstractButton::clicked, this, guarded([this] { setColorFilter(std::nullopt); }));
+  colors->addWidget(anyColor);
+  colorChips_.push_back(anyColor);
+  for (HighlightColor color : kHighlightColors) {
+    auto* chip = new DotChip(highlightColorLabel(color), highlightColorValue(color), colorRow_);
+    chip->setObjectName(QStringLiteral("bookmark-color-") + highlightColorName(color));
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, color] { setColorFilter(color); }));
+    colors->addWidget(chip);
+    colorChips_.push_back(chip);
+  }
+  column->addWidget(colorRow_);
+
+  stack_ = new QStackedWidget(this);
+  list_ = new QListView(stack_);
+  list_->setObjectName(QStringLiteral("bookmarks-list"));
+  list_->setFrameShape(QFrame::NoFrame);
+  list_->setLayoutMode(QListView::Batched);
+  list_->setBatchSize(40);
+  list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  list_->setSelectionMode(QAbstractItemView::NoSelection);
+  list_->setMouseTracking(true);
+  list_->setSpacing(0);
+  list_->viewport()->setAutoFillBackground(false);
+  list_->viewport()->installEventFilter(this);
+  model_ = new BookmarksModel(controller_, this);
+  delegate_ = new BookmarksDelegate(this);
+  list_->setModel(model_);
+  list_->setItemDelegate(delegate_);
+  stack_->addWidget(list_);
+  // The keyboard reaches the rows too: Enter opens the verse, Delete removes the mark.
+  connect(list_, &QListView::activated, this, guarded([this](const QModelIndex& index) { openRow(index.row()); }));
+  auto* remove = new QAction(list_);
+  remove->setShortcut(QKeySequence::Delete);
+  remove->setShortcutContext(Qt::WidgetShortcut);
+  connect(remove, &QAction::triggered, this, guarded([this] {
+            if (list_->currentIndex().isValid()) deleteRow(list_->currentIndex().row());
+          }));
+  list_->addAction(remove);
+
+  auto* empty = new QWidget(stack_);
+  empty->setObjectName(QStringLiteral("bookmarks-empty"));
+  auto* emptyColumn = new QVBoxLayout(empty);
+  emptyColumn->addStretch(1);
+  auto* icon = new QLabel(empty);
+  icon->setPixmap(readerIconPixmap(ReaderIcon::bookmark, mutedColor(), 44));
+  icon->setAlignment(Qt::AlignCenter);
+  emptyColumn->addWidget(icon);
+  auto* text = new QLabel(
+      localize("아직 없습니다.\n읽기 화면에서 절을 누르면 책갈피·형광펜·메모를 남길 수 있습니다."), empty);
+  text->setObjectName(QStringLiteral("bookmarks-empty-text"));
+  text->setAlignment(Qt::AlignCenter);
+  text->setWordWrap(true);
+  setTextRole(text, TextRole::bodyMedium);
+  text->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().secondaryInk().name()));
+  emptyColumn->addWidget(text);
+  emptyColumn->addStretch(2);
+  stack_->addWidget(empty);
+  column->addWidget(stack_, 1);
+
+  connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
+  rebuildNow();
+}
+
+void BookmarksPage::setFilter(BookmarkFilter filter) {
+  filter_ = filter;
+  rebuildNow();
+}
+
+void BookmarksPage::setColorFilter(std::optional<HighlightColor> color) {
+  colorFilter_ = color;
+  rebuildNow();
+}
+
+void BookmarksPage::scheduleRebuild() {
+  if (pending_) return;
+  pending_ = true;
+  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
+}
+
+void BookmarksPage::rebuildNow() {
+  pending_ = false;
+  // Grouped rows stand on the raised-panel colour, as in the settings lists.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));
+  pal.setColor(QPalette::Base, cardSurfaceColor(currentTheme()));
+  setPalette(pal);
+  for (size_t i = 0; i < filterChips_.size(); ++i) filterChips_[i]->setChecked(kBookmarkFilters[i] == filter_);
+  colorChips_[0]->setChecked(!colorFilter_);
+  for (size_t i = 0; i < kHighlightColors.size(); ++i) colorChips_[i + 1]->setChecked(colorFilter_ == kHighlightColors[i]);
+  colorRow_->setVisible(filter_ == BookmarkFilter::highlights);
+  std::vector<VerseMark> marks;
+  if (controller_.userDatabase) marks = filteredMarks(*controller_.userDatabase, filter_, colorFilter_);
+  model_->setMarks(std::move(marks));
+  stack_->setCurrentIndex(model_->rowCount() > 0 ? 0 : 1);
+}
+
+void BookmarksPage::openRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const VerseMark mark = model_->marks()[static_cast<size_t>(row)];
+  goToChapter(controller_, mark.book, mark.chapter, mark.verse);
+  closePage(this);
+}
+
+void BookmarksPage::deleteRow(int row) {
+  if (row < 0 || row >= model_->rowCount()) return;
+  const VerseMark mark = model_->marks()[static_cast<size_t>(row)];
+  const auto remove = [&controller = controller_, mark] {
+    VerseMark empty;
+    empty.book = mark.book;
+    empty.chapter = mark.chapter;
+    empty.verse = mark.verse;
+    empty.updated = controller.clock().now();
+    saveVerseMark(controller, empty);
+  };
+  if (!mark.note || mark.note->isEmpty()) {
+    remove();
+    return;
+  }
+  QDialog* dialog = confirmMemoDelete(this, *mark.note);
+  QPointer<BookmarksPage> self(this);
+  connect(dialog, &QDialog::finished, this, guarded([self, remove](int result) {
+            if (self && result == QDialog::Accepted) remove();
+          }));
+  dialog->open();
+}
+
+bool BookmarksPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const QPoint pos = mouse->position().toPoint();
+    const QModelIndex index = list_->indexAt(pos);
+    if (!index.isValid()) return false;
+    const QRect rect = list_->visualRect(index);
+    guarded([&] {
+      if (BookmarksDelegate::deleteRect(rect).contains(pos)) {
+        deleteRow(index.row());
+        return;
+      }
+      QStyleOptionViewItem option;
+      option.rect = rect;
+      option.widget = list_;
+      if (auto link = delegate_->memoLinkAt(option, index, pos)) {
+        const VerseMark& mark = model_->marks()[static_cast<size_t>(index.row())];
+        const auto refs = findVerseRefsInText(controller_, QStringLiteral("✎ ") + mark.note.value_or(QString()));
+        if (*link >= 0 && *link < static_cast<int>(refs.size())) {
+          showVerseRangePreview(this, controller_, refs[static_cast<size_t>(*link)].ref);
+          return;
+        }
+      }
+      openRow(index.row());
+    })();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace tarvene

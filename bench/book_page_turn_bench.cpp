@@ -1,0 +1,156 @@
+// Times one page turn of the book-page view on the bundled King James Version
+// (Psalm 119 in a 1200 × 800 window, two pages and one): starting the turn
+// (planning it and rendering the pages it shows) and every frame of its
+// animation, 40 frames from 0 to 1. Each frame only recomposes the rendered
+// pages, so it is meant to stay under 16 ms in a release build; the slowest
+// frame is reported as max_frame_ms. Stops with a non-zero exit when the
+// library is missing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVariantAnimation>
+#include <algorithm>
+#include <memory>
+
+#include "bundled_library.h"
+#include "core/app_controller.h"
+#include "core/db/sqlite.h"
+#include "core/settings_store.h"
+#include "reader/bookpage/book_page_view.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "userdb/user_database.h"
+
+namespace {
+
+using namespace tarvene;
+
+constexpr int kFrames = 40;
+
+struct Reader {
+  QTemporaryDir dir;
+  std::shared_ptr<ModuleManager> manager;
+  AppController controller;
+};
+
+Reader& reader() {
+  static Reader* r = [] {
+    auto* made = new Reader;
+    const bench::BundledLibrary library;
+    made->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
+                                                    made->dir.filePath(QStringLiteral("modules")), QByteArray());
+    made->manager->loadInstalledModulesNow();
+    library.install(*made->manager, {"core", "en-kjv"});
+    AppController& c = made->controller;
+    c.settingsStore = SettingsStore::inMemory();
+    c.moduleManager = made->manager;
+    c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    attachReader(c);
+    openCoreModule(c);
+    openBibleVersion(c, QStringLiteral("en-kjv"));
+    if (!c.state<ReaderState>().currentVersion) bench::missingData(QStringLiteral("the bundled KJV does not open"));
+    goToChapter(c, 19, 119);
+    return made;
+  }();
+  return *r;
+}
+
+std::unique_ptr<BookPageView> openView(QSize size) {
+  auto view = std::make_unique<BookPageView>(reader().controller);
+  view->resize(size);
+  view->show();
+  QCoreApplication::processEvents();
+  return view;
+}
+
+// Starts a forward turn and stops its clock: the frames are drawn by hand.
+bool startTurn(BookPageView& view) {
+  view.turnPage(true);
+  if (!view.pendingTurn() || !view.turnAnimation()) return false;
+  view.turnAnimation()->pause();
+  return true;
+}
+
+void endTurn(BookPageView& view) {
+  view.turnAnimation()->resume();
+  view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  // Back to the first spread for the next round.
+  if (view.pageIndex() > 0) {
+    view.turnPage(false);
+    view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  }
+}
+
+void TurnFrames(benchmark::State& state, QSize size) {
+  auto view = openView(size);
+  QImage canvas(view->pageArea()->size(), QImage::Format_ARGB32_Premultiplied);
+  double slowest = 0, total = 0;
+  long frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!startTurn(*view)) {
+      state.SkipWithError("no turn from the first page of Psalm 119");
+      return;
+    }
+    state.ResumeTiming();
+    for (int i = 0; i < kFrames; ++i) {
+      QElapsedTimer timer;
+      timer.start();
+      {
+        // As the window does: into the one backing canvas.
+        QPainter painter(&canvas);
+        view->paintTurnFrame(painter, static_cast<double>(i) / (kFrames - 1));
+      }
+      benchmark::DoNotOptimize(canvas.constBits());
+      const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      slowest = std::max(slowest, ms);
+      total += ms;
+      ++frames;
+    }
+    state.PauseTiming();
+    endTurn(*view);
+    state.ResumeTiming();
+  }
+  state.counters["max_frame_ms"] = slowest;
+  state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
+  state.counters["two_page"] = view->lastGeometry().twoPage ? 1 : 0;
+}
+
+void TurnFramesTwoPages(benchmark::State& state) { TurnFrames(state, QSize(1200, 800)); }
+void TurnFramesOnePage(benchmark::State& state) { TurnFrames(state, QSize(700, 800)); }
+BENCHMARK(TurnFramesTwoPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(TurnFramesOnePage)->Unit(benchmark::kMillisecond);
+
+// From the key press to the first frame: planning and rendering the pages.
+void TurnStart(benchmark::State& state) {
+  auto view = openView(QSize(1200, 800));
+  for (auto _ : state) {
+    if (!startTurn(*view)) {
+      state.SkipWithError("no turn from the first page of Psalm 119");
+      return;
+    }
+    state.PauseTiming();
+    endTurn(*view);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(TurnStart)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  reader();  // exits when the library is missing
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,184 @@
+// The comparison, the bookmarks page and the preview on the bundled module
+// library: the King James Version, the World English Bible, Reina-Valera 1909,
+// the Hebrew Bible and the Greek New Testament. Screenshots in Korean and
+// English, light and dark.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/theme.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "reader/ui/stickies_page.h"
+#include "reader/views/bookmarks_page.h"
+#include "reader/views/verse_link_text.h"
+#include "reader/views/version_compare_page.h"
+#include "support/bundled_library.h"
+#include "support/test_support.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+class BundledViewsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (test::moduleLibraryDir().isEmpty()) return;
+    shared = new Shared;
+    shared->controller = test::bundledController(shared->http, shared->dir.path());
+    if (!shared->controller) return;
+    AppController& c = *shared->controller;
+    c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    attachReader(c);
+    shared->installed =
+        test::installBundled(c, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt"});
+  }
+  static void TearDownTestSuite() {
+    delete shared;
+    shared = nullptr;
+  }
+  void SetUp() override {
+    if (!shared || !shared->controller) GTEST_SKIP() << "the bundled module library was not built";
+    ASSERT_TRUE(shared->installed);
+    openBibleVersion(controller(), QStringLiteral("en-kjv"));
+    goToChapter(controller(), 43, 3);
+  }
+  void TearDown() override {
+    setUiLang(UiLang::ko);
+    applyTheme(buildAppTheme(Brightness::light));
+  }
+  static AppController& controller() { return *shared->controller; }
+
+  struct Shared {
+    QTemporaryDir dir;
+    QNetworkAccessManager http;
+    std::shared_ptr<AppController> controller;
+    bool installed = false;
+  };
+  static inline Shared* shared = nullptr;
+};
+
+QStringList rowIds(const std::vector<CompareRow>& rows) {
+  QStringList ids;
+  for (const auto& r : rows) ids << r.id;
+  return ids;
+}
+
+// John 3:16 is in every Bible but the Hebrew one; Genesis 1:1 in every one but
+// the Greek New Testament, and the Hebrew row runs right to left.
+TEST_F(BundledViewsTest, ComparisonOverTheBundledBibles) {
+  VersionComparePage john(controller(), 43, 3, {16});
+  EXPECT_EQ(rowIds(john.rows()), (QStringList{"en-kjv", "en-web", "es-rv1909", "grc-sblgnt"}));
+  EXPECT_TRUE(john.rows()[0].entries[0].second.startsWith(QStringLiteral("For God so loved the world")));
+  EXPECT_TRUE(john.rows()[2].entries[0].second.contains(QStringLiteral("Dios")));
+  EXPECT_EQ(john.findChild<QLabel*>(QStringLiteral("compare-pager"))->text(), QStringLiteral("1 / 1 · 5"));
+  VersionComparePage genesis(controller(), 1, 1, {1, 2});
+  const auto& rows = genesis.rows();
+  EXPECT_EQ(rowIds(rows), (QStringList{"en-kjv", "en-web", "es-rv1909", "hbo-oshb"}));
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[3].direction, QStringLiteral("rtl"));
+  EXPECT_EQ(rows[3].entries.size(), 2u);
+  // A search by language.
+  genesis.setSearchText(QStringLiteral("HBO"));
+  EXPECT_EQ(rowIds(genesis.rows()), QStringList{"hbo-oshb"});
+}
+
+TEST_F(BundledViewsTest, ComparisonScreenshots) {
+  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+    setUiLang(lang);
+    reloadBookList(controller());
+    for (const bool dark : {false, true}) {
+      applyTheme(buildAppTheme(dark ? Brightness::dark : Brightness::light));
+      VersionComparePage page(controller(), 43, 3, {16});
+      page.resize(900, 820);
+      const QString name = QStringLiteral("compare_john_3_16_%1_%2")
+                               .arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
+      EXPECT_FALSE(test::grabScreenshot(page, name).isEmpty());
+    }
+  }
+  setUiLang(UiLang::en);
+  reloadBookList(controller());
+  VersionComparePage range(controller(), 1, 1, {1, 2, 3});
+  range.resize(900, 820);
+  test::grabScreenshot(range, QStringLiteral("compare_genesis_1_1-3_en"));
+  setUiLang(UiLang::ko);
+  reloadBookList(controller());
+}
+
+TEST_F(BundledViewsTest, BookmarksScreenshotsAndPreview) {
+  UserDatabase& db = *controller().userDatabase;
+  const auto put = [&](int book, int chapter, int verse, auto&& change) {
+    VerseMark m;
+    m.book = book;
+    m.chapter = chapter;
+    m.verse = verse;
+    m.updated = QDateTime::currentDateTimeUtc();
+    change(m);
+    db.storeVerseMark(m);
+  };
+  put(1, 1, 1, [](VerseMark& m) { m.bookmark = true; m.stars = 3; });
+  put(19, 23, 1, [](VerseMark& m) { m.highlight = HighlightColor::green; m.underline = true; });
+  put(43, 3, 16, [](VerseMark& m) {
+    m.highlight = HighlightColor::yellow;
+    m.stars = 2;
+    m.note = QStringLiteral("The gospel in one verse; compare Rom 5:8 and 1 John 4:9-10.");
+  });
+  put(45, 8, 28, [](VerseMark& m) { m.bookmark = true; m.note = QStringLiteral("All things work together"); });
+  put(66, 21, 4, [](VerseMark& m) { m.highlight = HighlightColor::pink; m.stars = 1; });
+  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+    setUiLang(lang);
+    reloadBookList(controller());
+    for (const bool dark : {false, true}) {
+      applyTheme(buildAppTheme(dark ? Brightness::dark : Brightness::light));
+      BookmarksPage page(controller());
+      page.resize(560, 760);
+      EXPECT_EQ(page.shown().size(), 5u);
+      const QString base = QStringLiteral("bookmarks_%1_%2").arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
+      test::grabScreenshot(page, base);
+      if (!dark) {
+        page.setFilter(BookmarkFilter::highlights);
+        test::grabScreenshot(page, base + QStringLiteral("_highlights"));
+        page.setFilter(BookmarkFilter::stars);
+        ASSERT_EQ(page.shown().size(), 3u);
+        EXPECT_EQ(page.shown()[0].stars, 3);
+        EXPECT_EQ(page.shown()[2].stars, 1);
+      }
+    }
+  }
+  // The memo's references are links; the preview reads the KJV text.
+  setUiLang(UiLang::en);
+  reloadBookList(controller());
+  const auto refs = findVerseRefsInText(controller(), QStringLiteral("compare Rom 5:8 and 1 John 4:9-10."));
+  ASSERT_EQ(refs.size(), 2u);
+  const VersePreview preview = readVersePreview(controller(), refs[1].ref);
+  ASSERT_EQ(preview.verses.size(), 2u);
+  EXPECT_TRUE(preview.verses[0].second.startsWith(QStringLiteral("In this was manifested the love of God")));
+  QWidget host;
+  host.resize(600, 760);
+  host.show();
+  BottomSheet* sheet = showVerseRangePreview(&host, controller(), refs[1].ref);
+  QApplication::processEvents();
+  test::grabScreenshot(host, QStringLiteral("verse_preview_1john_4_9-10_en"));
+  sheet->dismiss();
+  setUiLang(UiLang::ko);
+  reloadBookList(controller());
+  db.connection().exec("DELETE FROM marks");
+  // A sticky whose text names a passage shows it as a link.
+  db.upsertSticky(initSticky(43, 3, 16, StickyColor::blue, QStringLiteral("Pray through 1 John 4:9-10 this week")));
+  StickiesPage stickies(controller());
+  stickies.resize(600, 420);
+  test::grabScreenshot(stickies, QStringLiteral("stickies_reference_link_ko_dark"));
+  db.connection().exec("DELETE FROM stickies");
+}
+
+}  // namespace
+}  // namespace tarvene

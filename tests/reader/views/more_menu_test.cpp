@@ -1,0 +1,118 @@
+// The reader's more-menu: its items follow the state of the moment it opens,
+// entries without a screen in this build stay out, and the badges are the
+// reader's.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QWidgetAction>
+
+#include "modules/module_install.h"
+#include "reader/ui/reader_more_menu.h"
+#include "reader/views/bookmarks_page.h"
+#include "screen_fixture.h"
+#include "search/search_links.h"
+#include "speech/speech_controller.h"
+#include "study/study_links.h"
+#include "support/test_support.h"
+
+namespace tarvene::test {
+namespace {
+
+class MoreMenuTest : public ScreenTest {
+ protected:
+  MoreMenuTest() : savedStudy(studyLinks()), savedSearch(searchLinks()) {
+    studyLinks() = StudyLinks{};
+    searchLinks() = SearchLinks{};
+    openKjv(43, 1);
+    install("web", "en", {43});
+    install("rv", "es", {43});
+  }
+  ~MoreMenuTest() override {
+    studyLinks() = savedStudy;
+    searchLinks() = savedSearch;
+  }
+  std::vector<ReaderMenu> entries(const ReaderMenuBadges& badges = {}) {
+    std::vector<ReaderMenu> out;
+    for (const auto& item : readerMenuItems(controller, badges)) out.push_back(item.entry);
+    return out;
+  }
+  const ReaderMenuItem* find(const std::vector<ReaderMenuItem>& items, ReaderMenu entry) {
+    for (const auto& item : items)
+      if (item.entry == entry) return &item;
+    return nullptr;
+  }
+  StudyLinks savedStudy;
+  SearchLinks savedSearch;
+};
+
+TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
+  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::book, ReaderMenu::parallel, ReaderMenu::stickies,
+                                                ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
+                                                ReaderMenu::modules}));
+  // Entries whose screens a library provides appear once it does.
+  studyLinks().commentaryPane = [](AppController&) -> QWidget* { return new QWidget; };
+  searchLinks().topicalIndexPage = [](AppController&, const QString&) -> QWidget* { return new QWidget; };
+  readerHost().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  readerHost().aboutPageTitle = [] { return QStringLiteral("About"); };
+  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
+                                                ReaderMenu::stickies,
+                                                ReaderMenu::topics, ReaderMenu::marks, ReaderMenu::present,
+                                                ReaderMenu::view, ReaderMenu::modules, ReaderMenu::about}));
+  // Read aloud can be stopped from here while a reading runs.
+  speechController(controller).current = SpeechController::Reading{43, 1, 1};
+  const auto items = readerMenuItems(controller, {});
+  ASSERT_NE(find(items, ReaderMenu::listen), nullptr);
+  EXPECT_EQ(find(items, ReaderMenu::listen)->label, localize("읽기 멈추기"));
+  speechController(controller).current.reset();
+}
+
+TEST_F(MoreMenuTest, ParallelSecondLineAndBadges) {
+  auto items = readerMenuItems(controller, {});
+  EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, localize("한영·한중처럼 여러 역본을 같이"));
+  EXPECT_EQ(find(items, ReaderMenu::modules)->badgeCount, 0);
+  setParallelBibles(controller, {QStringLiteral("web"), QStringLiteral("rv")});
+  readerHost().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  items = readerMenuItems(controller, ReaderMenuBadges{3, true});
+  EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine,
+            moduleTitle(controller, QStringLiteral("web")) + QStringLiteral(" · ") +
+                moduleTitle(controller, QStringLiteral("rv")));
+  EXPECT_EQ(find(items, ReaderMenu::modules)->badgeCount, 3);
+  EXPECT_TRUE(find(items, ReaderMenu::about)->dotBadge);
+  EXPECT_FALSE(find(readerMenuItems(controller, {}), ReaderMenu::about)->dotBadge);
+}
+
+// The menu is filled anew at each opening, and choosing an entry closes it
+// before the entry's page opens.
+TEST_F(MoreMenuTest, RebuiltAtEachOpeningAndMarksOpensTheBookmarksPage) {
+  QWidget reader;
+  reader.resize(600, 600);
+  reader.show();
+  auto shared = this->shared();
+  QMenu menu(&reader);
+  populateReaderMoreMenu(&menu, &reader, shared, {});
+  const auto secondLine = [&] {
+    auto* action = menu.findChild<QWidgetAction*>(QStringLiteral("menu-parallel"));
+    return action->defaultWidget()->findChild<QLabel*>(QStringLiteral("menu-second-line"))->toolTip();
+  };
+  EXPECT_EQ(secondLine(), localize("한영·한중처럼 여러 역본을 같이"));
+  setParallelBibles(controller, {QStringLiteral("web")});
+  populateReaderMoreMenu(&menu, &reader, shared, {});
+  EXPECT_EQ(menu.actions().size(), 7);
+  EXPECT_EQ(secondLine(), moduleTitle(controller, QStringLiteral("web")));
+
+  menu.popup(reader.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+  for (QAction* action : menu.actions())
+    if (action->objectName() == QStringLiteral("menu-marks")) action->trigger();
+  EXPECT_FALSE(menu.isVisible());
+  BookmarksPage* page = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = qobject_cast<BookmarksPage*>(w)) page = p;
+  ASSERT_NE(page, nullptr);
+  page->close();
+}
+
+}  // namespace
+}  // namespace tarvene::test
