@@ -213,7 +213,8 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
     press(*frame, c.key, Qt::ControlModifier | c.extra);
     EXPECT_DOUBLE_EQ(bibleTextScale(*controller), c.expected);
     EXPECT_EQ(notifications, before + 1) << "written and notified even at the ends";
-  }  // Ctrl with the "+" that Shift gives on the main keyboard, as the help page lists it.
+  }
+  // Ctrl with the "+" that Shift gives on the main keyboard, as the help page lists it.
   controller->settings().setDouble("fontScale", 1.0);
   press(*frame, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_DOUBLE_EQ(bibleTextScale(*controller), 1.15);

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -167,6 +168,10 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
       return manager && manager->isVisible();
     }));
     download(manager, c, QStringLiteral("en-web"));
+    // The Bible-pack heading stands over packs, never alone.
+    if (QWidget* packs = manager->findChild<QWidget*>("bilingual-packs-section")) {
+      EXPECT_FALSE(packs->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pack-(?!open)"))).isEmpty());
+    }
     // "서버 주소" asks for the module server's address, filled with the one in use; "취소" changes nothing.
     manager->findChild<QAbstractButton*>("module-server-address")->click();
     ServerAddressDialog* address = nullptr;
