@@ -29,6 +29,7 @@
 #include "reader/ui/version_switching.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
+#include "search/ui/topic_views.h"
 #include "study/study_links.h"
 #include "study/study_setup.h"
 #include "sync/sync_service.h"
@@ -51,7 +52,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"reader", linkReader},
       // The search page the reader pushes.
       {"search", linkSearch},
-      // Notes: putting verses into a note from the reader and the home cards.
+      // Notes: putting verses into a note from the reader and the home cards;
+      // the prayer store the user database attaches when it opens.
       {"notes", [](AppComposition&) { setUpNotes(); }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
@@ -183,7 +185,14 @@ void listSeams(AppComposition& app) {
   SearchLinks& search = searchLinks();
   app.seam(search);
   app.need("SearchLinks.searchPage", search.searchPage);
+  app.need("SearchLinks.hasTopicalIndex", search.hasTopicalIndex);
+  app.need("SearchLinks.verseTopicChips", search.verseTopicChips);
+  app.need("SearchLinks.topicalIndexPage", search.topicalIndexPage);
   app.need("SearchLinks.studyTools", search.studyTools);
+
+  TopicScreenLinks& topics = topicScreenLinks();
+  app.seam(topics);
+  app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
 
   // The study tools' screens: only the screen-set sheet and the reader's
   // place and original-language lookup are built; the other screens' entries
@@ -192,6 +201,7 @@ void listSeams(AppComposition& app) {
   app.seam(tools);
   app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
   app.need("StudyToolScreens.comparePlace", tools.comparePlace);
+  app.need("StudyToolScreens.openVersionCompare", tools.openVersionCompare);
   app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
@@ -199,7 +209,8 @@ void listSeams(AppComposition& app) {
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
-        std::pair{Section::library, "section page library"}}) {
+        std::pair{Section::library, "section page library"},
+        std::pair{Section::prayers, "section page prayers"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();
@@ -207,7 +218,8 @@ void listSeams(AppComposition& app) {
   for (const auto& [destination, name] :
        {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
         std::pair{HomeDestination::bookPage, "destination bookPage"},
-        std::pair{HomeDestination::help, "destination help"}}) {
+        std::pair{HomeDestination::help, "destination help"},
+        std::pair{HomeDestination::topicalIndex, "destination topicalIndex"}}) {
     app.need(name,
              [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
   }

@@ -1,4 +1,7 @@
-// Fills the home frame's search section and its search page from the search library.
+// Fills the home frame's search section, its search page and its topical index
+// page from the search library, and opens the module manager for the topic
+// views' missing-index notice (the manager's page takes the frame's shared
+// controller, which only the frame holds).
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -9,6 +12,9 @@
 #include "home/home_links.h"
 #include "search/search_setup.h"
 #include "search/ui/search_page.h"
+#include "search/ui/topic_views.h"
+#include "search/ui/topical_index_page.h"
+#include "modules/manager/module_manager_page.h"
 
 namespace tarvene {
 
@@ -22,6 +28,14 @@ void linkHomeToSearch() {
   destinationFactories()[HomeDestination::search] = [](std::shared_ptr<AppController> c,
                                                        const QString& query) -> QWidget* {
     return makeSearchDestinationPage(*c, query);
+  };
+  // The menu entry and Ctrl+Shift+T.
+  destinationFactories()[HomeDestination::topicalIndex] = [](std::shared_ptr<AppController> c,
+                                                             const QString& query) -> QWidget* {
+    return new TopicalIndexPage(*c, query);
+  };
+  topicScreenLinks().openModuleManager = [](QWidget* context, AppController&) {
+    if (HomeFrame* frame = HomeFrame::of(context)) openModuleManagerPage(context, frame->sharedController());
   };
 }
 

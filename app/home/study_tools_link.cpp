@@ -22,7 +22,9 @@
 #include "search/search_links.h"
 
 #include "home/screen_sets_sheet.h"
+#include "core/ui/page_stack.h"
 #include "reader/data/original_text_bible.h"
+#include "reader/views/version_compare_page.h"
 #include "reader/reader_state.h"
 
 namespace tarvene {
@@ -50,6 +52,9 @@ void linkStudyTools() {
   screens.comparePlace = [](AppController& c) {
     const auto& s = c.state<ReaderState>();
     return std::tuple{s.book, s.chapter, s.flashVerse};
+  };
+  screens.openVersionCompare = [](QWidget* context, AppController& c, int book, int chapter, int verse) {
+    pushPage(context, new VersionComparePage(c, book, chapter, {verse}));
   };
   const auto original = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
   screens.hasOriginalTextBible = original;

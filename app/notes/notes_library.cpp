@@ -3,11 +3,14 @@
 #include "core/error_hooks.h"
 #include "notes/note_links.h"
 #include "notes/ui/note_editor_page.h"
+#include "notes/prayer_store.h"
 #include "notes/verses_into_notes.h"
 
 namespace tarvene {
 
 void setUpNotes() {
+  // The prayer list keeps its tables on the user database, which opens after the set-ups.
+  attachPrayerStore();
   noteLinks().appendToChosenNote = [](QWidget* context, AppController& controller, const QString& passage) {
     spawn(appendToChosenNote(context, controller, passage));
   };

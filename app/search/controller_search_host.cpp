@@ -19,6 +19,7 @@
 #include "search/search_links.h"
 #include "search/search_version.h"
 #include "search/topical_index.h"
+#include "search/ui/topic_views.h"
 #include "speech/speech_controller.h"
 
 namespace tarvene {
@@ -31,13 +32,19 @@ class ControllerSearchHost final : public SearchHost {
 
   // The search asks on its worker, the start panel on the event loop. Only the
   // event loop may read the registry and the controller's index, so the worker
-  // opens a connection of its own on the file the event loop last saw. The
-  // start panel gets no topics while the topic page it would link to is not
-  // part of the program.
+  // opens a connection of its own on the file the event loop last saw; the
+  // start panel reads the controller's index itself.
   std::unique_ptr<SearchTopics> openTopics() override {
     if (controller_ && QThread::currentThread() == controller_->thread()) {
       rememberTopicsFile();
-      return nullptr;
+      std::shared_ptr<TopicalIndex> index;
+      try {
+        index = openTopicalIndex(*controller_);
+      } catch (const std::exception&) {
+        // An unreadable index gives the panel no topics; its own screen reports it.
+      }
+      if (!index) return nullptr;
+      return std::make_unique<TopicalIndexFile>(std::move(index));
     }
     QString path;
     {
@@ -128,6 +135,10 @@ class ControllerSearchHost final : public SearchHost {
     const auto& tools = searchLinks().studyTools;
     if (!controller_ || !tools) return {};
     return tools(*controller_);
+  }
+
+  void openTopic(QWidget* context, int topicId) override {
+    if (controller_) openTopicPage(context, *controller_, topicId);
   }
 
   void printTable(QWidget* context, const PrintTableRequest& table) override {

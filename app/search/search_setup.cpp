@@ -6,7 +6,10 @@
 #include "core/error_hooks.h"
 #include "core/ui/page_stack.h"
 #include "search/search_links.h"
+#include "search/topical_index.h"
 #include "search/ui/search_page.h"
+#include "search/ui/topic_views.h"
+#include "search/ui/topical_index_page.h"
 
 namespace tarvene {
 
@@ -19,8 +22,23 @@ QWidget* makeSearchDestinationPage(AppController& controller, const QString& que
 }
 
 void linkSearch(AppComposition&) {
-  searchLinks().searchPage = [](AppController& c, const QString& query) -> QWidget* {
+  SearchLinks& links = searchLinks();
+  links.searchPage = [](AppController& c, const QString& query) -> QWidget* {
     return makeSearchDestinationPage(c, query);
+  };
+  // The reader's verse sheet shows its topics section only with an index it can open.
+  links.hasTopicalIndex = [](AppController& c) {
+    try {
+      return openTopicalIndex(c) != nullptr;
+    } catch (const std::exception&) {
+      return false;  // the topical index screen reports the fault
+    }
+  };
+  links.verseTopicChips = [](AppController& c, int book, int chapter, int verse, int limit) -> QWidget* {
+    return new VerseTopicList(c, book, chapter, verse, limit);
+  };
+  links.topicalIndexPage = [](AppController& c, const QString& query) -> QWidget* {
+    return new TopicalIndexPage(c, query);
   };
 }
 

@@ -13,7 +13,8 @@ class AppController;
 // close request pops it.
 QWidget* makeSearchDestinationPage(AppController& controller, const QString& query);
 
-// Fills the search seam the reader uses: the pushed search page.
+// Fills the search seam the reader uses: the pushed search page, the topics of
+// a verse for its verse sheet and the topical index screen.
 void linkSearch(AppComposition& app);
 
 }  // namespace tarvene

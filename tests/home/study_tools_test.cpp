@@ -380,9 +380,10 @@ TEST_F(BundledStudyTest, TheBundledModulesAddGrammarSearchLexiconAndDictionary) 
 }
 
 TEST_F(BundledStudyTest, OnlyTheScreensOfThisBuildAreOffered) {
-  // Today's program: the sheet is here, the other screens are still to come.
+  // The version comparison and the sheet come with the home's own set-up; the
+  // screens of the frame's destinations join when those are registered.
   install({"en-kjv", "hbo-oshb", "lexicon-strongs"});
-  EXPECT_EQ(keys(), QStringList{"study-tool-screen-sets"});
+  EXPECT_EQ(keys(), (QStringList{"study-tool-compare", "study-tool-screen-sets"}));
 }
 
 TEST_F(BundledStudyTest, OriginalTextBibleFoundPerTestamentAndCachedUntilModulesChange) {

@@ -278,8 +278,10 @@ TEST_F(BundledTopicalIndex, TheControllerKeepsOneIndexAndAModuleJobClosesIt) {
 
 TEST_F(BundledTopicalIndex, TheSearchWorkerReadsTheInstalledIndexOnAConnectionOfItsOwn) {
   auto host = controllerSearchHost(*controller);
-  // On the event loop (the start panel) no topics until the topic page exists.
-  EXPECT_FALSE(host->openTopics());
+  // On the event loop (the start panel) the controller's own index.
+  const auto panelTopics = host->openTopics();
+  ASSERT_TRUE(panelTopics);
+  EXPECT_EQ(panelTopics->searchTopics(QStringLiteral("prayer"), 1).front().name, "PRAYER");
   auto refs = QtConcurrent::run([host] {
     std::vector<TopicRef> refs;
     if (auto topics = host->openTopics()) {

@@ -89,6 +89,11 @@ void drawIcon(QPainter& p, IconKind kind, const QColor& color) {
         p.restore();
       }
       break;
+    case IconKind::tag:
+      p.drawPolygon(QPolygonF({QPointF(3, 3), QPointF(11, 3), QPointF(21, 13), QPointF(13, 21), QPointF(3, 11)}));
+      p.setBrush(color);
+      p.drawEllipse(QPointF(7.5, 7.5), 1.2, 1.2);
+      break;
   }
 }
 

@@ -15,7 +15,7 @@ namespace tarvene {
 QPixmap paintIconGrid(int size, qreal devicePixelRatio, const std::function<void(QPainter&)>& draw);
 
 enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home, search, note, bookmark, check,
-                      menu, alert, folder, refresh, plus, settings };
+                      menu, alert, folder, refresh, plus, settings, tag };
 
 QPixmap iconPixmap(IconKind kind, const QColor& color, int size, qreal devicePixelRatio = 2.0);
 QIcon themedIcon(IconKind kind, const QColor& color, int size = 22);
