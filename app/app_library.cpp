@@ -24,6 +24,8 @@
 #include "modules/manager/modules_setup.h"
 #include "notes/note_links.h"
 #include "notes/notes_library.h"
+#include "notes/sermons/sermon_archive_page.h"
+#include "notes/sermons/sermon_store.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/version_switching.h"
@@ -55,6 +57,15 @@ const std::vector<AppSetUp>& appSetUps() {
       // Notes: putting verses into a note from the reader and the home cards;
       // the prayer store the user database attaches when it opens.
       {"notes", [](AppComposition&) { setUpNotes(); }},
+      // The sermon archive's store, attached to the user database when it
+      // opens; the archive is the page of the sermons section.
+      {"sermons",
+       [](AppComposition&) {
+         setUpSermons();
+         sectionPageFactories()[Section::sermons] = [](std::shared_ptr<AppController> c) -> QWidget* {
+           return new SermonArchivePage(std::move(c));
+         };
+       }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
       // The sync hooks of the controller: mode, runs, timer, the secret vault.
@@ -136,6 +147,11 @@ void listSeams(AppComposition& app) {
   app.need("ReaderHost.aboutPage", host.aboutPage);
   app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
 
+  AttachedStoreFactories& attached = attachedStoreFactories();
+  app.seam(attached);
+  app.need("AttachedStoreFactories.sermons", attached.sermons);
+  app.need("AttachedStoreFactories.prayers", attached.prayers);
+
   NoteLinks& notes = noteLinks();
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
@@ -212,7 +228,7 @@ void listSeams(AppComposition& app) {
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
         std::pair{Section::notes, "section page notes"},
         std::pair{Section::library, "section page library"},
-        std::pair{Section::prayers, "section page prayers"}}) {
+        std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();

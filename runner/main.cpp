@@ -1,6 +1,11 @@
 // The program: one instance, one window, the platform plug-ins, then the library.
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QIcon>
+#include <cstdio>
+#include <memory>
 
 #include "core/background_work.h"
 #include "app_library.h"
@@ -11,7 +16,50 @@
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"
 
+namespace {
+
+// With TARVENE_TRACE_STARTUP set, prints how long the start took once the
+// first screen has settled: the home frame is up, the window has painted it
+// and the event loop is about to wait with nothing left to do. With the value
+// "quit" the program ends there (the start-up benchmark).
+class StartupTrace final : public QObject {
+ public:
+  StartupTrace(QWidget& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
+    window.installEventFilter(this);
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] { check(); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A paint of the window while the home frame is up.
+    if (watched == &window_ && event->type() == QEvent::UpdateRequest) {
+      const QWidget* home = window_.findChild<QWidget*>(QStringLiteral("home-frame"));
+      if (home && home->isVisible()) homePainted_ = true;
+    }
+    return false;
+  }
+
+ private:
+  void check() {
+    if (done_ || !homePainted_) return;
+    done_ = true;
+    std::printf("tarvene-startup: settled %.1f ms\n", static_cast<double>(clock_.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    if (qEnvironmentVariable("TARVENE_TRACE_STARTUP") == QLatin1String("quit")) QCoreApplication::quit();
+  }
+
+  QWidget& window_;
+  const QElapsedTimer& clock_;
+  bool homePainted_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  QElapsedTimer startClock;
+  startClock.start();
   QApplication::setApplicationName(QStringLiteral("Tarvene"));
   QApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QApplication::setApplicationVersion(QStringLiteral(TARVENE_RUNNER_VERSION));
@@ -33,6 +81,8 @@ int main(int argc, char** argv) {
   });
   tarvene::appMain(window, arguments);
   window.show();
+  std::unique_ptr<StartupTrace> trace;
+  if (qEnvironmentVariableIsSet("TARVENE_TRACE_STARTUP")) trace = std::make_unique<StartupTrace>(window, startClock);
   const int status = QApplication::exec();
   // Workers stop and are joined while this process still holds the instance
   // lock: a second start never opens data a worker of this one still writes.

@@ -250,6 +250,31 @@ void HomeFrame::resizeEvent(QResizeEvent* event) {
   if (kind != layoutKind_ && !readerOnly_) scheduleRebuild();
 }
 
+QWidget* HomeFrame::makeSectionPage(Section section) {
+  if (section == Section::search && keptSearchPage_) {
+    QWidget* kept = keptSearchPage_.data();
+    keptSearchPage_ = nullptr;
+    if (keptSearchLang_ == uiLang()) return kept;
+    kept->deleteLater();  // its texts are in the former language
+  }
+  return sectionPage(controller_, section);
+}
+
+void HomeFrame::releasePage() {
+  if (!page_) return;
+  page_->hide();
+  if (pageSection_ == Section::search && !readerOnly_) {
+    if (keptSearchPage_ && keptSearchPage_ != page_) keptSearchPage_->deleteLater();
+    page_->setParent(this);
+    page_->hide();
+    keptSearchPage_ = page_.data();
+    keptSearchLang_ = uiLang();
+  } else {
+    page_->deleteLater();
+  }
+  page_ = nullptr;
+}
+
 void HomeFrame::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
@@ -277,14 +302,13 @@ void HomeFrame::rebuildNow() {
   // its selection and badges in place and only a changed section's page is new.
   if (kind == layoutKind_ && shell_->layout() && pageArea_ && uiLang() == shellLang_) {
     if (newPage) {
-      if (page_) {
-        page_->hide();
-        page_->deleteLater();
-      }
-      page_ = sectionPage(controller_, section);
+      releasePage();
+      page_ = makeSectionPage(section);
       page_->setProperty("homeSection", static_cast<int>(section));
       pageArea_->layout()->addWidget(page_);
       page_->show();
+      // Laid out now, so the next frame paints the new page in place.
+      pageArea_->layout()->activate();
       pageSection_ = section;
     }
     if (auto* rail = this->rail()) rail->setCurrent(c.section, {{Section::library, updatable}});
@@ -308,13 +332,13 @@ void HomeFrame::rebuildNow() {
     oldPageArea->hide();
     oldPageArea->deleteLater();
   }
-  if (newPage && page_) page_->deleteLater();
+  if (newPage && page_) releasePage();
 
   pageArea_ = new QWidget(shell_);
   pageArea_->setObjectName(QStringLiteral("home-page-area"));
   auto* areaLayout = new QVBoxLayout(pageArea_);
   areaLayout->setContentsMargins(0, 0, 0, 0);
-  page_ = keptPage ? keptPage.data() : sectionPage(controller_, section);
+  page_ = keptPage ? keptPage.data() : makeSectionPage(section);
   page_->setProperty("homeSection", static_cast<int>(section));
   areaLayout->addWidget(page_);
   page_->show();
@@ -352,6 +376,12 @@ void HomeFrame::rebuildNow() {
     column->addWidget(bar);
   }
   layoutKind_ = kind;
+  // A layout shows what is added to it only on a later turn: shown and laid
+  // out here, the next frame never paints the shell without its parts.
+  pageArea_->show();
+  if (rail_) rail_->show();
+  if (bar_) bar_->show();
+  shell_->layout()->activate();
 
   const bool wantShortcuts = !readerOnly;
   if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(shell_, shortcuts());
@@ -401,9 +431,11 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
       {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
       {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
       // "Ctrl + +" as the help page writes it: on most layouts "+" is Shift with "=".
-      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
+      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
+             Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
        [&c] { stepBibleTextScale(c, +1); }},
       {keys({Qt::CTRL | Qt::Key_Minus}), [&c] { stepBibleTextScale(c, -1); }},
+      {keys({Qt::CTRL | Qt::Key_0}), [&c] { setBibleTextScale(c, 1.0); }},
       {keys({QKeyCombination(Qt::Key_F1)}), [this] { pushDestination(this, HomeDestination::help); }},
   };
 }

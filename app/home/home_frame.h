@@ -2,6 +2,7 @@
 // The application's home: the page of the current section beside the section
 // rail (wide windows) or above the bottom bar (narrow ones), a stack for pages
 // pushed over it, and the application-wide keyboard shortcuts.
+#include "core/ui/page_stack.h"
 #include <QCoroTask>
 #include <QKeySequence>
 #include <QList>
@@ -28,7 +29,6 @@ class AppController;
 class SectionRail;
 class SectionBottomBar;
 
-inline constexpr int kWideLayoutWidth = 1100;
 inline constexpr int kRailLayoutWidth = 840;
 inline constexpr int kDialogLayoutWidth = kDialogPresentWidth;
 
@@ -123,6 +123,11 @@ class HomeFrame : public QWidget, public PageStack {
  private:
   void scheduleRebuild();
   std::vector<FrameShortcut> shortcuts();
+  // The section's page: the kept search page when there is one, else a new page.
+  QWidget* makeSectionPage(Section section);
+  // Lets the shown page go; the search page is kept hidden, so that coming back
+  // to the section finds its query and results.
+  void releasePage();
   std::shared_ptr<AppController> controller_;
   QStackedLayout* stack_ = nullptr;
   QWidget* shell_ = nullptr;
@@ -131,6 +136,8 @@ class HomeFrame : public QWidget, public PageStack {
   QPointer<QWidget> rail_;  // SectionRail
   QPointer<QWidget> bar_;   // SectionBottomBar
   std::optional<Section> pageSection_;
+  QPointer<QWidget> keptSearchPage_;
+  UiLang keptSearchLang_ = UiLang::ko;
   bool readerOnly_ = false;
   int layoutKind_ = -1;
   UiLang shellLang_ = UiLang::ko;

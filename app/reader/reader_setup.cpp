@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "core/composition.h"
+#include "core/settings_store.h"
 #include "core/startup.h"
 #include "modules/actions/module_actions.h"
 #include "reader/data/book_list.h"
@@ -21,6 +22,11 @@ void linkReader(AppComposition&) {
     auto& state = controller.state<ReaderState>();
     state.book = book;
     state.chapter = chapter;
+    // The verse read last is focused again and scrolled into view.
+    if (const auto verse = static_cast<int>(controller.settings().integer(QStringLiteral("verse"), 0)); verse > 0) {
+      state.flashVerse = verse;
+      state.targetVerse = verse;
+    }
   };
   services.openCoreModule = [](AppController& controller) {
     attachReader(controller);

@@ -9,6 +9,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QTextToSpeech>
+#include <memory>
 #include <QVoice>
 #include <QWidget>
 
@@ -107,42 +108,50 @@ class QtFileDialogs final : public FileDialogs {
   QPointer<QWidget> parent_;
 };
 
+// The engine loads the system's speech back end, which takes a while and may
+// start threads: it is made when speech is first asked for, not at start-up.
 class QtTextToSpeech final : public TextToSpeech {
  public:
-  QtTextToSpeech() {
-    connect(&engine_, &QTextToSpeech::stateChanged, this, [this](QTextToSpeech::State s) {
-      if (s == QTextToSpeech::Ready && speaking_) {
-        speaking_ = false;
-        Q_EMIT utteranceFinished();
-      } else if (s == QTextToSpeech::Error) {
-        speaking_ = false;
-        Q_EMIT errorOccurred(engine_.errorString());
-      }
-    });
-  }
   QList<DeviceVoice> voices() const override {
     QList<DeviceVoice> out;
-    for (const QVoice& v : engine_.availableVoices())
-      out.append({v.name(), v.name(), engine_.locale().bcp47Name()});
+    QTextToSpeech& tts = engine();
+    for (const QVoice& v : tts.availableVoices()) out.append({v.name(), v.name(), tts.locale().bcp47Name()});
     return out;
   }
   void speak(const QString& text, const QString& voiceId, double rate, double volume) override {
-    for (const QVoice& v : engine_.availableVoices())
-      if (v.name() == voiceId) engine_.setVoice(v);
+    QTextToSpeech& tts = engine();
+    for (const QVoice& v : tts.availableVoices())
+      if (v.name() == voiceId) tts.setVoice(v);
     // QTextToSpeech takes -1..1 around the normal rate.
-    engine_.setRate(std::clamp(rate - 1.0, -1.0, 1.0));
-    engine_.setVolume(std::clamp(volume, 0.0, 1.0));
+    tts.setRate(std::clamp(rate - 1.0, -1.0, 1.0));
+    tts.setVolume(std::clamp(volume, 0.0, 1.0));
     speaking_ = true;
-    engine_.say(text);
+    tts.say(text);
   }
   void stop() override {
     speaking_ = false;
-    engine_.stop();
+    if (engine_) engine_->stop();
   }
-  bool isSpeaking() const override { return engine_.state() == QTextToSpeech::Speaking; }
+  bool isSpeaking() const override { return engine_ && engine_->state() == QTextToSpeech::Speaking; }
 
  private:
-  mutable QTextToSpeech engine_;
+  QTextToSpeech& engine() const {
+    if (engine_) return *engine_;
+    engine_ = std::make_unique<QTextToSpeech>();
+    auto* self = const_cast<QtTextToSpeech*>(this);
+    connect(engine_.get(), &QTextToSpeech::stateChanged, self, [self](QTextToSpeech::State s) {
+      if (s == QTextToSpeech::Ready && self->speaking_) {
+        self->speaking_ = false;
+        Q_EMIT self->utteranceFinished();
+      } else if (s == QTextToSpeech::Error) {
+        self->speaking_ = false;
+        Q_EMIT self->errorOccurred(self->engine_->errorString());
+      }
+    });
+    return *engine_;
+  }
+
+  mutable std::unique_ptr<QTextToSpeech> engine_;
   bool speaking_ = false;
 };
 

@@ -190,22 +190,31 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
   const struct {
     std::optional<double> stored;
     int key;
-    bool keypad;
+    Qt::KeyboardModifiers extra;
     double expected;
   } cases[] = {
-      {1.75, Qt::Key_Equal, false, 1.75}, {0.85, Qt::Key_Minus, false, 0.85}, {1.2, Qt::Key_Equal, false, 1.15},
-      {1.2, Qt::Key_Minus, false, 0.85},  {std::nullopt, Qt::Key_Plus, true, 1.15},
-      {1.0, Qt::Key_Minus, true, 0.85},
+      {1.75, Qt::Key_Equal, {}, 1.75},
+      {0.85, Qt::Key_Minus, {}, 0.85},
+      {1.2, Qt::Key_Equal, {}, 1.15},
+      {1.2, Qt::Key_Minus, {}, 0.85},
+      {std::nullopt, Qt::Key_Plus, Qt::KeypadModifier, 1.15},
+      {1.0, Qt::Key_Minus, Qt::KeypadModifier, 0.85},
+      // Ctrl++ as typed on a keyboard whose + needs Shift.
+      {1.0, Qt::Key_Equal, Qt::ShiftModifier, 1.15},
+      {1.0, Qt::Key_Plus, Qt::ShiftModifier, 1.15},
+      // Ctrl+0 goes back to the normal size.
+      {1.5, Qt::Key_0, {}, 1.0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored.value_or(-1) << " key " << c.key);
     if (c.stored) controller->settings().setDouble("fontScale", *c.stored);
     else controller->settings().remove("fontScale");
     const int before = notifications;
-    press(*frame, c.key, Qt::ControlModifier | (c.keypad ? Qt::KeypadModifier : Qt::NoModifier));
+    press(*frame, c.key, Qt::ControlModifier | c.extra);
     EXPECT_DOUBLE_EQ(bibleTextScale(*controller), c.expected);
     EXPECT_EQ(notifications, before + 1) << "written and notified even at the ends";
-  }  // Ctrl with the "+" that Shift gives on the main keyboard, as the help page lists it.
+  }
+  // Ctrl with the "+" that Shift gives on the main keyboard, as the help page lists it.
   controller->settings().setDouble("fontScale", 1.0);
   press(*frame, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_DOUBLE_EQ(bibleTextScale(*controller), 1.15);

@@ -57,7 +57,7 @@ class TestStack : public QStackedWidget, public PageStack {
   int pageAreaWidth(const QWidget*) const override { return width(); }
 };
 
-PrayerTime utc(int day, int hour) {
+PrayerTime dayAt(int day, int hour) {
   return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch() * 1000;
 }
 
@@ -66,7 +66,7 @@ Prayer makePrayer(const QString& uid, const QString& title, PrayerTime updated) 
   p.uid = uid;
   p.title = title;
   p.ko = QStringLiteral("주님께 감사드립니다.");
-  p.created = utc(1, 8);
+  p.created = dayAt(1, 8);
   p.updated = updated;
   return p;
 }
@@ -133,7 +133,7 @@ class PrayerScreensTest : public ::testing::Test {
 TEST(PrayerListing, FiltersSearchAndOrder) {
   std::vector<Prayer> all;
   auto add = [&](const char* uid, const char* title, auto&& edit) {
-    Prayer p = makePrayer(QString::fromLatin1(uid), QString::fromUtf8(title), utc(1, 0));
+    Prayer p = makePrayer(QString::fromLatin1(uid), QString::fromUtf8(title), dayAt(1, 0));
     edit(p);
     all.push_back(p);
   };
@@ -186,10 +186,10 @@ TEST(PrayerListing, FiltersSearchAndOrder) {
   EXPECT_EQ(buildPrayerListing(all, stale).shown.size(), 2u);
   EXPECT_FALSE(stale.category);
 
-  Prayer two = makePrayer(QStringLiteral("x"), QStringLiteral("t"), utc(4, 12));
+  Prayer two = makePrayer(QStringLiteral("x"), QStringLiteral("t"), dayAt(4, 12));
   two.es = QStringLiteral("Señor");
   EXPECT_EQ(prayerCardSubtitle(two),
-            QStringLiteral("기도 중 · 상황별 기도문\n한국어 · Español · ") + QDateTime::fromMSecsSinceEpoch(utc(4, 12) / 1000).toString(QStringLiteral("yyyy-MM-dd")));
+            QStringLiteral("기도 중 · 상황별 기도문\n한국어 · Español · ") + QDateTime::fromMSecsSinceEpoch(dayAt(4, 12) / 1000).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 TEST(PrayerForms, PrintTableHasTheColumnsOfTheLanguagesWithText) {
@@ -216,17 +216,17 @@ TEST_F(PrayerScreensTest, EmptyAndFilteredOutListsSayWhichItIs) {
   EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-count"))->text(), QStringLiteral("기도문 0개"));
   EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-empty"))->text(),
             QStringLiteral("아직 기도문이 없습니다. 새 기도문을 작성해 보세요."));
-  store().savePrayer(makePrayer(QStringLiteral("a"), QStringLiteral("감사"), utc(1, 9)));
+  store().savePrayer(makePrayer(QStringLiteral("a"), QStringLiteral("감사"), dayAt(1, 9)));
   find<QLineEdit>(page, QStringLiteral("prayer-search"))->setText(QStringLiteral("없는 말"));
   EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-empty"))->text(), QStringLiteral("조건에 맞는 기도문이 없습니다."));
 }
 
 TEST_F(PrayerScreensTest, AGroupChipResetsTheCategory) {
-  Prayer a = makePrayer(QStringLiteral("a"), QStringLiteral("가정 기도"), utc(1, 9));
+  Prayer a = makePrayer(QStringLiteral("a"), QStringLiteral("가정 기도"), dayAt(1, 9));
   a.category = QStringLiteral("가정");
-  Prayer b = makePrayer(QStringLiteral("b"), QStringLiteral("가정 기도 2"), utc(2, 9));
+  Prayer b = makePrayer(QStringLiteral("b"), QStringLiteral("가정 기도 2"), dayAt(2, 9));
   b.category = QStringLiteral("가정");
-  Prayer c = makePrayer(QStringLiteral("c"), QStringLiteral("성탄"), utc(3, 9));
+  Prayer c = makePrayer(QStringLiteral("c"), QStringLiteral("성탄"), dayAt(3, 9));
   c.group = QStringLiteral("season");
   c.category = QStringLiteral("성탄절");
   for (const Prayer& p : {a, b, c}) store().savePrayer(p);
@@ -249,8 +249,8 @@ TEST_F(PrayerScreensTest, AGroupChipResetsTheCategory) {
 }
 
 TEST_F(PrayerScreensTest, TheStarMovesACardToTheTop) {
-  store().savePrayer(makePrayer(QStringLiteral("old"), QStringLiteral("오래된"), utc(1, 9)));
-  store().savePrayer(makePrayer(QStringLiteral("new"), QStringLiteral("새"), utc(2, 9)));
+  store().savePrayer(makePrayer(QStringLiteral("old"), QStringLiteral("오래된"), dayAt(1, 9)));
+  store().savePrayer(makePrayer(QStringLiteral("new"), QStringLiteral("새"), dayAt(2, 9)));
   PrayersPage* page = listPage();
   find<QToolButton>(find<QWidget>(page, QStringLiteral("prayer-old")), QStringLiteral("prayer-star"))->click();
   EXPECT_TRUE(store().getPrayer(QStringLiteral("old"))->favorite);
@@ -262,7 +262,7 @@ TEST_F(PrayerScreensTest, TheStarMovesACardToTheTop) {
 TEST_F(PrayerScreensTest, CardsAreBuiltAsTheyScrollIntoView) {
   for (int i = 0; i < 60; ++i)
     store().savePrayer(makePrayer(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("기도 %1").arg(i),
-                                  utc(1, 0) + i));
+                                  dayAt(1, 0) + i));
   PrayersPage* page = listPage();
   test::settle();
   auto cards = [&] { return page->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^prayer-p\\d+$"))).size(); };
@@ -278,11 +278,11 @@ TEST_F(PrayerScreensTest, CardsAreBuiltAsTheyScrollIntoView) {
 }
 
 TEST_F(PrayerScreensTest, TheEditorOpensOnTheFirstLanguageWithText) {
-  Prayer english = makePrayer(QStringLiteral("e"), QStringLiteral("t"), utc(1, 9));
+  Prayer english = makePrayer(QStringLiteral("e"), QStringLiteral("t"), dayAt(1, 9));
   english.ko.clear();
   english.en = QStringLiteral("Lord");
   EXPECT_EQ(editor(english)->currentLanguage(), QStringLiteral("en"));
-  Prayer malay = makePrayer(QStringLiteral("m"), QStringLiteral("t"), utc(1, 9));
+  Prayer malay = makePrayer(QStringLiteral("m"), QStringLiteral("t"), dayAt(1, 9));
   malay.ko.clear();
   malay.ms = QStringLiteral("Tuhan");
   PrayerEditorPage* page = editor(malay);
@@ -377,7 +377,7 @@ TEST_F(PrayerScreensTest, TheLeaveDialogKeepsDiscardsOrSaves) {
 }
 
 TEST_F(PrayerScreensTest, DeleteAsksThenRemovesAndLeavesATombstone) {
-  Prayer p = makePrayer(QStringLiteral("gone"), QStringLiteral("t"), utc(1, 9));
+  Prayer p = makePrayer(QStringLiteral("gone"), QStringLiteral("t"), dayAt(1, 9));
   store().savePrayer(p);
   QPointer<PrayerEditorPage> page = editor(p);
   find<QToolButton>(page, QStringLiteral("delete-prayer"))->click();
@@ -437,16 +437,16 @@ TEST_F(PrayerScreensTest, TheSeasonChipFillsTheLocalisedCategory) {
 }
 
 TEST_F(PrayerScreensTest, Screenshots) {
-  Prayer a = makePrayer(QStringLiteral("a"), QStringLiteral("가정을 위한 기도"), utc(4, 9));
+  Prayer a = makePrayer(QStringLiteral("a"), QStringLiteral("가정을 위한 기도"), dayAt(4, 9));
   a.category = QStringLiteral("가정");
   a.en = QStringLiteral("Lord, bless our home and keep us in your peace.");
   a.favorite = true;
-  Prayer b = makePrayer(QStringLiteral("b"), QStringLiteral("성탄절 감사 기도"), utc(3, 9));
+  Prayer b = makePrayer(QStringLiteral("b"), QStringLiteral("성탄절 감사 기도"), dayAt(3, 9));
   b.group = QStringLiteral("season");
   b.category = QStringLiteral("성탄절");
   b.answered = true;
   b.es = QStringLiteral("Señor, gracias por tu Hijo.");
-  Prayer c = makePrayer(QStringLiteral("c"), QStringLiteral("Prayer for healing"), utc(2, 9));
+  Prayer c = makePrayer(QStringLiteral("c"), QStringLiteral("Prayer for healing"), dayAt(2, 9));
   c.ko.clear();
   c.en = QStringLiteral("Heal us, O Lord.");
   c.zh = QStringLiteral("主啊，求你医治我们。");

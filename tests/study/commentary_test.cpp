@@ -19,14 +19,7 @@
 namespace tarvene {
 namespace {
 
-class Language {
- public:
-  explicit Language(UiLang lang) : saved_(uiLang()) { setUiLang(lang); }
-  ~Language() { setUiLang(saved_); }
-
- private:
-  UiLang saved_;
-};
+using Language = test::ScopedUiLang;
 
 CommentaryEntry entry(int verse, std::optional<int> end, const char* body) { return {verse, end, {}, body}; }
 

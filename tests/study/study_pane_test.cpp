@@ -37,6 +37,8 @@
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "study/study_setup.h"
 #include "study/ui/commentary_entry_tile.h"
@@ -48,14 +50,7 @@
 namespace tarvene {
 namespace {
 
-class Language {
- public:
-  explicit Language(UiLang lang) : saved_(uiLang()) { setUiLang(lang); }
-  ~Language() { setUiLang(saved_); }
-
- private:
-  UiLang saved_;
-};
+using Language = test::ScopedUiLang;
 
 QStringList tileHeadings(QWidget& pane) {
   QStringList out;
@@ -259,7 +254,18 @@ TEST_F(BundledStudyPane, InTheReadersSideColumnATapOnAVerseMovesThePane) {
   ASSERT_TRUE(side);
   EXPECT_EQ(side->shownVerse(), 1);
   ASSERT_TRUE(page->currentTextArea());
-  Q_EMIT page->currentTextArea()->verseTapped(16);
+  {
+    // A tap on 3:16 as the reader receives it.
+    VerseList* list = page->currentTextArea()->currentList();
+    ASSERT_TRUE(list);
+    const int index = list->paragraphIndexForVerse(16);
+    list->view()->ensureParagraphVisible(index, false);
+    const QRect shown = list->view()->paragraphViewportRect(index);
+    // On the verse number: a tap on a word of a version with word data asks for the word instead.
+    QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, QPoint(shown.left() + 4, shown.top() + 12));
+    // A single tap is told from a double tap once the double-click time has passed.
+    ASSERT_TRUE(test::waitUntil([&] { return controller->state<ReaderState>().flashVerse == 16; }));
+  }
   QApplication::processEvents();
   page->rebuildNow();
   EXPECT_EQ(page->studyPane(), side);

@@ -13,6 +13,8 @@
 
 #include "core/clock.h"
 
+#include "core/l10n/localize.h"
+
 namespace tarvene::test {
 
 // The source tree and the build tree, for fixtures and generated data.
@@ -112,6 +114,18 @@ struct UseFakeClock {
 // Writes bytes to a file, making its folder.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// Switches the UI language for a scope and restores the one before.
+class ScopedUiLang {
+ public:
+  explicit ScopedUiLang(UiLang lang) : saved_(uiLang()) { setUiLang(lang); }
+  ~ScopedUiLang() { setUiLang(saved_); }
+  ScopedUiLang(const ScopedUiLang&) = delete;
+  ScopedUiLang& operator=(const ScopedUiLang&) = delete;
+
+ private:
+  UiLang saved_;
+};
 
 }  // namespace tarvene::test
 

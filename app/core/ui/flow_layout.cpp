@@ -11,17 +11,33 @@ FlowLayout::FlowLayout(QWidget* parent, int hSpacing, int vSpacing)
 }
 
 FlowLayout::~FlowLayout() {
-  while (QLayoutItem* item = takeAt(0)) delete item;
+  qDeleteAll(items_);
+  items_.clear();
 }
 
-void FlowLayout::addItem(QLayoutItem* item) { items_.append(item); }
+void FlowLayout::addItem(QLayoutItem* item) {
+  items_.append(item);
+  invalidate();
+}
 QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
 QLayoutItem* FlowLayout::takeAt(int index) {
   if (index < 0 || index >= items_.size()) return nullptr;
+  invalidate();
   return items_.takeAt(index);
 }
 
-int FlowLayout::heightForWidth(int width) const { return doLayout(QRect(0, 0, width, 0), false); }
+int FlowLayout::heightForWidth(int width) const {
+  if (const auto it = heightForWidth_.constFind(width); it != heightForWidth_.constEnd()) return *it;
+  const int height = doLayout(QRect(0, 0, width, 0), false);
+  heightForWidth_.insert(width, height);
+  return height;
+}
+
+void FlowLayout::invalidate() {
+  heightForWidth_.clear();
+  sizeHint_.reset();
+  QLayout::invalidate();
+}
 
 QSize FlowLayout::minimumSize() const {
   QSize size;
@@ -32,10 +48,12 @@ QSize FlowLayout::minimumSize() const {
 }
 
 QSize FlowLayout::sizeHint() const {
+  if (sizeHint_) return *sizeHint_;
   int width = 0;
   for (QLayoutItem* item : items_)
     if (!item->isEmpty()) width += item->sizeHint().width() + hSpacing_;
-  return QSize(std::max(0, width - hSpacing_), heightForWidth(std::max(0, width - hSpacing_)));
+  sizeHint_ = QSize(std::max(0, width - hSpacing_), heightForWidth(std::max(0, width - hSpacing_)));
+  return *sizeHint_;
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {

@@ -2,9 +2,11 @@
 // Lays items out left to right and wraps them, with fixed gaps. Items keep their
 // preferred width unless a width rule says otherwise (the dashboard's card
 // spans); rows can be right-aligned (card actions).
+#include <QHash>
 #include <QLayout>
 #include <QList>
 #include <functional>
+#include <optional>
 
 namespace tarvene {
 
@@ -29,12 +31,17 @@ class FlowLayout : public QLayout {
   Qt::Orientations expandingDirections() const override { return {}; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
+  void invalidate() override;
   QSize minimumSize() const override;
   QSize sizeHint() const override;
   void setGeometry(const QRect& rect) override;
 
  private:
   int doLayout(const QRect& rect, bool apply) const;
+  // The layout asks for the same widths many times over; wrapped texts shape
+  // again on every ask. Kept until an item changes (invalidate).
+  mutable QHash<int, int> heightForWidth_;
+  mutable std::optional<QSize> sizeHint_;
   QList<QLayoutItem*> items_;
   int hSpacing_, vSpacing_;
   bool rightAligned_ = false;

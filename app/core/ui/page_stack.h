@@ -36,6 +36,8 @@ bool popPage(const QWidget* context);
 void popToFirstPage(const QWidget* context);
 // The width layouts follow: the stack's page area, else the window's width.
 int pageAreaWidth(const QWidget* context);
+// From this window width on, side panes stand beside the page (home and reader alike).
+inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);

@@ -12,7 +12,7 @@ QString css(const QColor& c) {
 }  // namespace
 
 PillButton::PillButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
-    : QPushButton(label, parent) {
+    : QPushButton(literalAmpersands(label), parent) {
   setObjectName(QStringLiteral("pill-button"));
   setMinimumSize(72, 32);
   setCursor(Qt::PointingHandCursor);

@@ -106,5 +106,8 @@ class ThemeNotifier : public QObject {
 void setTextRole(QWidget* widget, TextRole role);
 // Button looks the style sheet knows: "filled", "outlined", "text", "elevated".
 void setButtonStyle(QWidget* button, const char* style);
+// A label as a button or menu entry shows it: buttons and actions read "&" as a
+// mnemonic marker, so a translated "Help & shortcuts" lost its ampersand.
+inline QString literalAmpersands(QString label) { return label.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 }  // namespace tarvene

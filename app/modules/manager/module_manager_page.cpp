@@ -466,8 +466,10 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
       }
       rows << row;
     }
-    column->addWidget(sectionOf(QStringLiteral("bilingual-packs-section"),
-                                localize("대역 성경팩 (두 말 이상을 나란히)"), rows, 60));
+    // A server offering none of the packs gets no empty heading.
+    if (!rows.isEmpty())
+      column->addWidget(sectionOf(QStringLiteral("bilingual-packs-section"),
+                                  localize("대역 성경팩 (두 말 이상을 나란히)"), rows, 60));
   }
 
   if (blocks.languagePacks) {

@@ -156,4 +156,48 @@ QCoro::Task<bool> askModuleImportConsent(QWidget* parent, QString title) {
   co_return result == QDialog::Accepted;
 }
 
+ServerAddressDialog::ServerAddressDialog(const QString& initialText, QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("server-address-dialog"));
+  setWindowTitle(localize("자료 서버 주소"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 16);
+  column->setSpacing(12);
+  auto* heading = new QLabel(localize("자료 서버 주소"), this);
+  setTextRole(heading, TextRole::titleLarge);
+  column->addWidget(heading);
+  field_ = new QLineEdit(initialText, this);
+  field_->setObjectName(QStringLiteral("server-address-field"));
+  column->addWidget(field_);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  auto* cancel = new QPushButton(localize("취소"), this);
+  cancel->setObjectName(QStringLiteral("server-address-cancel"));
+  setButtonStyle(cancel, "text");
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  buttons->addWidget(cancel);
+  save_ = new QPushButton(localize("저장"), this);
+  save_->setObjectName(QStringLiteral("server-address-save"));
+  setButtonStyle(save_, "filled");
+  save_->setDefault(true);
+  connect(save_, &QPushButton::clicked, this, &QDialog::accept);
+  buttons->addWidget(save_);
+  column->addLayout(buttons);
+  setMinimumWidth(420);
+}
+
+QString ServerAddressDialog::text() const { return field_->text().trimmed(); }
+
+QCoro::Task<std::optional<QString>> askServerAddress(QWidget* parent, QString current) {
+  QPointer<ServerAddressDialog> dialog = new ServerAddressDialog(current, parent);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  // The text is taken before the dialog goes away.
+  auto answer = std::make_shared<std::optional<QString>>();
+  ServerAddressDialog* raw = dialog.data();
+  QObject::connect(raw, &QDialog::accepted, raw, guarded([answer, raw] { *answer = raw->text(); }));
+  dialog->open();
+  auto ending = waitDialogEnd(dialog.data());
+  co_await std::move(ending);
+  co_return *answer;
+}
+
 }  // namespace tarvene

@@ -55,8 +55,25 @@ class ModuleImportConsentDialog : public QDialog {
   QPushButton* import_ = nullptr;
 };
 
+// "자료 서버 주소": one field holding the address; "저장" closes it with the
+// trimmed text. The text is interpreted by setModuleServer, not here.
+class ServerAddressDialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit ServerAddressDialog(const QString& initialText, QWidget* parent = nullptr);
+  QLineEdit* field() const { return field_; }
+  QPushButton* saveButton() const { return save_; }
+  QString text() const;
+
+ private:
+  QLineEdit* field_ = nullptr;
+  QPushButton* save_ = nullptr;
+};
+
 // Open the dialogs over `parent` and complete with their answers.
 QCoro::Task<std::optional<BibleImportAnswer>> askImportBible(QWidget* parent, QString initialName, QString language);
 QCoro::Task<bool> askModuleImportConsent(QWidget* parent, QString title);
+// The saved text, or none when cancelled.
+QCoro::Task<std::optional<QString>> askServerAddress(QWidget* parent, QString current);
 
 }  // namespace tarvene

@@ -118,6 +118,11 @@ ModulePageLink modulePageLinkFor(QWidget* page, AppController& controller) {
     auto asking = askModuleImportConsent(p, title);
     co_return co_await std::move(asking);
   };
+  link.askServerAddress = [p](QString current) -> QCoro::Task<std::optional<QString>> {
+    if (!p) co_return std::nullopt;
+    auto asking = askServerAddress(p, current);
+    co_return co_await std::move(asking);
+  };
   link.showJobDialog = [p, c]() -> QCoro::Task<> {
     if (!p) co_return;
     auto showing = showModuleJobDialog(p, *c);

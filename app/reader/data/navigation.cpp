@@ -48,8 +48,14 @@ void goToChapter(AppController& controller, int book, int chapter, std::optional
     state.flashVerse = verse;
   }
   loadChapter(controller);
+  storeFocusedVerse(controller);
   recordReadingHistory(controller, state.book, state.chapter);
   controller.notifyListeners();
+}
+
+void storeFocusedVerse(AppController& controller) {
+  // 0 is "none": the chapter opens at its top.
+  controller.settings().setInt(QStringLiteral("verse"), controller.state<ReaderState>().flashVerse.value_or(0));
 }
 
 void recordReadingHistory(AppController& controller, int book, int chapter) {

@@ -14,6 +14,8 @@ class AppController;
 // notifies once. Errors of loading reach the caller before the history is
 // written and before anyone is notified.
 void goToChapter(AppController& controller, int book, int chapter, std::optional<int> verse = std::nullopt);
+// Stores the focused verse (setting "verse", 0 for none), so the next start opens the chapter there.
+void storeFocusedVerse(AppController& controller);
 void recordReadingHistory(AppController& controller, int book, int chapter);
 void goToNextChapter(AppController& controller);
 bool hasNextChapter(AppController& controller);

@@ -1,5 +1,6 @@
 #include "reader/ui/reader_icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -268,11 +269,19 @@ QPixmap readerIconPixmap(ReaderIcon icon, const QColor& color, int size, qreal d
 }
 
 QIcon readerIcon(ReaderIcon icon, const QColor& color, int size) {
+  // The bars are rebuilt on every change of the reader: their icons are drawn
+  // once per look and kept (a handful per theme).
+  static QHash<quint64, QIcon> drawn;
+  const quint64 key = (quint64(static_cast<quint16>(icon)) << 48) | (quint64(static_cast<quint16>(size)) << 32) |
+                      quint64(color.rgba());
+  if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
+  if (drawn.size() > 1000) drawn.clear();
   QIcon result;
   result.addPixmap(readerIconPixmap(icon, color, size), QIcon::Normal);
   QColor faded = color;
   faded.setAlphaF(0.38);
   result.addPixmap(readerIconPixmap(icon, faded, size), QIcon::Disabled);
+  drawn.insert(key, result);
   return result;
 }
 

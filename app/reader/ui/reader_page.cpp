@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,6 +124,12 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
         version = state.parallels[static_cast<size_t>(paneIndex)];
       return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
     };
+  if (!hooks.versionHeader)
+    hooks.versionHeader = [](AppController& c, bool columns, QWidget* parent) -> QWidget* {
+      // The chips over the parallel text change each pane's version and hold the link toggle.
+      if (columns) return new VersionColumnHeader(c, parent);
+      return new VersionChipBar(c, parent);
+    };
   if (!hooks.linkToggle)
     hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
   connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
@@ -132,28 +139,10 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
 ReaderTextArea* ReaderPage::textArea() {
   if (textArea_) return textArea_;
   AppController& c = *controller_;
+  // The verse list answers taps, double taps, the right button and sticky
+  // taps itself (through the hooks set above); handling its signals here too
+  // ran each of them twice: two sheets, or a selection toggled on and off again.
   textArea_ = new ReaderTextArea(c);
-  connect(textArea_, &ReaderTextArea::verseTapped, this, guarded([this](int verse) {
-            AppController& c = *controller_;
-            const bool pane = studyPaneShownAt(readerWidth(this), showGuideSetting(c));
-            switch (verseTapAction(hasVerseSelection(c), pane)) {
-              case VerseTapAction::toggleSelection: toggleVerseSelection(c, verse); break;
-              case VerseTapAction::focusVerse: setFocusedVerse(c, verse); break;
-              case VerseTapAction::openActionSheet:
-                if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, c, *row);
-                break;
-            }
-          }));
-  connect(textArea_, &ReaderTextArea::verseDoubleTapped, this, guarded([this](int verse) {
-            if (doubleTapSelectsVerse(*controller_)) toggleVerseSelection(*controller_, verse);
-          }));
-  connect(textArea_, &ReaderTextArea::verseContextMenuRequested, this, guarded([this](int verse, QPoint) {
-            if (hasVerseSelection(*controller_)) return;
-            if (const VerseRow* row = rowOf(verse)) showVerseActionSheet(this, *controller_, *row);
-          }));
-  connect(textArea_, &ReaderTextArea::stickyTapped, this, guarded([this](const Sticky& sticky) {
-            openStickyEditor(this, *controller_, sticky, std::nullopt, std::nullopt, sticky.verse);
-          }));
   Q_UNUSED(c);
   return textArea_;
 }
@@ -226,12 +215,20 @@ void ReaderPage::rebuildNow() {
   builtWidth_ = width;
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
-    if (textArea_) textArea_->setParent(nullptr);
-    if (studyPane_) studyPane_->setParent(nullptr);
+    // They wait on this page, never as windows of their own.
+    if (textArea_) textArea_->setParent(this);
+    if (studyPane_) studyPane_->setParent(this);
     // So does the welcome page, which keeps a running download's state.
-    if (welcomePage_) welcomePage_->setParent(nullptr);
+    if (welcomePage_) welcomePage_->setParent(this);
     delete content_.data();  // rebuilds run from the event loop, never inside a child's slot
   }
+  // The new frame is shown and laid out before the event loop paints again:
+  // a layout shows an added child only on a later turn, and a frame painted in
+  // between would show the empty page.
+  const auto showNow = qScopeGuard([this] {
+    content_->show();
+    column_->activate();
+  });
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -312,17 +309,10 @@ QWidget* ReaderPage::buildAppBar() {
     QToolButton* b = nullptr;
     switch (action) {
       case ReaderAction::version: {
-        b = new QToolButton(bar);
-        b->setObjectName(QStringLiteral("version--1"));
-        const QString title = state.currentVersion->titleIn(contentLanguageCode(c));
-        b->setText(state.currentVersion->id.toUpper());
-        b->setToolTip(title);
-        b->setAutoRaise(true);
-        b->setMinimumHeight(36);
-        connect(b, &QToolButton::clicked, this, guarded([this] {
-                  openPage(this, placeholderScreen(localize("역본 고르기")));
-                }));
-        break;
+        auto* switcher = new VersionSwitcher(c, bar);
+        switcher->setMinimumHeight(36);
+        row->addWidget(switcher);
+        continue;
       }
       case ReaderAction::darkWhite: row->addWidget(darkWhiteButton(bar)); continue;
       case ReaderAction::ruby: {

@@ -24,6 +24,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
 #include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -110,7 +111,8 @@ void VerseList::scheduleRebuild() {
 }
 
 bool VerseList::studyPaneShown() const {
-  return studyPaneShownAt(window() ? window()->width() : width(), showGuideSetting(controller_));
+  // The same width the reader page lays itself out by: its page area beside the rail.
+  return studyPaneShownAt(readerWidth(this), showGuideSetting(controller_));
 }
 
 bool VerseList::showsEmptyNotice() const { return !emptyNotice_->isHidden(); }
@@ -209,6 +211,8 @@ void VerseList::rebuildNow() {
   storageKey_ = key;
   if (keyChanged && !scrollTarget) {
     const auto saved = scrollOffsets_.find(key);
+    // A place further down needs the real heights above it.
+    if (saved != scrollOffsets_.end() && saved->second > 0) view_->finishLayout();
     view_->verticalScrollBar()->setValue(saved == scrollOffsets_.end() ? 0 : saved->second);
   }
 
@@ -260,25 +264,38 @@ int VerseList::paragraphIndexForVerse(int verse) const {
 void VerseList::scrollToVerse(int verse, int attempt) {
   const int index = paragraphIndexForVerse(verse);
   if (index < 0) return;
-  if (view_->isLaidOut()) {
+  if (view_->isLaidOut() && view_->isVisible()) {
+    pendingScrollVerse_.reset();
     view_->ensureParagraphVisible(index);
     return;
   }
+  // A hidden list (another section or a pushed page in front) lays out again
+  // when it shows, at its real size: scroll then, or the verse lands elsewhere.
+  pendingScrollVerse_ = verse;
   if (attempt >= 5) return;
-  // Not laid out yet (the list has no size): try again after the next frame.
   const QPointer<VerseList> self(this);
   QTimer::singleShot(16, this, [self, verse, attempt] {
-    if (self) self->scrollToVerse(verse, attempt + 1);
+    if (self && self->pendingScrollVerse_ == verse) self->scrollToVerse(verse, attempt + 1);
+  });
+}
+
+void VerseList::scrollToPendingVerse() {
+  if (!pendingScrollVerse_) return;
+  const QPointer<VerseList> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self && self->pendingScrollVerse_) self->scrollToVerse(*self->pendingScrollVerse_, 5);
   });
 }
 
 void VerseList::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  scrollToPendingVerse();
   if (inlineParallels_ > 0 && useColumnsLayout(inlineParallels_, width()) != columns_) rebuildNow();
 }
 
 bool VerseList::event(QEvent* event) {
   if (event->type() == QEvent::Hide) hideHoverCard();
+  if (event->type() == QEvent::Show) scrollToPendingVerse();
   return QWidget::event(event);
 }
 

@@ -73,6 +73,8 @@ class VerseList : public QWidget {
 
  private:
   void scheduleRebuild();
+  // Scrolls to a verse asked for while the list could not show it.
+  void scrollToPendingVerse();
   void onTapped(int index);
   void onDoubleTapped(int index);
   void openActionSheet(const VerseRow& row);
@@ -98,6 +100,7 @@ class VerseList : public QWidget {
   QString storageKey_;
   std::map<QString, int> scrollOffsets_;
   std::optional<int> flashVerse_;
+  std::optional<int> pendingScrollVerse_;
   std::unique_ptr<Timer> flashTimer_;
   std::unique_ptr<Timer> hoverTimer_;
   QString selectedText_;

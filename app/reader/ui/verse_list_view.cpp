@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QToolTip>
+#include <QTimer>
 #include <QTouchEvent>
 #include <algorithm>
 #include <chrono>
@@ -66,6 +67,9 @@ std::vector<std::unique_ptr<VerseParagraph>> VerseListView::takeParagraphs() {
   auto out = std::move(paragraphs_);
   paragraphs_.clear();
   tops_.clear();
+  heights_.clear();
+  exact_.clear();
+  ++layoutGeneration_;
   return out;
 }
 
@@ -80,18 +84,120 @@ void VerseListView::relayout() {
   const auto [left, right] = centeredInsets(width, maxContentWidth_, kBaseLeft, kBaseRight);
   contentLeft_ = left;
   contentWidth_ = std::max(100, width - left - right);
+  ++layoutGeneration_;
+  const size_t n = paragraphs_.size();
+  heights_.assign(n, 0);
+  exact_.assign(n, 0);
+  // Paragraphs kept from the last build at this width keep their layout.
+  qreal laidHeight = 0, laidChars = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const VerseParagraph& p = *paragraphs_[i];
+    if (std::abs(p.width() - contentWidth_) >= 0.5) continue;
+    exact_[i] = 1;
+    heights_[i] = p.height();
+    laidHeight += p.height();
+    for (int b = 0; b < p.blockCount(); ++b) laidChars += p.blockLength(b);
+  }
+  heightPerChar_ = laidChars > 0 ? laidHeight / laidChars : 0;
+  for (size_t i = 0; i < n; ++i)
+    if (!exact_[i]) heights_[i] = estimatedHeight(i);
+  laidOutWidth_ = width;
+  placeParagraphs();
+  // What is in view and half a screen around it now, the rest on later turns.
+  const qreal top = verticalScrollBar()->value();
+  const qreal margin = viewport()->height() / 2.0;
+  layoutRange(top - margin, top + viewport()->height() + margin);
+  if (pendingLayoutCount() > 0 && !layoutScheduled_) {
+    layoutScheduled_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
+      if (self) self->layoutSomeLater();
+    });
+  }
+  viewport()->update();
+}
+
+qreal VerseListView::estimatedHeight(size_t index) const {
+  const VerseParagraph& p = *paragraphs_[index];
+  if (heightPerChar_ <= 0) return 48;
+  qreal chars = 0;
+  for (int b = 0; b < p.blockCount(); ++b) chars += p.blockLength(b);
+  return std::max<qreal>(24, chars * heightPerChar_);
+}
+
+void VerseListView::placeParagraphs() {
   tops_.resize(paragraphs_.size());
   qreal y = kTop;
   for (size_t i = 0; i < paragraphs_.size(); ++i) {
-    paragraphs_[i]->layout(contentWidth_);
     tops_[i] = y;
-    y += paragraphs_[i]->height() + VerseParagraph::kGapBelow;
+    y += heights_[i] + VerseParagraph::kGapBelow;
   }
   contentHeight_ = y + kBottom;
-  laidOutWidth_ = width;
   verticalScrollBar()->setPageStep(viewport()->height());
   verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight_)) - viewport()->height()));
-  viewport()->update();
+}
+
+bool VerseListView::layoutOne(size_t index) {
+  if (index >= exact_.size() || exact_[index]) return false;
+  paragraphs_[index]->layout(contentWidth_);
+  heights_[index] = paragraphs_[index]->height();
+  exact_[index] = 1;
+  return true;
+}
+
+void VerseListView::layoutRange(qreal top, qreal bottom) {
+  if (laidOutWidth_ <= 0) return;
+  bool changed = false;
+  qreal y = kTop;
+  for (size_t i = 0; i < paragraphs_.size() && y <= bottom; ++i) {
+    if (y + heights_[i] >= top) changed |= layoutOne(i);
+    y += heights_[i] + VerseParagraph::kGapBelow;
+  }
+  if (changed) placeParagraphs();
+}
+
+void VerseListView::layoutThrough(int index) {
+  if (laidOutWidth_ <= 0) return;
+  bool changed = false;
+  for (size_t i = 0; i <= static_cast<size_t>(index) && i < paragraphs_.size(); ++i) changed |= layoutOne(i);
+  if (changed) placeParagraphs();
+}
+
+int VerseListView::pendingLayoutCount() const {
+  return static_cast<int>(std::count(exact_.begin(), exact_.end(), 0));
+}
+
+void VerseListView::finishLayout() {
+  if (laidOutWidth_ <= 0 || pendingLayoutCount() == 0) return;
+  layoutThrough(static_cast<int>(paragraphs_.size()) - 1);
+}
+
+void VerseListView::layoutSomeLater() {
+  layoutScheduled_ = false;
+  if (laidOutWidth_ <= 0 || pendingLayoutCount() == 0) return;
+  // The paragraph at the top of the view stays where it is on screen while
+  // those above it take their real heights.
+  const int scroll = verticalScrollBar()->value();
+  const auto it = std::upper_bound(tops_.begin(), tops_.end(), static_cast<qreal>(scroll));
+  const size_t anchor = it == tops_.begin() ? 0 : static_cast<size_t>(std::distance(tops_.begin(), it)) - 1;
+  const qreal offset = tops_.empty() ? 0 : scroll - tops_[anchor];
+  QElapsedTimer slice;
+  slice.start();
+  constexpr qint64 kSliceNs = 4'000'000;  // well inside a frame
+  for (size_t i = anchor; i < paragraphs_.size() && slice.nsecsElapsed() < kSliceNs; ++i) layoutOne(i);
+  for (size_t i = anchor; i-- > 0 && slice.nsecsElapsed() < kSliceNs;) layoutOne(i);
+  placeParagraphs();
+  if (!tops_.empty()) verticalScrollBar()->setValue(static_cast<int>(std::lround(tops_[anchor] + offset)));
+  if (pendingLayoutCount() > 0) {
+    layoutScheduled_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
+      if (self) self->layoutSomeLater();
+    });
+  }
+}
+
+qreal VerseListView::contentHeight() const {
+  const_cast<VerseListView*>(this)->finishLayout();
+  return contentHeight_;
 }
 
 void VerseListView::resizeEvent(QResizeEvent* event) {
@@ -108,14 +214,16 @@ QPointF VerseListView::toContent(QPoint viewportPos) const {
 int VerseListView::paragraphIndexAt(QPoint viewportPos) const {
   const QPointF p = toContent(viewportPos);
   if (p.x() < 0 || p.x() > contentWidth_) return -1;
+  const_cast<VerseListView*>(this)->layoutRange(p.y() - 1, p.y() + 1);
   const auto it = std::upper_bound(tops_.begin(), tops_.end(), p.y());
   if (it == tops_.begin()) return -1;
   const int index = static_cast<int>(std::distance(tops_.begin(), it)) - 1;
-  return p.y() < tops_[static_cast<size_t>(index)] + paragraphs_[static_cast<size_t>(index)]->height() ? index : -1;
+  return p.y() < tops_[static_cast<size_t>(index)] + heights_[static_cast<size_t>(index)] ? index : -1;
 }
 
 QRectF VerseListView::paragraphRect(int index) const {
   if (index < 0 || index >= static_cast<int>(tops_.size())) return {};
+  const_cast<VerseListView*>(this)->layoutThrough(index);
   const auto& p = paragraphs_[static_cast<size_t>(index)];
   return QRectF(contentLeft_, tops_[static_cast<size_t>(index)], p->width(), p->height());
 }
@@ -125,8 +233,11 @@ QRect VerseListView::paragraphViewportRect(int index) const {
 }
 
 void VerseListView::ensureParagraphVisible(int index, bool animate) {
-  const QRectF r = paragraphRect(index);
+  QRectF r = paragraphRect(index);
   if (r.isNull()) return;
+  // The screen below it too, so that the scroll range is real where it lands.
+  layoutRange(r.top(), r.top() + viewport()->height());
+  r = paragraphRect(index);
   const qreal room = viewport()->height() - r.height();
   const int target = std::clamp(static_cast<int>(r.top() - 0.1 * std::max<qreal>(0, room)), 0,
                                 verticalScrollBar()->maximum());
@@ -145,8 +256,9 @@ void VerseListView::ensureParagraphVisible(int index, bool animate) {
 
 void VerseListView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
-  const int scroll = verticalScrollBar()->value();
   const QRect exposed = event->rect();
+  layoutRange(exposed.top() + verticalScrollBar()->value(), exposed.bottom() + verticalScrollBar()->value());
+  const int scroll = verticalScrollBar()->value();
   std::optional<Place> from, to;
   if (anchor_ && focus_ && *anchor_ != *focus_) {
     from = std::min(*anchor_, *focus_);
@@ -174,6 +286,7 @@ std::optional<VerseListView::Place> VerseListView::placeAt(QPoint viewportPos, b
     const auto it = std::upper_bound(tops_.begin(), tops_.end(), p.y());
     index = it == tops_.begin() ? 0 : static_cast<int>(std::distance(tops_.begin(), it)) - 1;
     p.setX(std::clamp<qreal>(p.x(), 0, contentWidth_));
+    const_cast<VerseListView*>(this)->layoutThrough(index);
   }
   const auto& paragraph = *paragraphs_[static_cast<size_t>(index)];
   const auto pos = paragraph.textPositionAt(p - QPointF(0, tops_[static_cast<size_t>(index)]), clamp);

@@ -1,6 +1,7 @@
 #pragma once
-// The scrolling, painted list under the reader's verse lists: it lays out its
-// paragraphs at the viewport's width, paints the visible ones, selects text
+// The scrolling, painted list under the reader's verse lists: it lays out the
+// paragraphs in and near the viewport at once and the rest on later turns
+// (sized by an estimate until then), paints the visible ones, selects text
 // across paragraphs with the mouse, and turns presses into taps, double taps,
 // secondary taps, word taps and touch swipes that its owner routes.
 #include <QAbstractScrollArea>
@@ -49,7 +50,12 @@ class VerseListView : public QAbstractScrollArea {
   QRect paragraphViewportRect(int index) const;
   int contentLeft() const { return contentLeft_; }
   int contentWidth() const { return contentWidth_; }
-  qreal contentHeight() const { return contentHeight_; }
+  // Exact: lays out whatever still waits.
+  qreal contentHeight() const;
+  // Lays out every paragraph now (before restoring a scroll position far down).
+  void finishLayout();
+  // Paragraphs still sized by an estimate.
+  int pendingLayoutCount() const;
 
   // Scrolls so that the paragraph stands near the top (alignment 0.1), over 250 ms.
   void ensureParagraphVisible(int index, bool animate = true);
@@ -91,6 +97,15 @@ class VerseListView : public QAbstractScrollArea {
     auto operator<=>(const Place&) const = default;
   };
   void relayout();
+  // Lays out the paragraphs meeting the content range [top, bottom], and
+  // every one up to `index`; both keep the rest as they are.
+  void layoutRange(qreal top, qreal bottom);
+  void layoutThrough(int index);
+  bool layoutOne(size_t index);
+  void placeParagraphs();
+  qreal estimatedHeight(size_t index) const;
+  // One turn of the layout left after a build: a slice, keeping the text in view still.
+  void layoutSomeLater();
   std::optional<Place> placeAt(QPoint viewportPos, bool clamp) const;
   QPointF toContent(QPoint viewportPos) const;
   void emitSelectionIfChanged();
@@ -99,6 +114,11 @@ class VerseListView : public QAbstractScrollArea {
 
   std::vector<std::unique_ptr<VerseParagraph>> paragraphs_;
   std::vector<qreal> tops_;
+  std::vector<qreal> heights_;
+  std::vector<char> exact_;  // laid out at contentWidth_ (else heights_ holds an estimate)
+  qreal heightPerChar_ = 0;  // from the paragraphs laid out so far
+  int layoutGeneration_ = 0;
+  bool layoutScheduled_ = false;
   int maxContentWidth_ = 820;
   int contentLeft_ = kBaseLeft;
   int contentWidth_ = 0;

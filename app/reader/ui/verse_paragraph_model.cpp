@@ -10,6 +10,7 @@
 #include "core/ui/theme.h"
 #include "learning/word_helper_language.h"
 #include "reader/annotations/annotation_colors.h"
+#include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 
 namespace tarvene {
@@ -100,6 +101,7 @@ void toggleVerseSelection(AppController& controller, int verse) {
 
 void setFocusedVerse(AppController& controller, int verse) {
   controller.state<ReaderState>().flashVerse = verse;
+  storeFocusedVerse(controller);
   controller.notifyListeners();
 }
 

@@ -2,6 +2,7 @@
 // What a verse paragraph shows and does, as plain values: its background and
 // border, its marker column, where a tap goes, the badge of a language, the
 // text style of a version, and the selection and focus operations behind taps.
+#include "core/ui/page_stack.h"
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -73,7 +74,6 @@ bool showRubySetting(AppController& controller);
 bool showGuideSetting(AppController& controller);
 bool showStickiesSetting(AppController& controller);
 // The study pane stands beside the text: a wide window and the guide not turned off.
-inline constexpr int kWideLayoutWidth = 1100;
 bool studyPaneShownAt(int windowWidth, bool showGuide);
 
 // How a version's text is set.

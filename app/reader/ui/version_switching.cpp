@@ -23,6 +23,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_host.h"
 #include "reader/ui/block_icons.h"
 #include "reader/ui/pane_positions.h"
 #include "reader/ui/parallel_settings_sheet.h"
@@ -158,16 +159,16 @@ VersionSwitcher::VersionSwitcher(AppController& controller, QWidget* parent)
 
 void VersionSwitcher::rebuild() {
   const auto& version = readerOf(controller_).currentVersion;
-  const int maxWidth = window() && window()->width() >= 600 ? 280 : 120;
+  const int maxWidth = readerWidth(this) >= 600 ? 280 : 120;
   const QString title = version ? versionChipTitle(controller_, *version) : QString();
-  setText(QFontMetrics(font()).elidedText(title, Qt::ElideRight, maxWidth - 24));
+  setText(literalAmpersands(QFontMetrics(font()).elidedText(title, Qt::ElideRight, maxWidth - 24)));
   setMaximumWidth(maxWidth);
   setIcon(themedIcon(IconKind::chevronDown, currentTheme().ink(), 14));
   QMenu* m = menu();
   m->clear();
   const QString current = currentId(controller_);
   for (const QString& id : installedBibleIds(controller_)) {
-    QAction* action = m->addAction(moduleTitle(controller_, id));
+    QAction* action = m->addAction(literalAmpersands(moduleTitle(controller_, id)));
     action->setObjectName(QStringLiteral("switch-") + id);
     action->setData(id);
     if (id == current) m->setActiveAction(action);
@@ -194,7 +195,7 @@ PaneVersionChip::PaneVersionChip(AppController& controller, int paneIndex, std::
   const QString language = version ? version->language : QString();
   QString title = version ? versionChipTitle(controller, *version) : QString();
   if (!language.isEmpty()) title = language.section(QLatin1Char('-'), 0, 0).toUpper() + QStringLiteral(" · ") + title;
-  button_->setText(title);
+  button_->setText(literalAmpersands(title));
   button_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; } "
                                         "QToolButton::menu-indicator { image: none; width: 0; }")
                              .arg(theme.scheme.primary.name()));
@@ -215,7 +216,7 @@ PaneVersionChip::PaneVersionChip(AppController& controller, int paneIndex, std::
   menu->addSeparator();
   const QString shown = version ? version->id : QString();
   for (const QString& id : installedBibleIds(controller)) {
-    QAction* a = add(moduleTitle(controller, id), id, QStringLiteral("pane-version-") + id);
+    QAction* a = add(literalAmpersands(moduleTitle(controller, id)), id, QStringLiteral("pane-version-") + id);
     a->setCheckable(true);
     a->setChecked(id == shown);
   }

@@ -181,7 +181,8 @@ TEST_F(ModuleManagerPageTest, SearchFieldKeepsOnlyMatchingBiblesAndSaysWhenNoneM
   installPersonal("my-geneva", "bible", "Geneva 1560");
   installPersonal("my-notes", "commentary", "My Notes");
   open();
-  EXPECT_NE(find("bilingual-packs-section"), nullptr);
+  // This catalogue holds no pack's Bibles: no empty "대역 성경팩" heading.
+  EXPECT_EQ(find("bilingual-packs-section"), nullptr);
   EXPECT_NE(find("language-packs-section"), nullptr);
   EXPECT_NE(find("catalogue-section-commentary"), nullptr);
   EXPECT_NE(find("imported-resources-section"), nullptr);

@@ -1,0 +1,225 @@
+#include "notes/sermons/sermon_archive_page.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/chip.h"
+#include "core/ui/icon_badge.h"
+#include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
+#include "notes/sermons/sermon_detail_page.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+namespace {
+
+const QColor kOwnRed(0xC8102E);
+const QColor kExternalOrange(0xFF9500);
+
+void clearLayout(QVBoxLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+}
+
+}  // namespace
+
+SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll);
+  auto* holder = new QWidget;
+  auto* centre = new QHBoxLayout(holder);
+  auto* content = new QWidget;
+  content->setMaximumWidth(1000);
+  centre->addWidget(content);
+  scroll->setWidget(holder);
+
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(20, 20, 20, 24);
+  column->setSpacing(12);
+  auto* title = new QLabel(localize("설교"));
+  QFont titleFont = title->font();
+  if (titleFont.pixelSize() > 0) titleFont.setPixelSize(titleFont.pixelSize() * 8 / 5);
+  else titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+  titleFont.setBold(true);
+  title->setFont(titleFont);
+  column->addWidget(title);
+  auto* lead = new QLabel(localize("외부 설교안과 직접 작성한 설교안을 한곳에 보관하세요."));
+  lead->setWordWrap(true);
+  column->addWidget(lead);
+
+  search_ = new QLineEdit;
+  search_->setObjectName(QStringLiteral("sermon-search"));
+  search_->setPlaceholderText(localize("제목·설교자·본문·출처·파일명 검색"));
+  search_->addAction(themedIcon(IconKind::search, palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
+  search_->setClearButtonEnabled(true);
+  search_->setToolTip(localize("지우기"));
+  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    query_.search = text;
+    rebuild();
+  });
+  column->addWidget(search_);
+
+  auto* chipRow = new QHBoxLayout;
+  auto* group = new QButtonGroup(this);
+  const std::pair<SermonFilter, QString> filters[] = {{SermonFilter::all, localize("전체")},
+                                                      {SermonFilter::external, localize("외부 설교안")},
+                                                      {SermonFilter::own, localize("직접 작성")},
+                                                      {SermonFilter::favorite, localize("즐겨찾기")}};
+  for (const auto& [filter, label] : filters) {
+    auto* chip = new Chip(label);
+    chip->setCheckable(true);
+    chip->setChecked(filter == query_.filter);
+    group->addButton(chip);
+    connect(chip, &QAbstractButton::clicked, this, [this, f = filter] {
+      query_.filter = f;
+      rebuild();
+    });
+    chipRow->addWidget(chip);
+    chips_.push_back(chip);
+  }
+  chipRow->addStretch();
+  column->addLayout(chipRow);
+
+  auto* toolRow = new QHBoxLayout;
+  category_ = new QComboBox;
+  category_->setMaximumWidth(220);
+  category_->setMinimumWidth(140);
+  category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  connect(category_, &QComboBox::activated, this, [this](int index) {
+    if (index <= 0) query_.category.reset();
+    else query_.category = category_->itemText(index);
+    rebuild();
+  });
+  toolRow->addWidget(category_);
+  order_ = new QComboBox;
+  order_->addItem(localize("최근 수정순"), static_cast<int>(SermonSort::recent));
+  order_->addItem(localize("설교 날짜순"), static_cast<int>(SermonSort::date));
+  order_->addItem(localize("제목순"), static_cast<int>(SermonSort::title));
+  connect(order_, &QComboBox::activated, this, [this](int index) {
+    query_.order = static_cast<SermonSort>(order_->itemData(index).toInt());
+    rebuild();
+  });
+  toolRow->addWidget(order_);
+  toolRow->addStretch();
+  count_ = new QLabel;
+  toolRow->addWidget(count_);
+  column->addLayout(toolRow);
+
+  rows_ = new QVBoxLayout;
+  rows_->setSpacing(8);
+  column->addLayout(rows_);
+  column->addStretch();
+  rebuild();
+}
+
+void SermonArchivePage::rebuild() {
+  clearLayout(rows_);
+  UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
+  SermonStore* store = sermonStoreOf(userDb);
+  SermonArchiveView view;
+  if (store) view = buildSermonArchive(*userDb, *store, query_);
+  query_.category = view.category;
+
+  category_->clear();
+  category_->addItem(localize("모든 분류"));
+  for (const QString& c : view.categories) category_->addItem(c);
+  category_->setCurrentIndex(view.category ? int(view.categories.indexOf(*view.category)) + 1 : 0);
+  category_->setVisible(!view.categories.isEmpty());
+  count_->setText(localize("설교안 {0}개", {QString::number(view.shown.size())}));
+
+  if (view.shown.empty()) {
+    auto* empty = new QWidget;
+    auto* box = new QVBoxLayout(empty);
+    box->setAlignment(Qt::AlignHCenter);
+    auto* icon = new QLabel;
+    icon->setPixmap(iconPixmap(IconKind::folder, palette().color(QPalette::PlaceholderText), 48));
+    icon->setAlignment(Qt::AlignHCenter);
+    box->addWidget(icon);
+    auto* message = new QLabel(view.archive.empty() ? localize("아직 보관한 설교안이 없습니다.")
+                                                    : localize("검색 조건에 맞는 설교안이 없습니다."));
+    message->setObjectName(QStringLiteral("sermon-empty"));
+    message->setAlignment(Qt::AlignHCenter);
+    box->addWidget(message);
+    auto* hint = new QLabel(localize(
+        "PDF·Word·한글·텍스트·프레젠테이션·이미지 파일을 보관할 수 있습니다. 파일당 최대 50 MB, 한 번에 100 MB."));
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignHCenter);
+    box->addWidget(hint);
+    rows_->addWidget(empty);
+    return;
+  }
+  for (size_t i = 0; i < view.shown.size(); ++i) rows_->addWidget(makeRow(view.shown[i], view.shownTitles[i]));
+}
+
+QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) {
+  auto* card = new QFrame;
+  card->setObjectName(QStringLiteral("sermon-") + sermon.uid);
+  card->setFrameShape(QFrame::StyledPanel);
+  card->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }")
+                          .arg(card->objectName()));
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(12, 10, 8, 10);
+  row->addWidget(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)
+                                 : new IconBadge(IconKind::note, kOwnRed, 30));
+  auto* texts = new QVBoxLayout;
+  auto* titleLabel = new QLabel(title);
+  titleLabel->setObjectName(QStringLiteral("sermon-title"));
+  titleLabel->setWordWrap(true);
+  QFont bold = titleLabel->font();
+  bold.setBold(true);
+  titleLabel->setFont(bold);
+  texts->addWidget(titleLabel);
+  auto* subtitle = new QLabel(sermonSubtitle(sermon));
+  subtitle->setForegroundRole(QPalette::PlaceholderText);
+  texts->addWidget(subtitle);
+  row->addLayout(texts, 1);
+  auto* star = new QToolButton;
+  star->setObjectName(QStringLiteral("sermon-star"));
+  star->setToolTip(localize("즐겨찾기"));
+  star->setAutoRaise(true);
+  star->setText(sermon.favorite ? QStringLiteral("★") : QStringLiteral("☆"));
+  if (sermon.favorite) star->setStyleSheet(QStringLiteral("color: #FF9500; font-size: 18px;"));
+  else star->setStyleSheet(QStringLiteral("font-size: 18px;"));
+  connect(star, &QToolButton::clicked, this, [this, sermon] { toggleFavorite(sermon); });
+  row->addWidget(star);
+  auto* open = new QToolButton;
+  open->setObjectName(QStringLiteral("sermon-open"));
+  open->setAutoRaise(true);
+  open->setIcon(themedIcon(IconKind::chevronRight, palette().color(QPalette::PlaceholderText)));
+  connect(open, &QToolButton::clicked, this, [this, uid = sermon.uid] { openDetail(uid); });
+  row->addWidget(open);
+  return card;
+}
+
+void SermonArchivePage::openDetail(const QString& uid) {
+  QWidget* page = pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
+  // Rebuilt when the detail page closes, also after it deleted the sermon.
+  if (page) connect(page, &QObject::destroyed, this, [this] { rebuild(); });
+}
+
+void SermonArchivePage::toggleFavorite(const Sermon& sermon) {
+  SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
+  if (!store) return;
+  store->saveSermon(copySermonWith(sermon, !sermon.favorite));
+  controller_->scheduleSync();
+  rebuild();
+}
+
+}  // namespace tarvene

@@ -1,0 +1,251 @@
+#include "notes/sermons/sermon_detail_page.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/platform/plugins.h"
+#include "core/ui/grouped_section.h"
+#include "core/ui/page_stack.h"
+#include "core/ui/snackbar.h"
+#include "notes/note_links.h"
+#include "notes/sermons/sermon_archive.h"
+#include "notes/sermons/sermon_attachments.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+
+namespace {
+
+QLabel* selectable(const QString& text) {
+  auto* label = new QLabel(text);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  return label;
+}
+
+bool askConfirm(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
+  box.addButton(localize("취소"), QMessageBox::RejectRole);
+  QPushButton* confirm = box.addButton(localize("삭제"), QMessageBox::AcceptRole);
+  box.exec();
+  return box.clickedButton() == confirm;
+}
+
+}  // namespace
+
+SermonDetailPage::SermonDetailPage(std::shared_ptr<AppController> controller, QString uid, QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), uid_(std::move(uid)) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  outer->addWidget(scroll);
+  auto* holder = new QWidget;
+  auto* centre = new QHBoxLayout(holder);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("sermon-detail-list"));
+  content->setMaximumWidth(900);
+  centre->addWidget(content);
+  scroll->setWidget(holder);
+  column_ = new QVBoxLayout(content);
+  column_->setContentsMargins(20, 16, 20, 24);
+  column_->setSpacing(12);
+  rebuild();
+}
+
+void SermonDetailPage::rebuild() {
+  while (QLayoutItem* item = column_->takeAt(0)) {
+    if (QWidget* w = item->widget()) w->deleteLater();
+    delete item;
+  }
+  UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
+  SermonStore* store = sermonStoreOf(userDb);
+  const auto sermon = store ? store->getSermon(uid_) : std::nullopt;
+  if (!sermon) {
+    auto* missing = new QLabel(localize("설교안을 찾을 수 없습니다."));
+    missing->setAlignment(Qt::AlignCenter);
+    column_->addWidget(missing, 1);
+    return;
+  }
+  const auto note = userDb->findNoteByUid(sermon->note.value_or(QString()));
+
+  auto* title = selectable(sermonDisplayTitle(*userDb, *sermon));
+  QFont big = title->font();
+  if (big.pixelSize() > 0) big.setPixelSize(big.pixelSize() * 3 / 2);
+  else big.setPointSizeF(big.pointSizeF() * 1.5);
+  big.setBold(true);
+  title->setFont(big);
+  column_->addWidget(title);
+  column_->addWidget(new QLabel(sermonKindLabel(*sermon) + QStringLiteral(" · ") + sermon->date));
+
+  auto* buttons = new QHBoxLayout;
+  if (sermon->note && noteLinks().noteEditorPage) {
+    auto* edit = new QPushButton(localize("설교안 편집·인쇄"));
+    edit->setObjectName(QStringLiteral("sermon-open-note"));
+    connect(edit, &QPushButton::clicked, this, [this] {
+      UserDatabase* db = controller_->userDatabase.get();
+      const auto sermonNow = sermonStoreOf(db)->getSermon(uid_);
+      const auto linked = sermonNow ? db->findNoteByUid(sermonNow->note.value_or(QString())) : std::nullopt;
+      if (!linked) {
+        appMessenger().show(localize("연결된 노트가 없습니다. 노트에서 삭제되었는지 확인해 주세요."));
+        return;
+      }
+      QWidget* editor = pushPage(this, noteLinks().noteEditorPage(*controller_, *linked));
+      if (!editor) return;
+      // The sermon's title follows its note once the editor closes.
+      connect(editor, &QObject::destroyed, this, [this] {
+        UserDatabase* db2 = controller_->userDatabase.get();
+        SermonStore* s = sermonStoreOf(db2);
+        if (!s) return;
+        if (auto current = s->getSermon(uid_)) {
+          if (auto n = db2->findNoteByUid(current->note.value_or(QString())))
+            s->saveSermon(copySermonWith(*current, std::nullopt, noteDisplayTitle(*n)));
+        }
+        refreshAfterChange();
+      });
+    });
+    buttons->addWidget(edit);
+  }
+  auto* star = new QToolButton;
+  star->setObjectName(QStringLiteral("sermon-star"));
+  star->setToolTip(localize("즐겨찾기"));
+  star->setAutoRaise(true);
+  star->setText(sermon->favorite ? QStringLiteral("★") : QStringLiteral("☆"));
+  star->setStyleSheet(sermon->favorite ? QStringLiteral("color: #FF9500; font-size: 18px;")
+                                       : QStringLiteral("font-size: 18px;"));
+  connect(star, &QToolButton::clicked, this, [this, s = *sermon] {
+    sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
+    refreshAfterChange();
+  });
+  buttons->addWidget(star);
+  buttons->addStretch();
+  column_->addLayout(buttons);
+
+  QList<QWidget*> infoRows;
+  const std::pair<QString, QString> info[] = {{localize("설교자·작성자"), sermon->author},
+                                              {localize("분류"), sermon->category},
+                                              {localize("성경 본문"), sermon->reference},
+                                              {localize("출처·주소"), sermon->source},
+                                              {localize("보관 메모"), sermon->memo},
+                                              {localize("등록일"), isoDatePart(sermon->created)}};
+  for (const auto& [label, value] : info) {
+    if (value.isEmpty()) continue;
+    auto* row = new QWidget;
+    auto* box = new QVBoxLayout(row);
+    auto* caption = new QLabel(label);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    box->addWidget(caption);
+    box->addWidget(selectable(value));
+    infoRows << row;
+  }
+  column_->addWidget(new GroupedSection(localize("설교안 정보"), infoRows));
+
+  auto* heading = new QLabel(localize("첨부 파일"));
+  QFont bold = heading->font();
+  bold.setBold(true);
+  heading->setFont(bold);
+  column_->addWidget(heading);
+  const auto files = store->listSermonFiles(uid_);
+  if (files.empty()) column_->addWidget(new QLabel(localize("첨부한 파일이 없습니다.")));
+  for (const SermonFile& file : files) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("sermon-file-") + file.uid);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }")
+                            .arg(card->objectName()));
+    auto* row = new QHBoxLayout(card);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(new QLabel(file.name));
+    auto* size = new QLabel(sermonFileSizeLabel(file.size));
+    size->setForegroundRole(QPalette::PlaceholderText);
+    texts->addWidget(size);
+    row->addLayout(texts, 1);
+    auto* open = new QPushButton(localize("파일 열기"));
+    open->setObjectName(QStringLiteral("sermon-file-open"));
+    connect(open, &QPushButton::clicked, this, [this, file] { openOrSave(file, false); });
+    row->addWidget(open);
+    auto* save = new QPushButton(localize("사본 저장"));
+    save->setObjectName(QStringLiteral("sermon-file-save"));
+    connect(save, &QPushButton::clicked, this, [this, file] { openOrSave(file, true); });
+    row->addWidget(save);
+    auto* remove = new QToolButton;
+    remove->setObjectName(QStringLiteral("sermon-file-delete"));
+    remove->setText(QStringLiteral("🗑"));
+    remove->setAutoRaise(true);
+    remove->setToolTip(localize("첨부 파일 삭제"));
+    connect(remove, &QToolButton::clicked, this, [this, uid = file.uid] {
+      if (!askConfirm(this, localize("첨부 파일 삭제"), localize("보관함에서 이 첨부 파일을 삭제할까요?"))) return;
+      sermonStoreOf(controller_->userDatabase.get())->deleteSermonFile(uid);
+      refreshAfterChange();
+    });
+    row->addWidget(remove);
+    column_->addWidget(card);
+  }
+  auto* hint = new QLabel(localize("외부 문서는 연결된 앱에서 열고 인쇄할 수 있습니다. 수정한 파일은 다시 첨부해 주세요."));
+  hint->setWordWrap(true);
+  hint->setForegroundRole(QPalette::PlaceholderText);
+  column_->addWidget(hint);
+
+  if (note) {
+    QString body = note->body;
+    if (body.size() > 5000) body = body.left(5000) + QStringLiteral("…");
+    column_->addWidget(new GroupedSection(localize("본문 미리보기"), {selectable(body)}));
+  }
+
+  auto* deleteRow = new QHBoxLayout;
+  auto* del = new QPushButton(localize("설교안 삭제"));
+  del->setObjectName(QStringLiteral("sermon-delete"));
+  del->setFlat(true);
+  connect(del, &QPushButton::clicked, this, [this] {
+    if (!askConfirm(this, localize("설교안 삭제"),
+                    localize("이 보관함의 설교 정보와 첨부 파일을 삭제합니다. 직접 작성한 노트와 가져오기 전 원본 파일은 남습니다.")))
+      return;
+    sermonStoreOf(controller_->userDatabase.get())->deleteSermon(uid_);
+    controller_->scheduleSync();
+    popPage(this);
+  });
+  deleteRow->addWidget(del);
+  deleteRow->addStretch();
+  column_->addLayout(deleteRow);
+  column_->addStretch();
+}
+
+void SermonDetailPage::openOrSave(const SermonFile& file, bool saveCopy) {
+  SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
+  if (!store) return;
+  try {
+    if (!saveCopy) {
+      openSermonAttachment(*store, file);
+      return;
+    }
+    const auto bytes = store->readSermonFileData(file.uid);
+    if (!bytes) return;
+    const auto& dialogs = platform::plugins().fileDialogs;
+    if (!dialogs) throw std::runtime_error("No file dialog");
+    const QString base = file.name.section(u'/', -1).section(u'\\', -1);
+    const QString path = dialogs->saveFile(localize("사본 저장"), base, {});
+    if (path.isEmpty()) return;
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(*bytes) != bytes->size())
+      throw std::runtime_error("Cannot write the copy");
+    appMessenger().show(localize("파일을 저장했습니다."));
+  } catch (const std::exception&) {
+    appMessenger().show(
+        localize("파일을 열거나 저장하지 못했습니다. 해당 문서를 여는 앱과 저장 위치를 확인해 주세요."));
+  }
+}
+
+void SermonDetailPage::refreshAfterChange() {
+  controller_->scheduleSync();
+  rebuild();
+}
+
+}  // namespace tarvene

@@ -1,0 +1,198 @@
+// Times the reader page's chapter change as the user sees it: the chapter's
+// rows read, the page rebuilt, its verse list laid out and painted in a shown
+// 1280 × 800 window (offscreen), until the list has painted the new chapter.
+// Genesis 1 → 2 and Psalm 118 → 119, with no parallel and with three (the
+// bundled World English Bible, Reina-Valera 1909 and the Hebrew text), and
+// every chapter of the KJV in turn with three parallels, whose slowest change
+// is reported as max_ms (meant to stay at or under 30 ms in a release build).
+// Stops with a non-zero exit when the library is missing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bundled_library.h"
+#include "core/app_controller.h"
+#include "core/db/sqlite.h"
+#include "core/settings_store.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/reader_text_area.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
+#include "userdb/user_database.h"
+
+namespace {
+
+using namespace tarvene;
+
+bool failed = false;
+
+struct Reader {
+  QTemporaryDir dir;
+  std::shared_ptr<ModuleManager> manager;
+  std::shared_ptr<AppController> controller = std::make_shared<AppController>();
+  std::unique_ptr<ReaderPage> page;
+};
+
+Reader& reader() {
+  static Reader* r = [] {
+    auto* made = new Reader;
+    const bench::BundledLibrary library;
+    made->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
+                                                    made->dir.filePath(QStringLiteral("modules")), QByteArray());
+    made->manager->loadInstalledModulesNow();
+    library.install(*made->manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb"});
+    AppController& c = *made->controller;
+    c.settingsStore = SettingsStore::inMemory();
+    c.moduleManager = made->manager;
+    c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    attachReader(c);
+    openCoreModule(c);
+    openBibleVersion(c, QStringLiteral("en-kjv"));
+    if (!c.state<ReaderState>().currentVersion) bench::missingData(QStringLiteral("the bundled KJV does not open"));
+    goToChapter(c, 1, 1);
+    made->page = std::make_unique<ReaderPage>(made->controller);
+    made->page->resize(1280, 800);
+    made->page->show();
+    QCoreApplication::processEvents();
+    return made;
+  }();
+  return *r;
+}
+
+// Counts the paints of the verse list's viewport.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+QWidget* listViewport() {
+  ReaderTextArea* area = reader().page->currentTextArea();
+  auto* list = area ? area->findChild<VerseList*>() : nullptr;
+  return list && list->view() ? list->view()->viewport() : nullptr;
+}
+
+void setParallels(int count) {
+  static const QStringList all{QStringLiteral("en-web"), QStringLiteral("es-rv1909"), QStringLiteral("hbo-oshb")};
+  setParallelVersions(*reader().controller, all.mid(0, count));
+  QCoreApplication::processEvents();
+}
+
+// One change, from the call to the list's first paint of the new chapter.
+double switchTo(int book, int chapter) {
+  QWidget* viewport = listViewport();
+  if (!viewport) return -1;
+  PaintCounter counter;
+  viewport->installEventFilter(&counter);
+  QElapsedTimer timer;
+  timer.start();
+  goToChapter(*reader().controller, book, chapter);
+  for (int turn = 0; turn < 50 && counter.paints == 0; ++turn) {
+    QCoreApplication::processEvents();
+    // The viewport may be new after the rebuild.
+    if (QWidget* now = listViewport(); now && now != viewport) {
+      viewport->removeEventFilter(&counter);
+      viewport = now;
+      viewport->installEventFilter(&counter);
+    }
+  }
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  viewport->removeEventFilter(&counter);
+  return counter.paints ? ms : -1;
+}
+
+void Switch(benchmark::State& state, int fromBook, int fromChapter, int toBook, int toChapter) {
+  setParallels(static_cast<int>(state.range(0)));
+  double slowest = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    goToChapter(*reader().controller, fromBook, fromChapter);
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    const double ms = switchTo(toBook, toChapter);
+    if (ms < 0) {
+      failed = true;
+      state.SkipWithError("the verse list did not paint the new chapter");
+      return;
+    }
+    slowest = std::max(slowest, ms);
+  }
+  state.counters["max_ms"] = slowest;
+  state.counters["parallels"] = static_cast<double>(reader().controller->state<ReaderState>().parallels.size());
+}
+
+void GenesisOneToTwo(benchmark::State& state) { Switch(state, 1, 1, 1, 2); }
+void Psalm118To119(benchmark::State& state) { Switch(state, 19, 118, 19, 119); }
+BENCHMARK(GenesisOneToTwo)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(Psalm118To119)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// Every chapter of the KJV once, in order, with three parallels.
+void EveryChapterWithThreeParallels(benchmark::State& state) {
+  setParallels(3);
+  const ChapterCounts counts = chapterCounts(*reader().controller);
+  double slowest = 0, total = 0;
+  int changes = 0, slowBook = 0, slowChapter = 0;
+  std::vector<double> times;
+  for (auto _ : state) {
+    for (const auto& [book, chapters] : counts) {
+      for (int chapter = 1; chapter <= chapters; ++chapter) {
+        const double ms = switchTo(book, chapter);
+        if (ms < 0) {
+          failed = true;
+          state.SkipWithError("the verse list did not paint a chapter");
+          return;
+        }
+        if (ms > slowest) {
+          slowest = ms;
+          slowBook = book;
+          slowChapter = chapter;
+        }
+        total += ms;
+        times.push_back(ms);
+        ++changes;
+      }
+    }
+  }
+  state.counters["chapters"] = changes;
+  state.counters["max_ms"] = slowest;
+  state.counters["mean_ms"] = changes ? total / changes : 0;
+  // On a loaded machine single changes stall on other processes: the 95th percentile beside the slowest.
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["p95_ms"] = times[times.size() * 95 / 100];
+    state.counters["over_30ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 30; }));
+  }
+  state.counters["slowest_book"] = slowBook;
+  state.counters["slowest_chapter"] = slowChapter;
+}
+BENCHMARK(EveryChapterWithThreeParallels)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  reader();  // exits when the library is missing
+  if (!listViewport()) bench::missingData(QStringLiteral("the reader page shows no verse list"));
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,177 @@
+// Times the program's start to its first settled screen (the home dashboard
+// painted and the event loop idle) with ten modules of the bundled library
+// installed, beside a bare Qt window started the same way in the same run:
+// each is a fresh process on the offscreen platform, timed from its launch to
+// the trace mark it prints (TARVENE_TRACE_STARTUP=quit). Meant to stay under
+// 300 ms in a release build and within 3× of the bare window (ratio_to_bare).
+// Stops with a non-zero exit when the library or the program is missing.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QWidget>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "bundled_library.h"
+
+namespace {
+
+bool failed = false;
+double bareMs = 0, programMs = 0;
+double lastInProcessMs = 0;  // what the program itself counted from main()
+
+// The child's environment: empty data, settings and runtime folders of its own.
+struct Home {
+  QTemporaryDir dir;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+};
+
+Home& home() {
+  static Home* h = [] {
+    auto* made = new Home;
+    const QString data = made->dir.filePath(QStringLiteral("data"));
+    const QString config = made->dir.filePath(QStringLiteral("config"));
+    const QString runtime = made->dir.filePath(QStringLiteral("runtime"));
+    for (const QString& d : {data, config, runtime}) QDir().mkpath(d);
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    made->env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    made->env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    made->env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    // The platform of this run (offscreen unless one is given).
+    made->env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    made->env.insert(QStringLiteral("TARVENE_TRACE_STARTUP"), QStringLiteral("quit"));
+    // The program's modules folder, as it finds it under that data folder.
+    qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+    const QString modules =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/modules");
+    const tarvene::bench::BundledLibrary library;
+    tarvene::ModuleManager manager(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr, modules,
+                                   QByteArray());
+    manager.loadInstalledModulesNow();
+    library.install(manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt", "commentary-mhcc",
+                              "topics-nave", "lexicon-strongs", "dict-bdb"});
+    if (manager.installed().size() != 10) tarvene::bench::missingData(QStringLiteral("ten modules did not install"));
+    manager.saveInstalled();
+    return made;
+  }();
+  return *h;
+}
+
+QString programPath() { return QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/tarvene"); }
+
+// Runs one start and returns its wall time to the mark, or a negative number.
+double runOnce(const QString& program, const QStringList& arguments, const char* mark) {
+  QProcess process;
+  process.setProcessEnvironment(home().env);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  QElapsedTimer clock;
+  clock.start();
+  process.start(program, arguments);
+  double ms = -1;
+  QByteArray out;
+  while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
+    if (!process.waitForReadyRead(20000) && process.state() == QProcess::NotRunning && !process.bytesAvailable())
+      break;
+    out += process.readAllStandardOutput();
+    if (ms < 0 && out.contains(mark)) ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    if (ms >= 0 && out.contains("ms\n")) break;
+    if (clock.elapsed() > 20000) break;
+  }
+  if (!process.waitForFinished(10000)) {
+    process.kill();
+    process.waitForFinished();
+  }
+  const qsizetype at = out.indexOf(mark);
+  lastInProcessMs = at >= 0 ? out.mid(at + qsizetype(std::strlen(mark))).trimmed().split(' ').value(0).toDouble() : 0;
+  if (ms < 0) std::fprintf(stderr, "%s\n%s\n", out.constData(), process.readAllStandardError().constData());
+  return ms;
+}
+
+void Run(benchmark::State& state, const QString& program, const QStringList& arguments, const char* mark,
+         double& mean) {
+  double total = 0, inProcess = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    const double ms = runOnce(program, arguments, mark);
+    if (ms < 0) {
+      failed = true;
+      state.SkipWithError("the start printed no settled mark");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+    inProcess += lastInProcessMs;
+    ++runs;
+  }
+  mean = runs ? total / runs : 0;
+  state.counters["mean_ms"] = mean;
+  if (inProcess > 0) state.counters["from_main_ms"] = inProcess / runs;
+}
+
+void BareQtWindow(benchmark::State& state) {
+  Run(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, "bare-startup: settled",
+      bareMs);
+}
+BENCHMARK(BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void StartupTenModules(benchmark::State& state) {
+  Run(state, programPath(), {}, "tarvene-startup: settled", programMs);
+  if (bareMs > 0) state.counters["ratio_to_bare"] = programMs / bareMs;
+}
+BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The bare window: shown, painted once, and quit when the loop goes idle.
+int bareWindow(int argc, char** argv) {
+  QElapsedTimer clock;
+  clock.start();
+  QApplication app(argc, argv);
+  QWidget window;
+  window.resize(1280, 720);
+  bool painted = false;
+  struct Filter : QObject {
+    bool* painted;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::UpdateRequest) *painted = true;
+      return false;
+    }
+  } filter;
+  filter.painted = &painted;
+  window.installEventFilter(&filter);
+  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
+    if (!painted) return;
+    painted = false;
+    std::printf("bare-startup: settled %.1f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    QCoreApplication::quit();
+  });
+  window.show();
+  return QApplication::exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QCoreApplication::setOrganizationName(QStringLiteral("Tarvene"));
+  QCoreApplication::setApplicationName(QStringLiteral("Tarvene"));
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (!QFileInfo(programPath()).isExecutable())
+    tarvene::bench::missingData(QStringLiteral("no program at %1: build the target tarvene").arg(programPath()));
+  home();  // exits when the library is missing
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return failed ? 1 : 0;
+}

@@ -1,0 +1,396 @@
+// The reader's main road through the program's own composition, as a reader
+// would walk it: two Bibles from the module manager, John 3 with a parallel,
+// marks and a memo on 3:16, a search that opens John 4:10, back to the
+// results, a version switch from the app bar, then a restart on the same
+// folders that finds everything where it was left.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_library.h"
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/settings_store.h"
+#include "home/app_update.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/actions/module_actions.h"
+#include "modules/module_manager.h"
+#include "modules/ui/import_dialogs.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/reader_text_area.h"
+#include "reader/ui/verse_action_sheet.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
+#include "search/ui/search_page.h"
+#include "search/ui/search_result_list.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+constexpr int kJohn = 43;
+
+HomeFrame* startProgram(MainWindow& window) {
+  window.resize(1280, 800);
+  appMain(window, {});
+  window.show();
+  HomeFrame* frame = nullptr;
+  test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000);
+  return frame;
+}
+
+ReaderPage* readerPage(HomeFrame* frame) {
+  ReaderPage* page = nullptr;
+  test::waitUntil([&] { return (page = frame->findChild<ReaderPage*>()) != nullptr && !page->showsWelcome(); }, 20000);
+  return page;
+}
+
+// Presses the download button of a catalogue row and waits for the install.
+void download(ModuleManagerPage* manager, AppController& c, const QString& id) {
+  QToolButton* button = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id);
+    button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+    return button && button->isEnabled();
+  }, 20000)) << id.toStdString();
+  button->click();
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000))
+      << id.toStdString();
+}
+
+void clickRail(HomeFrame* frame, Section section) {
+  ASSERT_NE(frame->rail(), nullptr);
+  RailEntry* entry = frame->rail()->entry(section);
+  ASSERT_NE(entry, nullptr);
+  entry->click();
+}
+
+// The shown widget of that name (rebuilt screens leave hidden ones behind until deleted).
+template <typename T>
+T* visibleChild(QWidget& root, const char* name) {
+  for (T* child : root.findChildren<T*>(QString::fromLatin1(name)))
+    if (child->isVisible()) return child;
+  return nullptr;
+}
+
+VerseList* shownList(ReaderPage* page) {
+  return page->currentTextArea() ? page->currentTextArea()->currentList() : nullptr;
+}
+
+// The verse's paragraph lies inside the visible part of the text.
+bool verseVisible(VerseList* list, int verse) {
+  if (!list || !list->view()) return false;
+  const int index = list->paragraphIndexForVerse(verse);
+  if (index < 0) return false;
+  const QRect shown = list->view()->paragraphViewportRect(index);
+  return shown.top() >= 0 && shown.top() < list->view()->viewport()->height();
+}
+
+VerseActionSheet* openSheet(ReaderPage* page, int verse) {
+  VerseList* list = shownList(page);
+  if (!list) return nullptr;
+  list->scrollToVerse(verse);
+  const int index = list->paragraphIndexForVerse(verse);
+  if (index < 0) return nullptr;
+  test::settle();
+  const QRect shown = list->view()->paragraphViewportRect(index);
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
+  VerseActionSheet* sheet = nullptr;
+  test::waitUntil([&] { return (sheet = page->window()->findChild<VerseActionSheet*>()) != nullptr && sheet->isVisible(); });
+  return sheet;
+}
+
+void closeSheet(QWidget* window) {
+  auto* sheet = window->findChild<VerseActionSheet*>();
+  if (!sheet) return;
+  QTest::keyClick(sheet, Qt::Key_Escape);
+  test::waitUntil([&] {
+    auto* s = window->findChild<VerseActionSheet*>();
+    return !s || !s->isVisible();
+  });
+}
+
+// Ticks one version in the parallel-view sheet from the app bar's action and applies it.
+void chooseParallel(QWidget& window, ReaderPage* page, const QString& id) {
+  page->rebuildNow();
+  auto* parallel = page->appBar()->findChild<QToolButton*>("parallel");
+  ASSERT_NE(parallel, nullptr) << "the parallel action is in the app bar at 1280 px";
+  parallel->click();
+  QCheckBox* box = nullptr;
+  const QString name = QStringLiteral("parallel-") + id;
+  ASSERT_TRUE(test::waitUntil([&] { return (box = window.findChild<QCheckBox*>(name)) != nullptr; }));
+  box->click();
+  test::settle();  // the sheet rebuilds with the choice after the click
+  QPushButton* apply = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    apply = window.findChild<QPushButton*>("parallel-apply");
+    auto* shown = window.findChild<QCheckBox*>(name);
+    return apply && shown && shown->isChecked();
+  }));
+  apply->click();
+}
+
+TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  {
+    MainWindow window;
+    HomeFrame* frame = startProgram(window);
+    ASSERT_NE(frame, nullptr);
+    AppController& c = frame->controller();
+
+    // King James from the welcome page, then the World English Bible from the library section.
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+    ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
+    choose->click();
+    ModuleManagerPage* manager = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
+    download(manager, c, QStringLiteral("en-kjv"));
+    ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+    clickRail(frame, Section::library);
+    ASSERT_TRUE(test::waitUntil([&] {
+      manager = window.findChild<ModuleManagerPage*>();
+      return manager && manager->isVisible();
+    }));
+    download(manager, c, QStringLiteral("en-web"));
+    // The Bible-pack heading stands over packs, never alone.
+    if (QWidget* packs = manager->findChild<QWidget*>("bilingual-packs-section")) {
+      EXPECT_FALSE(packs->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pack-(?!open)"))).isEmpty());
+    }
+    // "서버 주소" asks for the module server's address, filled with the one in use; "취소" changes nothing.
+    manager->findChild<QAbstractButton*>("module-server-address")->click();
+    ServerAddressDialog* address = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (address = window.findChild<ServerAddressDialog*>()) && address->isVisible(); }));
+    EXPECT_EQ(address->field()->text(), moduleServerAddress(c));
+    EXPECT_FALSE(address->field()->text().isEmpty());
+    test::grabScreenshot(*address, QStringLiteral("journey-server-address-ko"));
+    address->findChild<QPushButton*>("server-address-cancel")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<ServerAddressDialog*>() == nullptr; }));
+    clickRail(frame, Section::bible);
+    ReaderPage* page = readerPage(frame);
+    ASSERT_NE(page, nullptr);
+    auto& reader = c.state<ReaderState>();
+    ASSERT_TRUE(reader.currentVersion);
+    EXPECT_EQ(reader.currentVersion->id, QStringLiteral("en-kjv"));
+
+    // John 3, with WEB beside it from the parallel action.
+    goToChapter(c, kJohn, 3);
+    page->rebuildNow();
+    chooseParallel(window, page, QStringLiteral("en-web"));
+    ASSERT_TRUE(test::waitUntil([&] { return reader.parallels.size() == 1 && reader.parallels[0]; }));
+    EXPECT_EQ(reader.parallels[0]->id, QStringLiteral("en-web"));
+    EXPECT_EQ(reader.book, kJohn);
+    EXPECT_EQ(reader.chapter, 3);
+    test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-ko"));
+    // The chips over the text change a pane's version; the link toggle reaches separate panes and back.
+    QToolButton* link = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) != nullptr; }))
+        << "the version chips and the link toggle stand over the parallel text";
+    EXPECT_NE(window.findChild<QToolButton*>("version-0"), nullptr);
+    link->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !c.settings().flag(QStringLiteral("parallelLinked"), true); }));
+    test::settle();
+    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
+    test::grabScreenshot(window, QStringLiteral("journey-john3-separate-ko"));
+    link->click();
+    ASSERT_TRUE(test::waitUntil([&] { return c.settings().flag(QStringLiteral("parallelLinked"), false); }));
+    test::settle();
+
+    // 3:16: a highlight, a bookmark and a memo, and the sheet shows all three when opened again.
+    page = readerPage(frame);
+    VerseActionSheet* sheet = openSheet(page, 16);
+    ASSERT_NE(sheet, nullptr);
+    sheet->findChild<QAbstractButton*>("highlight-yellow")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).highlight.has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QAbstractButton*>("mark-bookmark") != nullptr; }));
+    test::settle();
+    window.findChild<QAbstractButton*>("mark-bookmark")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).bookmark; }));
+    sheet = window.findChild<VerseActionSheet*>();
+    sheet->memoField()->setPlainText(QStringLiteral("God so loved"));
+    sheet->findChild<QPushButton*>("memo-save")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).note == QStringLiteral("God so loved"); }));
+    test::waitUntil([&] {
+      auto* s = window.findChild<VerseActionSheet*>();
+      return !s || !s->isVisible();
+    });
+    test::settle();
+    sheet = openSheet(readerPage(frame), 16);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->mark().bookmark);
+    EXPECT_TRUE(sheet->mark().highlight.has_value());
+    EXPECT_EQ(sheet->memoField()->toPlainText(), QStringLiteral("God so loved"));
+    auto* bookmark = sheet->findChild<QAbstractButton*>("mark-bookmark");
+    ASSERT_NE(bookmark, nullptr);
+    EXPECT_TRUE(bookmark->isChecked());
+    EXPECT_EQ(window.findChildren<VerseActionSheet*>().size(), 1) << "one tap opens one sheet";
+    test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-ko"));
+
+    // "여러 절" selects 3:16, and a tap on 3:17 adds it.
+    const QString select = QStringLiteral("action-") + verseActionLabel(VerseAction::select);
+    auto* several = sheet->findChild<QAbstractButton*>(select);
+    ASSERT_NE(several, nullptr);
+    several->click();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses == std::set<int>{16}; }));
+    test::settle();
+    page = readerPage(frame);
+    {
+      VerseList* list = shownList(page);
+      ASSERT_NE(list, nullptr);
+      const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(17));
+      QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses == std::set<int>{16, 17}; }));
+    QTest::keyClick(page, Qt::Key_Escape);  // back clears the selection
+    ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses.empty(); }));
+    test::settle();
+
+    // The app bar's version button switches the main version to WEB.
+    page = readerPage(frame);
+    page->rebuildNow();
+    auto* switcher = page->appBar()->findChild<QToolButton*>("version-switcher");
+    ASSERT_NE(switcher, nullptr) << "the version button is the version menu";
+    EXPECT_FALSE(switcher->text().contains(QStringLiteral("en-kjv"), Qt::CaseInsensitive));
+    QAction* toWeb = switcher->menu() ? switcher->menu()->findChild<QAction*>("switch-en-web") : nullptr;
+    ASSERT_NE(toWeb, nullptr);
+    toWeb->trigger();
+    ASSERT_TRUE(test::waitUntil([&] { return reader.currentVersion && reader.currentVersion->id == QStringLiteral("en-web"); }));
+    // WEB left the parallels; KJV goes beside it from the same sheet, and 3:16 is read.
+    EXPECT_TRUE(reader.parallels.empty());
+    chooseParallel(window, page, QStringLiteral("en-kjv"));
+    ASSERT_TRUE(test::waitUntil([&] { return reader.parallels.size() == 1 && reader.parallels[0]; }));
+    goToChapter(c, kJohn, 3, 16);
+    page = readerPage(frame);
+    VerseList* list = shownList(page);
+    ASSERT_NE(list, nullptr);
+    list->scrollToVerse(16);
+    test::settle();
+    openSheet(page, 16);
+    closeSheet(&window);
+    test::settle();
+  }
+
+  // A second start on the same folders: John 3 in WEB with KJV beside it, the marks of 3:16, and 3:16 in view.
+  MainWindow window;
+  HomeFrame* frame = startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  // The program opens on home; in English its help card reads "Help & shortcuts", ampersand and all.
+  ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
+  setUiLanguage(frame->controller(), UiLang::en);
+  QPushButton* help = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* b : window.findChildren<QPushButton*>())
+      if (b->isVisible() && b->text().contains(QStringLiteral("shortcuts"))) help = b;
+    return help != nullptr;
+  }));
+  EXPECT_EQ(help->text(), QStringLiteral("Help && shortcuts")) << "a single & would be taken for a mnemonic";
+  test::grabScreenshot(window, QStringLiteral("journey-home-en"));
+  setUiLanguage(frame->controller(), UiLang::ko);
+  // The rail's Bible entry goes back to reading.
+  ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
+  clickRail(frame, Section::bible);
+  ReaderPage* page = readerPage(frame);
+  ASSERT_NE(page, nullptr);
+  auto& reader = frame->controller().state<ReaderState>();
+  ASSERT_TRUE(reader.currentVersion);
+  EXPECT_EQ(reader.currentVersion->id, QStringLiteral("en-web"));
+  EXPECT_EQ(reader.book, kJohn);
+  EXPECT_EQ(reader.chapter, 3);
+  ASSERT_EQ(reader.parallels.size(), 1u);
+  EXPECT_EQ(reader.parallels[0]->id, QStringLiteral("en-kjv"));
+  ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16); }));
+  EXPECT_TRUE(reader.marks.at(16).bookmark);
+  EXPECT_TRUE(reader.marks.at(16).highlight.has_value());
+  EXPECT_EQ(reader.marks.at(16).note, QStringLiteral("God so loved"));
+  EXPECT_EQ(reader.flashVerse, 16);
+  EXPECT_TRUE(test::waitUntil([&] { return verseVisible(shownList(page), 16); })) << "3:16 is in view again";
+  test::grabScreenshot(window, QStringLiteral("journey-restart-ko"));
+}
+
+// Through the rail's search section: "living water" lists John 4:10, which
+// opens focused and in view, and the search section keeps its query and hits.
+TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  QPushButton* choose = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
+  choose->click();
+  ModuleManagerPage* manager = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
+  download(manager, c, QStringLiteral("en-kjv"));
+  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+  auto& reader = c.state<ReaderState>();
+  ReaderPage* page = readerPage(frame);
+  ASSERT_NE(page, nullptr);
+  // "living water" from the search section; John 4:10 opens focused and in view.
+  page = readerPage(frame);
+  clickRail(frame, Section::search);
+  SearchPage* searchPage = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
+  auto* field = searchPage->findChild<QLineEdit*>("search-field");
+  QTest::keyClicks(field, QStringLiteral("living water"));
+  QTest::keyClick(field, Qt::Key_Return);
+  SearchResultView* results = nullptr;
+  int row = -1;
+  ASSERT_TRUE(test::waitUntil([&] {
+    results = searchPage->findChild<SearchResultView*>();
+    if (!results || !results->model()) return false;
+    for (int i = 0; i < results->model()->rowCount(); ++i) {
+      const QModelIndex index = results->model()->index(i, 0);
+      if (index.data(SearchResultModel::bookRole).toInt() == kJohn && index.data(SearchResultModel::verseRole).toInt() == 10) {
+        row = i;
+        return true;
+      }
+    }
+    return false;
+  }, 20000)) << (results && results->model() ? results->model()->rowCount() : -1) << " rows; "
+               << (results && results->model() && results->model()->rowCount() > 0
+                       ? results->model()->index(0, 0).data(SearchResultModel::titleRole).toString().toStdString()
+                       : std::string());
+  const int hits = results->model()->rowCount();
+  QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->showRow(row).center());
+  ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4; }));
+  page = readerPage(frame);
+  ASSERT_TRUE(test::waitUntil([&] {
+    VerseList* list = shownList(page);
+    return page->isVisible() && list && list->flashVerse() == 10;
+  }));
+  ASSERT_TRUE(test::waitUntil([&] { return verseVisible(shownList(page), 10); }))
+      << "John 4:10 is scrolled into view";
+  test::settle();
+  EXPECT_TRUE(verseVisible(shownList(page), 10));
+  test::grabScreenshot(window, QStringLiteral("journey-search-hit-ko"));
+
+  // Back: the search screen still holds its query and its results.
+  clickRail(frame, Section::search);
+  ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
+  EXPECT_EQ(searchPage->findChild<QLineEdit*>("search-field")->text(), QStringLiteral("living water"));
+  ASSERT_TRUE(test::waitUntil([&] {
+    results = searchPage->findChild<SearchResultView*>();
+    return results && results->model() && results->model()->rowCount() == hits;
+  }));
+  clickRail(frame, Section::bible);
+
+}
+
+}  // namespace
+}  // namespace tarvene

@@ -1,0 +1,197 @@
+// The archive's filter, search and order, and the page that shows them.
+#include "notes/sermons/sermon_archive.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/theme.h"
+#include "notes/sermons/sermon_archive_page.h"
+#include "support/test_support.h"
+#include "userdb/userdb_fixture.h"
+
+namespace tarvene::test {
+namespace {
+
+class SermonArchiveTest : public UserDbTest {
+ protected:
+  void SetUp() override {
+    setUpSermons();
+    UserDbTest::SetUp();
+  }
+  void TearDown() override {
+    UserDbTest::TearDown();
+    attachedStoreFactories().sermons = nullptr;
+  }
+  SermonStore& store() { return *sermonStoreOf(userDb.get()); }
+  Sermon add(const QString& uid, const QString& title, const QDateTime& updated, bool external = true) {
+    Sermon s;
+    s.uid = uid;
+    s.title = title;
+    s.external = external;
+    s.created = updated;
+    s.updated = updated;
+    store().saveSermon(s);
+    return s;
+  }
+  void put(Sermon s) { store().saveSermon(s); }
+  std::vector<QString> shown(const SermonQuery& q) {
+    std::vector<QString> uids;
+    for (const Sermon& s : buildSermonArchive(*userDb, store(), q).shown) uids.push_back(s.uid);
+    return uids;
+  }
+  void note(const QString& uid, const QString& title, const QString& body) {
+    Note n = initNote();
+    n.uid = uid;
+    n.title = title;
+    n.body = body;
+    userDb->writeNoteRow(n, {});
+  }
+};
+
+TEST_F(SermonArchiveTest, OrdersByRecentDateAndTitleInCodeUnits) {
+  Sermon a = add("a", "amos", at(9));
+  a.date = "2023-12-24";
+  put(a);
+  Sermon b = add("b", "Amos", at(11));
+  b.date = "2024-05-01";
+  put(b);
+  Sermon c = add("c", "아모스", at(10));
+  put(c);  // no date: last by date
+  EXPECT_EQ(shown({.order = SermonSort::recent}), (std::vector<QString>{"b", "c", "a"}));
+  EXPECT_EQ(shown({.order = SermonSort::date}), (std::vector<QString>{"b", "a", "c"}));
+  EXPECT_EQ(shown({.order = SermonSort::title}), (std::vector<QString>{"b", "a", "c"}));
+}
+
+TEST_F(SermonArchiveTest, SearchTrimsIgnoresCaseCoversFilesAndNotesButNeverTheDate) {
+  Sermon memo = add("memo", "첫째", at(9));
+  memo.memo = "by grace alone";
+  memo.date = "2024-05-01";
+  put(memo);
+  add("file", "둘째", at(10));
+  userDb->execute("INSERT INTO sermon_files VALUES ('f', 'file', 'Grace.pdf', x'01', ?)", text(at(10)));
+  Sermon own = add("own", "옛 제목", at(11), false);
+  own.note = "n1";
+  put(own);
+  note("n1", "새 제목", "은혜의 복음");
+  add("other", "셋째", at(8));
+
+  EXPECT_EQ(shown({.search = "  Grace "}), (std::vector<QString>{"file", "memo"}));
+  EXPECT_TRUE(shown({.search = "2024-05"}).empty());
+  EXPECT_EQ(shown({.search = "복음"}), std::vector<QString>{"own"});
+  // The note's title is shown and searched; the sermon's stored title is not.
+  EXPECT_TRUE(shown({.search = "옛 제목"}).empty());
+  const auto view = buildSermonArchive(*userDb, store(), {.filter = SermonFilter::own});
+  ASSERT_EQ(view.shownTitles.size(), 1u);
+  EXPECT_EQ(view.shownTitles[0], QStringLiteral("새 제목"));
+}
+
+TEST_F(SermonArchiveTest, DeletedNoteShowsTheStoredTitle) {
+  Sermon own = add("own", "보관된 제목", at(11), false);
+  own.note = "gone";
+  put(own);
+  EXPECT_EQ(sermonDisplayTitle(*userDb, own), QStringLiteral("보관된 제목"));
+}
+
+TEST_F(SermonArchiveTest, KindsFavouritesAndAVanishedCategory) {
+  Sermon a = add("a", "A", at(9), true);
+  a.category = "주일";
+  a.favorite = true;
+  put(a);
+  Sermon b = add("b", "B", at(10), false);
+  b.category = "수요";
+  put(b);
+  EXPECT_EQ(shown({.filter = SermonFilter::external}), std::vector<QString>{"a"});
+  EXPECT_EQ(shown({.filter = SermonFilter::own}), std::vector<QString>{"b"});
+  EXPECT_EQ(shown({.filter = SermonFilter::favorite}), std::vector<QString>{"a"});
+  auto view = buildSermonArchive(*userDb, store(), {.category = QString("주일")});
+  EXPECT_EQ(view.categories, (QStringList{"수요", "주일"}));
+  EXPECT_EQ(view.shown.size(), 1u);
+  a.category = "수요";
+  put(a);
+  view = buildSermonArchive(*userDb, store(), {.category = QString("주일")});
+  EXPECT_FALSE(view.category);
+  EXPECT_EQ(view.shown.size(), 2u);
+  EXPECT_EQ(view.categories, QStringList{"수요"});
+}
+
+TEST_F(SermonArchiveTest, FavouriteStarMovesTheSermonToTheTop) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  add("old", "옛 설교", at(9));
+  add("new", "새 설교", at(10));
+  SermonArchivePage page(controller);
+  page.resize(900, 700);
+  clock->advance(std::chrono::minutes(5));
+  auto* oldRow = page.findChild<QWidget*>("sermon-old");
+  ASSERT_TRUE(oldRow);
+  auto* star = oldRow->findChild<QAbstractButton*>("sermon-star");
+  ASSERT_TRUE(star);
+  star->click();
+  EXPECT_TRUE(store().getSermon("old")->favorite);
+  EXPECT_EQ(shown({}), (std::vector<QString>{"old", "new"}));
+}
+
+TEST_F(SermonArchiveTest, EmptyArchiveAndNothingMatchingTellApart) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  {
+    SermonArchivePage page(controller);
+    auto* empty = page.findChild<QLabel*>("sermon-empty");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->text(), QStringLiteral("아직 보관한 설교안이 없습니다."));
+  }
+  add("a", "A", at(9));
+  SermonArchivePage page(controller);
+  page.findChild<QLineEdit*>("sermon-search")->setText("zzz");
+  QApplication::processEvents();
+  auto labels = page.findChildren<QLabel*>("sermon-empty");
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels.back()->text(), QStringLiteral("검색 조건에 맞는 설교안이 없습니다."));
+}
+
+TEST_F(SermonArchiveTest, Screenshots) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  const struct {
+    const char* uid; const char* ko; const char* en; const char* date; const char* author; const char* category;
+    const char* ref; bool external; bool favorite;
+  } rows[] = {
+      {"s1", "하나님의 사랑", "The Love of God", "2026-01-04", "김은혜", "주일", "요 3:16", false, true},
+      {"s2", "믿음의 사람 아브라함", "Abraham, a Man of Faith", "2025-12-28", "이소망", "수요", "창 12:1-4", true, false},
+      {"s3", "성탄 설교", "Christmas Sermon", "2025-12-25", "", "절기", "눅 2:1-14", true, true},
+  };
+  for (auto lang : {UiLang::ko, UiLang::en}) {
+    setUiLang(lang);
+    int hour = 9;
+    for (const auto& r : rows) {
+      Sermon s = add(r.uid, lang == UiLang::ko ? r.ko : r.en, at(hour++), r.external);
+      s.date = r.date;
+      s.author = r.author;
+      s.category = r.category;
+      s.reference = r.ref;
+      s.favorite = r.favorite;
+      put(s);
+    }
+    for (auto brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildAppTheme(brightness));
+      SermonArchivePage page(controller);
+      page.resize(1000, 640);
+      page.show();
+      QApplication::processEvents();
+      EXPECT_FALSE(grabScreenshot(page, QStringLiteral("sermon-archive-%1_%2")
+                                            .arg(uiLangCode(lang))
+                                            .arg(brightness == Brightness::dark ? "dark" : "light"))
+                       .isEmpty());
+    }
+  }
+  setUiLang(UiLang::ko);
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+}  // namespace
+}  // namespace tarvene::test
