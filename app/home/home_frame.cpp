@@ -52,7 +52,7 @@ const char* sectionLabelSource(Section section) {
 
 std::vector<SectionEntry> sectionEntries() {
   // Labels go through localize here, so a language switch shows on the next build.
-  return {
+  std::vector<SectionEntry> entries{
       {HomeIcon::house, localize("홈"), Section::home, HomeIcon::house},
       {HomeIcon::book, localize("성경"), Section::bible, HomeIcon::book},
       {HomeIcon::magnifier, localize("검색"), Section::search, HomeIcon::searchDocument},
@@ -65,6 +65,15 @@ std::vector<SectionEntry> sectionEntries() {
       {HomeIcon::bubbles, localize("언어 학습"), Section::language, HomeIcon::bubbles},
       {HomeIcon::bookCircle, localize("자료"), Section::library, HomeIcon::bookCircle},
   };
+  // A section whose screen is not part of this build has no entry: the rail,
+  // the bottom bar and the menu never lead to a page that cannot be shown.
+  const auto& factories = sectionPageFactories();
+  std::erase_if(entries, [&factories](const SectionEntry& entry) {
+    if (entry.section == Section::home) return false;
+    const auto it = factories.find(entry.section);
+    return it == factories.end() || !it->second;
+  });
+  return entries;
 }
 
 void setSection(AppController& controller, Section section) {

@@ -2,8 +2,16 @@
 
 namespace tarvene::test {
 
-HomeTest::HomeTest() : savedLink_(homeReaderLink()) {
+HomeTest::HomeTest() : savedLink_(homeReaderLink()), savedSections_(sectionPageFactories()) {
   setUiLang(UiLang::ko);
+  // The frame lists a section only when its page exists; these tests walk the
+  // navigation of a program in which every section has one.
+  for (const Section section : {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan,
+                                Section::sermons, Section::prayers, Section::dictionaries, Section::language,
+                                Section::library}) {
+    auto& factory = sectionPageFactories()[section];
+    if (!factory) factory = [](std::shared_ptr<AppController>) -> QWidget* { return new QWidget; };
+  }
   controller->settingsStore = SettingsStore::inMemory();
   QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
   auto r = reader;
@@ -39,6 +47,7 @@ HomeTest::HomeTest() : savedLink_(homeReaderLink()) {
 
 HomeTest::~HomeTest() {
   homeReaderLink() = savedLink_;
+  sectionPageFactories() = savedSections_;
   setUiLang(UiLang::ko);
 }
 

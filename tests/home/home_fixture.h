@@ -35,6 +35,7 @@ class HomeTest : public ::testing::Test {
 
  private:
   HomeReaderLink savedLink_;
+  std::map<Section, SectionPageFactory> savedSections_;
 };
 
 }  // namespace tarvene::test
