@@ -146,17 +146,7 @@ void SettingsPage::scheduleRebuild() {
 
 void SettingsPage::rebuildNow() {
   pending_ = false;
-  int scroll = 0;
-  if (content_) {
-    if (auto* area = content_->findChild<QScrollArea*>()) scroll = area->verticalScrollBar()->value();
-    delete content_;
-  }
-  content_ = build();
-  outer_->addWidget(content_);
-  if (auto* area = content_->findChild<QScrollArea*>()) {
-    area->widget()->adjustSize();
-    area->verticalScrollBar()->setValue(scroll);
-  }
+  content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
 
 QWidget* SettingsPage::build() {

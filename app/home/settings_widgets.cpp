@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -102,5 +103,28 @@ ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, cons
 }
 
 QCheckBox* rowSwitch(ListRow* row) { return row ? row->findChild<QCheckBox*>() : nullptr; }
+
+namespace {
+QScrollArea* scrollAreaOf(QWidget* content) {
+  if (!content) return nullptr;
+  if (auto* area = qobject_cast<QScrollArea*>(content)) return area;
+  return content->findChild<QScrollArea*>();
+}
+}  // namespace
+
+QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::function<QWidget*()>& build) {
+  int scroll = 0;
+  if (content) {
+    if (QScrollArea* area = scrollAreaOf(content)) scroll = area->verticalScrollBar()->value();
+    delete content;
+  }
+  QWidget* fresh = build();
+  outer->addWidget(fresh);
+  if (QScrollArea* area = scrollAreaOf(fresh)) {
+    area->widget()->adjustSize();
+    area->verticalScrollBar()->setValue(scroll);
+  }
+  return fresh;
+}
 
 }  // namespace tarvene

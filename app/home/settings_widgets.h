@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <functional>
 
@@ -26,5 +27,10 @@ ListRow* badgeRow(const char* key, const QIcon& icon, const QColor& badge, const
 ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, const QString& title,
                    const QString& subtitle, bool value, std::function<void(bool)> onChange);
 QCheckBox* rowSwitch(ListRow* row);
+
+// Replaces a page's content with a freshly built one in `outer`, keeping the
+// vertical scroll position of its scroll area (the content itself or the first
+// one inside it) across the rebuild. Returns the new content.
+QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::function<QWidget*()>& build);
 
 }  // namespace tarvene

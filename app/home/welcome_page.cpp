@@ -1,5 +1,7 @@
 #include "home/welcome_page.h"
 
+#include "home/settings_widgets.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -130,17 +132,7 @@ void WelcomePage::scheduleRebuild() {
 void WelcomePage::rebuildNow() {
   pending_ = false;
   // Keep the scroll position across rebuilds (a language switch, a finished step).
-  int scroll = 0;
-  if (content_) {
-    if (auto* area = qobject_cast<QScrollArea*>(content_.data())) scroll = area->verticalScrollBar()->value();
-    delete content_.data();
-  }
-  content_ = build();
-  outer_->addWidget(content_);
-  if (auto* area = qobject_cast<QScrollArea*>(content_.data())) {
-    area->widget()->adjustSize();
-    area->verticalScrollBar()->setValue(scroll);
-  }
+  content_ = rebuildKeepingScroll(outer_, content_.data(), [this] { return build(); });
 }
 
 QPushButton* WelcomePage::packButton(const char* key, const char* text, const QString& packId, bool filled,
