@@ -45,20 +45,6 @@ namespace {
 
 QIcon white(HomeIcon icon) { return homeIcon(icon, true, Qt::white, 22); }
 
-QPixmap roundedIcon(int side, int radius) {
-  const qreal dpr = 2.0;
-  QPixmap out(QSize(side, side) * dpr);
-  out.setDevicePixelRatio(dpr);
-  out.fill(Qt::transparent);
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
-  p.setClipPath(clip);
-  QIcon(QStringLiteral(":/tarvene-app/icon.svg")).paint(&p, QRect(0, 0, side, side));
-  return out;
-}
-
 std::optional<CreditEntry> creditOf(const CatalogueEntry& entry, const QString& language) {
   const bool credited = entry.attribution.has_value() || entry.license.startsWith(QLatin1String("cc-"));
   if (!credited) return std::nullopt;
@@ -186,7 +172,7 @@ QWidget* AboutPage::build() {
 
   // 1. Header.
   auto* icon = new QLabel;
-  icon->setPixmap(roundedIcon(80, 18));
+  icon->setPixmap(roundedAppIcon(80, 18));
   icon->setAlignment(Qt::AlignCenter);
   column->addWidget(icon);
   column->addSpacing(10);

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -125,6 +127,20 @@ QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::f
     area->verticalScrollBar()->setValue(scroll);
   }
   return fresh;
+}
+
+QPixmap roundedAppIcon(int side, int radius) {
+  const qreal dpr = 2.0;
+  QPixmap out(QSize(side, side) * dpr);
+  out.setDevicePixelRatio(dpr);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
+  p.setClipPath(clip);
+  QIcon(QStringLiteral(":/tarvene-app/icon.svg")).paint(&p, QRect(0, 0, side, side));
+  return out;
 }
 
 }  // namespace tarvene

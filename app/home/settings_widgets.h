@@ -3,6 +3,7 @@
 // app bar and centred scrolling list, and the rows of their grouped sections.
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -27,6 +28,9 @@ ListRow* badgeRow(const char* key, const QIcon& icon, const QColor& badge, const
 ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, const QString& title,
                    const QString& subtitle, bool value, std::function<void(bool)> onChange);
 QCheckBox* rowSwitch(ListRow* row);
+
+// The program's icon with rounded corners, at twice the pixels for sharp screens.
+QPixmap roundedAppIcon(int side, int radius);
 
 // Replaces a page's content with a freshly built one in `outer`, keeping the
 // vertical scroll position of its scroll area (the content itself or the first

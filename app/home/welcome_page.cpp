@@ -34,21 +34,6 @@ namespace {
 
 constexpr int kColumnWidth = 520;
 
-// The program's icon with rounded corners.
-QPixmap roundedAppIcon(int side, int radius) {
-  const qreal dpr = 2.0;
-  QPixmap out(QSize(side, side) * dpr);
-  out.setDevicePixelRatio(dpr);
-  out.fill(Qt::transparent);
-  QPainter p(&out);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath clip;
-  clip.addRoundedRect(QRectF(0, 0, side, side), radius, radius);
-  p.setClipPath(clip);
-  QIcon(QStringLiteral(":/tarvene-app/icon.svg")).paint(&p, QRect(0, 0, side, side));
-  return out;
-}
-
 // Two panes side by side: the pair buttons' icon.
 QIcon splitViewIcon(const QColor& color) {
   return QIcon(paintIconGrid(20, 2.0, [color](QPainter& p) {
