@@ -40,12 +40,20 @@ class FakeAccentColors : public platform::AccentColors {
 class FakeFileDialogs : public platform::FileDialogs {
  public:
   std::deque<QString> openAnswers, saveAnswers, dirAnswers;
+  // Answers of the several-files dialog, taken before openAnswers.
+  std::deque<QStringList> openManyAnswers;
   QStringList titles;
   QStringList suggestedNames;  // of the save dialogs, in order
   QString openFile(const QString& title, const QList<platform::FileFilter>&, const QString&) override {
     return take(title, openAnswers);
   }
   QStringList openFiles(const QString& title, const QList<platform::FileFilter>&, const QString&) override {
+    if (!openManyAnswers.empty()) {
+      titles << title;
+      QStringList many = openManyAnswers.front();
+      openManyAnswers.pop_front();
+      return many;
+    }
     const QString one = take(title, openAnswers);
     return one.isEmpty() ? QStringList{} : QStringList{one};
   }

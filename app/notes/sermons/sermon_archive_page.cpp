@@ -6,17 +6,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCoroTimer>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/debug_log.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/snackbar.h"
+#include "core/ui/theme.h"
+#include "notes/note_links.h"
+#include "notes/note_store.h"
 #include "notes/sermons/sermon_detail_page.h"
+#include "notes/sermons/sermon_import.h"
+#include "notes/sermons/sermon_info_dialog.h"
+#include "notes/sermons/sermon_note_picker.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -63,6 +76,33 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   auto* lead = new QLabel(localize("외부 설교안과 직접 작성한 설교안을 한곳에 보관하세요."));
   lead->setWordWrap(true);
   column->addWidget(lead);
+
+  auto* addRow = new QHBoxLayout;
+  newButton_ = new QPushButton(themedIcon(IconKind::note, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
+  newButton_->setObjectName(QStringLiteral("new-sermon"));
+  setButtonStyle(newButton_, "filled");
+  connect(newButton_, &QPushButton::clicked, this, guarded([this] { spawn(createSermon()); }));
+  importButton_ = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.primary, 18), localize("설교안 가져오기"));
+  importButton_->setObjectName(QStringLiteral("import-sermon"));
+  setButtonStyle(importButton_, "outlined");
+  connect(importButton_, &QPushButton::clicked, this, guarded([this] { spawn(importSermonDocuments()); }));
+  fromNoteButton_ =
+      new QPushButton(themedIcon(IconKind::folder, currentTheme().scheme.primary, 18), localize("노트에서 가져오기"));
+  fromNoteButton_->setObjectName(QStringLiteral("sermon-from-note"));
+  setButtonStyle(fromNoteButton_, "text");
+  connect(fromNoteButton_, &QPushButton::clicked, this, guarded([this] { spawn(importSermonFromNote()); }));
+  addRow->addWidget(newButton_);
+  addRow->addWidget(importButton_);
+  addRow->addWidget(fromNoteButton_);
+  addRow->addStretch();
+  column->addLayout(addRow);
+  progress_ = new QProgressBar;
+  progress_->setObjectName(QStringLiteral("sermon-import-progress"));
+  progress_->setRange(0, 0);
+  progress_->setTextVisible(false);
+  progress_->setMaximumHeight(4);
+  progress_->hide();
+  column->addWidget(progress_);
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("sermon-search"));
@@ -130,6 +170,8 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
 }
 
 void SermonArchivePage::rebuild() {
+  for (QPushButton* b : {newButton_, importButton_, fromNoteButton_}) b->setEnabled(!busy_);
+  progress_->setVisible(importing_);
   clearLayout(rows_);
   UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
   SermonStore* store = sermonStoreOf(userDb);
@@ -218,8 +260,90 @@ void SermonArchivePage::toggleFavorite(const Sermon& sermon) {
   SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
   if (!store) return;
   store->saveSermon(copySermonWith(sermon, !sermon.favorite));
+  refreshAfterSermonChange();
+}
+
+void SermonArchivePage::refreshAfterSermonChange() {
   controller_->scheduleSync();
   rebuild();
+}
+
+void SermonArchivePage::showSaveFailed() {
+  appMessenger().show(localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."));
+}
+
+void SermonArchivePage::setFlags(bool busy, bool importing) {
+  busy_ = busy;
+  importing_ = importing;
+  rebuild();
+}
+
+QCoro::Task<> SermonArchivePage::importSermonDocuments() {
+  if (busy_) co_return;
+  QPointer<SermonArchivePage> self(this);
+  setFlags(true, false);
+  try {
+    const auto& dialogs = platform::plugins().fileDialogs;
+    if (!dialogs) throw std::runtime_error("No file dialog");
+    const QStringList files = dialogs->openFiles(localize("설교안 가져오기"), sermonDocumentFilters());
+    if (!files.isEmpty() && self) {
+      auto asking = showSermonInfoDialog(this, draftSermonForDocuments(files.front()), true);
+      const std::optional<Sermon> edited = co_await std::move(asking);
+      if (edited && self) {
+        setFlags(true, true);
+        auto reading = readImportDocumentsInWorker(files);
+        const std::vector<ImportDocument> documents = co_await std::move(reading);
+        // The page may have gone while the files were read; the store outlives it.
+        SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
+        if (!store) throw std::runtime_error("No sermon store");
+        store->saveSermonWithFiles(*edited, documents);
+        controller_->scheduleSync();
+        if (self) appMessenger().show(localize("설교안과 원본 파일을 보관했습니다."));
+      }
+    }
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("설교안 가져오기 실패: ") + QString::fromUtf8(error.what()));
+    if (self) showSaveFailed();
+  }
+  if (self) setFlags(false, false);
+}
+
+QCoro::Task<> SermonArchivePage::createSermon() {
+  QPointer<SermonArchivePage> self(this);
+  auto asking = showSermonInfoDialog(this, draftNewSermon(), true);
+  const std::optional<Sermon> edited = co_await std::move(asking);
+  if (!edited || !self) co_return;
+  // Held apart from the page: the flow goes on reading it after the editor closes.
+  const std::shared_ptr<AppController> controller = controller_;
+  try {
+    const Note note = storeNewSermonWithNote(*controller, *edited);
+    refreshAfterSermonChange();
+    auto editing = openNoteEditor(this, *controller, note);
+    co_await std::move(editing);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    if (!self) co_return;
+    SermonStore* store = sermonStoreOf(controller->userDatabase.get());
+    if (const auto current = controller->userDatabase->findNoteByUid(note.uid); current && store)
+      store->saveSermon(copySermonWith(*edited, std::nullopt, noteDisplayTitle(*current)));
+    refreshAfterSermonChange();
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("새 설교안 저장 실패: ") + QString::fromUtf8(error.what()));
+    if (self) showSaveFailed();
+  }
+}
+
+QCoro::Task<> SermonArchivePage::importSermonFromNote() {
+  QPointer<SermonArchivePage> self(this);
+  SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
+  if (!store) co_return;
+  auto picking = pickNoteForSermon(this, controller_->userDatabase->listNotes(), linkedNoteUids(*store));
+  const std::optional<Note> note = co_await std::move(picking);
+  if (!note || !self) co_return;
+  auto asking = showSermonInfoDialog(this, draftSermonForNote(*note), true);
+  const std::optional<Sermon> edited = co_await std::move(asking);
+  if (!edited || !self) co_return;
+  storeSermonFromNote(*controller_, *note, *edited);
+  refreshAfterSermonChange();
 }
 
 }  // namespace tarvene

@@ -1,6 +1,7 @@
 #pragma once
 // The page of the sermons section: the whole archive with a search, a kind
 // filter, a category filter and an order; each row's star marks a favourite.
+#include <QCoroTask>
 #include <QWidget>
 #include <memory>
 
@@ -9,6 +10,8 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -22,8 +25,18 @@ class SermonArchivePage : public QWidget {
   // Reads the archive afresh and rebuilds the rows.
   void rebuild();
   const SermonQuery& query() const { return query_; }
+  bool busy() const { return busy_; }
+  bool importing() const { return importing_; }
+
+  // The three ways in: "새 설교안", "설교안 가져오기", "노트에서 가져오기".
+  QCoro::Task<> createSermon();
+  QCoro::Task<> importSermonDocuments();
+  QCoro::Task<> importSermonFromNote();
 
  private:
+  void refreshAfterSermonChange();
+  void showSaveFailed();
+  void setFlags(bool busy, bool importing);
   void toggleFavorite(const Sermon& sermon);
   void openDetail(const QString& uid);
   QWidget* makeRow(const Sermon& sermon, const QString& title);
@@ -34,6 +47,12 @@ class SermonArchivePage : public QWidget {
   QComboBox* category_ = nullptr;
   QComboBox* order_ = nullptr;
   QLabel* count_ = nullptr;
+  QPushButton* newButton_ = nullptr;
+  QPushButton* importButton_ = nullptr;
+  QPushButton* fromNoteButton_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  bool busy_ = false;
+  bool importing_ = false;
   QVBoxLayout* rows_ = nullptr;
   std::vector<QWidget*> chips_;
 };

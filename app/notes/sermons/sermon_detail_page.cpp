@@ -4,20 +4,30 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/debug_log.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/icons.h"
+#include "core/ui/theme.h"
 #include "notes/note_links.h"
+#include "notes/note_store.h"
+#include "notes/sermons/sermon_import.h"
+#include "notes/sermons/sermon_info_dialog.h"
 #include "notes/sermons/sermon_archive.h"
 #include "notes/sermons/sermon_attachments.h"
+#include "userdb/record_time.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -115,6 +125,11 @@ void SermonDetailPage::rebuild() {
     });
     buttons->addWidget(edit);
   }
+  auto* editInfo = new QPushButton(localize("정보 수정"));
+  editInfo->setObjectName(QStringLiteral("sermon-edit-info"));
+  setButtonStyle(editInfo, "outlined");
+  connect(editInfo, &QPushButton::clicked, this, guarded([this] { spawn(editSermonInfo()); }));
+  buttons->addWidget(editInfo);
   auto* star = new QToolButton;
   star->setObjectName(QStringLiteral("sermon-star"));
   star->setToolTip(localize("즐겨찾기"));
@@ -149,11 +164,28 @@ void SermonDetailPage::rebuild() {
   }
   column_->addWidget(new GroupedSection(localize("설교안 정보"), infoRows));
 
+  auto* headingRow = new QHBoxLayout;
   auto* heading = new QLabel(localize("첨부 파일"));
   QFont bold = heading->font();
   bold.setBold(true);
   heading->setFont(bold);
-  column_->addWidget(heading);
+  headingRow->addWidget(heading);
+  headingRow->addStretch();
+  auto* attach = new QPushButton(QStringLiteral("📎 ") + localize("파일 추가"));
+  attach->setObjectName(QStringLiteral("sermon-attach"));
+  setButtonStyle(attach, "text");
+  attach->setEnabled(!busy_);
+  connect(attach, &QPushButton::clicked, this, guarded([this] { spawn(attachSermonDocuments()); }));
+  headingRow->addWidget(attach);
+  column_->addLayout(headingRow);
+  if (busy_) {
+    auto* progress = new QProgressBar;
+    progress->setObjectName(QStringLiteral("sermon-attach-progress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    column_->addWidget(progress);
+  }
   const auto files = store->listSermonFiles(uid_);
   if (files.empty()) column_->addWidget(new QLabel(localize("첨부한 파일이 없습니다.")));
   for (const SermonFile& file : files) {
@@ -241,6 +273,47 @@ void SermonDetailPage::openOrSave(const SermonFile& file, bool saveCopy) {
     appMessenger().show(
         localize("파일을 열거나 저장하지 못했습니다. 해당 문서를 여는 앱과 저장 위치를 확인해 주세요."));
   }
+}
+
+QCoro::Task<> SermonDetailPage::editSermonInfo() {
+  QPointer<SermonDetailPage> self(this);
+  UserDatabase* userDb = controller_->userDatabase.get();
+  SermonStore* store = sermonStoreOf(userDb);
+  const auto sermon = store ? store->getSermon(uid_) : std::nullopt;
+  if (!sermon) co_return;
+  auto asking = showSermonInfoDialog(this, copySermonWith(*sermon, std::nullopt, sermonDisplayTitle(*userDb, *sermon)));
+  const std::optional<Sermon> edited = co_await std::move(asking);
+  if (!edited || !self) co_return;
+  if (const auto note = userDb->findNoteByUid(edited->note.value_or(QString())); note && note->title != edited->title)
+    saveNoteWithRefs(*controller_, copyNoteWith(*note, retitled(edited->title), recordNow()));
+  store->saveSermon(*edited);
+  refreshAfterChange();
+}
+
+QCoro::Task<> SermonDetailPage::attachSermonDocuments() {
+  if (busy_) co_return;
+  QPointer<SermonDetailPage> self(this);
+  busy_ = true;
+  rebuild();
+  try {
+    const auto& dialogs = platform::plugins().fileDialogs;
+    if (!dialogs) throw std::runtime_error("No file dialog");
+    const QStringList files = dialogs->openFiles(localize("파일 추가"), sermonDocumentFilters());
+    if (!files.isEmpty() && self) {
+      auto reading = readImportDocumentsInWorker(files);
+      const std::vector<ImportDocument> documents = co_await std::move(reading);
+      SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
+      if (!store) throw std::runtime_error("No sermon store");
+      store->attachFilesToSermon(uid_, documents);
+      controller_->scheduleSync();
+    }
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("첨부 파일 추가 실패: ") + QString::fromUtf8(error.what()));
+    if (self) appMessenger().show(localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."));
+  }
+  if (!self) co_return;
+  busy_ = false;
+  rebuild();
 }
 
 void SermonDetailPage::refreshAfterChange() {

@@ -1,6 +1,7 @@
 #pragma once
 // One sermon: its information, the linked note, the attachments (open, save a
 // copy, delete), the favourite and deleting the sermon. Read afresh at every rebuild.
+#include <QCoroTask>
 #include <QWidget>
 #include <memory>
 
@@ -15,6 +16,12 @@ class SermonDetailPage : public QWidget {
  public:
   SermonDetailPage(std::shared_ptr<AppController> controller, QString uid, QWidget* parent = nullptr);
   void rebuild();
+  bool busy() const { return busy_; }
+
+  // "정보 수정": the info dialog on the sermon as shown; its title renames the linked note too.
+  QCoro::Task<> editSermonInfo();
+  // "파일 추가": picked documents join the sermon under the size rules.
+  QCoro::Task<> attachSermonDocuments();
 
  private:
   void openOrSave(const SermonFile& file, bool saveCopy);
@@ -23,6 +30,7 @@ class SermonDetailPage : public QWidget {
   std::shared_ptr<AppController> controller_;
   QString uid_;
   QVBoxLayout* column_ = nullptr;
+  bool busy_ = false;
 };
 
 }  // namespace tarvene

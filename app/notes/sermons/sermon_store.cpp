@@ -236,6 +236,29 @@ void SermonStore::deleteSermon(const QString& uid) {
   });
 }
 
+void SermonStore::saveSermonWithFiles(const Sermon& sermon, const std::vector<ImportDocument>& documents) {
+  for (const ImportDocument& d : documents) {
+    if (d.uid.isEmpty() || !isSermonDocument(d.name) || d.data.isEmpty() || d.data.size() > kMaxSermonFileBytes ||
+        baseName(d.name).isEmpty())
+      throw std::invalid_argument("Unsupported or oversized document");
+  }
+  writeAtomically(db_, [&] {
+    saveSermon(sermon);
+    for (const ImportDocument& d : documents) {
+      auto st = db_.prepare("INSERT INTO sermon_files VALUES (?, ?, ?, ?, ?)");
+      st.bindAll(d.uid, sermon.uid, baseName(d.name), d.data, formatDateTime(recordNow()));
+      st.run();
+    }
+  });
+}
+
+void SermonStore::attachFilesToSermon(const QString& sermonUid, const std::vector<ImportDocument>& documents) {
+  auto sermon = getSermon(sermonUid);
+  if (!sermon) throw std::invalid_argument("Unknown sermon");
+  sermon->updated = recordNow();
+  saveSermonWithFiles(*sermon, documents);
+}
+
 QString sermonFileSizeLabel(qint64 bytes) {
   return QString::number(static_cast<double>(bytes) / 1024.0, 'f', 2) + QStringLiteral(" KB");
 }

@@ -54,8 +54,16 @@ const QStringList& sermonDocumentExtensions();
 QString fileExtensionOf(const QString& name);
 bool isSermonDocument(const QString& name);
 
-// The largest attachment: 50 MiB.
+// The largest attachment: 50 MiB; the largest total of one import or attach choice: 100 MiB.
 inline constexpr qint64 kMaxSermonFileBytes = 52'428'800;
+inline constexpr qint64 kMaxSermonBatchBytes = 104'857'600;
+
+// One picked file, read and ready to store.
+struct ImportDocument {
+  QByteArray data;
+  QString name;  // without folders
+  QString uid;   // of the attachment row
+};
 
 class SermonStore : public AttachedStore {
  public:
@@ -78,6 +86,13 @@ class SermonStore : public AttachedStore {
   // Removes the sermon and its attachments and leaves a "sermon" tombstone, all
   // or nothing. The linked note is the user's and stays.
   void deleteSermon(const QString& uid);
+  // Checks every document first (std::invalid_argument "Unsupported or
+  // oversized document"), then stores the sermon and all documents together or
+  // nothing.
+  void saveSermonWithFiles(const Sermon& sermon, const std::vector<ImportDocument>& documents);
+  // Adds documents to a stored sermon and stamps its updated; std::invalid_argument
+  // "Unknown sermon" when there is none.
+  void attachFilesToSermon(const QString& sermonUid, const std::vector<ImportDocument>& documents);
 
   // The three export members: "sermons", "sermon_files", "sermon_deleted".
   nlohmann::ordered_json exportSermons();
