@@ -1,0 +1,411 @@
+// The ways a sermon is added or changed through its screens: the info dialog
+// and its date rule, document import, taking a note, a new sermon with its
+// note, and the detail page's information and "파일 추가".
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/snackbar.h"
+#include "notes/note_store.h"
+#include "notes/notes_fixture.h"
+#include "notes/sermons/sermon_archive.h"
+#include "notes/ui/note_editor_page.h"
+#include "notes/sermons/sermon_archive_page.h"
+#include "notes/sermons/sermon_detail_page.h"
+#include "notes/sermons/sermon_import.h"
+#include "notes/sermons/sermon_info_dialog.h"
+#include "notes/sermons/sermon_note_picker.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+#include "userdb/userdb_fixture.h"
+
+namespace tarvene::test {
+namespace sermon_flows {
+
+// The shown dialog (or page window) of that type over `root`, waited for.
+template <typename T>
+T* shownDialog(QWidget& root) {
+  T* found = nullptr;
+  waitUntil([&] {
+    for (T* d : root.findChildren<T*>())
+      if (d->isVisible()) found = d;
+    return found != nullptr;
+  });
+  return found;
+}
+
+QCoro::Task<> markDone(QCoro::Task<> task, bool* done) {
+  co_await std::move(task);
+  *done = true;
+}
+
+void runFlow(QCoro::Task<> task, bool& done) {
+  done = false;
+  spawn(markDone(std::move(task), &done));
+}
+
+void fill(SermonInfoDialog& dialog, int field, const QString& text) {
+  const QString key = QStringLiteral("sermon-field-%1").arg(field);
+  if (auto* line = dialog.findChild<QLineEdit*>(key)) line->setText(text);
+  else dialog.findChild<QPlainTextEdit*>(key)->setPlainText(text);
+}
+
+QString errorOf(SermonInfoDialog& dialog, int field) {
+  auto* label = dialog.findChild<QLabel*>(QStringLiteral("sermon-field-error-%1").arg(field));
+  return label && !label->isHidden() ? label->text() : QString();
+}
+
+Sermon sampleSermon() {
+  Sermon s;
+  s.uid = "s1";
+  s.title = "은혜";
+  s.date = "2026-01-04";
+  s.note = "n1";
+  s.favorite = true;
+  s.created = s.updated = at(9);
+  return s;
+}
+
+class SermonFlowsTest : public UserDbTest {
+ protected:
+  void SetUp() override {
+    setUpSermons();
+    UserDbTest::SetUp();
+    controller = std::make_shared<AppController>();
+    controller->userDatabase = userDb;
+    fakes = installFakePlugins();
+  }
+  void TearDown() override {
+    appMessenger().hideCurrent();
+    controller.reset();
+    UserDbTest::TearDown();
+    attachedStoreFactories().sermons = nullptr;
+  }
+  SermonStore& store() { return *sermonStoreOf(userDb.get()); }
+  QString snack() { return appMessenger().current() ? appMessenger().current()->text() : QString(); }
+  void note(const QString& uid, const QString& title, const QString& body, const QDateTime& updated) {
+    Note n = initNote();
+    n.uid = uid;
+    n.title = title;
+    n.body = body;
+    n.created = n.updated = updated;
+    userDb->writeNoteRow(n, {});
+  }
+  QString file(const QString& name, const QByteArray& bytes) {
+    const QString path = files.filePath(name);
+    writeFile(path, bytes);
+    return path;
+  }
+
+  std::shared_ptr<AppController> controller;
+  FakePlugins fakes;
+  QTemporaryDir files;
+  bool done = false;
+};
+
+TEST_F(SermonFlowsTest, DateFieldAcceptsOnlyRealDatesWrittenYyyyMmDd) {
+  const std::pair<const char*, bool> cases[] = {
+      {"2024-02-29", true},  {" 2024-05-01 ", true}, {"0999-12-31", true}, {"2023-02-29", false},
+      {"2024-13-01", false}, {"2024-1-01", false},   {"20240101", false},  {"2024-01-01T10:00", false},
+      {"", false},           {"0000-01-01", false},
+  };
+  for (const auto& [date, valid] : cases) {
+    SermonInfoDialog dialog(sampleSermon(), true);
+    fill(dialog, 2, QString::fromUtf8(date));
+    EXPECT_EQ(dialog.save(), valid) << date;
+    EXPECT_EQ(errorOf(dialog, 2), valid ? QString() : QStringLiteral("날짜를 YYYY-MM-DD 형식으로 입력해 주세요."))
+        << date;
+    if (valid) {
+      EXPECT_EQ(dialog.result()->date, QString::fromUtf8(date).trimmed());
+    } else {
+      EXPECT_FALSE(dialog.result());
+    }
+  }
+}
+
+TEST_F(SermonFlowsTest, SavingTrimsTheFieldsAndPassesIdentityThrough) {
+  SermonInfoDialog blank(sampleSermon(), false);
+  fill(blank, 0, "   ");
+  EXPECT_FALSE(blank.save());
+  EXPECT_EQ(errorOf(blank, 0), QStringLiteral("제목을 입력해 주세요."));
+
+  clock->setNow(at(15));
+  SermonInfoDialog dialog(sampleSermon(), false);
+  const QString values[7] = {"  새 제목 ", " 김목사 ", "2024-05-01", " 주일 ", " 요 3:16 ", " 교회 ", " 첫째 줄\n둘째 줄 \n"};
+  for (int i = 0; i < 7; ++i) fill(dialog, i, values[i]);
+  dialog.findChild<QAbstractButton*>("sermon-kind-external")->click();
+  ASSERT_TRUE(dialog.save());
+  const Sermon& s = *dialog.result();
+  EXPECT_EQ(s.title, QStringLiteral("새 제목"));
+  EXPECT_EQ(s.author, QStringLiteral("김목사"));
+  EXPECT_EQ(s.category, QStringLiteral("주일"));
+  EXPECT_EQ(s.reference, QStringLiteral("요 3:16"));
+  EXPECT_EQ(s.source, QStringLiteral("교회"));
+  EXPECT_EQ(s.memo, QStringLiteral("첫째 줄\n둘째 줄"));
+  EXPECT_TRUE(s.external);
+  EXPECT_EQ(s.uid, QStringLiteral("s1"));
+  EXPECT_EQ(s.note, std::optional<QString>("n1"));
+  EXPECT_TRUE(s.favorite);
+  EXPECT_EQ(s.created, at(9));
+  EXPECT_EQ(s.updated, at(15));
+}
+
+TEST_F(SermonFlowsTest, CancellingReturnsNothing) {
+  QWidget host;
+  std::optional<Sermon> result = sampleSermon();
+  bool finished = false;
+  spawn([](QWidget* h, std::optional<Sermon>* out, bool* flag) -> QCoro::Task<> {
+    auto asking = showSermonInfoDialog(h, sampleSermon(), true);
+    *out = co_await std::move(asking);
+    *flag = true;
+  }(&host, &result, &finished));
+  auto* dialog = shownDialog<SermonInfoDialog>(host);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("설교안 정보"));
+  fill(*dialog, 0, "바뀐 제목");
+  dialog->findChild<QAbstractButton*>("cancel-sermon-info")->click();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_FALSE(result);
+}
+
+TEST(SermonPickerDateTest, OpensOnTheFieldsDateOrToday) {
+  const QDate today(2026, 1, 5);
+  const std::pair<const char*, QDate> cases[] = {
+      {"2024-05-01", QDate(2024, 5, 1)}, {"0999-12-31", today}, {"no date", today}, {"", today},
+      {"9999-12-31", QDate(9999, 12, 31)},
+  };
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(sermonPickerStartDate(QString::fromUtf8(text), today), expected) << text;
+}
+
+TEST_F(SermonFlowsTest, ImportingDocumentsStoresOneExternalSermonWithItsFiles) {
+  SermonArchivePage page(controller);
+  appMessenger().attach(&page);
+  fakes.fileDialogs->openManyAnswers.push_back({file("Easter 2024.final.pdf", "%PDF-1.7"), file("slides.pptx", "pk")});
+  runFlow(page.importSermonDocuments(), done);
+  EXPECT_TRUE(page.busy());
+  EXPECT_FALSE(page.findChild<QPushButton*>("new-sermon")->isEnabled());
+  auto* dialog = shownDialog<SermonInfoDialog>(page);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("sermon-field-0")->text(), QStringLiteral("Easter 2024.final"));
+  dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_FALSE(page.busy());
+  EXPECT_FALSE(page.importing());
+  EXPECT_TRUE(page.findChild<QPushButton*>("new-sermon")->isEnabled());
+  const auto sermons = store().listSermons();
+  ASSERT_EQ(sermons.size(), 1u);
+  EXPECT_TRUE(sermons[0].external);
+  EXPECT_EQ(sermons[0].date, QStringLiteral("2026-01-05"));
+  const auto attached = store().listSermonFiles(sermons[0].uid);
+  ASSERT_EQ(attached.size(), 2u);
+  // Files stored together share their time and list by uid.
+  const auto pdf = std::find_if(attached.begin(), attached.end(), [](const SermonFile& f) { return f.name.endsWith(".pdf"); });
+  ASSERT_NE(pdf, attached.end());
+  EXPECT_EQ(pdf->name, QStringLiteral("Easter 2024.final.pdf"));
+  EXPECT_EQ(*store().readSermonFileData(pdf->uid), QByteArray("%PDF-1.7"));
+  EXPECT_EQ(snack(), QStringLiteral("설교안과 원본 파일을 보관했습니다."));
+}
+
+TEST_F(SermonFlowsTest, ABadChoiceStoresNothingAndSaysWhatToCheck) {
+  const QString good = file("good.pdf", "%PDF");
+  QFile big(files.filePath("big.pdf"));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.resize(kMaxSermonFileBytes + 1);
+  big.close();
+  ASSERT_TRUE(QDir(files.path()).mkdir("folder.pdf"));
+  const std::pair<const char*, QStringList> cases[] = {
+      {"too big", {good, files.filePath("big.pdf")}},
+      {"wrong type", {good, file("macro.docm", "x")}},
+      {"empty", {file("empty.txt", "")}},
+      {"unreadable", {good, files.filePath("folder.pdf")}},
+  };
+  for (const auto& [what, picked] : cases) {
+    for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+      const ScopedUiLang scoped(lang);
+      SermonArchivePage page(controller);
+      appMessenger().attach(&page);
+      appMessenger().hideCurrent();
+      fakes.fileDialogs->openManyAnswers.push_back(picked);
+      runFlow(page.importSermonDocuments(), done);
+      auto* dialog = shownDialog<SermonInfoDialog>(page);
+      ASSERT_TRUE(dialog) << what;
+      dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
+      ASSERT_TRUE(waitUntil([&] { return done; })) << what;
+      EXPECT_EQ(snack(), localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요.")) << what;
+      if (lang == UiLang::en) {
+        EXPECT_EQ(snack(), QStringLiteral("The sermon could not be saved. Check the file type and size and the storage space."));
+      }
+      EXPECT_EQ(count("sermons"), 0) << what;
+      EXPECT_EQ(count("sermon_files"), 0) << what;
+      EXPECT_FALSE(page.busy());
+      EXPECT_FALSE(page.importing());
+    }
+  }
+}
+
+TEST_F(SermonFlowsTest, CancellingTheInfoDialogAfterChoosingFilesStoresNothing) {
+  SermonArchivePage page(controller);
+  fakes.fileDialogs->openManyAnswers.push_back({file("a.pdf", "%PDF")});
+  runFlow(page.importSermonDocuments(), done);
+  auto* dialog = shownDialog<SermonInfoDialog>(page);
+  ASSERT_TRUE(dialog);
+  dialog->reject();
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(count("sermons"), 0);
+  EXPECT_FALSE(page.busy());
+  EXPECT_FALSE(page.findChild<QWidget*>("sermon-import-progress")->isVisibleTo(&page));
+}
+
+TEST_F(SermonFlowsTest, TheNotePickerOffersUnlinkedNotesAndSearchesTheirBodies) {
+  note("n1", "이미 설교", "", at(8));
+  note("n2", "묵상", "Amazing Grace", at(9));
+  note("n3", "", "첫 줄 제목\n둘째", at(10));
+  store().saveSermon(sampleSermon());  // links n1
+  SermonNotePicker picker(userDb->listNotes(), linkedNoteUids(store()));
+  auto rowNames = [&] {
+    QStringList names;
+    for (auto* b : picker.findChildren<QPushButton*>())
+      if (b->objectName().startsWith("sermon-note-") && !b->isHidden()) names << b->objectName().mid(12);
+    return names;
+  };
+  settle();
+  EXPECT_EQ(rowNames(), (QStringList{"n3", "n2"}));
+  picker.setSearch("grace");
+  settle();
+  EXPECT_EQ(rowNames(), QStringList{"n2"});
+  picker.setSearch("grace ");  // not trimmed
+  settle();
+  EXPECT_TRUE(rowNames().isEmpty());
+}
+
+TEST_F(SermonFlowsTest, TakingANoteRenamesItOnlyWhenTheTitleChanged) {
+  note("n2", "묵상", "Amazing Grace", at(9));
+  note("n3", "그대로", "본문", at(10));
+  for (const auto& [uid, newTitle] : {std::pair{"n2", "은혜의 설교"}, std::pair{"n3", ""}}) {
+    SermonArchivePage page(controller);
+    runFlow(page.importSermonFromNote(), done);
+    auto* picker = shownDialog<SermonNotePicker>(page);
+    ASSERT_TRUE(picker);
+    picker->findChild<QPushButton*>(QStringLiteral("sermon-note-") + uid)->click();
+    auto* dialog = shownDialog<SermonInfoDialog>(page);
+    ASSERT_TRUE(dialog);
+    if (*newTitle) fill(*dialog, 0, QString::fromUtf8(newTitle));
+    dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+  }
+  EXPECT_EQ(userDb->findNoteByUid("n2")->title, QStringLiteral("은혜의 설교"));
+  EXPECT_EQ(userDb->findNoteByUid("n3")->updated, at(10));
+  const auto sermons = store().listSermons();
+  ASSERT_EQ(sermons.size(), 2u);
+  for (const Sermon& s : sermons) {
+    EXPECT_FALSE(s.external);
+    EXPECT_EQ(s.title, s.note == QString("n2") ? QStringLiteral("은혜의 설교") : QStringLiteral("그대로"));
+  }
+}
+
+TEST_F(SermonFlowsTest, EditingInformationRenamesTheLinkedNote) {
+  note("n1", "옛 제목", "본문", at(8));
+  store().saveSermon(sampleSermon());
+  SermonDetailPage page(controller, "s1");
+  runFlow(page.editSermonInfo(), done);
+  auto* dialog = shownDialog<SermonInfoDialog>(page);
+  ASSERT_TRUE(dialog);
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("설교안 정보 수정"));
+  // The dialog shows the title the page shows: the note's.
+  EXPECT_EQ(dialog->findChild<QLineEdit*>("sermon-field-0")->text(), QStringLiteral("옛 제목"));
+  fill(*dialog, 0, "새 제목");
+  fill(*dialog, 3, "주일");
+  dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(userDb->findNoteByUid("n1")->title, QStringLiteral("새 제목"));
+  EXPECT_EQ(store().getSermon("s1")->category, QStringLiteral("주일"));
+}
+
+TEST_F(SermonFlowsTest, AddingFilesOnTheDetailPageKeepsTheCapsAndTellsAFailure) {
+  store().saveSermon(sampleSermon());
+  SermonDetailPage page(controller, "s1");
+  appMessenger().attach(&page);
+  fakes.fileDialogs->openManyAnswers.push_back({file("added.md", "# 개요")});
+  runFlow(page.attachSermonDocuments(), done);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  ASSERT_EQ(store().listSermonFiles("s1").size(), 1u);
+  EXPECT_TRUE(page.findChild<QWidget*>("sermon-file-" + store().listSermonFiles("s1")[0].uid));
+
+  fakes.fileDialogs->openManyAnswers.push_back({file("more.md", "x"), file("run.exe", "x")});
+  runFlow(page.attachSermonDocuments(), done);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(store().listSermonFiles("s1").size(), 1u);
+  EXPECT_EQ(snack(), QStringLiteral("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."));
+  EXPECT_FALSE(page.busy());
+  EXPECT_TRUE(page.findChild<QPushButton*>("sermon-attach")->isEnabled());
+}
+
+// A new sermon's note on the bundled library, where 요 3:16 reads as a verse.
+class SermonNewNoteTest : public NotesTest {
+ protected:
+  void SetUp() override {
+    setUpSermons();
+    NotesTest::SetUp();
+  }
+  void TearDown() override {
+    NotesTest::TearDown();
+    attachedStoreFactories().sermons = nullptr;
+  }
+};
+
+TEST_F(SermonNewNoteTest, TheNoteStartsWithDateAndPassageAndLinksThePassage) {
+  const ScopedUiLang korean(UiLang::ko);
+  SermonArchivePage page(controller);
+  bool finished = false;
+  runFlow(page.createSermon(), finished);
+  auto* dialog = shownDialog<SermonInfoDialog>(page);
+  ASSERT_TRUE(dialog);
+  fill(*dialog, 0, "하나님의 사랑");
+  fill(*dialog, 2, "2024-05-01");
+  fill(*dialog, 4, "요 3:16");
+  dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
+  // The note editor opens on the new note; the flow ends when it closes.
+  auto* editor = shownDialog<NoteEditorPage>(page);
+  ASSERT_TRUE(editor);
+  const QString editedUid = editor->noteFromEditor().uid;
+  EXPECT_FALSE(finished);
+  editor->close();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  const auto sermons = sermonStoreOf(controller->userDatabase.get())->listSermons();
+  ASSERT_EQ(sermons.size(), 1u);
+  ASSERT_TRUE(sermons[0].note);
+  EXPECT_EQ(*sermons[0].note, editedUid);
+  const auto note = db().findNoteByUid(*sermons[0].note);
+  ASSERT_TRUE(note);
+  EXPECT_TRUE(note->body.startsWith(QStringLiteral("날짜 : 2024-05-01\n본문 말씀 : 요 3:16\n"))) << note->body.toStdString();
+  EXPECT_EQ(note->title, QStringLiteral("하나님의 사랑"));
+  const auto links = db().noteRefsOf(note->uid);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(links[0], (NoteLink{43, 3, 16, 16}));
+  EXPECT_EQ(sermons[0].title, QStringLiteral("하나님의 사랑"));
+  EXPECT_FALSE(sermons[0].external);
+}
+
+TEST_F(SermonNewNoteTest, CancellingTheDialogStoresNeitherSermonNorNote) {
+  SermonArchivePage page(controller);
+  bool finished = false;
+  runFlow(page.createSermon(), finished);
+  auto* dialog = shownDialog<SermonInfoDialog>(page);
+  ASSERT_TRUE(dialog);
+  dialog->reject();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_EQ(count("notes"), 0);
+  EXPECT_TRUE(sermonStoreOf(controller->userDatabase.get())->listSermons().empty());
+}
+
+}  // namespace sermon_flows
+}  // namespace tarvene::test
