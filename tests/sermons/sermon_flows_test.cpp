@@ -14,6 +14,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/theme.h"
 #include "notes/note_store.h"
 #include "notes/notes_fixture.h"
 #include "notes/sermons/sermon_archive.h"
@@ -174,6 +175,29 @@ TEST_F(SermonFlowsTest, CancellingReturnsNothing) {
   dialog->findChild<QAbstractButton*>("cancel-sermon-info")->click();
   ASSERT_TRUE(waitUntil([&] { return finished; }));
   EXPECT_FALSE(result);
+}
+
+TEST_F(SermonFlowsTest, InfoDialogScreenshots) {
+  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+    const ScopedUiLang scoped(lang);
+    for (auto brightness : {Brightness::light, Brightness::dark}) {
+      applyTheme(buildAppTheme(brightness));
+      Sermon s = sampleSermon();
+      s.author = lang == UiLang::ko ? "김은혜" : "Grace Kim";
+      s.reference = lang == UiLang::ko ? "요 3:16" : "John 3:16";
+      SermonInfoDialog dialog(s, true);
+      fill(dialog, 0, "");
+      fill(dialog, 2, "2024-5-1");
+      dialog.save();  // shows both field errors
+      dialog.show();
+      QApplication::processEvents();
+      EXPECT_FALSE(grabScreenshot(dialog, QStringLiteral("sermon-info-%1_%2")
+                                              .arg(uiLangCode(lang))
+                                              .arg(brightness == Brightness::dark ? "dark" : "light"))
+                       .isEmpty());
+    }
+  }
+  applyTheme(buildAppTheme(Brightness::light));
 }
 
 TEST(SermonPickerDateTest, OpensOnTheFieldsDateOrToday) {
