@@ -19,6 +19,7 @@ namespace tarvene {
 class AppController;
 
 class SermonArchivePage : public QWidget {
+  Q_OBJECT
  public:
   SermonArchivePage(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
 

@@ -13,6 +13,7 @@ class AppController;
 struct SermonFile;
 
 class SermonDetailPage : public QWidget {
+  Q_OBJECT
  public:
   SermonDetailPage(std::shared_ptr<AppController> controller, QString uid, QWidget* parent = nullptr);
   void rebuild();

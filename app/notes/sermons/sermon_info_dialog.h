@@ -19,6 +19,7 @@ namespace tarvene {
 class Chip;
 
 class SermonInfoDialog : public QDialog {
+  Q_OBJECT
  public:
   SermonInfoDialog(const Sermon& sermon, bool isNew, QWidget* parent = nullptr);
   // Set when "저장" closed the dialog.

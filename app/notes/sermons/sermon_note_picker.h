@@ -15,6 +15,7 @@ class QVBoxLayout;
 namespace tarvene {
 
 class SermonNotePicker : public QDialog {
+  Q_OBJECT
  public:
   SermonNotePicker(std::vector<Note> notes, QSet<QString> linked, QWidget* parent = nullptr);
   const std::optional<Note>& picked() const { return picked_; }
