@@ -373,6 +373,18 @@ TEST_F(SermonFlowsTest, AddingFilesOnTheDetailPageKeepsTheCapsAndTellsAFailure) 
   EXPECT_TRUE(page.findChild<QPushButton*>("sermon-attach")->isEnabled());
 }
 
+TEST_F(SermonFlowsTest, AMissingLinkedNoteIsToldAndNothingOpens) {
+  store().saveSermon(sampleSermon());  // its note n1 does not exist
+  SermonDetailPage page(controller, "s1");
+  appMessenger().attach(&page);
+  auto* button = page.findChild<QPushButton*>("sermon-open-note");
+  ASSERT_TRUE(button);
+  runFlow(page.openSermonNote(), done);
+  ASSERT_TRUE(waitUntil([&] { return done; }));
+  EXPECT_EQ(snack(), QStringLiteral("연결된 노트가 없습니다. 노트에서 삭제되었는지 확인해 주세요."));
+  EXPECT_EQ(store().getSermon("s1")->updated, at(9));
+}
+
 // A new sermon's note on the bundled library, where 요 3:16 reads as a verse.
 class SermonNewNoteTest : public NotesTest {
  protected:
@@ -417,6 +429,32 @@ TEST_F(SermonNewNoteTest, TheNoteStartsWithDateAndPassageAndLinksThePassage) {
   EXPECT_EQ(links[0], (NoteLink{43, 3, 16, 16}));
   EXPECT_EQ(sermons[0].title, QStringLiteral("하나님의 사랑"));
   EXPECT_FALSE(sermons[0].external);
+}
+
+TEST_F(SermonNewNoteTest, TheSermonTakesItsNotesTitleAfterTheEditorCloses) {
+  Note n = initNote();
+  n.uid = "n1";
+  n.title = "초고";
+  n.body = "본문";
+  saveNoteWithRefs(*controller, n);
+  Sermon s = sampleSermon();
+  s.title = "초고";
+  s.created = s.updated = noteTime(1);
+  auto* store = sermonStoreOf(controller->userDatabase.get());
+  store->saveSermon(s);
+  SermonDetailPage page(controller, "s1");
+  bool finished = false;
+  runFlow(page.openSermonNote(), finished);
+  auto* editor = shownDialog<NoteEditorPage>(page);
+  ASSERT_TRUE(editor);
+  auto* title = editor->findChild<QLineEdit*>("note-title");
+  ASSERT_TRUE(title);
+  title->setText("완성된 설교");
+  editor->close();
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_EQ(db().findNoteByUid("n1")->title, QStringLiteral("완성된 설교"));
+  EXPECT_EQ(store->getSermon("s1")->title, QStringLiteral("완성된 설교"));
+  EXPECT_GT(store->getSermon("s1")->updated, noteTime(1));
 }
 
 TEST_F(SermonNewNoteTest, CancellingTheDialogStoresNeitherSermonNorNote) {

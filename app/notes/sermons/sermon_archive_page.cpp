@@ -110,10 +110,10 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   search_->addAction(themedIcon(IconKind::search, palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   search_->setToolTip(localize("지우기"));
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  connect(search_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
     query_.search = text;
     rebuild();
-  });
+  }));
   column->addWidget(search_);
 
   auto* chipRow = new QHBoxLayout;
@@ -127,10 +127,10 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
     chip->setCheckable(true);
     chip->setChecked(filter == query_.filter);
     group->addButton(chip);
-    connect(chip, &QAbstractButton::clicked, this, [this, f = filter] {
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, f = filter] {
       query_.filter = f;
       rebuild();
-    });
+    }));
     chipRow->addWidget(chip);
     chips_.push_back(chip);
   }
@@ -142,20 +142,20 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   category_->setMaximumWidth(220);
   category_->setMinimumWidth(140);
   category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-  connect(category_, &QComboBox::activated, this, [this](int index) {
+  connect(category_, &QComboBox::activated, this, guarded([this](int index) {
     if (index <= 0) query_.category.reset();
     else query_.category = category_->itemText(index);
     rebuild();
-  });
+  }));
   toolRow->addWidget(category_);
   order_ = new QComboBox;
   order_->addItem(localize("최근 수정순"), static_cast<int>(SermonSort::recent));
   order_->addItem(localize("설교 날짜순"), static_cast<int>(SermonSort::date));
   order_->addItem(localize("제목순"), static_cast<int>(SermonSort::title));
-  connect(order_, &QComboBox::activated, this, [this](int index) {
+  connect(order_, &QComboBox::activated, this, guarded([this](int index) {
     query_.order = static_cast<SermonSort>(order_->itemData(index).toInt());
     rebuild();
-  });
+  }));
   toolRow->addWidget(order_);
   toolRow->addStretch();
   count_ = new QLabel;
@@ -239,13 +239,13 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   star->setText(sermon.favorite ? QStringLiteral("★") : QStringLiteral("☆"));
   if (sermon.favorite) star->setStyleSheet(QStringLiteral("color: #FF9500; font-size: 18px;"));
   else star->setStyleSheet(QStringLiteral("font-size: 18px;"));
-  connect(star, &QToolButton::clicked, this, [this, sermon] { toggleFavorite(sermon); });
+  connect(star, &QToolButton::clicked, this, guarded([this, sermon] { toggleFavorite(sermon); }));
   row->addWidget(star);
   auto* open = new QToolButton;
   open->setObjectName(QStringLiteral("sermon-open"));
   open->setAutoRaise(true);
   open->setIcon(themedIcon(IconKind::chevronRight, palette().color(QPalette::PlaceholderText)));
-  connect(open, &QToolButton::clicked, this, [this, uid = sermon.uid] { openDetail(uid); });
+  connect(open, &QToolButton::clicked, this, guarded([this, uid = sermon.uid] { openDetail(uid); }));
   row->addWidget(open);
   return card;
 }
@@ -253,7 +253,7 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
 void SermonArchivePage::openDetail(const QString& uid) {
   QWidget* page = pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
   // Rebuilt when the detail page closes, also after it deleted the sermon.
-  if (page) connect(page, &QObject::destroyed, this, [this] { rebuild(); });
+  if (page) connect(page, &QObject::destroyed, this, guarded([this] { rebuild(); }));
 }
 
 void SermonArchivePage::toggleFavorite(const Sermon& sermon) {

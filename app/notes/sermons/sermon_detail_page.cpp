@@ -1,5 +1,6 @@
 #include "notes/sermons/sermon_detail_page.h"
 
+#include <QCoroTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -98,31 +99,11 @@ void SermonDetailPage::rebuild() {
   column_->addWidget(new QLabel(sermonKindLabel(*sermon) + QStringLiteral(" · ") + sermon->date));
 
   auto* buttons = new QHBoxLayout;
-  if (sermon->note && noteLinks().noteEditorPage) {
+  if (sermon->note) {
     auto* edit = new QPushButton(localize("설교안 편집·인쇄"));
     edit->setObjectName(QStringLiteral("sermon-open-note"));
-    connect(edit, &QPushButton::clicked, this, [this] {
-      UserDatabase* db = controller_->userDatabase.get();
-      const auto sermonNow = sermonStoreOf(db)->getSermon(uid_);
-      const auto linked = sermonNow ? db->findNoteByUid(sermonNow->note.value_or(QString())) : std::nullopt;
-      if (!linked) {
-        appMessenger().show(localize("연결된 노트가 없습니다. 노트에서 삭제되었는지 확인해 주세요."));
-        return;
-      }
-      QWidget* editor = pushPage(this, noteLinks().noteEditorPage(*controller_, *linked));
-      if (!editor) return;
-      // The sermon's title follows its note once the editor closes.
-      connect(editor, &QObject::destroyed, this, [this] {
-        UserDatabase* db2 = controller_->userDatabase.get();
-        SermonStore* s = sermonStoreOf(db2);
-        if (!s) return;
-        if (auto current = s->getSermon(uid_)) {
-          if (auto n = db2->findNoteByUid(current->note.value_or(QString())))
-            s->saveSermon(copySermonWith(*current, std::nullopt, noteDisplayTitle(*n)));
-        }
-        refreshAfterChange();
-      });
-    });
+    setButtonStyle(edit, "filled");
+    connect(edit, &QPushButton::clicked, this, guarded([this] { spawn(openSermonNote()); }));
     buttons->addWidget(edit);
   }
   auto* editInfo = new QPushButton(localize("정보 수정"));
@@ -137,10 +118,10 @@ void SermonDetailPage::rebuild() {
   star->setText(sermon->favorite ? QStringLiteral("★") : QStringLiteral("☆"));
   star->setStyleSheet(sermon->favorite ? QStringLiteral("color: #FF9500; font-size: 18px;")
                                        : QStringLiteral("font-size: 18px;"));
-  connect(star, &QToolButton::clicked, this, [this, s = *sermon] {
+  connect(star, &QToolButton::clicked, this, guarded([this, s = *sermon] {
     sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
     refreshAfterChange();
-  });
+  }));
   buttons->addWidget(star);
   buttons->addStretch();
   column_->addLayout(buttons);
@@ -202,22 +183,22 @@ void SermonDetailPage::rebuild() {
     row->addLayout(texts, 1);
     auto* open = new QPushButton(localize("파일 열기"));
     open->setObjectName(QStringLiteral("sermon-file-open"));
-    connect(open, &QPushButton::clicked, this, [this, file] { openOrSave(file, false); });
+    connect(open, &QPushButton::clicked, this, guarded([this, file] { openOrSave(file, false); }));
     row->addWidget(open);
     auto* save = new QPushButton(localize("사본 저장"));
     save->setObjectName(QStringLiteral("sermon-file-save"));
-    connect(save, &QPushButton::clicked, this, [this, file] { openOrSave(file, true); });
+    connect(save, &QPushButton::clicked, this, guarded([this, file] { openOrSave(file, true); }));
     row->addWidget(save);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("sermon-file-delete"));
     remove->setText(QStringLiteral("🗑"));
     remove->setAutoRaise(true);
     remove->setToolTip(localize("첨부 파일 삭제"));
-    connect(remove, &QToolButton::clicked, this, [this, uid = file.uid] {
+    connect(remove, &QToolButton::clicked, this, guarded([this, uid = file.uid] {
       if (!askConfirm(this, localize("첨부 파일 삭제"), localize("보관함에서 이 첨부 파일을 삭제할까요?"))) return;
       sermonStoreOf(controller_->userDatabase.get())->deleteSermonFile(uid);
       refreshAfterChange();
-    });
+    }));
     row->addWidget(remove);
     column_->addWidget(card);
   }
@@ -236,14 +217,14 @@ void SermonDetailPage::rebuild() {
   auto* del = new QPushButton(localize("설교안 삭제"));
   del->setObjectName(QStringLiteral("sermon-delete"));
   del->setFlat(true);
-  connect(del, &QPushButton::clicked, this, [this] {
+  connect(del, &QPushButton::clicked, this, guarded([this] {
     if (!askConfirm(this, localize("설교안 삭제"),
                     localize("이 보관함의 설교 정보와 첨부 파일을 삭제합니다. 직접 작성한 노트와 가져오기 전 원본 파일은 남습니다.")))
       return;
     sermonStoreOf(controller_->userDatabase.get())->deleteSermon(uid_);
     controller_->scheduleSync();
     popPage(this);
-  });
+  }));
   deleteRow->addWidget(del);
   deleteRow->addStretch();
   column_->addLayout(deleteRow);
@@ -273,6 +254,31 @@ void SermonDetailPage::openOrSave(const SermonFile& file, bool saveCopy) {
     appMessenger().show(
         localize("파일을 열거나 저장하지 못했습니다. 해당 문서를 여는 앱과 저장 위치를 확인해 주세요."));
   }
+}
+
+QCoro::Task<> SermonDetailPage::openSermonNote() {
+  QPointer<SermonDetailPage> self(this);
+  const std::shared_ptr<AppController> controller = controller_;
+  SermonStore* store = sermonStoreOf(controller->userDatabase.get());
+  const auto sermon = store ? store->getSermon(uid_) : std::nullopt;
+  const auto linked =
+      sermon ? controller->userDatabase->findNoteByUid(sermon->note.value_or(QString())) : std::nullopt;
+  if (!linked) {
+    appMessenger().show(localize("연결된 노트가 없습니다. 노트에서 삭제되었는지 확인해 주세요."));
+    co_return;
+  }
+  auto editing = openNoteEditor(this, *controller, *linked);
+  co_await std::move(editing);
+  // The editor stores its last change as it goes; one turn later the note is final.
+  co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+  if (!self) co_return;
+  // The sermon's title follows its note.
+  store = sermonStoreOf(controller->userDatabase.get());
+  if (const auto current = store ? store->getSermon(uid_) : std::nullopt) {
+    if (const auto note = controller->userDatabase->findNoteByUid(linked->uid))
+      store->saveSermon(copySermonWith(*current, std::nullopt, noteDisplayTitle(*note)));
+  }
+  refreshAfterChange();
 }
 
 QCoro::Task<> SermonDetailPage::editSermonInfo() {

@@ -19,6 +19,8 @@ class SermonDetailPage : public QWidget {
   void rebuild();
   bool busy() const { return busy_; }
 
+  // "설교안 편집·인쇄": the linked note in the editor; the sermon takes the note's title after.
+  QCoro::Task<> openSermonNote();
   // "정보 수정": the info dialog on the sermon as shown; its title renames the linked note too.
   QCoro::Task<> editSermonInfo();
   // "파일 추가": picked documents join the sermon under the size rules.
