@@ -177,7 +177,10 @@ TEST_F(SermonFlowsTest, CancellingReturnsNothing) {
   EXPECT_FALSE(result);
 }
 
-TEST_F(SermonFlowsTest, InfoDialogScreenshots) {
+TEST_F(SermonFlowsTest, DialogScreenshots) {
+  note("n1", "Sermon on the Mount: the Beatitudes and the salt and light of the world, as preached in Galilee", "", at(8));
+  note("n2", "은혜의 강가로", "시편 묵상", at(9));
+  note("n3", "", "첫 줄이 제목이 되는 노트\n둘째 줄", at(10));
   for (const UiLang lang : {UiLang::ko, UiLang::en}) {
     const ScopedUiLang scoped(lang);
     for (auto brightness : {Brightness::light, Brightness::dark}) {
@@ -192,6 +195,13 @@ TEST_F(SermonFlowsTest, InfoDialogScreenshots) {
       dialog.show();
       QApplication::processEvents();
       EXPECT_FALSE(grabScreenshot(dialog, QStringLiteral("sermon-info-%1_%2")
+                                              .arg(uiLangCode(lang))
+                                              .arg(brightness == Brightness::dark ? "dark" : "light"))
+                       .isEmpty());
+      SermonNotePicker picker(userDb->listNotes(), {});
+      picker.show();
+      QApplication::processEvents();
+      EXPECT_FALSE(grabScreenshot(picker, QStringLiteral("sermon-note-picker-%1_%2")
                                               .arg(uiLangCode(lang))
                                               .arg(brightness == Brightness::dark ? "dark" : "light"))
                        .isEmpty());
