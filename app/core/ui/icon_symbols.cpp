@@ -31,6 +31,8 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::arrowForward: return {"arrow_forward"};
     case IconKind::cloudDownload: return {"cloud_download"};
     case IconKind::splitView: return {"vertical_split"};
+    case IconKind::exclamation: return {"priority_high"};
+    case IconKind::minus: return {"remove"};
   }
   return {};
 }

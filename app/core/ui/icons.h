@@ -16,8 +16,8 @@ namespace tarvene {
 // The shared blocks' icons.
 enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home, search, note, bookmark, check,
                       menu, alert, folder, refresh, plus, settings, tag, print, trash, attach, save, arrowForward,
-                      cloudDownload, splitView };
-inline constexpr IconKind kLastIconKind = IconKind::splitView;
+                      cloudDownload, splitView, exclamation, minus };
+inline constexpr IconKind kLastIconKind = IconKind::minus;
 
 // The home screens' icons; the navigation shows the filled form for the selected entry.
 enum class HomeIcon {
