@@ -46,3 +46,22 @@ if [ ! -f "$fontdir/.done" ]; then
   fi
   rm -rf "$tmp"
 fi
+
+# The icons are Material Symbols (Apache-2.0), also published on npm only; the
+# build takes the few it uses from here. Without them the build cannot go on.
+symboldir="$here/third_party/material-symbols"
+if [ ! -f "$symboldir/.done-0.48.2" ]; then
+  tmp="$(mktemp -d)"
+  if (cd "$tmp" && npm pack --silent @material-symbols/svg-400@0.48.2 >/dev/null 2>&1); then
+    rm -rf "$symboldir"
+    mkdir -p "$symboldir"
+    tar -xzf "$tmp"/material-symbols-svg-400-*.tgz -C "$tmp"
+    cp -r "$tmp/package/rounded" "$tmp/package/LICENSE" "$symboldir/"
+    touch "$symboldir/.done-0.48.2"
+  else
+    echo "setup: the Material Symbols icons could not be fetched from npm (@material-symbols/svg-400)" >&2
+    rm -rf "$tmp"
+    exit 1
+  fi
+  rm -rf "$tmp"
+fi

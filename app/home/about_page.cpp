@@ -109,6 +109,7 @@ std::vector<LicenceEntry> programLicences() {
       {text("QCoro"), text("MIT"), text("비동기 작업")},
       {text("nlohmann/json"), text("MIT"), text("JSON 읽기·쓰기")},
       {text("Pretendard"), text("OFL-1.1"), text("화면 글꼴")},
+      {text("Material Symbols"), text("Apache-2.0"), text("화면 아이콘")},
       {text("Noto Sans CJK SC, Noto Serif Hebrew"), text("OFL-1.1"), text("중국어·히브리어 본문 글꼴")},
       {text("Gentium Plus"), text("OFL-1.1"), text("그리스어 본문 글꼴")},
   };

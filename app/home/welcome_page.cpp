@@ -4,8 +4,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -35,14 +33,7 @@ namespace {
 constexpr int kColumnWidth = 520;
 
 // Two panes side by side: the pair buttons' icon.
-QIcon splitViewIcon(const QColor& color) {
-  return QIcon(paintIconGrid(20, 2.0, [color](QPainter& p) {
-    p.setPen(QPen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(3, 5, 18, 14), 2.5, 2.5);
-    p.drawLine(QPointF(12, 5), QPointF(12, 19));
-  }));
-}
+QIcon splitViewIcon(const QColor& color) { return themedIcon(IconKind::splitView, color); }
 
 QString packName(const BilingualPack& pack, const QString& language) { return localizedName(pack, language); }
 

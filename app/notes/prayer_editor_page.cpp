@@ -8,8 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <functional>
 #include <QPushButton>
@@ -25,6 +23,7 @@
 #include "core/platform/plugins.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/print_service.h"
 #include "core/ui/theme.h"
@@ -38,57 +37,10 @@ namespace {
 
 const QString kGroups[3] = {QStringLiteral("situation"), QStringLiteral("season"), QStringLiteral("other")};
 
-// The bar's and buttons' glyphs, drawn in the ink of the theme.
-QIcon drawnIcon(const QColor& color, const std::function<void(QPainter&)>& draw) {
-  QPixmap pixmap(44, 44);
-  pixmap.setDevicePixelRatio(2.0);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(color, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-  draw(p);
-  return QIcon(pixmap);
-}
-
-QIcon printerIcon(const QColor& c) {
-  return drawnIcon(c, [&](QPainter& p) {
-    p.drawRect(QRectF(7, 3, 8, 5));
-    p.drawRoundedRect(QRectF(3, 8, 16, 8), 2, 2);
-    p.setBrush(c);
-    p.drawRect(QRectF(7, 13, 8, 6));
-  });
-}
-
-QIcon trashIcon(const QColor& c) {
-  return drawnIcon(c, [&](QPainter& p) {
-    p.drawLine(QPointF(4, 6), QPointF(18, 6));
-    p.drawLine(QPointF(9, 3.5), QPointF(13, 3.5));
-    p.drawRoundedRect(QRectF(6, 6, 10, 13), 1.5, 1.5);
-    p.drawLine(QPointF(9.5, 9), QPointF(9.5, 16));
-    p.drawLine(QPointF(12.5, 9), QPointF(12.5, 16));
-  });
-}
-
-QIcon clipIcon(const QColor& c) {
-  return drawnIcon(c, [&](QPainter& p) {
-    QPainterPath path;
-    path.moveTo(14, 7);
-    path.lineTo(14, 15);
-    path.arcTo(QRectF(8, 12, 6, 6), 0, -180);
-    path.lineTo(8, 5);
-    path.arcTo(QRectF(8, 2, 4, 4), 180, -180);
-    path.lineTo(12, 14);
-    p.drawPath(path);
-  });
-}
-
-QIcon saveIcon(const QColor& c) {
-  return drawnIcon(c, [&](QPainter& p) {
-    p.drawRoundedRect(QRectF(3.5, 3.5, 15, 15), 2, 2);
-    p.drawRect(QRectF(7, 3.5, 8, 5));
-    p.drawRect(QRectF(6.5, 12, 9, 6.5));
-  });
-}
+QIcon printerIcon(const QColor& c) { return themedIcon(IconKind::print, c); }
+QIcon trashIcon(const QColor& c) { return themedIcon(IconKind::trash, c); }
+QIcon clipIcon(const QColor& c) { return themedIcon(IconKind::attach, c); }
+QIcon saveIcon(const QColor& c) { return themedIcon(IconKind::save, c); }
 
 QString saveFailedText() { return localize("기도문을 저장하지 못했습니다. 다시 시도해 주세요."); }
 

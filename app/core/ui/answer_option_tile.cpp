@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -101,17 +102,8 @@ void AnswerOptionTile::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(c);
     p.drawEllipse(icon);
-    QPen mark(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    p.setPen(mark);
-    const QPointF o = icon.topLeft();
-    const double s = kIcon;
-    if (*verdict_) {
-      p.drawPolyline(QPolygonF(
-          {o + QPointF(0.28 * s, 0.52 * s), o + QPointF(0.44 * s, 0.68 * s), o + QPointF(0.73 * s, 0.36 * s)}));
-    } else {
-      p.drawLine(o + QPointF(0.34 * s, 0.34 * s), o + QPointF(0.66 * s, 0.66 * s));
-      p.drawLine(o + QPointF(0.66 * s, 0.34 * s), o + QPointF(0.34 * s, 0.66 * s));
-    }
+    const QRectF mark = icon.adjusted(kIcon * 0.15, kIcon * 0.15, -kIcon * 0.15, -kIcon * 0.15);
+    paintSymbol(p, symbolOf(*verdict_ ? IconKind::check : IconKind::close), mark, Qt::white);
   }
 }
 

@@ -1,12 +1,3 @@
 #pragma once
-// The few line icons of the module screens that the shared set lacks.
-#include <QColor>
-#include <QIcon>
-
-namespace tarvene {
-
-enum class ModuleIcon { cloud, cloudDownload, downloadArrow, clock, trash, padlock, seal, splitPages, document };
-
-QIcon moduleIcon(ModuleIcon kind, const QColor& color, int size = 22);
-
-}  // namespace tarvene
+// The icon sets live in the shared icon provider.
+#include "core/ui/icons.h"

@@ -1,10 +1,10 @@
 #include "modules/ui/job_status_marks.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 
 #include "core/error_hooks.h"
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -62,27 +62,13 @@ void StatusDot::paintEvent(QPaintEvent*) {
     p.setBrush(color_);
     p.drawEllipse(box);
   }
-  const double s = box.width();
-  const QPointF c = box.center();
-  QPen glyphPen(filled_ ? QColor(Qt::white) : color_, s * 0.12);
-  glyphPen.setCapStyle(Qt::RoundCap);
-  glyphPen.setJoinStyle(Qt::RoundJoin);
-  p.setPen(glyphPen);
-  p.setBrush(Qt::NoBrush);
+  const double s = box.width() * 0.8;
+  const QRectF glyphBox(box.center() - QPointF(s / 2, s / 2), QSizeF(s, s));
+  const QColor glyphColor = filled_ ? QColor(Qt::white) : color_;
   switch (glyph_) {
-    case Glyph::check: {
-      QPainterPath path;
-      path.moveTo(c + QPointF(-0.24 * s, 0.02 * s));
-      path.lineTo(c + QPointF(-0.07 * s, 0.19 * s));
-      path.lineTo(c + QPointF(0.25 * s, -0.17 * s));
-      p.drawPath(path);
-      break;
-    }
-    case Glyph::exclamation:
-      p.drawLine(c + QPointF(0, -0.24 * s), c + QPointF(0, 0.06 * s));
-      p.drawPoint(c + QPointF(0, 0.24 * s));
-      break;
-    case Glyph::minus: p.drawLine(c + QPointF(-0.22 * s, 0), c + QPointF(0.22 * s, 0)); break;
+    case Glyph::check: paintSymbol(p, symbolOf(IconKind::check), glyphBox, glyphColor); break;
+    case Glyph::exclamation: paintSymbol(p, symbolOf(IconKind::exclamation), glyphBox, glyphColor); break;
+    case Glyph::minus: paintSymbol(p, symbolOf(IconKind::minus), glyphBox, glyphColor); break;
     case Glyph::none: break;
   }
 }

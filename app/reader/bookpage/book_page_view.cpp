@@ -56,7 +56,7 @@ ReaderIcon toolIcon(BookTool tool) {
     case BookTool::underline: return ReaderIcon::underline;
     case BookTool::bookmark: return ReaderIcon::bookmark;
     case BookTool::sticky: return ReaderIcon::stickyNote;
-    case BookTool::eraser: return ReaderIcon::sparkles;
+    case BookTool::eraser: return ReaderIcon::eraser;
   }
   return ReaderIcon::hand;
 }

@@ -2,9 +2,8 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
-#include <QtMath>
 
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "reader/annotations/annotation_colors.h"
 
@@ -12,104 +11,22 @@ namespace tarvene {
 
 namespace {
 
-QPainterPath starPath(const QRectF& r) {
-  QPainterPath path;
-  const QPointF c = r.center();
-  const qreal outer = r.width() / 2;
-  const qreal inner = outer * 0.45;
-  for (int i = 0; i < 10; ++i) {
-    const qreal angle = -M_PI / 2 + i * M_PI / 5;
-    const qreal radius = i % 2 == 0 ? outer : inner;
-    const QPointF p(c.x() + radius * std::cos(angle), c.y() + radius * std::sin(angle));
-    if (i == 0) path.moveTo(p);
-    else path.lineTo(p);
+ReaderIcon markerSymbol(MarkerKind kind) {
+  switch (kind) {
+    case MarkerKind::star: return ReaderIcon::starFilled;
+    case MarkerKind::bookmark: return ReaderIcon::bookmarkFilled;
+    case MarkerKind::memo: return ReaderIcon::memo;
+    case MarkerKind::noted: return ReaderIcon::document;
+    case MarkerKind::hiddenStickies: return ReaderIcon::stickyNote;
+    case MarkerKind::selectedCheck: return ReaderIcon::checkCircleFilled;
   }
-  path.closeSubpath();
-  return path;
+  return ReaderIcon::info;
 }
 
 }  // namespace
 
 void paintMarkerIcon(QPainter& painter, MarkerKind kind, const QRectF& rect, const QColor& color) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  const qreal u = rect.width() / 24.0;  // drawn on a 24-unit grid
-  auto at = [&](qreal x, qreal y) { return QPointF(rect.left() + x * u, rect.top() + y * u); };
-  QPen pen(color, 2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-  switch (kind) {
-    case MarkerKind::star:
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
-      painter.drawPath(starPath(rect));
-      break;
-    case MarkerKind::bookmark: {
-      QPainterPath path;
-      path.moveTo(at(6, 3));
-      path.lineTo(at(18, 3));
-      path.lineTo(at(18, 21));
-      path.lineTo(at(12, 16.5));
-      path.lineTo(at(6, 21));
-      path.closeSubpath();
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
-      painter.drawPath(path);
-      break;
-    }
-    case MarkerKind::memo: {
-      // A speech bubble with two lines of writing.
-      QPainterPath path;
-      path.addRoundedRect(QRectF(at(3, 4), at(21, 17)), 3 * u, 3 * u);
-      QPainterPath tail;
-      tail.moveTo(at(7, 16));
-      tail.lineTo(at(7, 21));
-      tail.lineTo(at(12, 16));
-      path = path.united(tail);
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
-      painter.drawPath(path);
-      painter.setPen(QPen(Qt::white, 1.6 * u, Qt::SolidLine, Qt::RoundCap));
-      painter.drawLine(at(7, 8.5), at(17, 8.5));
-      painter.drawLine(at(7, 12.5), at(14, 12.5));
-      break;
-    }
-    case MarkerKind::noted: {
-      painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      QPainterPath page;
-      page.moveTo(at(6, 3));
-      page.lineTo(at(14, 3));
-      page.lineTo(at(19, 8));
-      page.lineTo(at(19, 21));
-      page.lineTo(at(6, 21));
-      page.closeSubpath();
-      painter.drawPath(page);
-      painter.drawLine(at(9, 12), at(16, 12));
-      painter.drawLine(at(9, 16), at(16, 16));
-      break;
-    }
-    case MarkerKind::hiddenStickies: {
-      painter.setPen(pen);
-      painter.setBrush(Qt::NoBrush);
-      painter.drawRoundedRect(QRectF(at(3, 5), at(19, 21)), 2.5 * u, 2.5 * u);
-      painter.setPen(QPen(color, 2.4 * u, Qt::SolidLine, Qt::RoundCap));
-      painter.drawLine(at(10, 14), at(20, 4));
-      break;
-    }
-    case MarkerKind::selectedCheck: {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(color);
-      painter.drawEllipse(QRectF(at(2, 2), at(22, 22)));
-      painter.setPen(QPen(Qt::white, 2.2 * u, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-      QPainterPath tick;
-      tick.moveTo(at(7.5, 12.5));
-      tick.lineTo(at(10.8, 15.8));
-      tick.lineTo(at(16.8, 9));
-      painter.setBrush(Qt::NoBrush);
-      painter.drawPath(tick);
-      break;
-    }
-  }
-  painter.restore();
+  paintSymbol(painter, symbolOf(markerSymbol(kind)), rect, color);
 }
 
 QFont stickyFont() { return currentTheme().text.bodySmall.font(); }

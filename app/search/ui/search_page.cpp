@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,19 +30,7 @@ namespace tarvene {
 
 namespace {
 
-QIcon printerIcon(const QColor& color) {
-  QPixmap pixmap(44, 44);
-  pixmap.setDevicePixelRatio(2.0);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(color, 1.6));
-  p.drawRect(QRectF(7, 3, 8, 5));
-  p.drawRoundedRect(QRectF(3, 8, 16, 8), 2, 2);
-  p.setBrush(color);
-  p.drawRect(QRectF(7, 13, 8, 6));
-  return QIcon(pixmap);
-}
+QIcon printerIcon(const QColor& color) { return themedIcon(IconKind::print, color); }
 
 }  // namespace
 

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -79,29 +78,9 @@ bool coversMoreThanOneVerse(const TopicRef& ref) {
 
 std::shared_ptr<TopicalIndex> currentIndex(AppController& app) { return openTopicalIndex(app); }
 
-QPixmap arrowPixmap(const QColor& color, int size) {
-  return paintIconGrid(size, 2.0, [color](QPainter& p) {
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawLine(QPointF(4, 12), QPointF(20, 12));
-    p.drawLine(QPointF(14, 6), QPointF(20, 12));
-    p.drawLine(QPointF(14, 18), QPointF(20, 12));
-  });
-}
+QPixmap arrowPixmap(const QColor& color, int size) { return iconPixmap(IconKind::arrowForward, color, size); }
 
-QPixmap cloudDownloadPixmap(const QColor& color, int size) {
-  return paintIconGrid(size, 2.0, [color](QPainter& p) {
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    QPainterPath cloud;
-    cloud.moveTo(7, 18);
-    cloud.cubicTo(2, 18, 2, 11, 7, 11);
-    cloud.cubicTo(8, 5, 16, 5, 17, 10);
-    cloud.cubicTo(22, 10, 22, 18, 17, 18);
-    p.drawPath(cloud);
-    p.drawLine(QPointF(12, 11), QPointF(12, 20));
-    p.drawLine(QPointF(9, 17), QPointF(12, 20));
-    p.drawLine(QPointF(15, 17), QPointF(12, 20));
-  });
-}
+QPixmap cloudDownloadPixmap(const QColor& color, int size) { return iconPixmap(IconKind::cloudDownload, color, size); }
 
 // A chip of a topic: tag icon and name; used by the see links and the verse topics.
 class TopicChip : public QPushButton {

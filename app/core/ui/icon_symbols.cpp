@@ -1,0 +1,174 @@
+// Which Material Symbol each icon of the program shows. The build reads this
+// file for the quoted names after `return {` and copies those SVGs (outline
+// and filled forms) into the resources, so a name added here is all it takes.
+#include "core/ui/icons.h"
+
+namespace tarvene {
+
+Symbol symbolOf(IconKind kind) {
+  switch (kind) {
+    case IconKind::close: return {"close"};
+    case IconKind::chevronRight: return {"chevron_right"};
+    case IconKind::chevronLeft: return {"chevron_left"};
+    case IconKind::chevronDown: return {"keyboard_arrow_down"};
+    case IconKind::book: return {"book", true};
+    case IconKind::home: return {"home"};
+    case IconKind::search: return {"search"};
+    case IconKind::note: return {"description"};
+    case IconKind::bookmark: return {"bookmark"};
+    case IconKind::check: return {"check"};
+    case IconKind::menu: return {"menu"};
+    case IconKind::alert: return {"error"};
+    case IconKind::folder: return {"folder"};
+    case IconKind::refresh: return {"refresh"};
+    case IconKind::plus: return {"add"};
+    case IconKind::settings: return {"settings"};
+    case IconKind::tag: return {"sell"};
+    case IconKind::print: return {"print"};
+    case IconKind::trash: return {"delete"};
+    case IconKind::attach: return {"attach_file"};
+    case IconKind::save: return {"save"};
+    case IconKind::arrowForward: return {"arrow_forward"};
+    case IconKind::cloudDownload: return {"cloud_download"};
+    case IconKind::splitView: return {"vertical_split"};
+    case IconKind::exclamation: return {"priority_high"};
+    case IconKind::minus: return {"remove"};
+  }
+  return {};
+}
+
+Symbol symbolOf(HomeIcon icon, bool filled) {
+  auto pick = [filled](const char* name) { return Symbol{name, filled}; };
+  switch (icon) {
+    case HomeIcon::house: return pick("home");
+    case HomeIcon::book: return pick("menu_book");
+    case HomeIcon::magnifier: return pick("search");
+    case HomeIcon::searchDocument: return pick("find_in_page");
+    case HomeIcon::document: return pick("description");
+    case HomeIcon::pencilSquare: return pick("edit_square");
+    case HomeIcon::calendar: return pick("calendar_month");
+    case HomeIcon::folder: return pick("folder");
+    case HomeIcon::heart: return pick("favorite");
+    case HomeIcon::abc: return pick("abc");
+    case HomeIcon::bubbles: return pick("forum");
+    case HomeIcon::bookCircle: return pick("auto_stories");
+    case HomeIcon::grid: return pick("grid_view");
+    case HomeIcon::question: return pick("help");
+    case HomeIcon::gear: return pick("settings");
+    case HomeIcon::bookmark: return pick("bookmark");
+    case HomeIcon::people: return pick("group");
+    case HomeIcon::tag: return pick("sell");
+    case HomeIcon::globe: return pick("language");
+    case HomeIcon::sun: return pick("light_mode");
+    case HomeIcon::playCircle: return pick("play_circle");
+    case HomeIcon::clock: return pick("schedule");
+    case HomeIcon::newspaper: return pick("newspaper");
+    case HomeIcon::wrench: return pick("build");
+    case HomeIcon::compass: return pick("explore");
+    case HomeIcon::copy: return pick("content_copy");
+    case HomeIcon::append: return pick("post_add");
+    case HomeIcon::plus: return pick("add");
+    case HomeIcon::arrowCircle: return pick("arrow_circle_right");
+    case HomeIcon::refresh: return pick("refresh");
+    case HomeIcon::downloadCircle: return pick("download_for_offline");
+    case HomeIcon::closeCircle: return pick("cancel");
+    case HomeIcon::hand: return pick("back_hand");
+    case HomeIcon::cursor: return pick("arrow_selector_tool");
+    case HomeIcon::textSize: return pick("format_size");
+    case HomeIcon::syncArrows: return pick("sync");
+    case HomeIcon::speaker: return pick("volume_up");
+    case HomeIcon::headphones: return pick("headphones");
+    case HomeIcon::swapArrows: return pick("swap_horiz");
+  }
+  return {};
+}
+
+Symbol symbolOf(ModuleIcon icon) {
+  switch (icon) {
+    case ModuleIcon::cloud: return {"cloud"};
+    case ModuleIcon::cloudDownload: return {"cloud_download"};
+    case ModuleIcon::downloadArrow: return {"download"};
+    case ModuleIcon::clock: return {"schedule"};
+    case ModuleIcon::trash: return {"delete"};
+    case ModuleIcon::padlock: return {"lock"};
+    case ModuleIcon::seal: return {"verified"};
+    case ModuleIcon::splitPages: return {"vertical_split"};
+    case ModuleIcon::document: return {"description"};
+  }
+  return {};
+}
+
+Symbol symbolOf(ReaderIcon icon) {
+  switch (icon) {
+    case ReaderIcon::sun: return {"light_mode"};
+    case ReaderIcon::moon: return {"dark_mode"};
+    case ReaderIcon::book: return {"menu_book"};
+    case ReaderIcon::panes: return {"view_column"};
+    case ReaderIcon::headphones: return {"headphones"};
+    case ReaderIcon::stopCircle: return {"stop_circle"};
+    case ReaderIcon::compass: return {"explore"};
+    case ReaderIcon::commentary: return {"import_contacts"};
+    case ReaderIcon::search: return {"search"};
+    case ReaderIcon::moreDots: return {"more_vert"};
+    case ReaderIcon::close: return {"close"};
+    case ReaderIcon::copy: return {"content_copy"};
+    case ReaderIcon::share: return {"share"};
+    case ReaderIcon::noteAdd: return {"note_add"};
+    case ReaderIcon::compare: return {"compare_arrows"};
+    case ReaderIcon::present: return {"slideshow"};
+    case ReaderIcon::chevronLeft: return {"chevron_left"};
+    case ReaderIcon::chevronRight: return {"chevron_right"};
+    case ReaderIcon::chevronDown: return {"keyboard_arrow_down"};
+    case ReaderIcon::bookmark: return {"bookmark"};
+    case ReaderIcon::bookmarkFilled: return {"bookmark", true};
+    case ReaderIcon::underline: return {"format_underlined"};
+    case ReaderIcon::checkBox: return {"check_box"};
+    case ReaderIcon::stickyNote: return {"sticky_note_2"};
+    case ReaderIcon::globe: return {"language"};
+    case ReaderIcon::map: return {"map"};
+    case ReaderIcon::document: return {"description"};
+    case ReaderIcon::pencil: return {"edit"};
+    case ReaderIcon::repeat: return {"repeat"};
+    case ReaderIcon::speakerOff: return {"volume_off"};
+    case ReaderIcon::speakerLow: return {"volume_down"};
+    case ReaderIcon::speakerLoud: return {"volume_up"};
+    case ReaderIcon::speed: return {"speed"};
+    case ReaderIcon::check: return {"check"};
+    case ReaderIcon::trash: return {"delete"};
+    case ReaderIcon::hand: return {"pan_tool"};
+    case ReaderIcon::pencilFilled: return {"edit", true};
+    case ReaderIcon::eraser: return {"ink_eraser"};
+    case ReaderIcon::undo: return {"undo"};
+    case ReaderIcon::textSize: return {"format_size"};
+    case ReaderIcon::letterSizes: return {"text_fields"};
+    case ReaderIcon::stackedSquares: return {"library_books"};
+    case ReaderIcon::info: return {"info"};
+    case ReaderIcon::tag: return {"sell"};
+    case ReaderIcon::starFilled: return {"star", true};
+    case ReaderIcon::memo: return {"chat", true};
+    case ReaderIcon::checkCircleFilled: return {"check_circle", true};
+  }
+  return {};
+}
+
+Symbol symbolOf(BlockIcon icon) {
+  switch (icon) {
+    case BlockIcon::starFilled: return {"star", true};
+    case BlockIcon::starOutlined: return {"star"};
+    case BlockIcon::textSmaller: return {"text_decrease"};
+    case BlockIcon::textLarger: return {"text_increase"};
+    case BlockIcon::letter: return {"font_download"};
+    case BlockIcon::systemMode: return {"contrast"};
+    case BlockIcon::sun: return {"light_mode"};
+    case BlockIcon::moon: return {"dark_mode"};
+    case BlockIcon::splitColumns: return {"vertical_split"};
+    case BlockIcon::linkChain: return {"link"};
+    case BlockIcon::linkCircled: return {"link_off"};
+    case BlockIcon::plus: return {"add"};
+    case BlockIcon::clear: return {"close"};
+    case BlockIcon::download: return {"download"};
+  }
+  return {};
+}
+
+}  // namespace tarvene
