@@ -33,6 +33,9 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::splitView: return {"vertical_split"};
     case IconKind::exclamation: return {"priority_high"};
     case IconKind::minus: return {"remove"};
+    case IconKind::calendar: return {"calendar_month"};
+    case IconKind::upload: return {"upload_file"};
+    case IconKind::editNote: return {"edit_note"};
   }
   return {};
 }

@@ -78,16 +78,16 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   column->addWidget(lead);
 
   auto* addRow = new QHBoxLayout;
-  newButton_ = new QPushButton(themedIcon(IconKind::note, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
+  newButton_ = new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
   newButton_->setObjectName(QStringLiteral("new-sermon"));
   setButtonStyle(newButton_, "filled");
   connect(newButton_, &QPushButton::clicked, this, guarded([this] { spawn(createSermon()); }));
-  importButton_ = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.primary, 18), localize("설교안 가져오기"));
+  importButton_ = new QPushButton(themedIcon(IconKind::upload, currentTheme().scheme.primary, 18), localize("설교안 가져오기"));
   importButton_->setObjectName(QStringLiteral("import-sermon"));
   setButtonStyle(importButton_, "outlined");
   connect(importButton_, &QPushButton::clicked, this, guarded([this] { spawn(importSermonDocuments()); }));
   fromNoteButton_ =
-      new QPushButton(themedIcon(IconKind::folder, currentTheme().scheme.primary, 18), localize("노트에서 가져오기"));
+      new QPushButton(themedIcon(IconKind::note, currentTheme().scheme.primary, 18), localize("노트에서 가져오기"));
   fromNoteButton_->setObjectName(QStringLiteral("sermon-from-note"));
   setButtonStyle(fromNoteButton_, "text");
   connect(fromNoteButton_, &QPushButton::clicked, this, guarded([this] { spawn(importSermonFromNote()); }));

@@ -152,7 +152,7 @@ void SermonDetailPage::rebuild() {
   heading->setFont(bold);
   headingRow->addWidget(heading);
   headingRow->addStretch();
-  auto* attach = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.primary, 18), localize("파일 추가"));
+  auto* attach = new QPushButton(themedIcon(IconKind::attach, currentTheme().scheme.primary, 18), localize("파일 추가"));
   attach->setObjectName(QStringLiteral("sermon-attach"));
   setButtonStyle(attach, "text");
   attach->setEnabled(!busy_);

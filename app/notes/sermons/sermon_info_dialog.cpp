@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "notes/sermons/sermon_archive.h"
 #include "notes/sermons/sermon_attachments.h"
@@ -40,26 +40,6 @@ QString inputValue(const Sermon& s, int index) {
     case 5: return s.source;
     default: return s.memo;
   }
-}
-
-// A small calendar glyph: a page with its binding bar and a grid of days.
-QIcon calendarIcon(const QColor& ink) {
-  QPixmap pixmap(44, 44);
-  pixmap.setDevicePixelRatio(2.0);
-  pixmap.fill(Qt::transparent);
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(ink, 1.6));
-  p.setBrush(Qt::NoBrush);
-  p.drawRoundedRect(QRectF(3, 4.5, 16, 14.5), 2.5, 2.5);
-  p.drawLine(QPointF(3, 8.5), QPointF(19, 8.5));
-  p.drawLine(QPointF(7, 2.5), QPointF(7, 6));
-  p.drawLine(QPointF(15, 2.5), QPointF(15, 6));
-  p.setPen(Qt::NoPen);
-  p.setBrush(ink);
-  for (int row = 0; row < 2; ++row)
-    for (int col = 0; col < 3; ++col) p.drawEllipse(QPointF(7 + col * 4, 12 + row * 3.5), 1, 1);
-  return QIcon(pixmap);
 }
 
 // The picker: a month calendar from 1000-01-01 to 9999-01-01; a click on a day picks it.
@@ -164,7 +144,7 @@ SermonInfoDialog::SermonInfoDialog(const Sermon& sermon, bool isNew, QWidget* pa
         row->addWidget(edit, 1);
         auto* pick = new QToolButton(content);
         pick->setObjectName(QStringLiteral("sermon-pick-date"));
-        pick->setIcon(calendarIcon(currentTheme().scheme.primary));
+        pick->setIcon(themedIcon(IconKind::calendar, currentTheme().scheme.primary));
         pick->setIconSize(QSize(22, 22));
         pick->setToolTip(localize("날짜 선택"));
         pick->setAutoRaise(true);
