@@ -39,6 +39,7 @@ class PaperChoice : public QAbstractButton {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     setFixedSize(96, 64 + 8 + 22);
+    setProperty("current", current);
   }
   bool isCurrent() const { return current_; }
 

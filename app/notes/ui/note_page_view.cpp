@@ -79,6 +79,8 @@ NotePageView::NotePageView(QLineEdit* title, QLabel* dateLine, QTextEdit* body, 
   body_->viewport()->setAutoFillBackground(false);
   body_->viewport()->installEventFilter(this);
   setWidget(sheet_);
+  // The paper shows through the page: the scroll area would fill it with the window's colour.
+  sheet_->setAutoFillBackground(false);
   connect(body_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
           guarded([this] {
             if (!laying_) relayout();
@@ -99,9 +101,9 @@ void NotePageView::applyLook(const NoteBodyStyle& style, const PaperStyle& paper
   style_ = style;
   paper_ = &paper;
   const NotePageMetrics& m = style_.metrics;
-  QPalette area = viewport()->palette();
-  area.setColor(QPalette::Window, paper.background);
-  viewport()->setPalette(area);
+  // The whole area below the toolbars is the paper's colour; the selector keeps it off the children.
+  setStyleSheet(QStringLiteral("#note-page-view, #note-page-area-fill { background: %1; border: none; }")
+                    .arg(paper.background.name()));
 
   auto* sheet = static_cast<NotePageSheet*>(sheet_);
   sheet->painter = PaperPainter{&paper, double(m.lineHeight), pageFirstRuleOffset(m), marginLineX(paper), false};
