@@ -55,7 +55,8 @@ std::vector<CatalogueFontChoice> catalogueFontChoices(AppController& controller)
     CatalogueFontChoice choice{entry, localizedCatalogueTitle(entry, language), false, {}};
     const InstalledModule* installed = controller.moduleManager->installedRecord(entry.id);
     const auto family = controller.fontFamilies.find(entry.id);
-    if (installed && compareVersions(entry.version, installed->version) <= 0 && family != controller.fontFamilies.end()) {
+    if (installed && compareVersions(entry.version, installed->version) <= 0 &&
+        family != controller.fontFamilies.end()) {
       choice.ready = true;
       choice.family = family->second;
     }

@@ -26,7 +26,8 @@ QTextCharFormat blockRunBase(const QTextBlock& block, const NoteBodyStyle& style
   QTextCharFormat base;
   if (const double factor = headingFactor(block); factor > 0) {
     base.setFontWeight(QFont::Bold);
-    base.setProperty(QTextFormat::FontPixelSize, std::max(1, static_cast<int>(std::lround(style.metrics.fontSize * factor))));
+    base.setProperty(QTextFormat::FontPixelSize,
+                     std::max(1, static_cast<int>(std::lround(style.metrics.fontSize * factor))));
   } else if (isQuoteBlock(block)) {
     base.setFontItalic(true);
     base.setForeground(withAlpha(style.text, 0.75));
@@ -72,9 +73,7 @@ bool isQuoteBlock(const QTextBlock& block) {
   return it != attrs.end() && it->is_boolean() && it->get<bool>();
 }
 
-bool isUnruledBlock(const QTextBlock& block) {
-  return block.text().contains(QChar::ObjectReplacementCharacter);
-}
+bool isUnruledBlock(const QTextBlock& block) { return block.text().contains(QChar::ObjectReplacementCharacter); }
 
 bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, bool joinLastEdit) {
   struct BlockChange {
@@ -119,8 +118,10 @@ bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, 
   }
   if (blocks.empty() && runs.empty()) return false;
   QTextCursor edit(&document);
-  if (joinLastEdit) edit.joinPreviousEditBlock();
-  else edit.beginEditBlock();
+  if (joinLastEdit)
+    edit.joinPreviousEditBlock();
+  else
+    edit.beginEditBlock();
   for (const BlockChange& change : blocks) {
     edit.setPosition(change.position);
     edit.mergeBlockFormat(change.format);

@@ -10,8 +10,10 @@ namespace tarvene {
 NoteLook copyNoteLook(const NoteLook& look, const NoteLookChanges& changes) {
   NoteLook copy = look;
   if (changes.paper) copy.paper = *changes.paper;
-  if (changes.clearFont) copy.font.reset();
-  else if (changes.font) copy.font = changes.font;
+  if (changes.clearFont)
+    copy.font.reset();
+  else if (changes.font)
+    copy.font = changes.font;
   if (changes.size) copy.size = *changes.size;
   if (changes.lineSpacing) copy.lineSpacing = *changes.lineSpacing;
   if (changes.stickies) copy.stickies = *changes.stickies;
@@ -59,8 +61,10 @@ std::optional<std::vector<NoteSticky>> stickiesWithResult(const std::vector<Note
   std::vector<NoteSticky> list = stickies;
   const auto it = std::find_if(list.begin(), list.end(), [&](const NoteSticky& s) { return s.id == id; });
   if (it == list.end()) return std::nullopt;
-  if (result.peelOff) list.erase(it);
-  else *it = copyNoteSticky(*it, {.text = result.text, .color = result.color});
+  if (result.peelOff)
+    list.erase(it);
+  else
+    *it = copyNoteSticky(*it, {.text = result.text, .color = result.color});
   return list;
 }
 

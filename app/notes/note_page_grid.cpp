@@ -14,8 +14,10 @@ FontLineMetrics fontLineMetrics(const std::optional<QString>& family) {
   static std::map<std::optional<QString>, FontLineMetrics> cache;
   if (const auto it = cache.find(family); it != cache.end()) return it->second;
   QFont font;
-  if (family) font.setFamilies(QStringList{*family} + themeFontFamilies());
-  else font.setFamilies(themeFontFamilies());
+  if (family)
+    font.setFamilies(QStringList{*family} + themeFontFamilies());
+  else
+    font.setFamilies(themeFontFamilies());
   font.setPixelSize(100);
   QTextLayout layout(QStringLiteral("가Ag"), font);
   layout.beginLayout();
@@ -66,8 +68,6 @@ double marginLineX(const PaperStyle& style) { return notePageLeftPadding(style) 
 
 double pageFirstRuleOffset(const NotePageMetrics& m) { return 2.0 * m.lineHeight + ruleOffsetInLine(m); }
 
-double stickyLeft(double x, double pageWidth) {
-  return std::clamp(x * pageWidth, 0.0, std::max(pageWidth - 170, 0.0));
-}
+double stickyLeft(double x, double pageWidth) { return std::clamp(x * pageWidth, 0.0, std::max(pageWidth - 170, 0.0)); }
 
 }  // namespace tarvene

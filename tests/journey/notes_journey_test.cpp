@@ -38,17 +38,20 @@ TEST(JourneyNotes, NewNoteAppearancePaperChangeIsStored) {
   AppController& c = frame->controller();
   // A first Bible, as a newcomer gets it from the welcome page.
   QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
   ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
   choose->click();
   ModuleManagerPage* manager = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
   QToolButton* get = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
-    get = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return get && get->isEnabled();
-  }, 20000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
+        get = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+        return get && get->isEnabled();
+      },
+      20000));
   get->click();
   ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
 
@@ -72,7 +75,8 @@ TEST(JourneyNotes, NewNoteAppearancePaperChangeIsStored) {
   // The look button, the grid paper: stored at once, the sheet still open.
   editor->findChild<QAbstractButton*>(QStringLiteral("note-look"))->click();
   NoteAppearanceSheet* sheet = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (sheet = window.findChild<NoteAppearanceSheet*>()) && sheet->isVisible(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (sheet = window.findChild<NoteAppearanceSheet*>()) && sheet->isVisible(); }));
   test::settle();
   auto* grid = sheet->findChild<QAbstractButton*>(QStringLiteral("paper-grid"));
   ASSERT_NE(grid, nullptr);

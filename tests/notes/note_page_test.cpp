@@ -43,7 +43,8 @@ TEST(NotePageGrid, LineHeightsBaselinesAndHeadings) {
     double size, spacing, scale;
     int lineHeight;
   };
-  for (const Case& c : {Case{17, 1.7, 1.0, 29}, Case{17, 1.5, 1.0, 26}, Case{20, 1.3, 1.0, 26}, Case{16, 2.0, 1.25, 40}})
+  for (const Case& c :
+       {Case{17, 1.7, 1.0, 29}, Case{17, 1.5, 1.0, 26}, Case{20, 1.3, 1.0, 26}, Case{16, 2.0, 1.25, 40}})
     EXPECT_EQ(notePageMetrics(c.size, c.spacing, c.scale, {}).lineHeight, c.lineHeight) << c.size << " × " << c.spacing;
 
   const NotePageMetrics m = notePageMetrics(17, 1.7, 1.0, {0.95, 0.25});
@@ -112,7 +113,8 @@ TEST(NoteStickies, NewOnesMovesAndDialogResults) {
   EXPECT_FALSE(movedStickies(list, QStringLiteral("gone"), 1, 1, 900));
 
   // Only the colour changes: text, id, place and order stay.
-  const auto recoloured = stickiesWithResult(list, QStringLiteral("a"), {QStringLiteral("one"), StickyColor::green, false});
+  const auto recoloured =
+      stickiesWithResult(list, QStringLiteral("a"), {QStringLiteral("one"), StickyColor::green, false});
   ASSERT_TRUE(recoloured);
   EXPECT_EQ((*recoloured)[0], copyNoteSticky(a, {.color = StickyColor::green}));
   EXPECT_EQ((*recoloured)[1], b);
@@ -143,10 +145,11 @@ TEST(NoteLooks, CopiesAndFonts) {
     std::optional<QString> id;
     ResolvedNoteFont resolved;
   };
-  for (const Case& c : {Case{QStringLiteral("module:ko-hand"), {QStringLiteral("Hand Family"), 1.1}},
-                        Case{QStringLiteral("module:not-loaded"), {}},
-                        Case{QStringLiteral("system:Not Installed Anywhere"), {QStringLiteral("Not Installed Anywhere"), 1.0}},
-                        Case{QStringLiteral("Gentium Plus"), {}}, Case{std::nullopt, {}}})
+  for (const Case& c :
+       {Case{QStringLiteral("module:ko-hand"), {QStringLiteral("Hand Family"), 1.1}},
+        Case{QStringLiteral("module:not-loaded"), {}},
+        Case{QStringLiteral("system:Not Installed Anywhere"), {QStringLiteral("Not Installed Anywhere"), 1.0}},
+        Case{QStringLiteral("Gentium Plus"), {}}, Case{std::nullopt, {}}})
     EXPECT_EQ(resolveNoteFont(controller, c.id), c.resolved) << c.id.value_or("none").toStdString();
 }
 
@@ -155,8 +158,9 @@ TEST(NoteAppearanceChoices, SpacingsSizesAndFontSearch) {
     double current;
     QStringList labels;
   };
-  for (const Case& c : {Case{1.7, {"1.3", "1.5", "1.7", "2.0", "2.5"}}, Case{1.85, {"1.3", "1.5", "1.7", "1.85", "2.0", "2.5"}},
-                        Case{3.0, {"1.3", "1.5", "1.7", "2.0", "2.5", "3.0"}}}) {
+  for (const Case& c :
+       {Case{1.7, {"1.3", "1.5", "1.7", "2.0", "2.5"}}, Case{1.85, {"1.3", "1.5", "1.7", "1.85", "2.0", "2.5"}},
+        Case{3.0, {"1.3", "1.5", "1.7", "2.0", "2.5", "3.0"}}}) {
     QStringList labels;
     for (double v : lineSpacingChoices(c.current)) labels << lineSpacingLabel(v);
     EXPECT_EQ(labels, c.labels) << c.current;
@@ -341,9 +345,11 @@ TEST_F(NotePageTest, StickiesAreStoredAtOnceAndShownOnThePage) {
   dialog->textField()->setPlainText(QStringLiteral("  pray\nfor Ann "));
   QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("sticky-color-pink")), Qt::LeftButton);
   QTest::mouseClick(dialog->findChild<QAbstractButton*>(QStringLiteral("note-sticky-attach")), Qt::LeftButton);
-  ASSERT_TRUE(test::waitUntil([&] { return rowOf(note.uid)->look.stickies[0].text == QStringLiteral("  pray\nfor Ann "); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return rowOf(note.uid)->look.stickies[0].text == QStringLiteral("  pray\nfor Ann "); }));
   stored = rowOf(note.uid);
-  EXPECT_EQ(stored->look.stickies[0], copyNoteSticky(first, {.text = QStringLiteral("  pray\nfor Ann "), .color = StickyColor::pink}));
+  EXPECT_EQ(stored->look.stickies[0],
+            copyNoteSticky(first, {.text = QStringLiteral("  pray\nfor Ann "), .color = StickyColor::pink}));
 
   // A drag moves it on the page; only its end stores the place.
   page->moveNoteSticky(first.id, -10000, -10000);
@@ -486,7 +492,8 @@ TEST_F(NotePageTest, Screenshots) {
     for (NotePaper paper : kAllPapers) {
       Note note = storedNote(gridBody(), paper);
       NoteLook look = note.look;
-      look.stickies = {initNoteSticky(StickyColor::yellow, 40, QStringLiteral("0000000000000001"), QStringLiteral("Pray for the youth group")),
+      look.stickies = {initNoteSticky(StickyColor::yellow, 40, QStringLiteral("0000000000000001"),
+                                      QStringLiteral("Pray for the youth group")),
                        initNoteSticky(StickyColor::blue, 220, QStringLiteral("0000000000000002"), QString(), 0.75)};
       note.look = look;
       note = *saveNoteWithRefs(*controller, note);

@@ -32,7 +32,8 @@ namespace {
 // One paper to choose: its swatch, 84 × 64, framed, and its label under it.
 class PaperChoice : public QAbstractButton {
  public:
-  PaperChoice(NotePaper paper, bool current, QWidget* parent) : QAbstractButton(parent), paper_(paper), current_(current) {
+  PaperChoice(NotePaper paper, bool current, QWidget* parent)
+      : QAbstractButton(parent), paper_(paper), current_(current) {
     setObjectName(QStringLiteral("paper-") + notePaperName(paper));
     setText(localize(paperLabelSource(paper)));
     setCheckable(false);
@@ -162,7 +163,8 @@ NoteAppearanceSheet::NoteAppearanceSheet(AppController& controller, NoteLook loo
   search_->setObjectName(QStringLiteral("note-font-search"));
   search_->setPlaceholderText(localize("글꼴 이름 찾기"));
   search_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18), QLineEdit::LeadingPosition);
-  search_->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(currentTheme().scheme.outline.name()));
+  search_->setStyleSheet(
+      QStringLiteral("QLineEdit { border: 1px solid %1; }").arg(currentTheme().scheme.outline.name()));
   column->addWidget(search_);
   connect(search_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
             fontSearchText_ = text;
@@ -178,13 +180,13 @@ NoteAppearanceSheet::NoteAppearanceSheet(AppController& controller, NoteLook loo
 
   // A font module loaded meanwhile turns its tile into a row.
   connect(&controller, &AppController::changed, this, guarded([this] {
-            if (rebuildQueued_) return;
-            rebuildQueued_ = true;
-            QTimer::singleShot(0, this, guarded([this] {
-                                 rebuildQueued_ = false;
-                                 rebuild();
-                               }));
-          }));
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QTimer::singleShot(0, this, guarded([this] {
+                         rebuildQueued_ = false;
+                         rebuild();
+                       }));
+  }));
   rebuild();
 }
 
@@ -228,8 +230,8 @@ void NoteAppearanceSheet::rebuildPapers() {
 }
 
 QWidget* NoteAppearanceSheet::fontChoiceRow(const std::optional<QString>& fontId, const QString& label,
-                                            const std::optional<QString>& family,
-                                            const std::optional<QString>& second, QWidget* parent) {
+                                            const std::optional<QString>& family, const std::optional<QString>& second,
+                                            QWidget* parent) {
   const AppTheme& theme = currentTheme();
   auto* row = new QPushButton(parent);
   row->setObjectName(QStringLiteral("font-") + fontId.value_or(QStringLiteral("default")));
@@ -266,9 +268,9 @@ QWidget* NoteAppearanceSheet::fontChoiceRow(const std::optional<QString>& fontId
   font.setFamilies(family ? QStringList{*family} + themeFontFamilies() : themeFontFamilies());
   font.setPixelSize(18);
   title->setFont(font);
-  title->setStyleSheet(QStringLiteral("font-size: 18px;") +
-                       (family ? QStringLiteral("font-family: \"%1\";").arg(QString(*family).remove(QLatin1Char('"')))
-                               : QString()));
+  title->setStyleSheet(
+      QStringLiteral("font-size: 18px;") +
+      (family ? QStringLiteral("font-family: \"%1\";").arg(QString(*family).remove(QLatin1Char('"'))) : QString()));
   title->setText(label);
   title->setMinimumWidth(40);
   title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -322,7 +324,8 @@ void NoteAppearanceSheet::rebuildFonts() {
       ring->setFixedSize(24, 24);
       line->addWidget(ring);
     } else {
-      auto* get = new QPushButton(themedIcon(IconKind::refresh, currentTheme().scheme.primary, 16), localize("받기"), tile);
+      auto* get =
+          new QPushButton(themedIcon(IconKind::refresh, currentTheme().scheme.primary, 16), localize("받기"), tile);
       get->setObjectName(QStringLiteral("font-get"));
       setButtonStyle(get, "text");
       const CatalogueEntry entry = choice.entry;

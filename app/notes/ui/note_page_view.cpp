@@ -81,8 +81,7 @@ NotePageView::NotePageView(QLineEdit* title, QLabel* dateLine, QTextEdit* body, 
   setWidget(sheet_);
   // The paper shows through the page: the scroll area would fill it with the window's colour.
   sheet_->setAutoFillBackground(false);
-  connect(body_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-          guarded([this] {
+  connect(body_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, guarded([this] {
             if (!laying_) relayout();
           }));
   connect(body_, &QTextEdit::cursorPositionChanged, this, guarded([this] { keepCursorVisible(); }));
@@ -147,15 +146,14 @@ void NotePageView::relayout() {
   const int left = leftPadding();
   const int inner = std::max(0, w - left - kNotePageRightPadding);
 
-  const int titleHeight = std::max(title_->sizeHint().height(),
-                                   static_cast<int>(std::ceil(1.2 * std::lround(m.fontSize * 1.35))));
+  const int titleHeight =
+      std::max(title_->sizeHint().height(), static_cast<int>(std::ceil(1.2 * std::lround(m.fontSize * 1.35))));
   title_->setGeometry(left, 2 * L - titleHeight, inner, titleHeight);
   // One line: a longer date line is set smaller until it fits.
   QFont dateFont = dateLine_->font();
   dateFont.setPixelSize(12);
   const int natural = QFontMetrics(dateFont).horizontalAdvance(dateLine_->text());
-  if (natural > inner && inner > 0)
-    dateFont.setPixelSize(std::max(6, static_cast<int>(12.0 * inner / natural)));
+  if (natural > inner && inner > 0) dateFont.setPixelSize(std::max(6, static_cast<int>(12.0 * inner / natural)));
   dateLine_->setFont(dateFont);
   dateLine_->setGeometry(left, 2 * L, inner, L);
 

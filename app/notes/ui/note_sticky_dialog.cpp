@@ -3,8 +3,8 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextBlock>
@@ -88,8 +88,9 @@ NoteStickyDialog::NoteStickyDialog(const NoteSticky& sticky, QWidget* parent) : 
   text_->setObjectName(QStringLiteral("note-sticky-text"));
   text_->setPlaceholderText(localize("메모"));
   text_->setTabChangesFocus(true);
-  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; background: transparent; }")
-                           .arg(currentTheme().scheme.outline.name()));
+  text_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { border: 1px solid %1; border-radius: 4px; background: transparent; }")
+          .arg(currentTheme().scheme.outline.name()));
   column->addWidget(text_);
   connect(text_->document(), &QTextDocument::contentsChanged, this, guarded([this] { fitTextField(); }));
 
