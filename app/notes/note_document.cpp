@@ -237,6 +237,12 @@ std::optional<NoteOps> decodeNoteOps(const QString& rich) {
 
 QString encodeNoteOps(const NoteOps& ops) { return dumpCompact(ops); }
 
+QTextCharFormat noteRunFormat(const QString& attributesText) {
+  return charFormatFor(parseObject(attributesText), attributesText);
+}
+
+QString noteRunAttributesText(const QTextCharFormat& format) { return inlineAttributesText(format); }
+
 QTextCharFormat noteEmbedFormat(const ordered_json& insert, const ordered_json& attributes) {
   QTextCharFormat f;
   f.setObjectType(notedoc::EmbedObject);

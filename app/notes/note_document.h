@@ -88,6 +88,12 @@ void setInlineAttribute(QTextCursor& cursor, const std::string& key, const nlohm
 // Sets one line attribute on every line the cursor's selection touches; null removes it.
 void setLineAttribute(QTextCursor& cursor, const std::string& key, const nlohmann::ordered_json& value);
 
+// The visible format of a run with these attributes (compact JSON; the text is
+// kept as the run's property), and the attributes text a run's format carries
+// (its property, else read from its visible formatting).
+QTextCharFormat noteRunFormat(const QString& attributesText);
+QString noteRunAttributesText(const QTextCharFormat& format);
+
 // The character format of one embed, for inserting it with a cursor.
 QTextCharFormat noteEmbedFormat(const nlohmann::ordered_json& insert,
                                 const nlohmann::ordered_json& attributes = nlohmann::ordered_json::object());

@@ -1,6 +1,5 @@
 #include "notes/notes_list.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 
@@ -8,15 +7,50 @@
 
 namespace tarvene {
 
+namespace {
+
+// \p{L}, \p{N} or "_": what a tag is made of.
+bool isTagCharacter(char32_t c) { return c == U'_' || QChar::isLetterOrNumber(c); }
+
+char32_t codePointAt(const QString& text, qsizetype i, qsizetype* length) {
+  const QChar c = text.at(i);
+  if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+    *length = 2;
+    return QChar::surrogateToUcs4(c, text.at(i + 1));
+  }
+  *length = 1;
+  return c.unicode();
+}
+
+char32_t codePointBefore(const QString& text, qsizetype i) {
+  if (i <= 0) return 0;
+  const QChar c = text.at(i - 1);
+  if (c.isLowSurrogate() && i >= 2 && text.at(i - 2).isHighSurrogate())
+    return QChar::surrogateToUcs4(text.at(i - 2), c);
+  return c.unicode();
+}
+
+}  // namespace
+
 QStringList extractNoteTags(const QString& text) {
-  static const QRegularExpression tag(QStringLiteral(R"((?<![\p{L}\p{N}_#&])#([\p{L}\p{N}_]+))"),
-                                      QRegularExpression::UseUnicodePropertiesOption);
-  static const QRegularExpression number(QStringLiteral("^[0-9]+$"));
+  // A scan instead of a regular expression: the notes page runs this over
+  // every note at each keystroke.
   QStringList tags;
-  for (auto it = tag.globalMatch(text); it.hasNext();) {
-    const QString name = it.next().captured(1);
-    if (number.match(name).hasMatch() || tags.contains(name)) continue;
-    tags.append(name);
+  for (qsizetype at = text.indexOf(QLatin1Char('#')); at >= 0; at = text.indexOf(QLatin1Char('#'), at + 1)) {
+    const char32_t before = codePointBefore(text, at);
+    if (before == U'#' || before == U'&' || (before && isTagCharacter(before))) continue;
+    qsizetype end = at + 1, length = 0;
+    bool digitsOnly = true;
+    while (end < text.size()) {
+      const char32_t c = codePointAt(text, end, &length);
+      if (!isTagCharacter(c)) break;
+      digitsOnly = digitsOnly && c >= U'0' && c <= U'9';
+      end += length;
+    }
+    if (end == at + 1) continue;
+    const QString name = text.mid(at + 1, end - at - 1);
+    if (!digitsOnly && !tags.contains(name)) tags.append(name);
+    at = end - 1;
   }
   return tags;
 }

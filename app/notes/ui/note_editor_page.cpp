@@ -20,6 +20,7 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -43,7 +44,14 @@
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
+#include "notes/note_editor_styles.h"
 #include "notes/note_links.h"
+#include "notes/note_look.h"
+#include "notes/note_page_grid.h"
+#include "notes/ui/note_appearance_sheet.h"
+#include "notes/ui/note_page_view.h"
+#include "notes/ui/note_sticky_dialog.h"
+#include "core/ui/bottom_sheet.h"
 #include "notes/note_store.h"
 #include "notes/ui/bible_side_panel.h"
 #include "notes/ui/note_body_edit.h"
@@ -113,33 +121,27 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   pageLayout_ = new QBoxLayout(QBoxLayout::LeftToRight, pageArea_);
   pageLayout_->setContentsMargins(0, 0, 0, 0);
   pageLayout_->setSpacing(0);
-  page_ = new QWidget(pageArea_);
-  page_->setObjectName(QStringLiteral("note-page"));
-  auto* sheet = new QVBoxLayout(page_);
-  sheet->setContentsMargins(28, 18, 28, 12);
-  sheet->setSpacing(4);
-  title_ = new QLineEdit(note_.title, page_);
+  title_ = new QLineEdit(note_.title);
   title_->setObjectName(QStringLiteral("note-title"));
   title_->setPlaceholderText(localize("제목"));
   title_->setFrame(false);
-  setTextRole(title_, TextRole::titleLarge);
-  sheet->addWidget(title_);
-  dateLine_ = new QLabel(page_);
-  dateLine_->setObjectName(QStringLiteral("note-date-line"));
-  setTextRole(dateLine_, TextRole::bodySmall);
-  sheet->addWidget(dateLine_);
-  body_ = new NoteBodyEdit(controller.userDatabase.get(), page_);
+  dateLine_ = new QLabel;
+  body_ = new NoteBodyEdit(controller.userDatabase.get());
   body_->setNoteDocument(documentFromNote(note_).release());
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
-  QFont bodyFont = body_->font();
-  bodyFont.setPixelSize(static_cast<int>(note_.look.size));
-  body_->document()->setDefaultFont(bodyFont);
+  body_->setPlaceholderText(
+      localize("내용 — \"요 3:16\"처럼 구절 주소를 쓰면 아래에 바로 가기가, \"#설교\"처럼 쓰면 태그가 생깁니다."));
   QTextCursor start(body_->document());
   start.setPosition(0);
   body_->setTextCursor(start);
-  // The page is the sheet itself: no field frame or fill around title and body.
-  page_->setStyleSheet(QStringLiteral("QLineEdit#note-title, QTextEdit#note-body { background: transparent; border: none; }"));
-  sheet->addWidget(body_, 1);
+  pageView_ = new NotePageView(title_, dateLine_, body_, pageArea_);
+  page_ = pageView_;
+  applyPageLook();
+  pageView_->setStickies(note_.look.stickies);
+  connect(pageView_, &NotePageView::stickyTapped, this, guarded([this](const QString& id) { spawn(editNoteSticky(id)); }));
+  connect(pageView_, &NotePageView::stickyDragged, this,
+          guarded([this](const QString& id, double dx, double dy) { moveNoteSticky(id, dx, dy); }));
+  connect(pageView_, &NotePageView::stickyDragEnded, this, guarded([this] { endStickyDrag(); }));
   // Focusing the page (the frame does on push) puts the cursor in the body.
   setFocusProxy(body_);
   pageLayout_->addWidget(page_, 1);
@@ -160,7 +162,10 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this] { markNoteDirty(); }));
+  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this] {
+            markNoteDirty();
+            restyleBody();
+          }));
 
   auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
@@ -202,6 +207,9 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   auto* save = toolButton(bar, localize("저장"), localize("저장 (Ctrl+S)"), QStringLiteral("note-save"));
   connect(save, &QToolButton::clicked, this, guarded([this] { saveWithTime(); }));
   row->addWidget(save);
+  auto* look = toolButton(bar, QStringLiteral("🖌"), localize("노트 모양 (종이·글꼴)"), QStringLiteral("note-look"));
+  connect(look, &QToolButton::clicked, this, guarded([this] { spawn(openAppearanceSheet()); }));
+  row->addWidget(look);
   auto* more = toolButton(bar, QStringLiteral("⋮"), localize("더 보기"), QStringLiteral("note-more"));
   more->setIcon(themedIcon(IconKind::menu, currentTheme().ink(), 20));
   auto* menu = new QMenu(more);
@@ -249,6 +257,7 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
   add(QStringLiteral("❝"), "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
   add(QStringLiteral("🖼"), "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
   add(QStringLiteral("📋"), "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
+  add(QStringLiteral("🗒"), "포스트잇 붙이기", "note-sticky", [this] { addNoteSticky(); });
   add(QStringLiteral("📅"), "날짜 넣기", "note-date", [this] { insertNoteDate(); });
   add(QStringLiteral("⇄"), "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
   row->addStretch(1);
@@ -472,6 +481,7 @@ QString NoteEditorPage::noteRefLabel(AppController& controller, int book, int ch
 void NoteEditorPage::rebuild() {
   barTitle_->setText(appBarTitle());
   dateLine_->setText(dateLineText());
+  pageView_->relayout();
   bibleToggle_->setChecked(biblePanelOpen_);
   setButtonStyle(bibleToggle_, biblePanelOpen_ ? "filled" : "text");
   rebuildChips();
@@ -815,6 +825,114 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
   controller->notifyListeners();
   controller->scheduleSync();
   if (self) closePage(self);
+}
+
+NoteAppearanceSheet* NoteEditorPage::appearanceSheet() const { return appearance_.data(); }
+
+void NoteEditorPage::applyPageLook() {
+  const NoteLook& look = note_.look;
+  ResolvedNoteFont font;
+  if (controller_) font = resolveNoteFont(*controller_, look.font);
+  const NotePageMetrics metrics = notePageMetrics(look.size, look.lineSpacing, font.scale, fontLineMetrics(font.family));
+  const PaperStyle& paper = paperStyleOf(look.paper);
+  bodyStyle_ = std::make_unique<NoteBodyStyle>(noteBodyStyle(font.family, metrics, paper));
+  pageView_->applyLook(*bodyStyle_, paper);
+  // A new grid restyles every line; it is no step of the undo history, which
+  // it would leave pointing at formats of the old grid.
+  QTextDocument* document = body_->document();
+  restyling_ = true;
+  document->setUndoRedoEnabled(false);
+  applyNoteEditorStyles(*document, *bodyStyle_, false);
+  document->setUndoRedoEnabled(true);
+  restyling_ = false;
+  pageView_->relayout();
+}
+
+void NoteEditorPage::restyleBody() {
+  // Typing inherits the styles; a pasted run, a new heading or a cleared
+  // format gets them back right after the edit, as part of it.
+  if (restyling_ || restyleQueued_) return;
+  restyleQueued_ = true;
+  QPointer<NoteEditorPage> self(this);
+  QTimer::singleShot(0, this, guarded([self] {
+                       if (!self) return;
+                       self->restyleQueued_ = false;
+                       self->restyling_ = true;
+                       applyNoteEditorStyles(*self->body_->document(), *self->bodyStyle_, true);
+                       self->restyling_ = false;
+                     }));
+}
+
+void NoteEditorPage::applyNoteLook(const NoteLook& look) {
+  if (discarded_) return;
+  note_ = copyNoteWith(note_, NoteChanges{std::nullopt, std::nullopt, std::nullopt, look}, Clock::instance().now());
+  applyPageLook();
+  pageView_->setStickies(note_.look.stickies);
+  dirty_ = true;
+  saveNoteNow();
+  rebuild();
+}
+
+void NoteEditorPage::addNoteSticky() {
+  const NoteSticky sticky = newNoteSticky(note_.look, pageView_->scrollOffset());
+  std::vector<NoteSticky> list = note_.look.stickies;
+  list.push_back(sticky);
+  applyNoteLook(copyNoteLook(note_.look, {.stickies = list}));
+  spawn(editNoteSticky(sticky.id));
+}
+
+QCoro::Task<> NoteEditorPage::editNoteSticky(QString id) {
+  const auto& stickies = note_.look.stickies;
+  const auto it = std::find_if(stickies.begin(), stickies.end(), [&](const NoteSticky& s) { return s.id == id; });
+  if (it == stickies.end()) co_return;
+  QPointer<NoteEditorPage> self(this);
+  QPointer<NoteStickyDialog> dialog = new NoteStickyDialog(*it, window());
+  dialog->open();
+  auto finished = qCoro(dialog.data(), &QDialog::finished);
+  co_await finished;
+  if (!dialog) co_return;
+  const std::optional<StickyDialogResult> result = dialog->result();
+  dialog->deleteLater();
+  // A result after the editor has gone, or for a sticky gone meanwhile, is dropped.
+  if (!result || !self) co_return;
+  const auto list = stickiesWithResult(note_.look.stickies, id, *result);
+  if (!list) co_return;
+  applyNoteLook(copyNoteLook(note_.look, {.stickies = *list}));
+}
+
+void NoteEditorPage::moveNoteSticky(const QString& id, double dx, double dy) {
+  const auto list = movedStickies(note_.look.stickies, id, dx, dy, pageView_->pageWidth());
+  if (!list) return;
+  NoteChanges changes;
+  changes.look = copyNoteLook(note_.look, {.stickies = *list});
+  note_ = copyNoteWith(note_, changes, Clock::instance().now());
+  pageView_->setStickies(note_.look.stickies);
+}
+
+void NoteEditorPage::endStickyDrag() {
+  if (discarded_) return;
+  dirty_ = true;
+  saveNoteNow();
+  rebuild();
+}
+
+QCoro::Task<> NoteEditorPage::openAppearanceSheet() {
+  if (!controller_ || appearance_) co_return;
+  QPointer<NoteEditorPage> self(this);
+  auto* sheet = new NoteAppearanceSheet(*controller_, note_.look, installedFontFamilies(*controller_), {});
+  appearance_ = sheet;
+  QPointer<NoteAppearanceSheet> guard(sheet);
+  sheet->setMinimumHeight(static_cast<int>(window()->height() * 0.75));
+  // Each change is stored at once; the sheet then shows the look as stored.
+  auto onChange = [self, guard](const NoteLook& look) {
+    if (!self) return;
+    self->applyNoteLook(look);
+    if (guard) guard->setLook(self->note_.look);
+  };
+  QPointer<BottomSheet> panel =
+      BottomSheet::open(this, sheet, BottomSheetOptions{true, true, 0.95, 720});
+  sheet->setOnChange(onChange);
+  co_await BottomSheet::waitClosed(panel);
 }
 
 }  // namespace tarvene

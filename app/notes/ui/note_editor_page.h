@@ -28,7 +28,10 @@ namespace tarvene {
 class AppController;
 class BibleSidePanel;
 class NoteBodyEdit;
+class NoteAppearanceSheet;
+class NotePageView;
 class Timer;
+struct NoteBodyStyle;
 
 // The side panel stands beside the page from this width of the page area, below it under it.
 inline constexpr int kSidePanelBesideWidth = 980;
@@ -64,6 +67,19 @@ class NoteEditorPage : public QWidget {
   void copyNote();
   void shareNote();
 
+  // A new look on the note, stored at once and drawn (the appearance sheet and the stickies).
+  void applyNoteLook(const NoteLook& look);
+  // "포스트잇 붙이기": a new sticky below the top of the visible page, then its dialog.
+  void addNoteSticky();
+  QCoro::Task<> editNoteSticky(QString id);
+  // A drag step of a sticky moves it without storing; the drag's end stores it.
+  void moveNoteSticky(const QString& id, double dx, double dy);
+  void endStickyDrag();
+  // "노트 모양 (종이·글꼴)": the appearance sheet over the editor until it is closed.
+  QCoro::Task<> openAppearanceSheet();
+  NoteAppearanceSheet* appearanceSheet() const;
+  NotePageView* pageView() const { return pageView_; }
+
   const Note& note() const { return note_; }
   bool isDirty() const { return dirty_; }
   bool isDiscarded() const { return discarded_; }
@@ -93,6 +109,9 @@ class NoteEditorPage : public QWidget {
   void rebuild();
   void rebuildChips();
   void layoutPageArea();
+  // Page, fonts and block styles from the note's look.
+  void applyPageLook();
+  void restyleBody();
   void showMessage(const QString& text);
   void forcedSave();
   void armSaveTimer(std::chrono::milliseconds delay);
@@ -125,6 +144,11 @@ class NoteEditorPage : public QWidget {
   QLineEdit* title_ = nullptr;
   QLabel* dateLine_ = nullptr;
   NoteBodyEdit* body_ = nullptr;
+  NotePageView* pageView_ = nullptr;
+  std::unique_ptr<NoteBodyStyle> bodyStyle_;
+  bool restyleQueued_ = false;
+  bool restyling_ = false;
+  QPointer<NoteAppearanceSheet> appearance_;
   QScrollArea* chipStrip_ = nullptr;
 };
 

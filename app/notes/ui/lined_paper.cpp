@@ -1,0 +1,74 @@
+#include "notes/ui/lined_paper.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "notes/note_editor_styles.h"
+#include "notes/paper_style.h"
+
+namespace tarvene {
+
+std::vector<double> linedPaperRules(const QTextDocument& document) {
+  std::vector<double> rules;
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    if (isUnruledBlock(block)) continue;
+    const QTextLayout* lines = block.layout();
+    if (!lines || lines->lineCount() == 0) continue;  // not laid out yet
+    const double top = layout->blockBoundingRect(block).top();
+    for (int i = 0; i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const double y = top + line.y() + line.ascent() + 3;
+      const bool near = std::any_of(rules.begin(), rules.end(), [y](double r) { return std::abs(r - y) < 1.0; });
+      if (!near) rules.push_back(y);
+    }
+  }
+  std::sort(rules.begin(), rules.end());
+  return rules;
+}
+
+LinedPaper::LinedPaper(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("note-lined-paper"));
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LinedPaper::setPaper(const QColor& line, const QColor& background, double gutter, bool marginLine) {
+  line_ = line;
+  background_ = background;
+  gutter_ = gutter;
+  marginLine_ = marginLine;
+  update();  // the same rules in new colours: no new layout
+}
+
+void LinedPaper::setBody(QTextEdit* body) {
+  body_ = body;
+  update();
+}
+
+std::vector<double> LinedPaper::ruleYs() const {
+  if (!body_) return {};
+  const double offset = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
+  std::vector<double> ys = linedPaperRules(*body_->document());
+  for (double& y : ys) y += offset;
+  return ys;
+}
+
+void LinedPaper::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), background_);
+  p.setPen(QPen(line_, 1.0));
+  for (double y : ruleYs())
+    if (y < height()) p.drawLine(QPointF(0, y), QPointF(width(), y));
+  if (marginLine_) {
+    p.setPen(QPen(kMarginLineColor, 1.5));
+    p.drawLine(QPointF(gutter_ - 12, 0), QPointF(gutter_ - 12, height()));
+  }
+}
+
+}  // namespace tarvene

@@ -1,0 +1,46 @@
+#pragma once
+// The rules of a lined paper drawn exactly under the text lines of the note
+// body: 3 px under every real baseline (wrapped lines and headings included),
+// none in lines that hold a picture, shape or table, and a band of the paper's
+// colour that hides the page's evenly spaced rules behind the body.
+#include <QColor>
+#include <QPointer>
+#include <QWidget>
+#include <vector>
+
+class QTextDocument;
+class QTextEdit;
+
+namespace tarvene {
+
+// The rule positions in document coordinates, ascending; two closer than 1 px
+// are one rule, at the position found first.
+std::vector<double> linedPaperRules(const QTextDocument& document);
+
+// Lies under the body editor (a sibling below it) and spans the body's box with
+// the gutter (the page's left padding) to its left and 20 px to its right.
+class LinedPaper : public QWidget {
+  Q_OBJECT
+ public:
+  explicit LinedPaper(QWidget* parent = nullptr);
+  void setPaper(const QColor& line, const QColor& background, double gutter, bool marginLine);
+  void setBody(QTextEdit* body);
+
+  const QColor& lineColor() const { return line_; }
+  const QColor& background() const { return background_; }
+  double gutter() const { return gutter_; }
+  bool marginLine() const { return marginLine_; }
+  // The rules as drawn, in this widget's coordinates.
+  std::vector<double> ruleYs() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor line_, background_;
+  double gutter_ = 24;
+  bool marginLine_ = false;
+  QPointer<QTextEdit> body_;
+};
+
+}  // namespace tarvene
