@@ -74,7 +74,7 @@ std::vector<VerseAction> verseActions(AppController& controller, int book, int c
   const auto& original = originalLinks().hasOriginalTextBible;
   if (original && original(controller, book)) actions.push_back(VerseAction::original);
   if (current && !wideLayout) actions.push_back(VerseAction::studyGuide);
-  if (current) actions.push_back(VerseAction::listenHere);
+  if (current && hasReadingVoice(controller)) actions.push_back(VerseAction::listenHere);
   return actions;
 }
 
