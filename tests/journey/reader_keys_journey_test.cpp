@@ -37,6 +37,7 @@
 #include "search/ui/search_result_list.h"
 #include "core/ui/focus_ring.h"
 #include "core/ui/theme.h"
+#include "home/app_update.h"
 #include "home/bible_fonts_page.h"
 #include "home/help_page.h"
 #include "reader/bookpage/book_page_view.h"
@@ -319,16 +320,15 @@ TEST(JourneyReaderKeys, DisplaySheetFromTheReaderFollowsAWholeDrag) {
 
   // The same sheet in English and dark.
   {
-    test::ScopedUiLang english(UiLang::en);
-    c.settings().setString(QStringLiteral("themeMode"), QStringLiteral("dark"));
-    c.notifyListeners();
-    test::settle();
+    setUiLanguage(c, UiLang::en);
+    setThemeMode(c, ThemeMode::dark);
+    for (int i = 0; i < 4; ++i) test::settle();
     ASSERT_TRUE(openSheet());
     test::settle();
     test::grabScreenshot(window, QStringLiteral("journey-keys-display-sheet-en-dark"));
     press(window, Qt::Key_Escape);
-    c.settings().setString(QStringLiteral("themeMode"), QStringLiteral("light"));
-    c.notifyListeners();
+    setThemeMode(c, ThemeMode::light);
+    setUiLanguage(c, UiLang::ko);
     test::settle();
   }
 }
@@ -433,9 +433,8 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
 
   // Tab moves through the bar with a ring round the control, light and dark.
   for (const char* mode : {"light", "dark"}) {
-    c.settings().setString(QStringLiteral("themeMode"), QString::fromLatin1(mode));
-    c.notifyListeners();
-    test::settle();
+    setThemeMode(c, QLatin1String(mode) == QLatin1String("dark") ? ThemeMode::dark : ThemeMode::light);
+    for (int i = 0; i < 4; ++i) test::settle();
     page = shownReader(frame);
     page->appBar()->findChild<QToolButton*>("reader-title")->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(focused(window), Qt::Key_Tab);
@@ -452,8 +451,7 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
     test::waitUntil([&] { return !sheetOpen(window); }, 300);
     if (sheetOpen(window)) press(window, Qt::Key_Escape);
   }
-  c.settings().setString(QStringLiteral("themeMode"), QStringLiteral("light"));
-  c.notifyListeners();
+  setThemeMode(c, ThemeMode::light);
   test::settle();
 
   // The book view from Ctrl+B: → and ← turn its pages; Escape leaves it.
