@@ -146,6 +146,7 @@ void listSeams(AppComposition& app) {
   app.need("ReaderHost.welcomePage", host.welcomePage);
   app.need("ReaderHost.aboutPage", host.aboutPage);
   app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
+  app.need("ReaderHost.bibleFontsPage", host.bibleFontsPage);
 
   AttachedStoreFactories& attached = attachedStoreFactories();
   app.seam(attached);

@@ -226,11 +226,20 @@ int HomeFrame::pushedCount() const { return stack_->count() - 1; }
 
 QWidget* HomeFrame::topPage() const { return stack_->widget(stack_->count() - 1); }
 
+namespace {
+// The page shown takes the keys (Escape, the page keys), also a page of
+// labels only; a click on its empty space gives them back to it.
+void giveKeysTo(QWidget* page) {
+  if (page->focusPolicy() == Qt::NoFocus) page->setFocusPolicy(Qt::ClickFocus);
+  page->setFocus(Qt::OtherFocusReason);
+}
+}  // namespace
+
 QWidget* HomeFrame::push(QWidget* view) {
   view->setParent(this);
   stack_->addWidget(view);
   stack_->setCurrentWidget(view);
-  view->setFocus();
+  giveKeysTo(view);
   return view;
 }
 
@@ -241,7 +250,22 @@ bool HomeFrame::pop() {
   top->hide();
   top->deleteLater();
   stack_->setCurrentIndex(stack_->count() - 1);
+  // The keys go on to what shows now: the page below, or the section's page.
+  QWidget* shown = pushedCount() > 0 ? topPage() : page_.data();
+  if (shown) giveKeysTo(shown);
   return true;
+}
+
+void HomeFrame::keyPressEvent(QKeyEvent* event) {
+  // Escape reaches the frame when the pushed page (Help, a version page, the
+  // comparison) left it unhandled: it closes that page. Sheets and dialogs
+  // take their own Escape first.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && pushedCount() > 0) {
+    pop();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void HomeFrame::scheduleRebuild() {

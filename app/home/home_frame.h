@@ -119,6 +119,7 @@ class HomeFrame : public QWidget, public PageStack {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void scheduleRebuild();

@@ -56,6 +56,7 @@ void linkSettingsPages() {
   WelcomeLinks welcome;
   welcome.openModuleManager = openModuleManager;
   readerHost().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
+  readerHost().bibleFontsPage = [](AppController& c) -> QWidget* { return new BibleFontsPage(c, settingsPageLinks()); };
 
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());

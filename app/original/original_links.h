@@ -2,6 +2,7 @@
 // What the reader's verse sheet uses of the original-language features until
 // they are built: cross references and the original-text Bible as entries that
 // library fills. Empty entries mean no module: those sections stay absent.
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -28,11 +29,21 @@ struct OriginalLinks {
   std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordButtons;
   // The word sheet of one verse, a full page.
   std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordSheet;
+  // Word help (meanings and readings) answers for a language ("en", "zh").
+  // Empty until the word-help data is part of the build: English and Chinese
+  // text then answers taps as any other verse, and offers no word card.
+  std::function<bool(AppController&, const QString& language)> wordHelp;
 };
 
 inline OriginalLinks& originalLinks() {
   static OriginalLinks links;
   return links;
+}
+
+// Whether a word of this language gets its card (see OriginalLinks::wordHelp).
+inline bool hasWordHelp(AppController& controller, const QString& language) {
+  const auto& help = originalLinks().wordHelp;
+  return help && help(controller, language);
 }
 
 }  // namespace tarvene

@@ -151,6 +151,7 @@ QCoro::Task<> SearchSession::runSearch(QString query, SearchKind kind, int first
     error_ = localize("검색어를 확인해 주세요 ({0})", {outcome.error});
   }
   searched_ = true;
+  ++results_;
   Q_EMIT changed();
 }
 

@@ -69,6 +69,8 @@ class SearchSession : public QObject {
   bool running() const { return running_; }
   const std::optional<QString>& error() const { return error_; }
   const std::vector<VerseHit>& verses() const { return verses_; }
+  // Changes whenever a search ends with new results (or an error).
+  quint64 resultsGeneration() const { return results_; }
   const QStringList& terms() const { return terms_; }
   const QStringList& labels() const { return labels_; }
   bool more() const { return more_; }
@@ -103,6 +105,7 @@ class SearchSession : public QObject {
   bool more_ = false;
   QString searchedQuery_;
   quint64 generation_ = 0;
+  quint64 results_ = 0;
   std::shared_ptr<std::atomic<bool>> cancel_;  // of the search on its way, if any
 };
 

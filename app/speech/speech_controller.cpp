@@ -24,6 +24,8 @@ SpeechController& speechController(AppController& controller) {
 
 QCoro::Task<> startListening(AppController& controller) { co_await speechController(controller).listenToChapter(); }
 
+bool hasReadingVoice(AppController& controller) { return speechController(controller).voiceInstalled; }
+
 void stopListening(AppController& controller) {
   auto& speech = speechController(controller);
   ++speech.generation;

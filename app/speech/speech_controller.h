@@ -31,6 +31,9 @@ class SpeechController : public QObject {
   int repeatCount = 1;     // 1..3
   bool repeatRange = false;  // the listen dialog's range is repeated as a whole
   QString lastError;
+  // A voice that can read aloud is installed; none is until the voices are
+  // part of this build.
+  bool voiceInstalled = false;
   // Bumped by every stop, so a reading that is still under way ends itself.
   int generation = 0;
 
@@ -49,6 +52,9 @@ struct SpeechState {
 SpeechController& speechController(AppController& controller);
 // Starts reading the current chapter aloud; the study tools do not await it.
 QCoro::Task<> startListening(AppController& controller);
+
+// Controls that start a reading are shown only while this holds.
+bool hasReadingVoice(AppController& controller);
 
 // Starts reading the current chapter from a verse, or stops a running reading.
 void toggleListening(AppController& controller, int fromVerse);

@@ -1,5 +1,7 @@
 #include "core/ui/root_view.h"
 
+#include "core/ui/focus_ring.h"
+
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -102,6 +104,7 @@ RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent)
   stack_->setContentsMargins(0, 0, 0, 0);
   connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   appMessenger().attach(this);
+  installFocusRing();
   rebuildNow();
 }
 

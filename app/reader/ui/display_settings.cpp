@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QApplication>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -294,6 +296,11 @@ DisplaySettingsSheet::DisplaySettingsSheet(AppController& controller, std::funct
 }
 
 void DisplaySettingsSheet::scheduleRebuild() {
+  if (sizeSlider_ && sizeSlider_->isSliderDown()) {
+    showTextSize();
+    rebuildAfterDrag_ = true;
+    return;
+  }
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, [this] {
@@ -306,8 +313,32 @@ void DisplaySettingsSheet::rebuildNow() {
   build();
 }
 
+void DisplaySettingsSheet::showTextSize() {
+  const double scale = readerTextScale(controller_);
+  const int step = textScaleStepIndex(scale);
+  if (auto* value = qobject_cast<QLabel*>(sizeValue_.data())) value->setText(textScalePercent(kTextScaleSteps[step]));
+  if (sizeSlider_) sizeSlider_->setAccessibleName(textScalePercent(kTextScaleSteps[step]));
+  if (smaller_) smaller_->setEnabled(step > 0);
+  if (larger_) larger_->setEnabled(step < kTextScaleStepCount - 1);
+  if (preview_) {
+    QFont font = preview_->font();
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(18 * scale * bibleFontScale(controller_, "ko")))));
+    preview_->setFont(font);
+  }
+}
+
 void DisplaySettingsSheet::build() {
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
+  // A control with the keyboard focus (the slider moved by the arrow keys)
+  // has its namesake in the new build take the focus.
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && body_->isAncestorOf(focused))
+    focusedName = focused->objectName();
+  const auto refocus = qScopeGuard([this, &focusedName] {
+    if (focusedName.isEmpty()) return;
+    if (auto* again = body_->findChild<QWidget*>(focusedName); again && !again->isHidden())
+      again->setFocus(Qt::OtherFocusReason);
+  });
   // The old controls may still be delivering the click that caused this rebuild.
   clearRebuiltLayout(column);
   const AppTheme& theme = currentTheme();
@@ -336,6 +367,12 @@ void DisplaySettingsSheet::build() {
   slider->setValue(step);
   slider->setAccessibleName(textScalePercent(kTextScaleSteps[step]));
   connect(slider, &QSlider::valueChanged, this, guarded([&c](int value) { setTextScaleStep(c, value); }));
+  connect(slider, &QSlider::sliderReleased, this, guarded([this] {
+            if (!rebuildAfterDrag_) return;
+            rebuildAfterDrag_ = false;
+            scheduleRebuild();
+          }));
+  sizeSlider_ = slider;
   auto* value = new QLabel(textScalePercent(kTextScaleSteps[step]), sizeRow);
   value->setObjectName(QStringLiteral("text-size-value"));
   value->setMinimumWidth(QFontMetrics(value->font()).horizontalAdvance(QStringLiteral("175%")) + 8);
@@ -349,6 +386,9 @@ void DisplaySettingsSheet::build() {
   larger->setToolTip(localize("크게"));
   larger->setEnabled(step < kTextScaleStepCount - 1);
   connect(larger, &QToolButton::clicked, this, guarded([&c, step] { setTextScaleStep(c, step + 1); }));
+  sizeValue_ = value;
+  smaller_ = smaller;
+  larger_ = larger;
   sizeLayout->addWidget(smaller);
   sizeLayout->addWidget(slider, 1);
   sizeLayout->addWidget(value);
@@ -365,31 +405,35 @@ void DisplaySettingsSheet::build() {
   preview->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
   preview->setContentsMargins(0, 6, 0, 6);
   column->addWidget(preview);
+  preview_ = preview;
 
-  auto* fontRow = new QHBoxLayout;
-  fontRow->addStretch();
-  auto* font = new QPushButton(localize("글꼴 고르기"), body_);
-  font->setObjectName(QStringLiteral("font-choice"));
-  font->setIcon(blockIcon(BlockIcon::letter, theme.scheme.primary, 18));
-  setButtonStyle(font, "text");
-  connect(font, &QPushButton::clicked, this, guarded([this] {
-    // Close the sheet first, so that coming back from the fonts page shows the reader.
-    QWidget* host = window();
-    auto choose = chooseFont_;
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
-        host = sheet->parentWidget();
-        sheet->dismiss();
-        break;
+  // Without a fonts page to go to, the button would only close the sheet.
+  if (chooseFont_) {
+    auto* fontRow = new QHBoxLayout;
+    fontRow->addStretch();
+    auto* font = new QPushButton(localize("글꼴 고르기"), body_);
+    font->setObjectName(QStringLiteral("font-choice"));
+    font->setIcon(blockIcon(BlockIcon::letter, theme.scheme.primary, 18));
+    setButtonStyle(font, "text");
+    connect(font, &QPushButton::clicked, this, guarded([this] {
+      // Close the sheet first, so that coming back from the fonts page shows the reader.
+      QWidget* host = window();
+      auto choose = chooseFont_;
+      for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+          host = sheet->parentWidget();
+          sheet->dismiss();
+          break;
+        }
       }
-    }
-    if (choose) choose(host);
-  }));
-  fontRow->addWidget(font);
-  auto* fontHolder = new QWidget(body_);
-  fontHolder->setLayout(fontRow);
-  fontRow->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(fontHolder);
+      if (choose) choose(host);
+    }));
+    fontRow->addWidget(font);
+    auto* fontHolder = new QWidget(body_);
+    fontHolder->setLayout(fontRow);
+    fontRow->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(fontHolder);
+  }
 
   column->addWidget(heading(localize("줄 간격"), TextRole::titleMedium, body_));
   const double spacing = lineHeightChoice(readerLineHeight(c));

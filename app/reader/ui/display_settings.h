@@ -4,6 +4,7 @@
 // its setting at once and notifies, so every open screen follows; there is no
 // apply step. The rules live in plain functions; the sheet only shows them.
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -91,10 +92,17 @@ class DisplaySettingsSheet : public QWidget {
  private:
   void scheduleRebuild();
   void build();
+  // Shows the stored text size on the size row and the preview, in place.
+  void showTextSize();
   AppController& controller_;
   std::function<void(QWidget*)> chooseFont_;
   QWidget* body_ = nullptr;
   bool pending_ = false;
+  // The size row, kept while its slider is dragged: rebuilding it under the
+  // pointer would end the drag after the first step.
+  QPointer<QSlider> sizeSlider_;
+  QPointer<QWidget> sizeValue_, smaller_, larger_, preview_;
+  bool rebuildAfterDrag_ = false;
 };
 
 // Opens the sheet in a draggable bottom sheet that may grow to the window's height.

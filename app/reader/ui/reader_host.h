@@ -21,6 +21,8 @@ struct ReaderHost {
   // leaves its entry out without them.
   std::function<QWidget*(AppController&)> aboutPage;
   std::function<QString()> aboutPageTitle;
+  // The Bible fonts page, which the display sheet's "글꼴 고르기" pushes.
+  std::function<QWidget*(AppController&)> bibleFontsPage;
 };
 ReaderHost& readerHost();
 

@@ -10,6 +10,7 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/verse_paragraph_model.h"
+#include "speech/speech_controller.h"
 
 namespace tarvene {
 
@@ -25,7 +26,7 @@ std::vector<ReaderAction> readerAppBarActions(const ReaderBarInputs& in) {
   if (in.hasRuby) actions.push_back(ReaderAction::ruby);
   if (roomy) actions.push_back(ReaderAction::bookView);
   if (in.width >= kReaderParallelActionWidth) actions.push_back(ReaderAction::parallel);
-  if (roomy) actions.push_back(ReaderAction::listen);
+  if (roomy && in.listenOffered) actions.push_back(ReaderAction::listen);
   if (in.width >= kReaderWideWidth && !in.showGuide) actions.push_back(ReaderAction::openGuide);
   if (!in.shownWordHelp || roomy) actions.push_back(ReaderAction::commentary);
   if (roomy) actions.push_back(ReaderAction::search);
@@ -42,6 +43,7 @@ ReaderBarInputs readerBarInputs(AppController& controller, int width) {
   auto helps = [](const std::shared_ptr<BibleVersion>& v) { return v && wordHelperLanguage(v->language).has_value(); };
   in.shownWordHelp = helps(state.currentVersion);
   for (const auto& p : state.parallels) in.shownWordHelp = in.shownWordHelp || helps(p);
+  in.listenOffered = hasReadingVoice(controller) || speechController(controller).current.has_value();
   return in;
 }
 

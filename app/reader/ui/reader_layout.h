@@ -28,6 +28,7 @@ struct ReaderBarInputs {
   bool hasRuby = false;            // the current version has readings
   bool showGuide = true;           // "showGuide", missing counts as true
   bool shownWordHelp = false;      // a shown version's language has word help
+  bool listenOffered = true;       // a reading voice exists, or a reading runs (it can be stopped)
 };
 
 // The app-bar actions in their order.

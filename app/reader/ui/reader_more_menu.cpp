@@ -194,7 +194,11 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       break;
     case ReaderMenu::marks: openPage(context, new BookmarksPage(controller)); break;
     case ReaderMenu::present: startPresentation(controller, context); break;
-    case ReaderMenu::view: showDisplaySettingsSheet(context, controller); break;
+    case ReaderMenu::view:
+      showDisplaySettingsSheet(context, controller, [shared](QWidget* host) {
+        if (const auto& fonts = readerHost().bibleFontsPage) openPage(host, fonts(*shared));
+      });
+      break;
     case ReaderMenu::modules: openModuleManagerPage(context, shared); break;
     case ReaderMenu::about:
       if (const auto& page = readerHost().aboutPage) openPage(context, page(controller));

@@ -1,5 +1,7 @@
 #include "reader/ui/reader_page.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -39,6 +41,8 @@
 #include "reader/ui/sticky_editor.h"
 #include "reader/ui/stickies_page.h"
 #include "reader/ui/verse_action_sheet.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "reader/ui/verse_selection.h"
 #include "reader/ui/verse_selection_bar.h"
@@ -176,6 +180,11 @@ void ReaderPage::showEvent(QShowEvent* event) {
 }
 
 bool ReaderPage::eventFilter(QObject* watched, QEvent* event) {
+  // The bar buttons would take ↑/↓ to move the focus; in the reader they scroll
+  // the text wherever the focus is (←/→ still move along the bar).
+  if (event->type() == QEvent::KeyPress && watched != watchedWindow_ &&
+      scrollTextByKey(static_cast<QKeyEvent*>(event)))
+    return true;
   if (watched == watchedWindow_ && event->type() == QEvent::Resize && readerWidth(this) != builtWidth_)
     scheduleRebuild();
   return QWidget::eventFilter(watched, event);
@@ -193,7 +202,25 @@ void ReaderPage::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  if (scrollTextByKey(event)) return;
   QWidget::keyPressEvent(event);
+}
+
+bool ReaderPage::scrollTextByKey(QKeyEvent* event) {
+  if (event->modifiers() != Qt::NoModifier && event->modifiers() != Qt::KeypadModifier) return false;
+  std::optional<QAbstractSlider::SliderAction> step;
+  switch (event->key()) {
+    case Qt::Key_Down: step = QAbstractSlider::SliderSingleStepAdd; break;
+    case Qt::Key_Up: step = QAbstractSlider::SliderSingleStepSub; break;
+    case Qt::Key_PageDown: step = QAbstractSlider::SliderPageStepAdd; break;
+    case Qt::Key_PageUp: step = QAbstractSlider::SliderPageStepSub; break;
+    default: return false;
+  }
+  VerseList* list = textArea_ ? textArea_->currentList() : nullptr;
+  if (!list || !list->view() || !list->view()->isVisible()) return false;
+  list->view()->verticalScrollBar()->triggerAction(*step);
+  event->accept();
+  return true;
 }
 
 void ReaderPage::mouseReleaseEvent(QMouseEvent* event) {
@@ -213,6 +240,20 @@ void ReaderPage::rebuildNow() {
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
+  // A bar control with the keyboard focus goes with the old frame: its
+  // namesake in the new one takes the focus, so Tab and Space go on from there.
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && content_ && content_->isAncestorOf(focused) &&
+                                                      !(textArea_ && textArea_->isAncestorOf(focused)) &&
+                                                      !(studyPane_ && studyPane_->isAncestorOf(focused)))
+    focusedName = focused->objectName();
+  const auto refocus = qScopeGuard([this, &focusedName] {
+    if (focusedName.isEmpty() || !content_) return;
+    if (auto* again = content_->findChild<QWidget*>(focusedName); again && again->isVisibleTo(this))
+      again->setFocus(Qt::OtherFocusReason);
+    else
+      setFocus(Qt::OtherFocusReason);
+  });
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
     // They wait on this page, never as windows of their own.
@@ -262,6 +303,8 @@ void ReaderPage::rebuildNow() {
   bottomBar_ = buildBottomBar(width);
   bottomBar_->setParent(content_);
   column->addWidget(bottomBar_);
+  for (QWidget* bar : {appBar_, bottomBar_})
+    for (auto* button : bar->findChildren<QAbstractButton*>()) button->installEventFilter(this);
 }
 
 QWidget* ReaderPage::darkWhiteButton(QWidget* parent) {

@@ -55,6 +55,8 @@ class ReaderPage : public QWidget {
   QWidget* buildBottomBar(int width);
   QWidget* buildBody(int width);
   QWidget* darkWhiteButton(QWidget* parent);
+  // ↑/↓ and PageUp/PageDown move the current text; false for any other key.
+  bool scrollTextByKey(QKeyEvent* event);
   // The chapter's text, made once and kept across rebuilds.
   ReaderTextArea* textArea();
   const VerseRow* rowOf(int verse) const;

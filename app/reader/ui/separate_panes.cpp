@@ -149,7 +149,7 @@ void ParallelPane::rebuildNow() {
   build.current.language = version.language;
   build.current.rtl = version.direction == QLatin1String("rtl");
   build.current.style = bibleTextStyle(controller_, version);
-  build.current.wordTap = isWordTapVersion(version);  // no ruby in a separate pane
+  build.current.wordTap = wordTapOn(controller_, version);  // no ruby in a separate pane
   build.numberStyle = verseNumberStyle(build.current.style);
   build.showStickies = false;
   ParagraphsByVerse old = paragraphsByVerse(view_->takeParagraphs());

@@ -74,7 +74,7 @@ std::vector<VerseAction> verseActions(AppController& controller, int book, int c
   const auto& original = originalLinks().hasOriginalTextBible;
   if (original && original(controller, book)) actions.push_back(VerseAction::original);
   if (current && !wideLayout) actions.push_back(VerseAction::studyGuide);
-  if (current) actions.push_back(VerseAction::listenHere);
+  if (current && hasReadingVoice(controller)) actions.push_back(VerseAction::listenHere);
   return actions;
 }
 
@@ -197,8 +197,8 @@ QLabel* heading(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-VerseActionSheet::VerseActionSheet(AppController& controller, const VerseRow& row, QWidget* parent)
-    : QWidget(parent), controller_(controller), row_(row) {
+VerseActionSheet::VerseActionSheet(AppController& controller, const VerseRow& row, QWidget* context, QWidget* parent)
+    : QWidget(parent), controller_(controller), row_(row), context_(context) {
   setObjectName(QStringLiteral("verse-action-sheet"));
   const auto& state = controller.state<ReaderState>();
   book_ = state.book;
@@ -368,7 +368,7 @@ void VerseActionSheet::buildBody() {
   auto* tiles = new QWidget(body_);
   auto* tileFlow = new FlowLayout(tiles, 4, 8);
   tileFlow->setContentsMargins(0, 4, 0, 4);
-  const bool wide = readerWidth(context_ ? context_.data() : this) >= kReaderWideWidth;
+  const bool wide = context_ && readerWidth(context_.data()) >= kReaderWideWidth;
   for (VerseAction action : verseActions(controller_, book_, chapter_, wide)) {
     const QString label = verseActionLabel(action);
     auto* tile = new VerseActionButton(QIcon(readerIconPixmap(verseActionIcon(action), Qt::black, 24)), label,
@@ -506,7 +506,7 @@ void VerseActionSheet::addLinkedSections() {
 }
 
 BottomSheet* showVerseActionSheet(QWidget* context, AppController& controller, const VerseRow& row) {
-  auto* content = new VerseActionSheet(controller, row);
+  auto* content = new VerseActionSheet(controller, row, context);
   // As tall as its content, up to the window's height; the rest scrolls.
   if (context) {
     QWidget* window = context->window();
@@ -521,7 +521,7 @@ BottomSheet* showVerseActionSheet(QWidget* context, AppController& controller, c
   options.maxHeightFraction = 1.0;
   options.draggable = true;
   BottomSheet* sheet = BottomSheet::open(context, content, options);
-  content->setSheet(sheet, context);
+  content->setSheet(sheet);
   // Dismissed by the scrim, Escape or a drag: the typed memo is kept.
   QObject::connect(sheet, &BottomSheet::closed, content, guarded([content] { content->saveMemoIfChanged(); }));
   return sheet;

@@ -45,16 +45,16 @@ QString verseActionLabel(VerseAction action);
 class VerseActionSheet : public QWidget {
   Q_OBJECT
  public:
-  VerseActionSheet(AppController& controller, const VerseRow& row, QWidget* parent = nullptr);
+  // `context`: the screen the sheet is opened from; its width decides the
+  // tiles from the first build on, and the pages the sheet opens go over it.
+  VerseActionSheet(AppController& controller, const VerseRow& row, QWidget* context = nullptr,
+                   QWidget* parent = nullptr);
   ~VerseActionSheet() override;
 
   const VerseMark& mark() const { return mark_; }
   QPlainTextEdit* memoField() const { return memo_; }
   // The sheet that shows this content, once it is open.
-  void setSheet(BottomSheet* sheet, QWidget* context) {
-    sheet_ = sheet;
-    context_ = context;
-  }
+  void setSheet(BottomSheet* sheet) { sheet_ = sheet; }
   // Stores a memo that differs from the stored one; the sheet calls it as it closes.
   void saveMemoIfChanged();
   // Runs one mark change: stored, then the sheet rebuilds.

@@ -20,14 +20,17 @@
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
+#include "original/original_links.h"
 #include "original/word_hover.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
+#include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
+#include "reader/ui/verse_selection.h"
 #include "reader/ui/version_titles_header.h"
 #include "speech/speech_controller.h"
 
@@ -43,7 +46,7 @@ ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion&
   v.style = bibleTextStyle(controller, version);
   v.rubyKind = version.rubyKind;
   v.rubyOn = version.rubyKind.has_value() && showRubySetting(controller);
-  v.wordTap = isWordTapVersion(version) && !v.rubyOn;
+  v.wordTap = wordTapOn(controller, version) && !v.rubyOn;
   return v;
 }
 
@@ -358,10 +361,41 @@ QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
   const auto items = selectionMenuItems(text, lexicon, info ? info->abbreviation : QString(), state.chapter);
   menu->addSeparator();
   for (const SelectionMenuItem& item : items) {
+    if (!selectionActionOffered(item)) continue;
     QAction* action = menu->addAction(item.label);
-    connect(action, &QAction::triggered, this, guarded([this, item] { Q_EMIT selectionActionRequested(item); }));
+    action->setObjectName(QStringLiteral("selection-action-%1").arg(static_cast<int>(item.action)));
+    connect(action, &QAction::triggered, this, guarded([this, item] { runSelectionAction(item); }));
   }
   return menu;
+}
+
+bool VerseList::selectionActionOffered(const SelectionMenuItem& item) {
+  switch (item.action) {
+    case SelectionAction::wordPopup: return hasWordHelp(controller_, item.language);
+    // Reading a text aloud needs a voice; the dictionaries are not part of this build.
+    case SelectionAction::listenEnglish: return hasReadingVoice(controller_);
+    case SelectionAction::dictionary:
+    case SelectionAction::lexicon: return false;
+    case SelectionAction::searchBible:
+    case SelectionAction::insertIntoNote: return true;
+  }
+  return false;
+}
+
+void VerseList::runSelectionAction(const SelectionMenuItem& item) {
+  Q_EMIT selectionActionRequested(item);
+  const auto& state = controller_.state<ReaderState>();
+  switch (item.action) {
+    case SelectionAction::wordPopup:
+      attachWordHover(view_->viewport(), controller_, item.text, item.language, QRect(),
+                      {state.book, state.chapter, {}, {}});
+      break;
+    case SelectionAction::searchBible: openPage(this, makeSearchPage(controller_, item.text)); break;
+    case SelectionAction::insertIntoNote: appendPassageToNote(this, controller_, item.text); break;
+    case SelectionAction::listenEnglish:  // offered only once a voice can read it
+    case SelectionAction::dictionary:
+    case SelectionAction::lexicon: break;
+  }
 }
 
 void VerseList::onSelectionChanged(const QString& text) {
@@ -379,6 +413,7 @@ void VerseList::onMouseReleased(QPoint globalPos) {
     if (!self) return;
     const auto word = singleLookupWord(self->selectedText_);
     if (!word || self->selectedText_ == self->lastHoverText_) return;
+    if (!hasWordHelp(self->controller_, word->second)) return;  // a card with nothing but the word
     self->lastHoverText_ = self->selectedText_;
     const auto& state = self->controller_.state<ReaderState>();
     QWidget* anchor = self->view_->viewport();

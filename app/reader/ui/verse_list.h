@@ -83,6 +83,9 @@ class VerseList : public QWidget {
   void onMouseReleased(QPoint globalPos);
   void onSwiped(double velocityX);
   void rebuildHeader(bool columns, const QStringList& versionIds);
+  // The selection menu's reader entries: those whose screen or voice this build has, and what they do.
+  bool selectionActionOffered(const SelectionMenuItem& item);
+  void runSelectionAction(const SelectionMenuItem& item);
   bool studyPaneShown() const;
 
   AppController& controller_;

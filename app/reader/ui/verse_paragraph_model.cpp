@@ -1,5 +1,7 @@
 #include "reader/ui/verse_paragraph_model.h"
 
+#include "original/original_links.h"
+
 #include <QStringList>
 #include <map>
 
@@ -82,12 +84,18 @@ bool isWordTapVersion(const BibleVersion& version) {
   return wordHelperLanguage(version.language).has_value() && !version.hasWords;
 }
 
+bool wordTapOn(AppController& controller, const BibleVersion& version) {
+  if (!isWordTapVersion(version)) return false;
+  const auto language = wordHelperLanguage(version.language);
+  return language && hasWordHelp(controller, *language);
+}
+
 bool doubleTapSelectsVerse(AppController& controller) {
   const auto& state = controller.state<ReaderState>();
   if (!state.selectedVerses.empty()) return false;
-  if (state.currentVersion && isWordTapVersion(*state.currentVersion)) return true;
+  if (state.currentVersion && wordTapOn(controller, *state.currentVersion)) return true;
   for (const auto& parallel : state.parallels)
-    if (parallel && isWordTapVersion(*parallel)) return true;
+    if (parallel && wordTapOn(controller, *parallel)) return true;
   return false;
 }
 

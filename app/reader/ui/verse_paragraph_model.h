@@ -55,6 +55,9 @@ bool secondaryTapOpensActionSheet(bool anyVerseSelected, bool textSelected);
 
 // English or Chinese text without original-language words: every word answers a tap.
 bool isWordTapVersion(const BibleVersion& version);
+// A word-tap version whose language has word help in this build; without it a
+// tap on a word is a tap on the verse.
+bool wordTapOn(AppController& controller, const BibleVersion& version);
 // While nothing is selected and a word-tap version is shown, a double tap starts a selection.
 bool doubleTapSelectsVerse(AppController& controller);
 

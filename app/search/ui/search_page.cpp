@@ -44,7 +44,10 @@ SearchPage::SearchPage(std::shared_ptr<SearchHost> host, const QString& initialQ
   buildHeader();
   connect(session_, &SearchSession::changed, this, &SearchPage::scheduleRebuild);
   connect(session_, &SearchSession::finished, this, &SearchPage::closeRequested);
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &SearchPage::scheduleRebuild);
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
+            listedResults_.reset();  // the rows are drawn anew in the theme's colours
+            scheduleRebuild();
+          }));
   session_->start(initialQuery);
   if (!session_->query().isEmpty()) {
     const QSignalBlocker block(field_);
@@ -302,6 +305,10 @@ void SearchPage::rebuild() {
   goToRow_->setVisible(s.reference().has_value());
   if (s.reference()) goToLabel_->setText(s.goToLabel());
 
+  const bool listsResults = !s.error() && s.searched() && !s.verses().empty();
+  if (listsResults && body_ && listedResults_ == s.resultsGeneration()) return;
+  listedResults_.reset();
+  if (listsResults) listedResults_ = s.resultsGeneration();
   QWidget* next = buildBody();
   if (body_) {
     // Rebuilds run from the event loop (scheduleRebuild), never from inside

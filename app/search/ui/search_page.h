@@ -71,6 +71,9 @@ class SearchPage : public QWidget {
   QLabel* goToLabel_ = nullptr;
   QVBoxLayout* bodyHost_ = nullptr;
   QWidget* body_ = nullptr;
+  // The results the list in body_ shows, when it shows a list: a rebuild with
+  // the same results keeps it, so a click in progress and its scroll survive.
+  std::optional<quint64> listedResults_;
 };
 
 }  // namespace tarvene

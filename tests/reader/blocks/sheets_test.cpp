@@ -213,7 +213,7 @@ TEST_F(BlocksTest, FontChoiceClosesTheSheetFirst) {
 }
 
 TEST_F(BlocksTest, DisplaySheetScreenshots) {
-  shootLooks(QStringLiteral("display-settings"), [this] { return new DisplaySettingsSheet(controller); },
+  shootLooks(QStringLiteral("display-settings"), [this] { return new DisplaySettingsSheet(controller, [](QWidget*) {}); },
              QSize(480, 960));
 }
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+
+#include "original/original_links.h"
+
 #include "core/settings_store.h"
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
@@ -146,7 +150,18 @@ TEST_F(ParagraphOperations, WordTapVersionsAndDoubleTap) {
   openBibleVersion(controller, "ko-a");
   EXPECT_FALSE(doubleTapSelectsVerse(controller)) << "Korean words do not answer taps";
   setParallelVersions(controller, {"zh-a"});
-  EXPECT_TRUE(doubleTapSelectsVerse(controller)) << "a Chinese parallel does";
+  EXPECT_TRUE(isWordTapVersion(*state().parallels.front()));
+  EXPECT_FALSE(wordTapOn(controller, *state().parallels.front())) << "no word help: a tap is a tap on the verse";
+  EXPECT_FALSE(doubleTapSelectsVerse(controller));
+  originalLinks().wordHelp = [](AppController&, const QString& language) { return language == "zh"; };
+  const auto noHelp = qScopeGuard([] { originalLinks().wordHelp = nullptr; });
+  EXPECT_TRUE(wordTapOn(controller, *state().parallels.front()));
+  EXPECT_TRUE(doubleTapSelectsVerse(controller)) << "a Chinese parallel with word help does";
+  openBibleVersion(controller, "en-a");
+  setParallelVersions(controller, {});
+  EXPECT_FALSE(doubleTapSelectsVerse(controller)) << "English without its word help";
+  openBibleVersion(controller, "ko-a");
+  setParallelVersions(controller, {"zh-a"});
   state().selectedVerses = {1};
   EXPECT_FALSE(doubleTapSelectsVerse(controller)) << "a tap toggles once something is selected";
   EXPECT_TRUE(isWordTapVersion(*state().parallels.front()));

@@ -9,6 +9,9 @@
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "core/ui/hover_card.h"
+#include "notes/note_links.h"
+#include "original/original_links.h"
+#include <QScopeGuard>
 #include "panes_fixture.h"
 #include "reader/reader_state.h"
 #include "speech/speech_controller.h"
@@ -59,9 +62,30 @@ TEST_F(VerseListTest, TapOpensTheSheetTogglesASelectionOrMovesTheStudyPane) {
   EXPECT_EQ(sheetVerses.back(), 3) << "the right button still opens the sheet";
 }
 
+TEST_F(VerseListTest, WithoutWordHelpAWordTapIsAVerseTap) {
+  install("en-a", "en", {1}, 2);
+  open("en-a");
+  VerseList list(controller);
+  show(list, 800, 600);
+  VerseListView& view = *list.view();
+  const VerseParagraph& first = *list.paragraphForVerse(1);
+  const QTextLayout* layout = first.textLayout(0);
+  ASSERT_NE(layout, nullptr);
+  const QTextLine line = layout->lineAt(0);
+  const QPointF word = view.paragraphRect(0).topLeft() + first.blockInfo(0).rect.topLeft() +
+                       QPointF(line.cursorToX(3), line.y() + line.height() / 2);
+  EXPECT_FALSE(first.wordAt(word - view.paragraphRect(0).topLeft())) << "the words are plain text";
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                    (word - QPointF(0, view.verticalScrollBar()->value())).toPoint());
+  EXPECT_EQ(sheetVerses, std::vector<int>{1}) << "at once: no double tap to wait for";
+  EXPECT_FALSE(HoverCardHost::instance().isShown());
+}
+
 TEST_F(VerseListTest, WordTapVersionsWaitForADoubleTapAndTapWordsForTheirCard) {
   install("en-a", "en", {1}, 2);
   open("en-a");
+  originalLinks().wordHelp = [](AppController&, const QString& language) { return language == "en"; };
+  const auto noHelp = qScopeGuard([] { originalLinks().wordHelp = nullptr; });
   auto clock = fakeClock();
   VerseList list(controller);
   show(list, 800, 600);
@@ -265,14 +289,25 @@ TEST_F(VerseListTest, SelectedTextOffersTheReaderEntriesAndStopsTheRightClickShe
   QStringList labels;
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) labels << a->text();
-  EXPECT_EQ(labels, (QStringList{"복사", "모두 선택", "뜻·발음", "성경에서 찾기", "사전", "노트에 넣기"}));
+  // Only entries that do something: no word card without word help, no dictionary in this build.
+  EXPECT_EQ(labels, (QStringList{"복사", "모두 선택", "성경에서 찾기", "노트에 넣기"}));
+  {
+    originalLinks().wordHelp = [](AppController&, const QString&) { return true; };
+    const auto noHelp = qScopeGuard([] { originalLinks().wordHelp = nullptr; });
+    std::unique_ptr<QMenu> withHelp(list.makeSelectionMenu(nullptr));
+    EXPECT_TRUE(withHelp->findChild<QAction*>(
+        QStringLiteral("selection-action-%1").arg(static_cast<int>(SelectionAction::wordPopup))));
+  }
 
   std::optional<SelectionMenuItem> asked;
+  std::optional<QString> appended;
+  noteLinks().appendToChosenNote = [&](QWidget*, AppController&, const QString& passage) { appended = passage; };
+  const auto noNotes = qScopeGuard([] { noteLinks().appendToChosenNote = nullptr; });
   QObject::connect(&list, &VerseList::selectionActionRequested, [&](const SelectionMenuItem& item) { asked = item; });
   menu->actions().last()->trigger();
   ASSERT_TRUE(asked);
   EXPECT_EQ(asked->action, SelectionAction::insertIntoNote);
-  EXPECT_EQ(asked->text, "en (창 1장)");
+  EXPECT_EQ(appended, QStringLiteral("en (창 1장)")) << "the entry puts the text into a note";
 
   // Dragging across two verses selects text across paragraphs.
   view.clearSelection();

@@ -350,6 +350,10 @@ TEST_F(ActionSheetTest, SeveralVersesStartsASelection) {
 
 TEST_F(ActionSheetTest, ActionsDependOnThePlaceAndTheWidth) {
   using V = VerseAction;
+  // Without a reading voice there is nothing to listen with.
+  EXPECT_EQ(verseActions(controller, 43, 3, false),
+            (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note, V::compare, V::studyGuide}));
+  speechController(controller).voiceInstalled = true;
   EXPECT_EQ(verseActions(controller, 43, 3, false),
             (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note, V::compare, V::studyGuide, V::listenHere}));
   EXPECT_EQ(verseActions(controller, 43, 3, true),
