@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/composition.h"
+#include "core/startup_release.h"
 #include "core/entry.h"
 #include "core/startup.h"
 #include "core/sync_hooks.h"
@@ -110,6 +111,10 @@ void listSeams(AppComposition& app) {
   app.need("SyncHooks.openSecretStore", sync.openSecretStore);
   app.need("SyncHooks.readSecret", sync.readSecret);
   app.need("SyncHooks.writeSecret", sync.writeSecret);
+
+  CatalogueReleaseHook& release = catalogueReleaseHook();
+  app.seam(release);
+  app.need("catalogueReleaseHook", release);
 
   FontModuleSource& fonts = fontModuleSource();
   app.seam(fonts);

@@ -3,7 +3,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
@@ -13,6 +16,7 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
+#include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 
@@ -226,6 +230,29 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
   scroll->setWidget(list);
   column->addWidget(scroll, 1);
 
+  // Without a scroll bar a short window would hide the last entries without a
+  // trace: a chevron over a fade says there is more and scrolls to it.
+  auto* hint = new QToolButton(scroll);
+  hint->setObjectName(QStringLiteral("rail-scroll-hint"));
+  hint->setIcon(themedIcon(IconKind::chevronDown, currentTheme().secondaryInk(), 18));
+  hint->setToolTip(localize("더 보기"));
+  hint->setAccessibleName(localize("더 보기"));
+  hint->setCursor(Qt::PointingHandCursor);
+  const QColor fade = navigationBackground();
+  QColor clear = fade;
+  clear.setAlpha(0);
+  hint->setStyleSheet(QStringLiteral("QToolButton#rail-scroll-hint { border: none; border-radius: 0px; padding: 0px;"
+                                     " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:0.55 %2); }")
+                          .arg(clear.name(QColor::HexArgb), fade.name(QColor::HexArgb)));
+  hint->hide();
+  scrollHint_ = hint;
+  scrollArea_ = scroll;
+  QScrollBar* bar = scroll->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, guarded([this] { placeScrollHint(); }));
+  connect(bar, &QScrollBar::valueChanged, this, guarded([this] { placeScrollHint(); }));
+  connect(hint, &QToolButton::clicked, this, guarded([bar] { bar->setValue(bar->maximum()); }));
+  scroll->installEventFilter(this);
+
   help_ = new RailEntry(HomeIcon::question, false, localize("도움말"), localize("도움말·단축키 (F1)"), false, 0,
                         compact, this);
   help_->setObjectName(QStringLiteral("rail-help"));
@@ -246,6 +273,19 @@ void SectionRail::setCurrent(Section current, const std::map<Section, int>& badg
     entry->setState(selected ? e.selectedIcon : e.icon, selected && e.selectedFilled, selected,
                     b == badges.end() ? 0 : b->second);
   }
+}
+
+void SectionRail::placeScrollHint() {
+  constexpr int kHintHeight = 26;
+  scrollHint_->setGeometry(0, scrollArea_->height() - kHintHeight, scrollArea_->width(), kHintHeight);
+  const QScrollBar* bar = scrollArea_->verticalScrollBar();
+  scrollHint_->setVisible(bar->value() < bar->maximum());
+  scrollHint_->raise();
+}
+
+bool SectionRail::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == scrollArea_ && event->type() == QEvent::Resize) placeScrollHint();
+  return QWidget::eventFilter(watched, event);
 }
 
 RailEntry* SectionRail::entry(Section section) const {

@@ -13,6 +13,8 @@
 #include "core/section.h"
 #include "home/home_frame.h"
 
+class QScrollArea;
+
 namespace tarvene {
 
 class AppController;
@@ -59,6 +61,9 @@ class SectionRail : public QWidget {
   void setCurrent(Section current, const std::map<Section, int>& badges);
   RailEntry* helpEntry() const { return help_; }
   RailEntry* settingsEntry() const { return settings_; }
+  // Shown while entries lie below the rail's visible part (a short window);
+  // pressing it scrolls them into view.
+  QWidget* scrollHint() const { return scrollHint_; }
 
  Q_SIGNALS:
   void sectionSelected(tarvene::Section section);
@@ -67,13 +72,17 @@ class SectionRail : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void placeScrollHint();
   bool compact_;
   std::vector<SectionEntry> sections_;
   std::map<Section, RailEntry*> entries_;
   RailEntry* help_ = nullptr;
   RailEntry* settings_ = nullptr;
+  QAbstractButton* scrollHint_ = nullptr;
+  QScrollArea* scrollArea_ = nullptr;
 };
 
 struct BottomBarItem {

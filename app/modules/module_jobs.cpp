@@ -407,6 +407,15 @@ std::vector<UpdateHistoryRecord> loadUpdateHistory(AppController& controller) {
   }
 }
 
+std::vector<UpdateHistoryRecord> shownUpdateHistory(AppController& controller) {
+  auto history = loadUpdateHistory(controller);
+  for (auto& record : history) {
+    const QString title = moduleTitle(controller, record.id);
+    if (!title.isEmpty() && title != record.id) record.title = title;
+  }
+  return history;
+}
+
 void appendUpdateHistory(AppController& controller, const std::vector<UpdateHistoryRecord>& records) {
   if (records.empty()) return;
   std::vector<UpdateHistoryRecord> history(records.rbegin(), records.rend());

@@ -128,5 +128,8 @@ std::shared_ptr<ModuleJob> startImportJob(AppController& controller);
 // The history under "recentUpdates": newest first, at most 20.
 std::vector<UpdateHistoryRecord> loadUpdateHistory(AppController& controller);
 void appendUpdateHistory(AppController& controller, const std::vector<UpdateHistoryRecord>& records);
+// The history as shown: each title in the current content language where the
+// module is still known (a record keeps the title of the day it was written).
+std::vector<UpdateHistoryRecord> shownUpdateHistory(AppController& controller);
 
 }  // namespace tarvene

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -103,7 +104,13 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return !page->showsWelcome(); }));
   EXPECT_EQ(window.findChild<QWidget*>("welcome-page"), nullptr);
-  EXPECT_NE(frame->rail(), nullptr);
+  // The window opened inside its screen (the offscreen one is 800 × 600), so
+  // the navigation is the one of that width: the rail from 840 px, else the bottom bar.
+  EXPECT_TRUE(window.screen()->availableGeometry().contains(window.geometry()));
+  if (window.width() >= 840)
+    EXPECT_NE(frame->rail(), nullptr);
+  else
+    EXPECT_NE(frame->bottomBar(), nullptr);
   test::grabScreenshot(window, QStringLiteral("journey-reader-en"));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,12 +50,36 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessDoesNotBlockTheNextStart) {
 TEST(MainWindow, TitleSizeAndMinimum) {
   MainWindow window;
   EXPECT_EQ(window.windowTitle(), QStringLiteral("타르벤 (Tarvene)"));
-  EXPECT_EQ(window.geometry().size(), QSize(1280, 720));
+  // 1280 × 720 at (10, 10) where the screen has the room; on this one (the
+  // offscreen platform's 800 × 600) the window is made to fit inside it.
+  const QRect available = window.screen()->availableGeometry();
+  EXPECT_TRUE(available.contains(window.geometry())) << available.width() << "x" << available.height();
+  EXPECT_EQ(window.geometry(), fittedWindowGeometry(available, QPoint(10, 10), QSize(1280, 720), QSize(480, 400)));
   EXPECT_EQ(window.minimumSize(), QSize(480, 400));
   window.show();
   window.showMinimized();
   window.raiseToFront();
   EXPECT_FALSE(window.isMinimized());
+}
+
+TEST(MainWindow, OpensInsideTheScreenItOpensOn) {
+  const struct {
+    QRect available;
+    QRect expected;
+  } cases[] = {
+      {{0, 0, 1920, 1080}, {10, 10, 1280, 720}},    // room to spare: the wanted place and size
+      {{0, 0, 1300, 740}, {10, 10, 1280, 720}},     // exactly room for the margins
+      {{0, 0, 1280, 800}, {10, 10, 1260, 720}},     // a 1280-wide screen: narrower, the right edge on screen
+      {{0, 0, 1280, 720}, {10, 10, 1260, 700}},
+      {{0, 0, 800, 600}, {10, 10, 780, 580}},
+      {{1920, 40, 1366, 728}, {1930, 50, 1280, 708}},  // a second screen below a top panel
+      {{0, 0, 470, 390}, {0, 0, 480, 400}},          // smaller than the minimum: from its corner
+  };
+  for (const auto& c : cases) {
+    const QRect got = fittedWindowGeometry(c.available, MainWindow::kOrigin, MainWindow::kSize, MainWindow::kMinimum);
+    EXPECT_EQ(got, c.expected) << c.available.x() << "," << c.available.y() << " " << c.available.width() << "x"
+                               << c.available.height();
+  }
 }
 
 TEST(Program, ASecondStartExitsWithZeroWhileTheFirstRuns) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/ui/fit_text.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 
@@ -25,7 +26,16 @@ VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<vo
 
 QSize VerseActionButton::sizeHint() const { return {kWidth, kPadY + kSquare + kGap + fontMetrics().height() + kPadY}; }
 
-QString VerseActionButton::shownLabel() const { return fontMetrics().elidedText(text(), Qt::ElideRight, kWidth); }
+namespace {
+// A pixel of air on each side, so that a label as wide as the tile is never
+// clipped by rounding between measuring and drawing.
+constexpr int kLabelRoom = VerseActionButton::kWidth - 2;
+FittedText fittedLabel(const QString& text, const QFont& font) { return fitTextInWidth(text, font, kLabelRoom, 0.85); }
+}  // namespace
+
+QString VerseActionButton::shownLabel() const { return fittedLabel(text(), font()).text; }
+
+QFont VerseActionButton::labelFont() const { return fittedLabel(text(), font()).font; }
 
 void VerseActionButton::paintEvent(QPaintEvent*) {
   const AppTheme& t = currentTheme();
@@ -45,9 +55,10 @@ void VerseActionButton::paintEvent(QPaintEvent*) {
   const QPixmap icon = tintedPixmap(glyph_, t.scheme.onSurface, kIconSize);
   p.drawPixmap(QPointF(square.center().x() - kIconSize / 2.0, square.center().y() - kIconSize / 2.0), icon);
   p.setPen(t.ink());
-  p.setFont(font());
+  const FittedText fit = fittedLabel(text(), font());
+  p.setFont(fit.font);
   const QRect label(0, kPadY + kSquare + kGap, kWidth, fontMetrics().height());
-  p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, shownLabel());
+  p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, fit.text);
 }
 
 }  // namespace tarvene

@@ -14,8 +14,10 @@ class VerseActionButton : public QAbstractButton {
   static constexpr int kWidth = 76, kSquare = 48, kIconSize = 23;
   VerseActionButton(QIcon icon, QString label, std::function<void()> onTap, QWidget* parent = nullptr);
 
-  // The label as drawn: one line, elided to the tile.
+  // The label as drawn: one line, a little smaller when long, elided only
+  // when even that does not fit the tile.
   QString shownLabel() const;
+  QFont labelFont() const;
   QSize sizeHint() const override;
 
  protected:

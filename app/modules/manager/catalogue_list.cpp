@@ -5,6 +5,7 @@
 
 #include "core/l10n/localize.h"
 #include "modules/module_install.h"
+#include "modules/module_job_text.h"
 
 namespace tarvene {
 
@@ -238,7 +239,8 @@ std::vector<CatalogueSection> catalogueSections(const ModuleCatalogue& catalogue
     std::stable_sort(byLanguage.begin(), byLanguage.end(),
                      [&](const auto& a, const auto& b) { return position(a.first) < position(b.first); });
     for (auto& [code, group] : byLanguage) {
-      QString name = code;
+      // No pack names the language: its own name rather than a bare code.
+      QString name = languageName ? languageName(code) : code;
       for (const auto& pack : catalogue.languagePacks)
         if (pack.language == code) {
           name = pack.name.get(contentLanguage).value_or(pack.name.get(QStringLiteral("en")).value_or(code));
@@ -283,8 +285,10 @@ CatalogueRowState catalogueRowState(const ModuleManager& manager, const Catalogu
     default:
       row.stateLine = localize("미설치");
   }
-  row.factsLine = entry.language + kDot + megabytesText(entry.gzSize) + QStringLiteral(" MB · ") +
-                  versionDateLabel(entry.version);
+  // The language by its name, and a size small modules do not round to "0.0 MB".
+  const QString language = context.languageName ? context.languageName(entry.language) : entry.language;
+  const QString size = entry.gzSize > 0 ? formatByteSize(entry.gzSize) : megabytesText(0) + QStringLiteral(" MB");
+  row.factsLine = language + kDot + size + kDot + versionDateLabel(entry.version);
   if (!entry.distributable) row.factsLine += QLatin1Char('\n') + localize("배포 권리 확인 필요");
   row.rightsLine = row.rights == Availability::free ? localize("무료 자료") : localize("저작권 허락 필요");
 

@@ -65,6 +65,7 @@ struct RowContext {
   bool catalogueActionsLocked = false;
   bool moduleBusy = false;
   QString contentLanguage = QStringLiteral("en");
+  LanguageNamer languageName;  // none: the bare code
 };
 
 struct CatalogueRowState {

@@ -128,11 +128,11 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
                            true);
   back_->hide();
   barRow->addWidget(back_);
-  auto* title = new QLabel(localize("자료 관리"));
-  title->setObjectName(QStringLiteral("module-page-title"));
-  setTextRole(title, TextRole::titleLarge);
-  title->setContentsMargins(8, 0, 0, 0);
-  barRow->addWidget(title, 1);
+  title_ = new QLabel;
+  title_->setObjectName(QStringLiteral("module-page-title"));
+  setTextRole(title_, TextRole::titleLarge);
+  title_->setContentsMargins(8, 0, 0, 0);
+  barRow->addWidget(title_, 1);
   server_ = moduleIconButton(QStringLiteral("module-server-address"), moduleIcon(ModuleIcon::cloud, ink),
                              localize("서버 주소"), [this] {
                                spawn(editModuleServer(*controller_, modulePageLinkFor(this, *controller_)));
@@ -177,7 +177,6 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("bible-catalogue-search"));
-  search_->setPlaceholderText(localize("성경 검색 (역본 이름·약칭·언어)"));
   search_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18), QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   search_->setMinimumHeight(40);
@@ -247,6 +246,14 @@ void ModuleManagerPage::rebuild() {
   background.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));
   setPalette(background);
   setAutoFillBackground(true);
+  // The bar's texts follow a change of the UI language like the blocks below.
+  title_->setText(localize("자료 관리"));
+  search_->setPlaceholderText(localize("성경 검색 (역본 이름·약칭·언어)"));
+  for (auto [button, tip] : {std::pair{back_, localize("뒤로")}, std::pair{server_, localize("서버 주소")},
+                             std::pair{refresh_, localize("새로 확인")}}) {
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+  }
   const ModulePageBlocks blocks = modulePageBlocks(*controller_, state_, moduleManagerLinks().languageName);
   line_->setVisible(blocks.progressLine);
   refresh_->setEnabled(blocks.refreshEnabled);
@@ -312,7 +319,7 @@ QWidget* ModuleManagerPage::buildTopBlocks(const ModulePageBlocks& blocks) {
       rows << tileRow;
     }
     if (blocks.recentRow) {
-      const auto history = loadUpdateHistory(c);
+      const auto history = shownUpdateHistory(c);
       const auto& newest = history.front();
       auto* row = actionRow(QStringLiteral("recent-updates"), tile(moduleIcon(ModuleIcon::clock, Qt::white), kGrey),
                             localize("최근 업데이트 보기"), newest.title + QStringLiteral(" · ") + updateResultText(newest),
@@ -327,7 +334,7 @@ QWidget* ModuleManagerPage::buildTopBlocks(const ModulePageBlocks& blocks) {
 }
 
 void ModuleManagerPage::openRecentUpdates() {
-  auto* sheet = new RecentUpdatesSheet(loadUpdateHistory(*controller_));
+  auto* sheet = new RecentUpdatesSheet(shownUpdateHistory(*controller_));
   BottomSheetOptions options;
   options.maxHeightFraction = 0.8;
   BottomSheet::open(this, sheet, options);
@@ -418,7 +425,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   const LanguageNamer& namer = moduleManagerLinks().languageName;
   const ModuleManager& manager = *c.moduleManager;
   const auto& catalogue = manager.catalogue();
-  const RowContext context = catalogueRowContext(c, state_);
+  RowContext context = catalogueRowContext(c, state_);
+  context.languageName = namer;
   const bool personalLocked = personalActionsLocked(c, state_);
   auto* holder = new QWidget;
   auto* column = new QVBoxLayout(holder);
@@ -432,8 +440,16 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   {
     QList<QWidget*> rows;
     for (const auto& r : myBibleRows(c, state_, namer)) {
-      rows << personalRow(QStringLiteral("my-bible-"), tile(IconKind::book, kBrown), r,
-                          richSpan(r.subtitle, availability(Availability::installed), 600));
+      QWidget* row = personalRow(QStringLiteral("my-bible-"), tile(IconKind::book, kBrown), r,
+                                 richSpan(r.subtitle, availability(Availability::installed), 600));
+      // An imported Bible is read from its row, as a downloaded one is from the reader's menus.
+      if (moduleManagerLinks().openVersion)
+        static_cast<ModuleRow*>(row)->setOnActivate([this, id = r.record.id] {
+          if (controller_->state<ModuleJobState>().moduleBusy) return;  // files may be in the middle of a swap
+          moduleManagerLinks().openVersion(*controller_, id);
+          popToFirstPage(this);
+        });
+      rows << row;
     }
     rows << actionRow(QStringLiteral("import-bible-file"), tile(IconKind::plus, kGreen), localize("내 성경 가져오기"),
                       localize("USFM·OSIS·MySword·MyBible·e-Sword·표 글(.txt·.tsv·.csv)"), !personalLocked, [this] {

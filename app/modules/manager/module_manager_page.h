@@ -15,6 +15,7 @@
 
 class QLineEdit;
 class QProgressBar;
+class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
@@ -56,6 +57,7 @@ class ModuleManagerPage : public QWidget {
 
   std::shared_ptr<AppController> controller_;
   ModulePageState state_;
+  QLabel* title_ = nullptr;
   QToolButton* back_ = nullptr;
   QToolButton* server_ = nullptr;
   QToolButton* refresh_ = nullptr;

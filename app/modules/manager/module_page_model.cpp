@@ -145,8 +145,9 @@ std::vector<PersonalRowState> myBibleRows(AppController& controller, const Modul
     PersonalRowState row;
     row.record = record;
     row.title = moduleTitleIn(*controller.moduleManager, record.id, language);
+    const QString code = controller.moduleManager->moduleLanguage(record.id).value_or(QString());
     row.subtitle = QStringList{localize("설치 완료"), localize("정상 사용 가능"),
-                               controller.moduleManager->moduleLanguage(record.id).value_or(QString()), record.version}
+                               languageName && !code.isEmpty() ? languageName(code) : code, record.version}
                        .join(kDot);
     row.deleteEnabled = !locked;
     rows.push_back(row);

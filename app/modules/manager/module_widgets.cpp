@@ -1,6 +1,8 @@
 #include "modules/manager/module_widgets.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -58,6 +60,31 @@ ModuleRow::ModuleRow(const QString& key, QWidget* leading, const QString& title,
   subtitle_->hide();
   texts->addWidget(subtitle_);
   row_->addLayout(texts, 1);
+}
+
+void ModuleRow::setOnActivate(std::function<void()> action) {
+  activate_ = std::move(action);
+  setCursor(Qt::PointingHandCursor);
+  setFocusPolicy(Qt::StrongFocus);
+}
+
+void ModuleRow::mouseReleaseEvent(QMouseEvent* event) {
+  // Buttons inside the row (delete) take their own clicks; the rest of the row opens.
+  if (activate_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    event->accept();
+    guarded(activate_)();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
+}
+
+void ModuleRow::keyPressEvent(QKeyEvent* event) {
+  if (activate_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+    event->accept();
+    guarded(activate_)();
+    return;
+  }
+  QFrame::keyPressEvent(event);
 }
 
 void ModuleRow::setTitleStyle(const QColor& color, int weight) {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QLabel;
+class QMouseEvent;
 class QHBoxLayout;
 class QPushButton;
 class QToolButton;
@@ -29,8 +31,15 @@ class ModuleRow : public QFrame {
   void setBadge(QWidget* badge);
   void setRichSubtitle(const QString& html);
   void setTrailing(QWidget* widget);
+  // Makes the whole row a control: a click, Enter or Space runs `action`.
+  void setOnActivate(std::function<void()> action);
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  std::function<void()> activate_;
   QHBoxLayout* titleRow_ = nullptr;
   QHBoxLayout* row_ = nullptr;
   QLabel* title_ = nullptr;

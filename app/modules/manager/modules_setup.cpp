@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/composition.h"
 #include "core/startup.h"
+#include "core/startup_release.h"
 #include "core/ui/fonts.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
@@ -12,6 +13,14 @@ namespace tarvene {
 void linkModules(AppComposition&) {
   startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
     return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
+  };
+  // The application's release as the module server announces it: the "app"
+  // object of the last manifest, else of the loaded catalogue.
+  catalogueReleaseHook() = [](AppController& controller) -> std::optional<AppUpdateInfo> {
+    if (!controller.moduleManager) return std::nullopt;
+    if (const auto& release = controller.moduleManager->appUpdateInfo()) return release;
+    if (const auto& catalogue = controller.moduleManager->catalogue()) return catalogue->appUpdateInfo;
+    return std::nullopt;
   };
   fontModuleSource().installedFontModules = [](AppController& controller) {
     QList<FontModuleRef> refs;

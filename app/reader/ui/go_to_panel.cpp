@@ -1,6 +1,7 @@
 #include "reader/ui/go_to_panel.h"
 
 #include <QDialog>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
+#include "core/ui/fit_text.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
@@ -68,13 +70,33 @@ class CellGrid : public QWidget {
       const int row = static_cast<int>(i) / c.columns, col = static_cast<int>(i) % c.columns;
       QPushButton* b = buttons_[i];
       b->setGeometry(col * (c.width + kGap), row * (c.height + kGap), c.width, c.height);
-      const QString full = b->property("fullText").toString();
-      if (!full.isEmpty()) b->setText(QFontMetrics(b->font()).elidedText(full, Qt::ElideRight, c.width - 12));
+      fitLabel(b, c.width - 2 * kCellPadding);
     }
   }
 
  private:
   static constexpr int kGap = 6;
+  // Cells are narrow: a little padding leaves the room to the name.
+  static constexpr int kCellPadding = 6;
+  // A long name ("1 Thessalonians", "帖撒罗尼迦前书") shrinks a little before it is
+  // elided; the size goes into the button's own style sheet, which the theme's
+  // font size would otherwise override.
+  static void fitLabel(QPushButton* b, int room) {
+    const QString full = b->property("fullText").toString();
+    if (full.isEmpty()) return;
+    if (!b->property("baseFont").isValid()) {
+      b->ensurePolished();
+      b->setProperty("baseFont", b->font());
+    }
+    const FittedText fit = fitTextInWidth(full, b->property("baseFont").value<QFont>(), room);
+    const int pixels = fit.font.pixelSize() > 0 ? fit.font.pixelSize() : QFontInfo(fit.font).pixelSize();
+    const QString sheet = QStringLiteral("QPushButton { padding: 0px %1px; font-size: %2px; } ")
+                              .arg(kCellPadding)
+                              .arg(pixels) +
+                          b->property("cellStyle").toString();
+    if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
+    b->setText(fit.text);
+  }
   struct Cells {
     int columns, width, height;
   };
@@ -345,8 +367,8 @@ void GoToPanel::rebuild() {
       b->setToolTip(localize("{0} ({1}장)", {book.name, QString::number(book.chapters)}));
       b->setEnabled(model_.bookEnabled(book));
       if (!current && book.testament == kNT)
-        b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; border-color: %2; }")
-                             .arg(theme.scheme.tertiary.name(), theme.scheme.outlineVariant.name()));
+        b->setProperty("cellStyle", QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; border-color: %2; }")
+                                        .arg(theme.scheme.tertiary.name(), theme.scheme.outlineVariant.name()));
       connect(b, &QPushButton::clicked, this, guarded([this, book] {
         model_.chooseBook(book);
         const QSignalBlocker block(field_);

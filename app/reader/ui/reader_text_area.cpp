@@ -2,6 +2,7 @@
 
 #include <QStackedLayout>
 #include <QTimer>
+#include <algorithm>
 
 #include "core/app_controller.h"
 #include "reader/reader_state.h"
@@ -46,8 +47,15 @@ void ReaderTextArea::scheduleRebuild() {
 
 void ReaderTextArea::rebuildNow() {
   rebuildPending_ = false;
-  const bool separate =
-      !controller_.state<ReaderState>().parallels.empty() && !isParallelLinked(controller_);
+  auto& state = controller_.state<ReaderState>();
+  // A current version without this book (a one-book Bible, a New Testament)
+  // has no verses to line the parallels up with: they keep their text in panes
+  // of their own, at the current chapter, beside the current version's notice.
+  const bool parallelsOnly =
+      state.rows.empty() &&
+      std::any_of(state.parallelRows.begin(), state.parallelRows.end(), [](const auto& rows) { return !rows.empty(); });
+  const bool separate = !state.parallels.empty() && (!isParallelLinked(controller_) || parallelsOnly);
+  if (separate && parallelsOnly && isParallelLinked(controller_) && !isSeparate()) state.panePositions.clear();
   if (separate) {
     linked_->setActive(false);
     if (!separate_) {

@@ -161,9 +161,14 @@ void VersionSwitcher::rebuild() {
   const auto& version = readerOf(controller_).currentVersion;
   const int maxWidth = readerWidth(this) >= 600 ? 280 : 120;
   const QString title = version ? versionChipTitle(controller_, *version) : QString();
-  setText(literalAmpersands(QFontMetrics(font()).elidedText(title, Qt::ElideRight, maxWidth - 24)));
-  setMaximumWidth(maxWidth);
   setIcon(themedIcon(IconKind::chevronDown, currentTheme().ink(), 14));
+  // Measured with the font the style sheet gives, and leaving room for the
+  // chevron and the padding, so that the button never elides the title again
+  // in its middle ("King…es …").
+  ensurePolished();
+  const int room = maxWidth - iconSize().width() - 34;
+  setText(literalAmpersands(QFontMetrics(font()).elidedText(title, Qt::ElideRight, room)));
+  setMaximumWidth(maxWidth);
   QMenu* m = menu();
   m->clear();
   const QString current = currentId(controller_);

@@ -108,6 +108,48 @@ QStringList placeholders(const QString& s) {
   return out;
 }
 
+// Han characters, CJK punctuation and full-width forms.
+bool isCjk(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F) ||
+         (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// The first ASCII , : ; ? ! ( or ) whose nearest neighbour on either side
+// (blanks skipped) is Chinese text; -1 when none. Punctuation among Latin
+// letters, digits and placeholders ("3:16", "{0}:{1}", "KJV, WEB") is left alone.
+qsizetype halfWidthPunctuationInChinese(const QString& zh) {
+  static const QString ascii = QStringLiteral(",:;?!()");
+  auto neighbour = [&](qsizetype i, int step) -> QChar {
+    for (i += step; i >= 0 && i < zh.size(); i += step)
+      if (zh[i] != QLatin1Char(' ')) return zh[i];
+    return QChar();
+  };
+  for (qsizetype i = 0; i < zh.size(); ++i)
+    if (ascii.contains(zh[i]) && (isCjk(neighbour(i, -1)) || isCjk(neighbour(i, +1)))) return i;
+  return -1;
+}
+
+TEST(L10nChinesePunctuation, FindsHalfWidthMarksOnlyBesideChineseText) {
+  const struct {
+    const char* zh;
+    bool flagged;
+  } cases[] = {
+      {"无法检查更新:{0}", true},
+      {"点按经节,注释", true},
+      {"帮助与快捷键 (F1)", true},
+      {"约3:16, 诗 23", true},
+      {"无法检查更新：{0}", false},
+      {"帮助与快捷键（F1）", false},
+      {"约 3:16", false},
+      {"{0}:{1}", false},
+      {"https://example.org/a?b=1", false},
+      {"KJV, WEB (1769)", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(halfWidthPunctuationInChinese(QString::fromUtf8(c.zh)) >= 0, c.flagged) << c.zh;
+}
+
 class L10nCheck : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -178,6 +220,27 @@ TEST_F(L10nCheck, EveryLocalisedLiteralHasBothTranslations) {
   }
   EXPECT_TRUE(missing.isEmpty()) << "Korean texts without an English and a Chinese entry:\n"
                                  << missing.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(L10nCheck, ChineseEntriesUseFullWidthPunctuation) {
+  QStringList problems;
+  for (const QString& file : tableFiles) {
+    nlohmann::json table;
+    try {
+      table = nlohmann::json::parse(test::readFile(file).toStdString());
+    } catch (const std::exception&) {
+      continue;  // reported by TablesAreWellFormed
+    }
+    for (auto e = table.begin(); e != table.end(); ++e) {
+      const auto& v = e.value();
+      if (!v.is_array() || v.size() != 2 || !v[1].is_string()) continue;
+      const QString zh = QString::fromStdString(v[1].get<std::string>());
+      if (halfWidthPunctuationInChinese(zh) >= 0)
+        problems << QDir(test::sourceDir()).relativeFilePath(file) + QStringLiteral(": ") + zh;
+    }
+  }
+  EXPECT_TRUE(problems.isEmpty()) << "Chinese texts with a half-width mark beside Chinese text:\n"
+                                  << problems.join(QLatin1Char('\n')).toStdString();
 }
 
 }  // namespace

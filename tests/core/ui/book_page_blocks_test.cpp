@@ -1,6 +1,8 @@
 // The colour swatch, the answer option, the verse action button, the margin
 // sticky tile and the page sheet's note placement.
 #include <QAccessible>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QTest>
@@ -82,8 +84,12 @@ TEST_F(BookPageBlocksTest, VerseActionButtonStaysSeventySixWideWithOneLine) {
   EXPECT_EQ(wide.width(), 76);
   EXPECT_EQ(short_.shownLabel(), QStringLiteral("복사"));
   EXPECT_NE(wide.shownLabel(), wide.text());
-  EXPECT_LE(wide.fontMetrics().horizontalAdvance(wide.shownLabel()), 76);
+  EXPECT_LE(QFontMetrics(wide.labelFont()).horizontalAdvance(wide.shownLabel()), 76);
   EXPECT_EQ(short_.height(), wide.height());
+  // A label far too wide shrinks no further than legible and ends in an ellipsis.
+  EXPECT_EQ(short_.labelFont(), short_.font());
+  EXPECT_GE(QFontInfo(wide.labelFont()).pixelSize(), QFontInfo(wide.font()).pixelSize() * 0.85 - 1);
+  EXPECT_TRUE(wide.shownLabel().endsWith(QChar(0x2026)));
   short_.show();
   QTest::mouseClick(&short_, Qt::LeftButton);
   EXPECT_EQ(taps, 1);

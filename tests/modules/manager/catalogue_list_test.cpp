@@ -234,6 +234,41 @@ TEST_F(CatalogueListTest, WithoutLanguagePacksBibleGroupsKeepFirstEntryOrder) {
   EXPECT_EQ(groups, QStringList({"es", "en", "he", "xx"}));
 }
 
+// The page's namer: a few names as the speech subsystem gives them.
+QString catalogueListLanguageName(const QString& code) {
+  if (code == "en") return QString::fromUtf8("영어");
+  if (code == "mul") return QString::fromUtf8("여러 언어");
+  return code;
+}
+
+TEST_F(CatalogueListTest, WithANamerLanguagesShowTheirNamesAndSmallSizesTheirKilobytes) {
+  auto catalogue = sampleCatalogue();
+  catalogue.languagePacks.clear();
+  QStringList headers;
+  for (const auto& s : catalogueSections(catalogue, QString(), "ko", catalogueListLanguageName))
+    if (s.kind == "bible") headers << s.header;
+  EXPECT_TRUE(headers.contains(QString::fromUtf8("성경 역본 · 영어"))) << headers.join(" | ").toStdString();
+  EXPECT_TRUE(headers.contains(QString::fromUtf8("성경 역본 · xx")));  // a code without a name stays itself
+
+  RowContext named;
+  named.languageName = catalogueListLanguageName;
+  const struct {
+    const char* language;
+    qint64 gzSize;
+    const char* facts;
+  } cases[] = {
+      {"en", 11294101, "영어 · 10.8 MB · 2024.01.01"},
+      {"mul", 7858, "여러 언어 · 8 KB · 2024.01.01"},  // the core data, not "0.0 MB"
+      {"mul", 0, "여러 언어 · 0.0 MB · 2024.01.01"},   // a size the catalogue does not give
+      {"xx", 1572864, "xx · 1.5 MB · 2024.01.01"},
+  };
+  for (const auto& c : cases) {
+    auto e = entry("some", "bible", c.language);
+    e.gzSize = c.gzSize;
+    EXPECT_EQ(catalogueRowState(manager, e, named).factsLine, QString::fromUtf8(c.facts)) << c.language;
+  }
+}
+
 TEST_F(CatalogueListTest, BilingualPacksBuiltInUntilTheCatalogueListsSome) {
   const auto builtIn = bilingualPacks(manager);
   ASSERT_EQ(builtIn.size(), 18u);
