@@ -25,6 +25,7 @@
 #include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -48,34 +49,12 @@ int inkedPixels(const QImage& picture) {
 TEST(JourneyIcons, RailAppBarAndVerseSheetShowSymbolsAtTheScreensRatio) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000));
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
   AppController& c = frame->controller();
-
-  QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-  choose->click();
-  QToolButton* download = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = window.findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
-    download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return download && download->isEnabled();
-  }, 20000));
-  download->click();
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(QStringLiteral("en-kjv")) != nullptr; }, 60000));
-  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
   frame->rail()->entry(Section::bible)->click();
-  ReaderPage* page = nullptr;
-  auto shownReader = [&] {
-    for (ReaderPage* p : frame->findChildren<ReaderPage*>())
-      if (p->isVisible() && !p->showsWelcome()) return p;
-    return static_cast<ReaderPage*>(nullptr);
-  };
-  ASSERT_TRUE(test::waitUntil([&] { return (page = shownReader()) != nullptr; }, 20000));
+  ReaderPage* page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
   goToChapter(c, 43, 3);
   page->rebuildNow();
   test::settle();
@@ -84,23 +63,12 @@ TEST(JourneyIcons, RailAppBarAndVerseSheetShowSymbolsAtTheScreensRatio) {
     SCOPED_TRACE(label);
     if (mode == ThemeMode::dark) setThemeMode(c, mode);
     test::settle();
-    QTest::qWait(300);
-    test::settle();
-    ASSERT_TRUE(test::waitUntil([&] { return (page = shownReader()) != nullptr; }));
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    ASSERT_NE(page = journey::shownReader(frame), nullptr);
     page->rebuildNow();
     test::settle();
-    VerseList* list = page->currentTextArea() ? page->currentTextArea()->currentList() : nullptr;
-    ASSERT_NE(list, nullptr);
-    QRect verse;
-    ASSERT_TRUE(test::waitUntil([&] {
-      list->scrollToVerse(16);
-      test::settle();
-      verse = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(16));
-      return verse.top() >= 0 && verse.top() < list->view()->viewport()->height();
-    }));
-    QTest::mouseClick(list->view()->viewport(), Qt::RightButton, {}, verse.center());
-    VerseActionSheet* sheet = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (sheet = window.findChild<VerseActionSheet*>()) && sheet->isVisible(); }));
+    VerseActionSheet* sheet = journey::tapVerse(page, 16);
+    ASSERT_NE(sheet, nullptr);
     test::settle();
 
     const qreal ratio = window.devicePixelRatioF();

@@ -49,6 +49,7 @@
 #include "reader/ui/separate_panes.h"
 #include "reader/ui/verse_action_sheet.h"
 #include "support/fake_plugins.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -57,72 +58,15 @@ namespace {
 
 constexpr int kJohn = 43;
 
-HomeFrame* startProgram(MainWindow& window) {
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000);
-  return frame;
-}
-
-// The shown widget of that name (rebuilt screens leave hidden ones behind until deleted).
-template <typename T>
-T* shown(QWidget& root, const QString& name) {
-  for (T* child : root.findChildren<T*>(name))
-    if (child->isVisible()) return child;
-  return nullptr;
-}
-
-ModuleManagerPage* shownManager(QWidget& window) {
-  for (auto* page : window.findChildren<ModuleManagerPage*>())
-    if (page->isVisible()) return page;
-  return nullptr;
-}
+using journey::shownReader;
+using journey::startProgram;
 
 // King James from the welcome page, the World English Bible from the library section.
 void installTwoBibles(MainWindow& window, HomeFrame* frame) {
-  AppController& c = frame->controller();
-  QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-  choose->click();
-  for (const QString& id : {QStringLiteral("en-kjv"), QStringLiteral("en-web")}) {
-    QToolButton* button = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-      ModuleManagerPage* manager = shownManager(window);
-      QWidget* row = manager ? manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id) : nullptr;
-      button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-      return button && button->isEnabled();
-    }, 20000)) << id.toStdString();
-    button->click();
-    ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000));
-    if (id == QStringLiteral("en-kjv")) {
-      ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
-      frame->rail()->entry(Section::library)->click();
-    }
-  }
+  ASSERT_TRUE(journey::installFromWelcome(window, frame, QStringLiteral("en-kjv")));
+  frame->rail()->entry(Section::library)->click();
+  ASSERT_TRUE(journey::downloadFromManager(window, frame->controller(), QStringLiteral("en-web")));
   test::settle();
-}
-
-ReaderPage* shownReader(HomeFrame* frame) {
-  ReaderPage* page = nullptr;
-  test::waitUntil([&] {
-    for (auto* p : frame->findChildren<ReaderPage*>())
-      if (p->isVisible() && !p->showsWelcome()) page = p;
-    return page != nullptr;
-  }, 20000);
-  return page;
-}
-
-// A change of theme or language fades a snapshot of the old look out; screenshots wait for it to go.
-bool crossFadeDone(QWidget& window) {
-  return test::waitUntil([&] {
-    for (auto* root : window.findChildren<RootView*>())
-      for (auto* shot : root->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        if (shot->graphicsEffect()) return false;
-    return true;
-  });
 }
 
 void resizeAndSettle(MainWindow& window, int width, int height) {
@@ -256,7 +200,7 @@ TEST(JourneyLayout, TheReaderFollowsItsPageAreaAndKeepsEveryControlReachable) {
       return title && title->isVisible() && title->text().startsWith(QStringLiteral("John")) &&
              frame->findChildren<ReaderPage*>().size() == 1;
     }));
-    EXPECT_TRUE(crossFadeDone(window));
+    EXPECT_TRUE(journey::crossFadeDone(window));
     test::grabScreenshot(window, QStringLiteral("journey-layout-reader-%1-en-dark").arg(width));
   }
   setThemeMode(c, ThemeMode::light);
@@ -289,7 +233,7 @@ TEST(JourneyLayout, LongBookNamesAndTileLabelsStayWhole) {
       GoToPanel* panel = nullptr;
       ASSERT_TRUE(test::waitUntil([&] { return (panel = window.findChild<GoToPanel*>()) && panel->isVisible(); }));
       test::settle();
-      EXPECT_TRUE(crossFadeDone(window));
+      EXPECT_TRUE(journey::crossFadeDone(window));
       for (int book : books) {
         auto* button = panel->findChild<QPushButton*>(QStringLiteral("book-%1").arg(book));
         ASSERT_NE(button, nullptr) << book;
@@ -328,7 +272,7 @@ TEST(JourneyLayout, LongBookNamesAndTileLabelsStayWhole) {
     auto* several = sheet->findChild<VerseActionButton*>(QStringLiteral("action-") + verseActionLabel(VerseAction::select));
     ASSERT_NE(several, nullptr);
     EXPECT_EQ(several->shownLabel(), several->text());
-    EXPECT_TRUE(crossFadeDone(window));
+    EXPECT_TRUE(journey::crossFadeDone(window));
     test::grabScreenshot(window, QStringLiteral("journey-layout-verse-sheet-") + tag);
     QTest::keyClick(sheet, Qt::Key_Escape);
     test::waitUntil([&] {
@@ -363,7 +307,7 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   // In English: language names, real sizes, and the newest update's title in English.
   setUiLanguage(c, UiLang::en);
   test::settle();
-  ModuleManagerPage* manager = shownManager(window);
+  ModuleManagerPage* manager = journey::shownChild<ModuleManagerPage>(window);
   ASSERT_NE(manager, nullptr);
   manager->rebuildNow();
   auto rowText = [&](const QString& name) {
@@ -380,20 +324,20 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   EXPECT_FALSE(rowText("catalogue-core").contains(QStringLiteral("0.0 MB")));
   EXPECT_TRUE(rowText("recent-updates").contains(QStringLiteral("World English Bible (WEB)")))
       << rowText("recent-updates").toStdString();
-  EXPECT_TRUE(crossFadeDone(window));
+  EXPECT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-library-en"));
   setThemeMode(c, ThemeMode::dark);
   test::settle();
-  EXPECT_TRUE(crossFadeDone(window));
+  EXPECT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-library-en-dark"));
   setThemeMode(c, ThemeMode::light);
   setUiLanguage(c, UiLang::ko);
   test::settle();
-  manager = shownManager(window);
+  manager = journey::shownChild<ModuleManagerPage>(window);
   manager->rebuildNow();
   EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QString::fromUtf8("영어 · 10.8 MB")));
   EXPECT_TRUE(rowText("recent-updates").contains(QString::fromUtf8("세계 영어 성경 (WEB)")));
-  EXPECT_TRUE(crossFadeDone(window));
+  EXPECT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-library-ko"));
 
   // Jude alone, imported from "내 성경 가져오기".
@@ -407,7 +351,7 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   dialog->importButton()->click();
   QWidget* row = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
-    manager = shownManager(window);
+    manager = journey::shownChild<ModuleManagerPage>(window);
     if (!manager) return false;
     const auto rows = manager->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^my-bible-")));
     row = rows.isEmpty() ? nullptr : rows.front();
@@ -416,11 +360,11 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   const QString id = row->objectName().mid(QStringLiteral("my-bible-").size());
   // The import's result sheet, closed with "확인" as a reader would.
   QPushButton* done = nullptr;
-  if (test::waitUntil([&] { return (done = shown<QPushButton>(window, QStringLiteral("run-close"))) != nullptr; }))
+  if (test::waitUntil([&] { return (done = journey::shownChild<QPushButton>(window, QStringLiteral("run-close"))) != nullptr; }))
     done->click();
-  ASSERT_TRUE(test::waitUntil([&] { return shown<QPushButton>(window, QStringLiteral("run-close")) == nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<QPushButton>(window, QStringLiteral("run-close")) == nullptr; }));
   test::settle();
-  manager = shownManager(window);
+  manager = journey::shownChild<ModuleManagerPage>(window);
   ASSERT_NE(manager, nullptr);
   row = manager->findChild<QWidget*>(QStringLiteral("my-bible-") + id);
   ASSERT_NE(row, nullptr);

@@ -38,6 +38,7 @@
 #include "reader/ui/verse_list_view.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_result_list.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -45,74 +46,11 @@ namespace {
 
 constexpr int kJohn = 43;
 
-HomeFrame* startProgram(MainWindow& window) {
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000);
-  return frame;
-}
-
-ReaderPage* readerPage(HomeFrame* frame) {
-  ReaderPage* page = nullptr;
-  test::waitUntil([&] { return (page = frame->findChild<ReaderPage*>()) != nullptr && !page->showsWelcome(); }, 20000);
-  return page;
-}
-
-// Presses the download button of a catalogue row and waits for the install.
-void download(ModuleManagerPage* manager, AppController& c, const QString& id) {
-  QToolButton* button = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id);
-    button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return button && button->isEnabled();
-  }, 20000)) << id.toStdString();
-  button->click();
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000))
-      << id.toStdString();
-}
-
 void clickRail(HomeFrame* frame, Section section) {
   ASSERT_NE(frame->rail(), nullptr);
   RailEntry* entry = frame->rail()->entry(section);
   ASSERT_NE(entry, nullptr);
   entry->click();
-}
-
-// The shown widget of that name (rebuilt screens leave hidden ones behind until deleted).
-template <typename T>
-T* visibleChild(QWidget& root, const char* name) {
-  for (T* child : root.findChildren<T*>(QString::fromLatin1(name)))
-    if (child->isVisible()) return child;
-  return nullptr;
-}
-
-VerseList* shownList(ReaderPage* page) {
-  return page->currentTextArea() ? page->currentTextArea()->currentList() : nullptr;
-}
-
-// The verse's paragraph lies inside the visible part of the text.
-bool verseVisible(VerseList* list, int verse) {
-  if (!list || !list->view()) return false;
-  const int index = list->paragraphIndexForVerse(verse);
-  if (index < 0) return false;
-  const QRect shown = list->view()->paragraphViewportRect(index);
-  return shown.top() >= 0 && shown.top() < list->view()->viewport()->height();
-}
-
-VerseActionSheet* openSheet(ReaderPage* page, int verse) {
-  VerseList* list = shownList(page);
-  if (!list) return nullptr;
-  list->scrollToVerse(verse);
-  const int index = list->paragraphIndexForVerse(verse);
-  if (index < 0) return nullptr;
-  test::settle();
-  const QRect shown = list->view()->paragraphViewportRect(index);
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
-  VerseActionSheet* sheet = nullptr;
-  test::waitUntil([&] { return (sheet = page->window()->findChild<VerseActionSheet*>()) != nullptr && sheet->isVisible(); });
-  return sheet;
 }
 
 void closeSheet(QWidget* window) {
@@ -149,25 +87,19 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   {
     MainWindow window;
-    HomeFrame* frame = startProgram(window);
+    HomeFrame* frame = journey::startProgram(window);
     ASSERT_NE(frame, nullptr);
     AppController& c = frame->controller();
 
     // King James from the welcome page, then the World English Bible from the library section.
-    QPushButton* choose = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-    ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-    choose->click();
+    ASSERT_TRUE(journey::installFromWelcome(window, frame));
     ModuleManagerPage* manager = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
-    download(manager, c, QStringLiteral("en-kjv"));
-    ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
     clickRail(frame, Section::library);
     ASSERT_TRUE(test::waitUntil([&] {
       manager = window.findChild<ModuleManagerPage*>();
       return manager && manager->isVisible();
     }));
-    download(manager, c, QStringLiteral("en-web"));
+    ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("en-web")));
     // The Bible-pack heading stands over packs, never alone.
     if (QWidget* packs = manager->findChild<QWidget*>("bilingual-packs-section")) {
       EXPECT_FALSE(packs->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^pack-(?!open)"))).isEmpty());
@@ -182,7 +114,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     address->findChild<QPushButton*>("server-address-cancel")->click();
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<ServerAddressDialog*>() == nullptr; }));
     clickRail(frame, Section::bible);
-    ReaderPage* page = readerPage(frame);
+    ReaderPage* page = journey::shownReader(frame);
     ASSERT_NE(page, nullptr);
     auto& reader = c.state<ReaderState>();
     ASSERT_TRUE(reader.currentVersion);
@@ -199,21 +131,21 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-ko"));
     // The chips over the text change a pane's version; the link toggle reaches separate panes and back.
     QToolButton* link = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) != nullptr; }))
+    ASSERT_TRUE(test::waitUntil([&] { return (link = journey::shownChild<QToolButton>(window, "link-toggle")) != nullptr; }))
         << "the version chips and the link toggle stand over the parallel text";
     EXPECT_NE(window.findChild<QToolButton*>("version-0"), nullptr);
     link->click();
     ASSERT_TRUE(test::waitUntil([&] { return !c.settings().flag(QStringLiteral("parallelLinked"), true); }));
     test::settle();
-    ASSERT_TRUE(test::waitUntil([&] { return (link = visibleChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return (link = journey::shownChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
     test::grabScreenshot(window, QStringLiteral("journey-john3-separate-ko"));
     link->click();
     ASSERT_TRUE(test::waitUntil([&] { return c.settings().flag(QStringLiteral("parallelLinked"), false); }));
     test::settle();
 
     // 3:16: a highlight, a bookmark and a memo, and the sheet shows all three when opened again.
-    page = readerPage(frame);
-    VerseActionSheet* sheet = openSheet(page, 16);
+    page = journey::shownReader(frame);
+    VerseActionSheet* sheet = journey::tapVerse(page, 16);
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QAbstractButton*>("highlight-yellow")->click();
     ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).highlight.has_value(); }));
@@ -230,7 +162,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
       return !s || !s->isVisible();
     });
     test::settle();
-    sheet = openSheet(readerPage(frame), 16);
+    sheet = journey::tapVerse(journey::shownReader(frame), 16);
     ASSERT_NE(sheet, nullptr);
     EXPECT_TRUE(sheet->mark().bookmark);
     EXPECT_TRUE(sheet->mark().highlight.has_value());
@@ -248,9 +180,9 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     several->click();
     ASSERT_TRUE(test::waitUntil([&] { return reader.selectedVerses == std::set<int>{16}; }));
     test::settle();
-    page = readerPage(frame);
+    page = journey::shownReader(frame);
     {
-      VerseList* list = shownList(page);
+      VerseList* list = journey::shownList(page);
       ASSERT_NE(list, nullptr);
       const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(17));
       QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
@@ -261,7 +193,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     test::settle();
 
     // The app bar's version button switches the main version to WEB.
-    page = readerPage(frame);
+    page = journey::shownReader(frame);
     page->rebuildNow();
     auto* switcher = page->appBar()->findChild<QToolButton*>("version-switcher");
     ASSERT_NE(switcher, nullptr) << "the version button is the version menu";
@@ -275,19 +207,19 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     chooseParallel(window, page, QStringLiteral("en-kjv"));
     ASSERT_TRUE(test::waitUntil([&] { return reader.parallels.size() == 1 && reader.parallels[0]; }));
     goToChapter(c, kJohn, 3, 16);
-    page = readerPage(frame);
-    VerseList* list = shownList(page);
+    page = journey::shownReader(frame);
+    VerseList* list = journey::shownList(page);
     ASSERT_NE(list, nullptr);
     list->scrollToVerse(16);
     test::settle();
-    openSheet(page, 16);
+    journey::tapVerse(page, 16);
     closeSheet(&window);
     test::settle();
   }
 
   // A second start on the same folders: John 3 in WEB with KJV beside it, the marks of 3:16, and 3:16 in view.
   MainWindow window;
-  HomeFrame* frame = startProgram(window);
+  HomeFrame* frame = journey::startProgram(window);
   ASSERT_NE(frame, nullptr);
   // The program opens on home; in English its help card reads "Help & shortcuts", ampersand and all.
   ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
@@ -304,7 +236,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   // The rail's Bible entry goes back to reading.
   ASSERT_TRUE(test::waitUntil([&] { return frame->rail() != nullptr; }, 20000));
   clickRail(frame, Section::bible);
-  ReaderPage* page = readerPage(frame);
+  ReaderPage* page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
   auto& reader = frame->controller().state<ReaderState>();
   ASSERT_TRUE(reader.currentVersion);
@@ -318,7 +250,7 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   EXPECT_TRUE(reader.marks.at(16).highlight.has_value());
   EXPECT_EQ(reader.marks.at(16).note, QStringLiteral("God so loved"));
   EXPECT_EQ(reader.flashVerse, 16);
-  EXPECT_TRUE(test::waitUntil([&] { return verseVisible(shownList(page), 16); })) << "3:16 is in view again";
+  EXPECT_TRUE(test::waitUntil([&] { return journey::verseInView(journey::shownList(page), 16); })) << "3:16 is in view again";
   test::grabScreenshot(window, QStringLiteral("journey-restart-ko"));
 }
 
@@ -327,22 +259,15 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
 TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = startProgram(window);
+  HomeFrame* frame = journey::startProgram(window);
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
-  QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-  choose->click();
-  ModuleManagerPage* manager = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
-  download(manager, c, QStringLiteral("en-kjv"));
-  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
   auto& reader = c.state<ReaderState>();
-  ReaderPage* page = readerPage(frame);
+  ReaderPage* page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
   // "living water" from the search section; John 4:10 opens focused and in view.
-  page = readerPage(frame);
+  page = journey::shownReader(frame);
   clickRail(frame, Section::search);
   SearchPage* searchPage = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
@@ -369,15 +294,15 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   const int hits = results->model()->rowCount();
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->showRow(row).center());
   ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4; }));
-  page = readerPage(frame);
+  page = journey::shownReader(frame);
   ASSERT_TRUE(test::waitUntil([&] {
-    VerseList* list = shownList(page);
+    VerseList* list = journey::shownList(page);
     return page->isVisible() && list && list->flashVerse() == 10;
   }));
-  ASSERT_TRUE(test::waitUntil([&] { return verseVisible(shownList(page), 10); }))
+  ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(journey::shownList(page), 10); }))
       << "John 4:10 is scrolled into view";
   test::settle();
-  EXPECT_TRUE(verseVisible(shownList(page), 10));
+  EXPECT_TRUE(journey::verseInView(journey::shownList(page), 10));
   test::grabScreenshot(window, QStringLiteral("journey-search-hit-ko"));
 
   // Back: the search screen still holds its query and its results.

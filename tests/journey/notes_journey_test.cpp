@@ -21,6 +21,7 @@
 #include "notes/ui/note_appearance_sheet.h"
 #include "notes/ui/note_editor_page.h"
 #include "notes/ui/notes_page.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
@@ -30,30 +31,10 @@ namespace notes_journey {
 TEST(JourneyNotes, NewNoteAppearancePaperChangeIsStored) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000));
-  AppController& c = frame->controller();
+  HomeFrame* frame = journey::startProgram(window);
   // A first Bible, as a newcomer gets it from the welcome page.
-  QPushButton* choose = nullptr;
-  ASSERT_TRUE(
-      test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-  choose->click();
-  ModuleManagerPage* manager = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
-  QToolButton* get = nullptr;
-  ASSERT_TRUE(test::waitUntil(
-      [&] {
-        QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
-        get = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-        return get && get->isEnabled();
-      },
-      20000));
-  get->click();
-  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
 
   // The notes section from the rail, then "새 노트" and the blank template.
   ASSERT_NE(frame->rail(), nullptr);

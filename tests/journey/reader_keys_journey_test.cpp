@@ -45,6 +45,7 @@
 #include "reader/ui/display_settings.h"
 #include "reader/ui/text_pane_rules.h"
 #include "speech/speech_controller.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -54,67 +55,13 @@ constexpr int kJohn = 43;
 
 // The program on empty folders with the King James Version installed from the welcome page.
 HomeFrame* startWithKjv(MainWindow& window) {
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  if (!test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000)) return nullptr;
-  AppController& c = frame->controller();
-  QPushButton* choose = nullptr;
-  if (!test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000))
-    return nullptr;
-  if (!test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000)) return nullptr;
-  choose->click();
-  ModuleManagerPage* manager = nullptr;
-  if (!test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; })) return nullptr;
-  QToolButton* button = nullptr;
-  if (!test::waitUntil([&] {
-        QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
-        button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-        return button && button->isEnabled();
-      }, 20000))
-    return nullptr;
-  button->click();
-  if (!test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000)) return nullptr;
-  return frame;
+  HomeFrame* frame = journey::startProgram(window);
+  return journey::installFromWelcome(window, frame) ? frame : nullptr;
 }
 
-ReaderPage* shownReader(HomeFrame* frame) {
-  ReaderPage* page = nullptr;
-  test::waitUntil([&] {
-    page = nullptr;
-    for (auto* p : frame->findChildren<ReaderPage*>())
-      if (p->isVisible() && !p->showsWelcome()) page = p;
-    return page != nullptr;
-  }, 20000);
-  return page;
-}
-
-VerseList* listOf(ReaderPage* page) {
-  return page && page->currentTextArea() ? page->currentTextArea()->currentList() : nullptr;
-}
-
-VerseActionSheet* tapVerse(ReaderPage* page, int verse) {
-  VerseList* list = listOf(page);
-  if (!list) return nullptr;
-  list->scrollToVerse(verse);
-  const int index0 = list->paragraphIndexForVerse(verse);
-  test::waitUntil([&] {
-    const QRect r = list->view()->paragraphViewportRect(index0);
-    return r.top() >= 0 && r.bottom() < list->view()->viewport()->height();
-  });
-  const int index = list->paragraphIndexForVerse(verse);
-  if (index < 0) return nullptr;
-  const QRect shown = list->view()->paragraphViewportRect(index);
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.center());
-  VerseActionSheet* sheet = nullptr;
-  test::waitUntil([&] {
-    sheet = page->window()->findChild<VerseActionSheet*>();
-    return sheet && sheet->isVisible();
-  });
-  return sheet;
-}
-
+using journey::shownReader;
+using journey::tapVerse;
+VerseList* listOf(ReaderPage* page) { return journey::shownList(page); }
 
 // The widget with the window's keyboard focus (a closed popup menu leaves the
 // offscreen window inactive, so not the application's), else the window.
@@ -151,14 +98,6 @@ SheetShape shapeOf(VerseActionSheet* sheet) {
   if (row && memo)
     shape.gapBelowTiles = memo->mapTo(sheet, QPoint(0, 0)).y() - row->mapTo(sheet, QPoint(0, row->height())).y();
   return shape;
-}
-
-bool verseShown(VerseList* list, int verse) {
-  if (!list || !list->view()) return false;
-  const int index = list->paragraphIndexForVerse(verse);
-  if (index < 0) return false;
-  const QRect r = list->view()->paragraphViewportRect(index);
-  return r.top() >= 0 && r.top() < list->view()->viewport()->height();
 }
 
 // Marks change the sheet in place: same tiles in the same order, "본문 안내"
@@ -354,7 +293,7 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
   VerseList* list = listOf(page);
   ASSERT_NE(list, nullptr);
   list->scrollToVerse(16);
-  ASSERT_TRUE(test::waitUntil([&] { return verseShown(list, 16); }));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(list, 16); }));
   test::settle();
   const int index = list->paragraphIndexForVerse(16);
   const QRect shown = list->view()->paragraphViewportRect(index);
@@ -458,7 +397,7 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
   page = shownReader(frame);
   list = listOf(page);
   goToChapter(c, kJohn, 3, 16);
-  ASSERT_TRUE(test::waitUntil([&] { return verseShown(list, 16); }));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(list, 16); }));
   ASSERT_TRUE(test::waitUntil([&] { return !list->flashVerse(); }, 4000));
   test::settle();
   const int scrolled = list->view()->verticalScrollBar()->value();
@@ -487,7 +426,7 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
   EXPECT_EQ(reader.book, kJohn);
   EXPECT_EQ(reader.chapter, 3);
   EXPECT_EQ(reader.flashVerse, 16) << "the focused verse is kept";
-  EXPECT_TRUE(verseShown(list, 16));
+  EXPECT_TRUE(journey::verseInView(list, 16));
   EXPECT_EQ(list->view()->verticalScrollBar()->value(), scrolled) << "and so is the scroll position";
   EXPECT_EQ(c.settings().integer(QStringLiteral("verse"), 0), 16);
 }
@@ -536,7 +475,7 @@ TEST(JourneyReaderKeys, SearchHitClickedAsTheResultsArriveOpensItsVerse) {
   ReaderPage* page = shownReader(frame);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return listOf(page) && listOf(page)->flashVerse() == 10; }));
-  ASSERT_TRUE(test::waitUntil([&] { return verseShown(listOf(page), 10); })) << "John 4:10 is in view";
+  ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(listOf(page), 10); })) << "John 4:10 is in view";
   EXPECT_EQ(reader.flashVerse, 10);
   test::grabScreenshot(window, QStringLiteral("journey-keys-search-hit-ko"));
 }

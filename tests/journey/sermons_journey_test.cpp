@@ -21,67 +21,38 @@
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_info_dialog.h"
 #include "notes/ui/note_editor_page.h"
+#include "journey_steps.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
 namespace {
 
-template <typename T>
-T* shownWidget(QWidget& root) {
-  for (T* w : root.findChildren<T*>())
-    if (w->isVisible()) return w;
-  return nullptr;
-}
-
-// Presses the download button of a catalogue row and waits for the install.
-void sermonJourneyDownload(ModuleManagerPage* manager, AppController& c, const QString& id) {
-  QToolButton* button = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id);
-    button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return button && button->isEnabled();
-  }, 20000));
-  button->click();
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000));
-}
-
 TEST(JourneySermons, NewSermonFromTheArchiveOpensItsNote) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  window.resize(1280, 800);
-  appMain(window, {});
-  window.show();
-  HomeFrame* frame = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000));
-  AppController& c = frame->controller();
+  HomeFrame* frame = journey::startProgram(window);
   // The sections show once there is a Bible: King James from the welcome page.
-  QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
-  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
-  choose->click();
-  ModuleManagerPage* manager = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
-  sermonJourneyDownload(manager, c, QStringLiteral("en-kjv"));
-  ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
   ASSERT_TRUE(test::waitUntil([&] { return frame->rail() && frame->rail()->entry(Section::sermons); }, 20000));
   frame->rail()->entry(Section::sermons)->click();
 
   SermonArchivePage* archive = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (archive = shownWidget<SermonArchivePage>(window)) != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return (archive = journey::shownChild<SermonArchivePage>(window)) != nullptr; }));
   QAbstractButton* create = archive->findChild<QAbstractButton*>("new-sermon");
   ASSERT_TRUE(create && create->isEnabled());
   create->click();
 
   SermonInfoDialog* dialog = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (dialog = shownWidget<SermonInfoDialog>(window)) != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return (dialog = journey::shownChild<SermonInfoDialog>(window)) != nullptr; }));
   dialog->findChild<QLineEdit*>("sermon-field-0")->setText(QStringLiteral("빛과 소금"));
   dialog->findChild<QLineEdit*>("sermon-field-4")->setText(QStringLiteral("마 5:13-16"));
   dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
 
   // The note editor opens over the archive on the sermon's new note.
   NoteEditorPage* editor = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (editor = shownWidget<NoteEditorPage>(window)) != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return (editor = journey::shownChild<NoteEditorPage>(window)) != nullptr; }));
   const Note note = editor->noteFromEditor();
   EXPECT_EQ(note.title, QStringLiteral("빛과 소금"));
   EXPECT_TRUE(note.body.section(u'\n', 1, 1).endsWith(QStringLiteral(" : 마 5:13-16"))) << note.body.toStdString();

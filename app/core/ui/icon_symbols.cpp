@@ -36,6 +36,8 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::calendar: return {"calendar_month"};
     case IconKind::upload: return {"upload_file"};
     case IconKind::editNote: return {"edit_note"};
+    case IconKind::radioOn: return {"radio_button_checked"};
+    case IconKind::radioOff: return {"radio_button_unchecked"};
   }
   return {};
 }

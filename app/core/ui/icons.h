@@ -16,8 +16,9 @@ namespace tarvene {
 // The shared blocks' icons.
 enum class IconKind { close, chevronRight, chevronLeft, chevronDown, book, home, search, note, bookmark, check,
                       menu, alert, folder, refresh, plus, settings, tag, print, trash, attach, save, arrowForward,
-                      cloudDownload, splitView, exclamation, minus, calendar, upload, editNote };
-inline constexpr IconKind kLastIconKind = IconKind::editNote;
+                      cloudDownload, splitView, exclamation, minus, calendar, upload, editNote, radioOn,
+                      radioOff };
+inline constexpr IconKind kLastIconKind = IconKind::radioOff;
 
 // The home screens' icons; the navigation shows the filled form for the selected entry.
 enum class HomeIcon {

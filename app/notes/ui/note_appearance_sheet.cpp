@@ -244,22 +244,8 @@ QWidget* NoteAppearanceSheet::fontChoiceRow(const std::optional<QString>& fontId
   line->setContentsMargins(8, 4, 8, 4);
   auto* mark = new QLabel(row);
   mark->setFixedSize(22, 22);
-  QPixmap circle(44, 44);
-  circle.setDevicePixelRatio(2);
-  circle.fill(Qt::transparent);
-  {
-    QPainter p(&circle);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (selected) {
-      p.setPen(Qt::NoPen);
-      p.setBrush(theme.scheme.primary);
-    } else {
-      p.setPen(QPen(theme.secondaryInk(), 1.6));
-      p.setBrush(Qt::NoBrush);
-    }
-    p.drawEllipse(QRectF(3, 3, 16, 16));
-  }
-  mark->setPixmap(circle);
+  mark->setPixmap(selected ? iconPixmap(IconKind::radioOn, theme.scheme.primary, 22, mark->devicePixelRatioF())
+                           : iconPixmap(IconKind::radioOff, theme.secondaryInk(), 22, mark->devicePixelRatioF()));
   line->addWidget(mark);
   auto* texts = new QVBoxLayout;
   texts->setSpacing(0);

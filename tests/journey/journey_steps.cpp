@@ -1,0 +1,106 @@
+#include "journey_steps.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "app_library.h"
+#include "core/app_controller.h"
+#include "core/ui/root_view.h"
+#include "home/home_frame.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/module_manager.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/reader_text_area.h"
+#include "reader/ui/verse_action_sheet.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
+#include "support/test_support.h"
+
+namespace tarvene::journey {
+
+HomeFrame* startProgram(MainWindow& window, QSize size) {
+  window.resize(size);
+  appMain(window, {});
+  window.show();
+  HomeFrame* frame = nullptr;
+  test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000);
+  return frame;
+}
+
+bool downloadFromManager(QWidget& window, AppController& controller, const QString& id) {
+  QToolButton* button = nullptr;
+  const bool offered = test::waitUntil([&] {
+    ModuleManagerPage* manager = shownChild<ModuleManagerPage>(window);
+    QWidget* row = manager ? manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id) : nullptr;
+    button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+    return button && button->isEnabled();
+  }, 20000);
+  if (!offered) return false;
+  button->click();
+  return test::waitUntil([&] { return controller.moduleManager->installedRecord(id) != nullptr; }, 60000);
+}
+
+bool installFromWelcome(MainWindow& window, HomeFrame* frame, const QString& id) {
+  if (!frame) return false;
+  AppController& c = frame->controller();
+  QPushButton* choose = nullptr;
+  if (!test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000))
+    return false;
+  if (!test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000)) return false;
+  choose->click();
+  if (!downloadFromManager(window, c, id)) return false;
+  return test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000);
+}
+
+ReaderPage* shownReader(HomeFrame* frame) {
+  ReaderPage* page = nullptr;
+  test::waitUntil([&] {
+    page = nullptr;
+    for (auto* p : frame->findChildren<ReaderPage*>())
+      if (p->isVisible() && !p->showsWelcome()) page = p;
+    return page != nullptr;
+  }, 20000);
+  return page;
+}
+
+VerseList* shownList(ReaderPage* page) {
+  return page && page->currentTextArea() ? page->currentTextArea()->currentList() : nullptr;
+}
+
+bool verseInView(VerseList* list, int verse) {
+  if (!list || !list->view()) return false;
+  const int index = list->paragraphIndexForVerse(verse);
+  if (index < 0) return false;
+  const QRect shown = list->view()->paragraphViewportRect(index);
+  return shown.top() >= 0 && shown.top() < list->view()->viewport()->height();
+}
+
+VerseActionSheet* tapVerse(ReaderPage* page, int verse, Qt::MouseButton button) {
+  VerseList* list = shownList(page);
+  if (!list) return nullptr;
+  const bool inView = test::waitUntil([&] {
+    list->scrollToVerse(verse);
+    test::settle();
+    return verseInView(list, verse);
+  });
+  if (!inView) return nullptr;
+  const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(verse));
+  QTest::mouseClick(list->view()->viewport(), button, {}, shown.center());
+  VerseActionSheet* sheet = nullptr;
+  test::waitUntil([&] { return (sheet = shownChild<VerseActionSheet>(*page->window())) != nullptr; });
+  return sheet;
+}
+
+bool crossFadeDone(QWidget& window) {
+  return test::waitUntil([&] {
+    for (auto* root : window.findChildren<RootView*>())
+      for (auto* shot : root->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shot->graphicsEffect()) return false;
+    return true;
+  });
+}
+
+}  // namespace tarvene::journey
