@@ -275,6 +275,40 @@ TEST_F(NotePageTest, BaselinesLieOnTheFixedLineGridAndRulesUnderThem) {
   }
 }
 
+TEST_F(NotePageTest, BelowTheTextTheRulesGoOnDownThePage) {
+  // A short note on ruled paper: the page shows rules at the line pitch all the way down, not a blank stretch.
+  for (NotePaper paper : {NotePaper::lined, NotePaper::legal, NotePaper::kraft}) {
+    SCOPED_TRACE(notePaperName(paper).toStdString());
+    auto page = open(storedNote(encodeNoteOps(nlohmann::ordered_json::array({{{"insert", "One line\n"}}})), paper));
+    NotePageView* view = page->pageView();
+    const int L = view->metrics().lineHeight;
+    LinedPaper* lined = view->linedPaper();
+    ASSERT_NE(lined, nullptr);
+    ASSERT_GT(lined->height(), 6 * L) << "the body fills the visible page";
+    // The page as the screen shows it: the paper painter behind the sheet's content, then the content.
+    const QImage shot = view->viewport()->grab().toImage();
+    test::grabScreenshot(*view, QStringLiteral("note-page-short-") + notePaperName(paper));
+    const int firstRule = lined->mapTo(view->viewport(), QPoint(0, qRound(lined->ruleYs().front()))).y();
+    // The paper as shown half-way between the first two rules.
+    const QColor paperColour = shot.pixelColor(shot.width() / 2, firstRule + L / 2);
+    auto ruledRowNear = [&](int y) {
+      for (int dy = -4; dy <= 4; ++dy) {  // the page's rules lie a little lower than the text's
+        const QColor px = shot.pixelColor(shot.width() / 2, y + dy);
+        if (std::abs(px.red() - paperColour.red()) + std::abs(px.green() - paperColour.green()) +
+                std::abs(px.blue() - paperColour.blue()) > 12)
+          return true;
+      }
+      return false;
+    };
+    const int lastY = std::min(shot.height(), lined->mapTo(view->viewport(), QPoint(0, lined->height())).y()) - L;
+    int rows = 0;
+    for (int y = firstRule + L; y < lastY; y += L, ++rows) EXPECT_TRUE(ruledRowNear(y)) << "no rule near y " << y;
+    EXPECT_GE(rows, 5);
+    // Half-way between two rules the paper is plain.
+    EXPECT_FALSE(ruledRowNear(firstRule + 3 * L + L / 2));
+  }
+}
+
 TEST_F(NotePageTest, LinesWithAnEmbedGetNoRulesAndCloseRulesAreOne) {
   QTextDocument document;
   document.setTextWidth(500);

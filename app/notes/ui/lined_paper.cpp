@@ -59,12 +59,21 @@ std::vector<double> LinedPaper::ruleYs() const {
   return ys;
 }
 
+double LinedPaper::textBottom() const {
+  if (!body_) return height();
+  const double offset = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
+  return std::min<double>(height(), offset + body_->document()->size().height());
+}
+
 void LinedPaper::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), background_);
+  // The band covers the body's text only: below it the page's evenly spaced rules go on, so an
+  // empty or short note still shows a ruled page rather than a blank stretch.
+  const double bottom = textBottom();
+  p.fillRect(QRectF(0, 0, width(), bottom), background_);
   p.setPen(QPen(line_, 1.0));
   for (double y : ruleYs())
-    if (y < height()) p.drawLine(QPointF(0, y), QPointF(width(), y));
+    if (y < bottom) p.drawLine(QPointF(0, y), QPointF(width(), y));
   if (marginLine_) {
     p.setPen(QPen(kMarginLineColor, 1.5));
     p.drawLine(QPointF(gutter_ - 12, 0), QPointF(gutter_ - 12, height()));

@@ -32,6 +32,8 @@ class LinedPaper : public QWidget {
   bool marginLine() const { return marginLine_; }
   // The rules as drawn, in this widget's coordinates.
   std::vector<double> ruleYs() const;
+  // Where the body's text ends, in this box's coordinates: the band and its rules stop there.
+  double textBottom() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
