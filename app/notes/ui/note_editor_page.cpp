@@ -23,6 +23,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <set>
 
 #include "core/app_controller.h"
@@ -44,10 +45,13 @@
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
+#include "notes/note_shapes.h"
 #include "notes/note_store.h"
 #include "notes/ui/bible_side_panel.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editing.h"
+#include "notes/ui/note_embed_dialogs.h"
+#include "notes/ui/note_embed_views.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
@@ -134,6 +138,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   QFont bodyFont = body_->font();
   bodyFont.setPixelSize(static_cast<int>(note_.look.size));
   body_->document()->setDefaultFont(bodyFont);
+  // Embed blocks are whole note lines high: size × line spacing, rounded.
+  body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
   QTextCursor start(body_->document());
   start.setPosition(0);
   body_->setTextCursor(start);
@@ -155,6 +161,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
   connect(body_, &NoteBodyEdit::imageClicked, this,
           guarded([this](int position) { spawn(editImageEmbed(position)); }));
+  connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
+          guarded([this](int position) { spawn(editBlockEmbed(position)); }));
   // Every change of the title field's value (its cursor included) and every
   // change of the body document; moving the body's cursor is none.
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
@@ -249,6 +257,8 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
   add(QStringLiteral("❝"), "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
   add(QStringLiteral("🖼"), "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
   add(QStringLiteral("📋"), "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
+  add(QStringLiteral("⬭"), "도형 넣기", "note-shape", [this] { spawn(insertTableOrShape(kShapeEmbed)); });
+  add(QStringLiteral("▦"), "표 넣기", "note-table", [this] { spawn(insertTableOrShape(kTableEmbed)); });
   add(QStringLiteral("📅"), "날짜 넣기", "note-date", [this] { insertNoteDate(); });
   add(QStringLiteral("⇄"), "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
   row->addStretch(1);
@@ -774,6 +784,37 @@ QCoro::Task<> NoteEditorPage::editImageEmbed(int position) {
   dialog->deleteLater();
   if (!result || !self) co_return;
   if (const auto at = applyImageSize(*body_->document(), position, *result)) {
+    QTextCursor moved(body_->document());
+    moved.setPosition(*at);
+    body_->setTextCursor(moved);
+  }
+}
+
+QCoro::Task<> NoteEditorPage::insertTableOrShape(std::string type) {
+  QPointer<NoteEditorPage> self(this);
+  std::optional<ordered_json> none;
+  auto editing = type == kShapeEmbed ? openShapeEditor(this, none) : openTableEditor(this, none);
+  const std::optional<ordered_json> result = co_await std::move(editing);
+  if (!result || !self) co_return;
+  const QTextCursor cursor = body_->textCursor();
+  ordered_json insert = ordered_json::object();
+  insert[type] = compactJson(*result);
+  const int after = insertEmbedAtCursor(*body_->document(), {cursor.anchor(), cursor.position()}, insert);
+  QTextCursor moved(body_->document());
+  moved.setPosition(after);
+  body_->setTextCursor(moved);
+}
+
+QCoro::Task<> NoteEditorPage::editBlockEmbed(int position) {
+  const auto embed = noteEmbedAt(*body_->document(), position);
+  if (!embed || (embed->type != kShapeEmbed && embed->type != kTableEmbed)) co_return;
+  QPointer<NoteEditorPage> self(this);
+  const auto value = embed->insert.find(embed->type);
+  std::optional<ordered_json> data = embedDataMap(value == embed->insert.end() ? ordered_json() : *value);
+  auto editing = embed->type == kShapeEmbed ? openShapeEditor(this, data) : openTableEditor(this, data);
+  const std::optional<ordered_json> result = co_await std::move(editing);
+  if (!result || !self) co_return;
+  if (const auto at = applyBlockEmbedResult(*body_->document(), position, *result)) {
     QTextCursor moved(body_->document());
     moved.setPosition(*at);
     body_->setTextCursor(moved);

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -61,6 +62,10 @@ class NoteEditorPage : public QWidget {
   QCoro::Task<> insertPassageHere();
   QCoro::Task<> confirmDeleteNote();
   QCoro::Task<> editImageEmbed(int position);
+  // "도형 넣기" / "표 넣기": the dialog without data, then the embed at the cursor.
+  QCoro::Task<> insertTableOrShape(std::string type);
+  // A tap on a shape or table: its dialog on its data, then replace or remove it.
+  QCoro::Task<> editBlockEmbed(int position);
   void copyNote();
   void shareNote();
 
