@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTextBlock>
@@ -34,6 +35,7 @@
 #include "core/platform/plugins.h"
 #include "core/ui/chip.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/print_service.h"
 #include "core/ui/fonts.h"
 #include "core/ui/icons.h"
 #include "core/ui/snackbar.h"
@@ -44,8 +46,10 @@
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
+#include "notes/note_html.h"
 #include "notes/note_links.h"
 #include "notes/note_shapes.h"
+#include "notes/note_slides.h"
 #include "notes/note_store.h"
 #include "notes/ui/bible_side_panel.h"
 #include "notes/ui/note_body_edit.h"
@@ -56,6 +60,7 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/presentation_view.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/user_database.h"
 
@@ -87,6 +92,14 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
   b->setFocusPolicy(Qt::TabFocus);
   if (!key.isEmpty()) b->setObjectName(key);
   return b;
+}
+
+// The export replaces the chosen file whole or not at all; a failure reaches the
+// program's error handling and no success is shown.
+void writeFileReplacing(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 // Text colours and highlights offered by the toolbar.
@@ -172,6 +185,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
   auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
+  auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   rebuild();
 }
 
@@ -210,6 +225,9 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   auto* save = toolButton(bar, localize("저장"), localize("저장 (Ctrl+S)"), QStringLiteral("note-save"));
   connect(save, &QToolButton::clicked, this, guarded([this] { saveWithTime(); }));
   row->addWidget(save);
+  auto* print = toolButton(bar, QStringLiteral("🖶"), localize("인쇄 / PDF 저장"), QStringLiteral("note-print"));
+  connect(print, &QToolButton::clicked, this, guarded([this] { spawn(printNote()); }));
+  row->addWidget(print);
   auto* more = toolButton(bar, QStringLiteral("⋮"), localize("더 보기"), QStringLiteral("note-more"));
   more->setIcon(themedIcon(IconKind::menu, currentTheme().ink(), 20));
   auto* menu = new QMenu(more);
@@ -224,8 +242,17 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   entry("paste", "그림·글 붙여넣기");
   entry("passage", "구절 넣기");
   menu->addSeparator();
+  if (platform::plugins().fileDialogs) {
+    entry("txt", "파일로 저장 (글 .txt)");
+    entry("html", "파일로 저장 (꾸밈·그림 .html)");
+    menu->actions().last()->setToolTip(localize("브라우저에서 열고 인쇄"));
+    menu->setToolTipsVisible(true);
+  }
   entry("copy", "노트 복사");
   if (platform::plugins().share) entry("share", "노트 공유");
+  menu->addSeparator();
+  entry("slides", "슬라이드로 발표");
+  entry("manuscript", "구절 채운 원고 복사");
   menu->addSeparator();
   entry("delete", "노트 지우기");
   more->setMenu(menu);
@@ -693,6 +720,9 @@ void NoteEditorPage::handleNoteMenu(const QString& value) {
   if (value == QLatin1String("image")) spawn(insertImageFromFile());
   else if (value == QLatin1String("paste")) spawn(pasteIntoNote());
   else if (value == QLatin1String("passage")) spawn(insertPassageHere());
+  else if (value == QLatin1String("txt") || value == QLatin1String("html")) exportNoteToFile(value);
+  else if (value == QLatin1String("slides")) presentSlides();
+  else if (value == QLatin1String("manuscript")) copyManuscript();
   else if (value == QLatin1String("copy")) copyNote();
   else if (value == QLatin1String("share")) shareNote();
   else if (value == QLatin1String("delete")) spawn(confirmDeleteNote());
@@ -788,6 +818,58 @@ QCoro::Task<> NoteEditorPage::editImageEmbed(int position) {
     moved.setPosition(*at);
     body_->setTextCursor(moved);
   }
+}
+
+void NoteEditorPage::exportNoteToFile(const QString& format) {
+  const auto& dialogs = platform::plugins().fileDialogs;
+  if (!dialogs || !controller_) return;
+  // The file holds what is stored: the note is stored first (a blank one is deleted).
+  forcedSave();
+  if (!saveNoteNow()) return;
+  rebuild();
+  const bool html = format == QLatin1String("html");
+  const QString name = safeFileName(noteDisplayTitle(note_)) + QLatin1Char('.') + format;
+  const QString content = html ? buildNoteHtmlPage(*controller_, note_, std::nullopt)
+                               : noteAsText(title_->text(), notePlainText(*body_->document()));
+  const QByteArray bytes = content.toUtf8();  // no byte-order mark
+  const platform::FileFilter filter{html ? localize("웹 문서") : localize("글"), {QStringLiteral("*.") + format}};
+  const QString path = dialogs->saveFile(localize(html ? "파일로 저장 (꾸밈·그림 .html)" : "파일로 저장 (글 .txt)"), name,
+                                         {filter});
+  if (path.isEmpty()) return;
+  writeFileReplacing(path, bytes);
+  showMessage(localize("저장했습니다: {0}", {path}));
+}
+
+QCoro::Task<> NoteEditorPage::printNote() {
+  forcedSave();
+  saveNoteNow();
+  rebuild();
+  if (!controller_) co_return;
+  QPointer<AppController> controller = controller_;
+  const Note note = note_;
+  auto opening = openPrintPage(this, [controller, note](const QString& nonce) {
+    if (!controller) throw std::runtime_error("the program is closing");
+    return buildNoteHtmlPage(*controller, note, nonce);
+  });
+  co_await std::move(opening);
+}
+
+void NoteEditorPage::presentSlides() {
+  saveNoteNow();
+  if (!controller_) return;
+  std::vector<Slide> slides = buildNoteSlides(*controller_, title_->text(), notePlainText(*body_->document()));
+  if (slides.empty()) return;
+  PresentationInput input;
+  input.slides = std::move(slides);
+  const auto& version = controller_->state<ReaderState>().currentVersion;
+  if (version && version->isOpen()) input.fontFamily = bibleFontFamily(*controller_, version->language);
+  openPresentationView(this, input);
+}
+
+void NoteEditorPage::copyManuscript() {
+  if (!controller_) return;
+  QApplication::clipboard()->setText(buildManuscript(*controller_, title_->text(), notePlainText(*body_->document())));
+  showMessage(localize("구절 본문을 채운 원고를 복사했습니다"));
 }
 
 QCoro::Task<> NoteEditorPage::insertTableOrShape(std::string type) {

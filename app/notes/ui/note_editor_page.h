@@ -68,6 +68,14 @@ class NoteEditorPage : public QWidget {
   QCoro::Task<> editBlockEmbed(int position);
   void copyNote();
   void shareNote();
+  // "txt" or "html": stores the note, then saves it as a file the user picks.
+  void exportNoteToFile(const QString& format);
+  // Ctrl+P and the print button: stores the note, then opens its print page in the browser.
+  QCoro::Task<> printNote();
+  // The note as slides in the full-screen presentation; nothing for a note without any.
+  void presentSlides();
+  // The note with its verses' texts filled in, on the clipboard.
+  void copyManuscript();
 
   const Note& note() const { return note_; }
   bool isDirty() const { return dirty_; }
