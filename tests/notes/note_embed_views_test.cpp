@@ -431,5 +431,23 @@ TEST_F(NoteEmbedEditorTest, EditorWithEveryEmbedScreenshots) {
   applyTheme(buildAppTheme(Brightness::light));
 }
 
+TEST_F(NoteEmbedEditorTest, DialogScreenshots) {
+  for (auto lang : {UiLang::ko, UiLang::en})
+    for (auto brightness : {Brightness::light, Brightness::dark}) {
+      setUiLang(lang);
+      applyTheme(buildAppTheme(brightness));
+      const QString suffix =
+          QStringLiteral("%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light");
+      ShapeEditorDialog shape(ordered_json(R"({"kind":"oval","color":4279592384,"width":0.6,"height":120,"text":"사랑"})"));
+      shape.show();
+      EXPECT_FALSE(test::grabScreenshot(shape, QStringLiteral("note-shape-dialog-") + suffix).isEmpty());
+      TableEditorDialog table(ordered_json(R"({"cells":[["구절","뜻","메모"],["요 3:16","사랑","여러 줄\n둘째 줄"]]})"));
+      table.show();
+      EXPECT_FALSE(test::grabScreenshot(table, QStringLiteral("note-table-dialog-") + suffix).isEmpty());
+    }
+  setUiLang(UiLang::ko);
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
 }  // namespace note_embed_views_test
 }  // namespace tarvene

@@ -256,12 +256,15 @@ TableEditorDialog::TableEditorDialog(std::optional<ordered_json> initial, QWidge
       cell->setPlaceholderText(QStringLiteral("%1:%2").arg(r + 1).arg(c + 1));
       cell->setFixedWidth(160);
       cell->setTabChangesFocus(true);
+      cell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
       cell->setStyleSheet(QStringLiteral("QPlainTextEdit{border:1px solid %1;border-radius:4px;padding:2px}").arg(border));
       if (r < rows_ && c < columns_) cell->setPlainText(read[static_cast<size_t>(r)].value(c));
       // One line when empty, growing to three; longer texts scroll inside.
       auto fit = [cell] {
         const int lines = std::clamp(static_cast<int>(cell->document()->size().height()), 1, 3);
-        cell->setFixedHeight(static_cast<int>(lines * cell->fontMetrics().lineSpacing()) + 14);
+        // The document's margins, the padding and the border around the lines.
+        const int chrome = static_cast<int>(2 * cell->document()->documentMargin()) + 2 * 3 + 4;
+        cell->setFixedHeight(static_cast<int>(std::ceil(lines * cell->fontMetrics().lineSpacing())) + chrome);
       };
       connect(cell, &QPlainTextEdit::textChanged, cell, [cell, fit] {
         // Input beyond the limit is refused: the text is cut back to it.
