@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -383,6 +384,23 @@ TEST_F(NoteEmbedEditorTest, TappingABlockEditsOrRemovesItInPlace) {
   EXPECT_EQ(noteDocumentLength(doc(*page)), length - 1);
   EXPECT_EQ(page->body()->textCursor().position(), 1);
   EXPECT_EQ(notePlainText(doc(*page)), "ab");
+}
+
+TEST_F(NoteEmbedEditorTest, CopyingASelectionGivesTheBlocksText) {
+  auto page = open(initNote());
+  QTextDocument& d = doc(*page);
+  insertTextAtCursor(d, {}, QStringLiteral("ab\n"));
+  insertEmbedAtCursor(d, {}, tableInsert(R"({"cells":[["x","y"],["1","2"]]})"));
+  insertTextAtCursor(d, {}, QStringLiteral("\n"));
+  insertEmbedAtCursor(d, {}, shapeInsert(R"({"text":"in shape"})"));
+  insertImageEmbed(d, {}, QStringLiteral("data:image/png;base64,AAAA"));
+  insertTextAtCursor(d, {}, QStringLiteral("cd"));
+  QTextCursor all(&d);
+  all.setPosition(1);
+  all.setPosition(noteDocumentLength(d) - 2, QTextCursor::KeepAnchor);
+  page->body()->setTextCursor(all);
+  page->body()->copy();
+  EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("b\nx\ty\n1\t2\nin shape\uFFFCc"));
 }
 
 TEST_F(NoteEmbedEditorTest, BlocksInTheLaidOutEditor) {

@@ -2,10 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <memory>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFragment>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -62,6 +64,41 @@ bool NoteBodyEdit::pasteContent(const QMimeData& mime) {
     ensureCursorVisible();
   }
   return pasted;
+}
+
+QMimeData* NoteBodyEdit::createMimeDataFromSelection() const {
+  // The editor's own mime data fills in its plain text lazily, over anything set
+  // on it: its formats are copied into plain mime data instead.
+  std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+  auto* mime = new QMimeData;
+  for (const QString& format : base->formats()) mime->setData(format, base->data(format));
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  QString text;
+  for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+       block = block.next()) {
+    if (block.position() > start) text += QLatin1Char('\n');
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int from = std::max(start, fragment.position());
+      const int to = std::min(end, fragment.position() + fragment.length());
+      if (from >= to) continue;
+      const QString piece = fragment.text().mid(from - fragment.position(), to - from);
+      for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece.at(i) != QChar::ObjectReplacementCharacter) {
+          text += piece.at(i);
+          continue;
+        }
+        const auto embed = noteEmbedAt(*document(), from + static_cast<int>(i));
+        if (!embed || embed->type == "image" || !embed->insert.is_object() || !embed->insert.contains(embed->type))
+          text += QChar::ObjectReplacementCharacter;
+        else
+          text += embedPlainText(embed->type, embed->insert[embed->type]);
+      }
+    }
+  }
+  mime->setText(text);
+  return mime;
 }
 
 void NoteBodyEdit::insertFromMimeData(const QMimeData* source) {

@@ -40,6 +40,8 @@ class NoteBodyEdit : public QTextEdit {
 
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;
+  // The copied plain text holds a table's rows and a shape's text, a picture as U+FFFC.
+  QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
