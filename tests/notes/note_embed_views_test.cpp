@@ -438,10 +438,14 @@ TEST_F(NoteEmbedEditorTest, EditorWithEveryEmbedScreenshots) {
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
       insertEmbedAtCursor(d, {}, tableInsert(R"({"cells":[["구절","뜻"],["요 3:16","하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 영생을 얻게 하려 하심이라"]]})"));
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
-      insertImageEmbed(d, {}, addNoteImage(db(), note.uid, embedPng(320, 180)));
+      const QString stored = addNoteImage(db(), note.uid, embedPng(320, 180));
+      insertImageEmbed(d, {}, stored);
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
       insertImageEmbed(d, {}, QStringLiteral("tarvene-img:0000"));
       QApplication::processEvents();
+      EXPECT_FALSE(page->body()->embedViews()->imageOf(stored).isNull());
+      EXPECT_TRUE(page->body()->embedViews()->imageOf(QStringLiteral("tarvene-img:0000")).isNull())
+          << "an id without a row shows the missing-picture box";
       const QString name = QStringLiteral("note-embeds-%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light");
       EXPECT_FALSE(test::grabScreenshot(*page, name).isEmpty());
     }
