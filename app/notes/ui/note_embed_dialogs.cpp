@@ -182,6 +182,11 @@ ShapeEditorDialog::ShapeEditorDialog(std::optional<ordered_json> initial, QWidge
   column->addStretch(1);
   scroll->setWidget(content);
   scroll->setMinimumWidth(384);
+  // All of it shows when the window is tall enough; only a low window scrolls.
+  QLayout* contentLayout = content->layout();
+  const int contentHeight = contentLayout->hasHeightForWidth() ? contentLayout->heightForWidth(380)
+                                                               : content->sizeHint().height();
+  scroll->setMinimumHeight(std::min(contentHeight + 8, 460));
   outer->addWidget(scroll, 1);
 
   outer->addLayout(buttonRow(
