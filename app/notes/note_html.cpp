@@ -25,14 +25,23 @@ QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 // Whole-string patterns: a bare "$" would also match before a final line break,
 // and "#fff\n" must not pass as a colour.
-bool wholeMatch(const QString& text, const QString& pattern) {
-  const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+QRegularExpression wholeString(const char* pattern) {
+  return QRegularExpression(QRegularExpression::anchoredPattern(QString::fromUtf8(pattern)));
+}
+bool isCssColor(const QString& text) {
+  static const QRegularExpression re = wholeString("#[0-9a-fA-F]{3,8}");
   return re.match(text).hasMatch();
 }
-
-const QString kColorPattern = QStringLiteral("#[0-9a-fA-F]{3,8}");
-const QString kFontPattern = QStringLiteral("[\\p{L}\\p{N} _\\-.]+");
-const QString kSizePattern = QStringLiteral("[0-9]{1,3}(\\.[0-9]{1,2})?");
+// Letters and digits of any script, blank, underscore, hyphen, full stop.
+bool isCssName(const QString& text) {
+  static const QRegularExpression re = wholeString("[\\p{L}\\p{N} _\\-.]+");
+  return re.match(text).hasMatch();
+}
+// ASCII digits only: a size is written into CSS as it is.
+bool isCssSize(const QString& text) {
+  static const QRegularExpression re = wholeString("[0-9]{1,3}(\\.[0-9]{1,2})?");
+  return re.match(text).hasMatch();
+}
 
 bool isTrue(const ordered_json& attributes, const char* key) {
   const auto it = attributes.find(key);
@@ -216,13 +225,13 @@ std::optional<QString> cssSizeOrNull(const ordered_json& value) {
   }
   if (value.is_string()) {
     const QString text = qtext(value.get<std::string>());
-    if (wholeMatch(text, kSizePattern)) return text;
+    if (isCssSize(text)) return text;
   }
   return std::nullopt;
 }
 
 std::optional<QString> cssNameOrNull(const QString& value) {
-  if (wholeMatch(value, kFontPattern)) return value;
+  if (isCssName(value)) return value;
   return std::nullopt;
 }
 
@@ -234,7 +243,7 @@ std::optional<QString> cssNameOrNull(const ordered_json& value) {
 std::optional<QString> cssColorOrNull(const ordered_json& value) {
   if (!value.is_string()) return std::nullopt;
   const QString text = qtext(value.get<std::string>());
-  if (wholeMatch(text, kColorPattern)) return text;
+  if (isCssColor(text)) return text;
   return std::nullopt;
 }
 
