@@ -21,6 +21,25 @@ std::optional<QByteArray> loadNoteImage(UserDatabase& userDb, const QString& sou
   return userDb.noteImageData(id);
 }
 
+bool isShowableImageSource(const QString& source) {
+  return source.startsWith(kNoteImageScheme) ||
+         (source.startsWith(QLatin1String("data:image/")) && source.size() <= kMaxDataImageSourceLength);
+}
+
+std::optional<QByteArray> imageBytesOfSource(UserDatabase* userDb, const QString& source) {
+  if (!isShowableImageSource(source)) return std::nullopt;
+  if (source.startsWith(kNoteImageScheme)) {
+    if (!userDb) return std::nullopt;
+    return loadNoteImage(*userDb, source);
+  }
+  const qsizetype comma = source.indexOf(QLatin1Char(','));
+  if (comma < 0 || !source.left(comma).endsWith(QLatin1String(";base64"))) return std::nullopt;
+  auto decoded =
+      QByteArray::fromBase64Encoding(source.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) return std::nullopt;
+  return std::move(decoded.decoded);
+}
+
 QSet<QString> referencedImageSources(const std::optional<QString>& rich) {
   QSet<QString> sources;
   if (!rich) return sources;

@@ -21,6 +21,13 @@ inline constexpr QLatin1StringView kNoteImageScheme{"tarvene-img:"};
 QString addNoteImage(UserDatabase& userDb, const QString& noteUid, const QByteArray& bytes);
 // The bytes of a source ("tarvene-img:" + id, or the bare id), or none.
 std::optional<QByteArray> loadNoteImage(UserDatabase& userDb, const QString& source);
+// Pictures a note shows: its own ("tarvene-img:…"), or a data:image/ address of
+// at most this many characters (a longer one is not loaded, in the editor or the export).
+inline constexpr qsizetype kMaxDataImageSourceLength = 524288;
+bool isShowableImageSource(const QString& source);
+// The bytes of a showable source: the stored row, or a ";base64" data address
+// decoded; none for anything else, a missing row or malformed Base64.
+std::optional<QByteArray> imageBytesOfSource(UserDatabase* userDb, const QString& source);
 // Every "tarvene-img:…" source the rich body names.
 QSet<QString> referencedImageSources(const std::optional<QString>& rich);
 // Deletes the note's rows whose source is not referenced; reads ids only.

@@ -2,10 +2,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
+#include <memory>
 #include <QMouseEvent>
-#include <QPainter>
+#include <QToolTip>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextFragment>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -13,109 +15,35 @@
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/ui/note_editing.h"
+#include "notes/ui/note_embed_views.h"
 
 namespace tarvene {
 
 using nlohmann::ordered_json;
-
-namespace {
-
-std::optional<NoteEmbed> embedOfFormat(const QTextFormat& format) {
-  NoteEmbed embed;
-  embed.type = format.property(notedoc::EmbedType).toString().toStdString();
-  embed.insert = ordered_json::parse(format.property(notedoc::EmbedInsert).toString().toStdString(), nullptr, false);
-  embed.attributes =
-      ordered_json::parse(format.property(notedoc::InlineAttributes).toString().toStdString(), nullptr, false);
-  if (embed.attributes.is_discarded()) embed.attributes = ordered_json::object();
-  return embed;
-}
-
-QString imageSourceOf(const NoteEmbed& embed) {
-  if (!embed.insert.is_object()) return {};
-  const auto it = embed.insert.find("image");
-  if (it == embed.insert.end() || !it->is_string()) return {};
-  return QString::fromStdString(it->get<std::string>());
-}
-
-qreal availableWidth(QTextDocument* doc) {
-  const qreal width = doc->textWidth() > 0 ? doc->textWidth() : doc->pageSize().width();
-  return std::max<qreal>(80, width - 2 * doc->documentMargin() - 4);
-}
-
-}  // namespace
-
-NoteEmbedPainter::NoteEmbedPainter(UserDatabase* userDb, QObject* parent) : QObject(parent), userDb_(userDb) {}
-
-QImage NoteEmbedPainter::imageOf(const QString& source) {
-  if (const auto it = images_.constFind(source); it != images_.constEnd()) return *it;
-  QImage image;
-  if (source.startsWith(kNoteImageScheme) && userDb_) {
-    if (const auto bytes = loadNoteImage(*userDb_, source)) image.loadFromData(*bytes);
-  } else if (source.startsWith(QLatin1String("data:image/"))) {
-    const qsizetype comma = source.indexOf(QLatin1Char(','));
-    if (comma > 0) image.loadFromData(QByteArray::fromBase64(source.mid(comma + 1).toLatin1()));
-  }
-  images_.insert(source, image);
-  return image;
-}
-
-QSizeF NoteEmbedPainter::intrinsicSize(QTextDocument* doc, int, const QTextFormat& format) {
-  const auto embed = embedOfFormat(format);
-  const qreal width = availableWidth(doc);
-  if (embed->type == "image") {
-    const double height = imageHeightOf(embed->attributes);
-    const QImage image = imageOf(imageSourceOf(*embed));
-    if (image.isNull() || image.height() == 0) return {std::min<qreal>(width, height * 1.5), height};
-    const qreal w = height * image.width() / image.height();
-    if (w <= width) return {w, height};
-    return {width, width * image.height() / image.width()};
-  }
-  const QString text = embedPlainText(embed->type, embed->insert.is_object() && embed->insert.contains(embed->type)
-                                                       ? embed->insert[embed->type]
-                                                       : ordered_json());
-  const int lines = std::max<qsizetype>(1, text.count(QLatin1Char('\n')) + 1);
-  return {width, 16.0 + lines * 22.0};
-}
-
-void NoteEmbedPainter::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
-                                  const QTextFormat& format) {
-  const auto embed = embedOfFormat(format);
-  const AppTheme& theme = currentTheme();
-  painter->save();
-  painter->setRenderHint(QPainter::SmoothPixmapTransform);
-  painter->setRenderHint(QPainter::Antialiasing);
-  if (embed->type == "image") {
-    const QImage image = imageOf(imageSourceOf(*embed));
-    if (!image.isNull()) {
-      painter->drawImage(rect, image);
-    } else {
-      painter->setPen(QPen(theme.secondaryInk(), 1, Qt::DashLine));
-      painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), 6, 6);
-    }
-  } else {
-    const QString text = embedPlainText(embed->type, embed->insert.is_object() && embed->insert.contains(embed->type)
-                                                         ? embed->insert[embed->type]
-                                                         : ordered_json());
-    painter->setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), 6, 6);
-    painter->setPen(theme.ink());
-    painter->drawText(rect.adjusted(10, 8, -10, -8), Qt::AlignLeft | Qt::AlignTop, text);
-  }
-  painter->restore();
-}
 
 NoteBodyEdit::NoteBodyEdit(UserDatabase* userDb, QWidget* parent) : QTextEdit(parent), userDb_(userDb) {
   setObjectName(QStringLiteral("note-body"));
   setAcceptRichText(true);
   setFrameShape(QFrame::NoFrame);
   setTabChangesFocus(false);
+  // Blocks under the pointer show their highlight without a button held.
+  viewport()->setMouseTracking(true);
 }
 
 void NoteBodyEdit::setNoteDocument(QTextDocument* document) {
   document->setParent(this);
   setDocument(document);
-  painter_ = new NoteEmbedPainter(userDb_, document);
-  document->documentLayout()->registerHandler(notedoc::EmbedObject, painter_);
+  views_ = new NoteEmbedViews(userDb_, document);
+  views_->setLineHeight(lineHeight_);
+  document->documentLayout()->registerHandler(notedoc::EmbedObject, views_);
+}
+
+void NoteBodyEdit::setEmbedLineHeight(int lineHeight) {
+  lineHeight_ = std::max(1, lineHeight);
+  if (!views_ || views_->lineHeight() == lineHeight_) return;
+  views_->setLineHeight(lineHeight_);
+  // The blocks' sizes change: lay the whole body out again.
+  document()->markContentsDirty(0, document()->characterCount());
 }
 
 QVariant NoteBodyEdit::loadResource(int, const QUrl&) { return QVariant(QImage()); }
@@ -138,11 +66,46 @@ bool NoteBodyEdit::pasteContent(const QMimeData& mime) {
   return pasted;
 }
 
+QMimeData* NoteBodyEdit::createMimeDataFromSelection() const {
+  // The editor's own mime data fills in its plain text lazily, over anything set
+  // on it: its formats are copied into plain mime data instead.
+  std::unique_ptr<QMimeData> base(QTextEdit::createMimeDataFromSelection());
+  auto* mime = new QMimeData;
+  for (const QString& format : base->formats()) mime->setData(format, base->data(format));
+  const QTextCursor cursor = textCursor();
+  const int start = cursor.selectionStart(), end = cursor.selectionEnd();
+  QString text;
+  for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() <= end;
+       block = block.next()) {
+    if (block.position() > start) text += QLatin1Char('\n');
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      const int from = std::max(start, fragment.position());
+      const int to = std::min(end, fragment.position() + fragment.length());
+      if (from >= to) continue;
+      const QString piece = fragment.text().mid(from - fragment.position(), to - from);
+      for (qsizetype i = 0; i < piece.size(); ++i) {
+        if (piece.at(i) != QChar::ObjectReplacementCharacter) {
+          text += piece.at(i);
+          continue;
+        }
+        const auto embed = noteEmbedAt(*document(), from + static_cast<int>(i));
+        if (!embed || embed->type == "image" || !embed->insert.is_object() || !embed->insert.contains(embed->type))
+          text += QChar::ObjectReplacementCharacter;
+        else
+          text += embedPlainText(embed->type, embed->insert[embed->type]);
+      }
+    }
+  }
+  mime->setText(text);
+  return mime;
+}
+
 void NoteBodyEdit::insertFromMimeData(const QMimeData* source) {
   if (source) pasteContent(*source);
 }
 
-std::optional<int> NoteBodyEdit::imageAt(const QPoint& point) const {
+std::optional<NoteBodyEdit::EmbedHit> NoteBodyEdit::embedAt(const QPoint& point) const {
   const QPointF docPoint = point + QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
   const int position = document()->documentLayout()->hitTest(docPoint, Qt::ExactHit);
   if (position < 0) return std::nullopt;
@@ -150,23 +113,58 @@ std::optional<int> NoteBodyEdit::imageAt(const QPoint& point) const {
   for (int at : {position, position - 1}) {
     if (at < 0) continue;
     const auto embed = noteEmbedAt(*document(), at);
-    if (embed && embed->type == "image") return at;
+    if (embed && (embed->type == "image" || embed->type == "tarvene-shape" || embed->type == "tarvene-table"))
+      return EmbedHit{at, embed->type};
   }
   return std::nullopt;
 }
 
+void NoteBodyEdit::setHovered(int position) {
+  if (position == hovered_) return;
+  hovered_ = position;
+  if (views_) views_->setHoveredPosition(position);
+  viewport()->update();
+}
+
 void NoteBodyEdit::mousePressEvent(QMouseEvent* event) {
-  pressedImage_ = event->button() == Qt::LeftButton ? imageAt(event->position().toPoint()) : std::nullopt;
+  const auto hit = event->button() == Qt::LeftButton ? embedAt(event->position().toPoint()) : std::nullopt;
+  pressedEmbed_ = hit ? std::optional<int>(hit->position) : std::nullopt;
   QTextEdit::mousePressEvent(event);
 }
 
 void NoteBodyEdit::mouseReleaseEvent(QMouseEvent* event) {
   QTextEdit::mouseReleaseEvent(event);
-  if (event->button() != Qt::LeftButton || !pressedImage_) return;
-  const auto released = imageAt(event->position().toPoint());
-  const auto pressed = pressedImage_;
-  pressedImage_.reset();
-  if (released && released == pressed) Q_EMIT imageClicked(*released);
+  if (event->button() != Qt::LeftButton || !pressedEmbed_) return;
+  const auto released = embedAt(event->position().toPoint());
+  const auto pressed = pressedEmbed_;
+  pressedEmbed_.reset();
+  if (!released || released->position != *pressed) return;
+  if (released->type == "image")
+    Q_EMIT imageClicked(released->position);
+  else
+    Q_EMIT blockEmbedClicked(released->position);
+}
+
+void NoteBodyEdit::mouseMoveEvent(QMouseEvent* event) {
+  QTextEdit::mouseMoveEvent(event);
+  const auto hit = embedAt(event->position().toPoint());
+  setHovered(hit ? hit->position : -1);
+  viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+bool NoteBodyEdit::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (const auto hit = embedAt(help->pos())) {
+      QToolTip::showText(help->globalPos(), blockEmbedHint(hit->type), viewport());
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  if (event->type() == QEvent::Leave) setHovered(-1);
+  return QTextEdit::viewportEvent(event);
 }
 
 }  // namespace tarvene

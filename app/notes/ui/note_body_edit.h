@@ -2,43 +2,29 @@
 // The note body's editor: a QTextEdit over the note document that draws the
 // note's embeds, pastes through the note's reduction rules and never loads a
 // resource from a file or the network.
-#include <QHash>
-#include <QImage>
 #include <QObject>
 #include <QTextEdit>
-#include <QTextObjectInterface>
+#include <optional>
+#include <string>
 
 #include "notes/note_images.h"
 
 namespace tarvene {
 
+class NoteEmbedViews;
 class UserDatabase;
-
-// Draws pictures at their height (280 without one) and tables and shapes as a
-// framed box of their text.
-class NoteEmbedPainter : public QObject, public QTextObjectInterface {
-  Q_OBJECT
-  Q_INTERFACES(QTextObjectInterface)
- public:
-  NoteEmbedPainter(UserDatabase* userDb, QObject* parent);
-  QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
-  void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,
-                  const QTextFormat& format) override;
-
- private:
-  QImage imageOf(const QString& source);
-  UserDatabase* userDb_;
-  QHash<QString, QImage> images_;
-};
 
 class NoteBodyEdit : public QTextEdit {
   Q_OBJECT
  public:
   NoteBodyEdit(UserDatabase* userDb, QWidget* parent = nullptr);
-  // Takes the document over (it becomes this editor's child) and registers the embed painter.
+  // Takes the document over (it becomes this editor's child) and registers the embed views.
   void setNoteDocument(QTextDocument* document);
   void setImageHook(NoteImageHook hook) { imageHook_ = std::move(hook); }
   const NoteImageHook& imageHook() const { return imageHook_; }
+  // The page's line height: embed blocks are whole multiples of it.
+  void setEmbedLineHeight(int lineHeight);
+  NoteEmbedViews* embedViews() const { return views_; }
 
   // Pastes the content at the selection; false when it offers nothing usable.
   bool pasteContent(const QMimeData& mime);
@@ -49,19 +35,33 @@ class NoteBodyEdit : public QTextEdit {
  Q_SIGNALS:
   // A click on the picture at this position.
   void imageClicked(int position);
+  // A click on the shape or table at this position.
+  void blockEmbedClicked(int position);
 
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;
+  // The copied plain text holds a table's rows and a shape's text, a picture as U+FFFC.
+  QMimeData* createMimeDataFromSelection() const override;
   void insertFromMimeData(const QMimeData* source) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 
  private:
-  std::optional<int> imageAt(const QPoint& point) const;
+  struct EmbedHit {
+    int position;
+    std::string type;
+  };
+  // The picture, shape or table block under a point of the viewport.
+  std::optional<EmbedHit> embedAt(const QPoint& point) const;
+  void setHovered(int position);
   UserDatabase* userDb_;
-  NoteEmbedPainter* painter_ = nullptr;
+  NoteEmbedViews* views_ = nullptr;
+  int lineHeight_ = 29;
+  int hovered_ = -1;
   NoteImageHook imageHook_;
-  std::optional<int> pressedImage_;
+  std::optional<int> pressedEmbed_;
 };
 
 }  // namespace tarvene

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QTextBlock>
@@ -24,6 +25,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 #include <set>
 
 #include "core/app_controller.h"
@@ -34,7 +36,9 @@
 #include "core/platform/plugins.h"
 #include "core/ui/chip.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/print_service.h"
 #include "core/ui/fonts.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -45,21 +49,26 @@
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_editor_styles.h"
+#include "notes/note_html.h"
 #include "notes/note_links.h"
 #include "notes/note_look.h"
 #include "notes/note_page_grid.h"
+#include "notes/note_shapes.h"
+#include "notes/note_slides.h"
 #include "notes/ui/note_appearance_sheet.h"
 #include "notes/ui/note_page_view.h"
 #include "notes/ui/note_sticky_dialog.h"
-#include "core/ui/bottom_sheet.h"
 #include "notes/note_store.h"
 #include "notes/ui/bible_side_panel.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editing.h"
+#include "notes/ui/note_embed_dialogs.h"
+#include "notes/ui/note_embed_views.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/presentation_view.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/user_database.h"
 
@@ -91,6 +100,14 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
   b->setFocusPolicy(Qt::TabFocus);
   if (!key.isEmpty()) b->setObjectName(key);
   return b;
+}
+
+// The export replaces the chosen file whole or not at all; a failure reaches the
+// program's error handling and no success is shown.
+void writeFileReplacing(const QString& path, const QByteArray& bytes) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    throw std::runtime_error(QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
 }
 
 // Text colours and highlights offered by the toolbar.
@@ -131,6 +148,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
   body_->setPlaceholderText(
       localize("내용 — \"요 3:16\"처럼 구절 주소를 쓰면 아래에 바로 가기가, \"#설교\"처럼 쓰면 태그가 생깁니다."));
+  // Embed blocks are whole note lines high: size × line spacing, rounded.
+  body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
   QTextCursor start(body_->document());
   start.setPosition(0);
   body_->setTextCursor(start);
@@ -157,6 +176,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
   connect(body_, &NoteBodyEdit::imageClicked, this,
           guarded([this](int position) { spawn(editImageEmbed(position)); }));
+  connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
+          guarded([this](int position) { spawn(editBlockEmbed(position)); }));
   // Every change of the title field's value (its cursor included) and every
   // change of the body document; moving the body's cursor is none.
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
@@ -169,6 +190,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
 
   auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
+  auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   rebuild();
 }
 
@@ -210,6 +233,9 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   auto* look = toolButton(bar, QStringLiteral("🖌"), localize("노트 모양 (종이·글꼴)"), QStringLiteral("note-look"));
   connect(look, &QToolButton::clicked, this, guarded([this] { spawn(openAppearanceSheet()); }));
   row->addWidget(look);
+  auto* print = toolButton(bar, QStringLiteral("🖶"), localize("인쇄 / PDF 저장"), QStringLiteral("note-print"));
+  connect(print, &QToolButton::clicked, this, guarded([this] { spawn(printNote()); }));
+  row->addWidget(print);
   auto* more = toolButton(bar, QStringLiteral("⋮"), localize("더 보기"), QStringLiteral("note-more"));
   more->setIcon(themedIcon(IconKind::menu, currentTheme().ink(), 20));
   auto* menu = new QMenu(more);
@@ -224,8 +250,17 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   entry("paste", "그림·글 붙여넣기");
   entry("passage", "구절 넣기");
   menu->addSeparator();
+  if (platform::plugins().fileDialogs) {
+    entry("txt", "파일로 저장 (글 .txt)");
+    entry("html", "파일로 저장 (꾸밈·그림 .html)");
+    menu->actions().last()->setToolTip(localize("브라우저에서 열고 인쇄"));
+    menu->setToolTipsVisible(true);
+  }
   entry("copy", "노트 복사");
   if (platform::plugins().share) entry("share", "노트 공유");
+  menu->addSeparator();
+  entry("slides", "슬라이드로 발표");
+  entry("manuscript", "구절 채운 원고 복사");
   menu->addSeparator();
   entry("delete", "노트 지우기");
   more->setMenu(menu);
@@ -258,6 +293,8 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
   add(QStringLiteral("🖼"), "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
   add(QStringLiteral("📋"), "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
   add(QStringLiteral("🗒"), "포스트잇 붙이기", "note-sticky", [this] { addNoteSticky(); });
+  add(QStringLiteral("⬭"), "도형 넣기", "note-shape", [this] { spawn(insertTableOrShape(kShapeEmbed)); });
+  add(QStringLiteral("▦"), "표 넣기", "note-table", [this] { spawn(insertTableOrShape(kTableEmbed)); });
   add(QStringLiteral("📅"), "날짜 넣기", "note-date", [this] { insertNoteDate(); });
   add(QStringLiteral("⇄"), "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
   row->addStretch(1);
@@ -693,6 +730,9 @@ void NoteEditorPage::handleNoteMenu(const QString& value) {
   if (value == QLatin1String("image")) spawn(insertImageFromFile());
   else if (value == QLatin1String("paste")) spawn(pasteIntoNote());
   else if (value == QLatin1String("passage")) spawn(insertPassageHere());
+  else if (value == QLatin1String("txt") || value == QLatin1String("html")) exportNoteToFile(value);
+  else if (value == QLatin1String("slides")) presentSlides();
+  else if (value == QLatin1String("manuscript")) copyManuscript();
   else if (value == QLatin1String("copy")) copyNote();
   else if (value == QLatin1String("share")) shareNote();
   else if (value == QLatin1String("delete")) spawn(confirmDeleteNote());
@@ -784,6 +824,89 @@ QCoro::Task<> NoteEditorPage::editImageEmbed(int position) {
   dialog->deleteLater();
   if (!result || !self) co_return;
   if (const auto at = applyImageSize(*body_->document(), position, *result)) {
+    QTextCursor moved(body_->document());
+    moved.setPosition(*at);
+    body_->setTextCursor(moved);
+  }
+}
+
+void NoteEditorPage::exportNoteToFile(const QString& format) {
+  const auto& dialogs = platform::plugins().fileDialogs;
+  if (!dialogs || !controller_) return;
+  // The file holds what is stored: the note is stored first (a blank one is deleted).
+  forcedSave();
+  if (!saveNoteNow()) return;
+  rebuild();
+  const bool html = format == QLatin1String("html");
+  const QString name = safeFileName(noteDisplayTitle(note_)) + QLatin1Char('.') + format;
+  const QString content = html ? buildNoteHtmlPage(*controller_, note_, std::nullopt)
+                               : noteAsText(title_->text(), notePlainText(*body_->document()));
+  const QByteArray bytes = content.toUtf8();  // no byte-order mark
+  const platform::FileFilter filter{html ? localize("웹 문서") : localize("글"), {QStringLiteral("*.") + format}};
+  const QString path = dialogs->saveFile(localize(html ? "파일로 저장 (꾸밈·그림 .html)" : "파일로 저장 (글 .txt)"), name,
+                                         {filter});
+  if (path.isEmpty()) return;
+  writeFileReplacing(path, bytes);
+  showMessage(localize("저장했습니다: {0}", {path}));
+}
+
+QCoro::Task<> NoteEditorPage::printNote() {
+  forcedSave();
+  saveNoteNow();
+  rebuild();
+  if (!controller_) co_return;
+  QPointer<AppController> controller = controller_;
+  const Note note = note_;
+  auto opening = openPrintPage(this, [controller, note](const QString& nonce) {
+    if (!controller) throw std::runtime_error("the program is closing");
+    return buildNoteHtmlPage(*controller, note, nonce);
+  });
+  co_await std::move(opening);
+}
+
+void NoteEditorPage::presentSlides() {
+  saveNoteNow();
+  if (!controller_) return;
+  std::vector<Slide> slides = buildNoteSlides(*controller_, title_->text(), notePlainText(*body_->document()));
+  if (slides.empty()) return;
+  PresentationInput input;
+  input.slides = std::move(slides);
+  const auto& version = controller_->state<ReaderState>().currentVersion;
+  if (version && version->isOpen()) input.fontFamily = bibleFontFamily(*controller_, version->language);
+  openPresentationView(this, input);
+}
+
+void NoteEditorPage::copyManuscript() {
+  if (!controller_) return;
+  QApplication::clipboard()->setText(buildManuscript(*controller_, title_->text(), notePlainText(*body_->document())));
+  showMessage(localize("구절 본문을 채운 원고를 복사했습니다"));
+}
+
+QCoro::Task<> NoteEditorPage::insertTableOrShape(std::string type) {
+  QPointer<NoteEditorPage> self(this);
+  std::optional<ordered_json> none;
+  auto editing = type == kShapeEmbed ? openShapeEditor(this, none) : openTableEditor(this, none);
+  const std::optional<ordered_json> result = co_await std::move(editing);
+  if (!result || !self) co_return;
+  const QTextCursor cursor = body_->textCursor();
+  ordered_json insert = ordered_json::object();
+  insert[type] = compactJson(*result);
+  const int after = insertEmbedAtCursor(*body_->document(), {cursor.anchor(), cursor.position()}, insert);
+  QTextCursor moved(body_->document());
+  moved.setPosition(after);
+  body_->setTextCursor(moved);
+}
+
+QCoro::Task<> NoteEditorPage::editBlockEmbed(int position) {
+  const auto embed = noteEmbedAt(*body_->document(), position);
+  if (!embed || (embed->type != kShapeEmbed && embed->type != kTableEmbed)) co_return;
+  QPointer<NoteEditorPage> self(this);
+  const auto value = embed->insert.find(embed->type);
+  std::optional<ordered_json> data = embedDataMap(value == embed->insert.end() ? ordered_json() : *value);
+  auto editing = embed->type == kShapeEmbed ? openShapeEditor(this, data) : openTableEditor(this, data);
+  const std::optional<ordered_json> result = co_await std::move(editing);
+  if (!result || !self) co_return;
+  if (const auto at = applyBlockEmbedResult(*body_->document(), position, *result)) {
     QTextCursor moved(body_->document());
     moved.setPosition(*at);
     body_->setTextCursor(moved);

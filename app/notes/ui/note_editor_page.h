@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -64,8 +65,20 @@ class NoteEditorPage : public QWidget {
   QCoro::Task<> insertPassageHere();
   QCoro::Task<> confirmDeleteNote();
   QCoro::Task<> editImageEmbed(int position);
+  // "도형 넣기" / "표 넣기": the dialog without data, then the embed at the cursor.
+  QCoro::Task<> insertTableOrShape(std::string type);
+  // A tap on a shape or table: its dialog on its data, then replace or remove it.
+  QCoro::Task<> editBlockEmbed(int position);
   void copyNote();
   void shareNote();
+  // "txt" or "html": stores the note, then saves it as a file the user picks.
+  void exportNoteToFile(const QString& format);
+  // Ctrl+P and the print button: stores the note, then opens its print page in the browser.
+  QCoro::Task<> printNote();
+  // The note as slides in the full-screen presentation; nothing for a note without any.
+  void presentSlides();
+  // The note with its verses' texts filled in, on the clipboard.
+  void copyManuscript();
 
   // A new look on the note, stored at once and drawn (the appearance sheet and the stickies).
   void applyNoteLook(const NoteLook& look);
