@@ -20,6 +20,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "notes/prayer_editor_page.h"
 #include "userdb/user_database.h"
@@ -62,11 +63,11 @@ class PrayerCard : public QFrame {
     auto* starButton = new QToolButton(this);
     starButton->setObjectName(QStringLiteral("prayer-star"));
     starButton->setAutoRaise(true);
-    starButton->setText(prayer.favorite ? QStringLiteral("★") : QStringLiteral("☆"));
+    starButton->setText(prayer.favorite ? QStringLiteral("★") : QStringLiteral("☆"));  // its accessible text
     starButton->setToolTip(localize("즐겨찾기"));
-    QFont big = starButton->font();
-    big.setPixelSize(20);
-    starButton->setFont(big);
+    starButton->setIcon(favouriteStarIcon(prayer.favorite, currentTheme().ink()));
+    starButton->setIconSize(QSize(22, 22));
+    starButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
     connect(starButton, &QToolButton::clicked, this, guarded([star = std::move(star)] { star(); }));
     row->addWidget(starButton, 0, Qt::AlignTop);
   }
@@ -121,7 +122,8 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
   line->setWordWrap(true);
   setTextRole(line, TextRole::bodyMedium);
   column->addWidget(line);
-  auto* newPrayer = new QPushButton(QStringLiteral("✎ ") + localize("새 기도문"), columnWidget);
+  auto* newPrayer =
+      new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary), localize("새 기도문"), columnWidget);
   newPrayer->setObjectName(QStringLiteral("new-prayer"));
   setButtonStyle(newPrayer, "filled");
   connect(newPrayer, &QPushButton::clicked, this, guarded([this] { openPrayerEditor(std::nullopt); }));

@@ -176,4 +176,45 @@ Symbol symbolOf(BlockIcon icon) {
   return {};
 }
 
+Symbol symbolOf(NoteIcon icon) {
+  switch (icon) {
+    case NoteIcon::back: return {"arrow_back_ios_new"};
+    case NoteIcon::look: return {"palette"};
+    case NoteIcon::print: return {"print"};
+    case NoteIcon::passage: return {"format_quote"};
+    case NoteIcon::image: return {"image"};
+    case NoteIcon::paste: return {"content_paste"};
+    case NoteIcon::sticky: return {"sticky_note_2"};
+    case NoteIcon::shape: return {"shapes"};
+    case NoteIcon::table: return {"table"};
+    case NoteIcon::date: return {"calendar_today"};
+    case NoteIcon::findReplace: return {"find_replace"};
+    case NoteIcon::undo: return {"undo"};
+    case NoteIcon::redo: return {"redo"};
+    case NoteIcon::bold: return {"format_bold"};
+    case NoteIcon::italic: return {"format_italic"};
+    case NoteIcon::underline: return {"format_underlined"};
+    case NoteIcon::strike: return {"format_strikethrough"};
+    case NoteIcon::subscript: return {"subscript"};
+    case NoteIcon::superscript: return {"superscript"};
+    case NoteIcon::textColor: return {"format_color_text"};
+    case NoteIcon::background: return {"format_color_fill"};
+    case NoteIcon::clearFormat: return {"format_clear"};
+    case NoteIcon::alignLeft: return {"format_align_left"};
+    case NoteIcon::alignCenter: return {"format_align_center"};
+    case NoteIcon::alignRight: return {"format_align_right"};
+    case NoteIcon::justify: return {"format_align_justify"};
+    case NoteIcon::heading: return {"title"};
+    case NoteIcon::ordered: return {"format_list_numbered"};
+    case NoteIcon::bullet: return {"format_list_bulleted"};
+    case NoteIcon::checklist: return {"checklist"};
+    case NoteIcon::quote: return {"format_quote"};
+    case NoteIcon::indent: return {"format_indent_increase"};
+    case NoteIcon::outdent: return {"format_indent_decrease"};
+    case NoteIcon::link: return {"link"};
+    case NoteIcon::search: return {"search"};
+  }
+  return {};
+}
+
 }  // namespace tarvene

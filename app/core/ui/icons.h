@@ -50,6 +50,14 @@ enum class BlockIcon {
 };
 inline constexpr BlockIcon kLastBlockIcon = BlockIcon::download;
 
+// The note editor's app bar and toolbars.
+enum class NoteIcon {
+  back, look, print, passage, image, paste, sticky, shape, table, date, findReplace, undo, redo, bold, italic,
+  underline, strike, subscript, superscript, textColor, background, clearFormat, alignLeft, alignCenter, alignRight,
+  justify, heading, ordered, bullet, checklist, quote, indent, outdent, link, search,
+};
+inline constexpr NoteIcon kLastNoteIcon = NoteIcon::search;
+
 // One symbol of the set: its file name and whether the filled form is meant.
 struct Symbol {
   const char* name = "";
@@ -61,6 +69,7 @@ Symbol symbolOf(HomeIcon icon, bool filled = false);
 Symbol symbolOf(ModuleIcon icon);
 Symbol symbolOf(ReaderIcon icon);
 Symbol symbolOf(BlockIcon icon);
+Symbol symbolOf(NoteIcon icon);
 
 // The symbol's resource path, e.g. ":/symbols/home-fill.svg".
 QString symbolResource(Symbol symbol);
@@ -97,6 +106,12 @@ inline QIcon readerIcon(ReaderIcon icon, const QColor& color, int /*size*/ = 22)
 }
 inline QIcon blockIcon(BlockIcon kind, const QColor& color, int /*size*/ = 22) {
   return symbolIcon(symbolOf(kind), color);
+}
+
+// A favourite's star: filled in orange when set, an outline in `ink` when not.
+inline QIcon favouriteStarIcon(bool favourite, const QColor& ink) {
+  return favourite ? symbolIcon(symbolOf(BlockIcon::starFilled), QColor(0xFF, 0x95, 0x00))
+                   : symbolIcon(symbolOf(BlockIcon::starOutlined), ink);
 }
 
 // A caller's icon recoloured through its alpha (one-colour glyphs).

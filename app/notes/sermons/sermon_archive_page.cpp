@@ -236,9 +236,10 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   star->setObjectName(QStringLiteral("sermon-star"));
   star->setToolTip(localize("즐겨찾기"));
   star->setAutoRaise(true);
-  star->setText(sermon.favorite ? QStringLiteral("★") : QStringLiteral("☆"));
-  if (sermon.favorite) star->setStyleSheet(QStringLiteral("color: #FF9500; font-size: 18px;"));
-  else star->setStyleSheet(QStringLiteral("font-size: 18px;"));
+  star->setText(sermon.favorite ? QStringLiteral("★") : QStringLiteral("☆"));  // its accessible text
+  star->setIcon(favouriteStarIcon(sermon.favorite, currentTheme().ink()));
+  star->setIconSize(QSize(22, 22));
+  star->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(star, &QToolButton::clicked, this, guarded([this, sermon] { toggleFavorite(sermon); }));
   row->addWidget(star);
   auto* open = new QToolButton;

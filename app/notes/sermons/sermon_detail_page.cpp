@@ -115,9 +115,10 @@ void SermonDetailPage::rebuild() {
   star->setObjectName(QStringLiteral("sermon-star"));
   star->setToolTip(localize("즐겨찾기"));
   star->setAutoRaise(true);
-  star->setText(sermon->favorite ? QStringLiteral("★") : QStringLiteral("☆"));
-  star->setStyleSheet(sermon->favorite ? QStringLiteral("color: #FF9500; font-size: 18px;")
-                                       : QStringLiteral("font-size: 18px;"));
+  star->setText(sermon->favorite ? QStringLiteral("★") : QStringLiteral("☆"));  // its accessible text
+  star->setIcon(favouriteStarIcon(sermon->favorite, currentTheme().ink()));
+  star->setIconSize(QSize(22, 22));
+  star->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(star, &QToolButton::clicked, this, guarded([this, s = *sermon] {
     sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
     refreshAfterChange();
@@ -191,7 +192,8 @@ void SermonDetailPage::rebuild() {
     row->addWidget(save);
     auto* remove = new QToolButton;
     remove->setObjectName(QStringLiteral("sermon-file-delete"));
-    remove->setText(QStringLiteral("🗑"));
+    remove->setIcon(themedIcon(IconKind::trash, currentTheme().ink()));
+    remove->setIconSize(QSize(20, 20));
     remove->setAutoRaise(true);
     remove->setToolTip(localize("첨부 파일 삭제"));
     connect(remove, &QToolButton::clicked, this, guarded([this, uid = file.uid] {

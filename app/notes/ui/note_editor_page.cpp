@@ -102,6 +102,16 @@ QToolButton* toolButton(QWidget* parent, const QString& text, const QString& tip
   return b;
 }
 
+// An icon button of the bars: the symbol in the theme's ink, the tooltip also its accessible name.
+QToolButton* toolButton(QWidget* parent, NoteIcon icon, const QString& tip, const QString& key = {}) {
+  auto* b = toolButton(parent, QString(), tip, key);
+  b->setIcon(symbolIcon(symbolOf(icon), currentTheme().ink()));
+  b->setIconSize(QSize(20, 20));
+  b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  b->setAccessibleName(tip);
+  return b;
+}
+
 // The export replaces the chosen file whole or not at all; a failure reaches the
 // program's error handling and no success is shown.
 void writeFileReplacing(const QString& path, const QByteArray& bytes) {
@@ -220,7 +230,7 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   bar->setObjectName(QStringLiteral("note-app-bar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(6, 6, 8, 6);
-  auto* back = toolButton(bar, QStringLiteral("‹"), localize("뒤로"), QStringLiteral("page-back"));
+  auto* back = toolButton(bar, NoteIcon::back, localize("뒤로"), QStringLiteral("page-back"));
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   row->addWidget(back);
   barTitle_ = new QLabel(bar);
@@ -230,10 +240,10 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
   auto* save = toolButton(bar, localize("저장"), localize("저장 (Ctrl+S)"), QStringLiteral("note-save"));
   connect(save, &QToolButton::clicked, this, guarded([this] { saveWithTime(); }));
   row->addWidget(save);
-  auto* look = toolButton(bar, QStringLiteral("🖌"), localize("노트 모양 (종이·글꼴)"), QStringLiteral("note-look"));
+  auto* look = toolButton(bar, NoteIcon::look, localize("노트 모양 (종이·글꼴)"), QStringLiteral("note-look"));
   connect(look, &QToolButton::clicked, this, guarded([this] { spawn(openAppearanceSheet()); }));
   row->addWidget(look);
-  auto* print = toolButton(bar, QStringLiteral("🖶"), localize("인쇄 / PDF 저장"), QStringLiteral("note-print"));
+  auto* print = toolButton(bar, NoteIcon::print, localize("인쇄 / PDF 저장"), QStringLiteral("note-print"));
   connect(print, &QToolButton::clicked, this, guarded([this] { spawn(printNote()); }));
   row->addWidget(print);
   auto* more = toolButton(bar, QStringLiteral("⋮"), localize("더 보기"), QStringLiteral("note-more"));
@@ -284,19 +294,19 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
   bibleToggle_->setCheckable(true);
   connect(bibleToggle_, &QPushButton::clicked, this, guarded([this] { setBiblePanelOpen(!biblePanelOpen_); }));
   row->addWidget(bibleToggle_);
-  auto add = [this, strip, row](const QString& text, const char* tip, const char* key, auto action) {
-    auto* b = toolButton(strip, text, localize(tip), QString::fromLatin1(key));
+  auto add = [this, strip, row](NoteIcon icon, const char* tip, const char* key, auto action) {
+    auto* b = toolButton(strip, icon, localize(tip), QString::fromLatin1(key));
     connect(b, &QToolButton::clicked, this, guarded(action));
     row->addWidget(b);
   };
-  add(QStringLiteral("❝"), "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
-  add(QStringLiteral("🖼"), "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
-  add(QStringLiteral("📋"), "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
-  add(QStringLiteral("🗒"), "포스트잇 붙이기", "note-sticky", [this] { addNoteSticky(); });
-  add(QStringLiteral("⬭"), "도형 넣기", "note-shape", [this] { spawn(insertTableOrShape(kShapeEmbed)); });
-  add(QStringLiteral("▦"), "표 넣기", "note-table", [this] { spawn(insertTableOrShape(kTableEmbed)); });
-  add(QStringLiteral("📅"), "날짜 넣기", "note-date", [this] { insertNoteDate(); });
-  add(QStringLiteral("⇄"), "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
+  add(NoteIcon::passage, "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
+  add(NoteIcon::image, "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
+  add(NoteIcon::paste, "그림·글 붙여넣기", "note-paste", [this] { spawn(pasteIntoNote()); });
+  add(NoteIcon::sticky, "포스트잇 붙이기", "note-sticky", [this] { addNoteSticky(); });
+  add(NoteIcon::shape, "도형 넣기", "note-shape", [this] { spawn(insertTableOrShape(kShapeEmbed)); });
+  add(NoteIcon::table, "표 넣기", "note-table", [this] { spawn(insertTableOrShape(kTableEmbed)); });
+  add(NoteIcon::date, "날짜 넣기", "note-date", [this] { insertNoteDate(); });
+  add(NoteIcon::findReplace, "찾아 바꾸기", "note-find-replace", [this] { spawn(replaceAllInNote()); });
   row->addStretch(1);
   scroll->setWidget(strip);
   column->addWidget(scroll);
@@ -313,15 +323,15 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(8, 2, 8, 2);
   row->setSpacing(1);
-  auto add = [this, strip, row](const QString& text, const char* tip, const char* key, auto action) {
-    auto* b = toolButton(strip, text, localize(tip), QString::fromLatin1(key));
+  auto add = [this, strip, row](NoteIcon icon, const char* tip, const char* key, auto action) {
+    auto* b = toolButton(strip, icon, localize(tip), QString::fromLatin1(key));
     connect(b, &QToolButton::clicked, this, guarded(action));
     row->addWidget(b);
     return b;
   };
   auto separator = [strip, row] { row->addWidget(divider(strip, true)); };
-  add(QStringLiteral("↶"), "되돌리기", "note-format-undo", [this] { body_->undo(); });
-  add(QStringLiteral("↷"), "다시 하기", "note-format-redo", [this] { body_->redo(); });
+  add(NoteIcon::undo, "되돌리기", "note-format-undo", [this] { body_->undo(); });
+  add(NoteIcon::redo, "다시 하기", "note-format-redo", [this] { body_->redo(); });
 
   auto* family = new QComboBox(strip);
   family->setObjectName(QStringLiteral("note-format-font"));
@@ -358,14 +368,15 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
           }));
   row->addWidget(size);
 
-  add(QStringLiteral("B"), "굵게", "note-format-bold", [this] { toggleInline("bold", true); });
-  add(QStringLiteral("I"), "기울임", "note-format-italic", [this] { toggleInline("italic", true); });
-  add(QStringLiteral("U"), "밑줄", "note-format-underline", [this] { toggleInline("underline", true); });
-  add(QStringLiteral("S"), "취소선", "note-format-strike", [this] { toggleInline("strike", true); });
-  add(QStringLiteral("x₂"), "아래 첨자", "note-format-sub", [this] { toggleInline("script", "sub"); });
-  add(QStringLiteral("x²"), "위 첨자", "note-format-super", [this] { toggleInline("script", "super"); });
-  for (const auto& [key, tip, label] : {std::tuple{"color", "글자 색", "A"}, std::tuple{"background", "배경 색", "▧"}}) {
-    auto* b = toolButton(strip, QString::fromUtf8(label), localize(tip), QStringLiteral("note-format-") + key);
+  add(NoteIcon::bold, "굵게", "note-format-bold", [this] { toggleInline("bold", true); });
+  add(NoteIcon::italic, "기울임", "note-format-italic", [this] { toggleInline("italic", true); });
+  add(NoteIcon::underline, "밑줄", "note-format-underline", [this] { toggleInline("underline", true); });
+  add(NoteIcon::strike, "취소선", "note-format-strike", [this] { toggleInline("strike", true); });
+  add(NoteIcon::subscript, "아래 첨자", "note-format-sub", [this] { toggleInline("script", "sub"); });
+  add(NoteIcon::superscript, "위 첨자", "note-format-super", [this] { toggleInline("script", "super"); });
+  for (const auto& [key, tip, icon] :
+       {std::tuple{"color", "글자 색", NoteIcon::textColor}, std::tuple{"background", "배경 색", NoteIcon::background}}) {
+    auto* b = toolButton(strip, icon, localize(tip), QStringLiteral("note-format-") + key);
     auto* menu = new QMenu(b);
     const std::string attribute = key;
     QAction* none = menu->addAction(localize("없음"));
@@ -382,18 +393,18 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
     b->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(b);
   }
-  add(QStringLiteral("⌫"), "서식 지우기", "note-format-clear", [this] {
+  add(NoteIcon::clearFormat, "서식 지우기", "note-format-clear", [this] {
     for (const char* key : {"bold", "italic", "underline", "strike", "script", "color", "background", "font", "size", "link"})
       setInline(key, ordered_json());
   });
   separator();
-  add(QStringLiteral("⇤"), "왼쪽 맞춤", "note-format-left", [this] { setLine("align", ordered_json()); });
-  add(QStringLiteral("↔"), "가운데 맞춤", "note-format-center", [this] { setLine("align", "center"); });
-  add(QStringLiteral("⇥"), "오른쪽 맞춤", "note-format-right", [this] { setLine("align", "right"); });
-  add(QStringLiteral("☰"), "양쪽 맞춤", "note-format-justify", [this] { setLine("align", "justify"); });
+  add(NoteIcon::alignLeft, "왼쪽 맞춤", "note-format-left", [this] { setLine("align", ordered_json()); });
+  add(NoteIcon::alignCenter, "가운데 맞춤", "note-format-center", [this] { setLine("align", "center"); });
+  add(NoteIcon::alignRight, "오른쪽 맞춤", "note-format-right", [this] { setLine("align", "right"); });
+  add(NoteIcon::justify, "양쪽 맞춤", "note-format-justify", [this] { setLine("align", "justify"); });
   separator();
   {
-    auto* b = toolButton(strip, QStringLiteral("H"), localize("제목 모양"), QStringLiteral("note-format-heading"));
+    auto* b = toolButton(strip, NoteIcon::heading, localize("제목 모양"), QStringLiteral("note-format-heading"));
     auto* menu = new QMenu(b);
     connect(menu->addAction(localizeIn("note-heading", "본문")), &QAction::triggered, this, guarded([this] { setLine("header", ordered_json()); }));
     for (int level = 1; level <= 3; ++level)
@@ -404,16 +415,16 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
     row->addWidget(b);
   }
   separator();
-  add(QStringLiteral("1."), "번호 목록", "note-format-ordered", [this] { toggleLine("list", "ordered"); });
-  add(QStringLiteral("•"), "글머리 목록", "note-format-bullet", [this] { toggleLine("list", "bullet"); });
-  add(QStringLiteral("☐"), "체크 목록", "note-format-check", [this] { toggleLine("list", "unchecked"); });
+  add(NoteIcon::ordered, "번호 목록", "note-format-ordered", [this] { toggleLine("list", "ordered"); });
+  add(NoteIcon::bullet, "글머리 목록", "note-format-bullet", [this] { toggleLine("list", "bullet"); });
+  add(NoteIcon::checklist, "체크 목록", "note-format-check", [this] { toggleLine("list", "unchecked"); });
   separator();
-  add(QStringLiteral("❞"), "인용", "note-format-quote", [this] { toggleLine("blockquote", true); });
-  add(QStringLiteral("→"), "들여쓰기", "note-format-indent", [this] { stepIndent(+1); });
-  add(QStringLiteral("←"), "내어쓰기", "note-format-outdent", [this] { stepIndent(-1); });
+  add(NoteIcon::quote, "인용", "note-format-quote", [this] { toggleLine("blockquote", true); });
+  add(NoteIcon::indent, "들여쓰기", "note-format-indent", [this] { stepIndent(+1); });
+  add(NoteIcon::outdent, "내어쓰기", "note-format-outdent", [this] { stepIndent(-1); });
   separator();
-  add(QStringLiteral("🔗"), "링크", "note-format-link", [this] { spawn(editLink()); });
-  add(QStringLiteral("🔍"), "본문에서 찾기", "note-format-search", [this] { spawn(searchInBody()); });
+  add(NoteIcon::link, "링크", "note-format-link", [this] { spawn(editLink()); });
+  add(NoteIcon::search, "본문에서 찾기", "note-format-search", [this] { spawn(searchInBody()); });
   row->addStretch(1);
   scroll->setWidget(strip);
   column->addWidget(scroll);
