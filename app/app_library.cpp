@@ -14,8 +14,6 @@
 #include "core/ui/home_dashboard.h"
 #include "core/ui/root_view.h"
 #include "core/ui/startup_views.h"
-#include "home/home_cards.h"
-#include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
 #include "home/study_tools.h"
@@ -157,39 +155,6 @@ void listSeams(AppComposition& app) {
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
   app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
   app.need("NoteLinks.notesPage", notes.notesPage);
-
-  HomeUpdateLink& update = homeUpdateLink();
-  app.seam(update);
-  app.need("HomeUpdateLink.moduleBusy", update.moduleBusy);
-  app.need("HomeUpdateLink.refreshUpdateInfo", update.refreshUpdateInfo);
-
-  HomeCardsLink& cards = homeCardsLink();
-  app.seam(cards);
-  app.need("HomeCardsLink.installedCount", cards.installedCount);
-  app.need("HomeCardsLink.hasOriginalTextBible", cards.hasOriginalTextBible);
-
-  HomeReaderLink& reader = homeReaderLink();
-  app.seam(reader);
-  app.need("HomeReaderLink.hasBible", reader.hasBible);
-  app.need("HomeReaderLink.position", reader.position);
-  app.need("HomeReaderLink.goToChapter", reader.goToChapter);
-  app.need("HomeReaderLink.goToPreviousChapter", reader.goToPreviousChapter);
-  app.need("HomeReaderLink.goToNextChapter", reader.goToNextChapter);
-  app.need("HomeReaderLink.hasNextChapter", reader.hasNextChapter);
-  app.need("HomeReaderLink.parseVerseRef", reader.parseVerseRef);
-  app.need("HomeReaderLink.verseRefLabel", reader.verseRefLabel);
-  app.need("HomeReaderLink.lookupVerseText", reader.lookupVerseText);
-  app.need("HomeReaderLink.versionTitle", reader.versionTitle);
-  app.need("HomeReaderLink.versionLanguage", reader.versionLanguage);
-  app.need("HomeReaderLink.bookNames", reader.bookNames);
-  app.need("HomeReaderLink.firstVerseText", reader.firstVerseText);
-  app.need("HomeReaderLink.recentPlaces", reader.recentPlaces);
-  app.need("HomeReaderLink.copyText", reader.copyText);
-  app.need("HomeReaderLink.reloadBookList", reader.reloadBookList);
-
-  HomeFrameHooks& frame = homeFrameHooks();
-  app.seam(frame);
-  app.need("HomeFrameHooks.updatableCount", frame.updatableCount);
 
   VersionSwitchingHooks& versions = versionSwitchingHooks();
   app.seam(versions);

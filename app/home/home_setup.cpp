@@ -37,14 +37,6 @@ void linkHome(AppComposition&) {
   startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
   moduleActionHooks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
 
-  // The home page's update button and its pulse.
-  HomeUpdateLink& update = homeUpdateLink();
-  update.refreshUpdateInfo = [](AppController& controller) { return refreshUpdateInfo(controller); };
-  update.moduleBusy = [](AppController& controller) {
-    const auto& jobs = controller.state<ModuleJobState>();
-    return jobs.moduleBusy || isModuleJobRunning(controller);
-  };
-
   // The frame's messenger reports on the backup.
   backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 
@@ -54,11 +46,9 @@ void linkHome(AppComposition&) {
     if (HomeFrame* frame = HomeFrame::of(context)) showVersionFinder(context, frame->sharedController(), picked);
   };
 
-  linkHomeToReader();
   linkReaderScreens();
   linkHomeToSearch();
   linkHomeToNotes();
-  linkHomeToModules();
   linkModuleScreens();
   linkSettingsPages();
   linkStudyTools();

@@ -56,9 +56,7 @@ void linkStudyTools() {
   screens.openVersionCompare = [](QWidget* context, AppController& c, int book, int chapter, int verse) {
     pushPage(context, new VersionComparePage(c, book, chapter, {verse}));
   };
-  const auto original = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
-  screens.hasOriginalTextBible = original;
-  homeCardsLink().hasOriginalTextBible = [original](AppController& c) { return original(c, 1) || original(c, 40); };
+  screens.hasOriginalTextBible = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
 }
 
 }  // namespace tarvene

@@ -41,9 +41,6 @@
 #include "support/test_support.h"
 
 namespace tarvene {
-
-void linkHomeToReader();
-
 namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
@@ -99,20 +96,17 @@ class BundledStudyTest : public ::testing::Test {
     setUiLang(UiLang::ko);
     controller = test::bundledController(http, dir.path());
     if (!controller) GTEST_SKIP() << "the bundled module library was not built";
-    savedReader_ = homeReaderLink();
     savedScreens_ = studyToolScreens();
     savedDestinations_ = destinationFactories();
     savedSections_ = sectionPageFactories();
     savedSearch_ = searchLinks();
     savedNotes_ = noteLinks();
-    linkHomeToReader();
     linkStudyTools();
     attachReader(*controller);
     QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
   }
   void TearDown() override {
     if (!controller) return;
-    homeReaderLink() = savedReader_;
     studyToolScreens() = savedScreens_;
     destinationFactories() = savedDestinations_;
     sectionPageFactories() = savedSections_;
@@ -158,7 +152,6 @@ class BundledStudyTest : public ::testing::Test {
   QStringList opened;
 
  private:
-  HomeReaderLink savedReader_;
   StudyToolScreens savedScreens_;
   std::map<HomeDestination, DestinationFactory> savedDestinations_;
   std::map<Section, SectionPageFactory> savedSections_;
