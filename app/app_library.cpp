@@ -16,7 +16,6 @@
 #include "core/ui/startup_views.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
-#include "home/study_tools.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_manager_links.h"
 #include "modules/manager/modules_setup.h"
@@ -175,16 +174,6 @@ void listSeams(AppComposition& app) {
   TopicScreenLinks& topics = topicScreenLinks();
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
-
-  // The study tools' screens: only the screen-set sheet and the reader's
-  // place and original-language lookup are built; the other screens' entries
-  // stay empty and their tools hidden until those screens land.
-  StudyToolScreens& tools = studyToolScreens();
-  app.seam(tools);
-  app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
-  app.need("StudyToolScreens.comparePlace", tools.comparePlace);
-  app.need("StudyToolScreens.openVersionCompare", tools.openVersionCompare);
-  app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
   app.seam(sections);
