@@ -9,10 +9,13 @@
 #include "core/composition.h"
 #include "core/entry.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 #include "core/ui/fonts.h"
+#include "modules/font_module_links.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/root_view.h"
+#include "home/root_view_links.h"
 #include "core/ui/startup_views.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
@@ -99,27 +102,27 @@ void listSeams(AppComposition& app) {
   app.need("StartupServices.makeFailureView", startup.makeFailureView);
   app.need("StartupServices.showStartupNotice", startup.showStartupNotice);
 
-  SyncHooks& sync = syncHooks();
+  SyncLinks& sync = syncLinks();
   app.seam(sync);
-  app.need("SyncHooks.syncEnabled", sync.syncEnabled);
-  app.need("SyncHooks.syncNow", sync.syncNow);
-  app.need("SyncHooks.restartSyncTimer", sync.restartSyncTimer);
-  app.need("SyncHooks.openSecretStore", sync.openSecretStore);
-  app.need("SyncHooks.readSecret", sync.readSecret);
-  app.need("SyncHooks.writeSecret", sync.writeSecret);
+  app.need("SyncLinks.syncEnabled", sync.syncEnabled);
+  app.need("SyncLinks.syncNow", sync.syncNow);
+  app.need("SyncLinks.restartSyncTimer", sync.restartSyncTimer);
+  app.need("SyncLinks.openSecretStore", sync.openSecretStore);
+  app.need("SyncLinks.readSecret", sync.readSecret);
+  app.need("SyncLinks.writeSecret", sync.writeSecret);
 
-  FontModuleSource& fonts = fontModuleSource();
+  FontModuleLinks& fonts = fontModuleLinks();
   app.seam(fonts);
-  app.need("FontModuleSource.installedFontModules", fonts.installedFontModules);
+  app.need("FontModuleLinks.installedFontModules", fonts.installedFontModules);
 
-  RootViewHooks& root = rootViewHooks();
+  RootViewLinks& root = rootViewLinks();
   app.seam(root);
-  app.need("RootViewHooks.makeHomeFrame", root.makeHomeFrame);
+  app.need("RootViewLinks.makeHomeFrame", root.makeHomeFrame);
 
-  HomeDashboardHooks& dashboard = homeDashboardHooks();
+  HomeDashboardLinks& dashboard = homeDashboardLinks();
   app.seam(dashboard);
-  app.need("HomeDashboardHooks.header", dashboard.header);
-  app.need("HomeDashboardHooks.cards", [&dashboard] { return !dashboard.cards.empty(); });
+  app.need("HomeDashboardLinks.header", dashboard.header);
+  app.need("HomeDashboardLinks.cards", [&dashboard] { return !dashboard.cards.empty(); });
 
   BackupHooks& backup = backupHooks();
   app.seam(backup);

@@ -14,7 +14,7 @@
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 
@@ -191,7 +191,7 @@ QCoro::Task<> loadAppState(AppController& controller) {
     services.openUserDatabase(controller, QDir(support).filePath(QStringLiteral("user.sqlite")));
 
   // 7. Secret store and device id.
-  if (const auto& open = syncHooks().openSecretStore) controller.secretStore = open(support);
+  if (const auto& open = syncLinks().openSecretStore) controller.secretStore = open(support);
   co_await controller.loadDeviceId();
 
   // 8. Reading position, as stored; the reader clamps it.

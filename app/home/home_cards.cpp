@@ -22,6 +22,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "home/home_frame.h"
@@ -507,7 +508,7 @@ QWidget* makeMyResourcesCard(AppController& controller) {
 }
 
 void registerHomeCards() {
-  auto& hooks = homeDashboardHooks();
+  auto& hooks = homeDashboardLinks();
   hooks.header = [](AppController& c, const QDateTime& now) -> QWidget* { return new HomePage(c, now); };
   auto live = [](std::function<QWidget*(AppController&)> make) {
     return [make](AppController& c, const QDateTime&) -> QWidget* {

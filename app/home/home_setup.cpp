@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "core/ui/home_dashboard.h"
 #include "core/ui/root_view.h"
+#include "home/root_view_links.h"
 #include "core/ui/snackbar.h"
 #include "home/app_update.h"
 #include "home/home_cards.h"
@@ -25,7 +26,7 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
-  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
+  rootViewLinks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new HomeFrame(std::move(c));
   };
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {

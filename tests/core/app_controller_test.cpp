@@ -7,7 +7,7 @@
 #include "core/lifecycle_listener.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 namespace {
@@ -20,8 +20,8 @@ class ControllerTest : public ::testing::Test {
   void SetUp() override {
     controller.setClock(clock);
     controller.settingsStore = SettingsStore::inMemory();
-    saved = syncHooks();
-    auto& hooks = syncHooks();
+    saved = syncLinks();
+    auto& hooks = syncLinks();
     hooks.syncEnabled = [this](AppController&) { return syncOn; };
     hooks.syncNow = [this](AppController&) { syncTimes.push_back(clock->nowMs() - start); };
     hooks.restartSyncTimer = [this](AppController& c) {
@@ -31,7 +31,7 @@ class ControllerTest : public ::testing::Test {
     savedVisit = startupServices().recordVisit;
   }
   void TearDown() override {
-    syncHooks() = saved;
+    syncLinks() = saved;
     startupServices().recordVisit = savedVisit;
   }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
@@ -39,7 +39,7 @@ class ControllerTest : public ::testing::Test {
   AppController controller;
   bool syncOn = true;
   std::vector<qint64> syncTimes;
-  SyncHooks saved;
+  SyncLinks saved;
   std::function<bool(AppController&, QDateTime)> savedVisit;
 };
 
@@ -116,7 +116,7 @@ TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
 TEST_F(ControllerTest, DeviceIdComesFromTheVaultTheLegacySettingOrIsNew) {
   std::map<QString, QString> vault;
   bool writeFails = false;
-  auto& hooks = syncHooks();
+  auto& hooks = syncLinks();
   hooks.readSecret = [&](SecretStore&, QString key) -> QCoro::Task<std::optional<QString>> {
     auto it = vault.find(key);
     co_return it == vault.end() ? std::nullopt : std::optional<QString>(it->second);

@@ -10,7 +10,7 @@
 #include "core/debug_log.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -44,7 +44,7 @@ class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     savedServices = startupServices();
-    savedSync = syncHooks();
+    savedSync = syncLinks();
     support = applicationSupportFolder();
     for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
     setDebugLogSink([this](const QString& line) { log << line; });
@@ -101,8 +101,8 @@ class StartupTest : public ::testing::Test {
     };
     s.showStartupNotice = [this](QWidget*, QString text) { notices << text; };
 
-    auto& sync = syncHooks();
-    sync = SyncHooks{};
+    auto& sync = syncLinks();
+    sync = SyncLinks{};
     sync.syncEnabled = [](AppController&) { return false; };
     sync.syncNow = [&order](AppController&) { order << QStringLiteral("sync now"); };
     sync.restartSyncTimer = [&order](AppController&) { order << QStringLiteral("sync timer"); };
@@ -113,7 +113,7 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     startupServices() = savedServices;
-    syncHooks() = savedSync;
+    syncLinks() = savedSync;
     setDebugLogSink(nullptr);
     setUiLang(UiLang::ko);
   }
@@ -122,7 +122,7 @@ class StartupTest : public ::testing::Test {
   }
 
   StartupServices savedServices;
-  SyncHooks savedSync;
+  SyncLinks savedSync;
   QString support;
   FakeHost host;
   QStringList log, notices;

@@ -5,6 +5,7 @@
 #include <QTimeZone>
 
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/theme.h"
 #include "home/home_cards.h"
 #include "home/home_frame.h"
@@ -141,7 +142,7 @@ TEST_F(HomeCardsTest, PassageGuideSwitchesOrPushesByPageWidth) {
 
 TEST_F(HomeCardsTest, DashboardScreenshots) {
   // The dashboard and its cards, as the home set-up gives them to the frame.
-  const HomeDashboardHooks savedCards = homeDashboardHooks();
+  const HomeDashboardLinks savedCards = homeDashboardLinks();
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new HomeDashboard(std::move(c));
   };
@@ -173,7 +174,7 @@ TEST_F(HomeCardsTest, DashboardScreenshots) {
   }
   applyTheme(buildAppTheme(Brightness::light));
   setUiLang(UiLang::ko);
-  homeDashboardHooks() = savedCards;
+  homeDashboardLinks() = savedCards;
 }
 
 }  // namespace

@@ -74,10 +74,6 @@ struct FontModuleRef {
   QString id;
   QString path;  // absolute
 };
-struct FontModuleSource {
-  std::function<QList<FontModuleRef>(AppController&)> installedFontModules;
-};
-FontModuleSource& fontModuleSource();
 
 // Loads every installed font module not loaded yet, one after another, then
 // notifies; a module that fails is skipped. Never throws.
