@@ -9,6 +9,9 @@
 #include "core/composition.h"
 #include "core/entry.h"
 #include "core/startup.h"
+#include "home/reader_host_links.h"
+#include "home/version_switching_links.h"
+#include "notes/attached_store_links.h"
 #include "sync/sync_links.h"
 #include "core/ui/fonts.h"
 #include "modules/font_module_links.h"
@@ -85,22 +88,22 @@ namespace {
 // summaries, atlas and commentary page, original,
 // the forced update, the welcome page): their screens stay hidden without them.
 void listSeams(AppComposition& app) {
-  StartupServices& startup = startupServices();
+  StartupLinks& startup = startupLinks();
   app.seam(startup);
-  app.need("StartupServices.openModuleRegistry", startup.openModuleRegistry);
-  app.need("StartupServices.openUserDatabase", startup.openUserDatabase);
-  app.need("StartupServices.closeUserDatabase", startup.closeUserDatabase);
-  app.need("StartupServices.recordVisit", startup.recordVisit);
-  app.need("StartupServices.setReadingPosition", startup.setReadingPosition);
-  app.need("StartupServices.openCoreModule", startup.openCoreModule);
-  app.need("StartupServices.installedBibleIds", startup.installedBibleIds);
-  app.need("StartupServices.openBibleVersion", startup.openBibleVersion);
-  app.need("StartupServices.setParallelVersions", startup.setParallelVersions);
-  app.need("StartupServices.loadFontModules", startup.loadFontModules);
-  app.need("StartupServices.runAutomaticUpdateCheck", startup.runAutomaticUpdateCheck);
-  app.need("StartupServices.makeRootView", startup.makeRootView);
-  app.need("StartupServices.makeFailureView", startup.makeFailureView);
-  app.need("StartupServices.showStartupNotice", startup.showStartupNotice);
+  app.need("StartupLinks.openModuleRegistry", startup.openModuleRegistry);
+  app.need("StartupLinks.openUserDatabase", startup.openUserDatabase);
+  app.need("StartupLinks.closeUserDatabase", startup.closeUserDatabase);
+  app.need("StartupLinks.recordVisit", startup.recordVisit);
+  app.need("StartupLinks.setReadingPosition", startup.setReadingPosition);
+  app.need("StartupLinks.openCoreModule", startup.openCoreModule);
+  app.need("StartupLinks.installedBibleIds", startup.installedBibleIds);
+  app.need("StartupLinks.openBibleVersion", startup.openBibleVersion);
+  app.need("StartupLinks.setParallelVersions", startup.setParallelVersions);
+  app.need("StartupLinks.loadFontModules", startup.loadFontModules);
+  app.need("StartupLinks.runAutomaticUpdateCheck", startup.runAutomaticUpdateCheck);
+  app.need("StartupLinks.makeRootView", startup.makeRootView);
+  app.need("StartupLinks.makeFailureView", startup.makeFailureView);
+  app.need("StartupLinks.showStartupNotice", startup.showStartupNotice);
 
   SyncLinks& sync = syncLinks();
   app.seam(sync);
@@ -124,33 +127,33 @@ void listSeams(AppComposition& app) {
   app.need("HomeDashboardLinks.header", dashboard.header);
   app.need("HomeDashboardLinks.cards", [&dashboard] { return !dashboard.cards.empty(); });
 
-  BackupHooks& backup = backupHooks();
+  BackupLinks& backup = backupLinks();
   app.seam(backup);
-  app.need("BackupHooks.reloadChapterAnnotations", backup.reloadChapterAnnotations);
-  app.need("BackupHooks.showSnackbar", backup.showSnackbar);
+  app.need("BackupLinks.reloadChapterAnnotations", backup.reloadChapterAnnotations);
+  app.need("BackupLinks.showSnackbar", backup.showSnackbar);
 
-  ModuleActionHooks& actions = moduleActionHooks();
+  ModuleActionLinks& actions = moduleActionLinks();
   app.seam(actions);
-  app.need("ModuleActionHooks.refreshInstalledBibles", actions.refreshInstalledBibles);
-  app.need("ModuleActionHooks.fetchAppUpdateFeed", actions.fetchAppUpdateFeed);
-  app.need("ModuleActionHooks.bookNames", actions.bookNames);
-  app.need("ModuleActionHooks.openBibleVersion", actions.openBibleVersion);
+  app.need("ModuleActionLinks.refreshInstalledBibles", actions.refreshInstalledBibles);
+  app.need("ModuleActionLinks.fetchAppUpdateFeed", actions.fetchAppUpdateFeed);
+  app.need("ModuleActionLinks.bookNames", actions.bookNames);
+  app.need("ModuleActionLinks.openBibleVersion", actions.openBibleVersion);
 
   ModuleManagerLinks& manager = moduleManagerLinks();
   app.seam(manager);
   app.need("ModuleManagerLinks.openVersion", manager.openVersion);
   app.need("ModuleManagerLinks.languageName", manager.languageName);
 
-  ReaderHost& host = readerHost();
+  ReaderHostLinks& host = readerHostLinks();
   app.seam(host);
-  app.need("ReaderHost.welcomePage", host.welcomePage);
-  app.need("ReaderHost.aboutPage", host.aboutPage);
-  app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
+  app.need("ReaderHostLinks.welcomePage", host.welcomePage);
+  app.need("ReaderHostLinks.aboutPage", host.aboutPage);
+  app.need("ReaderHostLinks.aboutPageTitle", host.aboutPageTitle);
 
-  AttachedStoreFactories& attached = attachedStoreFactories();
+  AttachedStoreLinks& attached = attachedStoreLinks();
   app.seam(attached);
-  app.need("AttachedStoreFactories.sermons", attached.sermons);
-  app.need("AttachedStoreFactories.prayers", attached.prayers);
+  app.need("AttachedStoreLinks.sermons", attached.sermons);
+  app.need("AttachedStoreLinks.prayers", attached.prayers);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
@@ -158,9 +161,9 @@ void listSeams(AppComposition& app) {
   app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
   app.need("NoteLinks.notesPage", notes.notesPage);
 
-  VersionSwitchingHooks& versions = versionSwitchingHooks();
+  VersionSwitchingLinks& versions = versionSwitchingLinks();
   app.seam(versions);
-  app.need("VersionSwitchingHooks.findVersion", versions.findVersion);
+  app.need("VersionSwitchingLinks.findVersion", versions.findVersion);
 
   StudyLinks& study = studyLinks();
   app.seam(study);

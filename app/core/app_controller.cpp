@@ -59,7 +59,7 @@ void AppController::onAppPaused() {
 }
 
 void AppController::onAppResumed() {
-  if (const auto& recordVisit = startupServices().recordVisit) {
+  if (const auto& recordVisit = startupLinks().recordVisit) {
     if (recordVisit(*this, clock().now())) {
       scheduleSync();
       notifyListeners();

@@ -14,6 +14,7 @@
 #include "home/home_links.h"
 #include "home/settings_links.h"
 #include "home/study_tools.h"
+#include "home/version_switching_links.h"
 #include "modules/actions/module_actions.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -35,14 +36,14 @@ void linkHome(AppComposition&) {
   registerHomeCards();
 
   // The application's own update check: at start, and with the module catalogue.
-  startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
-  moduleActionHooks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
+  startupLinks().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
+  moduleActionLinks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
 
   // The frame's messenger reports on the backup.
-  backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
+  backupLinks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 
   // The module manager's version finder behind the reader's version menus.
-  versionSwitchingHooks().findVersion = [](QWidget* context, AppController&,
+  versionSwitchingLinks().findVersion = [](QWidget* context, AppController&,
                                            std::function<void(const QString&)> picked) {
     if (HomeFrame* frame = HomeFrame::of(context)) showVersionFinder(context, frame->sharedController(), picked);
   };

@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
+#include "home/reader_host_links.h"
 #include "reader/ui/go_to_panel.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_page.h"
@@ -29,7 +30,7 @@ void linkReaderScreens() {
   // Ctrl+B and the home frame's entries open the book-page view.
   destinationFactories()[HomeDestination::bookPage] = [](std::shared_ptr<AppController> c,
                                                          const QString&) -> QWidget* { return makeBookPageView(*c); };
-  auto& host = readerHost();
+  auto& host = readerHostLinks();
   host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
     if (const auto& prompt = appUpdateLinks().scheduleUpdatePrompt) prompt(context, c);
   };

@@ -28,11 +28,11 @@ class ControllerTest : public ::testing::Test {
       c.periodicSyncTimer.reset();
       if (syncOn) c.periodicSyncTimer = c.clock().periodic(300s, [&c] { c.syncNow(); });
     };
-    savedVisit = startupServices().recordVisit;
+    savedVisit = startupLinks().recordVisit;
   }
   void TearDown() override {
     syncLinks() = saved;
-    startupServices().recordVisit = savedVisit;
+    startupLinks().recordVisit = savedVisit;
   }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   qint64 start = clock->nowMs();
@@ -90,7 +90,7 @@ TEST_F(ControllerTest, PauseFlushesAPendingDebounceAndStopsThePeriodicSync) {
 TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
   int newDays = 0;
   bool newDay = true;
-  startupServices().recordVisit = [&](AppController&, QDateTime) {
+  startupLinks().recordVisit = [&](AppController&, QDateTime) {
     ++newDays;
     return newDay;
   };

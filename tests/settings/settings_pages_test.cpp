@@ -266,7 +266,7 @@ class AboutPageTest : public SettingsPagesTest {
     // The reader's own set-up fills the repaint a restore asks for.
     AppComposition app;
     linkReader(app);
-    backupHooks().showSnackbar = [this](const QString& text) { shown << text; };
+    backupLinks().showSnackbar = [this](const QString& text) { shown << text; };
     dialogs = std::dynamic_pointer_cast<test::FakeFileDialogs>(platform::plugins().fileDialogs);
     ASSERT_TRUE(dialogs);
     dialogs->openAnswers.clear();
@@ -274,7 +274,7 @@ class AboutPageTest : public SettingsPagesTest {
     dialogs->suggestedNames.clear();
   }
   void TearDown() override {
-    backupHooks() = {};
+    backupLinks() = {};
     SettingsPagesTest::TearDown();
   }
 

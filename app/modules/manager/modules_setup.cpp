@@ -11,7 +11,7 @@
 namespace tarvene {
 
 void linkModules(AppComposition&) {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
+  startupLinks().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
     return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
   };
   fontModuleLinks().installedFontModules = [](AppController& controller) {
