@@ -2,13 +2,18 @@
 // What the fonts ask of the module registry, which builds on them: the
 // registry's set-up (linkModules) fills it.
 #include <QList>
+#include <QString>
 #include <functional>
-
-#include "core/ui/fonts.h"  // FontModuleRef
 
 namespace tarvene {
 
 class AppController;
+
+// What the module registry tells about installed font modules, in registry order.
+struct FontModuleRef {
+  QString id;
+  QString path;  // absolute
+};
 
 struct FontModuleLinks {
   std::function<QList<FontModuleRef>(AppController&)> installedFontModules;
