@@ -71,7 +71,7 @@ const std::vector<AppSetUp>& appSetUps() {
        }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
-      // The sync hooks of the controller: mode, runs, timer, the secret vault.
+      // What the controller asks of the sync: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
       // destinations, the update check and button; the page stack the reader
@@ -84,9 +84,10 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to subsystems not built yet (notes, the study pane's
-// summaries, atlas and commentary page, original,
-// the forced update, the welcome page): their screens stay hidden without them.
+// Entries left out belong to screens not built yet (the study pane's
+// summaries, the atlas and commentary pages, the original-language features,
+// the forced update and the update installer, the study screens behind
+// StudyScreenLinks): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   StartupLinks& startup = startupLinks();
   app.seam(startup);
