@@ -10,6 +10,7 @@
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/reader_host_links.h"
 #include "home/screen_sets_sheet.h"
 #include "home/settings_page.h"
 #include "home/welcome_page.h"
@@ -55,8 +56,8 @@ SettingsPageLinks settingsPageLinks() {
 void linkSettingsPages() {
   WelcomeLinks welcome;
   welcome.openModuleManager = openModuleManager;
-  readerHost().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
-  readerHost().bibleFontsPage = [](AppController& c) -> QWidget* { return new BibleFontsPage(c, settingsPageLinks()); };
+  readerHostLinks().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
+  readerHostLinks().bibleFontsPage = [](AppController& c) -> QWidget* { return new BibleFontsPage(c, settingsPageLinks()); };
 
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());

@@ -15,6 +15,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "notes/attached_store_links.h"
 #include "notes/note_store.h"
 #include "notes/notes_fixture.h"
 #include "notes/sermons/sermon_archive.h"
@@ -88,7 +89,7 @@ class SermonFlowsTest : public UserDbTest {
     appMessenger().hideCurrent();
     controller.reset();
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   SermonStore& store() { return *sermonStoreOf(userDb.get()); }
   QString snack() { return appMessenger().current() ? appMessenger().current()->text() : QString(); }
@@ -404,7 +405,7 @@ class SermonNewNoteTest : public NotesTest {
   }
   void TearDown() override {
     NotesTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
 };
 

@@ -1,5 +1,6 @@
 // Reading picked documents under the size rules, storing a sermon with its
 // documents all or nothing, and the new sermon's note body.
+#include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_import.h"
 
 #include <QDir>
@@ -124,7 +125,7 @@ class SermonStoreFilesTest : public UserDbTest {
   }
   void TearDown() override {
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   SermonStore& store() { return *std::dynamic_pointer_cast<SermonStore>(userDb->sermonStore()); }
   Sermon sermon() {

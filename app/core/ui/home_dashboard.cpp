@@ -17,6 +17,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
+#include "home/home_dashboard_links.h"
 
 namespace tarvene {
 
@@ -129,11 +130,6 @@ QList<HomeCardId> visibleHomeCards(AppController& controller) {
   return out;
 }
 
-HomeDashboardHooks& homeDashboardHooks() {
-  static HomeDashboardHooks hooks;
-  return hooks;
-}
-
 QWidget* makeDictionariesCard(AppController& controller) {
   auto* row = new ListRow(IconKind::book, localize("사전"), localize("헬라어·히브리어·성경·영한·주제 사전"));
   row->setObjectName(QStringLiteral("home-dictionaries"));
@@ -161,8 +157,8 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  if (homeDashboardHooks().header) {
-    if (QWidget* header = homeDashboardHooks().header(*controller_, now_)) column->addWidget(header);
+  if (homeDashboardLinks().header) {
+    if (QWidget* header = homeDashboardLinks().header(*controller_, now_)) column->addWidget(header);
   }
   // The grid: centred, at most 1,240 wide, 16 at the sides, 8 above and 40 below.
   auto* gridRow = new QHBoxLayout;
@@ -217,8 +213,8 @@ void HomeDashboard::rebuild() {
       if (id == HomeCardId::dictionaries) {
         card = makeDictionariesCard(*controller_);
       } else {
-        const auto f = homeDashboardHooks().cards.find(id);
-        if (f != homeDashboardHooks().cards.end() && f->second) card = f->second(*controller_, now_);
+        const auto f = homeDashboardLinks().cards.find(id);
+        if (f != homeDashboardLinks().cards.end() && f->second) card = f->second(*controller_, now_);
       }
       if (!card) {
         cards_.erase(id);

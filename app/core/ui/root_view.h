@@ -30,13 +30,6 @@ QColor appAccent(const AppController& controller);
 // The brightness shown: the mode's, or the system's preference (light when unknown).
 Brightness activeBrightness(ThemeMode mode);
 
-// The pages the home developer provides; the root view shows a placeholder while empty.
-struct RootViewHooks {
-  std::function<QWidget*(std::shared_ptr<AppController>)> makeHomeFrame;
-  std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
-};
-RootViewHooks& rootViewHooks();
-
 class RootView : public QWidget {
   Q_OBJECT
  public:

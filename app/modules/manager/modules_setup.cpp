@@ -5,13 +5,14 @@
 #include "core/startup.h"
 #include "core/startup_release.h"
 #include "core/ui/fonts.h"
+#include "modules/font_module_links.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
 
 void linkModules(AppComposition&) {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
+  startupLinks().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
     return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
   };
   // The application's release as the module server announces it: the "app"
@@ -22,7 +23,7 @@ void linkModules(AppComposition&) {
     if (const auto& catalogue = controller.moduleManager->catalogue()) return catalogue->appUpdateInfo;
     return std::nullopt;
   };
-  fontModuleSource().installedFontModules = [](AppController& controller) {
+  fontModuleLinks().installedFontModules = [](AppController& controller) {
     QList<FontModuleRef> refs;
     if (!controller.moduleManager) return refs;
     for (const InstalledModule& record : controller.moduleManager->installedModulesOfKind(QStringLiteral("font")))

@@ -19,6 +19,7 @@
 
 #include "core/app_controller.h"
 #include "core/versions.h"
+#include "home/reader_host_links.h"
 #include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -235,7 +236,7 @@ void ReaderPage::mouseReleaseEvent(QMouseEvent* event) {
 void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
-  if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
+  if (const auto& prompt = readerHostLinks().scheduleUpdatePrompt) prompt(this, c);
   menuBadges_.updatableModules = updatableModuleCount(c);
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
@@ -281,7 +282,7 @@ void ReaderPage::rebuildNow() {
   if (welcome_) {
     appBar_ = nullptr;
     bottomBar_ = nullptr;
-    if (!welcomePage_ && readerHost().welcomePage) welcomePage_ = readerHost().welcomePage(c);
+    if (!welcomePage_ && readerHostLinks().welcomePage) welcomePage_ = readerHostLinks().welcomePage(c);
     body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);

@@ -1,0 +1,24 @@
+#pragma once
+// The pages the root view shows that the home screens provide, which build on
+// it: the home's set-up (linkHome) fills them; the root view shows a
+// placeholder while one is empty (the forced-update page is not built yet).
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "core/app_update_info.h"
+
+namespace tarvene {
+
+class AppController;
+
+struct RootViewLinks {
+  std::function<QWidget*(std::shared_ptr<AppController>)> makeHomeFrame;
+  std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
+};
+inline RootViewLinks& rootViewLinks() {
+  static RootViewLinks links;
+  return links;
+}
+
+}  // namespace tarvene
