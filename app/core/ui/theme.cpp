@@ -2,6 +2,7 @@
 
 #include "core/ui/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPainter>
@@ -77,14 +78,41 @@ void drawThemeRadioButton(const QStyleOption& option, QPainter& p) {
   p.restore();
 }
 
+bool drawnAsSwitch(const QWidget* widget) {
+  return widget && widget->property("controlStyle").toString() == QLatin1String("switch");
+}
+
+// Switch: a white thumb on a green track when on, a grey one when off.
+void drawThemeSwitch(const QStyleOption& option, QPainter& p) {
+  const bool dark = currentTheme().isDark();
+  const bool on = option.state & QStyle::State_On;
+  const QColor track = on ? (dark ? hexColor(0x30D158) : hexColor(0x34C759)) : (dark ? hexColor(0x39393D) : hexColor(0xE9E9EA));
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
+  const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(track);
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  const qreal inset = 2;
+  const qreal thumb = r.height() - 2 * inset;
+  const QRectF knob(on ? r.right() - inset - thumb : r.left() + inset, r.top() + inset, thumb, thumb);
+  p.setBrush(QColor(0, 0, 0, 30));
+  p.drawEllipse(knob.translated(0, 1));
+  p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+  p.drawEllipse(knob);
+  p.restore();
+}
+
 // What a style sheet cannot say: tooltip delay, icon sizes, animation, the
-// check box and radio marks.
+// check box, switch and radio marks.
 class AppProxyStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     if (option && painter) {
+      if (element == PE_IndicatorCheckBox && drawnAsSwitch(widget)) return drawThemeSwitch(*option, *painter);
       if (element == PE_IndicatorCheckBox) return drawThemeCheckBox(*option, *painter);
       if (element == PE_IndicatorRadioButton) return drawThemeRadioButton(*option, *painter);
     }
@@ -105,8 +133,8 @@ class AppProxyStyle : public QProxyStyle {
       case PM_ButtonIconSize: return 22;
       case PM_SmallIconSize: return 18;
       case PM_ScrollBarExtent: return 6;
-      case PM_IndicatorWidth:
-      case PM_IndicatorHeight:
+      case PM_IndicatorWidth: return drawnAsSwitch(widget) ? 51 : 18;
+      case PM_IndicatorHeight: return drawnAsSwitch(widget) ? 31 : 18;
       case PM_ExclusiveIndicatorWidth:
       case PM_ExclusiveIndicatorHeight: return 18;
       default: return QProxyStyle::pixelMetric(metric, option, widget);
@@ -397,6 +425,12 @@ void setTextRole(QWidget* widget, TextRole role) {
   widget->setProperty("textRole", textRoleName(role));
   widget->setFont(currentTheme().text.get(role).font());
   repolish(widget);
+}
+
+void setSwitchLook(QAbstractButton* box) {
+  box->setProperty("controlStyle", QStringLiteral("switch"));
+  box->updateGeometry();
+  repolish(box);
 }
 
 void setButtonStyle(QWidget* button, const char* style) {

@@ -68,6 +68,37 @@ TEST_F(ThemeControlsTest, CheckAndRadioMarksUseOutlineAndPrimaryInLightAndDark) 
   }
 }
 
+TEST_F(ThemeControlsTest, SwitchRowsShowATrackWithAWhiteThumb) {
+  const struct {
+    Brightness brightness;
+    bool checked;
+    QColor track;
+    QPoint thumb;  // the thumb sits at the end the state names
+  } cases[] = {
+      {Brightness::light, true, QColor(0x34C759), {36, 15}},
+      {Brightness::light, false, QColor(0xE9E9EA), {15, 15}},
+      {Brightness::dark, true, QColor(0x30D158), {36, 15}},
+      {Brightness::dark, false, QColor(0x39393D), {15, 15}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.brightness == Brightness::dark ? "dark " : "light ") << c.checked);
+    applyTheme(buildAppTheme(c.brightness));
+    QWidget page;
+    page.setAutoFillBackground(true);
+    QCheckBox box(&page);
+    setSwitchLook(&box);
+    box.setChecked(c.checked);
+    page.show();
+    const QImage look = themeControlsIndicator(box, QStyle::SE_CheckBoxIndicator);
+    ASSERT_EQ(look.size(), QSize(51, 31));
+    const QPoint trackPixel(c.checked ? 8 : 43, 15);  // beside the thumb
+    EXPECT_TRUE(themeControlsNear(look.pixelColor(trackPixel), c.track)) << look.pixelColor(trackPixel).name().toStdString();
+    EXPECT_TRUE(themeControlsNear(look.pixelColor(c.thumb), Qt::white)) << look.pixelColor(c.thumb).name().toStdString();
+    box.click();
+    EXPECT_NE(box.isChecked(), c.checked) << "the switch still toggles";
+  }
+}
+
 TEST_F(ThemeControlsTest, InkRolesColourLabelsWithOrWithoutATextRole) {
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
     SCOPED_TRACE(brightness == Brightness::dark ? "dark" : "light");
