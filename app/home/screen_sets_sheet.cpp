@@ -110,7 +110,7 @@ void ScreenSetsSheetContent::rebuildNow() {
     auto* remove = new QToolButton(row);
     remove->setObjectName(QStringLiteral("screen-set-delete-%1").arg(index));
     remove->setAutoRaise(true);
-    remove->setToolTip(localize("지우기"));
+    remove->setToolTip(localizeIn("screen-set", "지우기"));
     remove->setIcon(homeIcon(HomeIcon::closeCircle, false, theme.secondaryInk(), 20));
     const QString name = set.name;
     connect(remove, &QToolButton::clicked, this, guarded([this, name] { deleteScreenSet(controller_, name); }));

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
-#include "core/build_config.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/versions.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
@@ -190,7 +190,7 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
     bold.setBold(true);
     product->setFont(bold);
     names->addWidget(product);
-    auto* version = new QLabel(localize("버전 {0}", {QString::fromUtf8(build::appVersion)}), this);
+    auto* version = new QLabel(localize("버전 {0}", {appVersion()}), this);
     version->setObjectName(QStringLiteral("rail-version"));
     version->setWordWrap(true);
     setTextRole(version, TextRole::labelSmall);

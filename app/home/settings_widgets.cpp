@@ -95,6 +95,7 @@ ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, cons
   auto* row = badgeRow(key, icon, badge, title, subtitle, {});
   auto* box = new QCheckBox(row);
   box->setObjectName(QString::fromLatin1(key) + QStringLiteral("-switch"));
+  setSwitchLook(box);
   box->setChecked(value);
   box->setAccessibleName(title);
   QObject::connect(box, &QCheckBox::toggled, row, guarded([onChange](bool on) {

@@ -4,6 +4,8 @@
 #include <QPen>
 #include <cmath>
 
+#include "core/l10n/localize.h"
+
 namespace tarvene {
 
 const PaperStyle& paperStyleOf(NotePaper paper) {
@@ -38,6 +40,8 @@ QString paperLabelSource(NotePaper paper) {
   }
   return {};
 }
+
+QString paperLabel(NotePaper paper) { return localizeIn("note-paper", paperLabelSource(paper)); }
 
 void PaperPainter::paint(QPainter& p, double w, double h) const {
   const PaperStyle& s = style ? *style : paperStyleOf(NotePaper::lined);

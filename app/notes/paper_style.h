@@ -24,6 +24,8 @@ inline constexpr NotePaper kAllPapers[] = {NotePaper::plain, NotePaper::lined, N
                                            NotePaper::dots,  NotePaper::kraft, NotePaper::blackboard};
 // The paper's label in the pickers, before `localize`.
 QString paperLabelSource(NotePaper paper);
+// The label as shown. "누런 종이" also names a screen palette, translated apart from the paper.
+QString paperLabel(NotePaper paper);
 
 inline const QColor kMarginLineColor{0xE5, 0x73, 0x73};
 

@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QTest>
 
 #include "core/ui/theme.h"
+#include "core/versions.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home_fixture.h"
@@ -281,6 +283,15 @@ TEST_F(HomeFrameTest, TooltipsOfTheRailForms) {
     const QString notesTip = frame->rail()->entry(Section::notes)->toolTip();
     EXPECT_EQ(notesTip, frame->rail()->compact() ? QString("노트") : QString());
   }
+}
+
+// The build number belongs to the program file's resources, not to what the user reads.
+TEST_F(HomeFrameTest, RailHeaderShowsTheRunningVersionWithoutTheBuildNumber) {
+  auto frame = makeFrame(1200);
+  auto* version = frame->rail()->findChild<QLabel*>(QStringLiteral("rail-version"));
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->text(), QStringLiteral("버전 ") + appVersion());
+  EXPECT_FALSE(version->text().contains(QLatin1Char('+')));
 }
 
 TEST_F(HomeFrameTest, BottomBarTapsSwitchOrOpenTheMenu) {

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include "core/app_controller.h"
+#include "core/ui/palette.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
 #include "notes/note_appearance.h"
@@ -25,6 +26,7 @@
 #include "notes/note_look.h"
 #include "notes/note_page_grid.h"
 #include "notes/note_store.h"
+#include "notes/paper_style.h"
 #include "notes/ui/lined_paper.h"
 #include "notes/ui/note_appearance_sheet.h"
 #include "notes/ui/note_body_edit.h"
@@ -76,6 +78,26 @@ TEST(NotePageGrid, PageWidthPaddingAndStickyPlaces) {
   EXPECT_EQ(stickyLeft(1.0, 900), 730);
   EXPECT_EQ(stickyLeft(1.0, 150), 0);
   EXPECT_EQ(stickyLeft(0.5, 900), 450);
+}
+
+// "누런 종이" names both a note paper and a screen palette; each keeps its own translation.
+TEST(NotePaperLabels, KraftPaperIsTranslatedApartFromTheSepiaPalette) {
+  const struct {
+    UiLang lang;
+    const char* paper;
+    const char* palette;
+    const char* grid;  // a paper without a context entry
+  } cases[] = {
+      {UiLang::ko, "누런 종이", "누런 종이", "모눈 종이"},
+      {UiLang::en, "Yellowed paper", "Sepia paper", "Grid paper"},
+      {UiLang::zh, "牛皮纸", "米黄纸", "方格纸"},
+  };
+  for (const auto& c : cases) {
+    test::ScopedUiLang lang(c.lang);
+    EXPECT_EQ(paperLabel(NotePaper::kraft), QString::fromUtf8(c.paper));
+    EXPECT_EQ(paletteLabel(Palette::sepia), QString::fromUtf8(c.palette));
+    EXPECT_EQ(paperLabel(NotePaper::grid), QString::fromUtf8(c.grid));
+  }
 }
 
 TEST(NoteStickies, NewOnesMovesAndDialogResults) {

@@ -150,7 +150,7 @@ TEST(PaperPainter, ScreenshotsOfTheSevenPapers) {
     PaperPainter{&style, 29, 10, 52, true}.paint(p, image.width(), image.height());
     p.setPen(style.text);
     p.setFont(QFont(uiFontFamily(), 15));
-    p.drawText(QPointF(64, 29 + 10 - 3), localize(paperLabelSource(paper)));
+    p.drawText(QPointF(64, 29 + 10 - 3), paperLabel(paper));
     p.drawText(QPointF(64, 2 * 29 + 10 - 3), QStringLiteral("In the beginning was the Word."));
     p.end();
     QLabel label;

@@ -42,24 +42,15 @@ using test::UiLanguage;
 
 // One installation of the bundled library for the whole suite; every test
 // starts a controller of its own on it.
-class ControllerHostTest : public ::testing::Test {
+class ControllerHostTest : public test::BundledSuite<ControllerHostTest> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    return test::installBundled(c, {"en-kjv", "es-rv1909"});
+  }
+
  protected:
-  static void SetUpTestSuite() {
-    installDir_ = new QTemporaryDir;
-    QNetworkAccessManager http;
-    auto controller = test::bundledController(http, installDir_->path());
-    if (!controller) return;
-    attachReader(*controller);
-    installed_ = test::installBundled(*controller, {"en-kjv", "es-rv1909"});
-  }
-  static void TearDownTestSuite() {
-    delete installDir_;
-    installDir_ = nullptr;
-    installed_ = false;
-  }
-  void SetUp() override {
-    if (!installed_) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
-    controller = test::bundledController(http, installDir_->path());
+  void prepare() override {
     attachReader(*controller);
     openCoreModule(*controller);
     openBibleVersion(*controller, QStringLiteral("en-kjv"));
@@ -78,11 +69,6 @@ class ControllerHostTest : public ::testing::Test {
   static QLineEdit* field(SearchPage& page) { return test::searchField(page); }
   static void type(SearchPage& page, const QString& text) { test::typeQuery(page, text); }
   static bool waitForResult(SearchPage& page) { return test::waitForSearchResult(page, 20000); }
-
-  static inline QTemporaryDir* installDir_ = nullptr;
-  static inline bool installed_ = false;
-  QNetworkAccessManager http;
-  std::shared_ptr<AppController> controller;
 };
 
 TEST_F(ControllerHostTest, HostListsTheInstalledBiblesAndReadsTheReadersBookList) {

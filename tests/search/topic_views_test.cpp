@@ -125,16 +125,13 @@ void prepareReader(AppController& c) {
   reloadBookList(c);
 }
 
-class TopicViewsTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    installDir_ = new QTemporaryDir;
-    QNetworkAccessManager http;
-    auto controller = test::bundledController(http, installDir_->path());
-    if (!controller) return;
-    attachReader(*controller);
-    if (!test::installBundled(*controller, {"en-kjv"})) return;
-    const QString file = installDir_->path() + QStringLiteral("/modules/topics-test.sqlite");
+class TopicViewsTest : public test::BundledSuite<TopicViewsTest> {
+ public:
+  // The bundled King James Version beside the small index of the rules above.
+  static bool install(AppController& c) {
+    attachReader(c);
+    if (!test::installBundled(c, {"en-kjv"})) return false;
+    const QString file = c.supportDir + QStringLiteral("/modules/topics-test.sqlite");
     db::Database::open(file, db::OpenMode::ReadWriteCreate).exec(kFixture);
     InstalledModule record;
     record.id = QStringLiteral("topics-test");
@@ -142,17 +139,12 @@ class TopicViewsTest : public ::testing::Test {
     record.file = QStringLiteral("topics-test.sqlite");
     record.version = QStringLiteral("1");
     record.personal = true;
-    controller->moduleManager->addLocal(record);
-    installed_ = true;
+    c.moduleManager->addLocal(record);
+    return true;
   }
-  static void TearDownTestSuite() {
-    delete installDir_;
-    installDir_ = nullptr;
-    installed_ = false;
-  }
-  void SetUp() override {
-    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
-    controller = test::bundledController(http, installDir_->path());
+
+ protected:
+  void prepare() override {
     prepareReader(*controller);
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
     ASSERT_TRUE(openTopicalIndex(*controller));
@@ -160,11 +152,7 @@ class TopicViewsTest : public ::testing::Test {
   void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   AppController& app() { return *controller; }
 
-  static inline QTemporaryDir* installDir_ = nullptr;
-  static inline bool installed_ = false;
   UiLanguage ui{UiLang::en};
-  QNetworkAccessManager http;
-  std::shared_ptr<AppController> controller;
 };
 
 TEST_F(TopicViewsTest, TheContextVerseBlockListsTheContainingLinesOnlyWhenSomeOfSeveralDo) {
@@ -444,26 +432,15 @@ TEST_F(TopicViewsTest, ViewInTheBibleClosesThePopupAndThePagesAndShowsTheReaderA
 }
 
 // The bundled Nave's index with the King James Version.
-class BundledTopicViews : public ::testing::Test {
+class BundledTopicViews : public test::BundledSuite<BundledTopicViews> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    return test::installBundled(c, {"en-kjv", "topics-nave"});
+  }
+
  protected:
-  static void SetUpTestSuite() {
-    installDir_ = new QTemporaryDir;
-    QNetworkAccessManager http;
-    auto controller = test::bundledController(http, installDir_->path());
-    if (!controller) return;
-    attachReader(*controller);
-    installed_ = test::installBundled(*controller, {"en-kjv", "topics-nave"});
-  }
-  static void TearDownTestSuite() {
-    delete installDir_;
-    installDir_ = nullptr;
-    installed_ = false;
-  }
-  void SetUp() override {
-    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
-    controller = test::bundledController(http, installDir_->path());
-    prepareReader(*controller);
-  }
+  void prepare() override { prepareReader(*controller); }
   void TearDown() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
   int topicId(const QString& name) {
     auto index = openTopicalIndex(*controller);
@@ -475,11 +452,6 @@ class BundledTopicViews : public ::testing::Test {
     for (const Topic& t : page.topics()) out << t.name;
     return out;
   }
-
-  static inline QTemporaryDir* installDir_ = nullptr;
-  static inline bool installed_ = false;
-  QNetworkAccessManager http;
-  std::shared_ptr<AppController> controller;
 };
 
 TEST_F(BundledTopicViews, JohnThreeSixteenHasAboutTenTopicChips) {

@@ -185,31 +185,16 @@ TEST_F(TopicalIndexFixture, AFileWithoutATextIdDoesNotOpen) {
 }
 
 // One installation of the bundled Nave's index and King James Version.
-class BundledTopicalIndex : public ::testing::Test {
+class BundledTopicalIndex : public test::BundledSuite<BundledTopicalIndex> {
+ public:
+  static bool install(AppController& c) { return test::installBundled(c, {"topics-nave"}); }
+
  protected:
-  static void SetUpTestSuite() {
-    installDir_ = new QTemporaryDir;
-    QNetworkAccessManager http;
-    auto controller = test::bundledController(http, installDir_->path());
-    if (!controller) return;
-    installed_ = test::installBundled(*controller, {"topics-nave"});
-  }
-  static void TearDownTestSuite() {
-    delete installDir_;
-    installDir_ = nullptr;
-    installed_ = false;
-  }
-  void SetUp() override {
-    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
-    controller = test::bundledController(http, installDir_->path());
+  void prepare() override {
     idx = openTopicalIndex(*controller);
     ASSERT_TRUE(idx);
   }
 
-  static inline QTemporaryDir* installDir_ = nullptr;
-  static inline bool installed_ = false;
-  QNetworkAccessManager http;
-  std::shared_ptr<AppController> controller;
   std::shared_ptr<TopicalIndex> idx;
 };
 

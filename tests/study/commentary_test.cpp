@@ -110,32 +110,16 @@ TEST_F(CommentaryFile, AFileWithoutIdOrTitleObjectDoesNotOpen) {
 }
 
 // One installation of the bundled commentary for the suite; each test has a controller of its own.
-class BundledCommentary : public ::testing::Test {
+class BundledCommentary : public test::BundledSuite<BundledCommentary> {
+ public:
+  static bool install(AppController& c) { return test::installBundled(c, {"commentary-mhcc"}); }
+
  protected:
-  static void SetUpTestSuite() {
-    installDir_ = new QTemporaryDir;
-    QNetworkAccessManager http;
-    auto controller = test::bundledController(http, installDir_->path());
-    if (!controller) return;
-    installed_ = test::installBundled(*controller, {"commentary-mhcc"});
-  }
-  static void TearDownTestSuite() {
-    delete installDir_;
-    installDir_ = nullptr;
-    installed_ = false;
-  }
-  void SetUp() override {
-    if (!installed_) GTEST_SKIP() << "the bundled module library was not built";
-    controller = test::bundledController(http, installDir_->path());
+  void prepare() override {
     auto& reader = controller->state<ReaderState>();
     reader.book = 43;
     reader.chapter = 3;
   }
-
-  static inline QTemporaryDir* installDir_ = nullptr;
-  static inline bool installed_ = false;
-  QNetworkAccessManager http;
-  std::shared_ptr<AppController> controller;
 };
 
 TEST_F(BundledCommentary, JohnThreeSixteenHasMatthewHenrysNote) {

@@ -3,8 +3,11 @@
 // program: settings in memory, its own support folder, and a module manager
 // whose server is the library folder. Header only: it needs the modules
 // library, which the test program that includes it links.
+#include <gtest/gtest.h>
+
 #include <QNetworkAccessManager>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <initializer_list>
 #include <memory>
@@ -53,5 +56,51 @@ inline bool installBundled(AppController& controller, std::initializer_list<cons
   }
   return true;
 }
+
+// A suite that installs bundled modules once into a folder of its own; every test
+// then gets a fresh controller on that folder. The suite names itself (so each
+// suite has its own folder) and says what to install:
+//
+//   class CommentaryOnJohn : public test::BundledSuite<CommentaryOnJohn> {
+//    public:
+//     static bool install(AppController& c) { return test::installBundled(c, {"commentary-mhcc"}); }
+//    protected:
+//     void prepare() override { ... }  // optional, per test, after the controller exists
+//   };
+//
+// Without the built library the tests are skipped (and fail under CI, where it is built).
+template <typename Suite>
+class BundledSuite : public ::testing::Test {
+ public:
+  static void SetUpTestSuite() {
+    installDir_ = new QTemporaryDir;
+    QNetworkAccessManager http;
+    auto controller = bundledController(http, installDir_->path());
+    if (!controller) return;
+    installed_ = Suite::install(*controller);
+  }
+  static void TearDownTestSuite() {
+    delete installDir_;
+    installDir_ = nullptr;
+    installed_ = false;
+  }
+
+ protected:
+  void SetUp() override {
+    if (!installed_) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
+    controller = bundledController(http, installDir_->path());
+    ASSERT_TRUE(controller);
+    prepare();
+  }
+  // Runs after the controller exists; fatal assertions here end the test.
+  virtual void prepare() {}
+
+  QNetworkAccessManager http;
+  std::shared_ptr<AppController> controller;
+
+ private:
+  static inline QTemporaryDir* installDir_ = nullptr;
+  static inline bool installed_ = false;
+};
 
 }  // namespace tarvene::test

@@ -2,11 +2,15 @@
 
 #include "core/ui/fonts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFontDatabase>
+#include <QPainter>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace tarvene {
@@ -17,10 +21,103 @@ QString css(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
-// What a style sheet cannot say: tooltip delay, icon sizes, animation.
+// Check box: a 1.5 px frame in the outline colour with radius 5, filled with primary
+// and an on-primary mark when checked. Fusion derives its frame from the window
+// colour, which all but disappears on the dark palettes.
+void drawThemeCheckBox(const QStyleOption& option, QPainter& p) {
+  const auto& s = currentTheme().scheme;
+  const bool on = option.state & (QStyle::State_On | QStyle::State_NoChange);
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
+  const qreal side = std::min(option.rect.width(), option.rect.height());
+  const QRectF box(option.rect.x() + (option.rect.width() - side) / 2.0,
+                   option.rect.y() + (option.rect.height() - side) / 2.0, side, side);
+  if (on) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.primary);
+    p.drawRoundedRect(box, 5, 5);
+    QPen mark(s.onPrimary, std::max<qreal>(1.5, side / 9.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    p.setPen(mark);
+    p.setBrush(Qt::NoBrush);
+    if (option.state & QStyle::State_NoChange) {
+      p.drawLine(QPointF(box.left() + side * 0.27, box.center().y()), QPointF(box.right() - side * 0.27, box.center().y()));
+    } else {
+      const QPointF points[] = {{box.left() + side * 0.24, box.top() + side * 0.52},
+                                {box.left() + side * 0.42, box.top() + side * 0.70},
+                                {box.left() + side * 0.77, box.top() + side * 0.31}};
+      p.drawPolyline(points, 3);
+    }
+  } else {
+    p.setPen(QPen(s.outline, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+  }
+  p.restore();
+}
+
+// Radio button: the outline colour when off, primary ring and dot when on.
+void drawThemeRadioButton(const QStyleOption& option, QPainter& p) {
+  const auto& s = currentTheme().scheme;
+  const bool on = option.state & QStyle::State_On;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
+  const qreal side = std::min(option.rect.width(), option.rect.height());
+  const QRectF box(option.rect.x() + (option.rect.width() - side) / 2.0,
+                   option.rect.y() + (option.rect.height() - side) / 2.0, side, side);
+  p.setPen(QPen(on ? s.primary : s.outline, 2.0));
+  p.setBrush(Qt::NoBrush);
+  p.drawEllipse(box.adjusted(1, 1, -1, -1));
+  if (on) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.primary);
+    const qreal dot = side * 0.5;
+    p.drawEllipse(QRectF(box.center().x() - dot / 2, box.center().y() - dot / 2, dot, dot));
+  }
+  p.restore();
+}
+
+bool drawnAsSwitch(const QWidget* widget) {
+  return widget && widget->property("controlStyle").toString() == QLatin1String("switch");
+}
+
+// Switch: a white thumb on a green track when on, a grey one when off.
+void drawThemeSwitch(const QStyleOption& option, QPainter& p) {
+  const bool dark = currentTheme().isDark();
+  const bool on = option.state & QStyle::State_On;
+  const QColor track = on ? (dark ? hexColor(0x30D158) : hexColor(0x34C759)) : (dark ? hexColor(0x39393D) : hexColor(0xE9E9EA));
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing);
+  if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
+  const QRectF r = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(track);
+  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+  const qreal inset = 2;
+  const qreal thumb = r.height() - 2 * inset;
+  const QRectF knob(on ? r.right() - inset - thumb : r.left() + inset, r.top() + inset, thumb, thumb);
+  p.setBrush(QColor(0, 0, 0, 30));
+  p.drawEllipse(knob.translated(0, 1));
+  p.setBrush(QColor(0xFF, 0xFF, 0xFF));
+  p.drawEllipse(knob);
+  p.restore();
+}
+
+// What a style sheet cannot say: tooltip delay, icon sizes, animation, the
+// check box, switch and radio marks.
 class AppProxyStyle : public QProxyStyle {
  public:
   using QProxyStyle::QProxyStyle;
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (option && painter) {
+      if (element == PE_IndicatorCheckBox && drawnAsSwitch(widget)) return drawThemeSwitch(*option, *painter);
+      if (element == PE_IndicatorCheckBox) return drawThemeCheckBox(*option, *painter);
+      if (element == PE_IndicatorRadioButton) return drawThemeRadioButton(*option, *painter);
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returnData) const override {
     switch (hint) {
@@ -36,6 +133,10 @@ class AppProxyStyle : public QProxyStyle {
       case PM_ButtonIconSize: return 22;
       case PM_SmallIconSize: return 18;
       case PM_ScrollBarExtent: return 6;
+      case PM_IndicatorWidth: return drawnAsSwitch(widget) ? 51 : 18;
+      case PM_IndicatorHeight: return drawnAsSwitch(widget) ? 31 : 18;
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight: return 18;
       default: return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
@@ -280,6 +381,8 @@ QString AppTheme::styleSheet() const {
     rule(QStringLiteral("*[textRole=\"%1\"]").arg(textRoleName(role)),
          QStringLiteral("color:%1;background:transparent;").arg(css(text.get(role).color)));
   }
+  // An ink role overrides the text role's colour; it also works on a label without a text role.
+  rule(QStringLiteral("*[inkRole=\"secondary\"], *[textRole][inkRole=\"secondary\"]"), QStringLiteral("color:%1;").arg(css(sec)));
   rule(QStringLiteral("*[textRole][inkRole=\"primary\"]"), QStringLiteral("color:%1;").arg(css(s.primary)));
   rule(QStringLiteral("*[textRole][inkRole=\"error\"]"), QStringLiteral("color:%1;").arg(css(s.error)));
   return out;
@@ -322,6 +425,12 @@ void setTextRole(QWidget* widget, TextRole role) {
   widget->setProperty("textRole", textRoleName(role));
   widget->setFont(currentTheme().text.get(role).font());
   repolish(widget);
+}
+
+void setSwitchLook(QAbstractButton* box) {
+  box->setProperty("controlStyle", QStringLiteral("switch"));
+  box->updateGeometry();
+  repolish(box);
 }
 
 void setButtonStyle(QWidget* button, const char* style) {

@@ -13,6 +13,7 @@
 #include "core/ui/color_scheme.h"
 #include "core/ui/palette.h"
 
+class QAbstractButton;
 class QWidget;
 
 namespace tarvene {
@@ -104,6 +105,8 @@ class ThemeNotifier : public QObject {
 
 // Gives a widget one of the type scale's styles; its colour follows the theme.
 void setTextRole(QWidget* widget, TextRole role);
+// Draws a check box as the theme's switch, for rows that turn a setting on and off.
+void setSwitchLook(QAbstractButton* box);
 // Button looks the style sheet knows: "filled", "outlined", "text", "elevated".
 void setButtonStyle(QWidget* button, const char* style);
 // A label as a button or menu entry shows it: buttons and actions read "&" as a

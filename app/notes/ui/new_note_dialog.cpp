@@ -31,7 +31,7 @@ class PaperTile : public QWidget {
     setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 66, 0, 0);
-    auto* label = new QLabel(localize(paperLabelSource(paper)), this);
+    auto* label = new QLabel(paperLabel(paper), this);
     label->setAlignment(Qt::AlignHCenter);
     label->setWordWrap(true);
     setTextRole(label, TextRole::bodySmall);

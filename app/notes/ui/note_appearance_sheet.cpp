@@ -35,7 +35,7 @@ class PaperChoice : public QAbstractButton {
   PaperChoice(NotePaper paper, bool current, QWidget* parent)
       : QAbstractButton(parent), paper_(paper), current_(current) {
     setObjectName(QStringLiteral("paper-") + notePaperName(paper));
-    setText(localize(paperLabelSource(paper)));
+    setText(paperLabel(paper));
     setCheckable(false);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);

@@ -166,6 +166,7 @@ QWidget* switchRow(const QString& name, const QString& title, const QString& sub
   layout->addLayout(texts, 1);
   auto* box = new QCheckBox(row);
   box->setObjectName(name);
+  setSwitchLook(box);
   box->setChecked(on);
   box->setAccessibleName(title);
   QObject::connect(box, &QCheckBox::toggled, row, guarded([onToggle](bool v) { onToggle(v); }));

@@ -332,7 +332,7 @@ QDialog* confirmMemoDelete(QWidget* parent, const QString& memo) {
   auto* cancel = new QPushButton(localize("취소"), dialog);
   cancel->setObjectName(QStringLiteral("memo-delete-cancel"));
   setButtonStyle(cancel, "text");
-  auto* remove = new QPushButton(localize("지우기"), dialog);
+  auto* remove = new QPushButton(localizeIn("memo-delete", "지우기"), dialog);
   remove->setObjectName(QStringLiteral("memo-delete-confirm"));
   setButtonStyle(remove, "filled");
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);

@@ -222,6 +222,33 @@ TEST_F(L10nCheck, EveryLocalisedLiteralHasBothTranslations) {
                                  << missing.join(QLatin1Char('\n')).toStdString();
 }
 
+// The tables are merged and the first to define a text keeps it, so a second,
+// different translation of the same key is silently lost. Texts that mean
+// different things in two places take a context key ("context|text") instead.
+TEST_F(L10nCheck, AKeyInTwoTablesHasOneTranslation) {
+  std::map<std::string, std::pair<QString, nlohmann::json>> first;  // key -> (file, entry)
+  QStringList conflicts;
+  for (const QString& file : tableFiles) {
+    nlohmann::json table;
+    try {
+      table = nlohmann::json::parse(test::readFile(file).toStdString());
+    } catch (const std::exception&) {
+      continue;  // reported by TablesAreWellFormed
+    }
+    if (!table.is_object()) continue;
+    const QString where = QDir(test::sourceDir()).relativeFilePath(file);
+    for (auto e = table.begin(); e != table.end(); ++e) {
+      const auto [it, added] = first.try_emplace(e.key(), where, e.value());
+      if (!added && it->second.second != e.value())
+        conflicts << QString::fromStdString(e.key()) + QStringLiteral(": ") + it->second.first + QStringLiteral(" ") +
+                         QString::fromStdString(it->second.second.dump()) + QStringLiteral(", ") + where +
+                         QStringLiteral(" ") + QString::fromStdString(e.value().dump());
+    }
+  }
+  EXPECT_TRUE(conflicts.isEmpty()) << "Keys translated differently in two tables:\n"
+                                   << conflicts.join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(L10nCheck, ChineseEntriesUseFullWidthPunctuation) {
   QStringList problems;
   for (const QString& file : tableFiles) {
