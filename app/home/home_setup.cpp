@@ -25,8 +25,8 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
-  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeFrame(std::move(c));
+  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
+    return new HomeFrame(std::move(c), parent);
   };
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new HomeDashboard(std::move(c));

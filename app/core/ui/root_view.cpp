@@ -130,7 +130,7 @@ void RootView::rebuildNow() {
       next = rootViewHooks().makeForcedUpdatePage ? rootViewHooks().makeForcedUpdatePage(controller_, release)
                                                   : placeholderForcedUpdate(release);
     } else {
-      next = rootViewHooks().makeHomeFrame ? rootViewHooks().makeHomeFrame(controller_) : placeholderHome(controller_);
+      next = rootViewHooks().makeHomeFrame ? rootViewHooks().makeHomeFrame(controller_, this) : placeholderHome(controller_);
     }
     if (page_) {
       stack_->removeWidget(page_);

@@ -32,7 +32,8 @@ Brightness activeBrightness(ThemeMode mode);
 
 // The pages the home developer provides; the root view shows a placeholder while empty.
 struct RootViewHooks {
-  std::function<QWidget*(std::shared_ptr<AppController>)> makeHomeFrame;
+  // Made inside the root view, so it sees the window's width from its first build.
+  std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)> makeHomeFrame;
   std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
 };
 RootViewHooks& rootViewHooks();

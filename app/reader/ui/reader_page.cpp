@@ -21,6 +21,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -226,8 +227,8 @@ void ReaderPage::rebuildNow() {
   // a layout shows an added child only on a later turn, and a frame painted in
   // between would show the empty page.
   const auto showNow = qScopeGuard([this] {
-    content_->show();
-    column_->activate();
+    showChild(content_);
+    if (isVisible()) column_->activate();
   });
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
@@ -244,7 +245,7 @@ void ReaderPage::rebuildNow() {
     body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);
-    body_->show();
+    showChild(body_);
     return;
   }
   if (welcomePage_) welcomePage_->deleteLater();
@@ -412,7 +413,7 @@ QWidget* ReaderPage::buildBody(int width) {
   study->setParent(body);
   study->setFixedWidth(kReaderStudyPaneWidth);
   row->addWidget(study);
-  study->show();  // reparented from the last build, which hid it
+  showChild(study);  // reparented from the last build, which hid it
   return body;
 }
 
