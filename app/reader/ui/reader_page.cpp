@@ -206,6 +206,44 @@ void ReaderPage::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+ReaderFrameShape ReaderPage::frameShape(int width) {
+  AppController& c = *controller_;
+  const auto& state = c.state<ReaderState>();
+  const auto& theme = currentTheme();
+  ReaderFrameShape shape;
+  shape.welcome = !state.coreModule || !state.currentVersion;
+  shape.width = width;
+  shape.dark = theme.isDark();
+  shape.ink = theme.ink().rgba();
+  shape.primary = theme.scheme.primary.rgba();
+  shape.lang = uiLang();
+  if (shape.welcome) return shape;
+  shape.selecting = hasVerseSelection(c);
+  shape.reading = speechController(c).current.has_value();
+  shape.actions = readerAppBarActions(readerBarInputs(c, width));
+  if (std::find(shape.actions.begin(), shape.actions.end(), ReaderAction::ruby) != shape.actions.end())
+    shape.ruby = state.currentVersion->rubyKind;
+  shape.studyPane = studyPaneShownAt(width, showGuideSetting(c));
+  shape.updateBadge = readerUpdateBadge(c);
+  return shape;
+}
+
+void ReaderPage::updateInPlace() {
+  AppController& c = *controller_;
+  const auto& state = c.state<ReaderState>();
+  if (title_) title_->setText(readerTitleText(currentBookInfo(c), state.chapter, builtWidth_));
+  if (ruby_ && state.currentVersion && state.currentVersion->rubyKind) {
+    const bool on = showRubySetting(c);
+    ruby_->setChecked(on);
+    ruby_->setToolTip(rubyToggleTooltip(*state.currentVersion->rubyKind, on));
+  }
+  if (parallel_) parallel_->setChecked(!state.parallels.empty());
+  if (listen_) listen_->setChecked(false);  // not reading: a reading makes the frame anew
+  if (versionSwitcher_) versionSwitcher_->rebuild();
+  if (previous_) previous_->setEnabled(hasPreviousChapter(c));
+  if (next_) next_->setEnabled(hasNextChapter(c));
+}
+
 void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
@@ -214,6 +252,23 @@ void ReaderPage::rebuildNow() {
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
+  // Making the bars anew costs milliseconds on every notification; only a
+  // change of what they are made of does. The selection bar and the
+  // read-aloud bar show live state of their own and are made anew.
+  ReaderFrameShape shape = frameShape(width);
+  if (content_ && builtShape_ == shape && !shape.welcome && !shape.selecting && !shape.reading) {
+    updateInPlace();
+    return;
+  }
+  builtShape_ = std::move(shape);
+  ++frameBuilds_;
+  title_ = nullptr;
+  ruby_ = nullptr;
+  parallel_ = nullptr;
+  listen_ = nullptr;
+  versionSwitcher_ = nullptr;
+  previous_ = nullptr;
+  next_ = nullptr;
   if (content_) {
     // The text area outlives the frame around it (its scroll position too).
     // They wait on this page, never as windows of their own.
@@ -289,6 +344,7 @@ QWidget* ReaderPage::buildAppBar() {
   row->setSpacing(2);
 
   auto* title = new QToolButton(bar);
+  title_ = title;
   title->setObjectName(QStringLiteral("reader-title"));
   title->setText(readerTitleText(currentBookInfo(c), state.chapter, width));
   title->setIcon(readerIcon(ReaderIcon::chevronDown, theme.ink(), 16));
@@ -311,6 +367,7 @@ QWidget* ReaderPage::buildAppBar() {
     switch (action) {
       case ReaderAction::version: {
         auto* switcher = new VersionSwitcher(c, bar);
+        versionSwitcher_ = switcher;
         switcher->setMinimumHeight(36);
         row->addWidget(switcher);
         continue;
@@ -320,6 +377,7 @@ QWidget* ReaderPage::buildAppBar() {
         const RubyKind kind = *state.currentVersion->rubyKind;
         const bool on = showRubySetting(c);
         b = barButton(bar, "ruby-toggle", QIcon(), rubyToggleTooltip(kind, on));
+        ruby_ = b;
         b->setText(rubyToggleGlyph(kind));
         QFont f = b->font();
         f.setPointSize(20);
@@ -336,6 +394,7 @@ QWidget* ReaderPage::buildAppBar() {
         break;
       case ReaderAction::parallel:
         b = barButton(bar, "parallel", readerIcon(ReaderIcon::panes, theme.ink()), localize("나란히 보기 (대역 성경)"));
+        parallel_ = b;
         b->setCheckable(true);
         b->setChecked(!state.parallels.empty());
         connect(b, &QToolButton::clicked, this, guarded([this] {
@@ -346,6 +405,7 @@ QWidget* ReaderPage::buildAppBar() {
       case ReaderAction::listen:
         b = barButton(bar, "listen", readerIcon(reading ? ReaderIcon::stopCircle : ReaderIcon::headphones, theme.ink()),
                       reading ? localize("읽기 멈추기") : localize("소리 내어 읽기"));
+        listen_ = b;
         b->setCheckable(true);
         b->setChecked(reading);
         connect(b, &QToolButton::clicked, this, guarded([this] {
@@ -376,10 +436,9 @@ QWidget* ReaderPage::buildAppBar() {
         b->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("reader-more-menu"));
-        // Made anew at each opening; the badges are those of this rebuild.
-        const ReaderMenuBadges badges = menuBadges_;
-        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu, badges] {
-                  populateReaderMoreMenu(menu, this, controller_, badges);
+        // Made anew at each opening, with the badges of the last notification.
+        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu] {
+                  populateReaderMoreMenu(menu, this, controller_, menuBadges_);
                 }));
         b->setMenu(menu);
         break;
@@ -431,6 +490,7 @@ QWidget* ReaderPage::buildBottomBar(int width) {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 8, 0);
   auto* previous = new QPushButton(localize("이전 장"), bar);
+  previous_ = previous;
   previous->setObjectName(QStringLiteral("previous-chapter"));
   previous->setIcon(readerIcon(ReaderIcon::chevronLeft, theme.scheme.primary, 18));
   setButtonStyle(previous, "text");
@@ -443,6 +503,7 @@ QWidget* ReaderPage::buildBottomBar(int width) {
   if (width < kReaderAppBarActionsWidth) row->addWidget(darkWhiteButton(bar));
   row->addStretch(1);
   auto* next = new QPushButton(localize("다음 장"), bar);
+  next_ = next;
   next->setObjectName(QStringLiteral("next-chapter"));
   next->setIcon(readerIcon(ReaderIcon::chevronRight, theme.scheme.primary, 18));
   next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label
