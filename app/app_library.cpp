@@ -11,16 +11,19 @@
 #include "core/entry.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "home/reader_host_links.h"
+#include "home/version_switching_links.h"
+#include "notes/attached_store_links.h"
+#include "sync/sync_links.h"
 #include "core/ui/fonts.h"
+#include "modules/font_module_links.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/root_view.h"
+#include "home/root_view_links.h"
 #include "core/ui/startup_views.h"
-#include "home/home_cards.h"
-#include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
-#include "home/study_tools.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_manager_links.h"
 #include "modules/manager/modules_setup.h"
@@ -87,72 +90,72 @@ namespace {
 // summaries, atlas and commentary page, original,
 // the forced update, the welcome page): their screens stay hidden without them.
 void listSeams(AppComposition& app) {
-  StartupServices& startup = startupServices();
+  StartupLinks& startup = startupLinks();
   app.seam(startup);
-  app.need("StartupServices.openModuleRegistry", startup.openModuleRegistry);
-  app.need("StartupServices.openUserDatabase", startup.openUserDatabase);
-  app.need("StartupServices.closeUserDatabase", startup.closeUserDatabase);
-  app.need("StartupServices.recordVisit", startup.recordVisit);
-  app.need("StartupServices.setReadingPosition", startup.setReadingPosition);
-  app.need("StartupServices.openCoreModule", startup.openCoreModule);
-  app.need("StartupServices.installedBibleIds", startup.installedBibleIds);
-  app.need("StartupServices.openBibleVersion", startup.openBibleVersion);
-  app.need("StartupServices.setParallelVersions", startup.setParallelVersions);
-  app.need("StartupServices.loadFontModules", startup.loadFontModules);
-  app.need("StartupServices.runAutomaticUpdateCheck", startup.runAutomaticUpdateCheck);
-  app.need("StartupServices.makeRootView", startup.makeRootView);
-  app.need("StartupServices.makeFailureView", startup.makeFailureView);
-  app.need("StartupServices.showStartupNotice", startup.showStartupNotice);
+  app.need("StartupLinks.openModuleRegistry", startup.openModuleRegistry);
+  app.need("StartupLinks.openUserDatabase", startup.openUserDatabase);
+  app.need("StartupLinks.closeUserDatabase", startup.closeUserDatabase);
+  app.need("StartupLinks.recordVisit", startup.recordVisit);
+  app.need("StartupLinks.setReadingPosition", startup.setReadingPosition);
+  app.need("StartupLinks.openCoreModule", startup.openCoreModule);
+  app.need("StartupLinks.installedBibleIds", startup.installedBibleIds);
+  app.need("StartupLinks.openBibleVersion", startup.openBibleVersion);
+  app.need("StartupLinks.setParallelVersions", startup.setParallelVersions);
+  app.need("StartupLinks.loadFontModules", startup.loadFontModules);
+  app.need("StartupLinks.runAutomaticUpdateCheck", startup.runAutomaticUpdateCheck);
+  app.need("StartupLinks.makeRootView", startup.makeRootView);
+  app.need("StartupLinks.makeFailureView", startup.makeFailureView);
+  app.need("StartupLinks.showStartupNotice", startup.showStartupNotice);
 
-  SyncHooks& sync = syncHooks();
+  SyncLinks& sync = syncLinks();
   app.seam(sync);
-  app.need("SyncHooks.syncEnabled", sync.syncEnabled);
-  app.need("SyncHooks.syncNow", sync.syncNow);
-  app.need("SyncHooks.restartSyncTimer", sync.restartSyncTimer);
-  app.need("SyncHooks.openSecretStore", sync.openSecretStore);
-  app.need("SyncHooks.readSecret", sync.readSecret);
-  app.need("SyncHooks.writeSecret", sync.writeSecret);
+  app.need("SyncLinks.syncEnabled", sync.syncEnabled);
+  app.need("SyncLinks.syncNow", sync.syncNow);
+  app.need("SyncLinks.restartSyncTimer", sync.restartSyncTimer);
+  app.need("SyncLinks.openSecretStore", sync.openSecretStore);
+  app.need("SyncLinks.readSecret", sync.readSecret);
+  app.need("SyncLinks.writeSecret", sync.writeSecret);
 
-  FontModuleSource& fonts = fontModuleSource();
+  FontModuleLinks& fonts = fontModuleLinks();
   app.seam(fonts);
-  app.need("FontModuleSource.installedFontModules", fonts.installedFontModules);
+  app.need("FontModuleLinks.installedFontModules", fonts.installedFontModules);
 
-  RootViewHooks& root = rootViewHooks();
+  RootViewLinks& root = rootViewLinks();
   app.seam(root);
-  app.need("RootViewHooks.makeHomeFrame", root.makeHomeFrame);
+  app.need("RootViewLinks.makeHomeFrame", root.makeHomeFrame);
 
-  HomeDashboardHooks& dashboard = homeDashboardHooks();
+  HomeDashboardLinks& dashboard = homeDashboardLinks();
   app.seam(dashboard);
-  app.need("HomeDashboardHooks.header", dashboard.header);
-  app.need("HomeDashboardHooks.cards", [&dashboard] { return !dashboard.cards.empty(); });
+  app.need("HomeDashboardLinks.header", dashboard.header);
+  app.need("HomeDashboardLinks.cards", [&dashboard] { return !dashboard.cards.empty(); });
 
-  BackupHooks& backup = backupHooks();
+  BackupLinks& backup = backupLinks();
   app.seam(backup);
-  app.need("BackupHooks.reloadChapterAnnotations", backup.reloadChapterAnnotations);
-  app.need("BackupHooks.showSnackbar", backup.showSnackbar);
+  app.need("BackupLinks.reloadChapterAnnotations", backup.reloadChapterAnnotations);
+  app.need("BackupLinks.showSnackbar", backup.showSnackbar);
 
-  ModuleActionHooks& actions = moduleActionHooks();
+  ModuleActionLinks& actions = moduleActionLinks();
   app.seam(actions);
-  app.need("ModuleActionHooks.refreshInstalledBibles", actions.refreshInstalledBibles);
-  app.need("ModuleActionHooks.fetchAppUpdateFeed", actions.fetchAppUpdateFeed);
-  app.need("ModuleActionHooks.bookNames", actions.bookNames);
-  app.need("ModuleActionHooks.openBibleVersion", actions.openBibleVersion);
+  app.need("ModuleActionLinks.refreshInstalledBibles", actions.refreshInstalledBibles);
+  app.need("ModuleActionLinks.fetchAppUpdateFeed", actions.fetchAppUpdateFeed);
+  app.need("ModuleActionLinks.bookNames", actions.bookNames);
+  app.need("ModuleActionLinks.openBibleVersion", actions.openBibleVersion);
 
   ModuleManagerLinks& manager = moduleManagerLinks();
   app.seam(manager);
   app.need("ModuleManagerLinks.openVersion", manager.openVersion);
   app.need("ModuleManagerLinks.languageName", manager.languageName);
 
-  ReaderHost& host = readerHost();
+  ReaderHostLinks& host = readerHostLinks();
   app.seam(host);
-  app.need("ReaderHost.welcomePage", host.welcomePage);
-  app.need("ReaderHost.aboutPage", host.aboutPage);
-  app.need("ReaderHost.aboutPageTitle", host.aboutPageTitle);
+  app.need("ReaderHostLinks.welcomePage", host.welcomePage);
+  app.need("ReaderHostLinks.aboutPage", host.aboutPage);
+  app.need("ReaderHostLinks.aboutPageTitle", host.aboutPageTitle);
 
-  AttachedStoreFactories& attached = attachedStoreFactories();
+  AttachedStoreLinks& attached = attachedStoreLinks();
   app.seam(attached);
-  app.need("AttachedStoreFactories.sermons", attached.sermons);
-  app.need("AttachedStoreFactories.prayers", attached.prayers);
+  app.need("AttachedStoreLinks.sermons", attached.sermons);
+  app.need("AttachedStoreLinks.prayers", attached.prayers);
 
   NoteLinks& notes = noteLinks();
   app.seam(notes);
@@ -160,42 +163,9 @@ void listSeams(AppComposition& app) {
   app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
   app.need("NoteLinks.notesPage", notes.notesPage);
 
-  HomeUpdateLink& update = homeUpdateLink();
-  app.seam(update);
-  app.need("HomeUpdateLink.moduleBusy", update.moduleBusy);
-  app.need("HomeUpdateLink.refreshUpdateInfo", update.refreshUpdateInfo);
-
-  HomeCardsLink& cards = homeCardsLink();
-  app.seam(cards);
-  app.need("HomeCardsLink.installedCount", cards.installedCount);
-  app.need("HomeCardsLink.hasOriginalTextBible", cards.hasOriginalTextBible);
-
-  HomeReaderLink& reader = homeReaderLink();
-  app.seam(reader);
-  app.need("HomeReaderLink.hasBible", reader.hasBible);
-  app.need("HomeReaderLink.position", reader.position);
-  app.need("HomeReaderLink.goToChapter", reader.goToChapter);
-  app.need("HomeReaderLink.goToPreviousChapter", reader.goToPreviousChapter);
-  app.need("HomeReaderLink.goToNextChapter", reader.goToNextChapter);
-  app.need("HomeReaderLink.hasNextChapter", reader.hasNextChapter);
-  app.need("HomeReaderLink.parseVerseRef", reader.parseVerseRef);
-  app.need("HomeReaderLink.verseRefLabel", reader.verseRefLabel);
-  app.need("HomeReaderLink.lookupVerseText", reader.lookupVerseText);
-  app.need("HomeReaderLink.versionTitle", reader.versionTitle);
-  app.need("HomeReaderLink.versionLanguage", reader.versionLanguage);
-  app.need("HomeReaderLink.bookNames", reader.bookNames);
-  app.need("HomeReaderLink.firstVerseText", reader.firstVerseText);
-  app.need("HomeReaderLink.recentPlaces", reader.recentPlaces);
-  app.need("HomeReaderLink.copyText", reader.copyText);
-  app.need("HomeReaderLink.reloadBookList", reader.reloadBookList);
-
-  HomeFrameHooks& frame = homeFrameHooks();
-  app.seam(frame);
-  app.need("HomeFrameHooks.updatableCount", frame.updatableCount);
-
-  VersionSwitchingHooks& versions = versionSwitchingHooks();
+  VersionSwitchingLinks& versions = versionSwitchingLinks();
   app.seam(versions);
-  app.need("VersionSwitchingHooks.findVersion", versions.findVersion);
+  app.need("VersionSwitchingLinks.findVersion", versions.findVersion);
 
   StudyLinks& study = studyLinks();
   app.seam(study);
@@ -212,16 +182,6 @@ void listSeams(AppComposition& app) {
   TopicScreenLinks& topics = topicScreenLinks();
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
-
-  // The study tools' screens: only the screen-set sheet and the reader's
-  // place and original-language lookup are built; the other screens' entries
-  // stay empty and their tools hidden until those screens land.
-  StudyToolScreens& tools = studyToolScreens();
-  app.seam(tools);
-  app.need("StudyToolScreens.showScreenSets", tools.showScreenSets);
-  app.need("StudyToolScreens.comparePlace", tools.comparePlace);
-  app.need("StudyToolScreens.openVersionCompare", tools.openVersionCompare);
-  app.need("StudyToolScreens.hasOriginalTextBible", tools.hasOriginalTextBible);
 
   auto& sections = sectionPageFactories();
   app.seam(sections);

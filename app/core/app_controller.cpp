@@ -4,7 +4,7 @@
 #include "core/crypto/crypto.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 
@@ -22,16 +22,16 @@ Clock& AppController::clock() const { return clock_ ? *clock_ : Clock::instance(
 void AppController::notifyListeners() { Q_EMIT changed(); }
 
 bool AppController::syncEnabled() {
-  const auto& hook = syncHooks().syncEnabled;
+  const auto& hook = syncLinks().syncEnabled;
   return hook && hook(*this);
 }
 
 void AppController::syncNow() {
-  if (const auto& hook = syncHooks().syncNow) hook(*this);
+  if (const auto& hook = syncLinks().syncNow) hook(*this);
 }
 
 void AppController::restartSyncTimer() {
-  if (const auto& hook = syncHooks().restartSyncTimer) {
+  if (const auto& hook = syncLinks().restartSyncTimer) {
     hook(*this);
   } else {
     periodicSyncTimer.reset();
@@ -59,7 +59,7 @@ void AppController::onAppPaused() {
 }
 
 void AppController::onAppResumed() {
-  if (const auto& recordVisit = startupServices().recordVisit) {
+  if (const auto& recordVisit = startupLinks().recordVisit) {
     if (recordVisit(*this, clock().now())) {
       scheduleSync();
       notifyListeners();
@@ -70,7 +70,7 @@ void AppController::onAppResumed() {
 }
 
 QCoro::Task<> AppController::loadDeviceId() {
-  const auto& hooks = syncHooks();
+  const auto& hooks = syncLinks();
   std::optional<QString> value;
   if (secretStore && hooks.readSecret) {
     try {
@@ -119,11 +119,6 @@ void addPendingNotice(AppController& controller, const QString& text) {
   } else {
     controller.pendingNotice = text;
   }
-}
-
-SyncHooks& syncHooks() {
-  static SyncHooks hooks;
-  return hooks;
 }
 
 }  // namespace tarvene

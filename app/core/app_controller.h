@@ -48,7 +48,7 @@ class AppController : public QObject {
   void onAppResumed();
   void onAppPaused();
 
-  // Sync triggers, through the sync library (core/sync_hooks.h).
+  // Sync triggers, through the sync library (sync/sync_links.h).
   bool syncEnabled();
   void syncNow();
   void restartSyncTimer();

@@ -14,7 +14,7 @@
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 
@@ -65,7 +65,7 @@ bool openSkipping(AppController& controller, const QString& moduleId, const std:
   }
 }
 
-void openCurrentBible(AppController& controller, const StartupServices& services) {
+void openCurrentBible(AppController& controller, const StartupLinks& services) {
   if (!services.installedBibleIds || !services.openBibleVersion) return;
   const QStringList installed = services.installedBibleIds(controller);
   if (installed.isEmpty()) return;
@@ -84,7 +84,7 @@ void openCurrentBible(AppController& controller, const StartupServices& services
   }
 }
 
-void openParallels(AppController& controller, const StartupServices& services) {
+void openParallels(AppController& controller, const StartupLinks& services) {
   if (!services.setParallelVersions) return;
   auto& settings = controller.settings();
   const auto storedList = settings.getStringList(QStringLiteral("parallels"));
@@ -143,8 +143,8 @@ QWidget* placeholderFailureView(const StartupFailure& failure, std::function<QCo
 
 }  // namespace
 
-StartupServices& startupServices() {
-  static StartupServices services;
+StartupLinks& startupLinks() {
+  static StartupLinks services;
   return services;
 }
 
@@ -157,7 +157,7 @@ UiLang chooseUiLang(const std::optional<QString>& stored, bool testMode, const Q
 }
 
 QCoro::Task<> loadAppState(AppController& controller) {
-  const StartupServices& services = startupServices();
+  const StartupLinks& services = startupLinks();
 
   // 1. Settings (a broken file is moved aside inside).
   controller.settingsStore = openSettingsStore();
@@ -191,7 +191,7 @@ QCoro::Task<> loadAppState(AppController& controller) {
     services.openUserDatabase(controller, QDir(support).filePath(QStringLiteral("user.sqlite")));
 
   // 7. Secret store and device id.
-  if (const auto& open = syncHooks().openSecretStore) controller.secretStore = open(support);
+  if (const auto& open = syncLinks().openSecretStore) controller.secretStore = open(support);
   co_await controller.loadDeviceId();
 
   // 8. Reading position, as stored; the reader clamps it.
@@ -218,7 +218,7 @@ QCoro::Task<> loadAppState(AppController& controller) {
 }
 
 QCoro::Task<> startApp(AppHost& host) {
-  const StartupServices& services = startupServices();
+  const StartupLinks& services = startupLinks();
   if (services.registerAttributions) runGuarded(services.registerAttributions);
 
   auto controller = std::make_shared<AppController>();
@@ -264,7 +264,7 @@ QCoro::Task<> startApp(AppHost& host) {
     const QString notice = *controller->pendingNotice;  // later changes do not change the snackbar
     QPointer<QWidget> target = root;
     new FirstPaint(root, [target, notice] {
-      if (target) startupServices().showStartupNotice(target, notice);
+      if (target) startupLinks().showStartupNotice(target, notice);
     });
   }
 

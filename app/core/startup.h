@@ -2,7 +2,7 @@
 // The start sequence: load the whole state into a new AppController in a fixed
 // order, then show the root view, or the failure view when a step throws.
 //
-// Steps that belong to later subsystems go through StartupServices; each
+// Steps that belong to later subsystems go through StartupLinks; each
 // subsystem fills its own entries when its library is loaded, and an entry
 // left empty skips its step.
 #include <QCoroTask>
@@ -27,7 +27,7 @@ struct StartupFailure {
   QString stackTrace;
 };
 
-struct StartupServices {
+struct StartupLinks {
   // Start, step 1: the open-source notices of the packaged resources.
   std::function<void()> registerAttributions;
   // Load, step 5: the module registry over the folder, with installed.json read.
@@ -60,7 +60,7 @@ struct StartupServices {
   std::function<void(QWidget* root, QString text)> showStartupNotice;
 };
 
-StartupServices& startupServices();
+StartupLinks& startupLinks();
 
 // Where the start sequence puts the application's whole view.
 class AppHost {

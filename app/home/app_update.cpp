@@ -6,7 +6,7 @@
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "core/versions.h"
-#include "home/home_links.h"
+#include "reader/data/book_list.h"
 
 namespace tarvene {
 
@@ -70,7 +70,7 @@ void setUiLanguage(AppController& controller, UiLang lang) {
   setUiLang(lang);
   controller.settings().setString(QStringLiteral("uiLang"), uiLangCode(lang));
   // Book names and typed references follow the new content language at once.
-  if (const auto& reload = homeReaderLink().reloadBookList) reload(controller);
+  reloadBookList(controller);
   controller.notifyListeners();
 }
 

@@ -22,14 +22,21 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "home/home_frame.h"
 #include "home/home_header.h"
 #include "home/home_icons.h"
-#include "home/home_links.h"
 #include "notes/note_links.h"
+#include "modules/module_manager.h"
 #include "reader/annotations/annotation_colors.h"
+#include "reader/data/bible_version.h"
+#include "reader/data/book_list.h"
+#include "reader/data/copy_text.h"
+#include "reader/data/navigation.h"
+#include "reader/data/original_text_bible.h"
+#include "reader/reader_state.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -46,23 +53,26 @@ const std::array<DailyVerseRef, 40> dailyVerses{{
 int dayOfYearIndex(const QDateTime& now) { return QDate(now.date().year(), 1, 1).daysTo(now.date()); }
 
 std::optional<DailyVerse> verseOfTheDay(AppController& controller, const QDateTime& now) {
-  const auto& link = homeReaderLink();
-  if (!link.lookupVerseText) return std::nullopt;
+  const auto& version = controller.state<ReaderState>().currentVersion;
+  if (!version) return std::nullopt;
   const int d = dayOfYearIndex(now);
   for (int j = 0; j < 40; ++j) {
     const DailyVerseRef& r = dailyVerses[static_cast<size_t>((d + j) % 40)];
-    if (auto text = link.lookupVerseText(controller, r.book, r.chapter, r.verse))
+    if (auto text = version->lookupVerseText(r.book, r.chapter, r.verse))
       return DailyVerse{r.book, r.chapter, r.verse, *text};
   }
   return std::nullopt;
 }
 
-HomeCardsLink& homeCardsLink() {
-  static HomeCardsLink link;
-  return link;
-}
-
 namespace {
+
+// The current version's title in the content language, empty without one.
+QString currentVersionTitle(AppController& c) {
+  const auto& version = c.state<ReaderState>().currentVersion;
+  if (!version) return {};
+  const auto it = version->titles.find(contentLanguageCode(c));
+  return it == version->titles.end() ? QString() : it->second;
+}
 
 QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, const char* style,
                           std::function<void()> action, QWidget* parent = nullptr) {
@@ -86,8 +96,7 @@ QLabel* bodyText(const QString& text, QWidget* parent = nullptr, TextRole role =
 }
 
 int installed(AppController& c, const char* kind) {
-  const auto& link = homeCardsLink();
-  return link.installedCount ? link.installedCount(c, QString::fromLatin1(kind)) : 0;
+  return c.moduleManager ? static_cast<int>(c.moduleManager->installedModulesOfKind(QString::fromLatin1(kind)).size()) : 0;
 }
 
 // A card that builds its content again on every notification.
@@ -126,10 +135,8 @@ QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) 
   if (!verse) {
     return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"), bodyText(localize("역본을 받으면 보입니다.")));
   }
-  const auto& link = homeReaderLink();
   AppController* c = &controller;
-  const QString label = link.verseRefLabel ? link.verseRefLabel(controller, verse->book, verse->chapter, verse->verse)
-                                           : QString();
+  const QString label = verseRefLabel(controller, verse->book, verse->chapter, verse->verse);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -137,14 +144,14 @@ QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) 
   auto* text = bodyText(verse->text, body, TextRole::bodyLarge);
   text->setObjectName(QStringLiteral("daily-verse-text"));
   QFont font = text->font();
-  const QString language = link.versionLanguage ? link.versionLanguage(controller) : QString();
+  const QString language = controller.state<ReaderState>().currentVersion->language;
   if (auto family = bibleFontFamily(controller, language)) font.setFamily(*family);
   font.setWeight(QFont::Medium);
   font.setPixelSize(17);
   font.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
   text->setFont(font);
   column->addWidget(text);
-  const QString title = link.versionTitle ? link.versionTitle(controller) : QString();
+  const QString title = currentVersionTitle(controller);
   auto* ref = bodyText(label + QStringLiteral("  ") + title, body, TextRole::bodySmall);
   ref->setObjectName(QStringLiteral("daily-verse-ref"));
   ref->setProperty("inkRole", QStringLiteral("secondary"));
@@ -159,35 +166,31 @@ QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) 
                    }),
       actionButton(localize("노트에 넣기"), HomeIcon::append, "text",
                    [c, v, body] {
-                     const auto& l = homeReaderLink();
                      const auto& append = noteLinks().appendToChosenNote;
-                     if (append && l.copyText) append(body, *c, l.copyText(*c, v.book, v.chapter, v.verse));
+                     if (append) append(body, *c, formatVersesForCopy(*c, v.book, v.chapter, {v.verse}));
                    }),
       actionButton(localize("본문 읽기"), HomeIcon::book, "filled",
-                   [c, v] {
-                     if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, v.book, v.chapter, v.verse);
-                   }),
+                   [c, v] { goToChapter(*c, v.book, v.chapter, v.verse); }),
   };
   return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"), body, actions, true);
 }
 
 QWidget* makeContinueReadingCard(AppController& controller) {
-  const auto& link = homeReaderLink();
-  const auto [book, chapter] = link.position ? link.position(controller) : std::pair{1, 1};
-  const auto names = link.bookNames ? link.bookNames(controller, book) : std::nullopt;
+  const auto& reader = controller.state<ReaderState>();
+  const auto info = bookInfo(controller, reader.book);
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  column->addWidget(bodyText(localize("{0} {1}장", {names ? names->first : QString(), QString::number(chapter)}), body,
+  column->addWidget(bodyText(localize("{0} {1}장", {info ? info->name : QString(), QString::number(reader.chapter)}), body,
                              TextRole::titleMedium));
-  const QString first = link.firstVerseText ? link.firstVerseText(controller) : QString();
+  const QString first = reader.rows.empty() ? QString() : reader.rows.front().text;
   if (!first.isEmpty()) {
     auto* l = bodyText(first, body);
     l->setMaximumHeight(l->fontMetrics().lineSpacing() * 3 + 2);
     column->addWidget(l);
   }
-  auto* title = bodyText(link.versionTitle ? link.versionTitle(controller) : QString(), body, TextRole::bodySmall);
+  auto* title = bodyText(currentVersionTitle(controller), body, TextRole::bodySmall);
   title->setProperty("inkRole", QStringLiteral("secondary"));
   column->addWidget(title);
   AppController* c = &controller;
@@ -197,8 +200,7 @@ QWidget* makeContinueReadingCard(AppController& controller) {
 }
 
 QWidget* makeRecentPlacesCard(AppController& controller) {
-  const auto& link = homeReaderLink();
-  auto places = link.recentPlaces ? link.recentPlaces(controller) : std::vector<std::pair<int, int>>{};
+  auto places = recentPlaces(controller);
   if (places.size() > 10) places.resize(10);
   QWidget* body = nullptr;
   if (places.empty()) {
@@ -208,14 +210,12 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
     auto* flow = new FlowLayout(body, 6, 6);
     AppController* c = &controller;
     for (const auto& [book, chapter] : places) {
-      const auto names = link.bookNames ? link.bookNames(controller, book) : std::nullopt;
-      auto* chip = new Chip(localize("{0} {1}장", {names ? names->second : QString::number(book), QString::number(chapter)}),
+      const auto info = bookInfo(controller, book);
+      auto* chip = new Chip(localize("{0} {1}장", {info ? info->abbreviation : QString::number(book), QString::number(chapter)}),
                             false, body);
       chip->setObjectName(QStringLiteral("recent-place"));
       const int b = book, ch = chapter;
-      QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([c, b, ch] {
-        if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, b, ch, std::nullopt);
-      }));
+      QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([c, b, ch] { goToChapter(*c, b, ch); }));
       flow->addWidget(chip);
     }
   }
@@ -383,16 +383,12 @@ QWidget* makeStickiesCard(AppController& controller) {
     body = bodyText(localize("절을 누르고 \"포스트잇\"을 고르면 본문 옆에 쪽지를 붙일 수 있습니다."));
     body->setObjectName(QStringLiteral("stickies-hint"));
   } else {
-    const auto& link = homeReaderLink();
     body = new QWidget;
     auto* flow = new FlowLayout(body, 10, 10);
     for (const Sticky& sticky : stickies) {
-      const QString caption = link.verseRefLabel ? link.verseRefLabel(controller, sticky.book, sticky.chapter, sticky.verse)
-                                                 : QString();
+      const QString caption = verseRefLabel(controller, sticky.book, sticky.chapter, sticky.verse);
       const int b = sticky.book, ch = sticky.chapter, v = sticky.verse;
-      flow->addWidget(new StickyTile(caption, sticky, [c, b, ch, v] {
-        if (homeReaderLink().goToChapter) homeReaderLink().goToChapter(*c, b, ch, v);
-      }, body));
+      flow->addWidget(new StickyTile(caption, sticky, [c, b, ch, v] { goToChapter(*c, b, ch, v); }, body));
     }
   }
   return new HomeCard(cardIcon(HomeIcon::pencilSquare), localize("포스트잇"), body,
@@ -462,8 +458,7 @@ QStringList textStudyChips(AppController& controller) {
   QStringList chips;
   if (const int n = installed(controller, "commentary"); n > 0) chips << localize("주석 {0}", {QString::number(n)});
   if (installed(controller, "crossref") > 0) chips << localize("관주");
-  const auto& link = homeCardsLink();
-  if (link.hasOriginalTextBible && link.hasOriginalTextBible(controller)) chips << localize("원어");
+  if (originalTextBibleForBook(controller, 1) || originalTextBibleForBook(controller, 40)) chips << localize("원어");
   if (installed(controller, "lexicon") > 0) chips << localize("스트롱 사전");
   if (const int n = installed(controller, "dictionary"); n > 0) chips << localize("사전 {0}", {QString::number(n)});
   return chips;
@@ -513,7 +508,7 @@ QWidget* makeMyResourcesCard(AppController& controller) {
 }
 
 void registerHomeCards() {
-  auto& hooks = homeDashboardHooks();
+  auto& hooks = homeDashboardLinks();
   hooks.header = [](AppController& c, const QDateTime& now) -> QWidget* { return new HomePage(c, now); };
   auto live = [](std::function<QWidget*(AppController&)> make) {
     return [make](AppController& c, const QDateTime&) -> QWidget* {

@@ -30,13 +30,6 @@ struct DailyVerse {
 int dayOfYearIndex(const QDateTime& now);
 std::optional<DailyVerse> verseOfTheDay(AppController& controller, const QDateTime& now);
 
-// What the cards use of the module registry and the user database.
-struct HomeCardsLink {
-  std::function<int(AppController&, const QString& kind)> installedCount;
-  std::function<bool(AppController&)> hasOriginalTextBible;  // for book 1, else 40
-};
-HomeCardsLink& homeCardsLink();
-
 QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now);
 QWidget* makeContinueReadingCard(AppController& controller);
 QWidget* makeRecentPlacesCard(AppController& controller);

@@ -22,7 +22,11 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/show_child.h"
 #include "core/ui/theme.h"
+#include "home/app_update.h"
 #include "home/section_navigation.h"
+#include "modules/module_install.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
 #include "reader/ui/go_to_panel.h"
 #include "speech/speech_controller.h"
 
@@ -135,10 +139,8 @@ HomeFrame* HomeFrame::of(const QWidget* context) { return dynamic_cast<HomeFrame
 
 bool isWideLayout(const QWidget* context) { return pageAreaWidth(context) >= kWideLayoutWidth; }
 
-QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, std::function<void(PlaceRef)> pick) {
-  GoToPick onPick;
-  if (pick) onPick = [pick](int b, int ch, std::optional<int> v) { pick(PlaceRef{b, ch, v}); };
-  QWidget* panel = new GoToPanel(controller, std::move(onPick));
+QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, GoToPick pick) {
+  QWidget* panel = new GoToPanel(controller, std::move(pick));
   PresentOptions options;
   options.dialogName = QStringLiteral("go-to-dialog");
   options.sheetMaxWidth = 10000;
@@ -288,8 +290,8 @@ void HomeFrame::releasePage() {
 void HomeFrame::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
-  const auto& link = homeReaderLink();
-  const bool readerOnly = link.hasBible ? !link.hasBible(c) : false;
+  const auto& reader = c.state<ReaderState>();
+  const bool readerOnly = !reader.coreModule || !reader.currentVersion;
   if (readerOnly_ && !readerOnly && page_) {
     // The first Bible just arrived (from the welcome page or a page it opened):
     // show it, not the page that fetched it.
@@ -302,11 +304,11 @@ void HomeFrame::rebuildNow() {
   // A changed section (or the reader-only state) always builds its page afresh.
   const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_;
   readerOnly_ = readerOnly;
-  if (!readerOnly && homeFrameHooks().scheduleUpdatePrompt) homeFrameHooks().scheduleUpdatePrompt(this, c);
+  if (!readerOnly && appUpdateLinks().scheduleUpdatePrompt) appUpdateLinks().scheduleUpdatePrompt(this, c);
 
   const int w = window()->width();
   const int kind = readerOnly ? -2 : (w >= kWideLayoutWidth ? 2 : (w >= kRailLayoutWidth ? 1 : 0));
-  const int updatable = homeFrameHooks().updatableCount ? homeFrameHooks().updatableCount(c) : 0;
+  const int updatable = updatableModuleCount(c);
 
   // The same layout in the same language keeps its shell: the navigation moves
   // its selection and badges in place and only a changed section's page is new.
@@ -407,8 +409,6 @@ void HomeFrame::openMenuSheet() {
 
 std::vector<FrameShortcut> HomeFrame::shortcuts() {
   AppController& c = *controller_;
-  const auto& link = homeReaderLink();
-  auto position = [&c, &link] { return link.position ? link.position(c) : std::pair{1, 1}; };
   const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
     QList<QKeySequence> list;
     for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
@@ -425,13 +425,13 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
        }},
       {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }, true},
       {keys({Qt::ALT | Qt::Key_Left}),
-       [&c, &link, position] {
-         const auto [book, chapter] = position();
-         if ((book > 1 || chapter > 1) && link.goToPreviousChapter) link.goToPreviousChapter(c);
+       [&c] {
+         const auto& reader = c.state<ReaderState>();
+         if (reader.book > 1 || reader.chapter > 1) goToPreviousChapter(c);
        }},
       {keys({Qt::ALT | Qt::Key_Right}),
-       [&c, &link] {
-         if (link.hasNextChapter && link.hasNextChapter(c) && link.goToNextChapter) link.goToNextChapter(c);
+       [&c] {
+         if (hasNextChapter(c)) goToNextChapter(c);
        }},
       {keys({Qt::CTRL | Qt::Key_B}), [this] { pushDestination(this, HomeDestination::bookPage); }},
       {keys({Qt::CTRL | Qt::Key_R}),

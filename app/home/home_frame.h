@@ -2,7 +2,6 @@
 // The application's home: the page of the current section beside the section
 // rail (wide windows) or above the bottom bar (narrow ones), a stack for pages
 // pushed over it, and the application-wide keyboard shortcuts.
-#include "core/ui/page_stack.h"
 #include <QCoroTask>
 #include <QKeySequence>
 #include <QList>
@@ -19,6 +18,7 @@
 #include "core/ui/page_stack.h"
 #include "home/home_icons.h"
 #include "home/home_links.h"
+#include "reader/ui/go_to_panel.h"
 
 class QAction;
 class QStackedLayout;
@@ -56,8 +56,7 @@ QWidget* pushDestination(QWidget* context, HomeDestination destination, const QS
 bool isWideLayout(const QWidget* context);
 
 // The go-to panel: a 680 × 640 dialog from 700 px up, else a sheet of 90 % height.
-QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller,
-                            std::function<void(PlaceRef)> pick = {});
+QCoro::Task<> showGoToPanel(QWidget* context, AppController& controller, GoToPick pick = {});
 
 // Bible text scale: "fontScale", 1.0 by default; the keyboard steps through the list.
 inline constexpr double kBibleTextScaleSteps[] = {0.85, 1.0, 1.15, 1.3, 1.5, 1.75};

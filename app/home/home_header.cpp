@@ -20,8 +20,12 @@
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "core/versions.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/home_icons.h"
+#include "modules/actions/module_actions.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
 
 namespace tarvene {
 
@@ -44,11 +48,6 @@ QString homeDateLine(const QDateTime& now) {
   const QDate d = now.date();
   return localize("{0}년 {1}월 {2}일 {3}요일", {QString::number(d.year()), QString::number(d.month()),
                                                QString::number(d.day()), weekdayNames().at(d.dayOfWeek() - 1)});
-}
-
-HomeUpdateLink& homeUpdateLink() {
-  static HomeUpdateLink link;
-  return link;
 }
 
 bool hasPendingUpdatesHere(AppController& controller) {
@@ -160,8 +159,7 @@ HomePage::~HomePage() { pulse_.stop(); }
 
 void HomePage::refreshButton() {
   const bool pending = hasPendingUpdatesHere(controller_);
-  const auto& link = homeUpdateLink();
-  const bool busy = link.moduleBusy && link.moduleBusy(controller_);
+  const bool busy = controller_.state<ModuleJobState>().moduleBusy || isModuleJobRunning(controller_);
   update_->setText(pending ? localize("새 업데이트 설치") : localize("바로 업데이트"));
   const QColor primary = currentTheme().scheme.primary;
   update_->setIcon(checking_ ? homeIcon(HomeIcon::refresh, false, currentTheme().secondaryInk(), 17)
@@ -192,14 +190,13 @@ void HomePage::updatePulse() {
 void HomePage::submitQuickBox(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return;
-  const auto& link = homeReaderLink();
-  const auto ref = link.parseVerseRef ? link.parseVerseRef(controller_, trimmed) : std::nullopt;
+  const auto ref = parseVerseRef(controller_, trimmed);
   box_->clear();
   if (!ref) {
     pushDestination(this, HomeDestination::search, trimmed);
     return;
   }
-  if (link.goToChapter) link.goToChapter(controller_, ref->book, ref->chapter, ref->verse);
+  goToChapter(controller_, ref->book, ref->chapter, ref->verse);
 }
 
 QCoro::Task<> HomePage::checkForUpdatesFromHome() {
@@ -208,8 +205,9 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
   refreshButton();
   QPointer<HomePage> self(this);
   AppController& c = controller_;
-  const HomeUpdateLink link = homeUpdateLink();
-  if (link.refreshUpdateInfo) co_await link.refreshUpdateInfo(c);
+  const AppUpdateLinks link = appUpdateLinks();
+  auto refreshing = refreshUpdateInfo(c);
+  co_await std::move(refreshing);
   if (!self) co_return;
   const auto release = latestAppRelease(c);
   if (!release || appUpdateStatus(c) == AppUpdateStatus::upToDate) {
@@ -221,7 +219,8 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
         co_await std::move(dialog);
       }
     } else if (self) {
-      const auto error = link.moduleErrorText ? link.moduleErrorText(c) : std::nullopt;
+      // A failed refresh leaves its text as the pending notice.
+      const auto error = c.pendingNotice;
       appMessenger().show(error ? localize("업데이트를 확인하지 못했습니다: {0}", {*error})
                                 : localize("앱과 자료가 모두 최신입니다."));
     }

@@ -24,20 +24,6 @@ QString homeGreeting(const QDateTime& now);
 QStringList weekdayNames();
 QString homeDateLine(const QDateTime& now);
 
-// What the update button uses of the module and update libraries.
-struct HomeUpdateLink {
-  std::function<bool(AppController&)> moduleBusy;     // a module step or job is running
-  std::function<QCoro::Task<>(AppController&)> refreshUpdateInfo;
-  std::function<std::optional<QString>(AppController&)> moduleErrorText;
-  // The release to act on: its version, whether it installs in place.
-  std::function<bool(AppController&)> canInstallInApp;
-  std::function<QCoro::Task<>(QWidget*, AppController&)> downloadAndInstallUpdate;
-  // Each reports whether the launcher said it opened the page.
-  std::function<bool(AppController&)> openUpdateDownloadPage;
-  std::function<bool(AppController&)> openWebsite;
-};
-HomeUpdateLink& homeUpdateLink();
-
 // The app's update status is not up to date, or some module can be updated.
 bool hasPendingUpdatesHere(AppController& controller);
 

@@ -3,11 +3,6 @@
 
 namespace tarvene {
 
-HomeReaderLink& homeReaderLink() {
-  static HomeReaderLink link;
-  return link;
-}
-
 std::map<HomeDestination, DestinationFactory>& destinationFactories() {
   static std::map<HomeDestination, DestinationFactory> factories;
   return factories;
@@ -16,11 +11,6 @@ std::map<HomeDestination, DestinationFactory>& destinationFactories() {
 std::map<Section, SectionPageFactory>& sectionPageFactories() {
   static std::map<Section, SectionPageFactory> factories;
   return factories;
-}
-
-HomeFrameHooks& homeFrameHooks() {
-  static HomeFrameHooks hooks;
-  return hooks;
 }
 
 }  // namespace tarvene

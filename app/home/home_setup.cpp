@@ -5,6 +5,7 @@
 #include "core/startup.h"
 #include "core/ui/home_dashboard.h"
 #include "core/ui/root_view.h"
+#include "home/root_view_links.h"
 #include "core/ui/snackbar.h"
 #include "home/app_update.h"
 #include "home/home_cards.h"
@@ -13,6 +14,7 @@
 #include "home/home_links.h"
 #include "home/settings_links.h"
 #include "home/study_tools.h"
+#include "home/version_switching_links.h"
 #include "modules/actions/module_actions.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -25,7 +27,7 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
-  rootViewHooks().makeHomeFrame = [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
+  rootViewLinks().makeHomeFrame = [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
     return new HomeFrame(std::move(c), parent);
   };
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
@@ -34,31 +36,21 @@ void linkHome(AppComposition&) {
   registerHomeCards();
 
   // The application's own update check: at start, and with the module catalogue.
-  startupServices().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
-  moduleActionHooks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
-
-  // The home page's update button and its pulse.
-  HomeUpdateLink& update = homeUpdateLink();
-  update.refreshUpdateInfo = [](AppController& controller) { return refreshUpdateInfo(controller); };
-  update.moduleBusy = [](AppController& controller) {
-    const auto& jobs = controller.state<ModuleJobState>();
-    return jobs.moduleBusy || isModuleJobRunning(controller);
-  };
+  startupLinks().runAutomaticUpdateCheck = [](AppController& c) { return runAutomaticUpdateCheck(c); };
+  moduleActionLinks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
 
   // The frame's messenger reports on the backup.
-  backupHooks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
+  backupLinks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 
   // The module manager's version finder behind the reader's version menus.
-  versionSwitchingHooks().findVersion = [](QWidget* context, AppController&,
+  versionSwitchingLinks().findVersion = [](QWidget* context, AppController&,
                                            std::function<void(const QString&)> picked) {
     if (HomeFrame* frame = HomeFrame::of(context)) showVersionFinder(context, frame->sharedController(), picked);
   };
 
-  linkHomeToReader();
   linkReaderScreens();
   linkHomeToSearch();
   linkHomeToNotes();
-  linkHomeToModules();
   linkModuleScreens();
   linkSettingsPages();
   linkStudyTools();

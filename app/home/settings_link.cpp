@@ -10,6 +10,7 @@
 #include "home/bible_fonts_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/reader_host_links.h"
 #include "home/screen_sets_sheet.h"
 #include "home/settings_page.h"
 #include "home/welcome_page.h"
@@ -55,7 +56,7 @@ SettingsPageLinks settingsPageLinks() {
 void linkSettingsPages() {
   WelcomeLinks welcome;
   welcome.openModuleManager = openModuleManager;
-  readerHost().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
+  readerHostLinks().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
 
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());

@@ -10,17 +10,16 @@
 #include "core/ui/theme.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/screen_sets_sheet.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "notes/note_links.h"
+#include "reader/data/original_text_bible.h"
+#include "reader/reader_state.h"
+#include "reader/views/version_compare_page.h"
 
 namespace tarvene {
-
-StudyToolScreens& studyToolScreens() {
-  static StudyToolScreens screens;
-  return screens;
-}
 
 namespace {
 
@@ -50,7 +49,7 @@ QString moduleEntryTitle(AppController& controller, const QString& id, const cha
 }  // namespace
 
 std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
-  const StudyToolScreens& screens = studyToolScreens();
+  const StudyScreenLinks& screens = studyScreenLinks();
   AppController* c = &controller;
   std::vector<StudyToolEntry> out;
   auto add = [&out](const char* key, HomeIcon icon, const char* title, const char* subtitle,
@@ -63,21 +62,19 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
 
   if (screens.openAtlas)
     add("study-tool-atlas", HomeIcon::people, "인물·지명·연표", "사람·장소·사건과 가족 관계, 나오는 절",
-        [c](QWidget* w) { studyToolScreens().openAtlas(w, *c, 0); });
+        [c](QWidget* w) { studyScreenLinks().openAtlas(w, *c, 0); });
   if (hasDestination(HomeDestination::topicalIndex))
     add("study-tool-topics", HomeIcon::tag, "주제 성구 사전", "믿음·기도·아브라함 같은 주제로 모은 말씀 (Lumo)",
         destination(HomeDestination::topicalIndex));
   if (screens.openAtlas)
     add("study-tool-map", HomeIcon::globe, "성경 지도", "인터넷 없이 보는 지도, 지명을 누르면 자세히",
-        [c](QWidget* w) { studyToolScreens().openAtlas(w, *c, 3); });
-  if (screens.openVersionCompare)
-    add("study-tool-compare", HomeIcon::swapArrows, "역본 비교", "지금 절을 받아 둔 모든 역본으로", [c](QWidget* w) {
-      const auto& s = studyToolScreens();
-      auto [book, chapter, verse] = s.comparePlace ? s.comparePlace(*c) : std::tuple{1, 1, std::optional<int>()};
-      s.openVersionCompare(w, *c, book, chapter, verse.value_or(1));
-    });
-  const bool grammar = screens.hasOriginalTextBible &&
-                       (screens.hasOriginalTextBible(controller, 1) || screens.hasOriginalTextBible(controller, 40));
+        [c](QWidget* w) { studyScreenLinks().openAtlas(w, *c, 3); });
+  // The current verse across the installed versions: the flashed verse, else the chapter's first.
+  add("study-tool-compare", HomeIcon::swapArrows, "역본 비교", "지금 절을 받아 둔 모든 역본으로", [c](QWidget* w) {
+    const auto& reader = c->state<ReaderState>();
+    pushPage(w, new VersionComparePage(*c, reader.book, reader.chapter, {reader.flashVerse.value_or(1)}));
+  });
+  const bool grammar = originalTextBibleForBook(controller, 1) || originalTextBibleForBook(controller, 40);
   if (grammar && hasDestination(HomeDestination::grammarSearch))
     add("study-tool-grammar", HomeIcon::searchDocument, "원어 문법 검색", "부정과거 명령법, 히필 완료처럼 형태로 찾기",
         destination(HomeDestination::grammarSearch));
@@ -91,7 +88,7 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
       const QString id = module.id;
       out.push_back({QStringLiteral("study-tool-library-") + id, HomeIcon::book, moduleEntryTitle(controller, id, "서고"),
                      localize("분류·제목별로 모은 글, 글 속 성경 구절을 눌러 보기"),
-                     [c, id](QWidget* w) { studyToolScreens().openArticleLibrary(w, *c, id); }});
+                     [c, id](QWidget* w) { studyScreenLinks().openArticleLibrary(w, *c, id); }});
     }
   }
   if (screens.openChapterVocabulary) {
@@ -103,7 +100,7 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
                      moduleEntryTitle(controller, id, "성경 단어장"),
                      chinese ? localize("화합본 장마다 중요한 단어·성어, 병음, 문제 풀기")
                              : localize("BSB 장마다 중요한 단어·숙어, 예문, 문제 풀기"),
-                     [c, id](QWidget* w) { studyToolScreens().openChapterVocabulary(w, *c, id, 0); }});
+                     [c, id](QWidget* w) { studyScreenLinks().openChapterVocabulary(w, *c, id, 0); }});
     }
   }
   if (sectionPageFactories().contains(Section::language) && sectionPageFactories().at(Section::language))
@@ -118,7 +115,7 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
   if (screens.startListening)
     add("study-tool-listen", HomeIcon::headphones, "소리 내어 읽기", "지금 장을 읽어 주고 다음 장으로", [c](QWidget* w) {
       setSection(*c, Section::bible);
-      studyToolScreens().startListening(w, *c);
+      studyScreenLinks().startListening(w, *c);
     });
   // The frame always has a new-note destination; the editor behind it may still be missing.
   if (hasDestination(HomeDestination::newNote) && noteLinks().noteEditorPage)
@@ -126,10 +123,9 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
         destination(HomeDestination::newNote));
   if (screens.openPlans && !modulesOfKind(controller, "plan").empty())
     add("study-tool-plans", HomeIcon::calendar, "읽기표", "오늘 읽을 곳과 진도",
-        [c](QWidget* w) { studyToolScreens().openPlans(w, *c); });
-  if (screens.showScreenSets)
-    add("study-tool-screen-sets", HomeIcon::grid, "화면 묶음", "자주 쓰는 역본·나란히 보기를 저장",
-        [c](QWidget* w) { studyToolScreens().showScreenSets(w, *c); });
+        [c](QWidget* w) { studyScreenLinks().openPlans(w, *c); });
+  add("study-tool-screen-sets", HomeIcon::grid, "화면 묶음", "자주 쓰는 역본·나란히 보기를 저장",
+      [c](QWidget* w) { spawn(showScreenSetsSheet(w, *c)); });
   return out;
 }
 

@@ -2,7 +2,7 @@
 // The study tools: the one list of study screens that the help page, the home
 // dashboard and the search page offer as shortcuts. It is computed afresh from
 // what is installed each time it is shown, and an entry appears only once its
-// screen is part of the program (StudyToolScreens).
+// screen is part of the program (StudyScreenLinks).
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,30 +24,26 @@ struct StudyToolEntry {
   std::function<void(QWidget* context)> action;
 };
 
-// The screens the entries open, filled by the library that provides each one.
-// An empty entry keeps its tool out of the list. The screens reached through
-// the frame's destinations (topical index, grammar search, lexicon, dictionary,
-// book-page view, new note) and the language section appear as soon as the
-// frame has a factory for them.
-struct StudyToolScreens {
+// The study screens not part of this build, filled by the library that will
+// build each one; an empty entry keeps its tool out of the list. The screens
+// reached through the frame's destinations (topical index, grammar search,
+// lexicon, dictionary, book-page view, new note) and the language section
+// appear as soon as the frame has a factory for them; the version comparison
+// and the screen-set sheet are always offered.
+struct StudyScreenLinks {
   std::function<void(QWidget*, AppController&, int tab)> openAtlas;  // tab 0 people, 3 map
-  // The comparison of one verse of a chapter across the installed versions.
-  std::function<void(QWidget*, AppController&, int book, int chapter, int verse)> openVersionCompare;
   std::function<void(QWidget*, AppController&, const QString& moduleId)> openArticleLibrary;
   std::function<void(QWidget*, AppController&, const QString& moduleId, int start)> openChapterVocabulary;
   std::function<void(QWidget*, AppController&)> openPlans;
   // Reads the current chapter aloud with the defaults; needs a voice.
   std::function<void(QWidget*, AppController&)> startListening;
-  std::function<void(QWidget*, AppController&)> showScreenSets;
-  // The reader's place for the comparison: (book, chapter) and the flashed verse.
-  std::function<std::tuple<int, int, std::optional<int>>(AppController&)> comparePlace;
-  // An original-language Bible with word data holds the book.
-  std::function<bool(AppController&, int book)> hasOriginalTextBible;
 };
-StudyToolScreens& studyToolScreens();
-// Fills what this library provides: the screen-set sheet, the reader's place
-// and original-language lookup, the help page's destination and the search
-// page's list; linkHome calls it.
+inline StudyScreenLinks& studyScreenLinks() {
+  static StudyScreenLinks links;
+  return links;
+}
+// Fills what the home screens provide themselves: the help page's destination
+// and the search page's list; linkHome calls it.
 void linkStudyTools();
 
 // The entries in their fixed order, those whose condition holds and whose screen exists.

@@ -1,15 +1,11 @@
-// Wires the study tools, the screen-set sheet and the help page into the frame.
-// The screens take what they need in their constructors; only this file knows
-// where it comes from.
+// Wires the study tools and the help page into the frame.
 //
 // Study tools whose screens are still missing stay out of the list until the
-// library that builds the screen fills its entry of studyToolScreens() (atlas,
-// version comparison, article library, chapter vocabulary, plans, reading
-// aloud) or registers the frame's destination (topical index, grammar search,
+// library that builds the screen fills its entry of studyScreenLinks() (atlas,
+// article library, chapter vocabulary, plans, reading aloud) or registers the frame's destination (topical index, grammar search,
 // lexicon, dictionary, book-page view, new note) or the language section page.
 #include <QPointer>
 #include <memory>
-#include <tuple>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -21,11 +17,7 @@
 #include "search/search_host.h"
 #include "search/search_links.h"
 
-#include "home/screen_sets_sheet.h"
 #include "core/ui/page_stack.h"
-#include "reader/data/original_text_bible.h"
-#include "reader/views/version_compare_page.h"
-#include "reader/reader_state.h"
 
 namespace tarvene {
 
@@ -46,19 +38,6 @@ void linkStudyTools() {
       tools.push_back({entry.key, entry.title, entry.subtitle, std::move(entry.action)});
     return tools;
   };
-
-  auto& screens = studyToolScreens();
-  screens.showScreenSets = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };
-  screens.comparePlace = [](AppController& c) {
-    const auto& s = c.state<ReaderState>();
-    return std::tuple{s.book, s.chapter, s.flashVerse};
-  };
-  screens.openVersionCompare = [](QWidget* context, AppController& c, int book, int chapter, int verse) {
-    pushPage(context, new VersionComparePage(c, book, chapter, {verse}));
-  };
-  const auto original = [](AppController& c, int book) { return originalTextBibleForBook(c, book) != nullptr; };
-  screens.hasOriginalTextBible = original;
-  homeCardsLink().hasOriginalTextBible = [original](AppController& c) { return original(c, 1) || original(c, 40); };
 }
 
 }  // namespace tarvene

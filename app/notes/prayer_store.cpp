@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
@@ -307,7 +308,7 @@ void PrayerStore::mergePrayers(const json& document) {
 PrayerStore* prayerStoreOf(UserDatabase& userDb) { return dynamic_cast<PrayerStore*>(userDb.prayerStore().get()); }
 
 void attachPrayerStore() {
-  attachedStoreFactories().prayers = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
+  attachedStoreLinks().prayers = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
     return std::make_shared<PrayerStore>(db);
   };
 }

@@ -16,7 +16,7 @@
 namespace tarvene {
 
 void linkReader(AppComposition&) {
-  auto& services = startupServices();
+  auto& services = startupLinks();
   services.setReadingPosition = [](AppController& controller, int book, int chapter) {
     attachReader(controller);
     auto& state = controller.state<ReaderState>();
@@ -42,7 +42,7 @@ void linkReader(AppComposition&) {
     setParallelVersions(controller, ids);
   };
 
-  ModuleActionHooks& modules = moduleActionHooks();
+  ModuleActionLinks& modules = moduleActionLinks();
   modules.refreshInstalledBibles = [](AppController& controller) { refreshInstalledBibles(controller); };
   modules.bookNames = [](AppController& controller) {
     bibleimport::ExtraBookNames names;
@@ -60,7 +60,7 @@ void linkReader(AppComposition&) {
   };
 
   // A merged backup may add annotations to the chapter on screen.
-  backupHooks().reloadChapterAnnotations = [](AppController& controller) { loadChapterAnnotations(controller); };
+  backupLinks().reloadChapterAnnotations = [](AppController& controller) { loadChapterAnnotations(controller); };
 }
 
 }  // namespace tarvene

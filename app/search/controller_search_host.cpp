@@ -1,8 +1,6 @@
 // The program's search host: the reader's book list, references and
 // navigation, the module registry's Bibles, and the app's messenger.
-#include <QMutex>
 #include <QPointer>
-#include <QThread>
 #include <exception>
 
 #include "core/app_controller.h"
@@ -28,38 +26,32 @@ namespace {
 
 class ControllerSearchHost final : public SearchHost {
  public:
-  explicit ControllerSearchHost(AppController& controller) : controller_(&controller) { rememberTopicsFile(); }
+  explicit ControllerSearchHost(AppController& controller) : controller_(&controller) {}
 
-  // The search asks on its worker, the start panel on the event loop. Only the
-  // event loop may read the registry and the controller's index, so the worker
-  // opens a connection of its own on the file the event loop last saw; the
-  // start panel reads the controller's index itself.
+  // The start panel reads the controller's open index on the event loop.
   std::unique_ptr<SearchTopics> openTopics() override {
-    if (controller_ && QThread::currentThread() == controller_->thread()) {
-      rememberTopicsFile();
-      std::shared_ptr<TopicalIndex> index;
-      try {
-        index = openTopicalIndex(*controller_);
-      } catch (const std::exception&) {
-        // An unreadable index gives the panel no topics; its own screen reports it.
-      }
-      if (!index) return nullptr;
-      return std::make_unique<TopicalIndexFile>(std::move(index));
+    if (!controller_) return nullptr;
+    try {
+      return searchTopicsOf(openTopicalIndex(*controller_));
+    } catch (const std::exception&) {
+      // An unreadable index gives the panel no topics; its own screen reports it.
+      return nullptr;
     }
-    QString path;
-    {
-      QMutexLocker lock(&topicsMutex_);
-      path = topicsFile_;
-    }
-    if (path.isEmpty()) return nullptr;
-    return std::make_unique<TopicalIndexFile>(TopicalIndex::open(path));
   }
 
+  QString topicalIndexFile() override {
+    if (!controller_) return {};
+    try {
+      if (const auto index = openTopicalIndex(*controller_)) return index->database().path();
+    } catch (const std::exception&) {
+      // An unreadable index gives the search no topics; its own screen reports it.
+    }
+    return {};
+  }
 
   std::vector<BibleLabel> installedBibles() override {
     std::vector<BibleLabel> labels;
     if (!controller_) return labels;
-    rememberTopicsFile();
     const QString lang = uiLangCode(uiLang());
     for (const InstalledModule& module : installedModulesOfKind(*controller_, QStringLiteral("bible"))) {
       BibleLabel label{module.id, module.id, module.language.value_or(QString())};
@@ -147,38 +139,7 @@ class ControllerSearchHost final : public SearchHost {
   }
 
  private:
-  class TopicalIndexFile final : public SearchTopics {
-   public:
-    explicit TopicalIndexFile(std::shared_ptr<TopicalIndex> index) : index_(std::move(index)) {}
-    std::vector<Topic> searchTopics(const QString& text, int limit) override {
-      return tarvene::searchTopics(*index_, text, limit);
-    }
-    std::vector<TopicRef> topicRefs(int topicId) override {
-      std::vector<TopicRef> refs;
-      for (const TopicLine& line : topicLines(*index_, topicId)) refs.insert(refs.end(), line.refs.begin(), line.refs.end());
-      return refs;
-    }
-
-   private:
-    std::shared_ptr<TopicalIndex> index_;
-  };
-
-  void rememberTopicsFile() {
-    QString path;
-    try {
-      if (controller_) {
-        if (const auto index = openTopicalIndex(*controller_)) path = index->database().path();
-      }
-    } catch (const std::exception&) {
-      // An unreadable index gives the search no topics; its own screen reports it.
-    }
-    QMutexLocker lock(&topicsMutex_);
-    topicsFile_ = path;
-  }
-
   QPointer<AppController> controller_;
-  QMutex topicsMutex_;
-  QString topicsFile_;
 };
 
 }  // namespace

@@ -66,10 +66,14 @@ class SearchHost {
                             std::optional<int> verse) = 0;
   virtual std::vector<std::pair<int, int>> recentPlaces() = 0;
   virtual QString languageName(const QString& code) = 0;
-  // Sources for one search on the search worker: each call gives a source of
-  // its own (its own connection), or null when the module is not installed.
+  // The start panel's sources, read on the event loop; null when the module is
+  // not installed.
   virtual std::unique_ptr<SearchFacts> openFacts() { return nullptr; }
   virtual std::unique_ptr<SearchTopics> openTopics() { return nullptr; }
+  // The installed topical index's file, empty without one. A search takes the
+  // path to its worker, which opens a connection of its own on it: the worker
+  // never calls the host.
+  virtual QString topicalIndexFile() { return {}; }
   // The start panel's links into the atlas and the topical index.
   virtual void openPerson(QWidget*, const QString&) {}
   virtual void openPlace(QWidget*, const QString&) {}

@@ -9,6 +9,7 @@
 
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
+#include "search/topical_index.h"
 #include "search/verse_search.h"
 
 namespace tarvene {
@@ -80,7 +81,7 @@ struct SearchJob {
   bool like = false;
   bool folded = false;
   UiLang lang = UiLang::ko;
-  std::shared_ptr<SearchHost> host;  // null: no facts module or topical index
+  QString topicsPath;  // empty: no topical index
   QString query;
   SearchKind kind = SearchKind::words;
   int first = 1;
@@ -104,9 +105,11 @@ SearchOutcome runSearchJob(const SearchJob& job) {
         database.handle(), 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; },
         job.cancel.get());
     const SearchBible bible{&database, job.language, job.like, job.folded};
-    std::unique_ptr<SearchFacts> facts = job.host ? job.host->openFacts() : nullptr;
-    std::unique_ptr<SearchTopics> topics = job.host ? job.host->openTopics() : nullptr;
-    return {runBibleSearch(bible, job.query, job.kind, job.first, job.last, facts.get(), topics.get()), {}};
+    std::unique_ptr<SearchTopics> topics =
+        job.topicsPath.isEmpty() ? nullptr : searchTopicsOf(TopicalIndex::open(job.topicsPath));
+    // No facts module has a reader in this program yet: the widening kinds draw
+    // on the topical index alone.
+    return {runBibleSearch(bible, job.query, job.kind, job.first, job.last, nullptr, topics.get()), {}};
   } catch (const std::exception& e) {
     return {std::nullopt, searchErrorText(e)};
   }
@@ -128,7 +131,7 @@ QCoro::Task<> SearchSession::runSearch(QString query, SearchKind kind, int first
   job.folded = version_->searchAccentInsensitive;
   job.lang = uiLang();
   // The words kind reads no other source: opening them would only delay its rows.
-  if (useSources && kind != SearchKind::words) job.host = host_;
+  if (useSources && kind != SearchKind::words) job.topicsPath = host_->topicalIndexFile();
   job.query = query;
   job.kind = kind;
   job.first = first;

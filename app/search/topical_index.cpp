@@ -240,4 +240,29 @@ QString refRangeLabel(const TopicRef& ref) {
   return start + QLatin1Char('-') + ec + QLatin1Char(':') + QString::number(ref.endVerse);
 }
 
+namespace {
+
+class TopicalIndexTopics final : public SearchTopics {
+ public:
+  explicit TopicalIndexTopics(std::shared_ptr<TopicalIndex> index) : index_(std::move(index)) {}
+  std::vector<Topic> searchTopics(const QString& text, int limit) override {
+    return tarvene::searchTopics(*index_, text, limit);
+  }
+  std::vector<TopicRef> topicRefs(int topicId) override {
+    std::vector<TopicRef> refs;
+    for (const TopicLine& line : topicLines(*index_, topicId)) refs.insert(refs.end(), line.refs.begin(), line.refs.end());
+    return refs;
+  }
+
+ private:
+  std::shared_ptr<TopicalIndex> index_;
+};
+
+}  // namespace
+
+std::unique_ptr<SearchTopics> searchTopicsOf(std::shared_ptr<TopicalIndex> index) {
+  if (!index) return nullptr;
+  return std::make_unique<TopicalIndexTopics>(std::move(index));
+}
+
 }  // namespace tarvene

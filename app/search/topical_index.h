@@ -55,6 +55,9 @@ class TopicalIndex {
 // next call tries again).
 std::shared_ptr<TopicalIndex> openTopicalIndex(AppController& controller);
 
+// The index as a search reads it: its topics and every reference of a topic.
+std::unique_ptr<SearchTopics> searchTopicsOf(std::shared_ptr<TopicalIndex> index);
+
 std::optional<Topic> topicById(TopicalIndex& index, int topicId);
 std::vector<TopicLine> topicLines(TopicalIndex& index, int topicId);
 std::vector<TopicRef> lineRefs(TopicalIndex& index, int64_t lineId);

@@ -5,7 +5,7 @@
 #include "core/l10n/localize.h"
 #include "core/crypto/crypto.h"
 #include "core/settings_store.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 #include "sync/secret_store.h"
 
 namespace tarvene {
@@ -52,7 +52,7 @@ void restartSyncTimer(AppController& controller) {
 QString newDeviceId() { return crypto::randomHex(8); }
 
 void linkSync(AppComposition&) {
-  auto& hooks = syncHooks();
+  auto& hooks = syncLinks();
   hooks.syncEnabled = [](AppController& c) { return currentSyncMode(c) != SyncMode::off; };
   hooks.syncNow = [](AppController& c) {
     spawn([](AppController& c) -> QCoro::Task<> { co_await syncNow(c); }(c));

@@ -1,9 +1,9 @@
 #pragma once
 // The sermon archive and the prayer list keep their own tables on the user
 // database's connection and their own members in the export document. The
-// notes library registers their factories; the user database makes one of
-// each when it opens, exports their members and merges them in its transaction.
-#include <functional>
+// notes library registers their factories (notes/attached_store_links.h); the
+// user database makes one of each when it opens, exports their members and
+// merges them in its transaction.
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,14 +19,5 @@ class AttachedStore {
   // Merges its members of a decoded document; runs inside the import's transaction.
   virtual void mergeFrom(const nlohmann::json& document) = 0;
 };
-
-struct AttachedStoreFactories {
-  // Runs the store's own CREATE statements on the connection.
-  std::function<std::shared_ptr<AttachedStore>(db::Database&)> sermons;
-  std::function<std::shared_ptr<AttachedStore>(db::Database&)> prayers;
-};
-
-// Filled by the notes library before the user database opens.
-AttachedStoreFactories& attachedStoreFactories();
 
 }  // namespace tarvene

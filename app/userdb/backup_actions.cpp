@@ -19,7 +19,7 @@ namespace {
 QList<platform::FileFilter> jsonFilter() { return {{QStringLiteral("JSON"), {QStringLiteral("*.json")}}}; }
 
 void tell(const QPointer<QWidget>& screen, const QString& text) {
-  const auto& show = backupHooks().showSnackbar;
+  const auto& show = backupLinks().showSnackbar;
   if (screen && show) show(text);
 }
 
@@ -50,8 +50,8 @@ QString backupFileName(const QDate& day) {
   return QStringLiteral("tarvene-backup-") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".json");
 }
 
-BackupHooks& backupHooks() {
-  static BackupHooks hooks;
+BackupLinks& backupLinks() {
+  static BackupLinks hooks;
   return hooks;
 }
 
@@ -95,7 +95,7 @@ QCoro::Task<> importBackup(AppController& controller, QPointer<QWidget> screen) 
     tell(screen, localize("가져오지 못했습니다: {0}", {localize("타르벤 백업 파일이 아닙니다")}));
     co_return;
   }
-  if (const auto& reload = backupHooks().reloadChapterAnnotations) reload(controller);
+  if (const auto& reload = backupLinks().reloadChapterAnnotations) reload(controller);
   controller.notifyListeners();
   tell(screen, localize("가져왔습니다: 표시 {0}개, 읽기표 {1}일, 노트 {2}편, 포스트잇 {3}장, 손글씨 {4}획. 설교 보관함 {5}편도 확인할 수 있습니다.",
                         {QString::number(counts.marks), QString::number(counts.planDays), QString::number(counts.notes),

@@ -15,13 +15,13 @@ class AppController;
 // "tarvene-backup-" + yyyymmdd + ".json".
 QString backupFileName(const QDate& day);
 
-struct BackupHooks {
+struct BackupLinks {
   // Re-reads the current chapter's annotations on the controller (the reader fills this in).
   std::function<void(AppController&)> reloadChapterAnnotations;
   // Shows a 4-second snackbar (the application's messenger; wired at start).
   std::function<void(const QString& text)> showSnackbar;
 };
-BackupHooks& backupHooks();
+BackupLinks& backupLinks();
 
 // Exports, asks where to save, writes the file whole (an existing file is only
 // replaced once the new one is complete) and reports on a snackbar while

@@ -56,7 +56,7 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
 }
 
 void linkUserDatabase(AppComposition&) {
-  auto& services = startupServices();
+  auto& services = startupLinks();
   services.openUserDatabase = [](AppController& controller, QString path) {
     controller.userDatabase = openUserDatabase(controller, path);
     controller.userDatabase->recordVisit(controller.clock().now());

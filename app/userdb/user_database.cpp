@@ -10,13 +10,9 @@
 #include "userdb/user_errors.h"
 #include "userdb/user_schema.h"
 #include "userdb/write_scope.h"
+#include "notes/attached_store_links.h"
 
 namespace tarvene {
-
-AttachedStoreFactories& attachedStoreFactories() {
-  static AttachedStoreFactories factories;
-  return factories;
-}
 
 UserDatabase::UserDatabase(db::Database connection, NowFunction now)
     : db_(std::move(connection)), now_(now ? std::move(now) : NowFunction([] { return recordNow(); })) {}
@@ -28,7 +24,7 @@ std::shared_ptr<UserDatabase> UserDatabase::init(db::Database connection, NowFun
   db.exec("PRAGMA busy_timeout = 3000");
   createUserTables(db);
   createSermonTables(db);
-  const auto& factories = attachedStoreFactories();
+  const auto& factories = attachedStoreLinks();
   if (factories.sermons) userDb->sermonStore_ = factories.sermons(db);
   if (factories.prayers) userDb->prayerStore_ = factories.prayers(db);
   createPrayerTables(db);

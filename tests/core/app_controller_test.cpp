@@ -7,7 +7,7 @@
 #include "core/lifecycle_listener.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 namespace {
@@ -20,26 +20,26 @@ class ControllerTest : public ::testing::Test {
   void SetUp() override {
     controller.setClock(clock);
     controller.settingsStore = SettingsStore::inMemory();
-    saved = syncHooks();
-    auto& hooks = syncHooks();
+    saved = syncLinks();
+    auto& hooks = syncLinks();
     hooks.syncEnabled = [this](AppController&) { return syncOn; };
     hooks.syncNow = [this](AppController&) { syncTimes.push_back(clock->nowMs() - start); };
     hooks.restartSyncTimer = [this](AppController& c) {
       c.periodicSyncTimer.reset();
       if (syncOn) c.periodicSyncTimer = c.clock().periodic(300s, [&c] { c.syncNow(); });
     };
-    savedVisit = startupServices().recordVisit;
+    savedVisit = startupLinks().recordVisit;
   }
   void TearDown() override {
-    syncHooks() = saved;
-    startupServices().recordVisit = savedVisit;
+    syncLinks() = saved;
+    startupLinks().recordVisit = savedVisit;
   }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   qint64 start = clock->nowMs();
   AppController controller;
   bool syncOn = true;
   std::vector<qint64> syncTimes;
-  SyncHooks saved;
+  SyncLinks saved;
   std::function<bool(AppController&, QDateTime)> savedVisit;
 };
 
@@ -90,7 +90,7 @@ TEST_F(ControllerTest, PauseFlushesAPendingDebounceAndStopsThePeriodicSync) {
 TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
   int newDays = 0;
   bool newDay = true;
-  startupServices().recordVisit = [&](AppController&, QDateTime) {
+  startupLinks().recordVisit = [&](AppController&, QDateTime) {
     ++newDays;
     return newDay;
   };
@@ -116,7 +116,7 @@ TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
 TEST_F(ControllerTest, DeviceIdComesFromTheVaultTheLegacySettingOrIsNew) {
   std::map<QString, QString> vault;
   bool writeFails = false;
-  auto& hooks = syncHooks();
+  auto& hooks = syncLinks();
   hooks.readSecret = [&](SecretStore&, QString key) -> QCoro::Task<std::optional<QString>> {
     auto it = vault.find(key);
     co_return it == vault.end() ? std::nullopt : std::optional<QString>(it->second);

@@ -10,7 +10,7 @@
 #include "core/debug_log.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -43,14 +43,14 @@ class FakeHost : public AppHost {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedServices = startupServices();
-    savedSync = syncHooks();
+    savedServices = startupLinks();
+    savedSync = syncLinks();
     support = applicationSupportFolder();
     for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
     setDebugLogSink([this](const QString& line) { log << line; });
 
-    auto& s = startupServices();
-    s = StartupServices{};
+    auto& s = startupLinks();
+    s = StartupLinks{};
     auto& order = host.order;
     s.registerAttributions = [&order] { order << QStringLiteral("attributions"); };
     s.openModuleRegistry = [this, &order](AppController& c, QString url, QString dir) -> QCoro::Task<> {
@@ -101,8 +101,8 @@ class StartupTest : public ::testing::Test {
     };
     s.showStartupNotice = [this](QWidget*, QString text) { notices << text; };
 
-    auto& sync = syncHooks();
-    sync = SyncHooks{};
+    auto& sync = syncLinks();
+    sync = SyncLinks{};
     sync.syncEnabled = [](AppController&) { return false; };
     sync.syncNow = [&order](AppController&) { order << QStringLiteral("sync now"); };
     sync.restartSyncTimer = [&order](AppController&) { order << QStringLiteral("sync timer"); };
@@ -112,8 +112,8 @@ class StartupTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    startupServices() = savedServices;
-    syncHooks() = savedSync;
+    startupLinks() = savedServices;
+    syncLinks() = savedSync;
     setDebugLogSink(nullptr);
     setUiLang(UiLang::ko);
   }
@@ -121,8 +121,8 @@ class StartupTest : public ::testing::Test {
     test::writeFile(support + QStringLiteral("/settings.json"), json);
   }
 
-  StartupServices savedServices;
-  SyncHooks savedSync;
+  StartupLinks savedServices;
+  SyncLinks savedSync;
   QString support;
   FakeHost host;
   QStringList log, notices;
@@ -219,7 +219,7 @@ TEST_F(StartupTest, TheFailureViewHookMayKeepItsView) {
   failPosition = true;
   int made = 0;
   QWidget* first = nullptr;
-  startupServices().makeFailureView = [&](const StartupFailure& failure, std::function<QCoro::Task<>()>,
+  startupLinks().makeFailureView = [&](const StartupFailure& failure, std::function<QCoro::Task<>()>,
                                           QWidget* current) -> QWidget* {
     ++made;
     EXPECT_EQ(failure.errorText, QStringLiteral("position store exploded"));
@@ -250,7 +250,7 @@ TEST_F(StartupTest, AnUnopenableBibleIsSkippedWithANotice) {
 TEST_F(StartupTest, AnUnopenableCoreModuleAndEveryBibleStillStart) {
   failCore = true;
   unopenable = bibles;
-  startupServices().openUserDatabase = [](AppController& c, QString) { c.pendingNotice = QStringLiteral("db notice"); };
+  startupLinks().openUserDatabase = [](AppController& c, QString) { c.pendingNotice = QStringLiteral("db notice"); };
   test::await(startApp(host));
   EXPECT_TRUE(host.order.contains(QStringLiteral("root view")));
   ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
@@ -264,7 +264,7 @@ TEST_F(StartupTest, AnUnopenableCoreModuleAndEveryBibleStillStart) {
 TEST_F(StartupTest, AFailingParallelIsLeftOutAndTheListKept) {
   writeSettings(R"({"parallels": ["kjv", "bad", "web"]})");
   bibles << QStringLiteral("rv");
-  startupServices().setParallelVersions = [this](AppController& c, QStringList ids) {
+  startupLinks().setParallelVersions = [this](AppController& c, QStringList ids) {
     host.order << QStringLiteral("parallels ") + ids.join(QLatin1Char(','));
     if (ids.contains(QStringLiteral("bad"))) throw std::runtime_error("broken");
     c.settings().setStringList(QStringLiteral("parallels"), ids);

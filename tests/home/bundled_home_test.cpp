@@ -1,5 +1,5 @@
 // The home frame on real data: the bundled King James Version installed
-// through the registry, the reader behind the home screens' seam, and the
+// through the registry, opened by the reader, and the
 // user's notes and stickies in a user database (skipped when the bundled
 // library was not built).
 #include <gtest/gtest.h>
@@ -41,9 +41,6 @@ class BundledHomeTest : public ::testing::Test {
   void SetUp() override {
     controller = test::bundledController(http, dir.path());
     if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
-    savedReader_ = homeReaderLink();
-    savedCards_ = homeCardsLink();
-    savedHooks_ = homeFrameHooks();
     AppComposition composition;
     linkHome(composition);  // the program's own wiring of the home frame
     setUiLang(UiLang::ko);
@@ -66,9 +63,6 @@ class BundledHomeTest : public ::testing::Test {
     controller->section = Section::home;
   }
   void TearDown() override {
-    homeReaderLink() = savedReader_;
-    homeCardsLink() = savedCards_;
-    homeFrameHooks() = savedHooks_;
     applyTheme(buildAppTheme(Brightness::light));
     setUiLang(UiLang::ko);
   }
@@ -81,11 +75,6 @@ class BundledHomeTest : public ::testing::Test {
   QTemporaryDir dir;
   QNetworkAccessManager http;
   std::shared_ptr<AppController> controller;
-
- private:
-  HomeReaderLink savedReader_;
-  HomeCardsLink savedCards_;
-  HomeFrameHooks savedHooks_;
 };
 
 TEST_F(BundledHomeTest, OpensOnTheHomeSectionWithRealCards) {

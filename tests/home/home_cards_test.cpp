@@ -5,27 +5,25 @@
 #include <QTimeZone>
 
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/theme.h"
 #include "home/home_cards.h"
 #include "home/home_frame.h"
+#include "core/ui/chip.h"
 #include "home_fixture.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
 namespace {
 
-class HomeCardsTest : public test::HomeTest {
- protected:
-  HomeCardsTest() : saved_(homeCardsLink()) {}
-  ~HomeCardsTest() override { homeCardsLink() = saved_; }
-  void wholeBible() {
-    for (const auto& r : dailyVerses) reader->verses[{r.book, r.chapter, r.verse}] = "text";
-  }
-  HomeCardsLink saved_;
-};
+class HomeCardsTest : public test::HomeTest {};
 
+// The King James Version holds every verse of the list.
 TEST_F(HomeCardsTest, VerseOfTheDayRotatesByCalendarDay) {
-  wholeBible();
   const struct {
     QDateTime at;
     int book, chapter, verse;
@@ -45,7 +43,6 @@ TEST_F(HomeCardsTest, VerseOfTheDayRotatesByCalendarDay) {
 }
 
 TEST_F(HomeCardsTest, DaylightSavingDoesNotShiftTheDay) {
-  wholeBible();
   // In a zone that springs forward in March, an early-morning time after the
   // change is fewer than whole 24-hour days from 1 January midnight.
   const QTimeZone zone("Europe/Berlin");
@@ -59,17 +56,19 @@ TEST_F(HomeCardsTest, DaylightSavingDoesNotShiftTheDay) {
   EXPECT_EQ(std::tuple(v->book, v->chapter, v->verse), std::tuple(expected.book, expected.chapter, expected.verse));
 }
 
+// The Hebrew Bible has no John 3:16, the first day's verse: the next one it holds is shown.
 TEST_F(HomeCardsTest, VerseOfTheDaySkipsVersesTheVersionLacks) {
-  for (const auto& r : dailyVerses)
-    if (r.book <= 39) reader->verses[{r.book, r.chapter, r.verse}] = "ot";
+  useOwnLibrary({"core", "hbo-oshb"}, QStringLiteral("hbo-oshb"));
   const auto v = verseOfTheDay(*controller, QDateTime(QDate(2026, 1, 1), QTime(9, 0)));
   ASSERT_TRUE(v);
   EXPECT_EQ(std::tuple(v->book, v->chapter, v->verse), std::tuple(19, 23, 1));
-  reader->verses.clear();
+  EXPECT_FALSE(v->text.isEmpty());
+  closeCurrentVersion(*controller);
   EXPECT_FALSE(verseOfTheDay(*controller, QDateTime(QDate(2026, 1, 1), QTime(9, 0))));
 }
 
 TEST_F(HomeCardsTest, EmptyVerseCardHasNoButtons) {
+  closeCurrentVersion(*controller);
   std::unique_ptr<QWidget> card(makeVerseOfTheDayCard(*controller, QDateTime::currentDateTime()));
   EXPECT_TRUE(card->findChildren<QPushButton*>().isEmpty());
   bool found = false;
@@ -77,29 +76,29 @@ TEST_F(HomeCardsTest, EmptyVerseCardHasNoButtons) {
   EXPECT_TRUE(found);
 }
 
+// The chips and counts follow what the registry has installed.
 TEST_F(HomeCardsTest, TextStudyChipsAndResourceCounts) {
-  std::map<QString, int> counts;
-  bool original = false;
-  homeCardsLink().installedCount = [&counts](AppController&, const QString& kind) {
-    const auto it = counts.find(kind);
-    return it == counts.end() ? 0 : it->second;
-  };
-  homeCardsLink().hasOriginalTextBible = [&original](AppController&) { return original; };
   EXPECT_TRUE(textStudyChips(*controller).isEmpty());
-  counts = {{"commentary", 2}, {"dictionary", 1}};
-  EXPECT_EQ(textStudyChips(*controller), (QStringList{"주석 2", "사전 1"}));
-  counts = {{"crossref", 1}, {"lexicon", 1}, {"dictionary", 1}, {"bible", 3}, {"plan", 1}};
-  original = true;
-  EXPECT_EQ(textStudyChips(*controller), (QStringList{"관주", "원어", "스트롱 사전", "사전 1"}));
-  EXPECT_EQ(myResourcesLine(*controller), "성경 역본 3 · 주석 0 · 사전 2 · 읽기표 1");
+  EXPECT_EQ(myResourcesLine(*controller), "성경 역본 1 · 주석 0 · 사전 0 · 읽기표 0");
+  useOwnLibrary({"commentary-mhcc", "dict-bdb"});
+  EXPECT_EQ(textStudyChips(*controller), (QStringList{"주석 1", "사전 1"}));
+  // A Greek New Testament with word data brings the original-language chip.
+  ASSERT_TRUE(test::installBundled(*controller, {"lexicon-strongs", "grc-sblgnt"}));
+  EXPECT_EQ(textStudyChips(*controller), (QStringList{"주석 1", "원어", "스트롱 사전", "사전 1"}));
+  EXPECT_EQ(myResourcesLine(*controller), "성경 역본 1 · 주석 1 · 사전 2 · 읽기표 0");
 }
 
-TEST_F(HomeCardsTest, RecentPlacesShowTenChips) {
-  std::vector<std::pair<int, int>> places;
-  for (int i = 1; i <= 12; ++i) places.push_back({i, 1});
-  homeReaderLink().recentPlaces = [places](AppController&) { return places; };
+// The chips of the places read last, newest first, at most ten; a chip opens its chapter.
+TEST_F(HomeCardsTest, RecentPlacesShowTenChipsAndOpenTheirChapter) {
+  for (int book = 1; book <= 12; ++book) goToChapter(*controller, book, 1);
+  controller->section = Section::home;
   std::unique_ptr<QWidget> card(makeRecentPlacesCard(*controller));
-  EXPECT_EQ(card->findChildren<QWidget*>("recent-place").size(), 10);
+  const auto chips = card->findChildren<Chip*>("recent-place");
+  ASSERT_EQ(chips.size(), 10);
+  EXPECT_EQ(chips.front()->text(), "왕하 1장");
+  chips.back()->click();
+  EXPECT_EQ(position(), (std::pair{3, 1}));
+  EXPECT_EQ(controller->section, Section::bible);
 }
 
 TEST_F(HomeCardsTest, ClosingTheWelcomeCardStoresIt) {
@@ -142,29 +141,17 @@ TEST_F(HomeCardsTest, PassageGuideSwitchesOrPushesByPageWidth) {
 }
 
 TEST_F(HomeCardsTest, DashboardScreenshots) {
-  wholeBible();
-  reader->book = 43;
-  reader->chapter = 3;
-  homeReaderLink().bookNames = [](AppController&, int b) -> std::optional<std::pair<QString, QString>> {
-    if (b == 43) return std::pair{QStringLiteral("요한복음"), QStringLiteral("요")};
-    if (b == 19) return std::pair{QStringLiteral("시편"), QStringLiteral("시")};
-    return std::nullopt;
+  // The dashboard and its cards, as the home set-up gives them to the frame.
+  const HomeDashboardLinks savedCards = homeDashboardLinks();
+  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new HomeDashboard(std::move(c));
   };
-  homeReaderLink().verseRefLabel = [](AppController&, int, int ch, int v) {
-    return QStringLiteral("요한복음 %1:%2").arg(ch).arg(v);
-  };
-  homeReaderLink().versionTitle = [](AppController&) { return QStringLiteral("개역한글"); };
-  homeReaderLink().firstVerseText = [](AppController&) {
-    return QStringLiteral("그런데 바리새인 중에 니고데모라 하는 사람이 있으니 유대인의 관원이라");
-  };
-  homeReaderLink().recentPlaces = [](AppController&) {
-    return std::vector<std::pair<int, int>>{{43, 3}, {19, 23}, {1, 1}};
-  };
-  reader->verses[{43, 3, 16}] = QStringLiteral(
-      "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 저를 믿는 자마다 멸망치 않고 영생을 얻게 하려 하심이니라");
-  homeCardsLink().installedCount = [](AppController&, const QString& kind) { return kind == "bible" ? 2 : 0; };
+  registerHomeCards();
+  for (const auto& [book, chapter] : {std::pair{1, 1}, std::pair{19, 23}, std::pair{43, 3}})
+    goToChapter(*controller, book, chapter);
   for (auto lang : {UiLang::ko, UiLang::en}) {
     setUiLang(lang);
+    reloadBookList(*controller);  // the book names in the content language
     for (auto brightness : {Brightness::light, Brightness::dark}) {
       applyTheme(buildAppTheme(brightness));
       for (int width : {600, 900, 1300}) {
@@ -174,6 +161,10 @@ TEST_F(HomeCardsTest, DashboardScreenshots) {
         frame.show();
         frame.rebuildNow();
         QCoreApplication::processEvents();
+        auto* dashboard = qobject_cast<HomeDashboard*>(frame.page());
+        ASSERT_TRUE(dashboard);
+        ASSERT_TRUE(dashboard->card(HomeCardId::recentPlaces));
+        EXPECT_EQ(dashboard->card(HomeCardId::recentPlaces)->findChildren<Chip*>("recent-place").size(), 3);
         test::grabScreenshot(frame, QStringLiteral("home_dashboard_%1_%2_%3")
                                         .arg(uiLangCode(lang))
                                         .arg(brightness == Brightness::dark ? "dark" : "light")
@@ -183,6 +174,7 @@ TEST_F(HomeCardsTest, DashboardScreenshots) {
   }
   applyTheme(buildAppTheme(Brightness::light));
   setUiLang(UiLang::ko);
+  homeDashboardLinks() = savedCards;
 }
 
 }  // namespace

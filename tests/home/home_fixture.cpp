@@ -1,54 +1,112 @@
 #include "home_fixture.h"
 
+#include <QTemporaryDir>
+
+#include "core/db/sqlite.h"
+#include "modules/module_catalogue.h"
+#include "modules/module_manager.h"
+#include "reader/data/book_list.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "support/bundled_library.h"
+#include "support/test_support.h"
+#include "userdb/user_database.h"
+
 namespace tarvene::test {
 
-HomeTest::HomeTest() : savedLink_(homeReaderLink()), savedSections_(sectionPageFactories()) {
+namespace {
+
+// The folder holding the core module and the King James Version, installed
+// through the real download once per test program; empty without the library.
+QString homeFixtureLibrary() {
+  static QTemporaryDir dir;
+  static const bool installed = [] {
+    QNetworkAccessManager http;
+    auto installer = bundledController(http, dir.path());
+    if (!installer) return false;
+    attachReader(*installer);
+    return installBundled(*installer, {"core", "en-kjv"});
+  }();
+  return installed ? dir.path() : QString();
+}
+
+// Opens the core module and the current Bible the way the start sequence does.
+void openHomeFixtureReader(AppController& controller, const QString& bible) {
+  attachReader(controller);
+  openCoreModule(controller);
+  openBibleVersion(controller, bible);
+}
+
+}  // namespace
+
+HomeTest::HomeTest() : savedSections_(sectionPageFactories()) {
   setUiLang(UiLang::ko);
-  // The frame lists a section only when its page exists; these tests walk the
-  // navigation of a program in which every section has one.
   for (const Section section : {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan,
                                 Section::sermons, Section::prayers, Section::dictionaries, Section::language,
                                 Section::library}) {
     auto& factory = sectionPageFactories()[section];
     if (!factory) factory = [](std::shared_ptr<AppController>) -> QWidget* { return new QWidget; };
   }
-  controller->settingsStore = SettingsStore::inMemory();
+  const QString library = homeFixtureLibrary();
+  if (!library.isEmpty()) controller = bundledController(http, library);
+  if (!controller) {
+    // Skipped in SetUp; the derived fixtures may still touch the controller.
+    skipped_ = QStringLiteral("the bundled module library was not built");
+    controller = std::make_shared<AppController>();
+    controller->settingsStore = SettingsStore::inMemory();
+  } else {
+    openHomeFixtureReader(*controller, QStringLiteral("en-kjv"));
+  }
+  controller->userDatabase =
+      UserDatabase::init(db::Database::openMemory(), [] { return QDateTime::currentDateTime(); });
+  controller->section = Section::home;
   QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
-  auto r = reader;
-  auto& link = homeReaderLink();
-  link = {};
-  link.hasBible = [r](AppController&) { return r->hasBible; };
-  link.position = [r](AppController&) { return std::pair{r->book, r->chapter}; };
-  link.goToChapter = [r](AppController& c, int b, int ch, std::optional<int> v) {
-    r->book = b;
-    r->chapter = ch;
-    r->opened.push_back({b, ch, v});
-    c.section = Section::bible;
-    c.notifyListeners();
-  };
-  // The reader's rule, over the fake book list; a book missing from the list counts one chapter.
-  link.goToPreviousChapter = [r, &link](AppController& c) {
-    if (r->chapter >= 2) return link.goToChapter(c, r->book, r->chapter - 1, std::nullopt);
-    if (r->book < 2) return;
-    const auto it = r->chapters.find(r->book - 1);
-    link.goToChapter(c, r->book - 1, it == r->chapters.end() ? 1 : it->second, std::nullopt);
-  };
-  link.hasNextChapter = [r](AppController&) { return r->book < static_cast<int>(r->chapters.size()); };
-  link.goToNextChapter = [r, &link](AppController& c) { link.goToChapter(c, r->book + 1, 1, std::nullopt); };
-  link.lookupVerseText = [r](AppController&, int b, int ch, int v) -> std::optional<QString> {
-    const auto it = r->verses.find({b, ch, v});
-    if (it == r->verses.end()) return std::nullopt;
-    return it->second;
-  };
-  link.verseRefLabel = [](AppController&, int b, int ch, int v) {
-    return QStringLiteral("%1 %2:%3").arg(b).arg(ch).arg(v);
-  };
 }
 
 HomeTest::~HomeTest() {
-  homeReaderLink() = savedLink_;
   sectionPageFactories() = savedSections_;
   setUiLang(UiLang::ko);
+}
+
+void HomeTest::SetUp() {
+  if (!skipped_.isEmpty()) TARVENE_SKIP_WITHOUT_DATA(skipped_.toStdString());
+  ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
+}
+
+std::pair<int, int> HomeTest::position() const {
+  const auto& reader = controller->state<ReaderState>();
+  return {reader.book, reader.chapter};
+}
+
+void HomeTest::useOwnLibrary(std::initializer_list<const char*> ids, const QString& bible) {
+  static std::vector<std::unique_ptr<QTemporaryDir>> folders;  // kept to the end: the handles stay open
+  folders.push_back(std::make_unique<QTemporaryDir>());
+  const QString dir = folders.back()->path();
+  auto own = bundledController(http, dir);
+  ASSERT_TRUE(own);
+  own->settingsStore = controller->settingsStore;
+  own->userDatabase = controller->userDatabase;
+  own->section = controller->section;
+  attachReader(*own);
+  ASSERT_TRUE(installBundled(*own, ids));
+  if (!bible.isEmpty()) openHomeFixtureReader(*own, bible);
+  QObject::connect(own.get(), &AppController::changed, [this] { ++notifications; });
+  controller = own;
+}
+
+void HomeTest::offerUpdates(int count) {
+  ModuleManager& manager = *controller->moduleManager;
+  ModuleCatalogue catalogue = await(manager.refreshCatalogue());
+  int offered = 0;
+  for (CatalogueEntry& entry : catalogue.modules) {
+    if (offered == count) break;
+    if (!manager.installedRecord(entry.id)) continue;
+    entry.version += QStringLiteral(".1");
+    ++offered;
+  }
+  ASSERT_EQ(offered, count);
+  manager.setCatalogue(catalogue);
 }
 
 }  // namespace tarvene::test

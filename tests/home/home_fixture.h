@@ -1,13 +1,16 @@
 #pragma once
-// A controller with settings in memory and a fake reader behind the home
-// screens' seam: a book list of chapter counts, a position and the places the
-// frame asked the reader to open.
+// The home screens on real data: a controller served by the bundled module
+// library, the King James Version opened by the reader's own operations, the
+// settings in memory and a user database in memory. The library is installed
+// once for the test program; each test gets a controller of its own over it.
+// The frame lists a section only when its page exists: every section gets a
+// page here, as in a program in which each one is built.
 #include <gtest/gtest.h>
 
-#include <QDialog>
+#include <QNetworkAccessManager>
+#include <QString>
 #include <map>
 #include <memory>
-#include <vector>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
@@ -16,26 +19,28 @@
 
 namespace tarvene::test {
 
-struct FakeReader {
-  bool hasBible = true;
-  int book = 1, chapter = 1;
-  std::map<int, int> chapters;  // book -> chapter count
-  std::vector<PlaceRef> opened;
-  std::map<std::tuple<int, int, int>, QString> verses;  // the current version's text
-};
-
 class HomeTest : public ::testing::Test {
  protected:
   HomeTest();
   ~HomeTest() override;
+  void SetUp() override;
 
-  std::shared_ptr<AppController> controller = std::make_shared<AppController>();
-  std::shared_ptr<FakeReader> reader = std::make_shared<FakeReader>();
+  // The reader's place.
+  std::pair<int, int> position() const;
+  // Moves to a controller over a library folder of this test's own, with `ids`
+  // installed through the real download and `bible` (when given) current; the
+  // settings, user database and section carry over.
+  void useOwnLibrary(std::initializer_list<const char*> ids, const QString& bible = {});
+  // The server offers a newer release of `count` installed modules.
+  void offerUpdates(int count);
+
+  QNetworkAccessManager http;
+  std::shared_ptr<AppController> controller;
   int notifications = 0;
 
  private:
-  HomeReaderLink savedLink_;
   std::map<Section, SectionPageFactory> savedSections_;
+  QString skipped_;
 };
 
 }  // namespace tarvene::test

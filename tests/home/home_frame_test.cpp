@@ -8,6 +8,9 @@
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home_fixture.h"
+#include "modules/module_manager.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -68,7 +71,7 @@ TEST_F(HomeFrameTest, ResizingAcrossAThresholdSwapsTheNavigation) {
 }
 
 TEST_F(HomeFrameTest, WithoutABibleOnlyTheReaderShowsAndShortcutsAreOff) {
-  reader->hasBible = false;
+  closeCurrentVersion(*controller);
   controller->section = Section::notes;
   auto frame = makeFrame(1200);
   EXPECT_TRUE(frame->readerOnly());
@@ -157,31 +160,25 @@ TEST_F(HomeFrameTest, CtrlNStartsANoteOverPushedPagesToo) {
   EXPECT_EQ(frame->pushedCount(), 2);
 }
 
-TEST_F(HomeFrameTest, AltLeftStepsBackAcrossBooks) {
-  reader->chapters = {{1, 50}, {2, 40}};
+TEST_F(HomeFrameTest, AltLeftAndRightStepAcrossBooks) {
   auto frame = makeFrame(1200);
   const struct {
-    int book, chapter;
-    std::optional<PlaceRef> expected;
+    int key, book, chapter;
+    std::pair<int, int> expected;
   } cases[] = {
-      {1, 1, std::nullopt},
-      {2, 1, PlaceRef{1, 50, std::nullopt}},
-      {2, 7, PlaceRef{2, 6, std::nullopt}},
+      {Qt::Key_Left, 1, 1, {1, 1}},   // nothing before Genesis 1
+      {Qt::Key_Left, 2, 1, {1, 50}},  // to the last chapter of Genesis
+      {Qt::Key_Left, 2, 7, {2, 6}},
+      {Qt::Key_Right, 1, 50, {2, 1}},
+      {Qt::Key_Right, 66, 22, {66, 22}},  // nothing after Revelation 22
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.book << ":" << c.chapter);
-    reader->book = c.book;
-    reader->chapter = c.chapter;
-    reader->opened.clear();
+    SCOPED_TRACE(testing::Message() << c.book << ":" << c.chapter << " key " << c.key);
+    goToChapter(*controller, c.book, c.chapter);
     controller->section = Section::home;
     frame->rebuildNow();
-    press(*frame, Qt::Key_Left, Qt::AltModifier);
-    if (c.expected) {
-      ASSERT_EQ(reader->opened.size(), 1u);
-      EXPECT_EQ(reader->opened.front(), *c.expected);
-    } else {
-      EXPECT_TRUE(reader->opened.empty());
-    }
+    press(*frame, c.key, Qt::AltModifier);
+    EXPECT_EQ(position(), c.expected);
   }
 }
 
@@ -221,31 +218,28 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
 }
 
 TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {
-  homeFrameHooks().updatableCount = [](AppController&) { return 3; };
+  offerUpdates(2);
   for (int width : {839, 840, 1100}) {
     SCOPED_TRACE(width);
     auto frame = makeFrame(width);
     if (frame->rail()) {
-      EXPECT_EQ(frame->rail()->entry(Section::library)->badge(), 3);
+      EXPECT_EQ(frame->rail()->entry(Section::library)->badge(), 2);
       EXPECT_EQ(frame->rail()->entry(Section::notes)->badge(), 0);
     } else {
-      EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 3);
+      EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 2);
       EXPECT_EQ(frame->bottomBar()->cell(0)->badge(), 0);
     }
   }
-  homeFrameHooks().updatableCount = nullptr;
 }
 
 TEST_F(HomeFrameTest, NotificationsUpdateTheNavigationInPlace) {
-  int updatable = 0;
-  homeFrameHooks().updatableCount = [&updatable](AppController&) { return updatable; };
   for (int width : {600, 1100}) {
     SCOPED_TRACE(width);
     controller->section = Section::home;
     auto frame = makeFrame(width);
     QWidget* const navigation = frame->rail() ? static_cast<QWidget*>(frame->rail()) : frame->bottomBar();
     QWidget* const homePage = frame->page();
-    updatable = 2;
+    offerUpdates(2);
     controller->notifyListeners();  // a badge change keeps the page and the navigation
     frame->rebuildNow();
     EXPECT_EQ(frame->page(), homePage);
@@ -263,9 +257,8 @@ TEST_F(HomeFrameTest, NotificationsUpdateTheNavigationInPlace) {
       EXPECT_FALSE(frame->bottomBar()->cell(0)->selected());
       EXPECT_EQ(frame->bottomBar()->cell(4)->badge(), 2);
     }
-    updatable = 0;
+    controller->moduleManager->setCatalogue(std::nullopt);
   }
-  homeFrameHooks().updatableCount = nullptr;
 }
 
 TEST_F(HomeFrameTest, BottomBarSelectsOnlyItsOwnSections) {
@@ -306,12 +299,12 @@ TEST_F(HomeFrameTest, BottomBarTapsSwitchOrOpenTheMenu) {
 
 TEST_F(HomeFrameTest, Screenshots) {
   controller->section = Section::home;
+  offerUpdates(2);
   for (auto lang : {UiLang::ko, UiLang::en}) {
     setUiLang(lang);
     for (auto brightness : {Brightness::light, Brightness::dark}) {
       applyTheme(buildAppTheme(brightness));
       for (int width : {600, 900, 1200}) {
-        homeFrameHooks().updatableCount = [](AppController&) { return 2; };
         auto frame = makeFrame(width, 720);
         controller->section = Section::notes;
         frame->rebuildNow();
@@ -324,7 +317,6 @@ TEST_F(HomeFrameTest, Screenshots) {
       }
     }
   }
-  homeFrameHooks().updatableCount = nullptr;
   applyTheme(buildAppTheme(Brightness::light));
 }
 

@@ -6,9 +6,16 @@
 
 #include "core/error_hooks.h"
 #include "core/ui/snackbar.h"
+#include <QTemporaryDir>
+
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/home_header.h"
 #include "home_fixture.h"
+#include "modules/actions/module_actions.h"
+#include "modules/module_jobs.h"
+#include "modules/module_manager.h"
+#include "reader/reader_state.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
@@ -43,17 +50,13 @@ TEST(HomeDateLine, NumbersWithoutZerosAndWeekdayFromMonday) {
 class HomePageTest : public test::HomeTest {
  protected:
   HomePageTest() {
-    homeReaderLink().parseVerseRef = [](AppController&, const QString& text) -> std::optional<PlaceRef> {
-      if (text == "요 3:16") return PlaceRef{43, 3, 16};
-      return std::nullopt;
-    };
-    saved_ = homeUpdateLink();
+    saved_ = appUpdateLinks();
     root_.resize(800, 600);
     root_.show();
     appMessenger().attach(&root_);
   }
-  ~HomePageTest() override { homeUpdateLink() = saved_; }
-  HomeUpdateLink saved_;
+  ~HomePageTest() override { appUpdateLinks() = saved_; }
+  AppUpdateLinks saved_;
   QWidget root_;  // where the snackbars float
 };
 
@@ -66,13 +69,13 @@ TEST_F(HomePageTest, QuickBoxOpensAReferenceOrSearches) {
   page.quickBox()->setText("   ");
   page.submitQuickBox(page.quickBox()->text());
   EXPECT_EQ(page.quickBox()->text(), "   ") << "blanks stay";
-  EXPECT_TRUE(reader->opened.empty());
+  EXPECT_EQ(position(), (std::pair{1, 1}));
   EXPECT_EQ(frame.pushedCount(), 0);
 
   page.quickBox()->setText(" 요 3:16 ");
   QTest::keyClick(page.quickBox(), Qt::Key_Return);
-  ASSERT_EQ(reader->opened.size(), 1u);
-  EXPECT_EQ(reader->opened.front(), (PlaceRef{43, 3, 16}));
+  EXPECT_EQ(position(), (std::pair{43, 3}));
+  EXPECT_EQ(controller->state<ReaderState>().targetVerse, 16);
   EXPECT_TRUE(page.quickBox()->text().isEmpty());
   EXPECT_EQ(controller->section, Section::bible);
 
@@ -80,45 +83,59 @@ TEST_F(HomePageTest, QuickBoxOpensAReferenceOrSearches) {
   page.submitQuickBox("사랑");
   EXPECT_EQ(frame.pushedCount(), 1) << "the search page is pushed";
   EXPECT_EQ(controller->section, Section::home);
-  EXPECT_EQ(reader->opened.size(), 1u);
+  EXPECT_EQ(position(), (std::pair{43, 3}));
 }
 
+// The check reads the module server's catalogue (the bundled library here) and
+// finds the installed modules newest. While it runs the button is disabled and
+// another press starts no second check.
 TEST_F(HomePageTest, OneCheckAtATimeAndUpToDateMessage) {
-  int refreshes = 0;
-  auto gate = std::make_shared<bool>(false);
-  homeUpdateLink().refreshUpdateInfo = [&refreshes, gate](AppController&) -> QCoro::Task<> {
-    ++refreshes;
-    while (!*gate) co_await Clock::instance().sleep(std::chrono::milliseconds(5));
-  };
   HomePage page(*controller, QDateTime::currentDateTime());
   page.show();
+  int steps = 0;
+  bool wasBusy = false, disabledWhileBusy = true;
+  QObject::connect(controller.get(), &AppController::changed, &page, [&] {
+    const bool busy = controller->state<ModuleJobState>().moduleBusy;
+    if (busy && !wasBusy) {
+      ++steps;
+      disabledWhileBusy = disabledWhileBusy && page.checking() && !page.updateButton()->isEnabled();
+      spawn(page.checkForUpdatesFromHome());  // pressed again while the first check runs
+    }
+    wasBusy = busy;
+  });
   QTest::mouseClick(page.updateButton(), Qt::LeftButton);
-  QTest::mouseClick(page.updateButton(), Qt::LeftButton);
-  spawn(page.checkForUpdatesFromHome());
-  EXPECT_TRUE(page.checking());
-  EXPECT_FALSE(page.updateButton()->isEnabled());
-  *gate = true;
   ASSERT_TRUE(test::waitUntil([&] { return !page.checking(); }));
-  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(steps, 1);
+  EXPECT_TRUE(disabledWhileBusy);
+  EXPECT_TRUE(controller->moduleManager->catalogue());
+  EXPECT_TRUE(page.updateButton()->isEnabled());
   ASSERT_TRUE(appMessenger().current());
   EXPECT_EQ(appMessenger().current()->text(), "앱과 자료가 모두 최신입니다.");
 }
 
-TEST_F(HomePageTest, FailedRefreshShowsTheStoredError) {
-  homeUpdateLink().moduleErrorText = [](AppController&) -> std::optional<QString> { return QString("오프라인"); };
+// A module server without a catalogue: the button says why the check failed.
+TEST_F(HomePageTest, FailedRefreshShowsTheModuleError) {
+  QTemporaryDir missing;
+  controller->moduleManager = std::make_shared<ModuleManager>(
+      QUrl::fromLocalFile(missing.filePath(QStringLiteral("no-server")) + QLatin1Char('/')), &http,
+      missing.filePath(QStringLiteral("modules")), QByteArray());
   HomePage page(*controller, QDateTime::currentDateTime());
   test::await(page.checkForUpdatesFromHome());
   ASSERT_TRUE(appMessenger().current());
-  EXPECT_EQ(appMessenger().current()->text(), "업데이트를 확인하지 못했습니다: 오프라인");
+  EXPECT_EQ(appMessenger().current()->text(), "업데이트를 확인하지 못했습니다: manifest.json을 받지 못했습니다 (HTTP 404)");
+  EXPECT_FALSE(page.checking());
 }
 
-TEST_F(HomePageTest, DisabledWhileAModuleJobRuns) {
-  bool busy = true;
-  homeUpdateLink().moduleBusy = [&busy](AppController&) { return busy; };
+// The module manager's own check of the catalogue disables the button while it runs.
+TEST_F(HomePageTest, DisabledWhileAModuleStepRuns) {
   HomePage page(*controller, QDateTime::currentDateTime());
-  EXPECT_FALSE(page.updateButton()->isEnabled());
-  busy = false;
-  controller->notifyListeners();
+  EXPECT_TRUE(page.updateButton()->isEnabled());
+  std::vector<bool> enabledWhileBusy;
+  QObject::connect(controller.get(), &AppController::changed, &page, [&] {
+    if (controller->state<ModuleJobState>().moduleBusy) enabledWhileBusy.push_back(page.updateButton()->isEnabled());
+  });
+  test::await(refreshUpdateInfo(*controller));
+  EXPECT_EQ(enabledWhileBusy, std::vector<bool>{false});
   EXPECT_TRUE(page.updateButton()->isEnabled());
 }
 
@@ -137,8 +154,8 @@ TEST_F(HomePageTest, RequiredReleaseAnnouncesOnlyAnOpenedPage) {
   };
   for (const auto& c : cases) {
     int siteCalls = 0;
-    homeUpdateLink().openUpdateDownloadPage = [&c](AppController&) { return c.page; };
-    homeUpdateLink().openWebsite = [&c, &siteCalls](AppController&) {
+    appUpdateLinks().openUpdateDownloadPage = [&c](AppController&) { return c.page; };
+    appUpdateLinks().openWebsite = [&c, &siteCalls](AppController&) {
       ++siteCalls;
       return c.site;
     };

@@ -12,6 +12,7 @@
 #include "home/home_frame.h"
 #include "home_fixture.h"
 #include "notes/note_links.h"
+#include "reader/reader_state.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -171,12 +172,12 @@ TEST_F(NoteCardsTest, StickiesCardShowsTheThreeLatestUpdatedAndOpensTheirVerse) 
   QStringList captions, bodies;
   for (auto* l : card->findChildren<QLabel*>("sticky-caption")) captions << l->text();
   for (auto* l : card->findChildren<QLabel*>("sticky-text")) bodies << l->text();
-  EXPECT_EQ(captions, (QStringList{"43 3:16", "45 8:28", "19 23:1"}));
+  EXPECT_EQ(captions, (QStringList{"요한복음 3:16", "로마서 8:28", "시편 23:1"}));
   EXPECT_EQ(bodies, (QStringList{"사랑", "합력", "목자"}));
 
   tap(tiles[1]);
-  ASSERT_EQ(reader->opened.size(), 1u);
-  EXPECT_EQ(reader->opened[0], (PlaceRef{45, 8, 28}));
+  EXPECT_EQ(position(), (std::pair{45, 8}));
+  EXPECT_EQ(controller->state<ReaderState>().targetVerse, 28);
   EXPECT_EQ(controller->section, Section::bible);
 
   button(*card, "모아 보기")->click();

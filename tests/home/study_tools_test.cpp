@@ -35,15 +35,13 @@
 #include "reader/data/reader_versions.h"
 #include "reader/data/screen_sets.h"
 #include "reader/reader_state.h"
+#include "reader/views/version_compare_page.h"
 #include "search/search_host.h"
 #include "search/search_links.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
-
-void linkHomeToReader();
-
 namespace {
 
 QString u(const char* text) { return QString::fromUtf8(text); }
@@ -99,21 +97,18 @@ class BundledStudyTest : public ::testing::Test {
     setUiLang(UiLang::ko);
     controller = test::bundledController(http, dir.path());
     if (!controller) GTEST_SKIP() << "the bundled module library was not built";
-    savedReader_ = homeReaderLink();
-    savedScreens_ = studyToolScreens();
+    savedScreens_ = studyScreenLinks();
     savedDestinations_ = destinationFactories();
     savedSections_ = sectionPageFactories();
     savedSearch_ = searchLinks();
     savedNotes_ = noteLinks();
-    linkHomeToReader();
     linkStudyTools();
     attachReader(*controller);
     QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
   }
   void TearDown() override {
     if (!controller) return;
-    homeReaderLink() = savedReader_;
-    studyToolScreens() = savedScreens_;
+    studyScreenLinks() = savedScreens_;
     destinationFactories() = savedDestinations_;
     sectionPageFactories() = savedSections_;
     searchLinks() = savedSearch_;
@@ -128,11 +123,8 @@ class BundledStudyTest : public ::testing::Test {
   }
   // Every screen the entries can open, recorded instead of opened.
   void fillEveryScreen() {
-    auto& s = studyToolScreens();
+    auto& s = studyScreenLinks();
     s.openAtlas = [this](QWidget*, AppController&, int tab) { opened << QStringLiteral("atlas %1").arg(tab); };
-    s.openVersionCompare = [this](QWidget*, AppController&, int b, int ch, int v) {
-      opened << QStringLiteral("compare %1 %2 %3").arg(b).arg(ch).arg(v);
-    };
     s.openArticleLibrary = [this](QWidget*, AppController&, const QString& id) { opened << "library " + id; };
     s.openChapterVocabulary = [this](QWidget*, AppController&, const QString& id, int) { opened << "vocab " + id; };
     s.openPlans = [this](QWidget*, AppController&) { opened << "plans"; };
@@ -158,8 +150,7 @@ class BundledStudyTest : public ::testing::Test {
   QStringList opened;
 
  private:
-  HomeReaderLink savedReader_;
-  StudyToolScreens savedScreens_;
+  StudyScreenLinks savedScreens_;
   std::map<HomeDestination, DestinationFactory> savedDestinations_;
   std::map<Section, SectionPageFactory> savedSections_;
   SearchLinks savedSearch_;
@@ -406,19 +397,29 @@ TEST_F(BundledStudyTest, OriginalTextBibleFoundPerTestamentAndCachedUntilModules
   EXPECT_EQ(originalTextBibleForBook(*controller, 43)->id, "grc-sblgnt");
 }
 
+// The comparison page over the installed versions, at the flashed verse or else the chapter's first.
 TEST_F(BundledStudyTest, CompareOpensTheFlashedVerseElseVerseOne) {
-  fillEveryScreen();
   install({"en-kjv"});
   goToChapter(*controller, 43, 3);
-  controller->state<ReaderState>().flashVerse.reset();
-  auto compare = [this] {
+  controller->section = Section::home;
+  HomeFrame frame(controller);
+  frame.resize(1200, 800);
+  frame.show();
+  frame.rebuildNow();
+  auto compare = [&] {
     for (const StudyToolEntry& e : studyToolEntries(*controller))
-      if (e.key == "study-tool-compare") e.action(nullptr);
+      if (e.key == "study-tool-compare") e.action(frame.page());
+    auto* page = qobject_cast<VersionComparePage*>(frame.topPage());
+    std::optional<int> verse;
+    if (page && !page->rows().empty() && !page->rows().front().entries.empty())
+      verse = page->rows().front().entries.front().first;
+    frame.pop();
+    return verse;
   };
-  compare();
+  controller->state<ReaderState>().flashVerse.reset();
+  EXPECT_EQ(compare(), 1);
   controller->state<ReaderState>().flashVerse = 16;
-  compare();
-  EXPECT_EQ(opened, (QStringList{"compare 43 3 1", "compare 43 3 16"}));
+  EXPECT_EQ(compare(), 16);
 }
 
 // ---- Help page ----

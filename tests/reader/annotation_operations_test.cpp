@@ -4,7 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "core/clock.h"
-#include "core/sync_hooks.h"
+#include "sync/sync_links.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
@@ -26,8 +26,8 @@ class AnnotationTest : public test::ReaderTest {
   AnnotationTest() {
     Clock::setInstance(clock);
     controller.setClock(clock);
-    previousSyncEnabled = syncHooks().syncEnabled;
-    syncHooks().syncEnabled = [this](AppController&) {
+    previousSyncEnabled = syncLinks().syncEnabled;
+    syncLinks().syncEnabled = [this](AppController&) {
       ++syncRequests;
       return false;
     };
@@ -41,7 +41,7 @@ class AnnotationTest : public test::ReaderTest {
     loadChapter(controller);
   }
   ~AnnotationTest() override {
-    syncHooks().syncEnabled = previousSyncEnabled;
+    syncLinks().syncEnabled = previousSyncEnabled;
     Clock::setInstance(nullptr);
   }
 

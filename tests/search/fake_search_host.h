@@ -24,7 +24,9 @@ class FakeSearchHost final : public SearchHost {
   std::vector<Opened> opened;
   std::vector<PrintTableRequest> printed;
   std::vector<std::pair<int, int>> recent;
-  std::function<std::unique_ptr<SearchTopics>()> topics;
+  std::function<std::unique_ptr<SearchTopics>()> topics;  // the start panel's
+  QString topicsFile;                                     // the search worker's
+  int topicsFileAsked = 0;
 
   std::vector<BibleLabel> installedBibles() override { return bibles; }
   std::optional<QString> currentBibleId() override { return current; }
@@ -67,6 +69,10 @@ class FakeSearchHost final : public SearchHost {
     return code;
   }
   std::unique_ptr<SearchTopics> openTopics() override { return topics ? topics() : nullptr; }
+  QString topicalIndexFile() override {
+    ++topicsFileAsked;
+    return topicsFile;
+  }
   void printTable(QWidget*, const PrintTableRequest& table) override { printed.push_back(table); }
 };
 

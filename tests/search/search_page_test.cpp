@@ -335,26 +335,22 @@ TEST_F(SearchPageTest, StartPanelPreviewsTopicsForOneCharacterAndHidesExamples) 
   ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QWidget*>("start-topics") == nullptr; }));
 }
 
-// The words kind reads the Bible only: the topical index (or facts module) is
-// opened for the widening kinds, never ahead of a words result.
+// The words kind reads the Bible only: the topical index is asked for (and the
+// worker handed its file) for the widening kinds, never ahead of a words result.
 TEST_F(SearchPageTest, OnlyTheWideningKindsOpenTheTopicalIndex) {
-  std::atomic<int> opened = 0;
-  host->topics = [&opened] {
-    ++opened;
-    return std::make_unique<OneTopic>();
-  };
+  host->topics = [] { return std::make_unique<OneTopic>(); };
   auto page = makePage();
   type(*page, QStringLiteral("사랑"));
   QTest::keyClick(field(*page), Qt::Key_Return);
   ASSERT_TRUE(waitForResult(*page));
   EXPECT_EQ(page->session().verses().size(), 3u);
-  const int byStartPanel = opened.load();  // the start panel previews topics while typing
   page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::words)))->click();
   ASSERT_TRUE(waitForResult(*page));
-  EXPECT_EQ(opened.load(), byStartPanel);
+  EXPECT_EQ(host->topicsFileAsked, 0);
   page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::related)))->click();
   ASSERT_TRUE(test::waitUntil([&] { return page->session().searched() && !page->session().running(); }));
-  EXPECT_GT(opened.load(), byStartPanel);
+  EXPECT_EQ(host->topicsFileAsked, 1);
+  EXPECT_FALSE(page->session().error());
 }
 
 TEST_F(SearchPageTest, TypingHidesAResultAndDropsAStaleOne) {

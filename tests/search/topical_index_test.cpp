@@ -13,7 +13,11 @@
 #include "core/l10n/localize.h"
 #include "modules/module_handles.h"
 #include "modules/module_install.h"
+#include "reader/data/book_list.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
 #include "search/search_host.h"
+#include "search/search_session.h"
 #include "search/topical_index.h"
 #include "search_fixture.h"
 #include "support/bundled_library.h"
@@ -282,17 +286,43 @@ TEST_F(BundledTopicalIndex, TheSearchWorkerReadsTheInstalledIndexOnAConnectionOf
   const auto panelTopics = host->openTopics();
   ASSERT_TRUE(panelTopics);
   EXPECT_EQ(panelTopics->searchTopics(QStringLiteral("prayer"), 1).front().name, "PRAYER");
-  auto refs = QtConcurrent::run([host] {
+  // On the worker a connection of its own on the file the event loop names.
+  const QString file = host->topicalIndexFile();
+  ASSERT_FALSE(file.isEmpty());
+  auto refs = QtConcurrent::run([file] {
     std::vector<TopicRef> refs;
-    if (auto topics = host->openTopics()) {
-      const auto found = topics->searchTopics(QStringLiteral("LORD'S PRAYER"), 1);
-      if (!found.empty()) refs = topics->topicRefs(found.front().id);
-    }
+    const auto topics = searchTopicsOf(TopicalIndex::open(file));
+    const auto found = topics->searchTopics(QStringLiteral("LORD'S PRAYER"), 1);
+    if (!found.empty()) refs = topics->topicRefs(found.front().id);
     return refs;
   }).result();
   ASSERT_EQ(refs.size(), 2u);  // Matthew 6:9-13 and Luke 11:2-4
   EXPECT_EQ(refRangeLabel(refs[0]), "6:9-13");
   EXPECT_EQ(refs[1].book, 42);
+}
+
+// The program's search: the related kind finds the verses of the matching
+// topics through the installed index, read on the worker by its file.
+TEST(TopicalIndexSearch, TheRelatedKindReadsTheInstalledIndexOnTheWorker) {
+  QNetworkAccessManager http;
+  QTemporaryDir dir;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) TARVENE_SKIP_WITHOUT_DATA("the bundled module library was not built");
+  attachReader(*controller);
+  ASSERT_TRUE(test::installBundled(*controller, {"core", "en-kjv", "topics-nave"}));
+  openCoreModule(*controller);
+  openBibleVersion(*controller, QStringLiteral("en-kjv"));
+  SearchSession session(controllerSearchHost(*controller));
+  session.start();
+  ASSERT_TRUE(session.version());
+  session.setKind(SearchKind::related);
+  session.onQueryChanged(QStringLiteral("LORD'S PRAYER"));
+  session.submitSearch();
+  ASSERT_TRUE(test::waitUntil([&] { return session.searched() && !session.running(); }));
+  ASSERT_FALSE(session.error()) << session.error()->toStdString();
+  bool matthew = false;
+  for (const VerseHit& hit : session.verses()) matthew = matthew || (hit.book == 40 && hit.chapter == 6 && hit.verse == 9);
+  EXPECT_TRUE(matthew) << session.verses().size();
 }
 
 TEST(TopicalIndexLifeCycle, NoneInstalledGivesNoneAndRemovingTheModuleClosesTheOpenIndex) {

@@ -10,6 +10,7 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
+#include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_archive_page.h"
 #include "support/test_support.h"
 #include "userdb/userdb_fixture.h"
@@ -25,7 +26,7 @@ class SermonArchiveTest : public UserDbTest {
   }
   void TearDown() override {
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   SermonStore& store() { return *sermonStoreOf(userDb.get()); }
   Sermon add(const QString& uid, const QString& title, const QDateTime& updated, bool external = true) {

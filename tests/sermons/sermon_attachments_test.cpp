@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <sys/stat.h>
 
+#include "notes/attached_store_links.h"
 #include "support/fake_plugins.h"
 #include "userdb/user_errors.h"
 #include "userdb/userdb_fixture.h"
@@ -53,7 +54,7 @@ class SermonAttachmentTest : public UserDbTest {
   void TearDown() override {
     qputenv("XDG_RUNTIME_DIR", savedRuntime);
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   SermonStore& store() { return *std::dynamic_pointer_cast<SermonStore>(userDb->sermonStore()); }
 

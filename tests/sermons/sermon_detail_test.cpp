@@ -11,6 +11,7 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
+#include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_archive.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
@@ -31,7 +32,7 @@ class SermonDetailTest : public UserDbTest {
   void TearDown() override {
     controller.reset();
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   SermonStore& store() { return *sermonStoreOf(userDb.get()); }
   void addSermon(bool english) {

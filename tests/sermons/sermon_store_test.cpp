@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "notes/attached_store_links.h"
 #include "userdb/userdb_fixture.h"
 
 namespace tarvene::test {
@@ -20,7 +21,7 @@ class SermonStoreTest : public UserDbTest {
   void TearDown() override {
     other.reset();
     UserDbTest::TearDown();
-    attachedStoreFactories().sermons = nullptr;
+    attachedStoreLinks().sermons = nullptr;
   }
   static SermonStore& store(const std::shared_ptr<UserDatabase>& db) {
     return *std::dynamic_pointer_cast<SermonStore>(db->sermonStore());

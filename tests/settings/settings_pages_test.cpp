@@ -46,9 +46,6 @@
 #include "userdb/user_database.h"
 
 namespace tarvene {
-
-void linkHomeToReader();
-
 namespace {
 
 CatalogueEntry fontEntry(const char* id, const char* group, std::optional<QString> style, qint64 size,
@@ -94,22 +91,16 @@ class SettingsPagesTest : public ::testing::Test {
   int notifications = 0;
 };
 
-TEST_F(SettingsPagesTest, SetUiLanguageIsANoOpForTheSameLanguageAndReReadsBookNamesOtherwise) {
-  int reloads = 0;
-  const HomeReaderLink saved = homeReaderLink();
-  homeReaderLink().reloadBookList = [&](AppController&) { ++reloads; };
-
+// The book names following the switch are checked on the bundled library below.
+TEST_F(SettingsPagesTest, SetUiLanguageIsANoOpForTheSameLanguageAndStoresAnother) {
   setUiLanguage(*controller, UiLang::ko);
   EXPECT_EQ(notifications, 0);
-  EXPECT_EQ(reloads, 0);
   EXPECT_FALSE(controller->settings().getString(QStringLiteral("uiLang")).has_value());
 
   setUiLanguage(*controller, UiLang::en);
   EXPECT_EQ(uiLang(), UiLang::en);
   EXPECT_EQ(controller->settings().text(QStringLiteral("uiLang")), QStringLiteral("en"));
-  EXPECT_EQ(reloads, 1);
   EXPECT_EQ(notifications, 1);
-  homeReaderLink() = saved;
 }
 
 TEST_F(SettingsPagesTest, LanguagePickerShowsTheCurrentLanguageAndSwitchesIt) {
@@ -272,12 +263,10 @@ class AboutPageTest : public SettingsPagesTest {
  protected:
   void SetUp() override {
     SettingsPagesTest::SetUp();
-    savedLink_ = homeReaderLink();
-    linkHomeToReader();
     // The reader's own set-up fills the repaint a restore asks for.
     AppComposition app;
     linkReader(app);
-    backupHooks().showSnackbar = [this](const QString& text) { shown << text; };
+    backupLinks().showSnackbar = [this](const QString& text) { shown << text; };
     dialogs = std::dynamic_pointer_cast<test::FakeFileDialogs>(platform::plugins().fileDialogs);
     ASSERT_TRUE(dialogs);
     dialogs->openAnswers.clear();
@@ -285,8 +274,7 @@ class AboutPageTest : public SettingsPagesTest {
     dialogs->suggestedNames.clear();
   }
   void TearDown() override {
-    backupHooks() = {};
-    homeReaderLink() = savedLink_;
+    backupLinks() = {};
     SettingsPagesTest::TearDown();
   }
 
@@ -296,7 +284,6 @@ class AboutPageTest : public SettingsPagesTest {
 
   std::shared_ptr<test::FakeFileDialogs> dialogs;
   QStringList shown;
-  HomeReaderLink savedLink_;
 };
 
 TEST_F(AboutPageTest, BackupFromThePageRestoresEveryMarkNoteAndStickyAndRepaintsTheChapter) {
@@ -490,8 +477,6 @@ TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
   EXPECT_EQ(controller->section, Section::bible);
 
   // Switching to English re-reads the book list: the reader's names follow at once.
-  const HomeReaderLink saved = homeReaderLink();
-  linkHomeToReader();
   ASSERT_TRUE(bookInfo(*controller, 1));
   EXPECT_EQ(bookInfo(*controller, 1)->name, QString::fromUtf8("창세기"));
   setUiLanguage(*controller, UiLang::en);
@@ -499,7 +484,6 @@ TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
   const auto ref = parseVerseRef(*controller, QStringLiteral("Gen 2:3"));
   ASSERT_TRUE(ref);
   EXPECT_EQ(ref->book, 1);
-  homeReaderLink() = saved;
   setUiLang(UiLang::ko);
 }
 

@@ -21,12 +21,12 @@ class BackupTest : public UserDbTest {
     ASSERT_TRUE(dialogs);
     dialogs->openAnswers.clear();
     dialogs->saveAnswers.clear();
-    backupHooks().showSnackbar = [this](const QString& text) { shown << text; };
-    backupHooks().reloadChapterAnnotations = [this](AppController&) { ++reloads; };
+    backupLinks().showSnackbar = [this](const QString& text) { shown << text; };
+    backupLinks().reloadChapterAnnotations = [this](AppController&) { ++reloads; };
     QObject::connect(&controller, &AppController::changed, [this] { ++notified; });
   }
   void TearDown() override {
-    backupHooks() = {};
+    backupLinks() = {};
     controller.userDatabase.reset();
     UserDbTest::TearDown();
   }

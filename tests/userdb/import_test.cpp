@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "support/test_support.h"
+#include "notes/attached_store_links.h"
 #include "userdb/user_errors.h"
 #include "userdb/user_import.h"
 #include "userdb_fixture.h"
@@ -199,9 +200,9 @@ struct FailingStore : AttachedStore {
 TEST_F(ImportTest, AFailureMidMergeLeavesTheFileUnchanged) {
   fill(*userDb);
   const QByteArray incoming = userDb->exportUserData();
-  attachedStoreFactories().prayers = [](db::Database&) { return std::make_shared<FailingStore>(); };
+  attachedStoreLinks().prayers = [](db::Database&) { return std::make_shared<FailingStore>(); };
   auto target = open(path("target.sqlite"));
-  attachedStoreFactories().prayers = nullptr;
+  attachedStoreLinks().prayers = nullptr;
   target->storeVerseMark(VerseMark{2, 2, 2, true, {}, false, {}, 0, at(9)});
   const QByteArray before = readFile(path("target.sqlite"));
 

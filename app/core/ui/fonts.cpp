@@ -20,6 +20,7 @@
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "modules/font_module_links.h"
 
 namespace tarvene {
 
@@ -271,16 +272,11 @@ QCoro::Task<LoadedFont> loadFontModule(QString path) {
   co_return *font;
 }
 
-FontModuleSource& fontModuleSource() {
-  static FontModuleSource source;
-  return source;
-}
-
 namespace {
 // Outside the coroutine: temporaries made inside a try block of a coroutine are
 // not safe with every compiler.
 QList<FontModuleRef> installedFontModules(AppController& controller) {
-  const auto& source = fontModuleSource().installedFontModules;
+  const auto& source = fontModuleLinks().installedFontModules;
   if (!source) return {};
   try {
     return source(controller);

@@ -71,15 +71,6 @@ struct LoadedFont {
 // Reads the module on a worker, then registers its faces on the event loop.
 QCoro::Task<LoadedFont> loadFontModule(QString path);
 
-// What the module registry tells about installed font modules, in registry order.
-struct FontModuleRef {
-  QString id;
-  QString path;  // absolute
-};
-struct FontModuleSource {
-  std::function<QList<FontModuleRef>(AppController&)> installedFontModules;
-};
-FontModuleSource& fontModuleSource();
 
 // Loads every installed font module not loaded yet, one after another, then
 // notifies; a module that fails is skipped. Never throws.

@@ -18,6 +18,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/show_child.h"
 #include "core/ui/theme.h"
+#include "home/home_dashboard_links.h"
 
 namespace tarvene {
 
@@ -130,11 +131,6 @@ QList<HomeCardId> visibleHomeCards(AppController& controller) {
   return out;
 }
 
-HomeDashboardHooks& homeDashboardHooks() {
-  static HomeDashboardHooks hooks;
-  return hooks;
-}
-
 QWidget* makeDictionariesCard(AppController& controller) {
   auto* row = new ListRow(IconKind::book, localize("사전"), localize("헬라어·히브리어·성경·영한·주제 사전"));
   row->setObjectName(QStringLiteral("home-dictionaries"));
@@ -175,8 +171,8 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   // setWidget() turns filling on; the page paints its own background.
   content_->setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  if (homeDashboardHooks().header) {
-    if ((header_ = homeDashboardHooks().header(*controller_, now_))) column->addWidget(header_);
+  if (homeDashboardLinks().header) {
+    if ((header_ = homeDashboardLinks().header(*controller_, now_))) column->addWidget(header_);
   }
   // The grid: centred, at most 1,240 wide, 16 at the sides, 8 above and 40 below.
   auto* gridRow = new QHBoxLayout;
@@ -281,8 +277,8 @@ void HomeDashboard::rebuild() {
       if (id == HomeCardId::dictionaries) {
         card = makeDictionariesCard(*controller_);
       } else {
-        const auto f = homeDashboardHooks().cards.find(id);
-        if (f != homeDashboardHooks().cards.end() && f->second) card = f->second(*controller_, now_);
+        const auto f = homeDashboardLinks().cards.find(id);
+        if (f != homeDashboardLinks().cards.end() && f->second) card = f->second(*controller_, now_);
       }
       if (!card) {
         cards_.erase(id);

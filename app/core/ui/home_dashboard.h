@@ -1,7 +1,7 @@
 #pragma once
 // The home section's dashboard: the header on top, then a responsive grid of
 // cards (1, 2 or 3 columns), and the common frame of a home card. The cards'
-// contents belong to their subsystems, which fill homeDashboardHooks().
+// contents belong to their subsystems, which fill homeDashboardLinks().
 #include <QDateTime>
 #include <QFrame>
 #include <QIcon>
@@ -72,13 +72,6 @@ enum class HomeCardId {
 CardSpan homeCardSpan(HomeCardId id);
 // The cards shown for the settings: every card, the welcome tips only while not dismissed.
 QList<HomeCardId> visibleHomeCards(AppController& controller);
-
-struct HomeDashboardHooks {
-  using CardFactory = std::function<QWidget*(AppController&, const QDateTime& now)>;
-  std::function<QWidget*(AppController&, const QDateTime& now)> header;
-  std::map<HomeCardId, CardFactory> cards;
-};
-HomeDashboardHooks& homeDashboardHooks();
 
 // The "사전" card: one row that opens the dictionaries section.
 QWidget* makeDictionariesCard(AppController& controller);

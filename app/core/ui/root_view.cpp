@@ -18,6 +18,7 @@
 #include "core/ui/home_dashboard.h"
 #include "core/ui/snackbar.h"
 #include "core/versions.h"
+#include "home/root_view_links.h"
 
 namespace tarvene {
 
@@ -60,11 +61,6 @@ Brightness activeBrightness(ThemeMode mode) {
   const auto& accent = platform::plugins().accent;
   const bool dark = accent && accent->prefersDark().value_or(false);
   return dark ? Brightness::dark : Brightness::light;
-}
-
-RootViewHooks& rootViewHooks() {
-  static RootViewHooks hooks;
-  return hooks;
 }
 
 namespace {
@@ -127,10 +123,10 @@ void RootView::rebuildNow() {
     QWidget* next = nullptr;
     if (forced) {
       const auto release = latestAppRelease(*controller_).value_or(AppUpdateInfo{});
-      next = rootViewHooks().makeForcedUpdatePage ? rootViewHooks().makeForcedUpdatePage(controller_, release)
+      next = rootViewLinks().makeForcedUpdatePage ? rootViewLinks().makeForcedUpdatePage(controller_, release)
                                                   : placeholderForcedUpdate(release);
     } else {
-      next = rootViewHooks().makeHomeFrame ? rootViewHooks().makeHomeFrame(controller_, this) : placeholderHome(controller_);
+      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_, this) : placeholderHome(controller_);
     }
     if (page_) {
       stack_->removeWidget(page_);

@@ -30,14 +30,6 @@ QColor appAccent(const AppController& controller);
 // The brightness shown: the mode's, or the system's preference (light when unknown).
 Brightness activeBrightness(ThemeMode mode);
 
-// The pages the home developer provides; the root view shows a placeholder while empty.
-struct RootViewHooks {
-  // Made inside the root view, so it sees the window's width from its first build.
-  std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)> makeHomeFrame;
-  std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
-};
-RootViewHooks& rootViewHooks();
-
 class RootView : public QWidget {
   Q_OBJECT
  public:

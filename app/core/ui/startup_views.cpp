@@ -10,7 +10,7 @@
 
 namespace tarvene {
 
-void installCoreUiStartupViews(StartupServices& services) {
+void installCoreUiStartupViews(StartupLinks& services) {
   services.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     return new RootView(std::move(controller), parent);
   };
@@ -31,7 +31,7 @@ void installCoreUiStartupViews(StartupServices& services) {
 }
 
 void linkCore(AppComposition&) {
-  StartupServices& services = startupServices();
+  StartupLinks& services = startupLinks();
   installCoreUiStartupViews(services);
   services.loadFontModules = [](AppController& controller) { return loadFontModules(controller); };
 }

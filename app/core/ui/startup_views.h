@@ -3,12 +3,12 @@
 // screen (keeping the state of a failure screen it replaces) and the start-up notice.
 namespace tarvene {
 
-struct StartupServices;
+struct StartupLinks;
 
 class AppComposition;
 
 // Fills makeRootView, makeFailureView and showStartupNotice.
-void installCoreUiStartupViews(StartupServices& services);
+void installCoreUiStartupViews(StartupLinks& services);
 
 // The core's set-up: the start sequence's views and the font-module loading step.
 void linkCore(AppComposition& app);

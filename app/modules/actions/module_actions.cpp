@@ -76,8 +76,8 @@ bool isPlainHttp(const QUrl& address) { return address.scheme().compare(QLatin1S
 
 }  // namespace
 
-ModuleActionHooks& moduleActionHooks() {
-  static ModuleActionHooks hooks;
+ModuleActionLinks& moduleActionLinks() {
+  static ModuleActionLinks hooks;
   return hooks;
 }
 
@@ -92,14 +92,14 @@ QCoro::Task<> refreshUpdateInfo(AppController& controller) {
     try {
       auto refreshing = c->moduleManager->refreshCatalogue();
       const ModuleCatalogue catalogue = co_await std::move(refreshing);
-      if (const auto& hook = moduleActionHooks().refreshInstalledBibles) hook(*c);
+      if (const auto& hook = moduleActionLinks().refreshInstalledBibles) hook(*c);
       if (catalogue.minAppSchema > 1)
         c->pendingNotice = localize("이 자료를 읽으려면 타르벤를 새 버전으로 업데이트해야 합니다.");
     } catch (...) {
       failure = std::current_exception();
     }
     // The update feed is read in any case; it keeps its last result when it cannot.
-    if (const auto& fetch = moduleActionHooks().fetchAppUpdateFeed) {
+    if (const auto& fetch = moduleActionLinks().fetchAppUpdateFeed) {
       auto feed = fetch(*c);
       co_await std::move(feed);
     }
@@ -227,7 +227,7 @@ QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& con
     options.name = name;
     options.language = language;
     options.requestedId = id;
-    if (const auto& names = moduleActionHooks().bookNames) options.extraBookNames = names(controller);
+    if (const auto& names = moduleActionLinks().bookNames) options.extraBookNames = names(controller);
     BibleImportTarget target;
     target.modulesDir = manager->modulesDir();
     target.cancel = cancel;
@@ -253,7 +253,7 @@ QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& con
     };
     auto importing = bibleimport::importBibleFile(path, options, target);
     result = co_await std::move(importing);
-    if (const auto& open = moduleActionHooks().openBibleVersion) open(controller, result.id);
+    if (const auto& open = moduleActionLinks().openBibleVersion) open(controller, result.id);
     if (const InstalledModule* record = manager->installedRecord(result.id))
       fillImportedItem(controller, *job, *item, *record, before);
     item->title = result.name;

@@ -44,7 +44,7 @@ struct ModulePageLink {
 };
 
 // What the actions need of the reader and the update check, wired at start.
-struct ModuleActionHooks {
+struct ModuleActionLinks {
   std::function<void(AppController&)> refreshInstalledBibles;
   std::function<QCoro::Task<>(AppController&)> fetchAppUpdateFeed;
   // The core module's book names, "en" then "zh" then "ko"; empty without it.
@@ -52,7 +52,7 @@ struct ModuleActionHooks {
   // Opens an imported Bible when the core module is open; runs the change hook.
   std::function<void(AppController&, const QString& id)> openBibleVersion;
 };
-ModuleActionHooks& moduleActionHooks();
+ModuleActionLinks& moduleActionLinks();
 
 // The setting "modulesUrl", else the default server address.
 QString moduleServerAddress(AppController& controller);

@@ -4,16 +4,17 @@
 #include "core/composition.h"
 #include "core/startup.h"
 #include "core/ui/fonts.h"
+#include "modules/font_module_links.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
 
 void linkModules(AppComposition&) {
-  startupServices().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
+  startupLinks().openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
     return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
   };
-  fontModuleSource().installedFontModules = [](AppController& controller) {
+  fontModuleLinks().installedFontModules = [](AppController& controller) {
     QList<FontModuleRef> refs;
     if (!controller.moduleManager) return refs;
     for (const InstalledModule& record : controller.moduleManager->installedModulesOfKind(QStringLiteral("font")))

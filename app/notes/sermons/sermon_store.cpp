@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/debug_log.h"
+#include "notes/attached_store_links.h"
 #include "userdb/note_records.h"
 #include "userdb/record_time.h"
 #include "userdb/user_errors.h"
@@ -353,7 +354,7 @@ void SermonStore::mergeFile(const json& row, const QDateTime& now) {
 }
 
 void setUpSermons() {
-  attachedStoreFactories().sermons = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
+  attachedStoreLinks().sermons = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
     return std::make_shared<SermonStore>(db);
   };
 }

@@ -1,13 +1,6 @@
 #include "reader/ui/reader_host.h"
 
-
-
 namespace tarvene {
-
-ReaderHost& readerHost() {
-  static ReaderHost host;
-  return host;
-}
 
 QWidget* openPage(QWidget* context, QWidget* content) {
   if (pageStackOf(context)) return pushPage(context, content);

@@ -1,8 +1,8 @@
 #pragma once
 // How the reader's screens reach the frame that holds them: pages go onto the
 // shell's page stack (core/ui/page_stack.h); without one (tests, a bare
-// reader) they open as windows of their own. The home frame builds on the
-// reader, so it fills the entries below.
+// reader) they open as windows of their own. The pages the home screens own
+// come through home/reader_host_links.h.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -12,17 +12,6 @@
 namespace tarvene {
 
 class AppController;
-
-struct ReaderHost {
-  std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
-  // The first-run page shown in the reader's place while no Bible is open.
-  std::function<QWidget*(AppController&)> welcomePage;
-  // The About page and its title, which the home screens own; the more-menu
-  // leaves its entry out without them.
-  std::function<QWidget*(AppController&)> aboutPage;
-  std::function<QString()> aboutPageTitle;
-};
-ReaderHost& readerHost();
 
 // Pushes `content` as a full page over the screen of `context`; every reader
 // action that opens another screen goes through here.

@@ -12,6 +12,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
+#include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_install.h"
 #include "reader/reader_state.h"
@@ -172,8 +173,8 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     modules.badgeCount = badges.updatableModules;
     items.push_back(modules);
   }
-  if (readerHost().aboutPage) {
-    ReaderMenuItem about = item(ReaderMenu::about, readerHost().aboutPageTitle ? readerHost().aboutPageTitle() : QString(),
+  if (readerHostLinks().aboutPage) {
+    ReaderMenuItem about = item(ReaderMenu::about, readerHostLinks().aboutPageTitle ? readerHostLinks().aboutPageTitle() : QString(),
                                 ReaderIcon::info);
     about.dotBadge = badges.appUpdate;
     items.push_back(about);
@@ -197,7 +198,7 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::view: showDisplaySettingsSheet(context, controller); break;
     case ReaderMenu::modules: openModuleManagerPage(context, shared); break;
     case ReaderMenu::about:
-      if (const auto& page = readerHost().aboutPage) openPage(context, page(controller));
+      if (const auto& page = readerHostLinks().aboutPage) openPage(context, page(controller));
       break;
     case ReaderMenu::book:
       openPage(context, makeBookPageView(controller));

@@ -17,6 +17,7 @@
 
 #include "core/app_controller.h"
 #include "core/versions.h"
+#include "home/reader_host_links.h"
 #include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -247,7 +248,7 @@ void ReaderPage::updateInPlace() {
 void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
-  if (const auto& prompt = readerHost().scheduleUpdatePrompt) prompt(this, c);
+  if (const auto& prompt = readerHostLinks().scheduleUpdatePrompt) prompt(this, c);
   menuBadges_.updatableModules = updatableModuleCount(c);
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
@@ -296,7 +297,7 @@ void ReaderPage::rebuildNow() {
   if (welcome_) {
     appBar_ = nullptr;
     bottomBar_ = nullptr;
-    if (!welcomePage_ && readerHost().welcomePage) welcomePage_ = readerHost().welcomePage(c);
+    if (!welcomePage_ && readerHostLinks().welcomePage) welcomePage_ = readerHostLinks().welcomePage(c);
     body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);

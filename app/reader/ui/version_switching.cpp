@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
+#include "home/version_switching_links.h"
 #include "modules/module_install.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -44,11 +45,6 @@ void openParallelSheet(QWidget* context, AppController& controller) {
 }
 
 }  // namespace
-
-VersionSwitchingHooks& versionSwitchingHooks() {
-  static VersionSwitchingHooks hooks;
-  return hooks;
-}
 
 void switchToVersion(AppController& controller, const QString& id) {
   QStringList parallels = parallelIds(controller);
@@ -246,7 +242,7 @@ void PaneVersionChip::choose(const QString& value) {
     return;
   }
   if (value == QLatin1String("-search")) {
-    if (const auto& find = versionSwitchingHooks().findVersion)
+    if (const auto& find = versionSwitchingLinks().findVersion)
       find(this, c, [&c, pane](const QString& id) { choosePaneVersion(c, pane, id); });
     return;
   }

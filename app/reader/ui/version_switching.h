@@ -43,12 +43,6 @@ std::optional<QString> companionVersionId(const QString& moduleId);
 // The title on chips and the app-bar button: content language, else English, else the id.
 QString versionChipTitle(AppController& controller, const BibleVersion& version);
 
-// Opens the version finder; the screen that knows the shared controller sets it.
-struct VersionSwitchingHooks {
-  std::function<void(QWidget* context, AppController&, std::function<void(const QString& id)> picked)> findVersion;
-};
-VersionSwitchingHooks& versionSwitchingHooks();
-
 // The app-bar button: the current version's title; its menu switches versions.
 class VersionSwitcher : public QToolButton {
   Q_OBJECT

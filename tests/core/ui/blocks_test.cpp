@@ -219,7 +219,7 @@ TEST_F(BlocksTest, HoverCardWaitsBeforeShowingAndHiding) {
 }
 
 TEST_F(BlocksTest, StartupViewsPlugIntoTheStartSequence) {
-  StartupServices services;
+  StartupLinks services;
   installCoreUiStartupViews(services);
   ASSERT_TRUE(services.makeRootView && services.makeFailureView && services.showStartupNotice);
   std::unique_ptr<QWidget> root(services.makeRootView(controller, nullptr));

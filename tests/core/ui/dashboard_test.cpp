@@ -5,6 +5,7 @@
 
 #include "core/ui/bookmark_ribbon.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/list_row.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
@@ -38,7 +39,7 @@ class DashboardTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    auto& hooks = homeDashboardHooks();
+    auto& hooks = homeDashboardLinks();
     hooks = {};
     for (int i = 0; i <= static_cast<int>(HomeCardId::myResources); ++i) {
       const auto id = static_cast<HomeCardId>(i);
@@ -50,7 +51,7 @@ class DashboardTest : public test::UiTest {
     }
   }
   void TearDown() override {
-    homeDashboardHooks() = {};
+    homeDashboardLinks() = {};
     UiTest::TearDown();
   }
 };

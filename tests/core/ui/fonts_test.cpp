@@ -4,6 +4,7 @@
 
 #include "core/db/sqlite.h"
 #include "core/ui/fonts.h"
+#include "modules/font_module_links.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -128,7 +129,7 @@ TEST(FontModules, RejectedFaceRegistersNothing) {
 class FontModuleLoadTest : public test::UiTest {
  protected:
   void TearDown() override {
-    fontModuleSource() = {};
+    fontModuleLinks() = {};
     UiTest::TearDown();
   }
 };
@@ -139,7 +140,7 @@ TEST_F(FontModuleLoadTest, LoadsEachInstalledModuleOnceAndSkipsFailures) {
                                        {{400, fontFile("NotoSansTaiViet-Regular.ttf")}});
   const QString bad = writeFontModule(dir.filePath("bad.sqlite"), std::nullopt, {}, {});
   int asked = 0;
-  fontModuleSource().installedFontModules = [good, bad, &asked](AppController&) {
+  fontModuleLinks().installedFontModules = [good, bad, &asked](AppController&) {
     ++asked;
     return QList<FontModuleRef>{{QStringLiteral("font-bad"), bad}, {QStringLiteral("font-good"), good}};
   };

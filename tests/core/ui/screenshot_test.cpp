@@ -8,6 +8,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/home_dashboard.h"
+#include "home/home_dashboard_links.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/list_row.h"
 #include "core/ui/navigation_bar.h"
@@ -60,13 +61,13 @@ class ScreenshotTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    homeDashboardHooks() = {};
-    homeDashboardHooks().cards[HomeCardId::verseOfTheDay] = sampleVerseCard;
-    homeDashboardHooks().cards[HomeCardId::continueReading] = sampleChipsCard;
-    homeDashboardHooks().cards[HomeCardId::studyTools] = sampleSettingsCard;
+    homeDashboardLinks() = {};
+    homeDashboardLinks().cards[HomeCardId::verseOfTheDay] = sampleVerseCard;
+    homeDashboardLinks().cards[HomeCardId::continueReading] = sampleChipsCard;
+    homeDashboardLinks().cards[HomeCardId::studyTools] = sampleSettingsCard;
   }
   void TearDown() override {
-    homeDashboardHooks() = {};
+    homeDashboardLinks() = {};
     UiTest::TearDown();
   }
 };

@@ -9,6 +9,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/root_view.h"
+#include "home/root_view_links.h"
 #include "core/ui/theme.h"
 #include "support/fake_plugins.h"
 
@@ -24,7 +25,7 @@ class UiTest : public ::testing::Test {
     applyTheme(buildAppTheme(Brightness::light));
   }
   void TearDown() override {
-    rootViewHooks() = {};
+    rootViewLinks() = {};
     setUiLang(UiLang::ko);
   }
   SettingsStore& settings() { return controller->settings(); }

@@ -259,7 +259,7 @@ TEST_F(ModuleActionsTest, UnreadableAddressIsKeptAsTypedAndFailsTheRefresh) {
 
 TEST_F(ModuleActionsTest, UpdateCheckTellsEverythingIsUpToDateOnlyWhenItIs) {
   int feedReads = 0;
-  moduleActionHooks().fetchAppUpdateFeed = [&feedReads](AppController&) -> QCoro::Task<> {
+  moduleActionLinks().fetchAppUpdateFeed = [&feedReads](AppController&) -> QCoro::Task<> {
     ++feedReads;
     co_return;
   };
@@ -279,7 +279,7 @@ TEST_F(ModuleActionsTest, UpdateCheckTellsEverythingIsUpToDateOnlyWhenItIs) {
   EXPECT_FALSE(fx.controller->pendingNotice);
   EXPECT_EQ(page.notices, QStringList{QStringLiteral("모두 최신입니다")});
   EXPECT_EQ(feedReads, 2);
-  moduleActionHooks() = {};
+  moduleActionLinks() = {};
 }
 
 // A real OSIS Bible from the system, imported through the action.

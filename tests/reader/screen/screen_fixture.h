@@ -9,6 +9,7 @@
 #include "../reader_fixture.h"
 #include "core/clock.h"
 #include "core/composition.h"
+#include "home/reader_host_links.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
@@ -22,15 +23,15 @@ namespace tarvene::test {
 class ScreenTest : public ReaderTest {
  protected:
   ScreenTest() {
-    savedHost = readerHost();
-    readerHost() = ReaderHost{};
+    savedHost = readerHostLinks();
+    readerHostLinks() = ReaderHostLinks{};
     AppComposition app;
     linkStudy(app);  // the side column's study pane, as the program has it
     controller.userDatabase = UserDatabase::init(db::Database::openMemory());
     registry->addCore(standardCore());
     openCoreModule(controller);
   }
-  ~ScreenTest() override { readerHost() = savedHost; }
+  ~ScreenTest() override { readerHostLinks() = savedHost; }
 
   // A KJV of Genesis and John (three chapters of three verses each) at `book`.
   void openKjv(int book = 1, int chapter = 1) {
@@ -41,7 +42,7 @@ class ScreenTest : public ReaderTest {
   UserDatabase& userDb() { return *controller.userDatabase; }
   std::shared_ptr<AppController> shared() { return std::shared_ptr<AppController>(&controller, [](AppController*) {}); }
 
-  ReaderHost savedHost;
+  ReaderHostLinks savedHost;
 };
 
 }  // namespace tarvene::test

@@ -9,6 +9,7 @@
 #include <QWidgetAction>
 
 #include "modules/module_install.h"
+#include "home/reader_host_links.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/views/bookmarks_page.h"
 #include "screen_fixture.h"
@@ -54,8 +55,8 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   // Entries whose screens a library provides appear once it does.
   studyLinks().commentaryPane = [](AppController&) -> QWidget* { return new QWidget; };
   searchLinks().topicalIndexPage = [](AppController&, const QString&) -> QWidget* { return new QWidget; };
-  readerHost().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
-  readerHost().aboutPageTitle = [] { return QStringLiteral("About"); };
+  readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
   EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
                                                 ReaderMenu::stickies,
                                                 ReaderMenu::topics, ReaderMenu::marks, ReaderMenu::present,
@@ -73,7 +74,7 @@ TEST_F(MoreMenuTest, ParallelSecondLineAndBadges) {
   EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, localize("한영·한중처럼 여러 역본을 같이"));
   EXPECT_EQ(find(items, ReaderMenu::modules)->badgeCount, 0);
   setParallelBibles(controller, {QStringLiteral("web"), QStringLiteral("rv")});
-  readerHost().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
   items = readerMenuItems(controller, ReaderMenuBadges{3, true});
   EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine,
             moduleTitle(controller, QStringLiteral("web")) + QStringLiteral(" · ") +

@@ -1,6 +1,6 @@
 #pragma once
-// What the controller asks of the sync without linking it: the sync library
-// fills these when it is loaded (app/sync), tests fill them with fakes.
+// What the controller and the start sequence ask of the sync, which builds on
+// them: the sync library's set-up (linkSync) fills these, tests fill fakes.
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -12,7 +12,7 @@ namespace tarvene {
 class AppController;
 class SecretStore;
 
-struct SyncHooks {
+struct SyncLinks {
   // True unless the sync mode is off.
   std::function<bool(AppController&)> syncEnabled;
   // Starts one run unless one is running or the mode is off; never throws.
@@ -25,6 +25,9 @@ struct SyncHooks {
   std::function<QCoro::Task<>(SecretStore&, QString key, QString value)> writeSecret;
 };
 
-SyncHooks& syncHooks();
+inline SyncLinks& syncLinks() {
+  static SyncLinks links;
+  return links;
+}
 
 }  // namespace tarvene
