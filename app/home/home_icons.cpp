@@ -1,5 +1,6 @@
 #include "home/home_icons.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -359,7 +360,19 @@ void draw(QPainter& p, HomeIcon icon, bool filled, const QColor& color) {
 }  // namespace
 
 QPixmap homeIconPixmap(HomeIcon icon, bool filled, const QColor& color, int size, qreal dpr) {
-  return paintIconGrid(size, dpr, [&](QPainter& p) { draw(p, icon, filled, color); });
+  // The rail and the cards paint their icons on every paint: each drawing is
+  // made once per icon, colour and size (a few dozen in a run).
+  static QHash<QString, QPixmap> drawn;
+  const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                          .arg(static_cast<int>(icon))
+                          .arg(filled)
+                          .arg(color.rgba())
+                          .arg(size)
+                          .arg(dpr);
+  if (const auto it = drawn.constFind(key); it != drawn.constEnd()) return *it;
+  QPixmap pixmap = paintIconGrid(size, dpr, [&](QPainter& p) { draw(p, icon, filled, color); });
+  if (drawn.size() < 512) drawn.insert(key, pixmap);
+  return pixmap;
 }
 
 QIcon homeIcon(HomeIcon icon, bool filled, const QColor& color, int size) {

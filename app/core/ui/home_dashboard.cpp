@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -245,9 +246,12 @@ bool HomeDashboard::firstScreenFilled() const {
   // Before a size is known nothing below the header is needed yet.
   const QSize area = firstScreen_;
   if (area.width() <= 0 || area.height() <= 0) return true;
-  const int gridWidth = std::min(area.width() - 32, static_cast<int>(kDashboardMaxWidth));
+  // Measured at the width the first layout will use (a full screen shows the
+  // scroll bar), so what is measured here is what that layout finds measured.
+  const int width = area.width() - verticalScrollBar()->sizeHint().width();
+  const int gridWidth = std::min(width - 32, static_cast<int>(kDashboardMaxWidth));
   int used = 8;  // the grid's top margin
-  if (header_) used += header_->hasHeightForWidth() ? header_->heightForWidth(area.width()) : header_->sizeHint().height();
+  if (header_) used += header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
   return used + flow_->heightForWidth(std::max(0, gridWidth)) >= area.height();
 }
 
