@@ -12,6 +12,7 @@
 #include "core/l10n/l10n_tables.h"
 #include "core/startup.h"
 #include "home/reader_host_links.h"
+#include "home/topic_screen_links.h"
 #include "home/version_switching_links.h"
 #include "notes/attached_store_links.h"
 #include "sync/sync_links.h"
@@ -25,7 +26,7 @@
 #include "home/home_links.h"
 #include "home/home_setup.h"
 #include "modules/actions/module_actions.h"
-#include "modules/manager/module_manager_links.h"
+#include "home/module_manager_links.h"
 #include "modules/manager/modules_setup.h"
 #include "notes/note_links.h"
 #include "notes/notes_library.h"
@@ -73,7 +74,7 @@ const std::vector<AppSetUp>& appSetUps() {
        }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
-      // The sync hooks of the controller: mode, runs, timer, the secret vault.
+      // What the controller asks of the sync: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
       // destinations, the update check and button; the page stack the reader
@@ -86,9 +87,10 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to subsystems not built yet (notes, the study pane's
-// summaries, atlas and commentary page, original,
-// the forced update, the welcome page): their screens stay hidden without them.
+// Entries left out belong to screens not built yet (the study pane's
+// summaries, the atlas and commentary pages, the original-language features,
+// the forced update and the update installer, the study screens behind
+// StudyScreenLinks): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   StartupLinks& startup = startupLinks();
   app.seam(startup);

@@ -3,7 +3,7 @@
 #include "core/app_controller.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
-#include "modules/manager/module_manager_links.h"
+#include "home/module_manager_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "reader/data/reader_versions.h"
 #include "speech/speech_controller.h"

@@ -10,6 +10,7 @@
 #include "core/error_hooks.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/topic_screen_links.h"
 #include "search/search_setup.h"
 #include "search/ui/search_page.h"
 #include "search/ui/topic_views.h"

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -390,6 +391,29 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   }));
   clickRail(frame, Section::bible);
 
+  // Home: a reference typed into the quick box opens the reader there; the
+  // cards then show it as the place to continue, and a recent place's chip
+  // goes back to John 4.
+  clickRail(frame, Section::home);
+  QLineEdit* quick = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (quick = visibleChild<QLineEdit>(window, "home-go")) != nullptr; }));
+  quick->setText(QStringLiteral("시 23:1"));  // typed as an input method would commit it
+  QTest::keyClick(quick, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return reader.book == 19 && reader.chapter == 23 && c.section == Section::bible; }));
+  clickRail(frame, Section::home);
+  QAbstractButton* john = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    QStringList texts;
+    for (auto* label : window.findChildren<QLabel*>())
+      if (label->isVisible()) texts << label->text();
+    john = nullptr;
+    for (auto* chip : window.findChildren<QAbstractButton*>(QStringLiteral("recent-place")))
+      if (chip->isVisible() && chip->text() == QStringLiteral("요 4장")) john = chip;
+    return texts.contains(QStringLiteral("시편 23장")) && john;
+  }));
+  test::grabScreenshot(window, QStringLiteral("journey-home-cards-ko"));
+  john->click();
+  EXPECT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4 && c.section == Section::bible; }));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/hover_card.h"
 #include "core/ui/theme.h"
+#include "home/topic_screen_links.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"

@@ -27,7 +27,7 @@
 #include "core/ui/theme.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_icons.h"
-#include "modules/manager/module_manager_links.h"
+#include "home/module_manager_links.h"
 #include "modules/manager/module_widgets.h"
 #include "modules/module_install.h"
 #include "modules/module_job_text.h"
@@ -101,11 +101,6 @@ QCoro::Task<> importPickedModuleFile(AppController& controller, ModulePageLink p
 }
 
 }  // namespace
-
-ModuleManagerLinks& moduleManagerLinks() {
-  static ModuleManagerLinks links;
-  return links;
-}
 
 ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)) {

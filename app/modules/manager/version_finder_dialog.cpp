@@ -15,7 +15,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_icons.h"
-#include "modules/manager/module_manager_links.h"
+#include "home/module_manager_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/manager/module_widgets.h"
 #include "modules/module_jobs.h"

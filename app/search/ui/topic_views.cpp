@@ -24,6 +24,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
+#include "home/topic_screen_links.h"
 #include "reader/data/bible_version.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -226,11 +227,6 @@ QWidget* flowOf(QWidget* parent, int spacing, FlowLayout** layout) {
 }
 
 }  // namespace
-
-TopicScreenLinks& topicScreenLinks() {
-  static TopicScreenLinks links;
-  return links;
-}
 
 QString topicBookAbbreviation(AppController& app, int book) {
   const BookInfo* info = bookOf(app, book);

@@ -36,13 +36,6 @@ struct RefVerse {
   QString text;
 };
 
-// What the topic views need of screens they cannot build on: the module
-// manager is a page of the home frame's. Filled by the program.
-struct TopicScreenLinks {
-  std::function<void(QWidget* context, AppController&)> openModuleManager;
-};
-TopicScreenLinks& topicScreenLinks();
-
 // The verses of a reference in the current Bible, at most max; a chapter ends
 // at its first missing verse. Empty without a current Bible.
 std::vector<RefVerse> refVerses(AppController& app, const TopicRef& ref, int max);

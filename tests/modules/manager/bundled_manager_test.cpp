@@ -14,7 +14,7 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "modules/manager/module_manager_links.h"
+#include "home/module_manager_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/manager/version_finder_dialog.h"
 #include "modules/module_catalogue.h"

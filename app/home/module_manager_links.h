@@ -1,8 +1,7 @@
 #pragma once
-// What the module screens use of the screens that depend on them: the reader
-// opens a version and the language table names a code. Pages go onto the
-// shell's page stack (core/ui/page_stack.h). Each entry is filled by the library that provides it; an empty
-// one leaves the action out.
+// What the module screens use of the screens that build on them: the reader
+// opens a version and the language table names a code. The home's set-up
+// (linkHome) fills both; an empty one leaves the action out.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -18,6 +17,9 @@ struct ModuleManagerLinks {
   std::function<void(AppController&, const QString& id)> openVersion;
   LanguageNamer languageName;
 };
-ModuleManagerLinks& moduleManagerLinks();
+inline ModuleManagerLinks& moduleManagerLinks() {
+  static ModuleManagerLinks links;
+  return links;
+}
 
 }  // namespace tarvene
