@@ -4,11 +4,13 @@
 // an entry nobody fills is reported at start rather than failing silently.
 #include "app_library.h"
 
+#include <QThreadPool>
 #include <cstring>
 
 #include "core/composition.h"
 #include "core/startup_release.h"
 #include "core/entry.h"
+#include "core/l10n/l10n_tables.h"
 #include "core/startup.h"
 #include "home/reader_host_links.h"
 #include "home/topic_screen_links.h"
@@ -221,9 +223,18 @@ void composeApp(AppComposition& app, const char* skipped) {
 }
 
 void appMain(QMainWindow& window, const QStringList& arguments) {
+  // The translation tables and the UI typeface are read on a worker while the
+  // start opens the settings, modules and user data; the first screen waits
+  // for them only when they are not ready by then.
+  QThreadPool::globalInstance()->start([] {
+    translationTables();
+    registerBundledFonts();
+  });
   AppComposition app;
   composeApp(app);
   app.report();
+  // The program's window paints its first screen before the cards below it are made.
+  HomeDashboard::setCardsBelowFirstScreenAfterPaint(true);
   startInWindow(window, arguments);
 }
 

@@ -4,7 +4,8 @@
 // Genesis 1 → 2 and Psalm 118 → 119, with no parallel and with three (the
 // bundled World English Bible, Reina-Valera 1909 and the Hebrew text), and
 // every chapter of the KJV in turn with three parallels, whose slowest change
-// is reported as max_ms (meant to stay at or under 30 ms in a release build).
+// is reported as max_ms (meant to stay at or under 30 ms in a release build);
+// and the page's own part of a notification that leaves its bars as they are.
 // Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
@@ -142,6 +143,20 @@ void GenesisOneToTwo(benchmark::State& state) { Switch(state, 1, 1, 1, 2); }
 void Psalm118To119(benchmark::State& state) { Switch(state, 19, 118, 19, 119); }
 BENCHMARK(GenesisOneToTwo)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(Psalm118To119)->Arg(0)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The reader page's own part of a notification that changes nothing its
+// frame is made of (a mark or a setting stored elsewhere): the app bar and the
+// bottom bar are updated in place, then the window lays out and paints.
+void FrameOnNotification(benchmark::State& state) {
+  setParallels(0);
+  goToChapter(*reader().controller, 1, 1);
+  QCoreApplication::processEvents();
+  for (auto _ : state) {
+    reader().page->rebuildNow();
+    QCoreApplication::processEvents();
+  }
+}
+BENCHMARK(FrameOnNotification)->Unit(benchmark::kMillisecond);
 
 // Every chapter of the KJV once, in order, with three parallels.
 void EveryChapterWithThreeParallels(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 #include "core/background_work.h"
@@ -17,6 +18,12 @@
 #include "single_instance.h"
 
 namespace {
+
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // With TARVENE_TRACE_STARTUP set, prints how long the start took once the
 // first screen has settled: the home frame is up, the window has painted it
@@ -44,7 +51,11 @@ class StartupTrace final : public QObject {
   void check() {
     if (done_ || !homePainted_) return;
     done_ = true;
-    std::printf("tarvene-startup: settled %.1f ms\n", static_cast<double>(clock_.nsecsElapsed()) / 1e6);
+    // The processor time beside the wall time: on a busy machine it shows what
+    // the start itself cost.
+    std::printf("tarvene-startup: settled %.1f ms (main thread %.1f ms cpu, process %.1f ms cpu)\n",
+                static_cast<double>(clock_.nsecsElapsed()) / 1e6, cpuMs(CLOCK_THREAD_CPUTIME_ID),
+                cpuMs(CLOCK_PROCESS_CPUTIME_ID));
     std::fflush(stdout);
     if (qEnvironmentVariable("TARVENE_TRACE_STARTUP") == QLatin1String("quit")) QCoreApplication::quit();
   }

@@ -28,6 +28,7 @@ class WindowHost final : public AppHost {
   }
 
   QWidget* view() const override { return window_ ? window_->centralWidget() : nullptr; }
+  QWidget* viewParent() const override { return window_; }
 
   void attachLifecycle(std::shared_ptr<AppController> controller) override {
     if (!window_ || lifecycle_) return;

@@ -256,7 +256,7 @@ QCoro::Task<> startApp(AppHost& host) {
 
   controller->changeHook = [] {};
   lastGoodController() = controller;
-  QWidget* root = services.makeRootView ? buildGuarded([&] { return services.makeRootView(controller); })
+  QWidget* root = services.makeRootView ? buildGuarded([&] { return services.makeRootView(controller, host.viewParent()); })
                                         : placeholderRootView();
   host.setView(root);
 

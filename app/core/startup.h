@@ -52,7 +52,9 @@ struct StartupLinks {
   std::function<QCoro::Task<>(AppController&)> runAutomaticUpdateCheck;
   // The views. The failure view may reuse `current` (a failure view shown before)
   // to keep its state; retry runs the start sequence again.
-  std::function<QWidget*(std::shared_ptr<AppController>)> makeRootView;
+  // The root view is made inside the host's window (`parent`), so it is laid out
+  // for the window's size from its first build.
+  std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)> makeRootView;
   std::function<QWidget*(const StartupFailure&, std::function<QCoro::Task<>()> retry, QWidget* current)> makeFailureView;
   // Shows the start's pending notice (12 s, with a close icon) on the root view.
   std::function<void(QWidget* root, QString text)> showStartupNotice;
@@ -66,6 +68,8 @@ class AppHost {
   virtual ~AppHost() = default;
   virtual void setView(QWidget* view) = 0;  // takes ownership; the previous view is deleted
   virtual QWidget* view() const = 0;
+  // The widget the next view is made in before setView takes it (the window).
+  virtual QWidget* viewParent() const { return nullptr; }
   // The resume and pause listener for the rest of the process's life.
   virtual void attachLifecycle(std::shared_ptr<AppController> controller) { (void)controller; }
 };

@@ -20,6 +20,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/section_navigation.h"
@@ -341,9 +342,9 @@ void HomeFrame::rebuildNow() {
       page_ = makeSectionPage(section);
       page_->setProperty("homeSection", static_cast<int>(section));
       pageArea_->layout()->addWidget(page_);
-      page_->show();
+      showChild(page_);
       // Laid out now, so the next frame paints the new page in place.
-      pageArea_->layout()->activate();
+      if (isVisible()) pageArea_->layout()->activate();
       pageSection_ = section;
     }
     if (auto* rail = this->rail()) rail->setCurrent(c.section, {{Section::library, updatable}});
@@ -376,7 +377,7 @@ void HomeFrame::rebuildNow() {
   page_ = keptPage ? keptPage.data() : makeSectionPage(section);
   page_->setProperty("homeSection", static_cast<int>(section));
   areaLayout->addWidget(page_);
-  page_->show();
+  showChild(page_);
   pageSection_ = section;
 
   if (kind == -2) {
@@ -413,10 +414,10 @@ void HomeFrame::rebuildNow() {
   layoutKind_ = kind;
   // A layout shows what is added to it only on a later turn: shown and laid
   // out here, the next frame never paints the shell without its parts.
-  pageArea_->show();
-  if (rail_) rail_->show();
-  if (bar_) bar_->show();
-  shell_->layout()->activate();
+  showChild(pageArea_);
+  showChild(rail_);
+  showChild(bar_);
+  if (isVisible()) shell_->layout()->activate();
 
   const bool wantShortcuts = !readerOnly;
   if (wantShortcuts && !shortcuts_) shortcuts_ = new ShortcutScope(shell_, shortcuts());

@@ -27,8 +27,8 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
-  rootViewLinks().makeHomeFrame = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeFrame(std::move(c));
+  rootViewLinks().makeHomeFrame = [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
+    return new HomeFrame(std::move(c), parent);
   };
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new HomeDashboard(std::move(c));

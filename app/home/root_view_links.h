@@ -13,7 +13,8 @@ namespace tarvene {
 class AppController;
 
 struct RootViewLinks {
-  std::function<QWidget*(std::shared_ptr<AppController>)> makeHomeFrame;
+  // Made inside the root view, so it sees the window's width from its first build.
+  std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)> makeHomeFrame;
   std::function<QWidget*(std::shared_ptr<AppController>, const AppUpdateInfo& release)> makeForcedUpdatePage;
 };
 inline RootViewLinks& rootViewLinks() {

@@ -1,70 +1,21 @@
 #include "plugins/qt_plugins.h"
 
-#include <QAudioOutput>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMediaPlayer>
+#include <QLibrary>
 #include <QPalette>
 #include <QPointer>
-#include <QTextToSpeech>
 #include <memory>
-#include <QVoice>
 #include <QWidget>
 
 #include "core/platform/plugins.h"
+#include "media/media_backends.h"
 
 namespace {
 using namespace tarvene::platform;
-
-// The media backend is made at the first use, so a start never waits for it.
-class QtAudioPlayer final : public AudioPlayer {
- public:
-  void setSource(const QUrl& source) override { player().setSource(source); }
-  void play() override { player().play(); }
-  void pause() override { player().pause(); }
-  void stop() override {
-    if (player_) player_->stop();
-  }
-  void seek(qint64 positionMs) override { player().setPosition(positionMs); }
-  void setRate(double rate) override { player().setPlaybackRate(rate); }
-  void setVolume(double volume) override {
-    player();
-    output_->setVolume(static_cast<float>(volume));
-  }
-  qint64 position() const override { return player_ ? player_->position() : 0; }
-  qint64 duration() const override { return player_ ? player_->duration() : 0; }
-  State state() const override { return player_ ? map(player_->playbackState()) : State::Stopped; }
-
- private:
-  static State map(QMediaPlayer::PlaybackState s) {
-    switch (s) {
-      case QMediaPlayer::PlayingState: return State::Playing;
-      case QMediaPlayer::PausedState: return State::Paused;
-      default: return State::Stopped;
-    }
-  }
-  QMediaPlayer& player() {
-    if (!player_) {
-      player_ = std::make_unique<QMediaPlayer>();
-      output_ = std::make_unique<QAudioOutput>();
-      player_->setAudioOutput(output_.get());
-      connect(player_.get(), &QMediaPlayer::playbackStateChanged, this,
-              [this](QMediaPlayer::PlaybackState s) { Q_EMIT stateChanged(map(s)); });
-      connect(player_.get(), &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
-      connect(player_.get(), &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
-      connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
-        if (st == QMediaPlayer::EndOfMedia) Q_EMIT finished();
-      });
-      connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-              [this](QMediaPlayer::Error, const QString& message) { Q_EMIT errorOccurred(message); });
-    }
-    return *player_;
-  }
-  std::unique_ptr<QMediaPlayer> player_;
-  std::unique_ptr<QAudioOutput> output_;
-};
 
 class QtAccentColors final : public AccentColors {
  public:
@@ -108,51 +59,114 @@ class QtFileDialogs final : public FileDialogs {
   QPointer<QWidget> parent_;
 };
 
-// The engine loads the system's speech back end, which takes a while and may
-// start threads: it is made when speech is first asked for, not at start-up.
-class QtTextToSpeech final : public TextToSpeech {
+// The sound module (media/media_backends.cpp), loaded at the first sound:
+// linking the media and speech libraries into the program made every start
+// load fifty more libraries (the sound server, codecs) that most starts never use.
+class SoundModule {
  public:
-  QList<DeviceVoice> voices() const override {
-    QList<DeviceVoice> out;
-    QTextToSpeech& tts = engine();
-    for (const QVoice& v : tts.availableVoices()) out.append({v.name(), v.name(), tts.locale().bcp47Name()});
-    return out;
+  static SoundModule& instance() {
+    static SoundModule module;
+    return module;
   }
-  void speak(const QString& text, const QString& voiceId, double rate, double volume) override {
-    QTextToSpeech& tts = engine();
-    for (const QVoice& v : tts.availableVoices())
-      if (v.name() == voiceId) tts.setVoice(v);
-    // QTextToSpeech takes -1..1 around the normal rate.
-    tts.setRate(std::clamp(rate - 1.0, -1.0, 1.0));
-    tts.setVolume(std::clamp(volume, 0.0, 1.0));
-    speaking_ = true;
-    tts.say(text);
-  }
-  void stop() override {
-    speaking_ = false;
-    if (engine_) engine_->stop();
-  }
-  bool isSpeaking() const override { return engine_ && engine_->state() == QTextToSpeech::Speaking; }
+  AudioPlayer* newAudioPlayer() { return load() ? newAudio_() : nullptr; }
+  TextToSpeech* newTextToSpeech() { return load() ? newSpeech_() : nullptr; }
+  QString error() const { return library_.errorString(); }
 
  private:
-  QTextToSpeech& engine() const {
-    if (engine_) return *engine_;
-    engine_ = std::make_unique<QTextToSpeech>();
-    auto* self = const_cast<QtTextToSpeech*>(this);
-    connect(engine_.get(), &QTextToSpeech::stateChanged, self, [self](QTextToSpeech::State s) {
-      if (s == QTextToSpeech::Ready && self->speaking_) {
-        self->speaking_ = false;
-        Q_EMIT self->utteranceFinished();
-      } else if (s == QTextToSpeech::Error) {
-        self->speaking_ = false;
-        Q_EMIT self->errorOccurred(self->engine_->errorString());
-      }
-    });
-    return *engine_;
+  bool load() {
+    if (!tried_) {
+      tried_ = true;
+      library_.setFileName(QCoreApplication::applicationDirPath() + QStringLiteral("/tarvene_media"));
+      newAudio_ = reinterpret_cast<TarveneNewAudioPlayer>(library_.resolve("tarveneNewAudioPlayer"));
+      newSpeech_ = reinterpret_cast<TarveneNewTextToSpeech>(library_.resolve("tarveneNewTextToSpeech"));
+      if (!newAudio_ || !newSpeech_) newAudio_ = nullptr, newSpeech_ = nullptr;
+    }
+    return newAudio_ && newSpeech_;
   }
+  QLibrary library_;
+  bool tried_ = false;
+  TarveneNewAudioPlayer newAudio_ = nullptr;
+  TarveneNewTextToSpeech newSpeech_ = nullptr;
+};
 
-  mutable std::unique_ptr<QTextToSpeech> engine_;
-  bool speaking_ = false;
+// Stands for the module's player until the first call that needs it.
+class LazyAudioPlayer final : public AudioPlayer {
+ public:
+  void setSource(const QUrl& source) override {
+    if (AudioPlayer* p = real()) p->setSource(source);
+  }
+  void play() override {
+    if (AudioPlayer* p = real()) p->play();
+  }
+  void pause() override {
+    if (player_) player_->pause();
+  }
+  void stop() override {
+    if (player_) player_->stop();
+  }
+  void seek(qint64 positionMs) override {
+    if (AudioPlayer* p = real()) p->seek(positionMs);
+  }
+  void setRate(double rate) override {
+    if (AudioPlayer* p = real()) p->setRate(rate);
+  }
+  void setVolume(double volume) override {
+    if (AudioPlayer* p = real()) p->setVolume(volume);
+  }
+  qint64 position() const override { return player_ ? player_->position() : 0; }
+  qint64 duration() const override { return player_ ? player_->duration() : 0; }
+  State state() const override { return player_ ? player_->state() : State::Stopped; }
+
+ private:
+  AudioPlayer* real() {
+    if (player_ || failed_) return player_.get();
+    player_.reset(SoundModule::instance().newAudioPlayer());
+    if (!player_) {
+      failed_ = true;
+      Q_EMIT errorOccurred(SoundModule::instance().error());
+      return nullptr;
+    }
+    connect(player_.get(), &AudioPlayer::stateChanged, this, &AudioPlayer::stateChanged);
+    connect(player_.get(), &AudioPlayer::positionChanged, this, &AudioPlayer::positionChanged);
+    connect(player_.get(), &AudioPlayer::durationChanged, this, &AudioPlayer::durationChanged);
+    connect(player_.get(), &AudioPlayer::finished, this, &AudioPlayer::finished);
+    connect(player_.get(), &AudioPlayer::errorOccurred, this, &AudioPlayer::errorOccurred);
+    return player_.get();
+  }
+  std::unique_ptr<AudioPlayer> player_;
+  bool failed_ = false;
+};
+
+// Stands for the module's speech engine until speech is first asked for.
+class LazyTextToSpeech final : public TextToSpeech {
+ public:
+  QList<DeviceVoice> voices() const override {
+    TextToSpeech* s = const_cast<LazyTextToSpeech*>(this)->real();
+    return s ? s->voices() : QList<DeviceVoice>{};
+  }
+  void speak(const QString& text, const QString& voiceId, double rate, double volume) override {
+    if (TextToSpeech* s = real()) s->speak(text, voiceId, rate, volume);
+  }
+  void stop() override {
+    if (speech_) speech_->stop();
+  }
+  bool isSpeaking() const override { return speech_ && speech_->isSpeaking(); }
+
+ private:
+  TextToSpeech* real() {
+    if (speech_ || failed_) return speech_.get();
+    speech_.reset(SoundModule::instance().newTextToSpeech());
+    if (!speech_) {
+      failed_ = true;
+      Q_EMIT errorOccurred(SoundModule::instance().error());
+      return nullptr;
+    }
+    connect(speech_.get(), &TextToSpeech::utteranceFinished, this, &TextToSpeech::utteranceFinished);
+    connect(speech_.get(), &TextToSpeech::errorOccurred, this, &TextToSpeech::errorOccurred);
+    return speech_.get();
+  }
+  std::unique_ptr<TextToSpeech> speech_;
+  bool failed_ = false;
 };
 
 // No share sheet on this desktop: mail where there is a subject, else the clipboard.
@@ -180,12 +194,12 @@ class QtUrlLauncher final : public UrlLauncher {
 
 void registerQtPlugins(QWidget& window) {
   Plugins p;
-  p.audio = std::make_shared<QtAudioPlayer>();
+  p.audio = std::make_shared<LazyAudioPlayer>();
   p.accent = std::make_shared<QtAccentColors>();
   p.fileDialogs = std::make_shared<QtFileDialogs>(&window);
-  p.tts = std::make_shared<QtTextToSpeech>();
+  p.tts = std::make_shared<LazyTextToSpeech>();
   p.share = std::make_shared<QtShareSheet>();
   p.urls = std::make_shared<QtUrlLauncher>();
   registerPlugins(std::move(p));
-  registerAudioPlayerFactory([] { return std::make_shared<QtAudioPlayer>(); });
+  registerAudioPlayerFactory([] { return std::make_shared<LazyAudioPlayer>(); });
 }

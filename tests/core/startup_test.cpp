@@ -93,7 +93,7 @@ class StartupTest : public ::testing::Test {
       order << QStringLiteral("update check");
       co_return;
     };
-    s.makeRootView = [&order](std::shared_ptr<AppController>) -> QWidget* {
+    s.makeRootView = [&order](std::shared_ptr<AppController>, QWidget*) -> QWidget* {
       order << QStringLiteral("root view");
       auto* w = new QLabel(QStringLiteral("root"));
       w->setObjectName(QStringLiteral("root-view"));

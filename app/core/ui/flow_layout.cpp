@@ -27,6 +27,7 @@ QLayoutItem* FlowLayout::takeAt(int index) {
 }
 
 int FlowLayout::heightForWidth(int width) const {
+  askedWidth_ = width;
   if (const auto it = heightForWidth_.constFind(width); it != heightForWidth_.constEnd()) return *it;
   const int height = doLayout(QRect(0, 0, width, 0), false);
   heightForWidth_.insert(width, height);
@@ -52,12 +53,22 @@ QSize FlowLayout::sizeHint() const {
   int width = 0;
   for (QLayoutItem* item : items_)
     if (!item->isEmpty()) width += item->sizeHint().width() + hSpacing_;
-  sizeHint_ = QSize(std::max(0, width - hSpacing_), heightForWidth(std::max(0, width - hSpacing_)));
+  width = std::max(0, width - hSpacing_);
+  // Under a width rule the items' widths follow the width given, never their
+  // own: the height is that of the width last asked for or laid out (already
+  // measured), not of the row of every item side by side, which would shape
+  // every wrapped text once more at a width nobody shows.
+  const int height = !widthRule_ ? heightForWidth(width) : askedWidth_ >= 0 ? heightForWidth(askedWidth_) : 0;
+  sizeHint_ = QSize(width, height);
   return *sizeHint_;
 }
 
 void FlowLayout::setGeometry(const QRect& rect) {
   QLayout::setGeometry(rect);
+  if (widthRule_) {
+    if (rect.width() != askedWidth_) sizeHint_.reset();  // its height is that of the width laid out
+    askedWidth_ = rect.width();
+  }
   doLayout(rect, true);
 }
 

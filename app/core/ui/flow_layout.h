@@ -42,6 +42,7 @@ class FlowLayout : public QLayout {
   // again on every ask. Kept until an item changes (invalidate).
   mutable QHash<int, int> heightForWidth_;
   mutable std::optional<QSize> sizeHint_;
+  mutable int askedWidth_ = -1;  // the width last measured or laid out
   QList<QLayoutItem*> items_;
   int hSpacing_, vSpacing_;
   bool rightAligned_ = false;

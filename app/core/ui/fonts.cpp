@@ -11,6 +11,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <sqlite3.h>
 #include <QtConcurrent>
 #include <nlohmann/json.hpp>
@@ -131,21 +132,55 @@ std::optional<QString> bibleFontFamily(const AppController& controller, const QS
   return defaultFontFamily(languageCode);
 }
 
+namespace {
+
+QStringList& bundledFamilies() {
+  static QStringList families;
+  return families;
+}
+
+// The cuts of the weights the screens use (400, 500, 600, 700). The others
+// beside the program are not registered: each is a full read of a 1.5 MB font
+// at start, and a weight without its own cut is drawn with the nearest one.
+bool usedCut(const QFileInfo& file) {
+  static const QStringList used{QStringLiteral("Regular"), QStringLiteral("Medium"), QStringLiteral("SemiBold"),
+                                QStringLiteral("Bold")};
+  const QString base = file.completeBaseName();
+  const qsizetype dash = base.lastIndexOf(QLatin1Char('-'));
+  return dash < 0 || used.contains(base.mid(dash + 1));
+}
+
+}  // namespace
+
+const QStringList& bundledFontFamilies() {
+  registerBundledFonts();
+  return bundledFamilies();
+}
+
 int registerBundledFonts() {
-  static int registered = -1;
-  if (registered >= 0) return registered;
-  registered = 0;
-  QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
+  // Once per process, from whichever thread asks first (the start asks on a
+  // worker); a second caller waits for the first to finish.
+  static int registered = 0;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QStringList dirs{QCoreApplication::applicationDirPath() + QStringLiteral("/fonts")};
 #ifdef TARVENE_BUILD_FONT_DIR
-  dirs << QStringLiteral(TARVENE_BUILD_FONT_DIR);
+    dirs << QStringLiteral(TARVENE_BUILD_FONT_DIR);
 #endif
-  for (const QString& dir : dirs) {
-    const auto files = QDir(dir).entryInfoList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
-    if (files.isEmpty()) continue;
-    for (const QFileInfo& f : files)
-      if (QFontDatabase::addApplicationFont(f.absoluteFilePath()) >= 0) ++registered;
-    break;
-  }
+    for (const QString& dir : dirs) {
+      const auto files = QDir(dir).entryInfoList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
+      if (files.isEmpty()) continue;
+      for (const QFileInfo& f : files) {
+        if (!usedCut(f)) continue;
+        const int id = QFontDatabase::addApplicationFont(f.absoluteFilePath());
+        if (id < 0) continue;
+        ++registered;
+        for (const QString& family : QFontDatabase::applicationFontFamilies(id))
+          if (!bundledFamilies().contains(family)) bundledFamilies() << family;
+      }
+      break;
+    }
+  });
   return registered;
 }
 

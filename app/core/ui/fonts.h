@@ -49,8 +49,10 @@ QStringList listInstalledFontFamilies();
 QStringList installedFontFamilies(AppController& controller);
 
 // Registers the bundled UI typeface (the .otf files beside the program); returns
-// the number of faces registered. Safe to call more than once.
+// the number of faces registered. Safe to call more than once, from any thread.
 int registerBundledFonts();
+// The families of those faces (registering them first).
+const QStringList& bundledFontFamilies();
 
 // One font module read from its file (no toolkit state touched).
 struct FontModuleData {

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 #include "core/ui/bookmark_ribbon.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "home/home_dashboard_links.h"
 
@@ -146,19 +148,32 @@ QWidget* makeDictionariesCard(AppController& controller) {
 
 // ---- HomeDashboard ----
 
+namespace {
+bool cardsAfterFirstPaint = false;
+}  // namespace
+
+void HomeDashboard::setCardsBelowFirstScreenAfterPaint(bool on) { cardsAfterFirstPaint = on; }
+
 HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget* parent)
-    : QScrollArea(parent), controller_(std::move(controller)), now_(Clock::instance().now()) {
+    : QScrollArea(parent),
+      controller_(std::move(controller)),
+      now_(Clock::instance().now()),
+      deferring_(cardsAfterFirstPaint) {
   setObjectName(QStringLiteral("home-dashboard"));
   setWidgetResizable(true);
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   content_ = new QWidget;
-  content_->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  // Set while the content is empty: the scroll area measures its widget here.
+  setWidget(content_);
+  // setWidget() turns filling on; the page paints its own background.
+  content_->setAutoFillBackground(false);
+  viewport()->setAutoFillBackground(false);
   if (homeDashboardLinks().header) {
-    if (QWidget* header = homeDashboardLinks().header(*controller_, now_)) column->addWidget(header);
+    if ((header_ = homeDashboardLinks().header(*controller_, now_))) column->addWidget(header_);
   }
   // The grid: centred, at most 1,240 wide, 16 at the sides, 8 above and 40 below.
   auto* gridRow = new QHBoxLayout;
@@ -175,10 +190,6 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   gridRow->addWidget(grid_, 1);
   column->addLayout(gridRow);
   column->addStretch(1);
-  setWidget(content_);
-  // setWidget() turns filling on; the page paints its own background.
-  content_->setAutoFillBackground(false);
-  viewport()->setAutoFillBackground(false);
   connect(controller_.get(), &AppController::changed, this, guarded([this] {
     if (rebuildPending_) return;
     rebuildPending_ = true;
@@ -187,14 +198,66 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   rebuild();
 }
 
+bool HomeDashboard::event(QEvent* event) {
+  // While the page is not shown (built, then put into the frame) the scroll
+  // area would lay all cards out at a size it does not have yet on every style
+  // or layout change, shaping every wrapped text; the resize that comes with
+  // showing measures them once at the real width.
+  if (!isVisible() && (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutRequest)) {
+    measureOnShow_ = true;
+    return QAbstractScrollArea::event(event);
+  }
+  return QScrollArea::event(event);
+}
+
+void HomeDashboard::resizeEvent(QResizeEvent* event) {
+  // The first real size: the cards that fill it are made before it is measured.
+  if (deferring_ && unbuilt_ && !event->size().isEmpty()) {
+    firstScreen_ = event->size();
+    rebuild();
+  }
+  QScrollArea::resizeEvent(event);  // measures the content at the new size
+  measureOnShow_ = false;
+}
+
+void HomeDashboard::showEvent(QShowEvent* event) {
+  QScrollArea::showEvent(event);
+  // Shown again at the same size (a page above it closed): no resize measures
+  // what changed meanwhile, so it is measured here, before the next paint.
+  if (measureOnShow_) {
+    measureOnShow_ = false;
+    QEvent request(QEvent::LayoutRequest);
+    QScrollArea::event(&request);
+  }
+}
+
 void HomeDashboard::paintEvent(QPaintEvent* event) {
+  if (deferring_) {
+    // The first screen is up: the cards below it are made on the next turn.
+    deferring_ = false;
+    if (unbuilt_) QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
+  }
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), cardSurfaceColor(currentTheme()));
   QScrollArea::paintEvent(event);
 }
 
+bool HomeDashboard::firstScreenFilled() const {
+  // Before a size is known nothing below the header is needed yet.
+  const QSize area = firstScreen_;
+  if (area.width() <= 0 || area.height() <= 0) return true;
+  // Measured at the width the first layout will use (a full screen shows the
+  // scroll bar), so what is measured here is what that layout finds measured.
+  const int width = area.width() - verticalScrollBar()->sizeHint().width();
+  const int gridWidth = std::min(width - 32, static_cast<int>(kDashboardMaxWidth));
+  int used = 8;  // the grid's top margin
+  if (header_) used += header_->hasHeightForWidth() ? header_->heightForWidth(width) : header_->sizeHint().height();
+  return used + flow_->heightForWidth(std::max(0, gridWidth)) >= area.height();
+}
+
 void HomeDashboard::rebuild() {
   rebuildPending_ = false;
+  unbuilt_ = false;
   const QList<HomeCardId> wanted = visibleHomeCards(*controller_);
   // Cards listen to the controller themselves; here only the set and the order change.
   for (auto it = cards_.begin(); it != cards_.end();) {
@@ -207,6 +270,11 @@ void HomeDashboard::rebuild() {
   }
   while (flow_->count() > 0) delete flow_->takeAt(0);
   for (HomeCardId id : wanted) {
+    if (!cards_.contains(id) && deferring_ && (unbuilt_ || firstScreenFilled())) {
+      // Below the first screen: made once that screen has painted.
+      unbuilt_ = true;
+      continue;
+    }
     QPointer<QWidget>& slot = cards_[id];
     if (!slot) {
       QWidget* card = nullptr;
@@ -222,7 +290,10 @@ void HomeDashboard::rebuild() {
       }
       card->setParent(grid_);
       card->setProperty("homeCardId", static_cast<int>(id));
-      card->show();
+      // Measured for the first screen below: polished first, so the fonts it
+      // is measured with are those it is shown with (and the measure is kept).
+      if (deferring_) card->ensurePolished();
+      showChild(card);
       slot = card;
     }
     flow_->addWidget(slot);

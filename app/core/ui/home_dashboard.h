@@ -80,23 +80,36 @@ class HomeDashboard : public QScrollArea {
   Q_OBJECT
  public:
   explicit HomeDashboard(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  // The program's dashboards make the cards that fill their first screen, and
+  // the rest once that screen has painted (off by default: a dashboard that is
+  // never shown makes every card at once).
+  static void setCardsBelowFirstScreenAfterPaint(bool on);
   const QDateTime& now() const { return now_; }
   QList<HomeCardId> shownCards() const;
   QWidget* card(HomeCardId id) const;
   QWidget* grid() const { return grid_; }
 
  protected:
+  bool event(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
   void rebuild();
+  bool firstScreenFilled() const;
   std::shared_ptr<AppController> controller_;
   QDateTime now_;
   QWidget* content_ = nullptr;
+  QWidget* header_ = nullptr;
   QWidget* grid_ = nullptr;
   FlowLayout* flow_ = nullptr;
   std::map<HomeCardId, QPointer<QWidget>> cards_;
   bool rebuildPending_ = false;
+  bool measureOnShow_ = false;
+  bool deferring_ = false;  // until the first paint
+  bool unbuilt_ = false;    // cards left for after it
+  QSize firstScreen_;       // the size the first screen is filled for
 };
 
 }  // namespace tarvene

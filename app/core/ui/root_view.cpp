@@ -129,7 +129,7 @@ void RootView::rebuildNow() {
       next = rootViewLinks().makeForcedUpdatePage ? rootViewLinks().makeForcedUpdatePage(controller_, release)
                                                   : placeholderForcedUpdate(release);
     } else {
-      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_) : placeholderHome(controller_);
+      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_, this) : placeholderHome(controller_);
     }
     if (page_) {
       stack_->removeWidget(page_);

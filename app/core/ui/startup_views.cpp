@@ -11,8 +11,8 @@
 namespace tarvene {
 
 void installCoreUiStartupViews(StartupLinks& services) {
-  services.makeRootView = [](std::shared_ptr<AppController> controller) -> QWidget* {
-    return new RootView(std::move(controller));
+  services.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
+    return new RootView(std::move(controller), parent);
   };
   services.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,
                                 QWidget* current) -> QWidget* {

@@ -150,8 +150,9 @@ AppTheme& themeSlot() {
 }  // namespace
 
 QString uiFontFamily() {
-  registerBundledFonts();
-  static const QString family = QFontDatabase::families().contains(QStringLiteral("Pretendard"))
+  // The bundled families answer without listing every font of the system.
+  static const QString family = bundledFontFamilies().contains(QStringLiteral("Pretendard")) ||
+                                        QFontDatabase::families().contains(QStringLiteral("Pretendard"))
                                     ? QStringLiteral("Pretendard")
                                     : QStringLiteral("Noto Sans CJK KR");
   return family;

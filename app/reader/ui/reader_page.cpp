@@ -24,6 +24,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -233,6 +234,44 @@ void ReaderPage::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
 }
 
+ReaderFrameShape ReaderPage::frameShape(int width) {
+  AppController& c = *controller_;
+  const auto& state = c.state<ReaderState>();
+  const auto& theme = currentTheme();
+  ReaderFrameShape shape;
+  shape.welcome = !state.coreModule || !state.currentVersion;
+  shape.width = width;
+  shape.dark = theme.isDark();
+  shape.ink = theme.ink().rgba();
+  shape.primary = theme.scheme.primary.rgba();
+  shape.lang = uiLang();
+  if (shape.welcome) return shape;
+  shape.selecting = hasVerseSelection(c);
+  shape.reading = speechController(c).current.has_value();
+  shape.actions = readerAppBarActions(readerBarInputs(c, width));
+  if (std::find(shape.actions.begin(), shape.actions.end(), ReaderAction::ruby) != shape.actions.end())
+    shape.ruby = state.currentVersion->rubyKind;
+  shape.studyPane = studyPaneShownAt(width, showGuideSetting(c));
+  shape.updateBadge = readerUpdateBadge(c);
+  return shape;
+}
+
+void ReaderPage::updateInPlace() {
+  AppController& c = *controller_;
+  const auto& state = c.state<ReaderState>();
+  if (title_) title_->setText(readerTitleText(currentBookInfo(c), state.chapter, builtWidth_));
+  if (ruby_ && state.currentVersion && state.currentVersion->rubyKind) {
+    const bool on = showRubySetting(c);
+    ruby_->setChecked(on);
+    ruby_->setToolTip(rubyToggleTooltip(*state.currentVersion->rubyKind, on));
+  }
+  if (parallel_) parallel_->setChecked(!state.parallels.empty());
+  if (listen_) listen_->setChecked(false);  // not reading: a reading makes the frame anew
+  if (versionSwitcher_) versionSwitcher_->rebuild();
+  if (previous_) previous_->setEnabled(hasPreviousChapter(c));
+  if (next_) next_->setEnabled(hasNextChapter(c));
+}
+
 void ReaderPage::rebuildNow() {
   pending_ = false;
   AppController& c = *controller_;
@@ -241,6 +280,23 @@ void ReaderPage::rebuildNow() {
   menuBadges_.appUpdate = appUpdateStatus(c) != AppUpdateStatus::upToDate;
   const int width = readerWidth(this);
   builtWidth_ = width;
+  // Making the bars anew costs milliseconds on every notification; only a
+  // change of what they are made of does. The selection bar and the
+  // read-aloud bar show live state of their own and are made anew.
+  ReaderFrameShape shape = frameShape(width);
+  if (content_ && builtShape_ == shape && !shape.welcome && !shape.selecting && !shape.reading) {
+    updateInPlace();
+    return;
+  }
+  builtShape_ = std::move(shape);
+  ++frameBuilds_;
+  title_ = nullptr;
+  ruby_ = nullptr;
+  parallel_ = nullptr;
+  listen_ = nullptr;
+  versionSwitcher_ = nullptr;
+  previous_ = nullptr;
+  next_ = nullptr;
   // A bar control with the keyboard focus goes with the old frame: its
   // namesake in the new one takes the focus, so Tab and Space go on from there.
   QString focusedName;
@@ -268,8 +324,8 @@ void ReaderPage::rebuildNow() {
   // a layout shows an added child only on a later turn, and a frame painted in
   // between would show the empty page.
   const auto showNow = qScopeGuard([this] {
-    content_->show();
-    column_->activate();
+    showChild(content_);
+    if (isVisible()) column_->activate();
   });
   content_ = new QWidget(this);
   auto* column = new QVBoxLayout(content_);
@@ -286,7 +342,7 @@ void ReaderPage::rebuildNow() {
     body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);
-    body_->show();
+    showChild(body_);
     return;
   }
   if (welcomePage_) welcomePage_->deleteLater();
@@ -332,6 +388,7 @@ QWidget* ReaderPage::buildAppBar() {
   row->setSpacing(2);
 
   auto* title = new QToolButton(bar);
+  title_ = title;
   title->setObjectName(QStringLiteral("reader-title"));
   title->setText(readerTitleText(currentBookInfo(c), state.chapter, width));
   title->setIcon(readerIcon(ReaderIcon::chevronDown, theme.ink(), 16));
@@ -354,6 +411,7 @@ QWidget* ReaderPage::buildAppBar() {
     switch (action) {
       case ReaderAction::version: {
         auto* switcher = new VersionSwitcher(c, bar);
+        versionSwitcher_ = switcher;
         switcher->setMinimumHeight(36);
         row->addWidget(switcher);
         continue;
@@ -363,6 +421,7 @@ QWidget* ReaderPage::buildAppBar() {
         const RubyKind kind = *state.currentVersion->rubyKind;
         const bool on = showRubySetting(c);
         b = barButton(bar, "ruby-toggle", QIcon(), rubyToggleTooltip(kind, on));
+        ruby_ = b;
         b->setText(rubyToggleGlyph(kind));
         QFont f = b->font();
         f.setPointSize(20);
@@ -379,6 +438,7 @@ QWidget* ReaderPage::buildAppBar() {
         break;
       case ReaderAction::parallel:
         b = barButton(bar, "parallel", readerIcon(ReaderIcon::panes, theme.ink()), localize("나란히 보기 (대역 성경)"));
+        parallel_ = b;
         b->setCheckable(true);
         b->setChecked(!state.parallels.empty());
         connect(b, &QToolButton::clicked, this, guarded([this] {
@@ -389,6 +449,7 @@ QWidget* ReaderPage::buildAppBar() {
       case ReaderAction::listen:
         b = barButton(bar, "listen", readerIcon(reading ? ReaderIcon::stopCircle : ReaderIcon::headphones, theme.ink()),
                       reading ? localize("읽기 멈추기") : localize("소리 내어 읽기"));
+        listen_ = b;
         b->setCheckable(true);
         b->setChecked(reading);
         connect(b, &QToolButton::clicked, this, guarded([this] {
@@ -419,10 +480,9 @@ QWidget* ReaderPage::buildAppBar() {
         b->setPopupMode(QToolButton::InstantPopup);
         auto* menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("reader-more-menu"));
-        // Made anew at each opening; the badges are those of this rebuild.
-        const ReaderMenuBadges badges = menuBadges_;
-        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu, badges] {
-                  populateReaderMoreMenu(menu, this, controller_, badges);
+        // Made anew at each opening, with the badges of the last notification.
+        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu] {
+                  populateReaderMoreMenu(menu, this, controller_, menuBadges_);
                 }));
         b->setMenu(menu);
         break;
@@ -456,7 +516,7 @@ QWidget* ReaderPage::buildBody(int width) {
   study->setParent(body);
   study->setFixedWidth(kReaderStudyPaneWidth);
   row->addWidget(study);
-  study->show();  // reparented from the last build, which hid it
+  showChild(study);  // reparented from the last build, which hid it
   return body;
 }
 
@@ -474,6 +534,7 @@ QWidget* ReaderPage::buildBottomBar(int width) {
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(8, 0, 8, 0);
   auto* previous = new QPushButton(localize("이전 장"), bar);
+  previous_ = previous;
   previous->setObjectName(QStringLiteral("previous-chapter"));
   previous->setIcon(readerIcon(ReaderIcon::chevronLeft, theme.scheme.primary, 18));
   setButtonStyle(previous, "text");
@@ -486,6 +547,7 @@ QWidget* ReaderPage::buildBottomBar(int width) {
   if (width < kReaderAppBarActionsWidth) row->addWidget(darkWhiteButton(bar));
   row->addStretch(1);
   auto* next = new QPushButton(localize("다음 장"), bar);
+  next_ = next;
   next->setObjectName(QStringLiteral("next-chapter"));
   next->setIcon(readerIcon(ReaderIcon::chevronRight, theme.scheme.primary, 18));
   next->setLayoutDirection(Qt::RightToLeft);  // the chevron after the label

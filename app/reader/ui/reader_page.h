@@ -4,13 +4,21 @@
 // (or the read-aloud controls). It keeps nothing of its own: every notification
 // of the controller rebuilds it from the controller and the settings.
 #include <QPointer>
+#include <QRgb>
 #include <QWidget>
+#include <optional>
+#include <vector>
 
 #include "reader/ui/reader_more_menu.h"
 #include <memory>
 
+#include "core/l10n/localize.h"
+#include "core/ruby_segment.h"
+#include "reader/ui/reader_layout.h"
 #include "reader/ui/reader_text_area.h"
 
+class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -18,10 +26,28 @@ namespace tarvene {
 class AppController;
 
 struct VerseRow;
+class VersionSwitcher;
 
 // A back navigation: refused while verses are selected, and the refusal clears
 // the selection. Returns true when the back was taken here.
 bool readerRefusesBack(AppController& controller);
+
+// What the reader's frame is made of. While it stays the same, a notification
+// (a chapter change, a parallel chosen) updates the frame's parts in place.
+struct ReaderFrameShape {
+  bool welcome = false;
+  bool selecting = false;  // the selection bar stands in for the app bar
+  bool reading = false;    // the read-aloud bar stands in for the bottom bar
+  int width = 0;
+  std::vector<ReaderAction> actions;
+  std::optional<RubyKind> ruby;
+  bool studyPane = false;
+  bool updateBadge = false;
+  bool dark = false;
+  QRgb ink = 0, primary = 0;
+  UiLang lang = UiLang::ko;
+  bool operator==(const ReaderFrameShape&) const = default;
+};
 
 class ReaderPage : public QWidget {
   Q_OBJECT
@@ -32,6 +58,8 @@ class ReaderPage : public QWidget {
   AppController& controller() const { return *controller_; }
   // Runs a pending rebuild now (tests; the notification schedules one).
   void rebuildNow();
+  // How many times the frame around the text was made (tests).
+  int frameBuilds() const { return frameBuilds_; }
   // The parts of the last build.
   QWidget* appBar() const { return appBar_; }
   QWidget* body() const { return body_; }
@@ -51,6 +79,9 @@ class ReaderPage : public QWidget {
 
  private:
   void scheduleRebuild();
+  ReaderFrameShape frameShape(int width);
+  // The same shape: the title, toggles, version and chapter buttons follow the controller.
+  void updateInPlace();
   QWidget* buildAppBar();
   QWidget* buildBottomBar(int width);
   QWidget* buildBody(int width);
@@ -72,6 +103,12 @@ class ReaderPage : public QWidget {
   QPointer<QWidget> studyPane_;
   QPointer<QWidget> welcomePage_;  // made once while no Bible can be read
   int builtWidth_ = -1;
+  std::optional<ReaderFrameShape> builtShape_;
+  int frameBuilds_ = 0;
+  // The parts updateInPlace changes (null when this build has none).
+  QPointer<QToolButton> title_, ruby_, parallel_, listen_;
+  QPointer<VersionSwitcher> versionSwitcher_;
+  QPointer<QPushButton> previous_, next_;
   bool welcome_ = false;
   bool pending_ = false;
 };

@@ -222,7 +222,7 @@ TEST_F(BlocksTest, StartupViewsPlugIntoTheStartSequence) {
   StartupLinks services;
   installCoreUiStartupViews(services);
   ASSERT_TRUE(services.makeRootView && services.makeFailureView && services.showStartupNotice);
-  std::unique_ptr<QWidget> root(services.makeRootView(controller));
+  std::unique_ptr<QWidget> root(services.makeRootView(controller, nullptr));
   EXPECT_NE(qobject_cast<RootView*>(root.get()), nullptr);
   root->resize(600, 400);
   services.showStartupNotice(root.get(), QStringLiteral("알림"));

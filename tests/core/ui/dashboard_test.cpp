@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -133,4 +134,39 @@ TEST_F(DashboardTest, HomeCardFrameSpacingAndRibbon) {
   // Actions sit right-aligned below the body.
   EXPECT_EQ(action->mapTo(&withRibbon, QPoint(action->width(), 0)).x(), 400 - 18);
   EXPECT_GE(action->mapTo(&withRibbon, QPoint(0, 0)).y(), body2->geometry().bottom() + 8);
+}
+
+// The program's dashboards make what fills their first screen before it is
+// painted, in the cards' order, and the cards below it once it has painted.
+TEST_F(DashboardTest, ProgramDashboardFillsItsFirstScreenThenMakesTheRestAfterItsPaint) {
+  HomeDashboard::setCardsBelowFirstScreenAfterPaint(true);
+  const auto reset = qScopeGuard([] { HomeDashboard::setCardsBelowFirstScreenAfterPaint(false); });
+  HomeDashboard page(controller);
+  EXPECT_TRUE(page.shownCards().isEmpty()) << "nothing is needed before a size is known";
+
+  // What the first paint of the page shows.
+  struct FirstPaint : QObject {
+    HomeDashboard* page = nullptr;
+    int cards = -1;
+    int lowestBottom = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && cards < 0) {
+        cards = static_cast<int>(page->shownCards().size());
+        for (HomeCardId id : page->shownCards())
+          lowestBottom = std::max(lowestBottom, page->card(id)->mapTo(page->viewport(), QPoint(0, 0)).y() +
+                                                    page->card(id)->height());
+      }
+      return false;
+    }
+  } first;
+  first.page = &page;
+  page.viewport()->installEventFilter(&first);
+  page.resize(900, 600);
+  page.show();
+  const QList<HomeCardId> all = visibleHomeCards(*controller);
+  ASSERT_TRUE(test::waitUntil([&] { return page.shownCards() == all; }));
+  page.viewport()->removeEventFilter(&first);
+  EXPECT_GT(first.cards, 0);
+  EXPECT_LT(first.cards, all.size()) << "every card was made before the first paint";
+  EXPECT_GE(first.lowestBottom, page.viewport()->height()) << "the first screen showed a gap below its cards";
 }

@@ -92,7 +92,7 @@ TEST_F(RootViewTest, DeviceColoursTakeTheSystemAccentUnlessItIsTheDefault) {
 
 TEST_F(RootViewTest, RequiredUpdateReplacesTheHomeFrameAndBack) {
   int homes = 0;
-  rootViewLinks().makeHomeFrame = [&](std::shared_ptr<AppController>) {
+  rootViewLinks().makeHomeFrame = [&](std::shared_ptr<AppController>, QWidget*) {
     ++homes;
     auto* w = new QLabel(QStringLiteral("home"));
     w->setObjectName(QStringLiteral("home-frame"));

@@ -156,6 +156,54 @@ TEST_F(ReaderPageTest, OpensAtGenesisOneAndMovesByChapter) {
   EXPECT_TRUE(p->findChild<QPushButton*>(QStringLiteral("previous-chapter"))->isEnabled());
 }
 
+// A notification that leaves the bars' make-up alone updates them in place
+// (the same widgets, new title and chapter buttons); one that changes it
+// (a selection, a narrower window) makes them anew.
+TEST_F(ReaderPageTest, BarsFollowANotificationInPlaceUntilTheirMakeUpChanges) {
+  openKjv();
+  auto p = page(800);
+  struct Step {
+    const char* what;
+    std::function<void(ReaderPage&)> act;
+    bool madeAnew;
+    const char* book;  // the book in the app bar's title after the step, when it shows one
+    bool previousEnabled, nextEnabled;
+  };
+  const std::vector<Step> steps{
+      {"next chapter", [this](ReaderPage&) { goToChapter(controller, 1, 2); }, false, "창세기", true, true},
+      {"the last chapter of the Bible", [this](ReaderPage&) { goToChapter(controller, 66, 99); }, false, "요한계시록",
+       true, false},
+      {"a notification that changes nothing shown", [this](ReaderPage&) { controller.notifyListeners(); }, false,
+       "요한계시록", true, false},
+      {"verses selected",
+       [this](ReaderPage&) {
+         state().selectedVerses = {1};
+         controller.notifyListeners();
+       },
+       true, nullptr, true, false},
+      {"selection cleared", [this](ReaderPage&) { clearVerseSelection(controller); }, true, "요한계시록", true, false},
+      {"first chapter", [this](ReaderPage&) { goToChapter(controller, 1, 1); }, false, "창세기", false, true},
+      {"a narrower window", [](ReaderPage& page) { page.resize(599, 800); }, true, "창세기", false, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const QPointer<QWidget> appBar = p->appBar(), bottomBar = p->bottomBar();
+    const int builds = p->frameBuilds();
+    step.act(*p);
+    p->rebuildNow();
+    EXPECT_EQ(p->frameBuilds() != builds, step.madeAnew);
+    EXPECT_EQ(p->appBar() != appBar.data() || p->bottomBar() != bottomBar.data(), step.madeAnew);
+    if (step.book) {
+      auto* title = p->appBar()->findChild<QToolButton*>(QStringLiteral("reader-title"));
+      ASSERT_NE(title, nullptr);
+      EXPECT_EQ(title->text(), QStringLiteral("%1 %2장").arg(QString::fromUtf8(step.book)).arg(state().chapter));
+    }
+    EXPECT_EQ(p->bottomBar()->findChild<QPushButton*>(QStringLiteral("previous-chapter"))->isEnabled(),
+              step.previousEnabled);
+    EXPECT_EQ(p->bottomBar()->findChild<QPushButton*>(QStringLiteral("next-chapter"))->isEnabled(), step.nextEnabled);
+  }
+}
+
 TEST_F(ReaderPageTest, NextChapterIsDisabledAtTheLastChapterOfTheLastBook) {
   openKjv(66, 22);
   auto p = page(800);
