@@ -187,6 +187,8 @@ void expectSheetFits(MainWindow& window, VerseActionSheet* sheet) {
   EXPECT_TRUE(window.rect().contains(panel)) << "panel " << panel.y() << "+" << panel.height() << " in "
                                              << window.height();
   EXPECT_GE(panel.top(), kBottomSheetTopMargin) << "the window's top stays in view above the sheet";
+  const QRect content(sheet->mapTo(&window, QPoint(0, 0)), sheet->size());
+  EXPECT_TRUE(panel.contains(content)) << "content " << content.y() << "+" << content.height();
   auto* scroll = sheet->findChild<QScrollArea*>();
   ASSERT_NE(scroll, nullptr);
   // The memo row ends the sheet: scrolled to the end, it shows whole.
