@@ -71,4 +71,25 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
+namespace {
+// Han characters, CJK punctuation and full-width forms.
+bool isCjk(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F) ||
+         (u >= 0xFF00 && u <= 0xFFEF);
+}
+}  // namespace
+
+qsizetype halfWidthPunctuationInChinese(const QString& zh) {
+  static const QString ascii = QStringLiteral(",:;?!()");
+  auto neighbour = [&](qsizetype i, int step) -> QChar {
+    for (i += step; i >= 0 && i < zh.size(); i += step)
+      if (zh[i] != QLatin1Char(' ')) return zh[i];
+    return QChar();
+  };
+  for (qsizetype i = 0; i < zh.size(); ++i)
+    if (ascii.contains(zh[i]) && (isCjk(neighbour(i, -1)) || isCjk(neighbour(i, +1)))) return i;
+  return -1;
+}
+
 }  // namespace tarvene::test

@@ -127,6 +127,11 @@ class ScopedUiLang {
   UiLang saved_;
 };
 
+// The first ASCII , : ; ? ! ( or ) whose nearest neighbour on either side
+// (blanks skipped) is Chinese text; -1 when none. Punctuation among Latin
+// letters, digits and placeholders ("3:16", "{0}:{1}", "KJV, WEB") is left alone.
+qsizetype halfWidthPunctuationInChinese(const QString& zh);
+
 }  // namespace tarvene::test
 
 // For a test whose real data (the bundled module library, Debian's Bible

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/ui/theme.h"
 
@@ -67,7 +68,8 @@ void BottomSheet::place() {
   if (!host) return;
   setGeometry(host->rect());
   const int width = std::min(options_.maxWidth, host->width());
-  const int maxHeight = static_cast<int>(host->height() * options_.maxHeightFraction);
+  const int maxHeight =
+      std::min(static_cast<int>(host->height() * options_.maxHeightFraction), host->height() - kBottomSheetTopMargin);
   const int wanted = panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width)
                                                            : panel_->sizeHint().height();
   const int height = std::min(maxHeight, std::max(wanted, kHandleArea + 24));

@@ -10,6 +10,10 @@ class QVBoxLayout;
 
 namespace tarvene {
 
+// Above the tallest sheet a strip of the window stays in view (and takes the
+// click that closes a dismissible sheet).
+inline constexpr int kBottomSheetTopMargin = 48;
+
 struct BottomSheetOptions {
   bool draggable = false;
   bool dismissible = true;      // a click on the scrim or Escape closes it

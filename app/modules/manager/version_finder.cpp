@@ -37,7 +37,7 @@ RestrictedVersion restricted(const char* id, std::initializer_list<const char*> 
 }  // namespace
 
 QString normalizeVersionQuery(const QString& text) {
-  static const QRegularExpression separators(QStringLiteral(R"([\s\-_.()·/]+)"));
+  static const QRegularExpression separators(QStringLiteral(R"([\s\-_.()（）·/]+)"));
   return text.toLower().remove(separators);
 }
 
@@ -70,9 +70,9 @@ const std::vector<RestrictedVersion>& restrictedVersionTable() {
       restricted("nrsv", {"nrsv", "nrsvue", "rsv", "newrevisedstandard"}, "National Council of Churches",
                  "NRSV / NRSVue", "NRSV / NRSVue", "NRSV 新标准修订版"),
       restricted("msg", {"msg", "message", "themessage", "메시지"}, "NavPress", "메시지 (The Message)", "The Message",
-                 "信息本 (The Message)"),
+                 "信息本（The Message）"),
       restricted("amp", {"amp", "amplified"}, "The Lockman Foundation", "AMP (Amplified Bible)", "Amplified Bible",
-                 "扩充本圣经 (AMP)"),
+                 "扩充本圣经（AMP）"),
       restricted("ko-rnksv", {"개역개정", "rnksv", "nkrv", "krvnew"}, "대한성서공회", "개역개정",
                  "Korean Revised Version (New)", "韩文改译改订本"),
       restricted("ko-rnkv", {"새번역", "표준새번역", "rnkv"}, "대한성서공회", "새번역", "Korean New Translation",
@@ -83,9 +83,9 @@ const std::vector<RestrictedVersion>& restrictedVersionTable() {
       restricted("ko-klb", {"현대인의성경", "klb"}, "생명의말씀사", "현대인의 성경", "Korean Living Bible",
                  "韩文现代人圣经"),
       restricted("ko-woori", {"우리말성경"}, "두란노", "우리말성경", "Woorimal Bible", "韩文我们的话圣经"),
-      restricted("zh-rcuv", {"rcuv", "和合本修订版", "和合本修訂版"}, "香港圣经公会", "和合本修订版 (RCUV)",
+      restricted("zh-rcuv", {"rcuv", "和合本修订版", "和合本修訂版"}, "香港圣经公会", "和合本修订版（RCUV）",
                  "Revised Chinese Union Version", "和合本修订版"),
-      restricted("zh-ccb", {"ccb", "当代译本", "當代譯本"}, "Biblica", "当代译本 (CCB)", "Chinese Contemporary Bible",
+      restricted("zh-ccb", {"ccb", "当代译本", "當代譯本"}, "Biblica", "当代译本（CCB）", "Chinese Contemporary Bible",
                  "当代译本"),
       restricted("ja-shinkaiyaku2017", {"新改訳", "新改訳2017", "shinkaiyaku"}, "新日本聖書刊行会", "新改訳2017",
                  "Shinkaiyaku 2017", "新改译 2017"),
@@ -98,7 +98,7 @@ const std::vector<RestrictedVersion>& restrictedVersionTable() {
       restricted("fr-segond21", {"segond21", "s21", "nbs"}, "Société Biblique de Genève", "스공 21", "Segond 21",
                  "思高 21"),
       restricted("id-tb", {"tb", "terjemahanbaru", "tb2", "bis"}, "Lembaga Alkitab Indonesia",
-                 "인도네시아어 새 번역 (TB)", "Terjemahan Baru (TB)", "印尼语新译本 (TB)"),
+                 "인도네시아어 새 번역 (TB)", "Terjemahan Baru (TB)", "印尼语新译本（TB）"),
       restricted("id-ayt", {"ayt", "alkitabyangterbuka"}, "YLSA", "인도네시아어 AYT", "Alkitab Yang Terbuka (AYT)",
                  "印尼语 AYT"),
       restricted("ms-abb", {"abb", "beritabaik", "alkitabberitabaik", "bm"}, "Bible Society of Malaysia",

@@ -181,6 +181,13 @@ void ReaderPage::showEvent(QShowEvent* event) {
   if (readerWidth(this) != builtWidth_) scheduleRebuild();
 }
 
+void ReaderPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The page area changes without the window: the rail appears after the
+  // first install, or turns compact or full.
+  if (readerWidth(this) != builtWidth_) scheduleRebuild();
+}
+
 bool ReaderPage::eventFilter(QObject* watched, QEvent* event) {
   // The bar buttons would take ↑/↓ to move the focus; in the reader they scroll
   // the text wherever the focus is (←/→ still move along the bar).

@@ -507,16 +507,9 @@ void VerseActionSheet::addLinkedSections() {
 
 BottomSheet* showVerseActionSheet(QWidget* context, AppController& controller, const VerseRow& row) {
   auto* content = new VerseActionSheet(controller, row, context);
-  // As tall as its content, up to the window's height; the rest scrolls.
-  if (context) {
-    QWidget* window = context->window();
-    if (auto* scroll = content->findChild<QScrollArea*>(); scroll && scroll->widget()) {
-      QWidget* inner = scroll->widget();
-      const int width = std::min(640, window->width());
-      const int wanted = inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height();
-      content->setMinimumHeight(std::min(wanted + 8, window->height() - 48));
-    }
-  }
+  // As tall as its content (the scroll area's size hint), up to the window's
+  // height less the sheet's top margin; the rest scrolls. No minimum height:
+  // one taken from the window at opening would overflow a window made smaller.
   BottomSheetOptions options;
   options.maxHeightFraction = 1.0;
   options.draggable = true;

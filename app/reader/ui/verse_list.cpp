@@ -189,6 +189,7 @@ void VerseList::rebuildNow() {
   if (keyChanged && !storageKey_.isEmpty()) scrollOffsets_[storageKey_] = view_->verticalScrollBar()->value();
 
   const bool paneShown = studyPaneShown();
+  builtPaneShown_ = paneShown;
   // The verse being read aloud is tinted like the target.
   const auto reading = speechController(controller_).current;
   const int focusVerse = state.flashVerse.value_or(state.rows.front().verse);
@@ -293,7 +294,10 @@ void VerseList::scrollToPendingVerse() {
 void VerseList::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   scrollToPendingVerse();
-  if (inlineParallels_ > 0 && useColumnsLayout(inlineParallels_, width()) != columns_) rebuildNow();
+  // Columns follow the list's width; the focus tint follows the study pane beside it.
+  if ((inlineParallels_ > 0 && useColumnsLayout(inlineParallels_, width()) != columns_) ||
+      studyPaneShown() != builtPaneShown_)
+    rebuildNow();
 }
 
 bool VerseList::event(QEvent* event) {

@@ -98,6 +98,7 @@ class VerseList : public QWidget {
   bool rebuildPending_ = false;
   bool active_ = true;
   bool columns_ = false;
+  bool builtPaneShown_ = false;  // the study pane stood beside the text at the last build
   int inlineParallels_ = 0;
   QString headerKey_;
   QString storageKey_;

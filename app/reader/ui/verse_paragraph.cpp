@@ -114,11 +114,12 @@ VerseParagraph::VerseParagraph(const ParagraphBuild& build, VerseParagraphInput 
 VerseParagraph::~VerseParagraph() = default;
 
 void VerseParagraph::setInput(VerseParagraphInput input, bool showStickies) {
-  const bool stickiesChange = input.stickies != input_.stickies || showStickies != build_.showStickies;
   input_ = std::move(input);
   build_.showStickies = showStickies;
   refreshLook();
-  if (stickiesChange && width_ >= 0) layout(width_);
+  // The new markers are placed in the side column and may make the verse
+  // taller; the text keeps its lines (they are laid out for this width).
+  if (width_ >= 0) layout(width_);
 }
 
 bool VerseParagraph::sameText(const ParagraphBuild& build, const VerseParagraphInput& input) const {

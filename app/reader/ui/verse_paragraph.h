@@ -88,7 +88,7 @@ class VerseParagraph {
   VerseParagraph& operator=(const VerseParagraph&) = delete;
 
   // The states that change without touching the text (selection, marks,
-  // flash): the layout is kept.
+  // flash): the text keeps its lines, the side column is placed anew.
   void setInput(VerseParagraphInput input, bool showStickies);
   // True when `other` sets the same text the same way, so its layout can be reused.
   bool sameText(const ParagraphBuild& build, const VerseParagraphInput& input) const;

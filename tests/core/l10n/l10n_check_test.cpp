@@ -108,28 +108,6 @@ QStringList placeholders(const QString& s) {
   return out;
 }
 
-// Han characters, CJK punctuation and full-width forms.
-bool isCjk(QChar c) {
-  const char16_t u = c.unicode();
-  return (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3400 && u <= 0x4DBF) || (u >= 0x3000 && u <= 0x303F) ||
-         (u >= 0xFF00 && u <= 0xFFEF);
-}
-
-// The first ASCII , : ; ? ! ( or ) whose nearest neighbour on either side
-// (blanks skipped) is Chinese text; -1 when none. Punctuation among Latin
-// letters, digits and placeholders ("3:16", "{0}:{1}", "KJV, WEB") is left alone.
-qsizetype halfWidthPunctuationInChinese(const QString& zh) {
-  static const QString ascii = QStringLiteral(",:;?!()");
-  auto neighbour = [&](qsizetype i, int step) -> QChar {
-    for (i += step; i >= 0 && i < zh.size(); i += step)
-      if (zh[i] != QLatin1Char(' ')) return zh[i];
-    return QChar();
-  };
-  for (qsizetype i = 0; i < zh.size(); ++i)
-    if (ascii.contains(zh[i]) && (isCjk(neighbour(i, -1)) || isCjk(neighbour(i, +1)))) return i;
-  return -1;
-}
-
 TEST(L10nChinesePunctuation, FindsHalfWidthMarksOnlyBesideChineseText) {
   const struct {
     const char* zh;
@@ -147,7 +125,7 @@ TEST(L10nChinesePunctuation, FindsHalfWidthMarksOnlyBesideChineseText) {
       {"KJV, WEB (1769)", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(halfWidthPunctuationInChinese(QString::fromUtf8(c.zh)) >= 0, c.flagged) << c.zh;
+    EXPECT_EQ(test::halfWidthPunctuationInChinese(QString::fromUtf8(c.zh)) >= 0, c.flagged) << c.zh;
 }
 
 class L10nCheck : public ::testing::Test {
@@ -262,7 +240,7 @@ TEST_F(L10nCheck, ChineseEntriesUseFullWidthPunctuation) {
       const auto& v = e.value();
       if (!v.is_array() || v.size() != 2 || !v[1].is_string()) continue;
       const QString zh = QString::fromStdString(v[1].get<std::string>());
-      if (halfWidthPunctuationInChinese(zh) >= 0)
+      if (test::halfWidthPunctuationInChinese(zh) >= 0)
         problems << QDir(test::sourceDir()).relativeFilePath(file) + QStringLiteral(": ") + zh;
     }
   }

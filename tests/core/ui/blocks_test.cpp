@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +142,34 @@ TEST_F(BlocksTest, RailAndBottomBarReportTheChosenDestination) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 2);
     EXPECT_EQ(nav->currentIndex(), 2);
+  }
+}
+
+// Content taller than the window: the sheet stops below the window's top
+// margin, follows the window's height, and its content scrolls inside.
+TEST_F(BlocksTest, ATallSheetStaysInsideTheWindowAndScrollsItsContent) {
+  QWidget window;
+  window.resize(480, 700);
+  window.show();
+  for (const double fraction : {1.0, 0.9}) {
+    SCOPED_TRACE(fraction);
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    auto* inner = new QWidget;
+    inner->setMinimumHeight(2000);
+    scroll->setWidget(inner);
+    QPointer<BottomSheet> sheet = BottomSheet::open(&window, scroll, {.maxHeightFraction = fraction});
+    for (const int height : {700, 600, 300}) {
+      SCOPED_TRACE(height);
+      window.resize(480, height);
+      QApplication::processEvents();
+      const QRect panel = sheet->panel()->geometry();
+      EXPECT_EQ(panel.bottom(), height - 1);
+      EXPECT_GE(panel.top(), std::max<int>(kBottomSheetTopMargin, height - static_cast<int>(height * fraction)));
+    }
+    sheet->dismiss();
+    EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+    window.resize(480, 700);
   }
 }
 

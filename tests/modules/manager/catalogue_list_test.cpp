@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/l10n/localize.h"
 #include "modules/manager/catalogue_list.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -329,6 +331,19 @@ TEST_F(CatalogueListTest, MissingPackBiblesCountsOnlyInstalledBibles) {
   manager.putInstalled(record("ko-krv", "commentary", "1"));
   const BilingualPack pack{"p", {}, {"ko-krv", "en-kjv", "zh-cuv-s"}};
   EXPECT_EQ(missingPackBibles(manager, pack), QStringList({"ko-krv", "zh-cuv-s"}));
+}
+
+// Chinese names sit in Chinese lines of the module manager: their brackets
+// and commas are full-width, as in the translation tables.
+TEST(CatalogueListNames, ChinesePackNamesUseFullWidthPunctuation) {
+  for (const auto& pack : builtInBilingualPacks())
+    for (const auto& [lang, name] : pack.name.entries()) {
+      const bool chinese = lang == "zh" || std::none_of(name.begin(), name.end(), [](QChar c) {
+                             return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+                           });
+      if (!chinese) continue;
+      EXPECT_LT(test::halfWidthPunctuationInChinese(name), 0) << pack.id.toStdString() << ": " << name.toStdString();
+    }
 }
 
 }  // namespace

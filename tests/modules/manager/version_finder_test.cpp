@@ -3,6 +3,7 @@
 
 #include "manager_fixture.h"
 #include "modules/manager/version_finder.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -129,6 +130,21 @@ TEST_F(FindVersionsTest, RowTexts) {
   restrictedHit.note = "Note";
   EXPECT_EQ(versionHitSubtitle(restrictedHit),
             QString::fromUtf8("저작권 문제로 기본 제공되지 않습니다.\n권리자: Crossway\nNote"));
+}
+
+TEST(VersionFinderNames, ChineseTitlesUseFullWidthPunctuationAndStillMatch) {
+  for (const auto& row : restrictedVersionTable())
+    for (const auto& [lang, title] : row.title.entries()) {
+      const bool hangul = std::any_of(title.begin(), title.end(), [](QChar c) {
+        return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+      });
+      if (lang != "zh" && hangul) continue;
+      EXPECT_LT(test::halfWidthPunctuationInChinese(title), 0) << row.id.toStdString() << ": " << title.toStdString();
+    }
+  // Full-width brackets are separators like the half-width ones.
+  EXPECT_EQ(normalizeVersionQuery(QString::fromUtf8("信息本（The Message）")), QString::fromUtf8("信息本themessage"));
+  EXPECT_TRUE(versionMatches(normalizeVersionQuery(QString::fromUtf8("当代译本(CCB)")), "zh-ccb",
+                             {QString::fromUtf8("当代译本（CCB）")}));
 }
 
 }  // namespace

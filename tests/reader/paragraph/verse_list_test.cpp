@@ -326,5 +326,78 @@ TEST_F(VerseListTest, SelectedTextOffersTheReaderEntriesAndStopsTheRightClickShe
     if (auto* m = qobject_cast<QMenu*>(w)) m->close();
 }
 
+// Marks added to a verse already on screen (the paragraph keeps its text
+// layout) stand in the side column: never over the verse number or the text,
+// and inside the verse's own box.
+TEST_F(VerseListTest, MarkersStandBesideTheNumberAndTextOfOneTwoAndThreeDigitVerses) {
+  test::BibleFixture psalms = bible("ko-ps", "ko", {});
+  psalms.chapter(19, 119, 176, "ko-ps");
+  addBible(psalms, "ko");
+  open("ko-ps", {}, 19, 119);
+  VerseList list(controller);
+  show(list, 800, 600);
+  ASSERT_TRUE(list.paragraphForVerse(176));
+
+  const struct {
+    int verse;
+    int stars;
+    bool bookmark;
+    const char* memo;
+    bool noted;
+    bool selected;
+    size_t markers;
+  } cases[] = {
+      {7, 0, true, nullptr, false, false, 1},
+      {16, 0, true, nullptr, false, false, 1},
+      {16, 3, true, "memo", true, false, 6},
+      {100, 1, false, "memo", false, false, 2},
+      {176, 2, true, "memo", true, false, 5},
+      {176, 0, true, nullptr, false, true, 1},  // a selected verse shows its check alone
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.verse);
+    state().marks.clear();
+    state().noteVerses.clear();
+    state().selectedVerses.clear();
+    controller.notifyListeners();
+    QApplication::processEvents();
+    VerseMark mark;
+    mark.book = 19;
+    mark.chapter = 119;
+    mark.verse = c.verse;
+    mark.stars = c.stars;
+    mark.bookmark = c.bookmark;
+    if (c.memo) mark.note = QString::fromUtf8(c.memo);
+    state().marks[c.verse] = mark;
+    if (c.noted) state().noteVerses.insert(c.verse);
+    if (c.selected) state().selectedVerses = {c.verse};
+    controller.notifyListeners();
+    QApplication::processEvents();
+
+    const VerseParagraph* p = list.paragraphForVerse(c.verse);
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->markers().size(), c.markers);
+    const QRectF text = p->blockInfo(0).rect;
+    const QTextLayout* layout = p->textLayout(0);
+    ASSERT_TRUE(layout && layout->lineCount() > 0);
+    const QRectF number(text.left() + layout->lineAt(0).cursorToX(0), text.top(),
+                        layout->lineAt(0).cursorToX(QString::number(c.verse).size()), layout->lineAt(0).height());
+    qreal above = 0;
+    for (size_t m = 0; m < c.markers; ++m) {
+      const QRectF r = p->markerRect(static_cast<int>(m));
+      EXPECT_GE(r.left(), text.right()) << "marker " << m << " over the text";
+      EXPECT_FALSE(r.intersects(number)) << "marker " << m << " over the verse number";
+      EXPECT_LE(r.right(), p->width());
+      EXPECT_EQ(r.width(), VerseParagraph::kSideColumn);
+      EXPECT_GE(r.top(), above) << "markers stack without overlapping";
+      EXPECT_LE(r.bottom(), p->height()) << "markers stay inside the verse's box";
+      above = r.bottom();
+    }
+    // The list gives the verse the height its markers need.
+    const int index = list.paragraphIndexForVerse(c.verse);
+    EXPECT_GE(list.view()->paragraphViewportRect(index).height() + 1, p->height());
+  }
+}
+
 }  // namespace
 }  // namespace tarvene
