@@ -339,6 +339,21 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   test::grabScreenshot(window, QStringLiteral("journey-home-cards-ko"));
   john->click();
   EXPECT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4 && c.section == Section::bible; }));
+
+  // A verse typed on the home page opens in view, and stays there once the chapter's heights settle.
+  clickRail(frame, Section::home);
+  ASSERT_TRUE(test::waitUntil([&] { return (quick = journey::shownChild<QLineEdit>(window, "home-go")) != nullptr; }));
+  quick->setText(QStringLiteral("요 3:16"));
+  QTest::keyClick(quick, Qt::Key_Return);
+  ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 3 && c.section == Section::bible; }));
+  VerseList* list = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    list = journey::shownList(journey::shownReader(frame));
+    return list && list->view()->isLaidOut() && !list->view()->isScrollAnimating() && list->view()->pendingLayoutCount() == 0 &&
+           journey::verseInView(list, 16);
+  }, 10000)) << "John 3:16 is in view after the jump from home";
+  test::settle();
+  EXPECT_TRUE(journey::verseInView(list, 16));
 }
 
 }  // namespace

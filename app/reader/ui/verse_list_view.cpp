@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QToolTip>
@@ -49,6 +50,10 @@ VerseListView::VerseListView(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
   viewport()->setAutoFillBackground(false);
   verticalScrollBar()->setSingleStep(40);
+  // A scroll the view did not make itself (wheel, keys, the scroll bar) lets go of a held verse.
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    if (!ownScroll_ && !isScrollAnimating()) heldParagraph_.reset();
+  });
 }
 
 VerseListView::~VerseListView() = default;
@@ -58,6 +63,7 @@ void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> p
   maxContentWidth_ = maxContentWidth;
   anchor_.reset();
   focus_.reset();
+  heldParagraph_.reset();
   laidOutWidth_ = -1;
   relayout();
   emitSelectionIfChanged();
@@ -132,8 +138,18 @@ void VerseListView::placeParagraphs() {
     y += heights_[i] + VerseParagraph::kGapBelow;
   }
   contentHeight_ = y + kBottom;
-  verticalScrollBar()->setPageStep(viewport()->height());
-  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight_)) - viewport()->height()));
+  {
+    const QScopedValueRollback own(ownScroll_, true);
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(std::ceil(contentHeight_)) - viewport()->height()));
+  }
+  // Heights changed under a verse a jump aimed at: aim again once this turn's layout is done.
+  if (heldParagraph_ && !retargetScheduled_) {
+    retargetScheduled_ = true;
+    QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
+      if (self) self->retargetHeldParagraph();
+    });
+  }
 }
 
 bool VerseListView::layoutOne(size_t index) {
@@ -186,7 +202,10 @@ void VerseListView::layoutSomeLater() {
   for (size_t i = anchor; i < paragraphs_.size() && slice.nsecsElapsed() < kSliceNs; ++i) layoutOne(i);
   for (size_t i = anchor; i-- > 0 && slice.nsecsElapsed() < kSliceNs;) layoutOne(i);
   placeParagraphs();
-  if (!tops_.empty()) verticalScrollBar()->setValue(static_cast<int>(std::lround(tops_[anchor] + offset)));
+  if (!tops_.empty() && !heldParagraph_) {
+    const QScopedValueRollback own(ownScroll_, true);
+    verticalScrollBar()->setValue(static_cast<int>(std::lround(tops_[anchor] + offset)));
+  }
   if (pendingLayoutCount() > 0) {
     layoutScheduled_ = true;
     QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
@@ -232,17 +251,39 @@ QRect VerseListView::paragraphViewportRect(int index) const {
   return paragraphRect(index).translated(0, -verticalScrollBar()->value()).toAlignedRect();
 }
 
-void VerseListView::ensureParagraphVisible(int index, bool animate) {
+int VerseListView::scrollTargetFor(int index) {
   QRectF r = paragraphRect(index);
-  if (r.isNull()) return;
+  if (r.isNull()) return verticalScrollBar()->value();
   // The screen below it too, so that the scroll range is real where it lands.
   layoutRange(r.top(), r.top() + viewport()->height());
   r = paragraphRect(index);
   const qreal room = viewport()->height() - r.height();
-  const int target = std::clamp(static_cast<int>(r.top() - 0.1 * std::max<qreal>(0, room)), 0,
-                                verticalScrollBar()->maximum());
+  return std::clamp(static_cast<int>(r.top() - 0.1 * std::max<qreal>(0, room)), 0, verticalScrollBar()->maximum());
+}
+
+bool VerseListView::isScrollAnimating() const {
+  return scrollAnimation_ && scrollAnimation_->state() == QAbstractAnimation::Running;
+}
+
+void VerseListView::retargetHeldParagraph() {
+  retargetScheduled_ = false;
+  if (!heldParagraph_ || *heldParagraph_ >= static_cast<int>(paragraphs_.size())) return;
+  const int target = scrollTargetFor(*heldParagraph_);
+  if (isScrollAnimating()) {
+    scrollAnimation_->setEndValue(target);
+    return;
+  }
+  const QScopedValueRollback own(ownScroll_, true);
+  verticalScrollBar()->setValue(target);
+}
+
+void VerseListView::ensureParagraphVisible(int index, bool animate) {
+  if (paragraphRect(index).isNull()) return;
+  heldParagraph_ = index;
+  const int target = scrollTargetFor(index);
   if (scrollAnimation_) scrollAnimation_->stop();
   if (!animate) {
+    const QScopedValueRollback own(ownScroll_, true);
     verticalScrollBar()->setValue(target);
     return;
   }

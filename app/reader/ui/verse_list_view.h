@@ -58,7 +58,10 @@ class VerseListView : public QAbstractScrollArea {
   int pendingLayoutCount() const;
 
   // Scrolls so that the paragraph stands near the top (alignment 0.1), over 250 ms.
+  // Scrolls the paragraph into view and keeps it there while the heights around it settle (lazy
+  // layout, a new width) until the reader scrolls by hand.
   void ensureParagraphVisible(int index, bool animate = true);
+  bool isScrollAnimating() const;
   bool isLaidOut() const { return laidOutWidth_ > 0; }
 
   // The selected text, trimmed; empty without a selection.
@@ -135,6 +138,11 @@ class VerseListView : public QAbstractScrollArea {
   QString lastSelection_;
   std::unique_ptr<Timer> pendingTap_;
   QPointer<QPropertyAnimation> scrollAnimation_;
+  std::optional<int> heldParagraph_;  // the paragraph a jump aimed at, until a scroll by hand
+  bool ownScroll_ = false;            // the scroll value is being set by the view itself
+  bool retargetScheduled_ = false;
+  int scrollTargetFor(int index);
+  void retargetHeldParagraph();
 
   struct TouchSample {
     QPointF pos;
