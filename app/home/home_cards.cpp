@@ -1,5 +1,6 @@
 #include "modules/module_install.h"
 #include "home/home_cards.h"
+#include "home/home_links.h"
 #include "home/study_tools.h"
 
 #include <QClipboard>
@@ -526,6 +527,12 @@ void registerHomeCards() {
   hooks.cards[HomeCardId::recentNotes] = live(makeRecentNotesCard);
   hooks.cards[HomeCardId::stickies] = live(makeStickiesCard);
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
+  // The row leads to the dictionaries section: shown once that section has a screen.
+  hooks.cards[HomeCardId::dictionaries] = [](AppController& c, const QDateTime&) -> QWidget* {
+    const auto& pages = sectionPageFactories();
+    const auto page = pages.find(Section::dictionaries);
+    return page != pages.end() && page->second ? makeDictionariesCard(c) : nullptr;
+  };
 }
 
 }  // namespace tarvene

@@ -278,12 +278,8 @@ void HomeDashboard::rebuild() {
     QPointer<QWidget>& slot = cards_[id];
     if (!slot) {
       QWidget* card = nullptr;
-      if (id == HomeCardId::dictionaries) {
-        card = makeDictionariesCard(*controller_);
-      } else {
-        const auto f = homeDashboardLinks().cards.find(id);
-        if (f != homeDashboardLinks().cards.end() && f->second) card = f->second(*controller_, now_);
-      }
+      const auto f = homeDashboardLinks().cards.find(id);
+      if (f != homeDashboardLinks().cards.end() && f->second) card = f->second(*controller_, now_);
       if (!card) {
         cards_.erase(id);
         continue;

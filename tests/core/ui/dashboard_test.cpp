@@ -44,7 +44,10 @@ class DashboardTest : public test::UiTest {
     hooks = {};
     for (int i = 0; i <= static_cast<int>(HomeCardId::myResources); ++i) {
       const auto id = static_cast<HomeCardId>(i);
-      if (id == HomeCardId::dictionaries) continue;
+      if (id == HomeCardId::dictionaries) {
+        hooks.cards[id] = [](AppController& c, const QDateTime&) { return makeDictionariesCard(c); };
+        continue;
+      }
       hooks.cards[id] = [id](AppController&, const QDateTime&) {
         auto* body = new QLabel(QStringLiteral("body"));
         return new HomeCard(IconKind::note, QString::number(static_cast<int>(id)), body);
