@@ -19,7 +19,15 @@ QString textForm(const ordered_json& value) {
   return qtext(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-// The first `count` user-perceived characters.
+QString trimEnd(QString text) {
+  qsizetype end = text.size();
+  while (end > 0 && text.at(end - 1).isSpace()) --end;
+  text.truncate(end);
+  return text;
+}
+
+}  // namespace
+
 QString firstGraphemes(const QString& text, int count) {
   if (text.size() <= count) return text;
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -34,14 +42,6 @@ QString firstGraphemes(const QString& text, int count) {
   return text.left(at);
 }
 
-QString trimEnd(QString text) {
-  qsizetype end = text.size();
-  while (end > 0 && text.at(end - 1).isSpace()) --end;
-  text.truncate(end);
-  return text;
-}
-
-}  // namespace
 
 ordered_json embedDataMap(const ordered_json& data) {
   try {

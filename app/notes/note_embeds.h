@@ -21,6 +21,8 @@ nlohmann::ordered_json embedDataMap(const nlohmann::ordered_json& data);
 // The rows of a table embed's data: up to 12 rows of the same number (1 to 8) of
 // cell texts, each cut to 2000 characters; 3 rows of 2 empty cells when there are none.
 std::vector<QStringList> parseTableCells(const nlohmann::ordered_json& data);
+// The first `count` user-perceived characters (grapheme clusters) of `text`.
+QString firstGraphemes(const QString& text, int count);
 
 // A table as its rows (cells joined by a tab, rows by a line break), a shape as
 // its text, anything else as nothing.

@@ -175,19 +175,6 @@ QString imageHtml(UserDatabase* userDb, const QString& source, const ordered_jso
   return html + QLatin1Char('>');
 }
 
-QString firstGraphemes(const QString& text, int count) {
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-  int seen = 0;
-  qsizetype at = 0;
-  while (seen < count) {
-    const qsizetype next = finder.toNextBoundary();
-    if (next < 0) return text;
-    at = next;
-    ++seen;
-  }
-  return text.left(at);
-}
-
 QString stickyHex(StickyColor color) {
   switch (color) {
     case StickyColor::yellow: return QStringLiteral("#fff4a3");

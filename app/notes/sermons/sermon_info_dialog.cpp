@@ -14,6 +14,7 @@
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/modal_result.h"
 #include "core/ui/chip.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -237,15 +238,9 @@ QCoro::Task<> SermonInfoDialog::pickDate() {
 }
 
 QCoro::Task<std::optional<Sermon>> showSermonInfoDialog(QWidget* context, Sermon sermon, bool isNew) {
-  QPointer<SermonInfoDialog> dialog = new SermonInfoDialog(sermon, isNew, context ? context->window() : nullptr);
-  dialog->setModal(true);
-  dialog->open();
-  auto finished = qCoro(dialog.data(), &QDialog::finished);
-  co_await std::move(finished);
-  if (!dialog) co_return std::nullopt;
-  std::optional<Sermon> result = dialog->result();
-  dialog->deleteLater();
-  co_return result;
+  auto answer = modalResult(new SermonInfoDialog(sermon, isNew, context ? context->window() : nullptr),
+                            [](SermonInfoDialog& dialog) { return dialog.result(); });
+  co_return co_await std::move(answer);
 }
 
 }  // namespace tarvene

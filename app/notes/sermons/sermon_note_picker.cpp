@@ -11,6 +11,7 @@
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/modal_result.h"
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "notes/sermons/sermon_import.h"
@@ -92,16 +93,9 @@ void SermonNotePicker::rebuild() {
 }
 
 QCoro::Task<std::optional<Note>> pickNoteForSermon(QWidget* context, std::vector<Note> notes, QSet<QString> linked) {
-  QPointer<SermonNotePicker> dialog =
-      new SermonNotePicker(std::move(notes), std::move(linked), context ? context->window() : nullptr);
-  dialog->setModal(true);
-  dialog->open();
-  auto finished = qCoro(dialog.data(), &QDialog::finished);
-  co_await std::move(finished);
-  if (!dialog) co_return std::nullopt;
-  std::optional<Note> picked = dialog->picked();
-  dialog->deleteLater();
-  co_return picked;
+  auto answer = modalResult(new SermonNotePicker(std::move(notes), std::move(linked), context ? context->window() : nullptr),
+                            [](SermonNotePicker& dialog) { return dialog.picked(); });
+  co_return co_await std::move(answer);
 }
 
 }  // namespace tarvene

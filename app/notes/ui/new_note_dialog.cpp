@@ -13,6 +13,7 @@
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/modal_result.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/theme.h"
@@ -163,16 +164,10 @@ void NewNoteDialog::create() {
 }
 
 QCoro::Task<std::optional<Note>> showNewNoteDialog(QWidget* context) {
-  QPointer<NewNoteDialog> dialog = new NewNoteDialog(context ? context->window() : nullptr);
+  auto* dialog = new NewNoteDialog(context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  dialog->setModal(true);
-  dialog->open();
-  auto finished = qCoro(dialog.data(), &QDialog::finished);
-  co_await std::move(finished);
-  if (!dialog) co_return std::nullopt;
-  std::optional<Note> note = dialog->note();
-  dialog->deleteLater();
-  co_return note;
+  auto answer = modalResult(dialog, [](NewNoteDialog& d) { return d.note(); });
+  co_return co_await std::move(answer);
 }
 
 }  // namespace tarvene

@@ -129,33 +129,25 @@ ShapeEditorDialog::ShapeEditorDialog(std::optional<ordered_json> initial, QWidge
   count();
   column->addWidget(counter);
 
-  widthCaption_ = new QLabel(content);
-  widthCaption_->setObjectName(QStringLiteral("note-shape-width-caption"));
-  column->addWidget(widthCaption_);
-  widthSlider_ = new QSlider(Qt::Horizontal, content);
-  widthSlider_->setObjectName(QStringLiteral("note-shape-width"));
-  widthSlider_->setRange(0, kWidthSteps);
-  widthSlider_->setPageStep(1);
-  widthSlider_->setValue(nearestStep(kShapeMinWidth, kShapeMaxWidth, kWidthSteps, width_));
-  connect(widthSlider_, &QSlider::valueChanged, this, [this](int step) {
-    width_ = stepValue(kShapeMinWidth, kShapeMaxWidth, kWidthSteps, step);
-    refreshCaptions();
-  });
-  column->addWidget(widthSlider_);
-
-  heightCaption_ = new QLabel(content);
-  heightCaption_->setObjectName(QStringLiteral("note-shape-height-caption"));
-  column->addWidget(heightCaption_);
-  heightSlider_ = new QSlider(Qt::Horizontal, content);
-  heightSlider_->setObjectName(QStringLiteral("note-shape-height"));
-  heightSlider_->setRange(0, kHeightSteps);
-  heightSlider_->setPageStep(1);
-  heightSlider_->setValue(nearestStep(kShapeMinHeight, kShapeMaxHeight, kHeightSteps, height_));
-  connect(heightSlider_, &QSlider::valueChanged, this, [this](int step) {
-    height_ = stepValue(kShapeMinHeight, kShapeMaxHeight, kHeightSteps, step);
-    refreshCaptions();
-  });
-  column->addWidget(heightSlider_);
+  // A caption and a slider of whole steps between the bounds; moving it sets `value` and the captions.
+  auto dimension = [this, content, column](const char* key, double min, double max, int steps, double& value,
+                                           QLabel*& caption, QSlider*& slider) {
+    caption = new QLabel(content);
+    caption->setObjectName(QStringLiteral("note-shape-%1-caption").arg(QLatin1String(key)));
+    column->addWidget(caption);
+    slider = new QSlider(Qt::Horizontal, content);
+    slider->setObjectName(QStringLiteral("note-shape-%1").arg(QLatin1String(key)));
+    slider->setRange(0, steps);
+    slider->setPageStep(1);
+    slider->setValue(nearestStep(min, max, steps, value));
+    connect(slider, &QSlider::valueChanged, this, [this, min, max, steps, &value](int step) {
+      value = stepValue(min, max, steps, step);
+      refreshCaptions();
+    });
+    column->addWidget(slider);
+  };
+  dimension("width", kShapeMinWidth, kShapeMaxWidth, kWidthSteps, width_, widthCaption_, widthSlider_);
+  dimension("height", kShapeMinHeight, kShapeMaxHeight, kHeightSteps, height_, heightCaption_, heightSlider_);
 
   auto* chips = new QWidget(content);
   auto* flow = new FlowLayout(chips, 8, 8);
