@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 #include "core/ui/theme.h"
 
@@ -60,6 +61,7 @@ BottomSheet::BottomSheet(QWidget* host, QWidget* content, BottomSheetOptions opt
   if (content_) column->addWidget(content_);
   panel_->installEventFilter(this);
   if (host) host->installEventFilter(this);
+  extent_ = options_.initialHeightFraction.value_or(0);
   place();
 }
 
@@ -70,9 +72,15 @@ void BottomSheet::place() {
   const int width = std::min(options_.maxWidth, host->width());
   const int maxHeight =
       std::min(static_cast<int>(host->height() * options_.maxHeightFraction), host->height() - kBottomSheetTopMargin);
-  const int wanted = panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width)
-                                                           : panel_->sizeHint().height();
-  const int height = std::min(maxHeight, std::max(wanted, kHandleArea + 24));
+  int height = 0;
+  if (resizable()) {
+    const int minHeight = std::min(maxHeight, static_cast<int>(host->height() * options_.minHeightFraction));
+    height = std::clamp(static_cast<int>(std::lround(host->height() * extent_)), minHeight, maxHeight);
+  } else {
+    const int wanted = panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width)
+                                                             : panel_->sizeHint().height();
+    height = std::min(maxHeight, std::max(wanted, kHandleArea + 24));
+  }
   panel_->setGeometry((host->width() - width) / 2, host->height() - height + dragOffset_, width, height);
 }
 
@@ -107,13 +115,24 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
         if (e->position().y() <= kHandleArea + 8) {
           dragging_ = true;
           dragStartY_ = static_cast<int>(e->globalPosition().y());
+          dragStartHeight_ = panel_->height();
           return true;
         }
         break;
       }
       case QEvent::MouseMove:
         if (dragging_) {
-          dragOffset_ = std::max(0, static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_);
+          const int dy = static_cast<int>(static_cast<QMouseEvent*>(event)->globalPosition().y()) - dragStartY_;
+          if (resizable() && parentWidget() && parentWidget()->height() > 0) {
+            // Up and down resize between the bounds; below the minimum the sheet follows the pointer down.
+            const double hostHeight = parentWidget()->height();
+            const int minHeight = static_cast<int>(hostHeight * options_.minHeightFraction);
+            const int wanted = dragStartHeight_ - dy;
+            extent_ = std::max(wanted, minHeight) / hostHeight;
+            dragOffset_ = std::max(0, minHeight - wanted);
+          } else {
+            dragOffset_ = std::max(0, dy);
+          }
           place();
           return true;
         }
@@ -121,7 +140,7 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::MouseButtonRelease:
         if (dragging_) {
           dragging_ = false;
-          // Pulled down past a third of its height: close; otherwise snap back.
+          // Pulled down past a third of its height: close; otherwise snap back (a resized sheet keeps its size).
           if (dragOffset_ > panel_->height() / 3) {
             dismiss(false);
           } else {

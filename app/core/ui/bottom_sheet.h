@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class QVBoxLayout;
 
@@ -19,6 +20,11 @@ struct BottomSheetOptions {
   bool dismissible = true;      // a click on the scrim or Escape closes it
   double maxHeightFraction = 0.9;
   int maxWidth = 640;
+  // A sheet the handle resizes: it opens at this share of the window's height (not its
+  // content's) and drags between minHeightFraction and maxHeightFraction; pulled well below
+  // the minimum it closes.
+  std::optional<double> initialHeightFraction{};
+  double minHeightFraction = 0.25;
 };
 
 class BottomSheet : public QWidget {
@@ -54,6 +60,9 @@ class BottomSheet : public QWidget {
   bool dragging_ = false;
   int dragStartY_ = 0;
   int dragOffset_ = 0;
+  int dragStartHeight_ = 0;
+  double extent_ = 0;  // the resizable sheet's height as a share of the window's
+  bool resizable() const { return options_.draggable && options_.initialHeightFraction.has_value(); }
 };
 
 }  // namespace tarvene

@@ -1064,7 +1064,7 @@ QCoro::Task<> NoteEditorPage::openAppearanceSheet() {
     if (guard) guard->setLook(self->note_.look);
   };
   QPointer<BottomSheet> panel =
-      BottomSheet::open(this, sheet, BottomSheetOptions{true, true, 0.95, 720});
+      BottomSheet::open(this, sheet, BottomSheetOptions{true, true, 0.95, 720, 0.75, 0.25});
   sheet->setOnChange(onChange);
   co_await BottomSheet::waitClosed(panel);
 }

@@ -202,6 +202,54 @@ TEST_F(BlocksTest, BottomSheetSitsAtTheBottomAndClosesByEscapeOrDrag) {
   }
 }
 
+namespace {
+// Presses the sheet's handle, moves by `dy` and lets go.
+void dragSheetHandle(BottomSheet& sheet, int dy) {
+  QWidget* panel = sheet.panel();
+  const QPoint handle(panel->width() / 2, 10);
+  QTest::mousePress(panel, Qt::LeftButton, {}, handle);
+  const QPoint to = handle + QPoint(0, dy);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), panel->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(panel, &move);
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, to);
+}
+}  // namespace
+
+TEST_F(BlocksTest, AResizableSheetOpensAtItsShareAndDragsBetweenItsBounds) {
+  QWidget window;
+  window.resize(500, 1000);
+  window.show();
+  auto* content = new QLabel(QStringLiteral("내용"));
+  content->setFixedHeight(100);  // the content's own height does not decide
+  QPointer<BottomSheet> sheet = BottomSheet::open(
+      &window, content, {.draggable = true, .maxHeightFraction = 0.95, .initialHeightFraction = 0.75, .minHeightFraction = 0.25});
+  QApplication::processEvents();
+  EXPECT_EQ(sheet->panel()->height(), 750);
+  QSignalSpy closed(sheet.data(), &BottomSheet::closed);
+  struct Step {
+    int dy;
+    int height;
+  };
+  // Up to the maximum (0.95 of 1000, and the 48 px strip above), down to the minimum, a short pull below
+  // it snaps back to the minimum.
+  for (const Step& step : {Step{-100, 850}, Step{-300, 950}, Step{600, 350}, Step{-50, 400}, Step{200, 250},
+                           Step{40, 250}}) {
+    dragSheetHandle(*sheet, step.dy);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->panel()->height(), step.height) << step.dy;
+    EXPECT_EQ(sheet->panel()->geometry().bottom(), window.height() - 1) << step.dy;
+  }
+  EXPECT_EQ(closed.count(), 0);
+  // The height is a share of the window: it follows a resize.
+  window.resize(500, 800);
+  QApplication::processEvents();
+  EXPECT_EQ(sheet->panel()->height(), 200);
+  // Pulled well below the minimum, it closes.
+  dragSheetHandle(*sheet, 150);
+  EXPECT_EQ(closed.count(), 1);
+  EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
+}
+
 TEST_F(BlocksTest, HoverCardWaitsBeforeShowingAndHiding) {
   auto clock = std::make_shared<FakeClock>();
   Clock::setInstance(clock);
