@@ -69,10 +69,13 @@ void LinedPaper::paintEvent(QPaintEvent*) {
   QPainter p(this);
   // The band covers the body's text only: below it the page's evenly spaced rules go on, so an
   // empty or short note still shows a ruled page rather than a blank stretch.
-  const double bottom = textBottom();
+  const std::vector<double> rules = ruleYs();
+  // The page's rule under the last text line lies a few pixels below this box's own: cover it too.
+  double bottom = textBottom();
+  if (!rules.empty()) bottom = std::min<double>(height(), std::max(bottom, rules.back() + 5));
   p.fillRect(QRectF(0, 0, width(), bottom), background_);
   p.setPen(QPen(line_, 1.0));
-  for (double y : ruleYs())
+  for (double y : rules)
     if (y < bottom) p.drawLine(QPointF(0, y), QPointF(width(), y));
   if (marginLine_) {
     p.setPen(QPen(kMarginLineColor, 1.5));
