@@ -12,7 +12,7 @@ namespace tarvene {
 
 namespace {
 
-QPainterPath starPath(const QRectF& r) {
+QPainterPath markerStarPath(const QRectF& r) {
   QPainterPath path;
   const QPointF c = r.center();
   const qreal outer = r.width() / 2;
@@ -40,7 +40,7 @@ void paintMarkerIcon(QPainter& painter, MarkerKind kind, const QRectF& rect, con
     case MarkerKind::star:
       painter.setPen(Qt::NoPen);
       painter.setBrush(color);
-      painter.drawPath(starPath(rect));
+      painter.drawPath(markerStarPath(rect));
       break;
     case MarkerKind::bookmark: {
       QPainterPath path;
