@@ -109,6 +109,11 @@ function(tarvene_test name)
                         GTest::gtest GTest::gmock Qt6::Test)
   tarvene_warnings(${target})
   target_precompile_headers(${target} REUSE_FROM tarvene_test_support)
+  # CTest starts a test program once per test case. A position-independent
+  # program linking the instrumented libraries statically carries about two
+  # million relative relocations that the loader applies at every start; a
+  # fixed-address one carries a few thousand.
+  target_link_options(${target} PRIVATE -no-pie)
   if(TARVENE_UNITY_TESTS)
     # GCC 12 warns falsely that a coroutine frame type has internal linkage once
     # several files share one translation unit.
