@@ -17,6 +17,24 @@ if(TARVENE_USE_LLD)
   endif()
 endif()
 
+# One translation unit per sixteen source files of a library: the headers and the
+# inline and template code they share (Qt, JSON, coroutine frames) are compiled
+# once per batch instead of once per file, about half the cost of a sanitized
+# -O0 build that runs once, as in CI (sixteen cost an eighth less than eight). Files of one library then share a unit:
+# helpers in anonymous namespaces need names particular to their file.
+option(TARVENE_UNITY_APP "Build the program's libraries as unity builds" OFF)
+# 0 puts each library in one unit: a check that no two files of a library clash.
+set(TARVENE_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity unit")
+
+function(tarvene_unity target)
+  if(TARVENE_UNITY_APP)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVENE_UNITY_BATCH_SIZE})
+    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
+    # several files share one translation unit.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(tarvene_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-error=deprecated-declarations)
 endfunction()
@@ -49,6 +67,7 @@ function(tarvene_subsystem name)
   if(NOT name STREQUAL "core")
     target_precompile_headers(${target} REUSE_FROM app_core)
   endif()
+  tarvene_unity(${target})
   set_property(GLOBAL APPEND PROPERTY TARVENE_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
@@ -90,6 +109,11 @@ function(tarvene_test name)
                         GTest::gtest GTest::gmock Qt6::Test)
   tarvene_warnings(${target})
   target_precompile_headers(${target} REUSE_FROM tarvene_test_support)
+  # CTest starts a test program once per test case. A position-independent
+  # program linking the instrumented libraries statically carries about two
+  # million relative relocations that the loader applies at every start; a
+  # fixed-address one carries a few thousand.
+  target_link_options(${target} PRIVATE -no-pie)
   if(TARVENE_UNITY_TESTS)
     # GCC 12 warns falsely that a coroutine frame type has internal linkage once
     # several files share one translation unit.

@@ -14,7 +14,7 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # not and are built eight files to a unit; benchmarks belong to their own
 # release build (scripts/bench.sh).
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
-  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON \
+  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 # Qt keeps a few process-lifetime allocations; leaks are not what these runs look for.

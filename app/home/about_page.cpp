@@ -43,7 +43,7 @@ namespace tarvene {
 
 namespace {
 
-QIcon white(HomeIcon icon) { return homeIcon(icon, true, Qt::white, 22); }
+QIcon aboutRowIcon(HomeIcon icon) { return homeIcon(icon, true, Qt::white, 22); }
 
 std::optional<CreditEntry> creditOf(const CatalogueEntry& entry, const QString& language) {
   const bool credited = entry.attribution.has_value() || entry.license.startsWith(QLatin1String("cc-"));
@@ -191,8 +191,9 @@ QWidget* AboutPage::build() {
   column->addSpacing(16);
 
   // 2. Updates: what the check can say today is the module catalogue's.
-  auto* check = badgeRow("about-check-now", white(HomeIcon::refresh), theme.scheme.primary, localize("지금 확인"), {},
-                         checking_ ? std::function<void()>() : [this] { spawn(checkUpdatesNow()); }, false);
+  auto* check = badgeRow(
+      "about-check-now", aboutRowIcon(HomeIcon::refresh), theme.scheme.primary, localize("지금 확인"), {},
+      checking_ ? std::function<void()>() : [this] { spawn(checkUpdatesNow()); }, false);
   check->titleLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
   if (checking_) {
     auto* ring = new QProgressBar;
@@ -202,23 +203,22 @@ QWidget* AboutPage::build() {
     ring->setFixedSize(18, 18);
     check->setTrailing(ring);
   }
-  column->addWidget(new GroupedSection(
-      localize("업데이트"),
-      {switchRow("about-auto-update", white(HomeIcon::arrowCircle), QColor(0x34C759), localize("시작할 때 업데이트 확인"),
-                 localize("앱 새 버전과 자료(역본·주석 등) 업데이트를 알려 줍니다"), autoUpdateCheckEnabled(c),
-                 [&c](bool on) { setAutoUpdateCheck(c, on); }),
-       check},
-      60, updateCheckMessage_.value_or(QString())));
+  column->addWidget(
+      new GroupedSection(localize("업데이트"),
+                         {switchRow("about-auto-update", aboutRowIcon(HomeIcon::arrowCircle), QColor(0x34C759),
+                                    localize("시작할 때 업데이트 확인"),
+                                    localize("앱 새 버전과 자료(역본·주석 등) 업데이트를 알려 줍니다"),
+                                    autoUpdateCheckEnabled(c), [&c](bool on) { setAutoUpdateCheck(c, on); }),
+                          check},
+                         60, updateCheckMessage_.value_or(QString())));
 
   // 3. Backup and restore.
   QPointer<QWidget> self(this);
   column->addWidget(new GroupedSection(
       localize("백업·복원"),
-      {badgeRow("about-backup", white(HomeIcon::downloadCircle), QColor(0x007AFF), localize("백업하기"), {},
-                [this, self] {
-                  spawn(backupUserData(controller_, self, backupFileName(QDate::currentDate())));
-                }),
-       badgeRow("about-restore", white(HomeIcon::arrowCircle), QColor(0x34C759), localize("백업 가져오기"), {},
+      {badgeRow("about-backup", aboutRowIcon(HomeIcon::downloadCircle), QColor(0x007AFF), localize("백업하기"), {},
+                [this, self] { spawn(backupUserData(controller_, self, backupFileName(QDate::currentDate()))); }),
+       badgeRow("about-restore", aboutRowIcon(HomeIcon::arrowCircle), QColor(0x34C759), localize("백업 가져오기"), {},
                 [this, self] { spawn(importBackup(controller_, self)); })},
       60,
       localize("책갈피·형광펜·메모·노트·포스트잇·읽기표·설교안과 첨부 파일을 백업합니다. 가져올 때는 합치며, 같은 것은 "
@@ -227,8 +227,9 @@ QWidget* AboutPage::build() {
   // 4. Licences.
   column->addWidget(new GroupedSection(
       localize("라이선스"),
-      {badgeRow("about-licenses", white(HomeIcon::document), QColor(0x8E8E93), localize("오픈 소스 라이선스"),
-                localize("이 프로그램이 쓰는 라이브러리·글꼴과 본문의 출처·사용 조건"), [this] {
+      {badgeRow("about-licenses", aboutRowIcon(HomeIcon::document), QColor(0x8E8E93), localize("오픈 소스 라이선스"),
+                localize("이 프로그램이 쓰는 라이브러리·글꼴과 본문의 출처·사용 조건"),
+                [this] {
                   if (links_.pushPage) links_.pushPage(this, new LicencesPage(controller_, links_));
                 })},
       60));
@@ -236,21 +237,22 @@ QWidget* AboutPage::build() {
   // 5. Web site and contact; a row whose build setting is empty is left out.
   QList<QWidget*> contact;
   if (*build::inquiryPageAddress)
-    contact << badgeRow("about-inquiry", white(HomeIcon::bubbles), QColor(0xFF9500), text("문의 게시판"),
-                        text("문제점·요구 사항·구독 문의 · 공개/비밀 선택"), [this] { openAddress(this, build::inquiryPageAddress); });
+    contact << badgeRow("about-inquiry", aboutRowIcon(HomeIcon::bubbles), QColor(0xFF9500), text("문의 게시판"),
+                        text("문제점·요구 사항·구독 문의 · 공개/비밀 선택"),
+                        [this] { openAddress(this, build::inquiryPageAddress); });
   // Reports are only sent to an endpoint fixed in the build.
   if (*build::errorReportUrl)
-    contact << switchRow("about-error-reports", white(HomeIcon::wrench), QColor(0xFF3B30), text("익명 오류 자동 보고"),
-                         text("오류 내용·앱 버전·운영체제만 전송 (경로·이메일·키 제거)"), errorReportingSwitch_,
-                         [this, &c](bool on) {
+    contact << switchRow("about-error-reports", aboutRowIcon(HomeIcon::wrench), QColor(0xFF3B30),
+                         text("익명 오류 자동 보고"), text("오류 내용·앱 버전·운영체제만 전송 (경로·이메일·키 제거)"),
+                         errorReportingSwitch_, [this, &c](bool on) {
                            c.settings().setBool(QStringLiteral("anonymous_error_reporting"), on);
                            errorReportingSwitch_ = on;
                          });
   if (*build::websiteAddress)
-    contact << badgeRow("about-website", white(HomeIcon::globe), QColor(0x007AFF), localize("누리집"),
+    contact << badgeRow("about-website", aboutRowIcon(HomeIcon::globe), QColor(0x007AFF), localize("누리집"),
                         QString::fromUtf8(build::websiteAddress), [this] { openAddress(this, build::websiteAddress); });
   if (*build::contactAddress)
-    contact << badgeRow("about-email", white(HomeIcon::newspaper), QColor(0x5856D6), localize("이메일 문의"),
+    contact << badgeRow("about-email", aboutRowIcon(HomeIcon::newspaper), QColor(0x5856D6), localize("이메일 문의"),
                         QString::fromUtf8(build::contactAddress), [this] { contactByEmail(this); });
   if (!contact.isEmpty()) column->addWidget(new GroupedSection(localize("누리집·문의"), contact, 60));
 

@@ -244,9 +244,9 @@ QString notePreviewLine(const Note& note) {
 namespace {
 
 // A label on one line, cut with an ellipsis at whatever width it is given.
-class ElidedLabel : public QLabel {
+class CardTitleLabel : public QLabel {
  public:
-  ElidedLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(parent), full_(text) {
+  CardTitleLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(parent), full_(text) {
     setTextRole(this, role);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(text);
@@ -280,10 +280,10 @@ class NoteRow : public QFrame {
     row->addWidget(icon);
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    auto* title = new ElidedLabel(noteDisplayTitle(note), TextRole::titleSmall, this);
+    auto* title = new CardTitleLabel(noteDisplayTitle(note), TextRole::titleSmall, this);
     title->setObjectName(QStringLiteral("recent-note-title"));
     column->addWidget(title);
-    auto* preview = new ElidedLabel(notePreviewLine(note), TextRole::bodySmall, this);
+    auto* preview = new CardTitleLabel(notePreviewLine(note), TextRole::bodySmall, this);
     preview->setObjectName(QStringLiteral("recent-note-body"));
     preview->setProperty("inkRole", QStringLiteral("secondary"));
     column->addWidget(preview);

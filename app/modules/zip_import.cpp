@@ -21,11 +21,11 @@ namespace {
 
 constexpr qint64 kEndRecordSize = 22;
 constexpr qint64 kEndSearchWindow = kEndRecordSize + 65535;
-constexpr qint64 kReadBlock = 1024 * 1024;
+constexpr qint64 kZipReadBlock = 1024 * 1024;
 
 QString damagedText() { return localize(".zip 파일이 손상되었습니다."); }
 QString methodText() { return localize("이 .zip의 압축 방식은 읽을 수 없습니다. 일반 zip으로 다시 묶어 주세요."); }
-QString tooLargeText() { return localize("파일이 너무 큽니다 ({0} MB까지)", {QStringLiteral("1024")}); }
+QString zipTooLargeText() { return localize("파일이 너무 큽니다 ({0} MB까지)", {QStringLiteral("1024")}); }
 
 quint16 u16(const QByteArray& b, qsizetype at) {
   return static_cast<quint16>(static_cast<uchar>(b[at]) | (static_cast<uchar>(b[at + 1]) << 8));
@@ -36,7 +36,7 @@ quint32 u32(const QByteArray& b, qsizetype at) {
 
 QString lastSegment(const QString& name) { return name.section(QLatin1Char('/'), -1); }
 
-void removeQuietly(const QString& path) {
+void removeStagingQuietly(const QString& path) {
   if (QFileInfo::exists(path)) QFile::remove(path);
 }
 
@@ -50,7 +50,7 @@ std::optional<QString> inflateRaw(QFile& in, qint64 compressedSize, const std::f
   qint64 left = compressedSize;
   char out[64 * 1024];
   while (left > 0 && !error) {
-    const QByteArray block = in.read(std::min(left, kReadBlock));
+    const QByteArray block = in.read(std::min(left, kZipReadBlock));
     if (block.isEmpty()) {
       error = damagedText();
       break;
@@ -198,7 +198,7 @@ std::optional<QString> extractZipMember(const QString& zipPath, const ZipMember&
     }
     total += chunk.size();
     if (total > bound) {
-      sinkError = tooLargeText();
+      sinkError = zipTooLargeText();
       return false;
     }
     if (out.write(chunk.constData(), chunk.size()) != chunk.size()) {
@@ -254,7 +254,7 @@ QCoro::Task<std::vector<ZipImportResult>> importZip(
       } else if (member.method != 0 && member.method != 8) {
         result.error = methodText();
       } else if (member.uncompressedSize > kMaxImportBytes || member.compressedSize > kMaxImportBytes) {
-        result.error = tooLargeText();
+        result.error = zipTooLargeText();
       } else {
         const QString staging = manager.modulesDir() + QStringLiteral("/import-zip-") + stamp + QStringLiteral("-") +
                                 QString::number(extraction) + QStringLiteral(".part");
@@ -272,7 +272,7 @@ QCoro::Task<std::vector<ZipImportResult>> importZip(
         } catch (...) {
           unexpected = std::current_exception();
         }
-        removeQuietly(staging);
+        removeStagingQuietly(staging);
         ++extraction;
         if (unexpected) std::rethrow_exception(unexpected);
       }

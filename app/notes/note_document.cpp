@@ -19,7 +19,7 @@ constexpr QChar kObject = QChar::ObjectReplacementCharacter;
 // A list's own key (its "list" value and indent), so neighbouring lines of one kind share one QTextList.
 constexpr int kListKey = QTextFormat::UserProperty + 0x4e20;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string documentUtf8(const QString& text) { return text.toStdString(); }
 QString qtext(const std::string& text) { return QString::fromStdString(text); }
 
 QString dumpCompact(const ordered_json& value) {
@@ -29,7 +29,7 @@ QString dumpCompact(const ordered_json& value) {
 ordered_json parseObject(const QString& text) {
   if (text.isEmpty()) return ordered_json::object();
   try {
-    auto value = ordered_json::parse(utf8(text));
+    auto value = ordered_json::parse(documentUtf8(text));
     if (value.is_object()) return value;
   } catch (const ordered_json::exception&) {
   }
@@ -147,15 +147,16 @@ ordered_json attributesFromCharFormat(const QTextCharFormat& f) {
   if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript) a["script"] = "super";
   // A link's colour is the source's link style, not the writer's colour.
   if (f.hasProperty(QTextFormat::ForegroundBrush) && f.foreground().style() != Qt::NoBrush && !f.isAnchor())
-    a["color"] = utf8(f.foreground().color().name());
+    a["color"] = documentUtf8(f.foreground().color().name());
   if (f.hasProperty(QTextFormat::BackgroundBrush) && f.background().style() != Qt::NoBrush)
-    a["background"] = utf8(f.background().color().name());
+    a["background"] = documentUtf8(f.background().color().name());
   if (f.hasProperty(QTextFormat::FontFamilies)) {
     const QStringList families = f.fontFamilies().toStringList();
-    if (!families.isEmpty() && !families.first().isEmpty()) a["font"] = utf8(families.first());
+    if (!families.isEmpty() && !families.first().isEmpty()) a["font"] = documentUtf8(families.first());
   }
-  if (f.hasProperty(QTextFormat::FontPixelSize)) a["size"] = utf8(QString::number(f.intProperty(QTextFormat::FontPixelSize)));
-  if (f.isAnchor() && !f.anchorHref().isEmpty()) a["link"] = utf8(f.anchorHref());
+  if (f.hasProperty(QTextFormat::FontPixelSize))
+    a["size"] = documentUtf8(QString::number(f.intProperty(QTextFormat::FontPixelSize)));
+  if (f.isAnchor() && !f.anchorHref().isEmpty()) a["link"] = documentUtf8(f.anchorHref());
   return a;
 }
 
@@ -228,7 +229,7 @@ QString attributesTextOf(const ordered_json& op) {
 
 std::optional<NoteOps> decodeNoteOps(const QString& rich) {
   try {
-    auto ops = ordered_json::parse(utf8(rich));
+    auto ops = ordered_json::parse(documentUtf8(rich));
     if (ops.is_array()) return ops;
   } catch (const ordered_json::exception&) {
   }
@@ -314,7 +315,7 @@ NoteOps noteOpsFromDocument(const QTextDocument& document) {
   auto flush = [&] {
     if (pending.isEmpty()) return;
     ordered_json op = ordered_json::object();
-    op["insert"] = utf8(pending);
+    op["insert"] = documentUtf8(pending);
     if (!pendingAttrs.isEmpty()) {
       auto it = parsed.find(pendingAttrs);
       if (it == parsed.end()) it = parsed.insert(pendingAttrs, parseObject(pendingAttrs));
@@ -336,7 +337,7 @@ NoteOps noteOpsFromDocument(const QTextDocument& document) {
       op["insert"] = parseObject(f.stringProperty(notedoc::EmbedInsert));
     } else {
       // A picture that came with pasted rich text.
-      op["insert"] = ordered_json{{"image", utf8(f.toImageFormat().name())}};
+      op["insert"] = ordered_json{{"image", documentUtf8(f.toImageFormat().name())}};
     }
     if (op["insert"].empty()) return;
     const ordered_json attrs = parseObject(f.stringProperty(notedoc::InlineAttributes));
@@ -477,7 +478,8 @@ std::optional<NoteEmbed> noteEmbedAt(const QTextDocument& document, int position
   cursor.setPosition(position + 1);
   const QTextCharFormat f = cursor.charFormat();
   if (f.objectType() != notedoc::EmbedObject) return std::nullopt;
-  return NoteEmbed{utf8(f.stringProperty(notedoc::EmbedType)), parseObject(f.stringProperty(notedoc::EmbedInsert)),
+  return NoteEmbed{documentUtf8(f.stringProperty(notedoc::EmbedType)),
+                   parseObject(f.stringProperty(notedoc::EmbedInsert)),
                    parseObject(f.stringProperty(notedoc::InlineAttributes))};
 }
 
@@ -527,7 +529,7 @@ int insertEmbedAtCursor(QTextDocument& document, NoteSelection selection, const 
 }
 
 int insertImageEmbed(QTextDocument& document, NoteSelection selection, const QString& source) {
-  return insertEmbedAtCursor(document, selection, ordered_json{{"image", utf8(source)}});
+  return insertEmbedAtCursor(document, selection, ordered_json{{"image", documentUtf8(source)}});
 }
 
 }  // namespace tarvene

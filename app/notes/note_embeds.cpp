@@ -11,15 +11,15 @@ namespace {
 
 constexpr int kMaxRows = 12, kMaxColumns = 8, kMaxCellLength = 2000;
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+QString embedText(const std::string& text) { return QString::fromStdString(text); }
 
 // A value's text form: a text as it is, anything else as its JSON (5 → "5", null → "null").
 QString textForm(const ordered_json& value) {
-  if (value.is_string()) return qtext(value.get<std::string>());
-  return qtext(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+  if (value.is_string()) return embedText(value.get<std::string>());
+  return embedText(value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
 }
 
-QString trimEnd(QString text) {
+QString embedTrimEnd(QString text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
   text.truncate(end);
@@ -101,7 +101,7 @@ QString notePlainText(const NoteOps& ops) {
     const auto insert = op.find("insert");
     if (insert == op.end()) continue;
     if (insert->is_string()) {
-      out += qtext(insert->get<std::string>());
+      out += embedText(insert->get<std::string>());
     } else if (insert->is_object()) {
       for (const char* key : {"tarvene-table", "tarvene-shape"})
         if (const auto it = insert->find(key); it != insert->end()) {
@@ -110,7 +110,7 @@ QString notePlainText(const NoteOps& ops) {
         }
     }
   }
-  return trimEnd(std::move(out));
+  return embedTrimEnd(std::move(out));
 }
 
 QString notePlainText(const QTextDocument& document) { return notePlainText(noteOpsFromDocument(document)); }

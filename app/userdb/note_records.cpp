@@ -15,21 +15,21 @@ constexpr std::array kPapers{NotePaper::plain, NotePaper::lined,  NotePaper::leg
                              NotePaper::dots,  NotePaper::kraft, NotePaper::blackboard};
 
 // Null and absent members count as missing; any other type than the one asked is a TypeError.
-const nlohmann::json* member(const nlohmann::json& object, const char* name) {
+const nlohmann::json* jsonMember(const nlohmann::json& object, const char* name) {
   const auto it = object.find(name);
   if (it == object.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
 std::optional<QString> textMember(const nlohmann::json& object, const char* name) {
-  const auto* v = member(object, name);
+  const auto* v = jsonMember(object, name);
   if (!v) return std::nullopt;
   if (!v->is_string()) throw TypeError(std::string(name) + " is not a text");
   return QString::fromStdString(v->get<std::string>());
 }
 
 std::optional<double> numberMember(const nlohmann::json& object, const char* name) {
-  const auto* v = member(object, name);
+  const auto* v = jsonMember(object, name);
   if (!v) return std::nullopt;
   if (!v->is_number()) throw TypeError(std::string(name) + " is not a number");
   return v->get<double>();
@@ -76,7 +76,7 @@ NoteSticky parseNoteSticky(const nlohmann::json& object) {
   NoteSticky s;
   s.id = textMember(object, "id").value_or(QString());
   if (s.id.isNull()) s.id = newRecordUid();
-  const auto* color = member(object, "color");
+  const auto* color = jsonMember(object, "color");
   s.color = color && color->is_string() ? stickyColorByName(QString::fromStdString(color->get<std::string>()))
                                         : StickyColor::yellow;
   s.text = textMember(object, "text").value_or(QString(""));
@@ -109,7 +109,7 @@ NoteLook parseNoteLook(const std::optional<QString>& text) {
     look.font = textMember(o, "font");
     look.size = std::clamp(numberMember(o, "size").value_or(17.0), 10.0, 48.0);
     look.lineSpacing = std::clamp(numberMember(o, "lineSpacing").value_or(1.7), 1.3, 2.5);
-    if (const auto* list = member(o, "stickies")) {
+    if (const auto* list = jsonMember(o, "stickies")) {
       if (!list->is_array()) return {};
       for (const auto& s : *list)
         if (s.is_object()) look.stickies.push_back(parseNoteSticky(s));

@@ -17,7 +17,7 @@ namespace {
 
 // A prepared, bound statement on the user database's connection.
 template <typename... Args>
-db::Statement query(UserDatabase& userDb, std::string_view sql, const Args&... args) {
+db::Statement exportQuery(UserDatabase& userDb, std::string_view sql, const Args&... args) {
   auto st = userDb.connection().prepare(sql);
   st.bindAll(args...);
   return st;
@@ -103,7 +103,7 @@ ojson vocabObject(const VocabEntry& e) {
 template <typename RowFn>
 ojson rowList(UserDatabase& userDb, std::string_view sql, RowFn&& toJson) {
   ojson list = ojson::array();
-  auto st = query(userDb, sql);
+  auto st = exportQuery(userDb, sql);
   while (st.step()) list.push_back(toJson(st));
   return list;
 }

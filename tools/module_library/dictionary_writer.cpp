@@ -11,7 +11,7 @@
 namespace tarvene::library {
 namespace {
 
-QByteArray readSource(const QString& path) {
+QByteArray readDictionarySource(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
   return f.readAll();
@@ -31,7 +31,7 @@ void appendSense(QXmlStreamReader& r, QString& out, const ElementHook& hook) {
 }  // namespace
 
 std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, ModuleDescription&) {
-  QXmlStreamReader r(readSource(path));
+  QXmlStreamReader r(readDictionarySource(path));
   std::vector<DictionaryEntryText> entries;
   ElementHook hook = [&hook](QXmlStreamReader& x, QString& out) {
     const auto name = x.name();
@@ -71,7 +71,7 @@ std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, Modu
 }
 
 std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDescription& d) {
-  QXmlStreamReader r(readSource(path));
+  QXmlStreamReader r(readDictionarySource(path));
   std::vector<DictionaryEntryText> entries;
   QStringList header;
   ElementHook hook = [&hook](QXmlStreamReader& x, QString& out) {

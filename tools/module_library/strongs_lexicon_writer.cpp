@@ -12,7 +12,7 @@
 namespace tarvene::library {
 namespace {
 
-QByteArray readSource(const QString& path) {
+QByteArray readLexiconSource(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
   return f.readAll();
@@ -64,7 +64,7 @@ QString definition(const QString& meaning, QString usage) {
 }  // namespace
 
 std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
-  QXmlStreamReader r(readSource(path));
+  QXmlStreamReader r(readLexiconSource(path));
   std::vector<StrongsEntry> entries;
   while (!r.atEnd()) {
     r.readNext();
@@ -96,7 +96,7 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
 }
 
 std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
-  QXmlStreamReader r(readSource(path));
+  QXmlStreamReader r(readLexiconSource(path));
   std::vector<StrongsEntry> entries;
   while (!r.atEnd()) {
     r.readNext();

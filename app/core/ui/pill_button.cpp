@@ -6,7 +6,7 @@
 namespace tarvene {
 
 namespace {
-QString css(const QColor& c) {
+QString pillCss(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 }  // namespace
@@ -36,8 +36,8 @@ void PillButton::restyle() {
                                "min-height:32px;min-width:40px;font-size:15px;font-weight:700;}"
                                "QPushButton:hover{background:%3;}"
                                "QPushButton:disabled{color:%4;}")
-                    .arg(css(fill), css(t.scheme.primary), css(blendOver(withOpacity(t.ink(), 0.06), fill)),
-                         css(withOpacity(t.secondaryInk(), 0.5))));
+                    .arg(pillCss(fill), pillCss(t.scheme.primary), pillCss(blendOver(withOpacity(t.ink(), 0.06), fill)),
+                         pillCss(withOpacity(t.secondaryInk(), 0.5))));
 }
 
 }  // namespace tarvene

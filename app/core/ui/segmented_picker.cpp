@@ -14,7 +14,7 @@ namespace {
 constexpr int kMinPerOption = 24;
 constexpr int kHeight = 32;
 constexpr int kBorder = 2;
-constexpr double kRadius = 9;
+constexpr double kPickerRadius = 9;
 }  // namespace
 
 SegmentedPicker::SegmentedPicker(QList<Option> options, QVariant selected, QWidget* parent)
@@ -79,16 +79,16 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
   p.setBrush(fillOverlayColor(t));
-  p.drawRoundedRect(QRectF(rect()), kRadius, kRadius);
+  p.drawRoundedRect(QRectF(rect()), kPickerRadius, kPickerRadius);
   const int sel = selectedIndex();
   if (sel >= 0) {
     const double pos = thumb_.state() == QAbstractAnimation::Running ? thumb_.currentValue().toDouble() : sel;
     const double w = (width() - 2.0 * kBorder) / options_.size();
     const QRectF thumb(kBorder + pos * w, kBorder, w, height() - 2.0 * kBorder);
     p.setBrush(QColor(0, 0, 0, t.isDark() ? 0 : 14));
-    p.drawRoundedRect(thumb.translated(0, 0.8), kRadius - kBorder, kRadius - kBorder);
+    p.drawRoundedRect(thumb.translated(0, 0.8), kPickerRadius - kBorder, kPickerRadius - kBorder);
     p.setBrush(t.isDark() ? QColor(99, 99, 102) : QColor(255, 255, 255));
-    p.drawRoundedRect(thumb, kRadius - kBorder, kRadius - kBorder);
+    p.drawRoundedRect(thumb, kPickerRadius - kBorder, kPickerRadius - kBorder);
   }
   for (int i = 0; i < options_.size(); ++i) {
     QFont f = t.text.labelLarge.font();

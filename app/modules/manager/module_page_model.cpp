@@ -11,8 +11,8 @@ namespace tarvene {
 
 namespace {
 
-const QString kBible = QStringLiteral("bible");
-const QString kDot = QStringLiteral(" · ");
+const QString kPageBible = QStringLiteral("bible");
+const QString kPageDot = QStringLiteral(" · ");
 
 bool jobRunningNow(AppController& controller) { return isModuleJobRunning(controller); }
 
@@ -35,7 +35,8 @@ bool personalBibleMatches(AppController& controller, const InstalledModule& reco
 
 bool rightsEntryListed(const RightsRequiredEntry& entry, const QString& query, const LanguageNamer& languageName) {
   if (query.trimmed().isEmpty()) return true;
-  return entry.type == kBible && matchesBibleQuery(query, entry.id, rightsLanguage(entry), entry.title, languageName);
+  return entry.type == kPageBible &&
+         matchesBibleQuery(query, entry.id, rightsLanguage(entry), entry.title, languageName);
 }
 
 }  // namespace
@@ -76,16 +77,16 @@ ModulePageBlocks modulePageBlocks(AppController& controller, const ModulePageSta
     bool any = false;
     if (catalogue)
       any = std::any_of(catalogue->modules.begin(), catalogue->modules.end(), [&](const CatalogueEntry& e) {
-        return e.type == kBible && matchesBibleQuery(state.query, e.id, e.language, e.title, languageName);
+        return e.type == kPageBible && matchesBibleQuery(state.query, e.id, e.language, e.title, languageName);
       });
     if (!any)
       for (const auto& record : personalModules(manager))
-        if (record.type == kBible && personalBibleMatches(controller, record, state.query, languageName)) {
+        if (record.type == kPageBible && personalBibleMatches(controller, record, state.query, languageName)) {
           any = true;
           break;
         }
     if (!any)
-      for (const auto& entry : uninstalledRightsRequired(manager, kBible))
+      for (const auto& entry : uninstalledRightsRequired(manager, kPageBible))
         if (rightsEntryListed(entry, state.query, languageName)) {
           any = true;
           break;
@@ -141,14 +142,14 @@ std::vector<PersonalRowState> myBibleRows(AppController& controller, const Modul
   const bool locked = personalActionsLocked(controller, state);
   const QString language = contentLanguageOf(controller);
   for (const auto& record : personalModules(*controller.moduleManager)) {
-    if (record.type != kBible || !personalBibleMatches(controller, record, state.query, languageName)) continue;
+    if (record.type != kPageBible || !personalBibleMatches(controller, record, state.query, languageName)) continue;
     PersonalRowState row;
     row.record = record;
     row.title = moduleTitleIn(*controller.moduleManager, record.id, language);
     const QString code = controller.moduleManager->moduleLanguage(record.id).value_or(QString());
     row.subtitle = QStringList{localize("설치 완료"), localize("정상 사용 가능"),
                                languageName && !code.isEmpty() ? languageName(code) : code, record.version}
-                       .join(kDot);
+                       .join(kPageDot);
     row.deleteEnabled = !locked;
     rows.push_back(row);
   }
@@ -160,11 +161,11 @@ std::vector<PersonalRowState> importedResourceRows(AppController& controller, co
   const bool locked = personalActionsLocked(controller, state);
   const QString language = contentLanguageOf(controller);
   for (const auto& record : personalModules(*controller.moduleManager)) {
-    if (record.type == kBible) continue;
+    if (record.type == kPageBible) continue;
     PersonalRowState row;
     row.record = record;
     row.title = moduleTitleIn(*controller.moduleManager, record.id, language);
-    row.subtitle = moduleKindLabel(record.type) + kDot + record.version;
+    row.subtitle = moduleKindLabel(record.type) + kPageDot + record.version;
     row.deleteEnabled = !locked;
     rows.push_back(row);
   }
@@ -184,12 +185,12 @@ std::vector<RightsRowState> rightsRequiredRows(AppController& controller, const 
     row.entry = entry;
     row.key = QStringLiteral("rights-") + entry.id;
     if (const InstalledModule* record = manager.installedRecord(entry.id)) row.record = *record;
-    row.title = localizedModuleTitle(entry.id, entry.title, language) + kDot + moduleKindLabel(entry.type);
+    row.title = localizedModuleTitle(entry.id, entry.title, language) + kPageDot + moduleKindLabel(entry.type);
     QStringList lines;
     if (row.record) {
-      lines << QStringList{localize("설치 완료"), localize("정상 사용 가능"), localize("개인 파일")}.join(kDot);
+      lines << QStringList{localize("설치 완료"), localize("정상 사용 가능"), localize("개인 파일")}.join(kPageDot);
     } else {
-      lines << localize("유료/저작권 자료") + kDot + localize("미설치");
+      lines << localize("유료/저작권 자료") + kPageDot + localize("미설치");
       lines << localize("권리자 허락 또는 적법한 구입 파일이 필요합니다");
     }
     if (!entry.holder.isEmpty()) lines << localize("권리자: {0}", {entry.holder});
@@ -218,7 +219,7 @@ RowContext catalogueRowContext(AppController& controller, const ModulePageState&
 }
 
 QString deletePersonalModuleTitle(const InstalledModule& record) {
-  return record.type == kBible ? localize("내 성경 지우기") : localize("가져온 자료 지우기");
+  return record.type == kPageBible ? localize("내 성경 지우기") : localize("가져온 자료 지우기");
 }
 
 }  // namespace tarvene

@@ -14,7 +14,7 @@ namespace tarvene {
 
 namespace {
 
-const QString kBible = QStringLiteral("bible");
+const QString kBibleKind = QStringLiteral("bible");
 
 QStringList allTitles(const TitleMap& titles) {
   QStringList names;
@@ -120,7 +120,7 @@ std::vector<VersionHit> findVersions(AppController& controller, const QString& q
     hits.push_back(std::move(hit));
   };
 
-  for (const auto& record : manager.installedModulesOfKind(kBible)) {
+  for (const auto& record : manager.installedModulesOfKind(kBibleKind)) {
     QStringList names{moduleTitleIn(manager, record.id, language)};
     if (catalogue)
       if (const CatalogueEntry* entry = catalogueEntryById(*catalogue, record.id)) names << allTitles(entry->title);
@@ -128,12 +128,12 @@ std::vector<VersionHit> findVersions(AppController& controller, const QString& q
   }
   if (catalogue) {
     for (const auto& entry : catalogue->modules) {
-      if (entry.type != kBible || !entry.distributable || manager.installedRecord(entry.id)) continue;
+      if (entry.type != kBibleKind || !entry.distributable || manager.installedRecord(entry.id)) continue;
       if (!listed.contains(entry.id) && versionMatches(q, entry.id, allTitles(entry.title)))
         take({VersionHit::Kind::catalogue, entry.id, entry, {}, {}, {}});
     }
     for (const auto& entry : catalogue->rightsRequired) {
-      if (entry.type != kBible || listed.contains(entry.id)) continue;
+      if (entry.type != kBibleKind || listed.contains(entry.id)) continue;
       QStringList aliases;
       for (const auto& row : restrictedVersionTable())
         if (row.id == entry.id) aliases = row.aliases;

@@ -27,7 +27,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string editorUtf8(const QString& text) { return text.toStdString(); }
 
 // Where pasted rich text is parsed and read: it refuses every resource, so
 // an <img> naming a local file or a web address loads nothing.
@@ -311,7 +311,7 @@ std::optional<int> applyImageSize(QTextDocument& document, int position, double 
     return position;
   }
   ordered_json attributes = embed->attributes.is_object() ? embed->attributes : ordered_json::object();
-  attributes["height"] = utf8(imageHeightText(result));
+  attributes["height"] = editorUtf8(imageHeightText(result));
   setNoteEmbedAttributes(document, position, attributes);
   return position + 1;
 }

@@ -62,9 +62,10 @@ QWidget* stickyTile(AppController& controller, const Sticky& sticky, const QStri
 }
 
 // A colour chip's dot before its label.
-class DotChip : public Chip {
+class StickyDotChip : public Chip {
  public:
-  DotChip(const QString& label, const QColor& dot, QWidget* parent) : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
+  StickyDotChip(const QString& label, const QColor& dot, QWidget* parent)
+      : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
 
  protected:
   void paintEvent(QPaintEvent* event) override {
@@ -146,7 +147,7 @@ void StickiesPage::rebuildNow() {
   connect(all, &QAbstractButton::clicked, this, guarded([this] { setFilter(std::nullopt); }));
   chipRow->addWidget(all);
   for (StickyColor color : kStickyColors) {
-    auto* chip = new DotChip(stickyColorLabel(color), stickyPaperColor(color, false), chips);
+    auto* chip = new StickyDotChip(stickyColorLabel(color), stickyPaperColor(color, false), chips);
     chip->setObjectName(QStringLiteral("sticky-filter-") + stickyColorName(color));
     chip->setChecked(filter_ == color);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, color] { setFilter(color); }));

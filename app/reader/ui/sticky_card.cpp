@@ -18,8 +18,8 @@ namespace tarvene {
 namespace {
 
 constexpr double kPadX = 12;
-constexpr double kPadTop = 8;
-constexpr double kPadBottom = 12;
+constexpr double kStickyPadTop = 8;
+constexpr double kStickyPadBottom = 12;
 constexpr double kCaptionGap = 4;
 constexpr double kOuter = 8;  // room for the tilt and the shadow
 constexpr double kLineHeight = 1.45;
@@ -155,7 +155,8 @@ StickyCard::Layout StickyCard::layoutText() const {
   }
   if (!caption_.isEmpty()) out.captionHeight = QFontMetricsF(captionFont()).height() + kCaptionGap;
   const double textHeight = out.lines.size() * lineStep;
-  out.card = QSizeF(cardWidth, kStripHeight + kPadTop + out.captionHeight + std::max(textHeight, lineStep) + kPadBottom);
+  out.card = QSizeF(
+      cardWidth, kStripHeight + kStickyPadTop + out.captionHeight + std::max(textHeight, lineStep) + kStickyPadBottom);
   return out;
 }
 
@@ -204,7 +205,7 @@ std::optional<VerseRef> StickyCard::referenceAt(const QPointF& point) const {
   const QFont font = bodyFont();
   const QFontMetricsF fm(font);
   const double lineStep = font.pixelSize() > 0 ? font.pixelSize() * kLineHeight : fm.height() * kLineHeight;
-  const double top = r.top() + kStripHeight + kPadTop + lay.captionHeight;
+  const double top = r.top() + kStripHeight + kStickyPadTop + lay.captionHeight;
   const int index = static_cast<int>(std::floor((at.y() - top) / lineStep));
   if (at.y() < top || index < 0 || index >= static_cast<int>(lay.lines.size())) return std::nullopt;
   const QString& line = lay.lines[index];
@@ -243,7 +244,7 @@ void StickyCard::paintEvent(QPaintEvent*) {
   p.fillRect(r, pressed_ ? mixTowardsBlack(paper, 0.05) : paper);
   p.fillRect(QRectF(r.left(), r.top(), r.width(), kStripHeight), mixTowardsBlack(paper, 0.08));
 
-  double y = r.top() + kStripHeight + kPadTop;
+  double y = r.top() + kStripHeight + kStickyPadTop;
   const double x = r.left() + kPadX;
   const double textWidth = r.width() - 2 * kPadX;
   if (!caption_.isEmpty()) {

@@ -110,7 +110,7 @@ ReaderIcon verseActionIcon(VerseAction action) {
   return ReaderIcon::check;
 }
 
-QColor withAlpha(QColor c, double alpha) {
+QColor sheetWithAlpha(QColor c, double alpha) {
   c.setAlphaF(alpha);
   return c;
 }
@@ -160,7 +160,7 @@ class Swatch : public QAbstractButton {
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(withAlpha(Qt::black, 0.12), 1));
+    p.setPen(QPen(sheetWithAlpha(Qt::black, 0.12), 1));
     p.setBrush(color_);
     p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     if (chosen_) {

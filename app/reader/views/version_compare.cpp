@@ -17,7 +17,7 @@ namespace tarvene {
 namespace {
 
 const QString kHiddenKey = QStringLiteral("compareHidden");
-const QString kBible = QStringLiteral("bible");
+const QString kCompareBible = QStringLiteral("bible");
 
 std::optional<CompareRow> readRow(const QString& id, BibleVersion& version, const QString& titleLanguage, int book,
                                   int chapter, const std::vector<int>& verses) {
@@ -52,7 +52,7 @@ QStringList compareCandidateIds(AppController& controller, const QString& search
   const QString q = searchText.trimmed().toLower();
   const auto& current = controller.state<ReaderState>().currentVersion;
   QStringList ids;
-  for (const InstalledModule& record : installedModulesOfKind(controller, kBible)) {
+  for (const InstalledModule& record : installedModulesOfKind(controller, kCompareBible)) {
     if (!q.isEmpty()) {
       const QString hay = moduleTitle(controller, record.id) + QLatin1Char(' ') + record.id + QLatin1Char(' ') +
                           moduleLanguage(controller, record.id).value_or(QString());
@@ -90,7 +90,7 @@ CompareResult compareVerses(AppController& controller, int book, int chapter, co
   const bool replacing = controller.state<ModuleJobState>().replacingModules;
 
   std::vector<InstalledModule> order;
-  const auto bibles = installedModulesOfKind(controller, kBible);
+  const auto bibles = installedModulesOfKind(controller, kCompareBible);
   if (state.currentVersion) {
     for (const auto& record : bibles)
       if (record.id == state.currentVersion->id) order.push_back(record);
