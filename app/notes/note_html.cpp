@@ -21,7 +21,7 @@ using nlohmann::ordered_json;
 
 namespace {
 
-QString qtext(const std::string& text) { return QString::fromStdString(text); }
+QString htmlText(const std::string& text) { return QString::fromStdString(text); }
 
 // Whole-string patterns: a bare "$" would also match before a final line break,
 // and "#fff\n" must not pass as a colour.
@@ -43,12 +43,12 @@ bool isCssSize(const QString& text) {
   return re.match(text).hasMatch();
 }
 
-bool isTrue(const ordered_json& attributes, const char* key) {
+bool htmlIsTrue(const ordered_json& attributes, const char* key) {
   const auto it = attributes.find(key);
   return it != attributes.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::optional<std::string> textOf(const ordered_json& attributes, const char* key) {
+std::optional<std::string> htmlTextOf(const ordered_json& attributes, const char* key) {
   const auto it = attributes.find(key);
   if (it == attributes.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
@@ -62,7 +62,7 @@ std::optional<std::int64_t> integerOf(const ordered_json& attributes, const char
 }
 
 // The shortest text that reads back as the same double, whole numbers with ".0".
-QString doubleText(double value) { return qtext(ordered_json(value).dump()); }
+QString doubleText(double value) { return htmlText(ordered_json(value).dump()); }
 
 QString cssHex(QColor color) { return color.name(QColor::HexRgb).toLower(); }
 
@@ -78,19 +78,19 @@ QString inlineRun(const QString& piece, const ordered_json& a) {
   auto wrap = [&r](const char* tag) {
     r = QStringLiteral("<%1>").arg(QLatin1String(tag)) + r + QStringLiteral("</%1>").arg(QLatin1String(tag));
   };
-  if (isTrue(a, "bold")) wrap("b");
-  if (isTrue(a, "italic")) wrap("i");
-  if (isTrue(a, "underline")) wrap("u");
-  if (isTrue(a, "strike")) wrap("s");
-  if (const auto script = textOf(a, "script")) {
+  if (htmlIsTrue(a, "bold")) wrap("b");
+  if (htmlIsTrue(a, "italic")) wrap("i");
+  if (htmlIsTrue(a, "underline")) wrap("u");
+  if (htmlIsTrue(a, "strike")) wrap("s");
+  if (const auto script = htmlTextOf(a, "script")) {
     if (*script == "sub") wrap("sub");
     else if (*script == "super") wrap("sup");
   }
-  if (const auto link = textOf(a, "link")) {
-    const QUrl url(qtext(*link));
+  if (const auto link = htmlTextOf(a, "link")) {
+    const QUrl url(htmlText(*link));
     const QString scheme = url.isValid() ? url.scheme().toLower() : QString();
     if (scheme == QLatin1String("https") || scheme == QLatin1String("http") || scheme == QLatin1String("mailto"))
-      r = QStringLiteral("<a href=\"") + escapeNoteAttribute(qtext(*link)) + QStringLiteral("\">") + r +
+      r = QStringLiteral("<a href=\"") + escapeNoteAttribute(htmlText(*link)) + QStringLiteral("\">") + r +
           QStringLiteral("</a>");
   }
   if (!styles.isEmpty())
@@ -122,16 +122,16 @@ class BodyWriter {
     }
     closeList();
     QStringList styles;
-    if (const auto align = textOf(a, "align");
+    if (const auto align = htmlTextOf(a, "align");
         align && (*align == "left" || *align == "center" || *align == "right" || *align == "justify"))
-      styles << QStringLiteral("text-align:") + qtext(*align);
+      styles << QStringLiteral("text-align:") + htmlText(*align);
     if (const auto indent = integerOf(a, "indent"))
       styles << QStringLiteral("margin-left:%1px").arg(std::clamp<std::int64_t>(*indent, 0, 8) * 24);
     const QString s = styles.isEmpty() ? QString() : QStringLiteral(" style=\"") + styles.join(QLatin1Char(';')) + QLatin1Char('"');
     if (const auto header = integerOf(a, "header"); header && *header >= 1 && *header <= 5) {
       const QString tag = QStringLiteral("h%1").arg(*header + 1);
       out_ += QLatin1Char('<') + tag + s + QLatin1Char('>') + content + QStringLiteral("</") + tag + QLatin1Char('>');
-    } else if (isTrue(a, "blockquote")) {
+    } else if (htmlIsTrue(a, "blockquote")) {
       out_ += QStringLiteral("<blockquote>") + content + QStringLiteral("</blockquote>");
     } else {
       out_ += QStringLiteral("<p") + s + QLatin1Char('>') + (content.isEmpty() ? QStringLiteral("&nbsp;") : content) +
@@ -208,10 +208,10 @@ std::optional<QString> cssSizeOrNull(const ordered_json& value) {
   if (value.is_number()) {
     const double v = value.get<double>();
     if (!(v > 0 && v < 2000)) return std::nullopt;
-    return value.is_number_integer() ? qtext(value.dump()) : doubleText(v);
+    return value.is_number_integer() ? htmlText(value.dump()) : doubleText(v);
   }
   if (value.is_string()) {
-    const QString text = qtext(value.get<std::string>());
+    const QString text = htmlText(value.get<std::string>());
     if (isCssSize(text)) return text;
   }
   return std::nullopt;
@@ -224,12 +224,12 @@ std::optional<QString> cssNameOrNull(const QString& value) {
 
 std::optional<QString> cssNameOrNull(const ordered_json& value) {
   if (!value.is_string()) return std::nullopt;
-  return cssNameOrNull(qtext(value.get<std::string>()));
+  return cssNameOrNull(htmlText(value.get<std::string>()));
 }
 
 std::optional<QString> cssColorOrNull(const ordered_json& value) {
   if (!value.is_string()) return std::nullopt;
-  const QString text = qtext(value.get<std::string>());
+  const QString text = htmlText(value.get<std::string>());
   if (isCssColor(text)) return text;
   return std::nullopt;
 }
@@ -290,11 +290,11 @@ QString noteBodyToHtml(UserDatabase* userDb, const Note& note) {
       }
       const auto image = insert->find("image");
       if (image == insert->end() || !image->is_string()) continue;
-      writer.append(imageHtml(userDb, qtext(image->get<std::string>()), attributes));
+      writer.append(imageHtml(userDb, htmlText(image->get<std::string>()), attributes));
       continue;
     }
     if (!insert->is_string()) continue;
-    const QStringList pieces = qtext(insert->get<std::string>()).split(QLatin1Char('\n'));
+    const QStringList pieces = htmlText(insert->get<std::string>()).split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
       if (!pieces[i].isEmpty()) writer.append(inlineRun(pieces[i], attributes));
       if (i + 1 < pieces.size()) writer.flush(attributes);
