@@ -8,27 +8,26 @@
 #include <cstring>
 
 #include "core/composition.h"
-#include "core/startup_release.h"
 #include "core/entry.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/startup.h"
-#include "home/reader_host_links.h"
-#include "home/topic_screen_links.h"
-#include "home/version_switching_links.h"
-#include "notes/attached_store_links.h"
-#include "sync/sync_links.h"
+#include "core/startup_release.h"
 #include "core/ui/fonts.h"
-#include "modules/font_module_links.h"
 #include "core/ui/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "core/ui/root_view.h"
-#include "home/root_view_links.h"
 #include "core/ui/startup_views.h"
+#include "home/home_dashboard_links.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
-#include "modules/actions/module_actions.h"
 #include "home/module_manager_links.h"
+#include "home/reader_host_links.h"
+#include "home/root_view_links.h"
+#include "home/topic_screen_links.h"
+#include "home/version_switching_links.h"
+#include "modules/actions/module_actions.h"
+#include "modules/font_module_links.h"
 #include "modules/manager/modules_setup.h"
+#include "notes/attached_store_links.h"
 #include "notes/note_links.h"
 #include "notes/notes_library.h"
 #include "notes/sermons/sermon_archive_page.h"
@@ -41,6 +40,7 @@
 #include "search/ui/topic_views.h"
 #include "study/study_links.h"
 #include "study/study_setup.h"
+#include "sync/sync_links.h"
 #include "sync/sync_service.h"
 #include "userdb/backup_actions.h"
 #include "userdb/open_user_database.h"
@@ -196,20 +196,20 @@ void listSeams(AppComposition& app) {
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
-        std::pair{Section::notes, "section page notes"},
-        std::pair{Section::library, "section page library"},
+        std::pair{Section::notes, "section page notes"}, std::pair{Section::library, "section page library"},
         std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();
   app.seam(destinations);
-  for (const auto& [destination, name] :
-       {std::pair{HomeDestination::search, "destination search"}, std::pair{HomeDestination::newNote, "destination newNote"},
-        std::pair{HomeDestination::bookPage, "destination bookPage"},
-        std::pair{HomeDestination::help, "destination help"},
-        std::pair{HomeDestination::topicalIndex, "destination topicalIndex"}}) {
-    app.need(name,
-             [&destinations, destination] { return destinations.contains(destination) && bool(destinations.at(destination)); });
+  for (const auto& [destination, name] : {std::pair{HomeDestination::search, "destination search"},
+                                          std::pair{HomeDestination::newNote, "destination newNote"},
+                                          std::pair{HomeDestination::bookPage, "destination bookPage"},
+                                          std::pair{HomeDestination::help, "destination help"},
+                                          std::pair{HomeDestination::topicalIndex, "destination topicalIndex"}}) {
+    app.need(name, [&destinations, destination] {
+      return destinations.contains(destination) && bool(destinations.at(destination));
+    });
   }
 }
 

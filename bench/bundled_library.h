@@ -12,10 +12,10 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <initializer_list>
 #include <string>
 
 #include "modules/module_manager.h"
@@ -47,8 +47,8 @@ class BundledLibrary {
   explicit BundledLibrary(const QString& dir = defaultDir()) : dir_(dir) {
     QFile manifest(dir_ + QStringLiteral("/manifest.json"));
     if (!manifest.open(QIODevice::ReadOnly)) {
-      missingData(QStringLiteral("no module library at %1 (no manifest.json): build the target module-library")
-                      .arg(dir_));
+      missingData(
+          QStringLiteral("no module library at %1 (no manifest.json): build the target module-library").arg(dir_));
     }
     const QByteArray bytes = manifest.readAll();
     const auto json = nlohmann::json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);

@@ -35,10 +35,16 @@ void BM_ImportKjvOsis(benchmark::State& state) {
   QTemporaryDir dir;
   int n = 0;
   for (auto _ : state) {
-    const BibleImportRequest request{kKjvOsis, dir.filePath(QStringLiteral("kjv%1.sqlite").arg(++n)),
-                                     QStringLiteral("my-kjv"), QStringLiteral("KJV"), QStringLiteral("en"),
-                                     QStringLiteral("2025.1.1.000000"), QStringLiteral("2025-01-01T00:00:00.000"),
-                                     QStringLiteral("en"), {}, {}};
+    const BibleImportRequest request{kKjvOsis,
+                                     dir.filePath(QStringLiteral("kjv%1.sqlite").arg(++n)),
+                                     QStringLiteral("my-kjv"),
+                                     QStringLiteral("KJV"),
+                                     QStringLiteral("en"),
+                                     QStringLiteral("2025.1.1.000000"),
+                                     QStringLiteral("2025-01-01T00:00:00.000"),
+                                     QStringLiteral("en"),
+                                     {},
+                                     {}};
     benchmark::DoNotOptimize(runBibleImport(request).verses);
   }
 }
@@ -100,8 +106,9 @@ void peakOfReading(benchmark::State& state, const QString& name, const QByteArra
 }
 
 void BM_PeakHugeOsisId(benchmark::State& state) {
-  QByteArray bytes = "<osis><osisText><div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">"
-                     "<verse osisID=\"Gen.1.1\">In the beginning</verse><verse osisID=\"";
+  QByteArray bytes =
+      "<osis><osisText><div type=\"book\" osisID=\"Gen\"><chapter osisID=\"Gen.1\">"
+      "<verse osisID=\"Gen.1.1\">In the beginning</verse><verse osisID=\"";
   bytes += QByteArray(18 * 1024 * 1024, '.');
   bytes += "\">x</verse></chapter></div></osisText></osis>";
   peakOfReading(state, QStringLiteral("huge-id.osis"), bytes);

@@ -5,13 +5,13 @@
 // bundled core module's, so the link scan runs over the real index.
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <cstdio>
-#include <zlib.h>
 
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
@@ -75,8 +75,10 @@ bool setUp() {
     QTextCursor run(cursor.block());
     run.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 3);
     setInlineAttribute(run, "bold", true);
-    if (p % 50 == 0) setLineAttribute(cursor, "header", 2);
-    else if (p % 7 == 0) setLineAttribute(cursor, "list", "bullet");
+    if (p % 50 == 0)
+      setLineAttribute(cursor, "header", 2);
+    else if (p % 7 == 0)
+      setLineAttribute(cursor, "list", "bullet");
     if (p % 50 == 25) {
       const QString source = addNoteImage(*fixture->userDb, fixture->note.uid, picture.toUtf8());
       cursor.movePosition(QTextCursor::EndOfBlock);

@@ -192,7 +192,8 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
   if (!times.empty()) {
     std::sort(times.begin(), times.end());
     state.counters["p95_ms"] = times[times.size() * 95 / 100];
-    state.counters["over_30ms"] = static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 30; }));
+    state.counters["over_30ms"] =
+        static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 30; }));
   }
   state.counters["slowest_book"] = slowBook;
   state.counters["slowest_chapter"] = slowChapter;

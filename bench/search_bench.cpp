@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
   for (const bench::SwordQuery& q : bench::swordQueries()) {
     int shown = 0;
     int all = 0;
-    const double searchMs = medianMs([&] {
-      shown = static_cast<int>(runBibleSearch(bible, q.engine, SearchKind::words, 1, 66).verses.size());
-    });
-    const double allMs = medianMs([&] { all = static_cast<int>(searchVerseText(bible, q.engine, 1, 66, 1000000).size()); });
+    const double searchMs = medianMs(
+        [&] { shown = static_cast<int>(runBibleSearch(bible, q.engine, SearchKind::words, 1, 66).verses.size()); });
+    const double allMs =
+        medianMs([&] { all = static_cast<int>(searchVerseText(bible, q.engine, 1, 66, 1000000).size()); });
     const bench::SwordTiming sword = bench::timeSword(q);
     if (sword.ms < 0) {
       std::printf("%-24s %10.3f %8d %10.3f %8d %12s\n", q.label, searchMs, shown, allMs, all, "failed");

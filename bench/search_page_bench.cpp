@@ -77,7 +77,7 @@ struct ScreenRun {
   double ms = -1;
   double typedMs = 0;   // the text in the field and the page rebuilt for it
   double resultMs = 0;  // until the session holds the result
-  int rows = 0;  // verses in the result (the list hands the view a screenful at a time)
+  int rows = 0;         // verses in the result (the list hands the view a screenful at a time)
 };
 
 // Typed text to rows on screen: the text goes in as one edit (an input method
@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
   openCoreModule(controller);
   openBibleVersion(controller, QStringLiteral("en-kjv"));
   reloadBookList(controller);
-  if (!controller.state<ReaderState>().currentVersion) bench::missingData(QStringLiteral("the bundled KJV did not open"));
+  if (!controller.state<ReaderState>().currentVersion)
+    bench::missingData(QStringLiteral("the bundled KJV did not open"));
   std::printf("search screen over the bundled King James Version (%s), offscreen 560x780\n",
               qPrintable(manager->moduleFilePath(library.module(QStringLiteral("en-kjv")).file)));
 
@@ -148,8 +149,8 @@ int main(int argc, char** argv) {
   settle();
   typeAndShow(page, QStringLiteral("warm up"));
 
-  std::printf("%-24s %10s %9s %9s %9s %6s %12s %8s %8s  %s\n", "search", "screen ms", "worst", "typed",
-              "result", "rows", "diatheke ms", "verses", "ratio", "within 33 ms");
+  std::printf("%-24s %10s %9s %9s %9s %6s %12s %8s %8s  %s\n", "search", "screen ms", "worst", "typed", "result",
+              "rows", "diatheke ms", "verses", "ratio", "within 33 ms");
   bool ok = true;
   bool withinBudget = true;
   for (const bench::SwordQuery& q : bench::swordQueries()) {
@@ -182,8 +183,9 @@ int main(int argc, char** argv) {
                 typed[typed.size() / 2], results[results.size() / 2], rows, sword.ms, sword.count,
                 sword.ms / std::max(median, 0.001), within ? "yes" : "NO");
   }
-  std::printf("screen: typed text to rows painted (median of 15); typed: the field and page rebuilt for the text;\n"
-              "result: Enter to the result in the session\n");
+  std::printf(
+      "screen: typed text to rows painted (median of 15); typed: the field and page rebuilt for the text;\n"
+      "result: Enter to the result in the session\n");
   std::printf("every query within %.0f ms (median of 15): %s\n", kFrameBudgetMs, withinBudget ? "yes" : "no");
   if (!ok) {
     std::fprintf(stderr, "diatheke did not answer: scripts/setup.sh installs it with the SWORD King James Version\n");

@@ -81,8 +81,7 @@ double runOnce(const QString& program, const QStringList& arguments, const char*
   double ms = -1;
   QByteArray out;
   while (process.state() != QProcess::NotRunning || process.bytesAvailable() > 0) {
-    if (!process.waitForReadyRead(20000) && process.state() == QProcess::NotRunning && !process.bytesAvailable())
-      break;
+    if (!process.waitForReadyRead(20000) && process.state() == QProcess::NotRunning && !process.bytesAvailable()) break;
     out += process.readAllStandardOutput();
     if (ms < 0 && out.contains(mark)) ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     if (ms >= 0 && out.contains("ms\n")) break;

@@ -8,8 +8,8 @@
 #include <ctime>
 #include <memory>
 
-#include "core/background_work.h"
 #include "app_library.h"
+#include "core/background_work.h"
 #include "core/entry.h"
 #include "core/error_hooks.h"
 #include "core/guarded_application.h"
@@ -33,8 +33,7 @@ class StartupTrace final : public QObject {
  public:
   StartupTrace(QWidget& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
     window.installEventFilter(this);
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { check(); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] { check(); });
   }
 
  protected:

@@ -26,8 +26,7 @@ void MainWindow::raiseToFront() {
 }
 
 bool MainWindow::event(QEvent* event) {
-  if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange)
-    updateTitleBarTheme();
+  if (event->type() == QEvent::ThemeChange || event->type() == QEvent::ApplicationPaletteChange) updateTitleBarTheme();
   return QMainWindow::event(event);
 }
 

@@ -13,8 +13,7 @@ QString userScopedName(const QString& name) {
 }
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& name, QObject* parent)
-    : QObject(parent), name_(userScopedName(name)) {}
+SingleInstance::SingleInstance(const QString& name, QObject* parent) : QObject(parent), name_(userScopedName(name)) {}
 
 SingleInstance::~SingleInstance() {
   if (server_) server_->close();

@@ -1,8 +1,8 @@
 #pragma once
 // One running instance per user: a lock file decides who is first, a local
 // socket of the same name carries a second start's arguments to the first.
-#include <QLockFile>
 #include <QLocalServer>
+#include <QLockFile>
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -11,8 +11,7 @@ class SingleInstance : public QObject {
   Q_OBJECT
  public:
   // The name stands for the per-logon mutex "Local\TarveneSingleInstance".
-  explicit SingleInstance(const QString& name = QStringLiteral("TarveneSingleInstance"),
-                          QObject* parent = nullptr);
+  explicit SingleInstance(const QString& name = QStringLiteral("TarveneSingleInstance"), QObject* parent = nullptr);
   ~SingleInstance() override;
 
   // True when this process is the first; otherwise the arguments were handed

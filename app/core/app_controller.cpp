@@ -1,7 +1,7 @@
 #include "core/app_controller.h"
 
-#include "core/error_hooks.h"
 #include "core/crypto/crypto.h"
+#include "core/error_hooks.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
 #include "sync/sync_links.h"

@@ -10,10 +10,10 @@ namespace tarvene {
 
 struct AppUpdateInfo {
   QString version;
-  std::optional<QString> minVersion;   // "min_version": a text, or an object whose "windows" is a text
-  std::map<QString, QString> notes;    // "notes": language → text
-  std::map<QString, QString> pages;    // "download_pages": platform → address
-  QString installerUrl;                // "windows": {"url", "sha256", "size"}
+  std::optional<QString> minVersion;  // "min_version": a text, or an object whose "windows" is a text
+  std::map<QString, QString> notes;   // "notes": language → text
+  std::map<QString, QString> pages;   // "download_pages": platform → address
+  QString installerUrl;               // "windows": {"url", "sha256", "size"}
   QString installerSha256;
   qint64 installerSize = 0;
   // The whole "app" object, for fields read elsewhere (shared: copies of the
@@ -22,8 +22,7 @@ struct AppUpdateInfo {
 
   bool operator==(const AppUpdateInfo& o) const {
     return version == o.version && minVersion == o.minVersion && notes == o.notes && pages == o.pages &&
-           installerUrl == o.installerUrl && installerSha256 == o.installerSha256 &&
-           installerSize == o.installerSize;
+           installerUrl == o.installerUrl && installerSha256 == o.installerSha256 && installerSize == o.installerSize;
   }
 };
 

@@ -2,9 +2,9 @@
 // The one source of "now" and of timers. Product code asks the clock (through
 // the AppController or Clock::instance()) instead of QDateTime or QTimer, so
 // tests can replace it with a FakeClock and move time by hand.
+#include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
-#include <QCoroTask>
 #include <chrono>
 #include <functional>
 #include <map>

@@ -214,8 +214,9 @@ QString redactReportText(const QString& input) {
       QStringLiteral(R"((?<![\w.:/~\\-])~[A-Za-z0-9._-]*/[^\s]*(?: [^\s/]*/[^\s]*)*)"));
   static const QRegularExpression uncPath(QStringLiteral(R"(\\\\[^\s\\]+\\[^\s]*)"));
   static const QRegularExpression email(QStringLiteral(R"([\w.+-]+@[\w.-]+\.[A-Za-z]{2,})"));
-  static const QRegularExpression queryToken(QStringLiteral(
-      R"(([?&;](?:access_token|refresh_token|id_token|token|key|api_key|apikey|code|secret|client_secret|sig|signature|password|auth)=)[^&\s#]+)"),
+  static const QRegularExpression queryToken(
+      QStringLiteral(
+          R"(([?&;](?:access_token|refresh_token|id_token|token|key|api_key|apikey|code|secret|client_secret|sig|signature|password|auth)=)[^&\s#]+)"),
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression bearer(QStringLiteral(R"(\b(Bearer|Basic)\s+[A-Za-z0-9._~+/=-]+)"),
                                          QRegularExpression::CaseInsensitiveOption);
@@ -269,8 +270,8 @@ QCoro::Task<> sendErrorReport(QString error, QString stack) {
     if (address.isEmpty()) co_return;  // this build reports nowhere
     const QUrl url(address);
     // Reports leave the computer only encrypted; plain http is for a local test endpoint.
-    if (!url.isValid() || !(url.scheme() == QLatin1String("https") ||
-                            (url.scheme() == QLatin1String("http") && isLoopback(url)))) {
+    if (!url.isValid() ||
+        !(url.scheme() == QLatin1String("https") || (url.scheme() == QLatin1String("http") && isLoopback(url)))) {
       debugLog(QStringLiteral("오류 보고를 보내지 못했습니다: ") + QStringLiteral("invalid endpoint"));
       co_return;
     }

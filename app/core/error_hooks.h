@@ -49,9 +49,8 @@ void callLikeASlot(F& fn, Args&&... args) {
 
 template <typename F>
 auto guarded(F fn) {
-  return [fn = std::move(fn)]<typename... Args>(Args&&... args) mutable -> void
-           requires(std::is_invocable_v<F&, Args&&...> || std::is_invocable_v<F&>)
-  {
+  return [fn = std::move(fn)]<typename... Args>(
+             Args && ... args) mutable -> void requires(std::is_invocable_v<F&, Args&&...> || std::is_invocable_v<F&>) {
     runGuarded([&] { detail::callLikeASlot(fn, std::forward<Args>(args)...); });
   };
 }

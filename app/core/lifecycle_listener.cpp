@@ -15,17 +15,10 @@ LifecycleListener::LifecycleListener(QWidget* window, std::function<void()> onRe
 bool LifecycleListener::eventFilter(QObject* watched, QEvent* event) {
   if (watched == window_) {
     switch (event->type()) {
-      case QEvent::WindowStateChange:
-        update(window_->isMinimized() || !window_->isVisible());
-        break;
-      case QEvent::Hide:
-        update(true);
-        break;
-      case QEvent::Show:
-        update(window_->isMinimized());
-        break;
-      default:
-        break;
+      case QEvent::WindowStateChange: update(window_->isMinimized() || !window_->isVisible()); break;
+      case QEvent::Hide: update(true); break;
+      case QEvent::Show: update(window_->isMinimized()); break;
+      default: break;
     }
   }
   return QObject::eventFilter(watched, event);

@@ -4,6 +4,7 @@
 // it saves). Files still include what they use.
 #include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -30,7 +31,6 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
-#include <QCoroTask>
 #include <algorithm>
 #include <functional>
 #include <map>

@@ -7,8 +7,8 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 #include <QtConcurrent>
-#include <nlohmann/json.hpp>
 #include <atomic>
+#include <nlohmann/json.hpp>
 
 #include "core/clock.h"
 #include "core/debug_log.h"
@@ -52,7 +52,9 @@ struct SettingsStore::Writer {
 };
 
 SettingsStore::SettingsStore(QString path, nlohmann::json values)
-    : path_(std::move(path)), values_(std::make_unique<nlohmann::json>(std::move(values))), writer_(std::make_shared<Writer>()) {}
+    : path_(std::move(path)),
+      values_(std::make_unique<nlohmann::json>(std::move(values))),
+      writer_(std::make_shared<Writer>()) {}
 
 SettingsStore::~SettingsStore() = default;
 
@@ -60,8 +62,9 @@ std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
   QFile file(filePath);
   if (!file.exists()) return std::shared_ptr<SettingsStore>(new SettingsStore(filePath, nlohmann::json::object()));
   if (QFileInfo(filePath).isDir() || !file.open(QIODevice::ReadOnly))
-    throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") +
-                                       (QFileInfo(filePath).isDir() ? QStringLiteral("is a folder") : file.errorString())));
+    throw SettingsUnreadableError(
+        utf8(filePath + QStringLiteral(": ") +
+             (QFileInfo(filePath).isDir() ? QStringLiteral("is a folder") : file.errorString())));
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError)
     throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
@@ -174,11 +177,11 @@ void SettingsStore::persist() {
   QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   const quint64 generation = ++*writer_->latest;
   // A write that a newer one has overtaken in the queue is skipped: the newer holds all of it.
-  writer_->last = QtConcurrent::run(&writerPool(), [latest = writer_->latest, generation, path = path_,
-                                                    bytes = std::move(bytes)] {
-    if (latest->load() != generation) return;
-    writeSettingsFile(path, bytes);
-  });
+  writer_->last =
+      QtConcurrent::run(&writerPool(), [latest = writer_->latest, generation, path = path_, bytes = std::move(bytes)] {
+        if (latest->load() != generation) return;
+        writeSettingsFile(path, bytes);
+      });
 }
 
 QFuture<void> SettingsStore::flush() const { return writer_->last; }
@@ -223,8 +226,7 @@ std::optional<QString> moveFileAside(const QString& file, const QString& tag) {
   if (!QFileInfo::exists(file)) return std::nullopt;
   // The settings writer must not recreate a file that is being moved away.
   writerPool().waitForDone();
-  const QString target =
-      file + QLatin1Char('.') + tag + QLatin1Char('-') + QString::number(Clock::instance().nowMs());
+  const QString target = file + QLatin1Char('.') + tag + QLatin1Char('-') + QString::number(Clock::instance().nowMs());
   QFile f(file);
   if (!f.rename(target)) {
     debugLog(QStringLiteral("옮기지 못함 ") + file + QStringLiteral(": ") + f.errorString());

@@ -59,7 +59,8 @@ bool openSkipping(AppController& controller, const QString& moduleId, const std:
     open();
     return true;
   } catch (...) {
-    debugLog(QStringLiteral("모듈을 열지 못함 ") + moduleId + QStringLiteral(": ") + errorText(std::current_exception()));
+    debugLog(QStringLiteral("모듈을 열지 못함 ") + moduleId + QStringLiteral(": ") +
+             errorText(std::current_exception()));
     addPendingNotice(controller, localize("{0} 모듈을 열지 못해 건너뛰었습니다.", {moduleId}));
     return false;
   }
@@ -163,8 +164,10 @@ QCoro::Task<> loadAppState(AppController& controller) {
   controller.settingsStore = openSettingsStore();
   auto& settings = controller.settings();
   if (const auto& reason = settings.unreadableReason())
-    addPendingNotice(controller, localize("설정 파일을 읽을 수 없어 이번에는 기본 설정으로 시작하고 바꾼 설정은 저장하지 않습니다: {0}",
-                                          {*reason}));
+    addPendingNotice(
+        controller,
+        localize("설정 파일을 읽을 수 없어 이번에는 기본 설정으로 시작하고 바꾼 설정은 저장하지 않습니다: {0}",
+                 {*reason}));
 
   // 2. UI language.
   setUiLang(chooseUiLang(settings.getString(QStringLiteral("uiLang")), qEnvironmentVariableIsSet("TARVENE_TEST_MODE"),
@@ -256,8 +259,9 @@ QCoro::Task<> startApp(AppHost& host) {
 
   controller->changeHook = [] {};
   lastGoodController() = controller;
-  QWidget* root = services.makeRootView ? buildGuarded([&] { return services.makeRootView(controller, host.viewParent()); })
-                                        : placeholderRootView();
+  QWidget* root = services.makeRootView
+                      ? buildGuarded([&] { return services.makeRootView(controller, host.viewParent()); })
+                      : placeholderRootView();
   host.setView(root);
 
   if (controller->pendingNotice && services.showStartupNotice) {

@@ -55,7 +55,8 @@ struct StartupLinks {
   // The root view is made inside the host's window (`parent`), so it is laid out
   // for the window's size from its first build.
   std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)> makeRootView;
-  std::function<QWidget*(const StartupFailure&, std::function<QCoro::Task<>()> retry, QWidget* current)> makeFailureView;
+  std::function<QWidget*(const StartupFailure&, std::function<QCoro::Task<>()> retry, QWidget* current)>
+      makeFailureView;
   // Shows the start's pending notice (12 s, with a close icon) on the root view.
   std::function<void(QWidget* root, QString text)> showStartupNotice;
 };

@@ -117,8 +117,10 @@ std::vector<LicenceEntry> programLicences() {
 
 QString updateCheckResult(AppController& controller) {
   if (controller.pendingNotice) return localize("확인하지 못했습니다: {0}", {*controller.pendingNotice});
-  const int updatable = controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
-  if (updatable > 0) return localize("자료 업데이트 {0}개 — 자료 관리에서 받을 수 있습니다.", {QString::number(updatable)});
+  const int updatable =
+      controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
+  if (updatable > 0)
+    return localize("자료 업데이트 {0}개 — 자료 관리에서 받을 수 있습니다.", {QString::number(updatable)});
   return localize("자료가 모두 최신입니다.");
 }
 
@@ -138,8 +140,8 @@ void AboutPage::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void AboutPage::rebuildNow() {
@@ -272,8 +274,9 @@ QWidget* AboutPage::build() {
     setTextRole(none, TextRole::bodySmall);
     credits << none;
   }
-  column->addWidget(new GroupedSection(localize("자료 출처"), credits, 16,
-                                       localize("글꼴: Pretendard, Noto Serif Hebrew, Gentium Plus (SIL Open Font License)")));
+  column->addWidget(
+      new GroupedSection(localize("자료 출처"), credits, 16,
+                         localize("글꼴: Pretendard, Noto Serif Hebrew, Gentium Plus (SIL Open Font License)")));
   column->addStretch(1);
   return page;
 }
@@ -285,9 +288,10 @@ LicencesPage::LicencesPage(AppController& controller, SettingsPageLinks links, Q
   outer->setContentsMargins(0, 0, 0, 0);
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
-  auto back = links.popPage ? std::function<void()>([this, pop = links.popPage] { pop(this); }) : std::function<void()>();
-  QWidget* page = settingsScaffold(QStringLiteral("licences-content"), localize("오픈 소스 라이선스"), back, column,
-                                   body, 12);
+  auto back =
+      links.popPage ? std::function<void()>([this, pop = links.popPage] { pop(this); }) : std::function<void()>();
+  QWidget* page =
+      settingsScaffold(QStringLiteral("licences-content"), localize("오픈 소스 라이선스"), back, column, body, 12);
   outer->addWidget(page);
 
   QList<QWidget*> rows;

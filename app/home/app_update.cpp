@@ -32,9 +32,8 @@ QCoro::Task<> fetchAppUpdateFeed(AppController& controller) {
 QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
   auto& settings = controller.settings();
   if (settings.flag(QStringLiteral("autoUpdateCheck"), true) && !controller.updateCheckTimer) {
-    controller.updateCheckTimer = controller.clock().periodic(3600s, [&controller] {
-      spawn(runAutomaticUpdateCheck(controller));
-    });
+    controller.updateCheckTimer =
+        controller.clock().periodic(3600s, [&controller] { spawn(runAutomaticUpdateCheck(controller)); });
   }
   if (controller.updateCheckRunning) co_return;
   const qint64 now = controller.clock().nowMs();
@@ -47,9 +46,7 @@ QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
   controller.notifyListeners();
 }
 
-bool hasPendingUpdates(AppController& controller) {
-  return appUpdateStatus(controller) != AppUpdateStatus::upToDate;
-}
+bool hasPendingUpdates(AppController& controller) { return appUpdateStatus(controller) != AppUpdateStatus::upToDate; }
 
 bool autoUpdateCheckEnabled(AppController& controller) {
   return controller.settings().flag(QStringLiteral("autoUpdateCheck"), true);

@@ -79,8 +79,10 @@ QWidget* fontRow(const QString& key, const QString& title, QWidget* second, QWid
 void setBibleFont(AppController& controller, FontGroup group, const std::optional<QString>& moduleId) {
   QJsonObject map;
   for (const auto& [name, id] : bibleFontChoices(controller.settings())) map.insert(name, id);
-  if (moduleId) map.insert(fontGroupName(group), *moduleId);
-  else map.remove(fontGroupName(group));
+  if (moduleId)
+    map.insert(fontGroupName(group), *moduleId);
+  else
+    map.remove(fontGroupName(group));
   controller.settings().setString(kBibleFonts, QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
   controller.notifyListeners();
 }
@@ -129,8 +131,8 @@ void BibleFontsPage::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void BibleFontsPage::rebuildNow() {
@@ -186,8 +188,8 @@ QWidget* BibleFontsPage::build() {
   QWidget* page = settingsScaffold(QStringLiteral("bible-fonts-content"), localize("성경 글꼴"), back, column, body, 8);
   page->setParent(this);
 
-  auto* intro = new QLabel(
-      localize("언어마다 성경 본문 글꼴을 고릅니다. 모두 무료 글꼴(SIL 오픈 폰트 라이선스)이며 처음 한 번만 받습니다."));
+  auto* intro = new QLabel(localize(
+      "언어마다 성경 본문 글꼴을 고릅니다. 모두 무료 글꼴(SIL 오픈 폰트 라이선스)이며 처음 한 번만 받습니다."));
   intro->setObjectName(QStringLiteral("fonts-intro"));
   intro->setWordWrap(true);
   intro->setContentsMargins(16, 4, 16, 8);
@@ -251,7 +253,8 @@ QCoro::Task<> BibleFontsPage::installBibleFont(CatalogueEntry entry, FontGroup g
   if (!self) co_return;
   self->downloadingId_.reset();
   // A freshly downloaded font is chosen for its group at once.
-  if (controller.moduleManager->moduleStatusOf(entry) == ModuleStatus::installed) setBibleFont(controller, group, entry.id);
+  if (controller.moduleManager->moduleStatusOf(entry) == ModuleStatus::installed)
+    setBibleFont(controller, group, entry.id);
   self->scheduleRebuild();
 }
 

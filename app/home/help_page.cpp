@@ -116,7 +116,8 @@ QWidget* topicItem(const HelpTopic& topic) {
     setTextRole(tip, TextRole::bodyMedium);
     tip->setWordWrap(true);
     tip->setTextFormat(Qt::RichText);
-    tip->setText(QStringLiteral("<div style=\"line-height: 150%;\">%1</div>").arg(localize(topic.tips[i]).toHtmlEscaped()));
+    tip->setText(
+        QStringLiteral("<div style=\"line-height: 150%;\">%1</div>").arg(localize(topic.tips[i]).toHtmlEscaped()));
     tip->setObjectName(QStringLiteral("help-tip"));
     tip->setProperty("plainText", localize(topic.tips[i]));
     row->addWidget(tip, 1);

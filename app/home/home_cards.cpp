@@ -1,14 +1,13 @@
-#include "modules/module_install.h"
 #include "home/home_cards.h"
 #include "home/home_links.h"
 #include "home/study_tools.h"
+#include "modules/module_install.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -23,14 +22,14 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
 #include "core/ui/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
 #include "home/home_header.h"
 #include "home/home_icons.h"
-#include "notes/note_links.h"
 #include "modules/module_manager.h"
+#include "notes/note_links.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/data/bible_version.h"
 #include "reader/data/book_list.h"
@@ -43,12 +42,11 @@
 namespace tarvene {
 
 const std::array<DailyVerseRef, 40> dailyVerses{{
-    {43, 3, 16}, {19, 23, 1},  {45, 8, 28}, {20, 3, 5},  {23, 41, 10}, {50, 4, 13}, {40, 11, 28},
-    {62, 4, 8},  {58, 11, 1},  {19, 119, 105}, {6, 1, 9}, {46, 13, 4}, {49, 2, 8}, {24, 29, 11},
-    {43, 14, 6}, {47, 5, 17},  {40, 6, 33}, {45, 12, 2}, {19, 46, 1},  {60, 5, 7},  {23, 40, 31},
-    {50, 4, 6},  {58, 13, 8},  {45, 5, 8},  {43, 11, 25}, {19, 37, 5}, {20, 16, 3}, {51, 3, 23},
-    {62, 1, 9},  {40, 5, 16},  {33, 6, 8},  {19, 27, 1}, {25, 3, 22},  {40, 28, 20}, {48, 2, 20},
-    {59, 1, 5},  {43, 15, 5},  {19, 90, 12}, {23, 53, 5}, {52, 5, 16},
+    {43, 3, 16},  {19, 23, 1},    {45, 8, 28}, {20, 3, 5},  {23, 41, 10}, {50, 4, 13},  {40, 11, 28}, {62, 4, 8},
+    {58, 11, 1},  {19, 119, 105}, {6, 1, 9},   {46, 13, 4}, {49, 2, 8},   {24, 29, 11}, {43, 14, 6},  {47, 5, 17},
+    {40, 6, 33},  {45, 12, 2},    {19, 46, 1}, {60, 5, 7},  {23, 40, 31}, {50, 4, 6},   {58, 13, 8},  {45, 5, 8},
+    {43, 11, 25}, {19, 37, 5},    {20, 16, 3}, {51, 3, 23}, {62, 1, 9},   {40, 5, 16},  {33, 6, 8},   {19, 27, 1},
+    {25, 3, 22},  {40, 28, 20},   {48, 2, 20}, {59, 1, 5},  {43, 15, 5},  {19, 90, 12}, {23, 53, 5},  {52, 5, 16},
 }};
 
 int dayOfYearIndex(const QDateTime& now) { return QDate(now.date().year(), 1, 1).daysTo(now.date()); }
@@ -97,7 +95,8 @@ QLabel* bodyText(const QString& text, QWidget* parent = nullptr, TextRole role =
 }
 
 int installed(AppController& c, const char* kind) {
-  return c.moduleManager ? static_cast<int>(c.moduleManager->installedModulesOfKind(QString::fromLatin1(kind)).size()) : 0;
+  return c.moduleManager ? static_cast<int>(c.moduleManager->installedModulesOfKind(QString::fromLatin1(kind)).size())
+                         : 0;
 }
 
 // A card that builds its content again on every notification.
@@ -134,7 +133,8 @@ QIcon cardIcon(HomeIcon icon) { return homeIcon(icon, false, currentTheme().sche
 QWidget* makeVerseOfTheDayCard(AppController& controller, const QDateTime& now) {
   const auto verse = verseOfTheDay(controller, now);
   if (!verse) {
-    return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"), bodyText(localize("역본을 받으면 보입니다.")));
+    return new HomeCard(cardIcon(HomeIcon::sun), localize("오늘의 말씀"),
+                        bodyText(localize("역본을 받으면 보입니다.")));
   }
   AppController* c = &controller;
   const QString label = verseRefLabel(controller, verse->book, verse->chapter, verse->verse);
@@ -183,8 +183,8 @@ QWidget* makeContinueReadingCard(AppController& controller) {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  column->addWidget(bodyText(localize("{0} {1}장", {info ? info->name : QString(), QString::number(reader.chapter)}), body,
-                             TextRole::titleMedium));
+  column->addWidget(bodyText(localize("{0} {1}장", {info ? info->name : QString(), QString::number(reader.chapter)}),
+                             body, TextRole::titleMedium));
   const QString first = reader.rows.empty() ? QString() : reader.rows.front().text;
   if (!first.isEmpty()) {
     auto* l = bodyText(first, body);
@@ -195,9 +195,9 @@ QWidget* makeContinueReadingCard(AppController& controller) {
   title->setProperty("inkRole", QStringLiteral("secondary"));
   column->addWidget(title);
   AppController* c = &controller;
-  return new HomeCard(cardIcon(HomeIcon::playCircle), localize("이어 읽기"), body,
-                      {actionButton(localize("이어 읽기"), HomeIcon::book, "text",
-                                    [c] { setSection(*c, Section::bible); })});
+  return new HomeCard(
+      cardIcon(HomeIcon::playCircle), localize("이어 읽기"), body,
+      {actionButton(localize("이어 읽기"), HomeIcon::book, "text", [c] { setSection(*c, Section::bible); })});
 }
 
 QWidget* makeRecentPlacesCard(AppController& controller) {
@@ -212,8 +212,9 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
     AppController* c = &controller;
     for (const auto& [book, chapter] : places) {
       const auto info = bookInfo(controller, book);
-      auto* chip = new Chip(localize("{0} {1}장", {info ? info->abbreviation : QString::number(book), QString::number(chapter)}),
-                            false, body);
+      auto* chip =
+          new Chip(localize("{0} {1}장", {info ? info->abbreviation : QString::number(book), QString::number(chapter)}),
+                   false, body);
       chip->setObjectName(QStringLiteral("recent-place"));
       const int b = book, ch = chapter;
       QObject::connect(chip, &QAbstractButton::clicked, chip, guarded([c, b, ch] { goToChapter(*c, b, ch); }));
@@ -358,7 +359,8 @@ QWidget* makeRecentNotesCard(AppController& controller) {
   AppController* c = &controller;
   QWidget* body = nullptr;
   if (notes.empty()) {
-    body = bodyText(localize("설교 준비·묵상·공부한 것을 노트에 적어 두세요. \"요 3:16\"처럼 쓰면 그 절과 이어집니다."));
+    body =
+        bodyText(localize("설교 준비·묵상·공부한 것을 노트에 적어 두세요. \"요 3:16\"처럼 쓰면 그 절과 이어집니다."));
     body->setObjectName(QStringLiteral("recent-notes-hint"));
   } else {
     body = new QWidget;
@@ -366,14 +368,16 @@ QWidget* makeRecentNotesCard(AppController& controller) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     for (const Note& note : notes) {
-      column->addWidget(new NoteRow(note, [c, note](QWidget* row) { openNoteEditor(row, *c, note); }, body));
+      column->addWidget(new NoteRow(
+          note, [c, note](QWidget* row) { openNoteEditor(row, *c, note); }, body));
     }
   }
   QWidget* anchor = body;
-  return new HomeCard(cardIcon(HomeIcon::document), localize("최근 노트"), body,
-                      {actionButton(localize("모두 보기"), std::nullopt, "text", [c] { setSection(*c, Section::notes); }),
-                       actionButton(localize("새 노트"), HomeIcon::plus, "filled",
-                                    [anchor] { pushDestination(anchor, HomeDestination::newNote); })});
+  return new HomeCard(
+      cardIcon(HomeIcon::document), localize("최근 노트"), body,
+      {actionButton(localize("모두 보기"), std::nullopt, "text", [c] { setSection(*c, Section::notes); }),
+       actionButton(localize("새 노트"), HomeIcon::plus, "filled",
+                    [anchor] { pushDestination(anchor, HomeDestination::newNote); })});
 }
 
 QWidget* makeStickiesCard(AppController& controller) {
@@ -389,12 +393,13 @@ QWidget* makeStickiesCard(AppController& controller) {
     for (const Sticky& sticky : stickies) {
       const QString caption = verseRefLabel(controller, sticky.book, sticky.chapter, sticky.verse);
       const int b = sticky.book, ch = sticky.chapter, v = sticky.verse;
-      flow->addWidget(new StickyTile(caption, sticky, [c, b, ch, v] { goToChapter(*c, b, ch, v); }, body));
+      flow->addWidget(new StickyTile(
+          caption, sticky, [c, b, ch, v] { goToChapter(*c, b, ch, v); }, body));
     }
   }
-  return new HomeCard(cardIcon(HomeIcon::pencilSquare), localize("포스트잇"), body,
-                      {actionButton(localize("모아 보기"), std::nullopt, "text",
-                                    [c] { setSection(*c, Section::stickies); })});
+  return new HomeCard(
+      cardIcon(HomeIcon::pencilSquare), localize("포스트잇"), body,
+      {actionButton(localize("모아 보기"), std::nullopt, "text", [c] { setSection(*c, Section::stickies); })});
 }
 
 QWidget* makeWelcomeTipsCard(AppController& controller) {
@@ -414,9 +419,9 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   close->setIcon(homeIcon(HomeIcon::closeCircle, true, currentTheme().secondaryInk(), 22));
   AppController* c = &controller;
   QObject::connect(close, &QToolButton::clicked, close, guarded([c] {
-    c->settings().setBool(QStringLiteral("welcomeDismissed"), true);
-    c->notifyListeners();
-  }));
+                     c->settings().setBool(QStringLiteral("welcomeDismissed"), true);
+                     c->notifyListeners();
+                   }));
   titleRow->addWidget(close);
   column->addLayout(titleRow);
   auto* tips = new QWidget(card);
@@ -441,8 +446,9 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   column->addWidget(tips);
   auto* helpRow = new QHBoxLayout;
   helpRow->addStretch(1);
-  helpRow->addWidget(actionButton(localize("도움말 전체 보기"), HomeIcon::question, "text",
-                                  [card] { pushDestination(card, HomeDestination::help); }, card));
+  helpRow->addWidget(actionButton(
+      localize("도움말 전체 보기"), HomeIcon::question, "text",
+      [card] { pushDestination(card, HomeDestination::help); }, card));
   column->addLayout(helpRow);
   return card;
 }
@@ -487,16 +493,19 @@ QWidget* makeTextStudyCard(AppController& controller) {
                       {actionButton(localize("본문 안내 열기"), HomeIcon::compass, "filled", [c, body] {
                         c->settings().setBool(QStringLiteral("showGuide"), true);
                         c->notifyListeners();
-                        if (isWideLayout(body)) setSection(*c, Section::bible);
-                        else pushDestination(body, HomeDestination::studyPane);
+                        if (isWideLayout(body))
+                          setSection(*c, Section::bible);
+                        else
+                          pushDestination(body, HomeDestination::studyPane);
                       })});
 }
 
 QString myResourcesLine(AppController& controller) {
-  return localize("성경 역본 {0} · 주석 {1} · 사전 {2} · 읽기표 {3}",
-                  {QString::number(installed(controller, "bible")), QString::number(installed(controller, "commentary")),
-                   QString::number(installed(controller, "dictionary") + installed(controller, "lexicon")),
-                   QString::number(installed(controller, "plan"))});
+  return localize(
+      "성경 역본 {0} · 주석 {1} · 사전 {2} · 읽기표 {3}",
+      {QString::number(installed(controller, "bible")), QString::number(installed(controller, "commentary")),
+       QString::number(installed(controller, "dictionary") + installed(controller, "lexicon")),
+       QString::number(installed(controller, "plan"))});
 }
 
 QWidget* makeMyResourcesCard(AppController& controller) {

@@ -275,8 +275,8 @@ void HomeFrame::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void HomeFrame::resizeEvent(QResizeEvent* event) {
@@ -391,8 +391,7 @@ void HomeFrame::rebuildNow() {
     auto* rail = new SectionRail(sectionEntries(), c.section, kind == 1, {{Section::library, updatable}}, shell_);
     rail_ = rail;
     connect(rail, &SectionRail::sectionSelected, this, guarded([this](Section s) { setSection(*controller_, s); }));
-    connect(rail, &SectionRail::helpRequested, this,
-            guarded([this] { pushDestination(this, HomeDestination::help); }));
+    connect(rail, &SectionRail::helpRequested, this, guarded([this] { pushDestination(this, HomeDestination::help); }));
     connect(rail, &SectionRail::settingsRequested, this,
             guarded([this] { pushDestination(this, HomeDestination::settings); }));
     row->addWidget(rail);
@@ -405,10 +404,10 @@ void HomeFrame::rebuildNow() {
     auto* bar = new SectionBottomBar(bottomBarItems(c.section, updatable), bottomBarSelection(c.section), shell_);
     bar_ = bar;
     connect(bar, &SectionBottomBar::tapped, this, guarded([this](int position) {
-      if (position == 4) return openMenuSheet();
-      static constexpr Section sections[] = {Section::home, Section::bible, Section::search, Section::notes};
-      setSection(*controller_, sections[position]);
-    }));
+              if (position == 4) return openMenuSheet();
+              static constexpr Section sections[] = {Section::home, Section::bible, Section::search, Section::notes};
+              setSection(*controller_, sections[position]);
+            }));
     column->addWidget(bar);
   }
   layoutKind_ = kind;
@@ -427,9 +426,7 @@ void HomeFrame::rebuildNow() {
   }
 }
 
-void HomeFrame::openMenuSheet() {
-  SectionMenuSheet::open(this, *controller_);
-}
+void HomeFrame::openMenuSheet() { SectionMenuSheet::open(this, *controller_); }
 
 std::vector<FrameShortcut> HomeFrame::shortcuts() {
   AppController& c = *controller_;

@@ -1,7 +1,7 @@
+#include "home/home_header.h"
 #include "modules/module_install.h"
 #include "modules/module_jobs.h"
 #include "modules/ui/module_job_dialog.h"
-#include "home/home_header.h"
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -47,7 +47,7 @@ QStringList weekdayNames() {
 QString homeDateLine(const QDateTime& now) {
   const QDate d = now.date();
   return localize("{0}년 {1}월 {2}일 {3}요일", {QString::number(d.year()), QString::number(d.month()),
-                                               QString::number(d.day()), weekdayNames().at(d.dayOfWeek() - 1)});
+                                                QString::number(d.day()), weekdayNames().at(d.dayOfWeek() - 1)});
 }
 
 bool hasPendingUpdatesHere(AppController& controller) {
@@ -144,7 +144,7 @@ HomePage::HomePage(AppController& controller, const QDateTime& now, QWidget* par
   connect(&pulse_, &QVariantAnimation::finished, this, guarded([this] {
     if (++pulseRounds_ >= kPulseRounds) return;
     pulse_.setDirection(pulse_.direction() == QAbstractAnimation::Forward ? QAbstractAnimation::Backward
-                                                                           : QAbstractAnimation::Forward);
+                                                                          : QAbstractAnimation::Forward);
     pulse_.start();
   }));
   connect(&controller_, &AppController::changed, this, guarded([this] {

@@ -1,6 +1,5 @@
 #include "home/home_links.h"
 
-
 namespace tarvene {
 
 std::map<HomeDestination, DestinationFactory>& destinationFactories() {

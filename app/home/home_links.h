@@ -16,8 +16,19 @@ class AppController;
 
 // Screens the frame, the menu and the cards open as pages of their own.
 enum class HomeDestination {
-  help, settings, newNote, bookPage, atlas, topicalIndex, commentary, bookmarks, dictionary,
-  originalLexicon, grammarSearch, search, studyPane,
+  help,
+  settings,
+  newNote,
+  bookPage,
+  atlas,
+  topicalIndex,
+  commentary,
+  bookmarks,
+  dictionary,
+  originalLexicon,
+  grammarSearch,
+  search,
+  studyPane,
 };
 // The argument is the search query where one applies, else empty.
 using DestinationFactory = std::function<QWidget*(std::shared_ptr<AppController>, const QString& argument)>;

@@ -16,8 +16,7 @@ void linkHomeToNotes() {
   sectionPageFactories()[Section::prayers] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new PrayersPage(*c);
   };
-  destinationFactories()[HomeDestination::newNote] = [](std::shared_ptr<AppController> c,
-                                                        const QString&) -> QWidget* {
+  destinationFactories()[HomeDestination::newNote] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     const auto& editor = noteLinks().noteEditorPage;
     return editor ? editor(*c, initNote()) : nullptr;
   };

@@ -1,6 +1,5 @@
 #include "home/screen_sets_sheet.h"
 
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,8 +85,8 @@ void ScreenSetsSheetContent::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void ScreenSetsSheetContent::rebuildNow() {

@@ -11,11 +11,11 @@
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/topic_screen_links.h"
+#include "modules/manager/module_manager_page.h"
 #include "search/search_setup.h"
 #include "search/ui/search_page.h"
 #include "search/ui/topic_views.h"
 #include "search/ui/topical_index_page.h"
-#include "modules/manager/module_manager_page.h"
 
 namespace tarvene {
 

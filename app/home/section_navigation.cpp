@@ -1,9 +1,9 @@
 #include "home/section_navigation.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -12,13 +12,13 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/versions.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
+#include "core/versions.h"
 
 namespace tarvene {
 
@@ -35,9 +35,7 @@ std::optional<QColor> sectionTint(Section section) {
   }
 }
 
-QColor navigationBackground() {
-  return currentTheme().isDark() ? QColor(0x12, 0x12, 0x14) : QColor(0xF2, 0xF2, 0xF5);
-}
+QColor navigationBackground() { return currentTheme().isDark() ? QColor(0x12, 0x12, 0x14) : QColor(0xF2, 0xF2, 0xF5); }
 
 QColor navigationDivider() { return currentTheme().scheme.outlineVariant; }
 
@@ -96,14 +94,16 @@ class AppMark : public QWidget {
 
 // ---- RailEntry ----
 
-RailEntry::RailEntry(HomeIcon icon, bool filled, const QString& label, const QString& tooltip, bool selected,
-                     int badge, bool compact, QWidget* parent)
+RailEntry::RailEntry(HomeIcon icon, bool filled, const QString& label, const QString& tooltip, bool selected, int badge,
+                     bool compact, QWidget* parent)
     : QAbstractButton(parent), icon_(icon), filled_(filled), selected_(selected), badge_(badge), compact_(compact) {
   setText(label);
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(label);
-  if (!tooltip.isEmpty()) setToolTip(tooltip);
-  else if (compact) setToolTip(label);
+  if (!tooltip.isEmpty())
+    setToolTip(tooltip);
+  else if (compact)
+    setToolTip(label);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -218,8 +218,8 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
   for (const SectionEntry& e : entries) {
     const bool selected = e.section == current;
     const auto b = badges.find(e.section);
-    auto* entry = new RailEntry(selected ? e.selectedIcon : e.icon, selected && e.selectedFilled, e.label, {},
-                                selected, b == badges.end() ? 0 : b->second, compact, list);
+    auto* entry = new RailEntry(selected ? e.selectedIcon : e.icon, selected && e.selectedFilled, e.label, {}, selected,
+                                b == badges.end() ? 0 : b->second, compact, list);
     entry->setObjectName(QStringLiteral("rail-entry-%1").arg(static_cast<int>(e.section)));
     const Section s = e.section;
     connect(entry, &QAbstractButton::clicked, this, guarded([this, s] { Q_EMIT sectionSelected(s); }));
@@ -347,8 +347,8 @@ void BottomBarCell::paintEvent(QPaintEvent*) {
   const QColor color = selected_ ? t.scheme.primary : QColor(0x8E, 0x8E, 0x93);
   const int size = 24;
   const QPointF at((width() - size) / 2.0, 5);
-  p.drawPixmap(at, homeIconPixmap(selected_ ? item_.selectedIcon : item_.icon, selected_ && item_.selectedFilled,
-                                  color, size));
+  p.drawPixmap(
+      at, homeIconPixmap(selected_ ? item_.selectedIcon : item_.icon, selected_ && item_.selectedFilled, color, size));
   paintCountBadge(p, at + QPointF(size + 6, 0), item_.badge);
   p.setFont(labelFont(10, selected_ ? 600 : 500));
   p.setPen(color);
@@ -398,8 +398,7 @@ struct MenuRow {
 
 using SheetSlot = std::shared_ptr<QPointer<BottomSheet>>;
 
-QWidget* menuSection(const QString& header, const std::vector<MenuRow>& rows, const SheetSlot& sheet,
-                     QWidget* parent) {
+QWidget* menuSection(const QString& header, const std::vector<MenuRow>& rows, const SheetSlot& sheet, QWidget* parent) {
   QList<QWidget*> items;
   for (const MenuRow& r : rows) {
     auto* row = new ListRow(std::nullopt, r.label);
@@ -409,10 +408,10 @@ QWidget* menuSection(const QString& header, const std::vector<MenuRow>& rows, co
     row->setAccessibleName(r.label);
     auto action = r.action;
     QObject::connect(row, &ListRow::clicked, row, guarded([sheet, action] {
-      // The sheet goes first, so a pushed page lands on the frame.
-      if (*sheet) (*sheet)->dismiss();
-      action();
-    }));
+                       // The sheet goes first, so a pushed page lands on the frame.
+                       if (*sheet) (*sheet)->dismiss();
+                       action();
+                     }));
     items << row;
   }
   auto* section = new GroupedSection(header, items, 60, {}, GroupedSection::defaultMargin(), parent);
@@ -449,23 +448,26 @@ BottomSheet* SectionMenuSheet::open(QWidget* frame, AppController& controller) {
     };
   };
   column->addWidget(menuSection({}, sections, sheetSlot, list));
-  column->addWidget(menuSection(localize("공부"),
-                                {
-                                    {localize("주석"), HomeIcon::book, true, QColor(0xA2845E), push(HomeDestination::commentary)},
-                                    {localize("책갈피·메모"), HomeIcon::bookmark, true, QColor(0xC8102E), push(HomeDestination::bookmarks)},
-                                    {localize("인물·지명·연표·지도"), HomeIcon::people, false, QColor(0x34C759), push(HomeDestination::atlas)},
-                                    {localize("주제 성구 사전"), HomeIcon::tag, false, QColor(0xFF9500), push(HomeDestination::topicalIndex)},
-                                    {localize("사전"), HomeIcon::abc, false, QColor(0x30B0C7), push(HomeDestination::dictionary)},
-                                    {localize("원어 사전"), HomeIcon::globe, false, QColor(0x5856D6), push(HomeDestination::originalLexicon)},
-                                    {localize("원어 문법 검색"), HomeIcon::searchDocument, false, QColor(0xAF52DE), push(HomeDestination::grammarSearch)},
-                                },
-                                sheetSlot, list));
-  column->addWidget(menuSection({},
-                                {
-                                    {localize("설정"), HomeIcon::gear, false, QColor(0x8E8E93), push(HomeDestination::settings)},
-                                    {localize("도움말·단축키"), HomeIcon::question, false, QColor(0x007AFF), push(HomeDestination::help)},
-                                },
-                                sheetSlot, list));
+  column->addWidget(menuSection(
+      localize("공부"),
+      {
+          {localize("주석"), HomeIcon::book, true, QColor(0xA2845E), push(HomeDestination::commentary)},
+          {localize("책갈피·메모"), HomeIcon::bookmark, true, QColor(0xC8102E), push(HomeDestination::bookmarks)},
+          {localize("인물·지명·연표·지도"), HomeIcon::people, false, QColor(0x34C759), push(HomeDestination::atlas)},
+          {localize("주제 성구 사전"), HomeIcon::tag, false, QColor(0xFF9500), push(HomeDestination::topicalIndex)},
+          {localize("사전"), HomeIcon::abc, false, QColor(0x30B0C7), push(HomeDestination::dictionary)},
+          {localize("원어 사전"), HomeIcon::globe, false, QColor(0x5856D6), push(HomeDestination::originalLexicon)},
+          {localize("원어 문법 검색"), HomeIcon::searchDocument, false, QColor(0xAF52DE),
+           push(HomeDestination::grammarSearch)},
+      },
+      sheetSlot, list));
+  column->addWidget(menuSection(
+      {},
+      {
+          {localize("설정"), HomeIcon::gear, false, QColor(0x8E8E93), push(HomeDestination::settings)},
+          {localize("도움말·단축키"), HomeIcon::question, false, QColor(0x007AFF), push(HomeDestination::help)},
+      },
+      sheetSlot, list));
   column->addStretch(1);
   scroll->setWidget(list);
   auto* box = new QVBoxLayout(content);

@@ -53,8 +53,8 @@ class SectionRail : public QWidget {
  public:
   static constexpr int kFullWidth = 232;
   static constexpr int kCompactWidth = 84;
-  SectionRail(const std::vector<SectionEntry>& entries, Section current, bool compact,
-              std::map<Section, int> badges, QWidget* parent = nullptr);
+  SectionRail(const std::vector<SectionEntry>& entries, Section current, bool compact, std::map<Section, int> badges,
+              QWidget* parent = nullptr);
   bool compact() const { return compact_; }
   RailEntry* entry(Section section) const;
   // Moves the selection and sets the badges without making the entries anew.
@@ -116,8 +116,7 @@ class SectionBottomBar : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kHeight = 52;
-  SectionBottomBar(const std::vector<BottomBarItem>& items, std::optional<int> selected,
-                   QWidget* parent = nullptr);
+  SectionBottomBar(const std::vector<BottomBarItem>& items, std::optional<int> selected, QWidget* parent = nullptr);
   BottomBarCell* cell(int position) const { return cells_.at(position); }
   int count() const { return static_cast<int>(cells_.size()); }
   // Sets the cells' selection and badges in place; the item count stays.

@@ -15,8 +15,8 @@
 #include "home/settings_page.h"
 #include "home/welcome_page.h"
 #include "modules/manager/module_manager_page.h"
-#include "reader/ui/display_settings.h"
 #include "reader/data/screen_sets.h"
+#include "reader/ui/display_settings.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/backup_actions.h"
 
@@ -41,9 +41,8 @@ SettingsPageLinks settingsPageLinks() {
   links.openDisplaySettings = [](QWidget* context) {
     auto c = sharedController(context);
     if (!c) return;
-    showDisplaySettingsSheet(context, *c, [c](QWidget* host) {
-      pushPage(host, new BibleFontsPage(*c, settingsPageLinks()));
-    });
+    showDisplaySettingsSheet(context, *c,
+                             [c](QWidget* host) { pushPage(host, new BibleFontsPage(*c, settingsPageLinks())); });
   };
   links.openScreenSets = [](QWidget* context) {
     if (auto c = sharedController(context)) spawn(showScreenSetsSheet(context, *c));
@@ -57,7 +56,9 @@ void linkSettingsPages() {
   WelcomeLinks welcome;
   welcome.openModuleManager = openModuleManager;
   readerHostLinks().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
-  readerHostLinks().bibleFontsPage = [](AppController& c) -> QWidget* { return new BibleFontsPage(c, settingsPageLinks()); };
+  readerHostLinks().bibleFontsPage = [](AppController& c) -> QWidget* {
+    return new BibleFontsPage(c, settingsPageLinks());
+  };
 
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());

@@ -47,8 +47,9 @@ QWidget* rubyBadge() {
   auto* badge = new QLabel(QString::fromUtf8("拼ふ"));
   badge->setFixedSize(30, 30);
   badge->setAlignment(Qt::AlignCenter);
-  badge->setStyleSheet(QStringLiteral("background: #FF2D55; color: white; font-weight: 700; font-size: 12px;"
-                                      "border-radius: 7px;"));
+  badge->setStyleSheet(
+      QStringLiteral("background: #FF2D55; color: white; font-weight: 700; font-size: 12px;"
+                     "border-radius: 7px;"));
   return badge;
 }
 
@@ -62,8 +63,9 @@ QWidget* countedBadge(const QIcon& icon, const QColor& colour, int count) {
     auto* bubble = new QLabel(QString::number(count), box);
     bubble->setObjectName(QStringLiteral("settings-modules-count"));
     bubble->setAlignment(Qt::AlignCenter);
-    bubble->setStyleSheet(QStringLiteral("background: #FF3B30; color: white; font-size: 10px; font-weight: 700;"
-                                         "border-radius: 8px; padding: 0 4px;"));
+    bubble->setStyleSheet(
+        QStringLiteral("background: #FF3B30; color: white; font-size: 10px; font-weight: 700;"
+                       "border-radius: 8px; padding: 0 4px;"));
     bubble->adjustSize();
     bubble->setMinimumWidth(16);
     bubble->setFixedHeight(16);
@@ -140,8 +142,8 @@ void SettingsPage::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void SettingsPage::rebuildNow() {
@@ -158,8 +160,10 @@ QWidget* SettingsPage::build() {
   QWidget* page = settingsScaffold(QStringLiteral("settings-content"), localize("설정"), back, column, body, 8);
   page->setParent(this);
   auto push = [this](QWidget* view) {
-    if (links_.pushPage) links_.pushPage(this, view);
-    else delete view;
+    if (links_.pushPage)
+      links_.pushPage(this, view);
+    else
+      delete view;
   };
 
   // 1. The UI language, headed in all three languages.
@@ -171,15 +175,16 @@ QWidget* SettingsPage::build() {
 
   // 2. Display.
   QList<QWidget*> display;
-  display << badgeRow("settings-bible-fonts", white(HomeIcon::textSize), QColor(0x5856D6), localize("성경 글꼴"),
-                      localize("언어마다 본문 글꼴 고르기 — 바탕·돋움·손글씨 무료 글꼴 45가지 (나눔손글씨·가라몬드·思源宋体 등)"),
-                      [this, push] { push(new BibleFontsPage(controller_, links_)); });
+  display << badgeRow(
+      "settings-bible-fonts", white(HomeIcon::textSize), QColor(0x5856D6), localize("성경 글꼴"),
+      localize("언어마다 본문 글꼴 고르기 — 바탕·돋움·손글씨 무료 글꼴 45가지 (나눔손글씨·가라몬드·思源宋体 등)"),
+      [this, push] { push(new BibleFontsPage(controller_, links_)); });
   if (links_.openDisplaySettings) {
     const double scale = bibleTextScale(c);
-    display << badgeRow("settings-display", white(HomeIcon::sun), QColor(0xFF9500), localize("글자 크기·화면 색·포스트잇"),
-                        displayRowSubtitle(scale, themeModeSetting(c), paletteLabel(lightPalette(c)),
-                                           paletteLabel(darkPalette(c))),
-                        [this] { links_.openDisplaySettings(this); });
+    display << badgeRow(
+        "settings-display", white(HomeIcon::sun), QColor(0xFF9500), localize("글자 크기·화면 색·포스트잇"),
+        displayRowSubtitle(scale, themeModeSetting(c), paletteLabel(lightPalette(c)), paletteLabel(darkPalette(c))),
+        [this] { links_.openDisplaySettings(this); });
   }
   if (links_.openScreenSets) {
     const int sets = links_.screenSetCount ? links_.screenSetCount(controller_) : 0;
@@ -193,11 +198,12 @@ QWidget* SettingsPage::build() {
                          c.settings().setBool(kShowGuide, on);
                          c.notifyListeners();
                        });
-  ListRow* ruby = switchRow("settings-show-ruby", {}, {}, localize("병음·후리가나 보이기"),
-                            localize("중국어·일본어 역본에서 글자 위 읽기"), settings.flag(kShowRuby, true), [&c](bool on) {
-                              c.settings().setBool(kShowRuby, on);
-                              c.notifyListeners();
-                            });
+  ListRow* ruby =
+      switchRow("settings-show-ruby", {}, {}, localize("병음·후리가나 보이기"),
+                localize("중국어·일본어 역본에서 글자 위 읽기"), settings.flag(kShowRuby, true), [&c](bool on) {
+                  c.settings().setBool(kShowRuby, on);
+                  c.notifyListeners();
+                });
   ruby->setLeading(rubyBadge());
   display << ruby;
   column->addWidget(new GroupedSection(localize("보기"), display, 60));
@@ -219,30 +225,32 @@ QWidget* SettingsPage::build() {
             volumeText->setText(QString::number(step * 10) + QStringLiteral("%"));
             setReadVolume(c, step / 10.0);
           }));
-  QList<QPair<int, QString>> repeats{{1, localize("한 번씩")}, {2, localize("{0}번 반복", {QStringLiteral("2")})},
+  QList<QPair<int, QString>> repeats{{1, localize("한 번씩")},
+                                     {2, localize("{0}번 반복", {QStringLiteral("2")})},
                                      {3, localize("{0}번 반복", {QStringLiteral("3")})}};
   auto* repeatPicker =
       makeSegmentedPicker<int>(repeats, speech.repeatCount, [&c](const int& n) { setReadRepeat(c, n); });
   repeatPicker->setObjectName(QStringLiteral("settings-read-repeat"));
-  column->addWidget(new GroupedSection(
-      localize("소리 내어 읽기"),
-      {controlRow("settings-rate-row", white(HomeIcon::playCircle), QColor(0xFF2D55), localize("읽는 빠르기"), ratePicker),
-       controlRow("settings-volume-row", white(HomeIcon::playCircle), QColor(0xFF9500), localize("소리 크기"), volume,
-                  volumeText),
-       controlRow("settings-repeat-row", white(HomeIcon::refresh), QColor(0x34C759), localize("절 반복 듣기"),
-                  repeatPicker)},
-      60));
+  column->addWidget(new GroupedSection(localize("소리 내어 읽기"),
+                                       {controlRow("settings-rate-row", white(HomeIcon::playCircle), QColor(0xFF2D55),
+                                                   localize("읽는 빠르기"), ratePicker),
+                                        controlRow("settings-volume-row", white(HomeIcon::playCircle), QColor(0xFF9500),
+                                                   localize("소리 크기"), volume, volumeText),
+                                        controlRow("settings-repeat-row", white(HomeIcon::refresh), QColor(0x34C759),
+                                                   localize("절 반복 듣기"), repeatPicker)},
+                                       60));
 
   // 4. Resources.
   const int updatable = c.moduleManager ? static_cast<int>(c.moduleManager->updatableModules().size()) : 0;
-  ListRow* modules = badgeRow("settings-modules", {}, {}, localize("자료 관리"), modulesRowSubtitle(c),
-                              [this] {
-                                if (links_.openModuleManager) links_.openModuleManager(this);
-                              });
+  ListRow* modules = badgeRow("settings-modules", {}, {}, localize("자료 관리"), modulesRowSubtitle(c), [this] {
+    if (links_.openModuleManager) links_.openModuleManager(this);
+  });
   modules->setLeading(countedBadge(white(HomeIcon::bookCircle), QColor(0x007AFF), updatable));
   QList<QWidget*> resources;
-  if (links_.openModuleManager) resources << modules;
-  else delete modules;
+  if (links_.openModuleManager)
+    resources << modules;
+  else
+    delete modules;
   resources << switchRow("settings-auto-update", white(HomeIcon::arrowCircle), QColor(0x34C759),
                          localize("시작할 때 업데이트 확인"), {}, autoUpdateCheckEnabled(c),
                          [&c](bool on) { setAutoUpdateCheck(c, on); });
@@ -251,20 +259,19 @@ QWidget* SettingsPage::build() {
   // 5. Backup and the About page. Sync is not part of this build: the backup
   //    row says so and leads to the About page's backup and restore.
   auto about = [this, push] { push(new AboutPage(controller_, links_)); };
-  column->addWidget(new GroupedSection(
-      localize("백업·정보"),
-      {badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF), localize("백업·동기화"),
-                localize("백업 파일 · 동기화 꺼짐"), about),
-       badgeRow("settings-about", white(HomeIcon::question), QColor(0x8E8E93), aboutPageTitle(),
-                localize("버전 {0}", {appVersion()}), about)},
-      60));
+  column->addWidget(new GroupedSection(localize("백업·정보"),
+                                       {badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF),
+                                                 localize("백업·동기화"), localize("백업 파일 · 동기화 꺼짐"), about),
+                                        badgeRow("settings-about", white(HomeIcon::question), QColor(0x8E8E93),
+                                                 aboutPageTitle(), localize("버전 {0}", {appVersion()}), about)},
+                                       60));
 
   // 6. Help, once its page is part of the build.
   if (links_.openHelp)
     column->addWidget(new GroupedSection(
-        localize("도움말"), {badgeRow("settings-help", white(HomeIcon::question), QColor(0x007AFF),
-                                     localize("도움말·단축키"), localize("기능 안내와 키보드 단축키"),
-                                     [this] { links_.openHelp(this); })},
+        localize("도움말"),
+        {badgeRow("settings-help", white(HomeIcon::question), QColor(0x007AFF), localize("도움말·단축키"),
+                  localize("기능 안내와 키보드 단축키"), [this] { links_.openHelp(this); })},
         60));
   column->addStretch(1);
   return page;

@@ -56,9 +56,7 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
                     std::function<void(QWidget*)> action) {
     out.push_back({QString::fromLatin1(key), icon, localize(title), localize(subtitle), std::move(action)});
   };
-  auto destination = [](HomeDestination d) {
-    return [d](QWidget* context) { pushDestination(context, d); };
-  };
+  auto destination = [](HomeDestination d) { return [d](QWidget* context) { pushDestination(context, d); }; };
 
   if (screens.openAtlas)
     add("study-tool-atlas", HomeIcon::people, "인물·지명·연표", "사람·장소·사건과 가족 관계, 나오는 절",
@@ -82,11 +80,13 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
     add("study-tool-lexicon", HomeIcon::globe, "원어 사전", "스트롱 번호·원어·뜻으로 찾기",
         destination(HomeDestination::originalLexicon));
   if (!modulesOfKind(controller, "dictionary").empty() && hasDestination(HomeDestination::dictionary))
-    add("study-tool-dictionary", HomeIcon::abc, "사전", "성경 사전·영한 사전", destination(HomeDestination::dictionary));
+    add("study-tool-dictionary", HomeIcon::abc, "사전", "성경 사전·영한 사전",
+        destination(HomeDestination::dictionary));
   if (screens.openArticleLibrary) {
     for (const InstalledModule& module : modulesOfKind(controller, "library")) {
       const QString id = module.id;
-      out.push_back({QStringLiteral("study-tool-library-") + id, HomeIcon::book, moduleEntryTitle(controller, id, "서고"),
+      out.push_back({QStringLiteral("study-tool-library-") + id, HomeIcon::book,
+                     moduleEntryTitle(controller, id, "서고"),
                      localize("분류·제목별로 모은 글, 글 속 성경 구절을 눌러 보기"),
                      [c, id](QWidget* w) { studyScreenLinks().openArticleLibrary(w, *c, id); }});
     }
@@ -113,10 +113,11 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
     add("study-tool-book-page", HomeIcon::book, "책 모양으로 보기", "2단 성경, 책장 넘기기, 손글씨",
         destination(HomeDestination::bookPage));
   if (screens.startListening)
-    add("study-tool-listen", HomeIcon::headphones, "소리 내어 읽기", "지금 장을 읽어 주고 다음 장으로", [c](QWidget* w) {
-      setSection(*c, Section::bible);
-      studyScreenLinks().startListening(w, *c);
-    });
+    add("study-tool-listen", HomeIcon::headphones, "소리 내어 읽기", "지금 장을 읽어 주고 다음 장으로",
+        [c](QWidget* w) {
+          setSection(*c, Section::bible);
+          studyScreenLinks().startListening(w, *c);
+        });
   // The frame always has a new-note destination; the editor behind it may still be missing.
   if (hasDestination(HomeDestination::newNote) && noteLinks().noteEditorPage)
     add("study-tool-sermon", HomeIcon::speaker, "설교 준비", "노트를 슬라이드로, 구절 채운 원고로",

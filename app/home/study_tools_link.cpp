@@ -2,8 +2,8 @@
 //
 // Study tools whose screens are still missing stay out of the list until the
 // library that builds the screen fills its entry of studyScreenLinks() (atlas,
-// article library, chapter vocabulary, plans, reading aloud) or registers the frame's destination (topical index, grammar search,
-// lexicon, dictionary, book-page view, new note) or the language section page.
+// article library, chapter vocabulary, plans, reading aloud) or registers the frame's destination (topical index,
+// grammar search, lexicon, dictionary, book-page view, new note) or the language section page.
 #include <QPointer>
 #include <memory>
 

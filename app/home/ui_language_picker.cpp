@@ -21,15 +21,13 @@ UiLanguagePicker::UiLanguagePicker(AppController& controller, QWidget* parent)
   picker_ = new SegmentedPicker(options, uiLangCode(uiLang()), this);
   picker_->setObjectName(QStringLiteral("ui-language-segments"));
   box->addWidget(picker_);
-  connect(picker_, &SegmentedPicker::changed, this, guarded([this](const QVariant& code) {
-            setUiLanguage(controller_, appLanguageFromTag(code.toString()));
-          }));
+  connect(picker_, &SegmentedPicker::changed, this,
+          guarded([this](const QVariant& code) { setUiLanguage(controller_, appLanguageFromTag(code.toString())); }));
   // A switch made elsewhere (the other picker, a restore) shows here too.
-  connect(&controller_, &AppController::changed, this,
-          [this] {
-            const QString code = uiLangCode(uiLang());
-            if (picker_->selected().toString() != code) picker_->setSelected(code);
-          });
+  connect(&controller_, &AppController::changed, this, [this] {
+    const QString code = uiLangCode(uiLang());
+    if (picker_->selected().toString() != code) picker_->setSelected(code);
+  });
 }
 
 }  // namespace tarvene

@@ -2,10 +2,10 @@
 // Inflating gzip data as it arrives, member after member (concatenated gzip
 // members read on as one stream). Shared by the download and the module-file
 // import; internal to the modules library.
+#include <zlib.h>
 #include <QByteArray>
 #include <QByteArrayView>
 #include <type_traits>
-#include <zlib.h>
 
 namespace tarvene::detail {
 

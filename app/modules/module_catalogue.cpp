@@ -1,5 +1,5 @@
-#include "modules/catalogue_json.h"
 #include "modules/module_catalogue.h"
+#include "modules/catalogue_json.h"
 
 #include <QUrlQuery>
 
@@ -157,7 +157,8 @@ ModuleCatalogue parseCatalogue(const ojson& json) {
       const ojson& p = (*packs)[i];
       const QString where = QStringLiteral("bilingual_packs[%1]").arg(i);
       if (!p.is_object()) typeError(where);
-      c.bilingualPacks.push_back({requiredString(p, "id", where), looseNameMap(p, where), stringList(p, "modules", where)});
+      c.bilingualPacks.push_back(
+          {requiredString(p, "id", where), looseNameMap(p, where), stringList(p, "modules", where)});
     }
   }
   if (const ojson* packs = optionalList(json, "language_packs")) {

@@ -38,8 +38,8 @@ QUrl ModuleManager::moduleDownloadUrl(const CatalogueEntry& entry) const {
 }
 
 QCoro::Task<std::vector<StagedDownload>> ModuleManager::prepareDownloads(CatalogueEntry entry,
-                                                                          ProgressCallback onProgress,
-                                                                          StepCallback onStep) {
+                                                                         ProgressCallback onProgress,
+                                                                         StepCallback onStep) {
   if (!catalogue_) co_await refreshCatalogue();
   const ModuleCatalogue catalogue = *catalogue_;
   if (catalogue.minAppSchema > 1)
@@ -91,7 +91,7 @@ QCoro::Task<std::vector<StagedDownload>> ModuleManager::prepareDownloads(Catalog
 }
 
 QCoro::Task<StagedDownload> ModuleManager::downloadEntry(CatalogueEntry entry, ProgressCallback onProgress,
-                                                          StepCallback onStep) {
+                                                         StepCallback onStep) {
   // The name is a file below the modules folder and, as an address, below the
   // source; a local-folder source reads it decoded, so "%2f" would be a "/"
   // there. The check holds for the text as given and decoded once.

@@ -1,5 +1,6 @@
 #include "modules/module_file_import.h"
 
+#include <sqlite3.h>
 #include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -10,7 +11,6 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtConcurrent>
-#include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
@@ -46,8 +46,7 @@ ModuleFileCheck copyPlainBytes(const QString& sourcePath, const QString& staging
   const QByteArray head = source.peek(2);
   const bool gzip = head.size() == 2 && static_cast<uchar>(head[0]) == 0x1F && static_cast<uchar>(head[1]) == 0x8B;
   QFile staging(stagingPath);
-  if (!staging.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    return failed(localize("자료 파일을 쓸 수 없습니다"));
+  if (!staging.open(QIODevice::WriteOnly | QIODevice::Truncate)) return failed(localize("자료 파일을 쓸 수 없습니다"));
   QCryptographicHash hash(QCryptographicHash::Sha256);
   qint64 total = 0;
   bool tooLarge = false;
@@ -86,9 +85,9 @@ ModuleFileCheck copyPlainBytes(const QString& sourcePath, const QString& staging
 
 const QStringList& importableKinds() {
   static const QStringList kinds = {
-      QStringLiteral("bible"),  QStringLiteral("commentary"), QStringLiteral("lexicon"), QStringLiteral("dictionary"),
-      QStringLiteral("crossref"), QStringLiteral("facts"),    QStringLiteral("topics"),  QStringLiteral("summary"),
-      QStringLiteral("font"),   QStringLiteral("wordhelp"),   QStringLiteral("library"), QStringLiteral("vocab"),
+      QStringLiteral("bible"),    QStringLiteral("commentary"), QStringLiteral("lexicon"), QStringLiteral("dictionary"),
+      QStringLiteral("crossref"), QStringLiteral("facts"),      QStringLiteral("topics"),  QStringLiteral("summary"),
+      QStringLiteral("font"),     QStringLiteral("wordhelp"),   QStringLiteral("library"), QStringLiteral("vocab"),
       QStringLiteral("plan")};
   return kinds;
 }
@@ -102,7 +101,8 @@ void removeQuietly(const QString& path) {
 bool isImportableKind(const QString& type) { return importableKinds().contains(type); }
 
 bool isValidModuleId(const QString& id) {
-  static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9._-]{0,63}")));
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9._-]{0,63}")));
   return pattern.match(id).hasMatch();
 }
 
@@ -123,7 +123,8 @@ ModuleFileCheck validateModuleFile(const QString& sourcePath, const QString& sta
     try {
       auto rows = db.prepare("SELECT key, value FROM module_info");
       while (rows.step()) {
-        if (sqlite3_column_type(rows.handle(), 0) == SQLITE_TEXT && !rows.isNull(1)) check.values[rows.text(0)] = rows.text(1);
+        if (sqlite3_column_type(rows.handle(), 0) == SQLITE_TEXT && !rows.isNull(1))
+          check.values[rows.text(0)] = rows.text(1);
       }
     } catch (const db::SqliteError&) {
       return failed(localize("타르벤 모듈 파일이 아닙니다 (module_info 표가 없음)"));
@@ -198,8 +199,8 @@ InstalledModule recordFromCheck(const ModuleManager& manager, const ModuleFileCh
   record.file = file;
   record.sha256 = check.sha256;
   record.personal = true;
-  record.title = titleFromModuleInfo(value("title"),
-                                     fallbackTitles.value_or(TitleMap{{QStringLiteral("ko"), id}, {QStringLiteral("en"), id}}));
+  record.title = titleFromModuleInfo(
+      value("title"), fallbackTitles.value_or(TitleMap{{QStringLiteral("ko"), id}, {QStringLiteral("en"), id}}));
   return record;
 }
 
@@ -308,8 +309,7 @@ void fillImportedItem(AppController& controller, ModuleJob& job, ModuleJobItem& 
 }
 
 QCoro::Task<InstalledModule> importModuleFileJob(AppController& controller, QString path,
-                                                 std::optional<QString> displayTitle,
-                                                 std::optional<QString> expectedId,
+                                                 std::optional<QString> displayTitle, std::optional<QString> expectedId,
                                                  std::optional<QString> expectedType,
                                                  std::optional<TitleMap> fallbackTitles) {
   std::shared_ptr<ModuleJob> job = startImportJob(controller);

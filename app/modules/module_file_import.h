@@ -37,9 +37,9 @@ bool isImportableKind(const QString& type);
 bool isValidModuleId(const QString& id);
 
 struct ModuleFileCheck {
-  QString sha256;                      // of the plain bytes, 64 lower-case hex digits
-  std::map<QString, QString> values;   // module_info
-  std::optional<QString> error;        // the localised failure, when there was one
+  QString sha256;                     // of the plain bytes, 64 lower-case hex digits
+  std::map<QString, QString> values;  // module_info
+  std::optional<QString> error;       // the localised failure, when there was one
 };
 
 // Runs in the worker: plain values in and out, nothing shared.

@@ -42,10 +42,10 @@ class ModuleHandleRegistry {
   };
   // The parallel versions beside the current one.
   struct ParallelsHandle {
-    std::function<QStringList()> openIds;                // in order
-    std::function<void()> closeAll;                      // close every one, none left
-    std::function<void(const QStringList& ids)> set;     // open these, in order
-    std::function<void()> loadRows;                      // reload the rows of the current chapter
+    std::function<QStringList()> openIds;             // in order
+    std::function<void()> closeAll;                   // close every one, none left
+    std::function<void(const QStringList& ids)> set;  // open these, in order
+    std::function<void()> loadRows;                   // reload the rows of the current chapter
   };
   // A handle a feature opens on first use and keeps: topical index, commentary,
   // facts, summaries, articles, lexicon, word help, cross references,
@@ -65,16 +65,32 @@ class ModuleHandleRegistry {
 
   // What the protocol asks of the parts; a part nobody registered is skipped.
   bool coreOpen() const { return core_.isOpen && core_.isOpen(); }
-  void closeCore() { if (core_.close) core_.close(); }
-  void openCore() { if (core_.open) core_.open(); }
+  void closeCore() {
+    if (core_.close) core_.close();
+  }
+  void openCore() {
+    if (core_.open) core_.open();
+  }
   std::optional<QString> currentBibleId() const { return current_.openId ? current_.openId() : std::nullopt; }
-  void closeCurrentBible() { if (current_.close) current_.close(); }
-  void openBible(const QString& id) { if (current_.open) current_.open(id); }
-  void clearBibleRows() { if (current_.clearRows) current_.clearRows(); }
+  void closeCurrentBible() {
+    if (current_.close) current_.close();
+  }
+  void openBible(const QString& id) {
+    if (current_.open) current_.open(id);
+  }
+  void clearBibleRows() {
+    if (current_.clearRows) current_.clearRows();
+  }
   QStringList parallelIds() const { return parallels_.openIds ? parallels_.openIds() : QStringList(); }
-  void closeParallels() { if (parallels_.closeAll) parallels_.closeAll(); }
-  void openParallels(const QStringList& ids) { if (parallels_.set) parallels_.set(ids); }
-  void loadParallelRows() { if (parallels_.loadRows) parallels_.loadRows(); }
+  void closeParallels() {
+    if (parallels_.closeAll) parallels_.closeAll();
+  }
+  void openParallels(const QStringList& ids) {
+    if (parallels_.set) parallels_.set(ids);
+  }
+  void loadParallelRows() {
+    if (parallels_.loadRows) parallels_.loadRows();
+  }
   // Closes every cached handle (feature modules and substitute Bibles alike).
   void closeCachedHandles();
   void afterModulesChanged();

@@ -44,8 +44,8 @@ QCoro::Task<> downloadAndInstall(AppController& controller, CatalogueEntry entry
   } else if (previousBibleId && ids.contains(*previousBibleId)) {
     handles.closeCurrentBible();
   }
-  const bool parallelChanges =
-      std::any_of(previousParallels.begin(), previousParallels.end(), [&](const QString& id) { return ids.contains(id); });
+  const bool parallelChanges = std::any_of(previousParallels.begin(), previousParallels.end(),
+                                           [&](const QString& id) { return ids.contains(id); });
   if (coreChanges || parallelChanges) handles.closeParallels();
   handles.closeCachedHandles();
   manager->clearLanguageCache();
@@ -190,7 +190,8 @@ BibleLabel readBibleLabel(AppController& controller, const InstalledModule& reco
         const auto json = nlohmann::ordered_json::parse(value.toStdString(), nullptr, false);
         if (json.is_object())
           for (const auto& [lang, text] : json.items())
-            if (text.is_string()) titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
+            if (text.is_string())
+              titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
       }
     }
     const QString language = contentLanguageOf(controller);
@@ -217,7 +218,8 @@ QUrl usableModuleSource(AppController& controller, const QString& modulesUrl) {
     return resolveModuleSource(modulesUrl);
   } catch (const ModuleFormatError& error) {
     debugLog(QStringLiteral("자료 서버 주소를 쓰지 못함: ") + error.message());
-    addPendingNotice(controller, localize("저장된 자료 서버 주소가 올바르지 않아 기본 주소를 씁니다 ({0})", {modulesUrl}));
+    addPendingNotice(controller,
+                     localize("저장된 자료 서버 주소가 올바르지 않아 기본 주소를 씁니다 ({0})", {modulesUrl}));
     return defaultModuleServerAddress();
   }
 }
@@ -229,8 +231,8 @@ int updatableModuleCount(AppController& controller) {
 }
 
 QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, QString modulesDir) {
-  auto manager = std::make_shared<ModuleManager>(usableModuleSource(controller, modulesUrl), controller.httpClient,
-                                                 modulesDir);
+  auto manager =
+      std::make_shared<ModuleManager>(usableModuleSource(controller, modulesUrl), controller.httpClient, modulesDir);
   co_await manager->loadInstalledModules();
   if (auto notice = manager->takeRecoveryNotice()) addPendingNotice(controller, *notice);
   controller.moduleManager = manager;
@@ -238,15 +240,15 @@ QCoro::Task<> openModuleRegistry(AppController& controller, QString modulesUrl, 
 
 QCoro::Task<std::shared_ptr<ModuleManager>> initModuleManager(const SettingsStore& settings,
                                                               QNetworkAccessManager* client, QString supportDir) {
-  const QString source = settings.getString(QStringLiteral("modulesUrl")).value_or(QString::fromUtf8(build::defaultModulesUrl));
+  const QString source =
+      settings.getString(QStringLiteral("modulesUrl")).value_or(QString::fromUtf8(build::defaultModulesUrl));
   QUrl address;
   try {
     address = resolveModuleSource(source);
   } catch (const ModuleFormatError&) {
     address = defaultModuleServerAddress();
   }
-  auto manager = std::make_shared<ModuleManager>(address, client,
-                                                 QDir(supportDir).filePath(QStringLiteral("modules")));
+  auto manager = std::make_shared<ModuleManager>(address, client, QDir(supportDir).filePath(QStringLiteral("modules")));
   co_await manager->loadInstalledModules();
   co_return manager;
 }

@@ -101,9 +101,7 @@ QString itemDetailLine(const ModuleJob& job, const ModuleJobItem& item) {
   return parts.join(QStringLiteral(" · "));
 }
 
-std::vector<std::shared_ptr<ModuleJobItem>> doneItems(const ModuleJob& job) {
-  return itemsAt(job, UpdateStep::done);
-}
+std::vector<std::shared_ptr<ModuleJobItem>> doneItems(const ModuleJob& job) { return itemsAt(job, UpdateStep::done); }
 
 std::vector<std::shared_ptr<ModuleJobItem>> skippedItems(const ModuleJob& job) {
   return itemsAt(job, UpdateStep::skipped);

@@ -1,8 +1,8 @@
 #include "modules/module_jobs.h"
 
-#include <coroutine>
 #include <QRegularExpression>
 #include <algorithm>
+#include <coroutine>
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
@@ -103,9 +103,10 @@ struct NextJobChange {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) {
     connection = QObject::connect(job, &ModuleJob::changed, job, guarded([this, h] {
-      QObject::disconnect(connection);
-      QMetaObject::invokeMethod(job, [h] { h.resume(); }, Qt::QueuedConnection);
-    }));
+                                    QObject::disconnect(connection);
+                                    QMetaObject::invokeMethod(
+                                        job, [h] { h.resume(); }, Qt::QueuedConnection);
+                                  }));
   }
   void await_resume() const noexcept {}
 };
@@ -232,8 +233,7 @@ QCoro::Task<> runModuleStep(AppController& controller, std::function<QCoro::Task
 }
 
 QString moduleErrorText(std::exception_ptr error) {
-  const QString unreachable =
-      localize("자료 서버에 연결할 수 없습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.");
+  const QString unreachable = localize("자료 서버에 연결할 수 없습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.");
   try {
     std::rethrow_exception(error);
   } catch (const ModuleConnectionError&) {

@@ -103,12 +103,16 @@ bool nestsTooDeep(const QByteArray& bytes, int limit) {
   bool escaped = false;
   for (const char c : bytes) {
     if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
+      if (escaped)
+        escaped = false;
+      else if (c == '\\')
+        escaped = true;
+      else if (c == '"')
+        inString = false;
       continue;
     }
-    if (c == '"') inString = true;
+    if (c == '"')
+      inString = true;
     else if (c == '[' || c == '{') {
       if (++depth > limit) return true;
     } else if (c == ']' || c == '}') {
@@ -182,17 +186,23 @@ std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString
       if (st.isNull(0) || st.isNull(1)) continue;
       const QString key = st.text(0);
       const QString value = st.text(1);
-      if (key == QStringLiteral("id")) r.id = value;
-      else if (key == QStringLiteral("type")) r.type = value;
-      else if (key == QStringLiteral("version")) r.version = value.trimmed();
-      else if (key == QStringLiteral("title")) title = value;
-      else if (key == QStringLiteral("personal")) personal = value == QStringLiteral("true");
+      if (key == QStringLiteral("id"))
+        r.id = value;
+      else if (key == QStringLiteral("type"))
+        r.type = value;
+      else if (key == QStringLiteral("version"))
+        r.version = value.trimmed();
+      else if (key == QStringLiteral("title"))
+        title = value;
+      else if (key == QStringLiteral("personal"))
+        personal = value == QStringLiteral("true");
     }
   } catch (const std::exception&) {
     return std::nullopt;
   }
   // Only a file that lies where its own id and kind put it is taken back.
-  if (r.id.isEmpty() || r.type.isEmpty() || relativeFile != r.type + QLatin1Char('/') + r.id + QStringLiteral(".sqlite"))
+  if (r.id.isEmpty() || r.type.isEmpty() ||
+      relativeFile != r.type + QLatin1Char('/') + r.id + QStringLiteral(".sqlite"))
     return std::nullopt;
   if (r.version.isEmpty()) r.version = QStringLiteral("0");
   r.personal = personal;
@@ -263,8 +273,8 @@ void ModuleManager::loadInstalledModulesNow() {
 void ModuleManager::recoverRegistry() {
   // The last good copy first; then every module file present that names
   // itself, so that imported Bibles, whose source may be gone, stay installed.
-  std::vector<InstalledModule> records = readRegistryFile(installedFilePath() + QStringLiteral(".bak")).value_or(
-      std::vector<InstalledModule>{});
+  std::vector<InstalledModule> records =
+      readRegistryFile(installedFilePath() + QStringLiteral(".bak")).value_or(std::vector<InstalledModule>{});
   std::erase_if(records, [this](const InstalledModule& r) { return !QFileInfo(moduleFilePath(r)).isFile(); });
   for (const QString& file : moduleFilesIn(modulesDir_)) {
     if (std::any_of(records.begin(), records.end(), [&](const auto& r) { return r.file == file; })) continue;
@@ -290,10 +300,10 @@ void ModuleManager::sweepUnrecordedModuleFiles() {
   // leaves a file no record names, and its id would count as taken. Only the
   // layout the program writes ("<kind>/<id>.sqlite" of a known kind) is swept.
   static const QStringList kinds = {
-      QStringLiteral("core"),    QStringLiteral("bible"),    QStringLiteral("commentary"), QStringLiteral("lexicon"),
-      QStringLiteral("dictionary"), QStringLiteral("crossref"), QStringLiteral("facts"),   QStringLiteral("topics"),
-      QStringLiteral("summary"), QStringLiteral("font"),     QStringLiteral("wordhelp"),   QStringLiteral("library"),
-      QStringLiteral("vocab"),   QStringLiteral("plan"),     QStringLiteral("voice")};
+      QStringLiteral("core"),       QStringLiteral("bible"),    QStringLiteral("commentary"), QStringLiteral("lexicon"),
+      QStringLiteral("dictionary"), QStringLiteral("crossref"), QStringLiteral("facts"),      QStringLiteral("topics"),
+      QStringLiteral("summary"),    QStringLiteral("font"),     QStringLiteral("wordhelp"),   QStringLiteral("library"),
+      QStringLiteral("vocab"),      QStringLiteral("plan"),     QStringLiteral("voice")};
   for (const QString& file : moduleFilesIn(modulesDir_)) {
     if (!kinds.contains(file.section(QLatin1Char('/'), 0, 0))) continue;
     if (std::any_of(installed_.begin(), installed_.end(), [&](const auto& r) { return r.file == file; })) continue;

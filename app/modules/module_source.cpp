@@ -154,7 +154,11 @@ class NetworkResponse final : public ModuleResponse {
       if (!reply) return;
       if (stop_ == Stop::none) stop_ = Stop::timeout;
       QMetaObject::invokeMethod(
-          reply, [reply] { if (reply && !reply->isFinished()) reply->abort(); }, Qt::QueuedConnection);
+          reply,
+          [reply] {
+            if (reply && !reply->isFinished()) reply->abort();
+          },
+          Qt::QueuedConnection);
     });
   }
 
@@ -199,9 +203,7 @@ QUrl resolveModuleSourceExact(const QString& text) {
   return url;
 }
 
-QUrl defaultModuleServerAddress() {
-  return resolveModuleSourceExact(QString::fromUtf8(build::defaultModulesUrl));
-}
+QUrl defaultModuleServerAddress() { return resolveModuleSourceExact(QString::fromUtf8(build::defaultModulesUrl)); }
 
 QUrl resolveModuleSource(const QString& text) {
   const QUrl address = resolveModuleSourceExact(text);

@@ -67,8 +67,7 @@ class ModuleServerClient {
   // 404 "not found" when it is missing), anything else by the shared HTTP client.
   std::unique_ptr<ModuleResponse> open(const QUrl& address);
   // open() and wait for the head, at most headLimit.
-  QCoro::Task<std::unique_ptr<ModuleResponse>> send(QUrl address,
-                                                    std::optional<std::chrono::milliseconds> headLimit);
+  QCoro::Task<std::unique_ptr<ModuleResponse>> send(QUrl address, std::optional<std::chrono::milliseconds> headLimit);
   // The whole body under one limit (timeouts.request) and a size cap; a body of
   // exactly maxBytes is accepted. The status is the caller's to judge.
   QCoro::Task<std::pair<int, QByteArray>> getBytes(QUrl address, qint64 maxBytes = kManifestMaxBytes);

@@ -1,12 +1,12 @@
 #include "modules/zip_import.h"
 
+#include <zlib.h>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
-#include <zlib.h>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"

@@ -92,10 +92,14 @@ QTextBlockFormat blockFormatFor(const ordered_json& attrs, const QString& attrsT
   if (attrsText.isEmpty()) return f;
   f.setProperty(notedoc::LineAttributes, attrsText);
   if (const auto align = textOf(attrs, "align")) {
-    if (*align == QLatin1String("center")) f.setAlignment(Qt::AlignHCenter);
-    else if (*align == QLatin1String("right")) f.setAlignment(Qt::AlignRight);
-    else if (*align == QLatin1String("justify")) f.setAlignment(Qt::AlignJustify);
-    else if (*align == QLatin1String("left")) f.setAlignment(Qt::AlignLeft);
+    if (*align == QLatin1String("center"))
+      f.setAlignment(Qt::AlignHCenter);
+    else if (*align == QLatin1String("right"))
+      f.setAlignment(Qt::AlignRight);
+    else if (*align == QLatin1String("justify"))
+      f.setAlignment(Qt::AlignJustify);
+    else if (*align == QLatin1String("left"))
+      f.setAlignment(Qt::AlignLeft);
   }
   if (const auto it = attrs.find("indent"); it != attrs.end() && it->is_number_integer())
     f.setIndent(std::clamp(it->get<int>(), 0, 8));
@@ -112,8 +116,7 @@ QTextBlockFormat blockFormatFor(const ordered_json& attrs, const QString& attrsT
 }
 
 // Puts a line's attributes on a block and its list membership in step with them.
-void applyLineAttributes(const QTextBlock& block, const ordered_json& attrs,
-                         const QString& attrsText) {
+void applyLineAttributes(const QTextBlock& block, const ordered_json& attrs, const QString& attrsText) {
   QTextCursor cursor(block);
   if (QTextList* list = block.textList()) list->remove(block);
   cursor.setBlockFormat(blockFormatFor(attrs, attrsText));
@@ -166,18 +169,24 @@ ordered_json attributesFromBlock(const QTextBlock& block) {
   if (const int h = f.headingLevel(); h >= 1 && h <= 6) a["header"] = h;
   if (f.hasProperty(QTextFormat::BlockAlignment)) {
     const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
-    if (align & Qt::AlignHCenter) a["align"] = "center";
-    else if (align & Qt::AlignRight) a["align"] = "right";
-    else if (align & Qt::AlignJustify) a["align"] = "justify";
+    if (align & Qt::AlignHCenter)
+      a["align"] = "center";
+    else if (align & Qt::AlignRight)
+      a["align"] = "right";
+    else if (align & Qt::AlignJustify)
+      a["align"] = "justify";
   }
   if (const QTextList* list = block.textList()) {
     const auto style = list->format().style();
     const bool ordered = style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha ||
                          style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman ||
                          style == QTextListFormat::ListUpperRoman;
-    if (f.marker() == QTextBlockFormat::MarkerType::Checked) a["list"] = "checked";
-    else if (f.marker() == QTextBlockFormat::MarkerType::Unchecked) a["list"] = "unchecked";
-    else a["list"] = ordered ? "ordered" : "bullet";
+    if (f.marker() == QTextBlockFormat::MarkerType::Checked)
+      a["list"] = "checked";
+    else if (f.marker() == QTextBlockFormat::MarkerType::Unchecked)
+      a["list"] = "unchecked";
+    else
+      a["list"] = ordered ? "ordered" : "bullet";
   } else if (f.indent() > 0) {
     a["indent"] = f.indent();
   }
@@ -279,7 +288,8 @@ void setNoteDocumentOps(QTextDocument& document, const NoteOps& ops) {
     }
     const QString text = qtext(insert.get<std::string>());
     auto format = charFormats.find(attrsText);
-    if (format == charFormats.end()) format = charFormats.insert(attrsText, charFormatFor(parseObject(attrsText), attrsText));
+    if (format == charFormats.end())
+      format = charFormats.insert(attrsText, charFormatFor(parseObject(attrsText), attrsText));
     const ordered_json lineAttrs =
         attrsText.isEmpty() || !text.contains(QLatin1Char('\n')) ? ordered_json::object() : parseObject(attrsText);
     qsizetype from = 0;
@@ -412,8 +422,10 @@ ordered_json lineAttributesOf(const QTextBlock& block) { return parseObject(line
 namespace {
 
 ordered_json withAttribute(ordered_json attrs, const std::string& key, const ordered_json& value) {
-  if (value.is_null()) attrs.erase(key);
-  else attrs[key] = value;
+  if (value.is_null())
+    attrs.erase(key);
+  else
+    attrs[key] = value;
   return attrs;
 }
 
@@ -433,8 +445,7 @@ void setInlineAttribute(QTextCursor& cursor, const std::string& key, const order
     QString attrs;
   };
   std::vector<Run> runs;
-  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end;
-       block = block.next()) {
+  for (QTextBlock block = document->findBlock(start); block.isValid() && block.position() < end; block = block.next()) {
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid()) continue;

@@ -42,7 +42,6 @@ QString firstGraphemes(const QString& text, int count) {
   return text.left(at);
 }
 
-
 ordered_json embedDataMap(const ordered_json& data) {
   try {
     if (data.is_string()) {

@@ -10,8 +10,6 @@
 
 #include "notes/note_document.h"
 
-
-
 namespace tarvene {
 
 // The key/value map of an embed's data: a JSON text is decoded first. Anything

@@ -57,7 +57,8 @@ std::optional<std::string> htmlTextOf(const ordered_json& attributes, const char
 std::optional<std::int64_t> integerOf(const ordered_json& attributes, const char* key) {
   const auto it = attributes.find(key);
   if (it == attributes.end() || !it->is_number_integer()) return std::nullopt;
-  if (it->is_number_unsigned()) return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
+  if (it->is_number_unsigned())
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(it->get<std::uint64_t>(), INT64_MAX));
   return it->get<std::int64_t>();
 }
 
@@ -70,7 +71,8 @@ QString inlineRun(const QString& piece, const ordered_json& a) {
   QString r = escapeNoteHtml(piece);
   QStringList styles;
   if (const auto c = cssColorOrNull(a.value("color", ordered_json()))) styles << QStringLiteral("color:") + *c;
-  if (const auto c = cssColorOrNull(a.value("background", ordered_json()))) styles << QStringLiteral("background:") + *c;
+  if (const auto c = cssColorOrNull(a.value("background", ordered_json())))
+    styles << QStringLiteral("background:") + *c;
   if (const auto f = cssNameOrNull(a.value("font", ordered_json())))
     styles << QStringLiteral("font-family:\"") + *f + QLatin1Char('"');
   if (const auto s = cssSizeOrNull(a.value("size", ordered_json())))
@@ -83,8 +85,10 @@ QString inlineRun(const QString& piece, const ordered_json& a) {
   if (htmlIsTrue(a, "underline")) wrap("u");
   if (htmlIsTrue(a, "strike")) wrap("s");
   if (const auto script = htmlTextOf(a, "script")) {
-    if (*script == "sub") wrap("sub");
-    else if (*script == "super") wrap("sup");
+    if (*script == "sub")
+      wrap("sub");
+    else if (*script == "super")
+      wrap("sup");
   }
   if (const auto link = htmlTextOf(a, "link")) {
     const QUrl url(htmlText(*link));
@@ -116,7 +120,9 @@ class BodyWriter {
         out_ += type == QLatin1String("ordered") ? QStringLiteral("<ol>") : QStringLiteral("<ul>");
         openList_ = type;
       }
-      const QString prefix = list == "checked" ? QStringLiteral("☑ ") : list == "unchecked" ? QStringLiteral("☐ ") : QString();
+      const QString prefix = list == "checked"     ? QStringLiteral("☑ ")
+                             : list == "unchecked" ? QStringLiteral("☐ ")
+                                                   : QString();
       out_ += QStringLiteral("<li>") + prefix + content + QStringLiteral("</li>");
       return;
     }
@@ -127,7 +133,8 @@ class BodyWriter {
       styles << QStringLiteral("text-align:") + htmlText(*align);
     if (const auto indent = integerOf(a, "indent"))
       styles << QStringLiteral("margin-left:%1px").arg(std::clamp<std::int64_t>(*indent, 0, 8) * 24);
-    const QString s = styles.isEmpty() ? QString() : QStringLiteral(" style=\"") + styles.join(QLatin1Char(';')) + QLatin1Char('"');
+    const QString s =
+        styles.isEmpty() ? QString() : QStringLiteral(" style=\"") + styles.join(QLatin1Char(';')) + QLatin1Char('"');
     if (const auto header = integerOf(a, "header"); header && *header >= 1 && *header <= 5) {
       const QString tag = QStringLiteral("h%1").arg(*header + 1);
       out_ += QLatin1Char('<') + tag + s + QLatin1Char('>') + content + QStringLiteral("</") + tag + QLatin1Char('>');
@@ -192,10 +199,14 @@ QString escapeNoteHtml(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (const QChar c : text) {
-    if (c == QLatin1Char('&')) out += QLatin1String("&amp;");
-    else if (c == QLatin1Char('<')) out += QLatin1String("&lt;");
-    else if (c == QLatin1Char('>')) out += QLatin1String("&gt;");
-    else out += c;
+    if (c == QLatin1Char('&'))
+      out += QLatin1String("&amp;");
+    else if (c == QLatin1Char('<'))
+      out += QLatin1String("&lt;");
+    else if (c == QLatin1Char('>'))
+      out += QLatin1String("&gt;");
+    else
+      out += c;
   }
   return out;
 }
@@ -250,11 +261,14 @@ QString embedToHtml(const std::string& type, const ordered_json& value) {
   if (type == kShapeEmbed) {
     const ordered_json data = embedDataMap(value);
     const QString kind = shapeKindOf(data);
-    const QString c =
-        QStringLiteral("#%1").arg(static_cast<quint32>(shapeColorOf(data)) & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toLower();
+    const QString c = QStringLiteral("#%1")
+                          .arg(static_cast<quint32>(shapeColorOf(data)) & 0xFFFFFFu, 6, 16, QLatin1Char('0'))
+                          .toLower();
     // Halves away from zero, like the dialog's captions.
-    const long width = std::lround(clampedNumberOf(data, "width", kShapeDefaultWidth, kShapeMinWidth, kShapeMaxWidth) * 100);
-    const long height = std::lround(clampedNumberOf(data, "height", kShapeDefaultHeight, kShapeMinHeight, kShapeMaxHeight));
+    const long width =
+        std::lround(clampedNumberOf(data, "width", kShapeDefaultWidth, kShapeMinWidth, kShapeMaxWidth) * 100);
+    const long height =
+        std::lround(clampedNumberOf(data, "height", kShapeDefaultHeight, kShapeMinHeight, kShapeMaxHeight));
     const bool flat = kind == QLatin1String("line") || kind == QLatin1String("arrow");
     return QStringLiteral("<div class=\"note-shape\" style=\"width:%1%;min-height:%2px;color:%3;%4:2px solid %3;%5\">")
                .arg(width)
@@ -278,10 +292,12 @@ QString noteBodyToHtml(UserDatabase* userDb, const Note& note) {
     if (!op.is_object()) continue;
     const auto insert = op.find("insert");
     if (insert == op.end()) continue;
-    const ordered_json attributes = op.contains("attributes") && op["attributes"].is_object() ? op["attributes"]
-                                                                                             : ordered_json::object();
+    const ordered_json attributes =
+        op.contains("attributes") && op["attributes"].is_object() ? op["attributes"] : ordered_json::object();
     if (insert->is_object()) {
-      const char* blockType = insert->contains(kTableEmbed) ? kTableEmbed : insert->contains(kShapeEmbed) ? kShapeEmbed : nullptr;
+      const char* blockType = insert->contains(kTableEmbed)   ? kTableEmbed
+                              : insert->contains(kShapeEmbed) ? kShapeEmbed
+                                                              : nullptr;
       if (blockType) {
         if (!writer.lineEmpty()) writer.flush(ordered_json::object());
         writer.closeList();
@@ -318,8 +334,9 @@ QString buildNoteHtmlPage(AppController& controller, const Note& note, const std
   const PaperStyle& style = paperStyleOf(note.look.paper);
   const QString title = escapeNoteHtml(noteDisplayTitle(note));
   QString html = QStringLiteral("<!doctype html><html lang=\"") + uiLangCode(uiLang()) +
-                 QStringLiteral("\"><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
-                                "content=\"default-src 'none'; img-src data:; style-src 'unsafe-inline'");
+                 QStringLiteral(
+                     "\"><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
+                     "content=\"default-src 'none'; img-src data:; style-src 'unsafe-inline'");
   if (nonce) html += QStringLiteral("; script-src 'nonce-") + *nonce + QLatin1Char('\'');
   html += QStringLiteral("\"><title>") + title + QStringLiteral("</title>");
   html += QStringLiteral("<style>body{max-width:820px;margin:32px auto;padding:24px 32px;background:") +
@@ -340,9 +357,10 @@ QString buildNoteHtmlPage(AppController& controller, const Note& note, const std
               "background:white;color:black}thead{display:table-header-group}tr,img{break-inside:avoid}}</style></"
               "head><body>");
   if (nonce)
-    html += QStringLiteral("<div class=\"controls\"><button id=\"print\">") + escapeNoteHtml(localize("인쇄 / PDF 저장")) +
-            QStringLiteral("</button></div>");
-  html += QStringLiteral("<h1>") + (note.title.isEmpty() ? title : escapeNoteHtml(note.title)) + QStringLiteral("</h1>");
+    html += QStringLiteral("<div class=\"controls\"><button id=\"print\">") +
+            escapeNoteHtml(localize("인쇄 / PDF 저장")) + QStringLiteral("</button></div>");
+  html +=
+      QStringLiteral("<h1>") + (note.title.isEmpty() ? title : escapeNoteHtml(note.title)) + QStringLiteral("</h1>");
   html += localize("<p class=\"d\">만든 날 {0} · 고친 날 {1}</p>",
                    {formatNoteDateTime(note.created), formatNoteDateTime(note.updated)});
   html += noteBodyToHtml(controller.userDatabase.get(), note);

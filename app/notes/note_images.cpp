@@ -54,9 +54,8 @@ void pruneNoteImages(UserDatabase& userDb, const QString& noteUid, const QSet<QS
 }
 
 NoteImageHook noteImageHook(UserDatabase& userDb, QString noteUid) {
-  return [&userDb, noteUid = std::move(noteUid)](const QByteArray& bytes) {
-    return addNoteImage(userDb, noteUid, bytes);
-  };
+  return
+      [&userDb, noteUid = std::move(noteUid)](const QByteArray& bytes) { return addNoteImage(userDb, noteUid, bytes); };
 }
 
 std::optional<Note> saveNoteAndPruneImages(AppController& controller, const Note& note) {

@@ -15,8 +15,7 @@ inline constexpr const char* kShapeEmbed = "tarvene-shape";
 inline constexpr const char* kTableEmbed = "tarvene-table";
 
 // The five colours offered, in order, as opaque ARGB; the first is the default.
-inline constexpr std::array<std::int64_t, 5> kShapeColors{4291301422, 4279592384, 4281236786, 4285143962,
-                                                          4281545523};
+inline constexpr std::array<std::int64_t, 5> kShapeColors{4291301422, 4279592384, 4281236786, 4285143962, 4281545523};
 inline constexpr std::array<const char*, 4> kShapeKinds{"rectangle", "oval", "arrow", "line"};
 
 inline constexpr double kShapeDefaultWidth = 0.8, kShapeMinWidth = 0.2, kShapeMaxWidth = 1;

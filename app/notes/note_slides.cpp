@@ -68,8 +68,8 @@ void addVerseSlides(SlideContext& context, const QString& text, std::vector<Slid
       const auto verse = context.verseText(ref.book, ref.chapter, v);
       if (!verse) continue;
       slides.push_back({*verse,
-                        context.bookName(ref.book) + QLatin1Char(' ') + QString::number(ref.chapter) + QLatin1Char(':') +
-                            QString::number(v) + QStringLiteral(" · ") + context.versionTitle,
+                        context.bookName(ref.book) + QLatin1Char(' ') + QString::number(ref.chapter) +
+                            QLatin1Char(':') + QString::number(v) + QStringLiteral(" · ") + context.versionTitle,
                         std::nullopt});
     }
   }

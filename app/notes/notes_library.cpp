@@ -2,8 +2,8 @@
 
 #include "core/error_hooks.h"
 #include "notes/note_links.h"
-#include "notes/ui/note_editor_page.h"
 #include "notes/prayer_store.h"
+#include "notes/ui/note_editor_page.h"
 #include "notes/ui/notes_page.h"
 #include "notes/verses_into_notes.h"
 

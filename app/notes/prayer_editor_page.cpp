@@ -1,21 +1,21 @@
 #include "notes/prayer_editor_page.h"
 
 #include <QCheckBox>
-#include <QCoroSignal>
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <functional>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -201,7 +201,8 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   setTextRole(heading, TextRole::titleMedium);
   column->addSpacing(6);
   column->addWidget(heading);
-  auto* hint = new QLabel(localize("각 언어의 원고는 따로 작성하며, 언어를 바꿔도 입력 내용이 유지됩니다."), columnWidget);
+  auto* hint =
+      new QLabel(localize("각 언어의 원고는 따로 작성하며, 언어를 바꿔도 입력 내용이 유지됩니다."), columnWidget);
   hint->setWordWrap(true);
   setTextRole(hint, TextRole::bodySmall);
   column->addWidget(hint);
@@ -222,11 +223,11 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   otherLanguages_->setFixedWidth(220);
   otherLanguages_->setPlaceholderText(localize("다른 언어"));
   for (int i = 3; i < 6; ++i) otherLanguages_->addItem(languages[i].label, languages[i].code);
-  connect(otherLanguages_, &QComboBox::activated, this, guarded([this](int index) {
-            setCurrentLanguage(otherLanguages_->itemData(index).toString());
-          }));
+  connect(otherLanguages_, &QComboBox::activated, this,
+          guarded([this](int index) { setCurrentLanguage(otherLanguages_->itemData(index).toString()); }));
   languageFlow->addWidget(otherLanguages_);
-  auto* import = new QPushButton(clipIcon(currentTheme().scheme.primary), localize("텍스트 파일 가져오기"), languageRow);
+  auto* import =
+      new QPushButton(clipIcon(currentTheme().scheme.primary), localize("텍스트 파일 가져오기"), languageRow);
   import->setObjectName(QStringLiteral("prayer-import-text"));
   setButtonStyle(import, "outlined");
   connect(import, &QPushButton::clicked, this, guarded([this] { importPrayerText(); }));
@@ -303,7 +304,8 @@ void PrayerEditorPage::setCurrentLanguage(const QString& code) {
   language_ = code;
   QPlainTextEdit* field = languageField(code);
   textStack_->setCurrentWidget(field);
-  textLabel_->setText(prayerLanguageLabel(code) + QStringLiteral(" · ") + localizeIn(QStringLiteral("prayer-text"), QStringLiteral("기도문")));
+  textLabel_->setText(prayerLanguageLabel(code) + QStringLiteral(" · ") +
+                      localizeIn(QStringLiteral("prayer-text"), QStringLiteral("기도문")));
   const auto& languages = prayerLanguages();
   for (int i = 0; i < 3; ++i) languageChips_[i]->setChecked(languages[i].code == code);
   const int other = otherLanguages_->findData(code);
@@ -421,8 +423,9 @@ QCoro::Task<> PrayerEditorPage::leavePrayerEditor() {
   column->addWidget(title);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  const std::pair<const char*, const char*> choices[] = {
-      {"prayer-leave-cancel", "계속 작성"}, {"prayer-leave-discard", "저장하지 않고 나가기"}, {"prayer-leave-save", "저장"}};
+  const std::pair<const char*, const char*> choices[] = {{"prayer-leave-cancel", "계속 작성"},
+                                                         {"prayer-leave-discard", "저장하지 않고 나가기"},
+                                                         {"prayer-leave-save", "저장"}};
   for (int i = 0; i < 3; ++i) {
     auto* button = new QPushButton(localize(choices[i].second), dialog);
     button->setObjectName(QLatin1String(choices[i].first));
@@ -489,9 +492,9 @@ void PrayerEditorPage::importPrayerText() {
   const auto& dialogs = platform::plugins().fileDialogs;
   if (!dialogs) return;
   QPointer<PrayerEditorPage> self(this);
-  const QString path = dialogs->openFile(localize("텍스트 파일 가져오기"),
-                                         {platform::FileFilter{QStringLiteral("Text"),
-                                                               {QStringLiteral("*.txt"), QStringLiteral("*.md")}}});
+  const QString path = dialogs->openFile(
+      localize("텍스트 파일 가져오기"),
+      {platform::FileFilter{QStringLiteral("Text"), {QStringLiteral("*.txt"), QStringLiteral("*.md")}}});
   if (path.isEmpty() || !self) return;
   try {
     const QString text = readPrayerTextFile(path);

@@ -54,8 +54,8 @@ PrayerListing buildPrayerListing(const std::vector<Prayer>& all, PrayerFilters& 
 }
 
 QString prayerCardSubtitle(const Prayer& p) {
-  QString first = (p.answered ? localize("응답받음") : localize("기도 중")) + QStringLiteral(" · ") +
-                  prayerGroupLabel(p.group);
+  QString first =
+      (p.answered ? localize("응답받음") : localize("기도 중")) + QStringLiteral(" · ") + prayerGroupLabel(p.group);
   if (!p.category.isEmpty()) first += QStringLiteral(" · ") + p.category;
   QStringList second;
   for (const auto& language : prayerLanguages())
@@ -74,8 +74,8 @@ QString initialPrayerLanguage(const Prayer& prayer) {
 QStringList prayerCategorySuggestions(const QString& group) {
   QStringList sources;
   if (group == u"situation")
-    sources = {QStringLiteral("감사"), QStringLiteral("가정"), QStringLiteral("치유"), QStringLiteral("위로"),
-               QStringLiteral("예배"), QStringLiteral("중보")};
+    sources = {QStringLiteral("감사"), QStringLiteral("가정"), QStringLiteral("치유"),
+               QStringLiteral("위로"), QStringLiteral("예배"), QStringLiteral("중보")};
   else if (group == u"season")
     sources = {QStringLiteral("성탄절"), QStringLiteral("부활절"), QStringLiteral("사순절"),
                QStringLiteral("추수감사절"), QStringLiteral("새해")};
@@ -102,8 +102,7 @@ PrintTable prayerPrintTable(const Prayer& form) {
 
 QString readPrayerTextFile(const QString& path) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error(file.errorString().toStdString());
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
   // A huge file would freeze the editor's text field; it is refused unread.
   if (file.size() > kPrayerTextFileLimit)
     throw std::runtime_error(

@@ -17,7 +17,7 @@ QString prayerGroupLabel(const QString& group);
 
 struct PrayerFilters {
   QString query;
-  QString group = QStringLiteral("all");   // all, situation, season, other
+  QString group = QStringLiteral("all");  // all, situation, season, other
   bool favoritesOnly = false;
   QString answer = QStringLiteral("all");  // all, praying, answered
   std::optional<QString> category;

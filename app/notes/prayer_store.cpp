@@ -51,9 +51,7 @@ bool literalTrue(const json& o, const char* name) {
   return v && v->is_boolean() && v->get<bool>();
 }
 
-bool validGroup(const QString& group) {
-  return group == u"situation" || group == u"season" || group == u"other";
-}
+bool validGroup(const QString& group) { return group == u"situation" || group == u"season" || group == u"other"; }
 
 // Skips a row whose step fails with a format, type or argument error, undoing
 // what the step wrote; anything else (a database error) ends the merge.
@@ -216,9 +214,8 @@ std::optional<Prayer> PrayerStore::getPrayer(const QString& uid) {
 void PrayerStore::savePrayer(const Prayer& p) {
   if (p.uid.isEmpty() || p.title.trimmed().isEmpty() || !validGroup(p.group))
     throw std::invalid_argument("Invalid prayer");
-  const bool anyText = std::any_of(prayerLanguages().begin(), prayerLanguages().end(), [&](const PrayerLanguage& l) {
-    return !prayerText(p, l.code).trimmed().isEmpty();
-  });
+  const bool anyText = std::any_of(prayerLanguages().begin(), prayerLanguages().end(),
+                                   [&](const PrayerLanguage& l) { return !prayerText(p, l.code).trimmed().isEmpty(); });
   if (!anyText) throw std::invalid_argument("Prayer text required");
   auto st = db_.prepare("INSERT OR REPLACE INTO prayers VALUES (?,?)");
   st.bindAll(p.uid, fromUtf8(prayerToJson(p).dump()));

@@ -9,18 +9,18 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <algorithm>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
-#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "notes/prayer_editor_page.h"
 #include "userdb/user_database.h"
@@ -122,8 +122,8 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
   line->setWordWrap(true);
   setTextRole(line, TextRole::bodyMedium);
   column->addWidget(line);
-  auto* newPrayer =
-      new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary), localize("새 기도문"), columnWidget);
+  auto* newPrayer = new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary),
+                                    localize("새 기도문"), columnWidget);
   newPrayer->setObjectName(QStringLiteral("new-prayer"));
   setButtonStyle(newPrayer, "filled");
   connect(newPrayer, &QPushButton::clicked, this, guarded([this] { openPrayerEditor(std::nullopt); }));
@@ -195,8 +195,9 @@ void PrayersPage::buildBody(QVBoxLayout* column) {
             rebuild();
           }));
   chipFlow->addWidget(favorites);
-  const std::pair<QString, const char*> answers[] = {
-      {QStringLiteral("all"), "모든 응답 상태"}, {QStringLiteral("praying"), "기도 중"}, {QStringLiteral("answered"), "응답받음"}};
+  const std::pair<QString, const char*> answers[] = {{QStringLiteral("all"), "모든 응답 상태"},
+                                                     {QStringLiteral("praying"), "기도 중"},
+                                                     {QStringLiteral("answered"), "응답받음"}};
   for (const auto& [value, label] : answers) {
     auto* chip = new Chip(localize(label), true, chips);
     chip->setObjectName(QStringLiteral("prayer-answer-") + value);
@@ -234,8 +235,10 @@ void PrayersPage::buildBody(QVBoxLayout* column) {
   category->setCurrentIndex(std::max(0, category->findData(filters_.category.value_or(QString()))));
   connect(category, &QComboBox::activated, this, guarded([this, category](int index) {
             const QString value = category->itemData(index).toString();
-            if (value.isEmpty()) filters_.category.reset();
-            else filters_.category = value;
+            if (value.isEmpty())
+              filters_.category.reset();
+            else
+              filters_.category = value;
             rebuild();
           }));
   labelled(localize("분류"), category, 210);

@@ -45,7 +45,11 @@ bool containsCjk(const QString& text) {
 
 RubyVerseText::RubyVerseText(const std::vector<RubySegment>& segments, RubyKind kind, const QFont& baseFont,
                              std::optional<QString> verseNumber, const QFont& numberFont)
-    : kind_(kind), baseFont_(baseFont), readingFont_(baseFont), numberFont_(numberFont), number_(std::move(verseNumber)) {
+    : kind_(kind),
+      baseFont_(baseFont),
+      readingFont_(baseFont),
+      numberFont_(numberFont),
+      number_(std::move(verseNumber)) {
   const qreal baseSize = baseFont.pixelSize() > 0 ? baseFont.pixelSize() : 18;
   readingFont_.setPixelSize(std::max(6, qRound(baseSize * (kind == RubyKind::pinyin ? 0.55 : 0.5))));
 

@@ -40,8 +40,7 @@ class RubyVerseText {
   void layout(qreal width);
   qreal height() const { return height_; }
   int lineCount() const { return lineCount_; }
-  void draw(QPainter& painter, QPointF origin, const QColor& base, const QColor& reading,
-            const QColor& number) const;
+  void draw(QPainter& painter, QPointF origin, const QColor& base, const QColor& reading, const QColor& number) const;
 
   // The word under a point of the text's coordinates.
   const Word* wordAt(QPointF point) const;

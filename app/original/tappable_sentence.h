@@ -9,7 +9,7 @@
 namespace tarvene {
 
 struct SentenceRun {
-  int start = 0;   // UTF-16 offset in the sentence
+  int start = 0;  // UTF-16 offset in the sentence
   int length = 0;
   bool word = false;
   bool operator==(const SentenceRun&) const = default;

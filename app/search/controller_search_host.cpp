@@ -5,8 +5,8 @@
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
-#include "core/ui/print_service.h"
 #include "core/l10n/localize.h"
+#include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -104,8 +104,7 @@ class ControllerSearchHost final : public SearchHost {
     return SearchRef{ref->book, ref->chapter, ref->verse, ref->verseEnd};
   }
 
-  void openInReader(const std::optional<QString>& bibleId, int book, int chapter,
-                    std::optional<int> verse) override {
+  void openInReader(const std::optional<QString>& bibleId, int book, int chapter, std::optional<int> verse) override {
     if (!controller_) return;
     AppController& c = *controller_;
     // The reader shows the Bible that was searched. A Bible removed since the

@@ -39,7 +39,10 @@ std::vector<RelatedTerms> buildTable() {
       {K::events, "다윗과 골리앗|골리앗", "David and Goliath|Goliath", "大卫与歌利亚|歌利亚", {{9, 17, 0, 0}}},
       {K::events, "바벨론 포로|포로", "Babylonian exile|captivity", "被掳|巴比伦之囚", {{12, 25, 0, 0}}},
       {K::events, "예수 탄생|성탄|탄생", "birth of Jesus|nativity", "耶稣降生|降生", {{42, 2, 1, 20}}},
-      {K::events, "산상수훈|팔복", "Sermon on the Mount|Beatitudes", "登山宝训|八福",
+      {K::events,
+       "산상수훈|팔복",
+       "Sermon on the Mount|Beatitudes",
+       "登山宝训|八福",
        {{40, 5, 0, 0}, {40, 6, 0, 0}, {40, 7, 0, 0}}},
       {K::events, "오병이어|오천 명", "feeding the five thousand|five loaves", "五饼二鱼", {{43, 6, 1, 15}}},
       {K::events, "최후의 만찬|성찬", "Last Supper|Lord's Supper", "最后的晚餐|圣餐", {{42, 22, 7, 23}}},
@@ -118,7 +121,8 @@ std::vector<const RelatedTerms*> matchRelatedTerms(const QString& text, SearchKi
     if (kind != SearchKind::related && entry.kind != kind) continue;
     if (!t.isEmpty()) {
       const QStringList all = alternatives(entry.ko) + alternatives(entry.en) + alternatives(entry.zh);
-      const bool hit = std::any_of(all.begin(), all.end(), [&t](const QString& alt) { return alt.toLower().contains(t); });
+      const bool hit =
+          std::any_of(all.begin(), all.end(), [&t](const QString& alt) { return alt.toLower().contains(t); });
       if (!hit) continue;
     }
     matched.push_back(&entry);

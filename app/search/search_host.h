@@ -62,8 +62,7 @@ class SearchHost {
   virtual std::vector<SearchBook> books() = 0;
   virtual std::optional<SearchRef> parseVerseRef(const QString& text) = 0;
   // Makes the Bible current (when given) and opens the reader at the place.
-  virtual void openInReader(const std::optional<QString>& bibleId, int book, int chapter,
-                            std::optional<int> verse) = 0;
+  virtual void openInReader(const std::optional<QString>& bibleId, int book, int chapter, std::optional<int> verse) = 0;
   virtual std::vector<std::pair<int, int>> recentPlaces() = 0;
   virtual QString languageName(const QString& code) = 0;
   // The start panel's sources, read on the event loop; null when the module is

@@ -195,21 +195,27 @@ void SearchSession::chooseBible(const QString& id) {
 void SearchSession::setKind(SearchKind kind) {
   kind_ = kind;
   rereadReference();
-  if (searched_) submitSearch();
-  else Q_EMIT changed();
+  if (searched_)
+    submitSearch();
+  else
+    Q_EMIT changed();
 }
 
 void SearchSession::setScope(SearchScope scope) {
   scope_ = scope;
-  if (searched_) submitSearch();
-  else Q_EMIT changed();
+  if (searched_)
+    submitSearch();
+  else
+    Q_EMIT changed();
 }
 
 void SearchSession::setScopeBook(int book) {
   scopeBook_ = book;
   scope_ = SearchScope::book;
-  if (searched_) submitSearch();
-  else Q_EMIT changed();
+  if (searched_)
+    submitSearch();
+  else
+    Q_EMIT changed();
 }
 
 QString SearchSession::bookNameOf(int book) const {
@@ -272,17 +278,17 @@ PrintTableRequest SearchSession::printRequest() const {
       scope_ == SearchScope::book && scopeBook_ ? bookNameOf(*scopeBook_) : searchScopeLabel(scope_);
   const QString countText = more_ ? localize("앞 {0}개 결과만 표시합니다.", {QString::number(kMaxSearchVerses)})
                                   : localize("{0}절", {QString::number(verses_.size())});
-  table.description = QStringList{localize("검색어") + QStringLiteral(": ") + searchedQuery_,
-                                  versionTitle + QStringLiteral(" · ") +
-                                      host_->languageName(version_ ? version_->language : QString()) +
-                                      QStringLiteral(" · ") + searchKindLabel(kind_) + QStringLiteral(" · ") +
-                                      scopeLabel,
-                                  countText}
-                          .join(QLatin1Char('\n'));
+  table.description =
+      QStringList{localize("검색어") + QStringLiteral(": ") + searchedQuery_,
+                  versionTitle + QStringLiteral(" · ") +
+                      host_->languageName(version_ ? version_->language : QString()) + QStringLiteral(" · ") +
+                      searchKindLabel(kind_) + QStringLiteral(" · ") + scopeLabel,
+                  countText}
+          .join(QLatin1Char('\n'));
   table.headers = {localize("성경"), localize("본문")};
   for (const VerseHit& hit : verses_) {
-    table.rows.push_back({bookNameOf(hit.book) + QLatin1Char(' ') + QString::number(hit.chapter) +
-                              QLatin1Char(':') + QString::number(hit.verse),
+    table.rows.push_back({bookNameOf(hit.book) + QLatin1Char(' ') + QString::number(hit.chapter) + QLatin1Char(':') +
+                              QString::number(hit.verse),
                           hit.text});
   }
   QStringList footer;

@@ -34,8 +34,7 @@ inline constexpr int kMaxSearchVerses = 500;
 inline constexpr int kSearchRowLimit = kMaxSearchVerses + 1;
 
 enum class SearchScope { all, ot, nt, book };
-inline constexpr SearchScope kSearchScopes[] = {SearchScope::all, SearchScope::ot, SearchScope::nt,
-                                                SearchScope::book};
+inline constexpr SearchScope kSearchScopes[] = {SearchScope::all, SearchScope::ot, SearchScope::nt, SearchScope::book};
 QString searchScopeLabel(SearchScope scope);
 // First and last book, both inclusive; `book` is the chosen book for SearchScope::book.
 std::pair<int, int> scopeBookRange(SearchScope scope, int book = 0);

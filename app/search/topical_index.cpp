@@ -1,9 +1,9 @@
 #include "search/topical_index.h"
 
+#include <sqlite3.h>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <sqlite3.h>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
@@ -31,14 +31,16 @@ void closeIndex(TopicalIndexState& state) {
 // A row is malformed when a column has another type than the module format
 // gives it; the argument says which column, for the log and the inline notice.
 struct BadRow : LocalizedError {
-  explicit BadRow(const QString& what) : LocalizedError(QStringLiteral("주제 성구 사전의 이 항목을 읽을 수 없습니다 ({0})."), {what}) {}
+  explicit BadRow(const QString& what)
+      : LocalizedError(QStringLiteral("주제 성구 사전의 이 항목을 읽을 수 없습니다 ({0})."), {what}) {}
 };
 
 bool isType(db::Statement& st, int column, int type) { return sqlite3_column_type(st.handle(), column) == type; }
 
 int requireInt(db::Statement& st, const char* name) {
   const int c = st.columnIndex(name);
-  if (c < 0 || !isType(st, c, SQLITE_INTEGER)) throw BadRow(QStringLiteral("%1 is not an integer").arg(QLatin1String(name)));
+  if (c < 0 || !isType(st, c, SQLITE_INTEGER))
+    throw BadRow(QStringLiteral("%1 is not an integer").arg(QLatin1String(name)));
   return st.integer(c);
 }
 
@@ -60,7 +62,8 @@ std::vector<int> seeList(db::Statement& st) {
   if (!text) return {};
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isArray()) throw BadRow(QStringLiteral("see is not a JSON array"));
+  if (error.error != QJsonParseError::NoError || !doc.isArray())
+    throw BadRow(QStringLiteral("see is not a JSON array"));
   std::vector<int> ids;
   for (const QJsonValue& v : doc.array()) {
     const double d = v.toDouble(-0.5);
@@ -118,8 +121,9 @@ std::shared_ptr<TopicalIndex> openTopicalIndex(AppController& controller) {
     // A module job closes the index before it replaces or removes the file;
     // the next use opens whatever is installed then.
     AppController* c = &controller;
-    controller.state<ModuleHandleRegistry>().addCached(
-        {.name = QStringLiteral("topical index"), .close = [c] { closeIndex(c->state<TopicalIndexState>()); }, .afterChange = {}});
+    controller.state<ModuleHandleRegistry>().addCached({.name = QStringLiteral("topical index"),
+                                                        .close = [c] { closeIndex(c->state<TopicalIndexState>()); },
+                                                        .afterChange = {}});
     state.registered = true;
   }
   const std::vector<InstalledModule> installed = installedModulesOfKind(controller, QStringLiteral("topics"));
@@ -250,7 +254,8 @@ class TopicalIndexTopics final : public SearchTopics {
   }
   std::vector<TopicRef> topicRefs(int topicId) override {
     std::vector<TopicRef> refs;
-    for (const TopicLine& line : topicLines(*index_, topicId)) refs.insert(refs.end(), line.refs.begin(), line.refs.end());
+    for (const TopicLine& line : topicLines(*index_, topicId))
+      refs.insert(refs.end(), line.refs.begin(), line.refs.end());
     return refs;
   }
 

@@ -38,7 +38,8 @@ QString quoted(QString term) {
 VerseHit hitFromRow(const db::Statement& st) {
   sqlite3_stmt* handle = st.handle();
   for (int i = 0; i < 3; ++i) {
-    if (sqlite3_column_type(handle, i) != SQLITE_INTEGER) throw LocalizedError("성경 파일의 구절 번호가 잘못되었습니다.");
+    if (sqlite3_column_type(handle, i) != SQLITE_INTEGER)
+      throw LocalizedError("성경 파일의 구절 번호가 잘못되었습니다.");
   }
   if (sqlite3_column_type(handle, 3) != SQLITE_TEXT) throw LocalizedError("성경 파일의 구절 본문이 잘못되었습니다.");
   return {st.integer(0), st.integer(1), st.integer(2), st.text(3)};

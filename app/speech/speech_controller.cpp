@@ -69,10 +69,9 @@ QString languageDisplayName(const QString& code) {
   if (code == QLatin1String("zh-Hant")) return localize("중국어 (번체)");
   const QString base = code.section(QLatin1Char('-'), 0, 0);
   static const std::pair<const char*, const char*> names[] = {
-      {"ko", "한국어"}, {"en", "영어"},         {"zh", "중국어"},   {"ja", "일본어"},
-      {"es", "스페인어"}, {"de", "독일어"},     {"fr", "프랑스어"}, {"id", "인도네시아어"},
-      {"ms", "말레이어"}, {"grc", "헬라어"},    {"hbo", "히브리어"}, {"he", "히브리어"},
-      {"mul", "여러 언어"}};
+      {"ko", "한국어"},    {"en", "영어"},     {"zh", "중국어"},       {"ja", "일본어"},   {"es", "스페인어"},
+      {"de", "독일어"},    {"fr", "프랑스어"}, {"id", "인도네시아어"}, {"ms", "말레이어"}, {"grc", "헬라어"},
+      {"hbo", "히브리어"}, {"he", "히브리어"}, {"mul", "여러 언어"}};
   for (const auto& [c, name] : names)
     if (base == QLatin1String(c)) return localize(name);
   return code;

@@ -27,8 +27,8 @@ class SpeechController : public QObject {
   };
   std::optional<Reading> current;
   double rate = 1.0;
-  double volume = 1.0;     // 0..1
-  int repeatCount = 1;     // 1..3
+  double volume = 1.0;       // 0..1
+  int repeatCount = 1;       // 1..3
   bool repeatRange = false;  // the listen dialog's range is repeated as a whole
   QString lastError;
   // A voice that can read aloud is installed; none is until the voices are

@@ -1,12 +1,12 @@
 #include "sync/sync_service.h"
 
 #include "core/app_controller.h"
+#include "core/crypto/crypto.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/crypto/crypto.h"
 #include "core/settings_store.h"
-#include "sync/sync_links.h"
 #include "sync/secret_store.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 
@@ -54,9 +54,7 @@ QString newDeviceId() { return crypto::randomHex(8); }
 void linkSync(AppComposition&) {
   auto& hooks = syncLinks();
   hooks.syncEnabled = [](AppController& c) { return currentSyncMode(c) != SyncMode::off; };
-  hooks.syncNow = [](AppController& c) {
-    spawn([](AppController& c) -> QCoro::Task<> { co_await syncNow(c); }(c));
-  };
+  hooks.syncNow = [](AppController& c) { spawn([](AppController& c) -> QCoro::Task<> { co_await syncNow(c); }(c)); };
   hooks.restartSyncTimer = [](AppController& c) { restartSyncTimer(c); };
   hooks.openSecretStore = [](const QString& folder) { return std::make_shared<SecretStore>(folder); };
   hooks.readSecret = [](SecretStore& store, QString key) { return store.readSecret(std::move(key)); };

@@ -26,11 +26,13 @@ std::optional<HighlightColor> highlightColorByName(const QString& name);
 
 // Stored by name; an unknown or missing name reads as yellow.
 enum class StickyColor { yellow, pink, green, blue, orange };
-inline constexpr std::array kStickyColors{StickyColor::yellow, StickyColor::pink, StickyColor::green,
-                                          StickyColor::blue, StickyColor::orange};
+inline constexpr std::array kStickyColors{StickyColor::yellow, StickyColor::pink, StickyColor::green, StickyColor::blue,
+                                          StickyColor::orange};
 QString stickyColorName(StickyColor color);
 std::optional<StickyColor> findStickyColor(const QString& name);
-inline StickyColor stickyColorByName(const QString& name) { return findStickyColor(name).value_or(StickyColor::yellow); }
+inline StickyColor stickyColorByName(const QString& name) {
+  return findStickyColor(name).value_or(StickyColor::yellow);
+}
 
 // The mark of one verse; (book, chapter, verse) is its key.
 struct VerseMark {

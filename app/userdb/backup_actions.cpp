@@ -97,10 +97,12 @@ QCoro::Task<> importBackup(AppController& controller, QPointer<QWidget> screen) 
   }
   if (const auto& reload = backupLinks().reloadChapterAnnotations) reload(controller);
   controller.notifyListeners();
-  tell(screen, localize("가져왔습니다: 표시 {0}개, 읽기표 {1}일, 노트 {2}편, 포스트잇 {3}장, 손글씨 {4}획. 설교 보관함 {5}편도 확인할 수 있습니다.",
-                        {QString::number(counts.marks), QString::number(counts.planDays), QString::number(counts.notes),
-                         QString::number(counts.stickies), QString::number(counts.ink),
-                         QString::number(userDb.sermonCount())}));
+  tell(
+      screen,
+      localize(
+          "가져왔습니다: 표시 {0}개, 읽기표 {1}일, 노트 {2}편, 포스트잇 {3}장, 손글씨 {4}획. 설교 보관함 {5}편도 확인할 수 있습니다.",
+          {QString::number(counts.marks), QString::number(counts.planDays), QString::number(counts.notes),
+           QString::number(counts.stickies), QString::number(counts.ink), QString::number(userDb.sermonCount())}));
 }
 
 }  // namespace tarvene

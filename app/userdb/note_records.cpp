@@ -11,7 +11,7 @@ namespace tarvene {
 
 namespace {
 
-constexpr std::array kPapers{NotePaper::plain, NotePaper::lined,  NotePaper::legal,     NotePaper::grid,
+constexpr std::array kPapers{NotePaper::plain, NotePaper::lined, NotePaper::legal,     NotePaper::grid,
                              NotePaper::dots,  NotePaper::kraft, NotePaper::blackboard};
 
 // Null and absent members count as missing; any other type than the one asked is a TypeError.
@@ -191,8 +191,8 @@ std::optional<QString> sanitizeRichBody(const std::optional<QString>& text) {
 }
 
 QByteArray base64ToBytes(const QString& text) {
-  auto result = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::Base64Encoding |
-                                                                    QByteArray::AbortOnBase64DecodingErrors);
+  auto result = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                               QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
   if (!result || text.size() % 4 != 0) throw FormatError("Invalid base64 data");
   return *result;
 }

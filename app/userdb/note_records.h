@@ -27,8 +27,8 @@ struct NoteSticky {
   bool operator==(const NoteSticky&) const = default;
 };
 
-NoteSticky initNoteSticky(StickyColor color, double y, std::optional<QString> id = std::nullopt,
-                          QString text = {}, double x = 0.6);
+NoteSticky initNoteSticky(StickyColor color, double y, std::optional<QString> id = std::nullopt, QString text = {},
+                          double x = 0.6);
 
 struct NoteLook {
   NotePaper paper = NotePaper::lined;

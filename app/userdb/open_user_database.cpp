@@ -1,7 +1,7 @@
 #include "userdb/open_user_database.h"
 
-#include <QPointer>
 #include <sqlite3.h>
+#include <QPointer>
 
 #include "core/app_controller.h"
 #include "core/debug_log.h"
@@ -48,9 +48,10 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
       debugLog(QStringLiteral("손상된 내 기록 파일을 옮기지 못함: ") + *moved.error);
       return inMemory(controller, errorText);
     }
-    addPendingNotice(controller,
-                     localize("내 기록 파일이 손상되어 새로 시작했습니다. 옛 파일은 {0} 에 남겼습니다. 백업이 있으면 가져와 주세요.",
-                              {moved.database}));
+    addPendingNotice(
+        controller,
+        localize("내 기록 파일이 손상되어 새로 시작했습니다. 옛 파일은 {0} 에 남겼습니다. 백업이 있으면 가져와 주세요.",
+                 {moved.database}));
   }
   return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
 }

@@ -17,9 +17,7 @@ QDateTime recordNow() { return Clock::instance().now(); }
 
 namespace {
 
-QString padded(qint64 value, int width) {
-  return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
-}
+QString padded(qint64 value, int width) { return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')); }
 
 // Years 0–9999 take four digits; others a sign and six, as ISO-8601's expanded form.
 QString yearText(int year) {
@@ -37,10 +35,9 @@ QString formatDateTime(const QDateTime& time) {
   const QDateTime t = utc ? time : time.toLocalTime();
   const QDate d = t.date();
   const QTime c = t.time();
-  QString out = yearText(d.year()) + QLatin1Char('-') + padded(d.month(), 2) + QLatin1Char('-') +
-                padded(d.day(), 2) + QLatin1Char('T') + padded(c.hour(), 2) + QLatin1Char(':') +
-                padded(c.minute(), 2) + QLatin1Char(':') + padded(c.second(), 2) + QLatin1Char('.') +
-                padded(c.msec(), 3);
+  QString out = yearText(d.year()) + QLatin1Char('-') + padded(d.month(), 2) + QLatin1Char('-') + padded(d.day(), 2) +
+                QLatin1Char('T') + padded(c.hour(), 2) + QLatin1Char(':') + padded(c.minute(), 2) + QLatin1Char(':') +
+                padded(c.second(), 2) + QLatin1Char('.') + padded(c.msec(), 3);
   if (utc) out += QLatin1Char('Z');
   return out;
 }
@@ -86,8 +83,7 @@ QDateTime parseDateTime(const QString& text) {
 QDateTime epochDefault() { return QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::LocalTime); }
 
 QString formatIsoDate(const QDate& date) {
-  return padded(date.year(), 4) + QLatin1Char('-') + padded(date.month(), 2) + QLatin1Char('-') +
-         padded(date.day(), 2);
+  return padded(date.year(), 4) + QLatin1Char('-') + padded(date.month(), 2) + QLatin1Char('-') + padded(date.day(), 2);
 }
 
 QString formatIsoDate(const QDateTime& time) { return formatIsoDate(time.toLocalTime().date()); }

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
+#include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
 #include "userdb/user_schema.h"
 #include "userdb/write_scope.h"
-#include "notes/attached_store_links.h"
 
 namespace tarvene {
 
@@ -51,8 +51,7 @@ std::optional<VerseMark> UserDatabase::findVerseMark(int book, int chapter, int 
 
 std::map<int, std::vector<Sticky>> UserDatabase::stickiesForChapter(int book, int chapter) {
   std::map<int, std::vector<Sticky>> byVerse;
-  auto st = select("SELECT * FROM stickies WHERE book = ? AND chapter = ? ORDER BY verse, created, id", book,
-                   chapter);
+  auto st = select("SELECT * FROM stickies WHERE book = ? AND chapter = ? ORDER BY verse, created, id", book, chapter);
   while (st.step()) {
     Sticky s = parseStickyRow(st);
     byVerse[s.verse].push_back(std::move(s));
@@ -119,8 +118,9 @@ std::vector<Note> UserDatabase::listNotes(const std::optional<QString>& search) 
   db::Statement st =
       needle.isEmpty()
           ? select("SELECT * FROM notes ORDER BY updated DESC, id DESC")
-          : select("SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
-                   needle);
+          : select(
+                "SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
+                needle);
   while (st.step()) notes.push_back(parseNoteRow(st));
   return notes;
 }
@@ -188,9 +188,7 @@ std::optional<QDateTime> UserDatabase::tombstoneTime(const QString& kind, const 
   return rows::time(st, "at");
 }
 
-int UserDatabase::sermonCount() {
-  return static_cast<int>(db_.scalarInt("SELECT COUNT(*) FROM sermons").value_or(0));
-}
+int UserDatabase::sermonCount() { return static_cast<int>(db_.scalarInt("SELECT COUNT(*) FROM sermons").value_or(0)); }
 
 // Writes.
 
@@ -268,8 +266,8 @@ void UserDatabase::upsertVocab(const VocabEntry& e) {
       "reading = excluded.reading, meaning = excluded.meaning, book = excluded.book, chapter = excluded.chapter, "
       "verse = excluded.verse, sentence = excluded.sentence, box = excluded.box, due = excluded.due, "
       "updated = excluded.updated",
-      e.uid, e.lang, e.word, e.reading, e.meaning, e.book, e.chapter, e.verse, e.sentence, e.box,
-      formatDateTime(e.due), formatDateTime(e.created), formatDateTime(e.updated));
+      e.uid, e.lang, e.word, e.reading, e.meaning, e.book, e.chapter, e.verse, e.sentence, e.box, formatDateTime(e.due),
+      formatDateTime(e.created), formatDateTime(e.updated));
 }
 
 void UserDatabase::insertDailyLesson(const DailyLesson& lesson) {

@@ -150,7 +150,7 @@ class Merge {
         if (!(place[i] = parseInteger(parts[i]))) return;
       db_.addTombstone(*kind, *key, *at);
       const auto local = firstText(query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
-                                              int64_t(*place[0]), int64_t(*place[1]), int64_t(*place[2])));
+                                         int64_t(*place[0]), int64_t(*place[1]), int64_t(*place[2])));
       if (local && !isLater(local, *at)) {
         db_.execute("DELETE FROM marks WHERE book = ? AND chapter = ? AND verse = ?", int64_t(*place[0]),
                     int64_t(*place[1]), int64_t(*place[2]));
@@ -168,7 +168,8 @@ class Merge {
       while (st.step()) remove = remove || !isLater(st.optText(0), *at);
       st = {};
       if (remove)
-        counts.planDays += int(db_.execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, int64_t(*day)));
+        counts.planDays +=
+            int(db_.execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, int64_t(*day)));
     } else if (*kind == QLatin1String("sticky")) {
       db_.addTombstone(*kind, *key, *at);
       const auto local = firstText(query(db_, "SELECT updated FROM stickies WHERE uid = ?", *key));
@@ -214,8 +215,8 @@ class Merge {
     m.stars = int(std::clamp<qint64>(integerOf(o, "stars").value_or(0), 0, 3));
     m.updated = *incoming(o, "updated", epochDefault());
 
-    const auto local = firstText(
-        query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?", m.book, m.chapter, m.verse));
+    const auto local = firstText(query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
+                                       m.book, m.chapter, m.verse));
     if (local && !isNewer(m.updated, local)) return;
     if (tombstoneWins(QStringLiteral("mark"), markKey(m.book, m.chapter, m.verse), m.updated)) return;
     db_.storeVerseMark(m);
@@ -229,9 +230,10 @@ class Merge {
     if (!plan || !day) return;
     const QDateTime doneAt = *incoming(o, "done_at", epochDefault());
     if (tombstoneWins(QStringLiteral("plan"), *plan + QLatin1Char(':') + QString::number(*day), doneAt)) return;
-    counts.planDays += int(db_.execute(
-        "INSERT OR IGNORE INTO plan_progress (plan, day, done_at, version, mode) VALUES (?, ?, ?, ?, ?)", *plan,
-        int64_t(*day), formatDateTime(doneAt), textOf(o, "version"), textOf(o, "mode").value_or(QStringLiteral("read"))));
+    counts.planDays += int(
+        db_.execute("INSERT OR IGNORE INTO plan_progress (plan, day, done_at, version, mode) VALUES (?, ?, ?, ?, ?)",
+                    *plan, int64_t(*day), formatDateTime(doneAt), textOf(o, "version"),
+                    textOf(o, "mode").value_or(QStringLiteral("read"))));
   }
 
   void sticky(const json& o) {
@@ -309,9 +311,9 @@ class Merge {
                meaning = textOf(o, "meaning");
     if (!uid || !lang || !word || !meaning) return;
     VocabOptions opt;
-    if (const json* ref = member(o, "ref"); ref && ref->is_array() && ref->size() >= 3 &&
-                                            std::all_of(ref->begin(), ref->begin() + 3,
-                                                        [](const json& x) { return x.is_number_integer(); })) {
+    if (const json* ref = member(o, "ref");
+        ref && ref->is_array() && ref->size() >= 3 &&
+        std::all_of(ref->begin(), ref->begin() + 3, [](const json& x) { return x.is_number_integer(); })) {
       opt.book = (*ref)[0].get<int>();
       opt.chapter = (*ref)[1].get<int>();
       opt.verse = (*ref)[2].get<int>();

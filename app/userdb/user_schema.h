@@ -20,8 +20,8 @@ void createPrayerTables(db::Database& db);
 bool isCorruptDatabaseError(const std::exception& error);
 
 struct MovedAside {
-  QString database;     // the database file's new name; empty when it did not exist
-  QStringList moved;    // every new name, the database first
+  QString database;              // the database file's new name; empty when it did not exist
+  QStringList moved;             // every new name, the database first
   std::optional<QString> error;  // why a rename failed; nothing after it was moved
 };
 

@@ -8,8 +8,8 @@
 #include <QLibrary>
 #include <QPalette>
 #include <QPointer>
-#include <memory>
 #include <QWidget>
+#include <memory>
 
 #include "core/platform/plugins.h"
 #include "media/media_backends.h"
@@ -33,7 +33,8 @@ class QtAccentColors final : public AccentColors {
 
 QString filterString(const QList<FileFilter>& filters) {
   QStringList parts;
-  for (const auto& f : filters) parts << f.label + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  for (const auto& f : filters)
+    parts << f.label + QStringLiteral(" (") + f.patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
   return parts.join(QStringLiteral(";;"));
 }
 

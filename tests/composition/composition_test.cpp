@@ -89,8 +89,9 @@ void startAndVisitSections(WindowHost& host, bool withBible) {
   ASSERT_NE(root->findChild<HomeFrame*>(), nullptr);
   if (!withBible) return;  // the reader alone stands in for the frame's sections
   AppController& controller = root->controller();
-  for (const auto& [section, name] : {std::pair{Section::bible, "reader"}, std::pair{Section::search, "search"},
-                                      std::pair{Section::library, "module manager"}, std::pair{Section::home, "home"}}) {
+  for (const auto& [section, name] :
+       {std::pair{Section::bible, "reader"}, std::pair{Section::search, "search"},
+        std::pair{Section::library, "module manager"}, std::pair{Section::home, "home"}}) {
     SCOPED_TRACE(name);
     setSection(controller, section);
     root->rebuildNow();

@@ -43,8 +43,10 @@ std::vector<OrderLibrary> orderLibraries(const QString& app) {
     const QStringList words = m.captured(2).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     bool inDepends = false;
     for (const QString& word : words) {
-      if (word == QLatin1String("DEPENDS") || word == QLatin1String("LIBS")) inDepends = word == QLatin1String("DEPENDS");
-      else if (inDepends) library.depends << word;
+      if (word == QLatin1String("DEPENDS") || word == QLatin1String("LIBS"))
+        inDepends = word == QLatin1String("DEPENDS");
+      else if (inDepends)
+        library.depends << word;
     }
     libraries.push_back(library);
   }
@@ -74,7 +76,9 @@ TEST(DependencyOrder, EachLibraryIncludesOnlyWhatItDependsOnAndNothingLater) {
   std::map<QString, const OrderLibrary*> byName;
   for (const OrderLibrary& library : libraries) byName[library.name] = &library;
   // A nested library (modules/actions) takes its parent's place in the order.
-  const auto rank = [&](const OrderLibrary& library) { return order.indexOf(library.folder.section(QLatin1Char('/'), 0, 0)); };
+  const auto rank = [&](const OrderLibrary& library) {
+    return order.indexOf(library.folder.section(QLatin1Char('/'), 0, 0));
+  };
   const auto reachable = [&](const OrderLibrary& from) {
     std::set<QString> seen;
     std::vector<QString> todo(from.depends.begin(), from.depends.end());
@@ -108,9 +112,8 @@ TEST(DependencyOrder, EachLibraryIncludesOnlyWhatItDependsOnAndNothingLater) {
         if (header.endsWith(QLatin1String("_links.h"))) continue;  // a seam: may point back
         const OrderLibrary* target = orderLibraryOf(libraries, header);
         if (!target || target == &library) continue;
-        EXPECT_TRUE(allowed.contains(target->name))
-            << file.toStdString() << " includes " << header.toStdString() << " without depending on "
-            << target->name.toStdString();
+        EXPECT_TRUE(allowed.contains(target->name)) << file.toStdString() << " includes " << header.toStdString()
+                                                    << " without depending on " << target->name.toStdString();
         EXPECT_LE(rank(*target), rank(library)) << file.toStdString() << " includes the later " << header.toStdString();
       }
     }

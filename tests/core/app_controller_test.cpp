@@ -126,9 +126,8 @@ TEST_F(ControllerTest, DeviceIdComesFromTheVaultTheLegacySettingOrIsNew) {
     vault[key] = value;
     co_return;
   };
-  controller.secretStore = std::shared_ptr<SecretStore>(reinterpret_cast<SecretStore*>(new char), [](SecretStore* p) {
-    delete reinterpret_cast<char*>(p);
-  });
+  controller.secretStore = std::shared_ptr<SecretStore>(reinterpret_cast<SecretStore*>(new char),
+                                                        [](SecretStore* p) { delete reinterpret_cast<char*>(p); });
 
   controller.settings().setString(QStringLiteral("deviceId"), QStringLiteral("0123456789abcdef"));
   QCoro::waitFor(controller.loadDeviceId());
@@ -167,7 +166,8 @@ TEST_F(ControllerTest, ModuleListenersMayRemoveThemselves) {
 TEST(LifecycleListenerTest, MinimisingOrHidingPausesAndFocusLossDoesNot) {
   QStringList calls;
   QMainWindow window;
-  new LifecycleListener(&window, [&] { calls << QStringLiteral("resume"); }, [&] { calls << QStringLiteral("pause"); });
+  new LifecycleListener(
+      &window, [&] { calls << QStringLiteral("resume"); }, [&] { calls << QStringLiteral("pause"); });
   window.show();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
   EXPECT_TRUE(calls.isEmpty());  // the first show is not a resume

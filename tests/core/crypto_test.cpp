@@ -85,10 +85,8 @@ struct HmacVector {
 };
 
 const HmacVector kHmacVectors[] = {
-    {1, repeated(0x0b, 20), "Hi There",
-     "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-    {2, "Jefe", "what do ya want for nothing?",
-     "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+    {1, repeated(0x0b, 20), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+    {2, "Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
     {3, repeated(char(0xaa), 20), repeated(char(0xdd), 50),
      "773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe"},
     {4, counting(0x01, 0x19), repeated(char(0xcd), 50),
@@ -127,7 +125,10 @@ const HkdfVector kHkdfVectors[] = {
      "b11e398dc80327a1c8e7f78c596a49344f012eda2d4efad8a050cc4c19afa97c"
      "59045a99cac7827271cb41c65e590e09da3275600c2f09b8367793a9aca3db71"
      "cc30c58179ec3e87c14c01d5c1f3434f1d87"},
-    {3, repeated(0x0b, 22), {}, {},
+    {3,
+     repeated(0x0b, 22),
+     {},
+     {},
      "8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d9d201395faa4b61a96c8"},
 };
 
@@ -155,23 +156,22 @@ struct GcmVector {
 };
 
 #define GCM_KEY_15 "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308"
-#define GCM_P_60                                                                           \
+#define GCM_P_60                                                                             \
   "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e24" \
   "49a6b525b16aedf5aa0de657ba637b39"
-#define GCM_C_60                                                                           \
+#define GCM_C_60                                                                             \
   "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b10" \
   "56828838c5f61e6393ba7a0abcc9f662"
 
 const GcmVector kGcmVectors[] = {
-    {13, "0000000000000000000000000000000000000000000000000000000000000000",
-     "000000000000000000000000", "", "", "", "530f8afbc74536b9a963b4f1c4cb738b"},
-    {14, "0000000000000000000000000000000000000000000000000000000000000000",
-     "000000000000000000000000", "00000000000000000000000000000000", "",
-     "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
+    {13, "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000", "", "", "",
+     "530f8afbc74536b9a963b4f1c4cb738b"},
+    {14, "0000000000000000000000000000000000000000000000000000000000000000", "000000000000000000000000",
+     "00000000000000000000000000000000", "", "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919"},
     {15, GCM_KEY_15, "cafebabefacedbaddecaf888", GCM_P_60 "1aafd255", "", GCM_C_60 "898015ad",
      "b094dac5d93471bdec1a502270e3cc6c"},
-    {16, GCM_KEY_15, "cafebabefacedbaddecaf888", GCM_P_60,
-     "feedfacedeadbeeffeedfacedeadbeefabaddad2", GCM_C_60, "76fc6ece0f4e1768cddf8853bb2d551b"},
+    {16, GCM_KEY_15, "cafebabefacedbaddecaf888", GCM_P_60, "feedfacedeadbeeffeedfacedeadbeefabaddad2", GCM_C_60,
+     "76fc6ece0f4e1768cddf8853bb2d551b"},
 };
 
 TEST(CryptoAesGcm, SealsAndOpensThePublishedVectors) {
@@ -286,8 +286,7 @@ TEST(CryptoEd25519, ModifiedMessageSignatureOrKeyFails) {
     EXPECT_FALSE(ed25519Verify(badKey, msg, sig));
   }
   // Another vector's key does not verify this one's signature.
-  EXPECT_FALSE(ed25519Verify(hex(kEdVectors[1].publicKey), hex(kEdVectors[0].message),
-                             hex(kEdVectors[0].signature)));
+  EXPECT_FALSE(ed25519Verify(hex(kEdVectors[1].publicKey), hex(kEdVectors[0].message), hex(kEdVectors[0].signature)));
 }
 
 TEST(CryptoEd25519, WrongSizesAreFalseNotErrors) {
@@ -379,17 +378,13 @@ TEST(CryptoBase64Url, RejectsWhatIsNotCanonicalBase64Url) {
       "Zm9v/mFy",
       "Zm9v YmFy",  // whitespace
       "Zm9vYmFy\n",
-      "Z",        // a lone character cannot end a group
+      "Z",  // a lone character cannot end a group
       "Zm9vY",
-      "Zg=",      // padding that does not complete the group
-      "Zg===",
-      "Zm8==",
-      "Z===",
-      "====",
+      "Zg=",  // padding that does not complete the group
+      "Zg===",      "Zm8==", "Z===", "====",
       "Zg==Zg==",  // padding in the middle
       "Zh",        // non-zero leftover bits
-      "Zm9",
-      "Zm.v",
+      "Zm9",        "Zm.v",
   };
   for (const char* text : bad) EXPECT_FALSE(base64UrlDecode(QByteArrayView(text)).has_value()) << text;
   EXPECT_FALSE(base64UrlDecode(QStringLiteral("Zm9vYmFé")).has_value());

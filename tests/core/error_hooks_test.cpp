@@ -39,8 +39,7 @@ TEST(RedactReportText, LocalPathsOnEveryPlatform) {
       {"1/2 and I/O and N/A stay", "1/2 and I/O and N/A stay"},
       {"a / b stays", "a / b stays"},
   };
-  for (const auto& [in, out] : cases)
-    EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 // The data folder may be set outside the home folder, with blanks in it.
@@ -49,15 +48,17 @@ TEST(RedactReportText, DataFoldersOutsideHome) {
   qputenv("XDG_DATA_HOME", "/opt/Shared Data/xdg");
   EXPECT_EQ(redactReportText(QStringLiteral("open /opt/Shared Data/xdg/Tarvene/user.sqlite failed")),
             QStringLiteral("open [local-path] failed"));
-  if (saved.isEmpty()) qunsetenv("XDG_DATA_HOME");
-  else qputenv("XDG_DATA_HOME", saved);
+  if (saved.isEmpty())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", saved);
 }
 
 TEST(RedactReportText, MailAndSecretLikeWords) {
   const std::pair<const char*, const char*> cases[] = {
       {"from ruth.moab+x@example.org now", "from [email] now"},
       {"uid 0123456789abcdef done", "uid [redacted] done"},
-      {"word 0123456789abcdefa stays", "word 0123456789abcdefa stays"},  // 17 characters
+      {"word 0123456789abcdefa stays", "word 0123456789abcdefa stays"},             // 17 characters
       {"key dGhpcyBpcyBhIHRlc3Qga2V5IGZvciByZWRhY3Rp1 end", "key [redacted] end"},  // 43 characters
       {"token ya29.a0AfH6SMBx3kq9_Lm2RtZ7vPq4 end", "token [redacted] end"},
       {"GET /files?alt=media&access_token=abc.DEF-123&x=1", "GET /files?alt=media&access_token=[redacted]&x=1"},
@@ -65,8 +66,7 @@ TEST(RedactReportText, MailAndSecretLikeWords) {
       {"_ZN7tarvene13AppController12scheduleSyncEv+0x1c", "_ZN7tarvene13AppController12scheduleSyncEv+0x1c"},
       {"ModuleManagerLoadInstalledModules", "ModuleManagerLoadInstalledModules"},
   };
-  for (const auto& [in, out] : cases)
-    EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
   EXPECT_EQ(redactReportText(QDir::homePath() + QStringLiteral("/s sx/ss.txt is")), QStringLiteral("[local-path] is"));
 }
 

@@ -51,7 +51,8 @@ TEST_F(SettingsStoreTest, TypedValuesSurviveReopening) {
   EXPECT_EQ(store->getInt(QStringLiteral("lastAutomaticUpdateCheckMs")), 1767600000123LL);
   EXPECT_EQ(store->getDouble(QStringLiteral("fontScale")), 1.25);
   EXPECT_EQ(store->getDouble(QStringLiteral("readRate")), 1.0);
-  EXPECT_EQ(store->getStringList(QStringLiteral("parallels")), (QStringList{QStringLiteral("kjv"), QStringLiteral("웹")}));
+  EXPECT_EQ(store->getStringList(QStringLiteral("parallels")),
+            (QStringList{QStringLiteral("kjv"), QStringLiteral("웹")}));
   EXPECT_FALSE(store->contains(QStringLiteral("gone")));
 }
 
@@ -72,7 +73,8 @@ TEST_F(SettingsStoreTest, ManyQuickWritesLandInOrderAndWhole) {
   for (int i = 0; i < 200; ++i) store->setInt(QStringLiteral("chapter"), i);
   store->waitForWrites();
   EXPECT_EQ(SettingsStore::load(path)->getInt(QStringLiteral("chapter")), 199);
-  EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("settings.json.*")}, QDir::Files).isEmpty());
+  EXPECT_TRUE(
+      QDir(dir.path()).entryList({QStringLiteral("*.tmp"), QStringLiteral("settings.json.*")}, QDir::Files).isEmpty());
 }
 
 TEST_F(SettingsStoreTest, BrokenFileIsMovedAsideAndTheStoreOpensEmpty) {

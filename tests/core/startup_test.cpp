@@ -10,8 +10,8 @@
 #include "core/debug_log.h"
 #include "core/settings_store.h"
 #include "core/startup.h"
-#include "sync/sync_links.h"
 #include "support/test_support.h"
+#include "sync/sync_links.h"
 
 namespace tarvene {
 namespace {
@@ -117,9 +117,7 @@ class StartupTest : public ::testing::Test {
     setDebugLogSink(nullptr);
     setUiLang(UiLang::ko);
   }
-  void writeSettings(const QByteArray& json) {
-    test::writeFile(support + QStringLiteral("/settings.json"), json);
-  }
+  void writeSettings(const QByteArray& json) { test::writeFile(support + QStringLiteral("/settings.json"), json); }
 
   StartupLinks savedServices;
   SyncLinks savedSync;
@@ -183,9 +181,9 @@ TEST(ChooseUiLang, StoredTestModeAndLocale) {
     UiLang expected;
   };
   const Case cases[] = {
-      {std::nullopt, false, "ko_KR", UiLang::ko},      {std::nullopt, false, "zh-Hant-TW", UiLang::zh},
-      {std::nullopt, false, "pt_BR", UiLang::en},      {QStringLiteral("zh"), false, "ko_KR", UiLang::zh},
-      {std::nullopt, true, "en_US", UiLang::ko},       {QStringLiteral("en"), true, "ko_KR", UiLang::en},
+      {std::nullopt, false, "ko_KR", UiLang::ko}, {std::nullopt, false, "zh-Hant-TW", UiLang::zh},
+      {std::nullopt, false, "pt_BR", UiLang::en}, {QStringLiteral("zh"), false, "ko_KR", UiLang::zh},
+      {std::nullopt, true, "en_US", UiLang::ko},  {QStringLiteral("en"), true, "ko_KR", UiLang::en},
   };
   for (const Case& c : cases)
     EXPECT_EQ(chooseUiLang(c.stored, c.testMode, QString::fromUtf8(c.locale)), c.expected) << c.locale;
@@ -220,7 +218,7 @@ TEST_F(StartupTest, TheFailureViewHookMayKeepItsView) {
   int made = 0;
   QWidget* first = nullptr;
   startupLinks().makeFailureView = [&](const StartupFailure& failure, std::function<QCoro::Task<>()>,
-                                          QWidget* current) -> QWidget* {
+                                       QWidget* current) -> QWidget* {
     ++made;
     EXPECT_EQ(failure.errorText, QStringLiteral("position store exploded"));
     if (current && current == first) return current;

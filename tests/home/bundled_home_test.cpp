@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "core/app_controller.h"
+#include "core/composition.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -19,6 +20,7 @@
 #include "home/home_cards.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
+#include "home/home_setup.h"
 #include "home/section_navigation.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_install.h"
@@ -27,8 +29,6 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
-#include "core/composition.h"
-#include "home/home_setup.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"

@@ -4,12 +4,12 @@
 #include <QPushButton>
 #include <QTimeZone>
 
+#include "core/ui/chip.h"
 #include "core/ui/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "core/ui/theme.h"
 #include "home/home_cards.h"
+#include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
-#include "core/ui/chip.h"
 #include "home_fixture.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -28,8 +28,7 @@ TEST_F(HomeCardsTest, VerseOfTheDayRotatesByCalendarDay) {
     QDateTime at;
     int book, chapter, verse;
   } cases[] = {
-      {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), 43, 3, 16},
-      {QDateTime(QDate(2026, 1, 1), QTime(23, 59)), 43, 3, 16},
+      {QDateTime(QDate(2026, 1, 1), QTime(0, 0)), 43, 3, 16},  {QDateTime(QDate(2026, 1, 1), QTime(23, 59)), 43, 3, 16},
       {QDateTime(QDate(2026, 2, 9), QTime(8, 0)), 52, 5, 16},   // day 39
       {QDateTime(QDate(2026, 2, 10), QTime(0, 1)), 43, 3, 16},  // day 40
       {QDateTime(QDate(2027, 1, 2), QTime(12, 0)), 19, 23, 1},

@@ -42,9 +42,9 @@ void openHomeFixtureReader(AppController& controller, const QString& bible) {
 
 HomeTest::HomeTest() : savedSections_(sectionPageFactories()) {
   setUiLang(UiLang::ko);
-  for (const Section section : {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan,
-                                Section::sermons, Section::prayers, Section::dictionaries, Section::language,
-                                Section::library}) {
+  for (const Section section :
+       {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan, Section::sermons,
+        Section::prayers, Section::dictionaries, Section::language, Section::library}) {
     auto& factory = sectionPageFactories()[section];
     if (!factory) factory = [](std::shared_ptr<AppController>) -> QWidget* { return new QWidget; };
   }

@@ -170,8 +170,7 @@ TEST_F(HomeFrameTest, AltLeftAndRightStepAcrossBooks) {
   } cases[] = {
       {Qt::Key_Left, 1, 1, {1, 1}},   // nothing before Genesis 1
       {Qt::Key_Left, 2, 1, {1, 50}},  // to the last chapter of Genesis
-      {Qt::Key_Left, 2, 7, {2, 6}},
-      {Qt::Key_Right, 1, 50, {2, 1}},
+      {Qt::Key_Left, 2, 7, {2, 6}},      {Qt::Key_Right, 1, 50, {2, 1}},
       {Qt::Key_Right, 66, 22, {66, 22}},  // nothing after Revelation 22
   };
   for (const auto& c : cases) {
@@ -206,8 +205,10 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stored.value_or(-1) << " key " << c.key);
-    if (c.stored) controller->settings().setDouble("fontScale", *c.stored);
-    else controller->settings().remove("fontScale");
+    if (c.stored)
+      controller->settings().setDouble("fontScale", *c.stored);
+    else
+      controller->settings().remove("fontScale");
     const int before = notifications;
     press(*frame, c.key, Qt::ControlModifier | c.extra);
     EXPECT_DOUBLE_EQ(bibleTextScale(*controller), c.expected);

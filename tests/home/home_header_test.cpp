@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <QTemporaryDir>
 #include "core/error_hooks.h"
 #include "core/ui/snackbar.h"
-#include <QTemporaryDir>
 
 #include "home/app_update.h"
 #include "home/home_frame.h"
@@ -28,8 +28,8 @@ TEST(HomeGreeting, FollowsTheHour) {
     int h, m;
     const char* greeting;
   } cases[] = {
-      {0, 0, "고요한 밤입니다"},  {4, 59, "고요한 밤입니다"},  {5, 0, "좋은 아침입니다"},
-      {11, 59, "좋은 아침입니다"}, {12, 0, "평안한 오후입니다"}, {17, 59, "평안한 오후입니다"},
+      {0, 0, "고요한 밤입니다"},    {4, 59, "고요한 밤입니다"},    {5, 0, "좋은 아침입니다"},
+      {11, 59, "좋은 아침입니다"},  {12, 0, "평안한 오후입니다"},  {17, 59, "평안한 오후입니다"},
       {18, 0, "평안한 저녁입니다"}, {23, 59, "평안한 저녁입니다"},
   };
   for (const auto& c : cases)
@@ -122,7 +122,8 @@ TEST_F(HomePageTest, FailedRefreshShowsTheModuleError) {
   HomePage page(*controller, QDateTime::currentDateTime());
   test::await(page.checkForUpdatesFromHome());
   ASSERT_TRUE(appMessenger().current());
-  EXPECT_EQ(appMessenger().current()->text(), "업데이트를 확인하지 못했습니다: manifest.json을 받지 못했습니다 (HTTP 404)");
+  EXPECT_EQ(appMessenger().current()->text(),
+            "업데이트를 확인하지 못했습니다: manifest.json을 받지 못했습니다 (HTTP 404)");
   EXPECT_FALSE(page.checking());
 }
 

@@ -84,11 +84,7 @@ TEST_F(NoteCardsTest, PreviewLineJoinsEveryKindOfLineBreak) {
   const struct {
     QString body, line;
   } cases[] = {
-      {"", ""},
-      {"  한 줄  ", "한 줄"},
-      {"가\n나", "가 나"},
-      {"가\r\n나\r다", "가 나 다"},
-      {"\n\n가\n\n", "가"},
+      {"", ""}, {"  한 줄  ", "한 줄"}, {"가\n나", "가 나"}, {"가\r\n나\r다", "가 나 다"}, {"\n\n가\n\n", "가"},
   };
   for (const auto& c : cases) {
     Note n = initNote();
@@ -104,8 +100,7 @@ TEST_F(NoteCardsTest, NotesCardWithoutNotesShowsTheHintAndKeepsItsActions) {
     std::unique_ptr<QWidget> card(makeRecentNotesCard(*controller));
     auto* hint = card->findChild<QLabel*>("recent-notes-hint");
     ASSERT_TRUE(hint);
-    EXPECT_EQ(hint->text(),
-              "설교 준비·묵상·공부한 것을 노트에 적어 두세요. \"요 3:16\"처럼 쓰면 그 절과 이어집니다.");
+    EXPECT_EQ(hint->text(), "설교 준비·묵상·공부한 것을 노트에 적어 두세요. \"요 3:16\"처럼 쓰면 그 절과 이어집니다.");
     EXPECT_TRUE(button(*card, "모두 보기"));
     EXPECT_TRUE(button(*card, "새 노트"));
   }

@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -16,9 +16,9 @@
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "core/error_hooks.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
@@ -58,11 +58,14 @@ TEST(ScreenSetStorage, ReadsEveryValidFormAndNothingOfAMalformedList) {
        R"([{"name":"설교","bible":"en-kjv","parallels":["en-web","es-rv1909"],"showGuide":false,"fontScale":1.25,"showRuby":false,"showStickies":false}])",
        {{u("설교"), u("en-kjv"), {u("en-web"), u("es-rv1909")}, false, 1.25, false, false}}},
       {"absent members take their defaults", R"([{"name":"a"}])", {{u("a"), std::nullopt, {}, true, 1.0, true, true}}},
-      {"null Bible, integer scale", R"([{"name":"a","bible":null,"fontScale":2}])",
+      {"null Bible, integer scale",
+       R"([{"name":"a","bible":null,"fontScale":2}])",
        {{u("a"), std::nullopt, {}, true, 2.0, true, true}}},
-      {"legacy single parallel", R"([{"name":"옛","bible":"en-kjv","parallel":"en-web"}])",
+      {"legacy single parallel",
+       R"([{"name":"옛","bible":"en-kjv","parallel":"en-web"}])",
        {{u("옛"), u("en-kjv"), {u("en-web")}, true, 1.0, true, true}}},
-      {"parallels win over the legacy member", R"([{"name":"a","parallels":[],"parallel":"en-web"}])",
+      {"parallels win over the legacy member",
+       R"([{"name":"a","parallels":[],"parallel":"en-web"}])",
        {{u("a"), std::nullopt, {}, true, 1.0, true, true}}},
       {"an element without name hides every set", R"([{"name":"a"},{"bible":"en-kjv"}])", {}},
       {"name not a string", R"([{"name":3}])", {}},
@@ -129,9 +132,9 @@ class BundledStudyTest : public ::testing::Test {
     s.openChapterVocabulary = [this](QWidget*, AppController&, const QString& id, int) { opened << "vocab " + id; };
     s.openPlans = [this](QWidget*, AppController&) { opened << "plans"; };
     s.startListening = [this](QWidget*, AppController&) { opened << "listen"; };
-    for (HomeDestination d : {HomeDestination::topicalIndex, HomeDestination::grammarSearch,
-                              HomeDestination::originalLexicon, HomeDestination::dictionary, HomeDestination::bookPage,
-                              HomeDestination::newNote}) {
+    for (HomeDestination d :
+         {HomeDestination::topicalIndex, HomeDestination::grammarSearch, HomeDestination::originalLexicon,
+          HomeDestination::dictionary, HomeDestination::bookPage, HomeDestination::newNote}) {
       destinationFactories()[d] = [](std::shared_ptr<AppController>, const QString&) -> QWidget* { return nullptr; };
     }
     sectionPageFactories()[Section::language] = [](std::shared_ptr<AppController>) -> QWidget* { return nullptr; };
@@ -359,10 +362,10 @@ TEST_F(BundledStudyTest, WithNoModulesTheNineAlwaysOfferedToolsInOrder) {
 TEST_F(BundledStudyTest, TheBundledModulesAddGrammarSearchLexiconAndDictionary) {
   fillEveryScreen();
   install({"en-kjv", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb"});
-  EXPECT_EQ(keys(), (QStringList{"study-tool-atlas", "study-tool-topics", "study-tool-map", "study-tool-compare",
-                                 "study-tool-grammar", "study-tool-lexicon", "study-tool-dictionary",
-                                 "study-tool-language", "study-tool-book-page", "study-tool-listen",
-                                 "study-tool-sermon", "study-tool-screen-sets"}));
+  EXPECT_EQ(keys(),
+            (QStringList{"study-tool-atlas", "study-tool-topics", "study-tool-map", "study-tool-compare",
+                         "study-tool-grammar", "study-tool-lexicon", "study-tool-dictionary", "study-tool-language",
+                         "study-tool-book-page", "study-tool-listen", "study-tool-sermon", "study-tool-screen-sets"}));
   // The first six go to the search page's start panel.
   const auto host = controllerSearchHost(*controller);
   const auto tools = host->studyTools();
@@ -450,8 +453,9 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
   EXPECT_EQ(keyTexts[10], "Book view: ← → · PageUp/PageDown · Space");
   for (auto* tip : page.findChildren<QLabel*>("help-tip")) {
     const QString text = tip->property("plainText").toString();
-    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; }))
-        << text.toStdString();
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
+      return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+    })) << text.toStdString();
   }
   for (auto* d : page.findChildren<QLabel*>("help-shortcut-description")) EXPECT_FALSE(d->text().isEmpty());
   EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 24);
@@ -481,8 +485,9 @@ TEST_F(BundledStudyTest, HelpPageScreenshots) {
       HelpPage page(*controller, [] {});
       page.resize(1200, 2600);
       page.show();
-      test::grabScreenshot(page, QStringLiteral("help_page_%1_%2")
-                                     .arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light"));
+      test::grabScreenshot(
+          page,
+          QStringLiteral("help_page_%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light"));
     }
   }
 }

@@ -12,8 +12,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/app_controller.h"
 #include "app_library.h"
+#include "core/app_controller.h"
 #include "core/entry.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -49,8 +49,8 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
 
   // The welcome page is the window: no rail, no bottom bar, no text.
   QWidget* welcome = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (welcome = window.findChild<QWidget*>("welcome-page")) != nullptr; },
-                              20000));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (welcome = window.findChild<QWidget*>("welcome-page")) != nullptr; }, 20000));
   auto* frame = window.findChild<HomeFrame*>();
   ASSERT_NE(frame, nullptr);
   EXPECT_TRUE(frame->readerOnly());
@@ -74,7 +74,8 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   EXPECT_EQ(uiLang(), UiLang::en);
   ASSERT_TRUE(test::waitUntil([&] { return labelText(&window, "welcome-title") == QStringLiteral("Tarvene"); }));
   EXPECT_EQ(frame->controller().settings().text(QStringLiteral("uiLang")), QStringLiteral("en"));
-  EXPECT_EQ(window.findChild<QPushButton*>("welcome-choose-bibles")->text(), QStringLiteral("Choose Bibles to download"));
+  EXPECT_EQ(window.findChild<QPushButton*>("welcome-choose-bibles")->text(),
+            QStringLiteral("Choose Bibles to download"));
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   test::grabScreenshot(window, QStringLiteral("journey-welcome-en"));
 
@@ -84,11 +85,13 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
   EXPECT_EQ(frame->pushedCount(), 1);
   QToolButton* download = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = manager->findChild<QWidget*>("catalogue-en-kjv");
-    download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return download && download->isEnabled();
-  }, 20000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        QWidget* row = manager->findChild<QWidget*>("catalogue-en-kjv");
+        download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+        return download && download->isEnabled();
+      },
+      20000));
   download->click();
 
   // The first Bible takes the newcomer to the reader on Genesis 1.

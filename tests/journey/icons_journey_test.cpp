@@ -15,6 +15,7 @@
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
@@ -25,7 +26,6 @@
 #include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {

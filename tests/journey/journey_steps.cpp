@@ -32,12 +32,14 @@ HomeFrame* startProgram(MainWindow& window, QSize size) {
 
 bool downloadFromManager(QWidget& window, AppController& controller, const QString& id) {
   QToolButton* button = nullptr;
-  const bool offered = test::waitUntil([&] {
-    ModuleManagerPage* manager = shownChild<ModuleManagerPage>(window);
-    QWidget* row = manager ? manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id) : nullptr;
-    button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return button && button->isEnabled();
-  }, 20000);
+  const bool offered = test::waitUntil(
+      [&] {
+        ModuleManagerPage* manager = shownChild<ModuleManagerPage>(window);
+        QWidget* row = manager ? manager->findChild<QWidget*>(QStringLiteral("catalogue-") + id) : nullptr;
+        button = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+        return button && button->isEnabled();
+      },
+      20000);
   if (!offered) return false;
   button->click();
   return test::waitUntil([&] { return controller.moduleManager->installedRecord(id) != nullptr; }, 60000);
@@ -57,12 +59,14 @@ bool installFromWelcome(MainWindow& window, HomeFrame* frame, const QString& id)
 
 ReaderPage* shownReader(HomeFrame* frame) {
   ReaderPage* page = nullptr;
-  test::waitUntil([&] {
-    page = nullptr;
-    for (auto* p : frame->findChildren<ReaderPage*>())
-      if (p->isVisible() && !p->showsWelcome()) page = p;
-    return page != nullptr;
-  }, 20000);
+  test::waitUntil(
+      [&] {
+        page = nullptr;
+        for (auto* p : frame->findChildren<ReaderPage*>())
+          if (p->isVisible() && !p->showsWelcome()) page = p;
+        return page != nullptr;
+      },
+      20000);
   return page;
 }
 

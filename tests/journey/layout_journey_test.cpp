@@ -24,32 +24,32 @@
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/root_view.h"
 #include "core/ui/verse_action_button.h"
 #include "core/versions.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
+#include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "modules/ui/import_dialogs.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "reader/ui/display_settings.h"
-#include "reader/data/reader_versions.h"
-#include "reader/ui/pane_positions.h"
-#include "modules/module_jobs.h"
-#include "core/ui/page_stack.h"
 #include "reader/ui/go_to_panel.h"
+#include "reader/ui/pane_positions.h"
 #include "reader/ui/reader_layout.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/separate_panes.h"
 #include "reader/ui/verse_action_sheet.h"
 #include "support/fake_plugins.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -186,7 +186,8 @@ TEST(JourneyLayout, TheReaderFollowsItsPageAreaAndKeepsEveryControlReachable) {
   test::settle();
   RailEntry* library = rail->entry(Section::library);
   auto* area = rail->findChild<QScrollArea*>();
-  EXPECT_TRUE(area->viewport()->rect().contains(QRect(library->mapTo(area->viewport(), QPoint(0, 0)), library->size())));
+  EXPECT_TRUE(
+      area->viewport()->rect().contains(QRect(library->mapTo(area->viewport(), QPoint(0, 0)), library->size())));
   EXPECT_FALSE(rail->scrollHint()->isVisible());
 
   // English and dark: the same rail and reader at 840 px.
@@ -196,7 +197,8 @@ TEST(JourneyLayout, TheReaderFollowsItsPageAreaAndKeepsEveryControlReachable) {
     resizeAndSettle(window, width, 720);
     ASSERT_TRUE(test::waitUntil([&] {
       ReaderPage* shownPage = shownReader(frame);
-      auto* title = shownPage && shownPage->appBar() ? shownPage->appBar()->findChild<QAbstractButton*>("reader-title") : nullptr;
+      auto* title =
+          shownPage && shownPage->appBar() ? shownPage->appBar()->findChild<QAbstractButton*>("reader-title") : nullptr;
       return title && title->isVisible() && title->text().startsWith(QStringLiteral("John")) &&
              frame->findChildren<ReaderPage*>().size() == 1;
     }));
@@ -217,12 +219,15 @@ TEST(JourneyLayout, LongBookNamesAndTileLabelsStayWhole) {
   frame->rail()->entry(Section::bible)->click();
 
   for (const UiLang lang : {UiLang::en, UiLang::zh, UiLang::ko}) {
-    const QString tag = lang == UiLang::en ? QStringLiteral("en") : lang == UiLang::zh ? QStringLiteral("zh") : QStringLiteral("ko");
+    const QString tag = lang == UiLang::en   ? QStringLiteral("en")
+                        : lang == UiLang::zh ? QStringLiteral("zh")
+                                             : QStringLiteral("ko");
     SCOPED_TRACE(tag.toStdString());
     setUiLanguage(c, lang);
     setThemeMode(c, lang == UiLang::zh ? ThemeMode::dark : ThemeMode::light);
     // Deuteronomy, Song of Solomon and Lamentations in the Old Testament; 1 and 2 Thessalonians in the New.
-    for (const auto& [current, books] : {std::pair{5, std::vector<int>{5, 22, 25}}, std::pair{52, std::vector<int>{52, 53}}}) {
+    for (const auto& [current, books] :
+         {std::pair{5, std::vector<int>{5, 22, 25}}, std::pair{52, std::vector<int>{52, 53}}}) {
       goToChapter(c, current, 1);
       ReaderPage* page = shownReader(frame);
       ASSERT_NE(page, nullptr);
@@ -269,7 +274,8 @@ TEST(JourneyLayout, LongBookNamesAndTileLabelsStayWhole) {
       EXPECT_TRUE(tile->shownLabel() == tile->text() || tile->shownLabel().endsWith(QChar(0x2026)))
           << tile->shownLabel().toStdString();
     }
-    auto* several = sheet->findChild<VerseActionButton*>(QStringLiteral("action-") + verseActionLabel(VerseAction::select));
+    auto* several =
+        sheet->findChild<VerseActionButton*>(QStringLiteral("action-") + verseActionLabel(VerseAction::select));
     ASSERT_NE(several, nullptr);
     EXPECT_EQ(several->shownLabel(), several->text());
     EXPECT_TRUE(journey::crossFadeDone(window));
@@ -289,9 +295,10 @@ QString writeJude(const QTemporaryDir& dir) {
   const QString path = dir.filePath(QStringLiteral("jude.usfm"));
   QFile file(path);
   file.open(QIODevice::WriteOnly);
-  file.write("\\id JUD My Jude\n\\h Jude\n\\c 1\n"
-             "\\v 1 Jude, the servant of Jesus Christ, and brother of James.\n"
-             "\\v 2 Mercy unto you, and peace, and love, be multiplied.\n");
+  file.write(
+      "\\id JUD My Jude\n\\h Jude\n\\c 1\n"
+      "\\v 1 Jude, the servant of Jesus Christ, and brother of James.\n"
+      "\\v 2 Mercy unto you, and peace, and love, be multiplied.\n");
   return path;
 }
 
@@ -319,8 +326,10 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   };
   EXPECT_EQ(manager->findChild<QLabel*>("module-page-title")->text(), localize("자료 관리"));
   EXPECT_NE(localize("자료 관리"), QString::fromUtf8("자료 관리"));
-  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QStringLiteral("English · 10.8 MB"))) << rowText("catalogue-en-kjv").toStdString();
-  EXPECT_TRUE(rowText("catalogue-core").contains(QStringLiteral("Multiple languages · 8 KB"))) << rowText("catalogue-core").toStdString();
+  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QStringLiteral("English · 10.8 MB")))
+      << rowText("catalogue-en-kjv").toStdString();
+  EXPECT_TRUE(rowText("catalogue-core").contains(QStringLiteral("Multiple languages · 8 KB")))
+      << rowText("catalogue-core").toStdString();
   EXPECT_FALSE(rowText("catalogue-core").contains(QStringLiteral("0.0 MB")));
   EXPECT_TRUE(rowText("recent-updates").contains(QStringLiteral("World English Bible (WEB)")))
       << rowText("recent-updates").toStdString();
@@ -346,23 +355,28 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   manager->findChild<QWidget*>("import-bible-file")->setFocus();
   QTest::mouseClick(manager->findChild<QWidget*>("import-bible-file"), Qt::LeftButton);
   ImportBibleDialog* dialog = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (dialog = window.findChild<ImportBibleDialog*>()) && dialog->isVisible(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (dialog = window.findChild<ImportBibleDialog*>()) && dialog->isVisible(); }));
   dialog->agreeBox()->setChecked(true);
   dialog->importButton()->click();
   QWidget* row = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    manager = journey::shownChild<ModuleManagerPage>(window);
-    if (!manager) return false;
-    const auto rows = manager->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^my-bible-")));
-    row = rows.isEmpty() ? nullptr : rows.front();
-    return row && row->isVisible() && !c.state<ModuleJobState>().moduleBusy;
-  }, 20000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        manager = journey::shownChild<ModuleManagerPage>(window);
+        if (!manager) return false;
+        const auto rows = manager->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^my-bible-")));
+        row = rows.isEmpty() ? nullptr : rows.front();
+        return row && row->isVisible() && !c.state<ModuleJobState>().moduleBusy;
+      },
+      20000));
   const QString id = row->objectName().mid(QStringLiteral("my-bible-").size());
   // The import's result sheet, closed with "확인" as a reader would.
   QPushButton* done = nullptr;
-  if (test::waitUntil([&] { return (done = journey::shownChild<QPushButton>(window, QStringLiteral("run-close"))) != nullptr; }))
+  if (test::waitUntil(
+          [&] { return (done = journey::shownChild<QPushButton>(window, QStringLiteral("run-close"))) != nullptr; }))
     done->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<QPushButton>(window, QStringLiteral("run-close")) == nullptr; }));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return journey::shownChild<QPushButton>(window, QStringLiteral("run-close")) == nullptr; }));
   test::settle();
   manager = journey::shownChild<ModuleManagerPage>(window);
   ASSERT_NE(manager, nullptr);

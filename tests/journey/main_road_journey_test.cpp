@@ -25,9 +25,10 @@
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
-#include "modules/manager/module_manager_page.h"
 #include "modules/actions/module_actions.h"
+#include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
 #include "modules/ui/import_dialogs.h"
 #include "reader/data/navigation.h"
@@ -39,7 +40,6 @@
 #include "reader/ui/verse_list_view.h"
 #include "search/ui/search_page.h"
 #include "search/ui/search_result_list.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -108,7 +108,8 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     // "서버 주소" asks for the module server's address, filled with the one in use; "취소" changes nothing.
     manager->findChild<QAbstractButton*>("module-server-address")->click();
     ServerAddressDialog* address = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (address = window.findChild<ServerAddressDialog*>()) && address->isVisible(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (address = window.findChild<ServerAddressDialog*>()) && address->isVisible(); }));
     EXPECT_EQ(address->field()->text(), moduleServerAddress(c));
     EXPECT_FALSE(address->field()->text().isEmpty());
     test::grabScreenshot(*address, QStringLiteral("journey-server-address-ko"));
@@ -132,13 +133,15 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     test::grabScreenshot(window, QStringLiteral("journey-john3-parallel-ko"));
     // The chips over the text change a pane's version; the link toggle reaches separate panes and back.
     QToolButton* link = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (link = journey::shownChild<QToolButton>(window, "link-toggle")) != nullptr; }))
-        << "the version chips and the link toggle stand over the parallel text";
+    ASSERT_TRUE(test::waitUntil([&] {
+      return (link = journey::shownChild<QToolButton>(window, "link-toggle")) != nullptr;
+    })) << "the version chips and the link toggle stand over the parallel text";
     EXPECT_NE(window.findChild<QToolButton*>("version-0"), nullptr);
     link->click();
     ASSERT_TRUE(test::waitUntil([&] { return !c.settings().flag(QStringLiteral("parallelLinked"), true); }));
     test::settle();
-    ASSERT_TRUE(test::waitUntil([&] { return (link = journey::shownChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return (link = journey::shownChild<QToolButton>(window, "link-toggle")) && !link->isChecked(); }));
     test::grabScreenshot(window, QStringLiteral("journey-john3-separate-ko"));
     link->click();
     ASSERT_TRUE(test::waitUntil([&] { return c.settings().flag(QStringLiteral("parallelLinked"), false); }));
@@ -149,7 +152,8 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     VerseActionSheet* sheet = journey::tapVerse(page, 16);
     ASSERT_NE(sheet, nullptr);
     sheet->findChild<QAbstractButton*>("highlight-yellow")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).highlight.has_value(); }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).highlight.has_value(); }));
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QAbstractButton*>("mark-bookmark") != nullptr; }));
     test::settle();
     window.findChild<QAbstractButton*>("mark-bookmark")->click();
@@ -157,7 +161,8 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     sheet = window.findChild<VerseActionSheet*>();
     sheet->memoField()->setPlainText(QStringLiteral("God so loved"));
     sheet->findChild<QPushButton*>("memo-save")->click();
-    ASSERT_TRUE(test::waitUntil([&] { return reader.marks.contains(16) && reader.marks.at(16).note == QStringLiteral("God so loved"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return reader.marks.contains(16) && reader.marks.at(16).note == QStringLiteral("God so loved"); }));
     test::waitUntil([&] {
       auto* s = window.findChild<VerseActionSheet*>();
       return !s || !s->isVisible();
@@ -202,7 +207,8 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
     QAction* toWeb = switcher->menu() ? switcher->menu()->findChild<QAction*>("switch-en-web") : nullptr;
     ASSERT_NE(toWeb, nullptr);
     toWeb->trigger();
-    ASSERT_TRUE(test::waitUntil([&] { return reader.currentVersion && reader.currentVersion->id == QStringLiteral("en-web"); }));
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return reader.currentVersion && reader.currentVersion->id == QStringLiteral("en-web"); }));
     // WEB left the parallels; KJV goes beside it from the same sheet, and 3:16 is read.
     EXPECT_TRUE(reader.parallels.empty());
     chooseParallel(window, page, QStringLiteral("en-kjv"));
@@ -251,7 +257,8 @@ TEST(JourneyMainRoad, InstallReadMarkSwitchAndRestart) {
   EXPECT_TRUE(reader.marks.at(16).highlight.has_value());
   EXPECT_EQ(reader.marks.at(16).note, QStringLiteral("God so loved"));
   EXPECT_EQ(reader.flashVerse, 16);
-  EXPECT_TRUE(test::waitUntil([&] { return journey::verseInView(journey::shownList(page), 16); })) << "3:16 is in view again";
+  EXPECT_TRUE(test::waitUntil([&] { return journey::verseInView(journey::shownList(page), 16); }))
+      << "3:16 is in view again";
   test::grabScreenshot(window, QStringLiteral("journey-restart-ko"));
 }
 
@@ -271,27 +278,32 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   page = journey::shownReader(frame);
   clickRail(frame, Section::search);
   SearchPage* searchPage = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   auto* field = searchPage->findChild<QLineEdit*>("search-field");
   QTest::keyClicks(field, QStringLiteral("living water"));
   QTest::keyClick(field, Qt::Key_Return);
   SearchResultView* results = nullptr;
   int row = -1;
-  ASSERT_TRUE(test::waitUntil([&] {
-    results = searchPage->findChild<SearchResultView*>();
-    if (!results || !results->model()) return false;
-    for (int i = 0; i < results->model()->rowCount(); ++i) {
-      const QModelIndex index = results->model()->index(i, 0);
-      if (index.data(SearchResultModel::bookRole).toInt() == kJohn && index.data(SearchResultModel::verseRole).toInt() == 10) {
-        row = i;
-        return true;
-      }
-    }
-    return false;
-  }, 20000)) << (results && results->model() ? results->model()->rowCount() : -1) << " rows; "
-               << (results && results->model() && results->model()->rowCount() > 0
-                       ? results->model()->index(0, 0).data(SearchResultModel::titleRole).toString().toStdString()
-                       : std::string());
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        results = searchPage->findChild<SearchResultView*>();
+        if (!results || !results->model()) return false;
+        for (int i = 0; i < results->model()->rowCount(); ++i) {
+          const QModelIndex index = results->model()->index(i, 0);
+          if (index.data(SearchResultModel::bookRole).toInt() == kJohn &&
+              index.data(SearchResultModel::verseRole).toInt() == 10) {
+            row = i;
+            return true;
+          }
+        }
+        return false;
+      },
+      20000))
+      << (results && results->model() ? results->model()->rowCount() : -1) << " rows; "
+      << (results && results->model() && results->model()->rowCount() > 0
+              ? results->model()->index(0, 0).data(SearchResultModel::titleRole).toString().toStdString()
+              : std::string());
   const int hits = results->model()->rowCount();
   QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->showRow(row).center());
   ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4; }));
@@ -308,7 +320,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
 
   // Back: the search screen still holds its query and its results.
   clickRail(frame, Section::search);
-  ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   EXPECT_EQ(searchPage->findChild<QLineEdit*>("search-field")->text(), QStringLiteral("living water"));
   ASSERT_TRUE(test::waitUntil([&] {
     results = searchPage->findChild<SearchResultView*>();
@@ -324,7 +337,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   ASSERT_TRUE(test::waitUntil([&] { return (quick = journey::shownChild<QLineEdit>(window, "home-go")) != nullptr; }));
   quick->setText(QStringLiteral("시 23:1"));  // typed as an input method would commit it
   QTest::keyClick(quick, Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return reader.book == 19 && reader.chapter == 23 && c.section == Section::bible; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return reader.book == 19 && reader.chapter == 23 && c.section == Section::bible; }));
   clickRail(frame, Section::home);
   QAbstractButton* john = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
@@ -338,7 +352,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   }));
   test::grabScreenshot(window, QStringLiteral("journey-home-cards-ko"));
   john->click();
-  EXPECT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4 && c.section == Section::bible; }));
+  EXPECT_TRUE(
+      test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4 && c.section == Section::bible; }));
 
   // A verse typed on the home page opens in view, and stays there once the chapter's heights settle.
   clickRail(frame, Section::home);
@@ -347,13 +362,17 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
       << "no row leads to the dictionaries while that section has no screen";
   quick->setText(QStringLiteral("요 3:16"));
   QTest::keyClick(quick, Qt::Key_Return);
-  ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 3 && c.section == Section::bible; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 3 && c.section == Section::bible; }));
   VerseList* list = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    list = journey::shownList(journey::shownReader(frame));
-    return list && list->view()->isLaidOut() && !list->view()->isScrollAnimating() && list->view()->pendingLayoutCount() == 0 &&
-           journey::verseInView(list, 16);
-  }, 10000)) << "John 3:16 is in view after the jump from home";
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        list = journey::shownList(journey::shownReader(frame));
+        return list && list->view()->isLaidOut() && !list->view()->isScrollAnimating() &&
+               list->view()->pendingLayoutCount() == 0 && journey::verseInView(list, 16);
+      },
+      10000))
+      << "John 3:16 is in view after the jump from home";
   test::settle();
   EXPECT_TRUE(journey::verseInView(list, 16));
 }

@@ -60,17 +60,20 @@ TEST(JourneyNoteEmbeds, ShapeAndTableThenExportPrintAndSlides) {
 
   // A Bible first: the sections open once one is installed.
   QPushButton* choose = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
   ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
   choose->click();
   ModuleManagerPage* manager = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (manager = window.findChild<ModuleManagerPage*>()) != nullptr; }));
   QToolButton* download = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
-    download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
-    return download && download->isEnabled();
-  }, 20000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        QWidget* row = manager->findChild<QWidget*>(QStringLiteral("catalogue-en-kjv"));
+        download = row ? row->findChild<QToolButton*>("catalogue-download") : nullptr;
+        return download && download->isEnabled();
+      },
+      20000));
   download->click();
   ASSERT_TRUE(test::waitUntil([&] { return !frame->readerOnly() && frame->pushedCount() == 0; }, 60000));
 

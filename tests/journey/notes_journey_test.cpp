@@ -14,6 +14,7 @@
 #include "core/app_controller.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
@@ -21,7 +22,6 @@
 #include "notes/ui/note_appearance_sheet.h"
 #include "notes/ui/note_editor_page.h"
 #include "notes/ui/notes_page.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 

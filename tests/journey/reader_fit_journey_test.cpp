@@ -20,6 +20,7 @@
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
 #include "modules/module_manager.h"
 #include "reader/data/navigation.h"
@@ -30,7 +31,6 @@
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -184,8 +184,8 @@ void expectSheetFits(MainWindow& window, VerseActionSheet* sheet) {
   ASSERT_NE(host, nullptr);
   test::settle();
   const QRect panel(host->panel()->mapTo(&window, QPoint(0, 0)), host->panel()->size());
-  EXPECT_TRUE(window.rect().contains(panel)) << "panel " << panel.y() << "+" << panel.height() << " in "
-                                             << window.height();
+  EXPECT_TRUE(window.rect().contains(panel))
+      << "panel " << panel.y() << "+" << panel.height() << " in " << window.height();
   EXPECT_GE(panel.top(), kBottomSheetTopMargin) << "the window's top stays in view above the sheet";
   const QRect content(sheet->mapTo(&window, QPoint(0, 0)), sheet->size());
   EXPECT_TRUE(panel.contains(content)) << "content " << content.y() << "+" << content.height();
@@ -231,7 +231,8 @@ TEST(JourneyReaderFit, TheVerseSheetFitsTheWindowAndScrollsItsContent) {
       {480, 700, kEsther, 8, 9, "journey-fit-sheet-esther-480x700-ko-light"},
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " " << k.book << ":" << k.chapter << ":" << k.verse);
+    SCOPED_TRACE(testing::Message() << k.width << "x" << k.height << " " << k.book << ":" << k.chapter << ":"
+                                    << k.verse);
     resizeAndSettle(window, k.width, k.height);
     goToChapter(c, k.book, k.chapter, k.verse);
     test::settle();
@@ -260,7 +261,8 @@ TEST(JourneyReaderFit, TheVerseSheetFitsTheWindowAndScrollsItsContent) {
     test::settle();
     VerseActionSheet* sheet = tapVerse(shownReader(frame), 9);
     expectSheetFits(window, sheet);
-    test::grabScreenshot(window, QStringLiteral("journey-fit-sheet-esther-%1x%2-en-dark").arg(size.width()).arg(size.height()));
+    test::grabScreenshot(window,
+                         QStringLiteral("journey-fit-sheet-esther-%1x%2-en-dark").arg(size.width()).arg(size.height()));
     closeVerseSheet(window);
   }
 }

@@ -2,18 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QLabel>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QRegularExpression>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,31 +21,31 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "home/home_frame.h"
-#include "home/section_navigation.h"
-#include "main_window.h"
-#include "modules/manager/module_manager_page.h"
-#include "modules/module_manager.h"
-#include "reader/data/navigation.h"
-#include "reader/reader_state.h"
-#include "reader/ui/reader_page.h"
-#include "reader/ui/reader_text_area.h"
-#include "reader/ui/verse_action_sheet.h"
-#include "reader/ui/verse_list.h"
-#include "reader/ui/verse_list_view.h"
-#include "search/ui/search_page.h"
-#include "search/ui/search_result_list.h"
 #include "core/ui/focus_ring.h"
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/bible_fonts_page.h"
 #include "home/help_page.h"
-#include "reader/bookpage/book_page_view.h"
-#include "reader/views/version_compare_page.h"
-#include "reader/ui/display_settings.h"
-#include "reader/ui/text_pane_rules.h"
-#include "speech/speech_controller.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
 #include "journey_steps.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/module_manager.h"
+#include "reader/bookpage/book_page_view.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/display_settings.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/reader_text_area.h"
+#include "reader/ui/text_pane_rules.h"
+#include "reader/ui/verse_action_sheet.h"
+#include "reader/ui/verse_list.h"
+#include "reader/ui/verse_list_view.h"
+#include "reader/views/version_compare_page.h"
+#include "search/ui/search_page.h"
+#include "search/ui/search_result_list.h"
+#include "speech/speech_controller.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -166,7 +166,7 @@ TEST(JourneyReaderKeys, VerseSheetKeepsItsShapeAndEscapeClosesTheTopScreen) {
   }
   ASSERT_TRUE(test::waitUntil([&] { return frame->pushedCount() == 1; }));
   EXPECT_NE(qobject_cast<VersionComparePage*>(frame->topPage()) ? frame->topPage()
-                                                                   : frame->topPage()->findChild<VersionComparePage*>(),
+                                                                : frame->topPage()->findChild<VersionComparePage*>(),
             nullptr);
   EXPECT_FALSE(sheetOpen(window)) << "the sheet closed before the page was pushed";
   test::grabScreenshot(window, QStringLiteral("journey-keys-compare-ko"));
@@ -228,14 +228,13 @@ TEST(JourneyReaderKeys, DisplaySheetFromTheReaderFollowsAWholeDrag) {
   const int stepWidth = (slider->width() - handle.width()) / (slider->maximum() - slider->minimum());
   for (int step = 2; step <= 5; ++step) {
     at.rx() += stepWidth;
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), slider->mapToGlobal(QPointF(at)), Qt::NoButton,
-                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), slider->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(slider, &move);
     test::settle();
     seen.push_back(c.settings().getDouble(QStringLiteral("fontScale")).value_or(1.0));
     ASSERT_EQ(window.findChild<QSlider*>("text-size"), slider) << "the slider stays under the pointer";
-    EXPECT_EQ(window.findChild<QLabel*>("text-size-value")->text(),
-              textScalePercent(kTextScaleSteps[step]));
+    EXPECT_EQ(window.findChild<QLabel*>("text-size-value")->text(), textScalePercent(kTextScaleSteps[step]));
   }
   QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
   test::settle();
@@ -251,7 +250,7 @@ TEST(JourneyReaderKeys, DisplaySheetFromTheReaderFollowsAWholeDrag) {
   fonts->click();
   ASSERT_TRUE(test::waitUntil([&] { return frame->pushedCount() == 1; }));
   EXPECT_NE(frame->topPage()->findChild<BibleFontsPage*>() ? frame->topPage()->findChild<BibleFontsPage*>()
-                                                            : qobject_cast<BibleFontsPage*>(frame->topPage()),
+                                                           : qobject_cast<BibleFontsPage*>(frame->topPage()),
             nullptr);
   EXPECT_FALSE(window.findChild<QSlider*>("text-size") && window.findChild<QSlider*>("text-size")->isVisible());
   press(window, Qt::Key_Escape);
@@ -311,7 +310,8 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
   QStringList labels;
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) labels << a->text();
-  EXPECT_EQ(labels, (QStringList{localize("복사"), localize("모두 선택"), localize("성경에서 찾기"), localize("노트에 넣기")}));
+  EXPECT_EQ(labels,
+            (QStringList{localize("복사"), localize("모두 선택"), localize("성경에서 찾기"), localize("노트에 넣기")}));
   QAction* find = nullptr;
   for (QAction* a : menu->actions())
     if (a->text() == localize("성경에서 찾기")) find = a;
@@ -353,12 +353,13 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
     int key;
     int sign;
   };
-  for (QWidget* holder : {static_cast<QWidget*>(page), static_cast<QWidget*>(page->appBar()->findChild<QToolButton*>("reader-title"))}) {
+  for (QWidget* holder :
+       {static_cast<QWidget*>(page), static_cast<QWidget*>(page->appBar()->findChild<QToolButton*>("reader-title"))}) {
     ASSERT_NE(holder, nullptr);
     holder->setFocus();
     bar->setValue(bar->maximum() / 2);
-    for (const Step& step : {Step{Qt::Key_PageDown, +1}, Step{Qt::Key_PageUp, -1}, Step{Qt::Key_Down, +1},
-                             Step{Qt::Key_Up, -1}}) {
+    for (const Step& step :
+         {Step{Qt::Key_PageDown, +1}, Step{Qt::Key_PageUp, -1}, Step{Qt::Key_Down, +1}, Step{Qt::Key_Up, -1}}) {
       const int before = bar->value();
       press(window, step.key);
       EXPECT_EQ((bar->value() - before > 0) - (bar->value() - before < 0), step.sign)
@@ -404,10 +405,12 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
   page->setFocus();
   press(window, Qt::Key_B, Qt::ControlModifier);
   BookPageView* book = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    book = window.findChild<BookPageView*>();
-    return book && book->isVisible() && book->currentPageAt(book->pageIndex()) != nullptr;
-  }, 10000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        book = window.findChild<BookPageView*>();
+        return book && book->isVisible() && book->currentPageAt(book->pageIndex()) != nullptr;
+      },
+      10000));
   test::settle();
   const int opened = book->pageIndex();
   press(window, Qt::Key_Right);
@@ -449,23 +452,26 @@ TEST(JourneyReaderKeys, SearchHitClickedAsTheResultsArriveOpensItsVerse) {
   auto& reader = c.state<ReaderState>();
   frame->rail()->entry(Section::search)->click();
   SearchPage* searchPage = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   auto* field = searchPage->findChild<QLineEdit*>("search-field");
   QTest::keyClicks(field, QStringLiteral("living water"));
   QTest::keyClick(field, Qt::Key_Return);
   SearchResultView* results = nullptr;
   int row = -1;
-  ASSERT_TRUE(test::waitUntil([&] {
-    results = searchPage->findChild<SearchResultView*>();
-    if (!results || !results->model() || !results->isVisible()) return false;
-    for (int i = 0; i < results->model()->rowCount(); ++i) {
-      const QModelIndex index = results->model()->index(i, 0);
-      if (index.data(SearchResultModel::bookRole).toInt() == kJohn &&
-          index.data(SearchResultModel::verseRole).toInt() == 10)
-        row = i;
-    }
-    return row >= 0;
-  }, 20000));
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        results = searchPage->findChild<SearchResultView*>();
+        if (!results || !results->model() || !results->isVisible()) return false;
+        for (int i = 0; i < results->model()->rowCount(); ++i) {
+          const QModelIndex index = results->model()->index(i, 0);
+          if (index.data(SearchResultModel::bookRole).toInt() == kJohn &&
+              index.data(SearchResultModel::verseRole).toInt() == 10)
+            row = i;
+        }
+        return row >= 0;
+      },
+      20000));
   // Pressed at once; whatever the page does before the release, the click holds.
   const QPoint at = results->showRow(row).center();
   QTest::mousePress(results->viewport(), Qt::LeftButton, {}, at);

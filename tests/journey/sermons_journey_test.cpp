@@ -14,6 +14,7 @@
 #include "core/ui/page_stack.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
+#include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
@@ -21,7 +22,6 @@
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_info_dialog.h"
 #include "notes/ui/note_editor_page.h"
-#include "journey_steps.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
@@ -69,8 +69,7 @@ TEST(JourneySermons, NewSermonFromTheArchiveOpensItsNote) {
   // Back to the archive, which lists the sermon under its note's title.
   ASSERT_TRUE(popPage(editor));
   ASSERT_TRUE(test::waitUntil([&] {
-    return archive->isVisible() &&
-           archive->findChild<QWidget*>(QStringLiteral("sermon-") + sermons[0].uid) != nullptr;
+    return archive->isVisible() && archive->findChild<QWidget*>(QStringLiteral("sermon-") + sermons[0].uid) != nullptr;
   }));
   EXPECT_EQ(store->getSermon(sermons[0].uid)->title, QStringLiteral("빛과 소금"));
 }

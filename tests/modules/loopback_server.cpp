@@ -1,9 +1,9 @@
 #include "loopback_server.h"
 
+#include <zlib.h>
 #include <QPointer>
 #include <QTcpSocket>
 #include <memory>
-#include <zlib.h>
 
 namespace tarvene::test {
 

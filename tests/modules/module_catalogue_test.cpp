@@ -36,8 +36,8 @@ TEST(CatalogueParse, DefaultsOfAnEntry) {
 
 TEST(CatalogueParse, TypeErrorsFailTheWholeCatalogue) {
   const std::pair<const char*, ojson> cases[] = {
-      {"size", "10"},        {"id", 3},          {"title", "KJV"},       {"title", {{"en", 1}}},
-      {"requires", {1}},     {"gz_size", 1.5},   {"distributable", "yes"}, {"direction", 1},
+      {"size", "10"},    {"id", 3},        {"title", "KJV"},         {"title", {{"en", 1}}},
+      {"requires", {1}}, {"gz_size", 1.5}, {"distributable", "yes"}, {"direction", 1},
   };
   for (const auto& [key, value] : cases) {
     ojson e = minimalEntry();
@@ -90,7 +90,8 @@ TEST(CatalogueSignature, TextFormsAndLengths) {
   const QByteArray signature = crypto::ed25519Sign(keys.seed, bytes);
   const QString plain = QString::fromLatin1(crypto::base64UrlEncode(signature));
   EXPECT_TRUE(verifyManifestSignature(keys.publicKey, bytes, plain + QStringLiteral("\n")));
-  EXPECT_TRUE(verifyManifestSignature(keys.publicKey, bytes, QString::fromLatin1(crypto::base64UrlEncode(signature, true))));
+  EXPECT_TRUE(
+      verifyManifestSignature(keys.publicKey, bytes, QString::fromLatin1(crypto::base64UrlEncode(signature, true))));
   EXPECT_FALSE(verifyManifestSignature(keys.publicKey, bytes + "x", plain));
   EXPECT_FALSE(verifyManifestSignature(keys.publicKey, bytes, QStringLiteral("not base64 !")));
   for (qsizetype n : {63, 65})
@@ -111,7 +112,10 @@ class CatalogueFetchTest : public ::testing::Test, public test::ModuleFixture {
       awaitTask(manager->refreshCatalogue());
       FAIL() << "unsigned catalogue accepted";
     } catch (const CatalogueSignatureError& e) {
-      EXPECT_EQ(e.message(), QStringLiteral("자료 목록(manifest)의 서명이 없거나 맞지 않습니다. 안전을 위해 아무것도 받지 않습니다. 잠시 뒤 다시 시도해 주세요."));
+      EXPECT_EQ(
+          e.message(),
+          QStringLiteral(
+              "자료 목록(manifest)의 서명이 없거나 맞지 않습니다. 안전을 위해 아무것도 받지 않습니다. 잠시 뒤 다시 시도해 주세요."));
     }
   }
 };

@@ -65,7 +65,8 @@ class DownloadTest : public ::testing::Test, public test::ModuleFixture {
 
 TEST_F(DownloadTest, RequirementsComeFirstAndOnlyWhenOutdated) {
   auto core = offeredModule(QStringLiteral("core"), QStringLiteral("core"), QStringLiteral("2"));
-  auto kjv = offeredModule(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("1"), {QStringLiteral("core")});
+  auto kjv =
+      offeredModule(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("1"), {QStringLiteral("core")});
   offer(core);
   offer(kjv);
   install(QStringLiteral("core"), QStringLiteral("core"), QStringLiteral("2"));
@@ -77,7 +78,11 @@ TEST_F(DownloadTest, RequirementsComeFirstAndOnlyWhenOutdated) {
   std::vector<UpdateStep> steps;
   qint64 lastReceived = 0;
   auto staged = awaitTask(manager->prepareDownloads(
-      entry(QStringLiteral("kjv")), [&](qint64 r, qint64 total) { lastReceived = r; EXPECT_EQ(total, kjv.entry.gzSize); },
+      entry(QStringLiteral("kjv")),
+      [&](qint64 r, qint64 total) {
+        lastReceived = r;
+        EXPECT_EQ(total, kjv.entry.gzSize);
+      },
       [&](UpdateStep s) { steps.push_back(s); }));
   EXPECT_EQ(stagedIds(staged), (QStringList{QStringLiteral("core"), QStringLiteral("kjv")}));
   EXPECT_EQ(steps, (std::vector<UpdateStep>{UpdateStep::downloading, UpdateStep::verifying}));
@@ -98,7 +103,8 @@ TEST_F(DownloadTest, RequirementCycleDownloadsEachOnce) {
 
 TEST_F(DownloadTest, MissingRequirementFailsBeforeAnyDownload) {
   offer(offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"), {QStringLiteral("zzz")}));
-  expectFailure<ModuleStateError>(QStringLiteral("a"), localize("필수 모듈 {0} 이(가) manifest에 없습니다", {QStringLiteral("zzz")}));
+  expectFailure<ModuleStateError>(QStringLiteral("a"),
+                                  localize("필수 모듈 {0} 이(가) manifest에 없습니다", {QStringLiteral("zzz")}));
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -114,13 +120,16 @@ TEST_F(DownloadTest, ChecksOfTheStream) {
        localize("{0}: 크기가 다릅니다 ({1}보다 큼)", {a, QStringLiteral("2999")})},
       {"one byte less", [](auto& m) { m.entry.size += 1; },
        localize("{0}: 크기가 다릅니다 ({1} ≠ {2})", {a, QStringLiteral("3000"), QStringLiteral("3001")})},
-      {"other hash", [](auto& m) { m.entry.sha256 = crypto::sha256Hex("x"); }, localize("{0}: sha256이 맞지 않습니다", {a})},
+      {"other hash", [](auto& m) { m.entry.sha256 = crypto::sha256Hex("x"); },
+       localize("{0}: sha256이 맞지 않습니다", {a})},
       {"upper-case hash", [](auto& m) { m.entry.sha256 = m.entry.sha256.toUpper(); },
        localize("{0}: sha256이 맞지 않습니다", {a})},
       {"unsafe file", [](auto& m) { m.entry.file = QStringLiteral("../a.sqlite"); },
        localize("{0}: 자료 파일 이름이 올바르지 않습니다 ({1})", {a, QStringLiteral("../a.sqlite")})},
-      {"size zero", [](auto& m) { m.entry.size = 0; }, localize("{0}: 자료 크기가 올바르지 않습니다 ({1})", {a, QStringLiteral("0")})},
-      {"declared length", [](auto& m) {
+      {"size zero", [](auto& m) { m.entry.size = 0; },
+       localize("{0}: 자료 크기가 올바르지 않습니다 ({1})", {a, QStringLiteral("0")})},
+      {"declared length",
+       [](auto& m) {
          m.bytes = crypto::randomBytes(70000);  // incompressible: the declared length passes the limit
          m.entry.size = 70000;
          m.entry.gzSize = 1;
@@ -143,7 +152,8 @@ TEST_F(DownloadTest, BodyOverTheLimitWithoutALengthFailsAsSoonAsPassed) {
   offer(m);
   QByteArray noise = crypto::randomBytes(200000);  // incompressible, far beyond 10 + 65,536
   server.serve(QStringLiteral("/bible/a.sqlite.gz"), {200, test::gzip(noise), false});
-  expectFailure<ModuleFormatError>(QStringLiteral("a"), localize("{0}: 받는 자료가 목록에 적힌 크기보다 큽니다", {QStringLiteral("a")}));
+  expectFailure<ModuleFormatError>(QStringLiteral("a"),
+                                   localize("{0}: 받는 자료가 목록에 적힌 크기보다 큽니다", {QStringLiteral("a")}));
 }
 
 TEST_F(DownloadTest, HttpStatusesFailWithTheirText) {
@@ -151,8 +161,8 @@ TEST_F(DownloadTest, HttpStatusesFailWithTheirText) {
   offer(m);
   for (int status : {304, 404}) {
     server.serve(QStringLiteral("/bible/a.sqlite.gz"), {status, "no"});
-    expectFailure<ModuleHttpError>(QStringLiteral("a"),
-                                   localize("{0} 다운로드 실패 (HTTP {1})", {QStringLiteral("a"), QString::number(status)}));
+    expectFailure<ModuleHttpError>(
+        QStringLiteral("a"), localize("{0} 다운로드 실패 (HTTP {1})", {QStringLiteral("a"), QString::number(status)}));
   }
   EXPECT_TRUE(server.requests().last().contains(QStringLiteral("?v=") + m.entry.sha256.left(16)));
 }
@@ -239,7 +249,8 @@ TEST_F(DownloadTest, EscapedSeparatorsCannotLeaveALocalSource) {
   test::writeFile(dir.path() + QStringLiteral("/outside.sqlite.gz"), test::gzip(m.bytes));
   test::writeFile(dir.path() + QStringLiteral("/lib/manifest.json"), "{}");
   manager->setBaseUrl(QUrl::fromLocalFile(dir.path() + QStringLiteral("/lib")));
-  const char* names[] = {"bible/..%2f..%2foutside.sqlite", "bible/..%2F..%2Foutside.sqlite", "bible/%2e%2e/%2e%2e/outside.sqlite"};
+  const char* names[] = {"bible/..%2f..%2foutside.sqlite", "bible/..%2F..%2Foutside.sqlite",
+                         "bible/%2e%2e/%2e%2e/outside.sqlite"};
   for (const char* name : names) {
     SCOPED_TRACE(name);
     m.entry.file = QString::fromUtf8(name);
@@ -258,8 +269,8 @@ TEST_F(DownloadTest, TwoModulesMayNotShareAFile) {
   offer(a);
   offer(b);
   install(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
-  expectFailure<ModuleFormatError>(QStringLiteral("b"),
-                                   localize("{0}: 자료 파일 이름이 올바르지 않습니다 ({1})", {QStringLiteral("b"), a.entry.file}));
+  expectFailure<ModuleFormatError>(QStringLiteral("b"), localize("{0}: 자료 파일 이름이 올바르지 않습니다 ({1})",
+                                                                 {QStringLiteral("b"), a.entry.file}));
   EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -268,7 +279,8 @@ TEST_F(DownloadTest, AppTooOldForTheCatalogue) {
   ModuleCatalogue c = *manager->catalogue();
   c.minAppSchema = 2;
   manager->setCatalogue(c);
-  expectFailure<ModuleStateError>(QStringLiteral("a"), localize("이 자료를 읽으려면 타르벤를 새 버전으로 업데이트해야 합니다."));
+  expectFailure<ModuleStateError>(QStringLiteral("a"),
+                                  localize("이 자료를 읽으려면 타르벤를 새 버전으로 업데이트해야 합니다."));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // no staging file left behind.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
 #include <QDir>
 #include <QFile>
-#include <zlib.h>
 
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -51,8 +51,10 @@ QByteArray gzipped(const QByteArray& bytes) {
 }
 
 Info bibleInfo(const QString& id, const QString& version = QStringLiteral("1.0")) {
-  return {{QStringLiteral("id"), id}, {QStringLiteral("type"), QStringLiteral("bible")},
-          {QStringLiteral("version"), version}, {QStringLiteral("title"), QStringLiteral(R"({"ko":"내 성경","en":""})")}};
+  return {{QStringLiteral("id"), id},
+          {QStringLiteral("type"), QStringLiteral("bible")},
+          {QStringLiteral("version"), version},
+          {QStringLiteral("title"), QStringLiteral(R"({"ko":"내 성경","en":""})")}};
 }
 
 class ModuleFileImportTest : public ::testing::Test {
@@ -67,8 +69,8 @@ class ModuleFileImportTest : public ::testing::Test {
   }
   InstalledModule import(const QString& path, std::optional<QString> expectedId = std::nullopt,
                          std::optional<QString> expectedType = std::nullopt) {
-    return test::awaitTask(importModuleFile(*fx.manager, path, [this](const QString& id) { replacing << id; },
-                                            expectedId, expectedType));
+    return test::awaitTask(importModuleFile(
+        *fx.manager, path, [this](const QString& id) { replacing << id; }, expectedId, expectedType));
   }
   QString failure(const QString& path, std::optional<QString> expectedId = std::nullopt,
                   std::optional<QString> expectedType = std::nullopt) {
@@ -79,9 +81,7 @@ class ModuleFileImportTest : public ::testing::Test {
     }
     return QStringLiteral("(imported)");
   }
-  QStringList leftovers() const {
-    return QDir(fx.modulesDir()).entryList({QStringLiteral("*.part")}, QDir::Files);
-  }
+  QStringList leftovers() const { return QDir(fx.modulesDir()).entryList({QStringLiteral("*.part")}, QDir::Files); }
 
   test::ModuleFixture fx;
   QStringList replacing;
@@ -104,7 +104,8 @@ TEST_F(ModuleFileImportTest, PlainAndGzipFilesInstallAsPersonalModules) {
   const InstalledModule b = import(write(QStringLiteral("notes.sqlite.gz"), gzipped(other)));
   EXPECT_EQ(b.version, QStringLiteral("0"));
   EXPECT_EQ(b.sha256, QString::fromLatin1(QCryptographicHash::hash(other, QCryptographicHash::Sha256).toHex()));
-  EXPECT_EQ(b.title, (TitleMap{{QStringLiteral("ko"), QStringLiteral("notes.x")}, {QStringLiteral("en"), QStringLiteral("notes.x")}}));
+  EXPECT_EQ(b.title, (TitleMap{{QStringLiteral("ko"), QStringLiteral("notes.x")},
+                               {QStringLiteral("en"), QStringLiteral("notes.x")}}));
   QFile installed(fx.manager->moduleFilePath(b));
   ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
   EXPECT_EQ(installed.readAll(), other);
@@ -134,17 +135,30 @@ TEST_F(ModuleFileImportTest, RefusesWhatItCannotInstallAndLeavesNoStagingFile) {
       {"upper-case id", with("id", "Mine"), false, true, true, "모듈 id가 올바르지 않습니다 ({0})", {"Mine"}},
       {"id starting with a dot", with("id", ".x"), false, true, true, "모듈 id가 올바르지 않습니다 ({0})", {".x"}},
       {"id starting with a dash", with("id", "-x"), false, true, true, "모듈 id가 올바르지 않습니다 ({0})", {"-x"}},
-      {"id of 65 characters", with("id", QString(65, 'a')), false, true, true, "모듈 id가 올바르지 않습니다 ({0})", {QString(65, 'a')}},
+      {"id of 65 characters",
+       with("id", QString(65, 'a')),
+       false,
+       true,
+       true,
+       "모듈 id가 올바르지 않습니다 ({0})",
+       {QString(65, 'a')}},
       {"reserved id core", with("id", "core"), false, true, true, "모듈 id가 올바르지 않습니다 ({0})", {"core"}},
       {"kind core", with("type", "core"), false, true, true, "가져올 수 없는 자료 종류입니다 ({0})", {"core"}},
       {"kind voice", with("type", "voice"), false, true, true, "가져올 수 없는 자료 종류입니다 ({0})", {"voice"}},
-      {"schema 2", with("schema_version", "2"), false, true, true, "이 자료를 읽으려면 타르벤를 새 버전으로 업데이트해야 합니다."},
+      {"schema 2", with("schema_version", "2"), false, true, true,
+       "이 자료를 읽으려면 타르벤를 새 버전으로 업데이트해야 합니다."},
       {"schema 0", with("schema_version", "0"), false, true, true, "모듈 schema_version이 올바르지 않습니다"},
       {"schema -1", with("schema_version", "-1"), false, true, true, "모듈 schema_version이 올바르지 않습니다"},
       {"schema text", with("schema_version", "one"), false, true, true, "모듈 schema_version이 올바르지 않습니다"},
       {"no module_info", {}, true, false, true, "타르벤 모듈 파일이 아닙니다 (module_info 표가 없음)"},
       {"bible without verses", bibleInfo("empty"), false, true, false, "성경 모듈에 verses 표가 없습니다"},
-      {"verses is a view", bibleInfo("view"), false, true, false, "성경 모듈에 verses 표가 없습니다", {},
+      {"verses is a view",
+       bibleInfo("view"),
+       false,
+       true,
+       false,
+       "성경 모듈에 verses 표가 없습니다",
+       {},
        "CREATE VIEW verses AS SELECT 1 AS book, 1 AS chapter, 1 AS verse, 'x' AS text"},
   };
   for (const auto& c : cases) {
@@ -184,7 +198,8 @@ TEST_F(ModuleFileImportTest, ExpectedIdAndKindMustMatch) {
 
 TEST_F(ModuleFileImportTest, ServerModuleBlocksTheImportUntilDeleted) {
   fx.install(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("3"));
-  const QString path = write(QStringLiteral("kjv.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("kjv"))));
+  const QString path =
+      write(QStringLiteral("kjv.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("kjv"))));
   EXPECT_EQ(failure(path), localize("이미 서버에서 받은 자료입니다 ({0}) — 바꾸려면 먼저 지우세요", {"kjv"}));
   fx.manager->removeInstalledModule(QStringLiteral("kjv"));
   EXPECT_TRUE(import(path).personal);
@@ -196,7 +211,8 @@ TEST_F(ModuleFileImportTest, ReplacingAPersonalModuleNeverLeavesItWithoutAFile) 
   const QByteArray v1 = moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "1"));
   const InstalledModule first = import(write(QStringLiteral("p1.sqlite"), v1));
   const QString target = fx.manager->moduleFilePath(first);
-  const QString v2 = write(QStringLiteral("p2.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "2")));
+  const QString v2 =
+      write(QStringLiteral("p2.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "2")));
   // A folder in place of the staged copy makes the move into place fail.
   auto sabotage = [this](const QString&) {
     for (const QString& part : QDir(fx.modulesDir()).entryList({QStringLiteral("*.part")}, QDir::Files)) {
@@ -217,18 +233,22 @@ TEST_F(ModuleFileImportTest, TitlesFromModuleInfo) {
   const TitleMap fallback{{QStringLiteral("ko"), QStringLiteral("f")}};
   EXPECT_EQ(titleFromModuleInfo(std::nullopt, fallback), fallback);
   EXPECT_EQ(titleFromModuleInfo(QStringLiteral("   "), fallback), fallback);
-  EXPECT_EQ(titleFromModuleInfo(QStringLiteral(" Plain "), fallback),
-            (TitleMap{{QStringLiteral("ko"), QStringLiteral("Plain")}, {QStringLiteral("en"), QStringLiteral("Plain")}}));
+  EXPECT_EQ(
+      titleFromModuleInfo(QStringLiteral(" Plain "), fallback),
+      (TitleMap{{QStringLiteral("ko"), QStringLiteral("Plain")}, {QStringLiteral("en"), QStringLiteral("Plain")}}));
   EXPECT_EQ(titleFromModuleInfo(QStringLiteral(R"({"ko":"가","en":""})"), fallback),
             (TitleMap{{QStringLiteral("ko"), QStringLiteral("가")}}));
   EXPECT_EQ(titleFromModuleInfo(QStringLiteral(R"({"ko":1})"), fallback),
-            (TitleMap{{QStringLiteral("ko"), QStringLiteral(R"({"ko":1})")}, {QStringLiteral("en"), QStringLiteral(R"({"ko":1})")}}));
+            (TitleMap{{QStringLiteral("ko"), QStringLiteral(R"({"ko":1})")},
+                      {QStringLiteral("en"), QStringLiteral(R"({"ko":1})")}}));
 }
 
 TEST_F(ModuleFileImportTest, JobShowsTheOldVersionOfAReimportedPersonalModule) {
-  const QString v1 = write(QStringLiteral("p1.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "1")));
+  const QString v1 =
+      write(QStringLiteral("p1.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "1")));
   test::awaitTask(importModuleFileJob(*fx.controller, v1));
-  const QString v2 = write(QStringLiteral("p2.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "2")));
+  const QString v2 =
+      write(QStringLiteral("p2.sqlite"), moduleBytes(fx.dir.path(), bibleInfo(QStringLiteral("p"), "2")));
   const InstalledModule m = test::awaitTask(importModuleFileJob(*fx.controller, v2));
   EXPECT_EQ(m.version, QStringLiteral("2"));
   const auto job = fx.controller->state<ModuleJobState>().moduleJob;

@@ -20,8 +20,8 @@ QByteArray TestKeys::sign(const QByteArray& bytes) const {
   return crypto::base64UrlEncode(crypto::ed25519Sign(seed, bytes));
 }
 
-OfferedModule offeredModule(const QString& id, const QString& type, const QString& version,
-                            const QStringList& required, qsizetype size) {
+OfferedModule offeredModule(const QString& id, const QString& type, const QString& version, const QStringList& required,
+                            qsizetype size) {
   QByteArray bytes;
   bytes.reserve(size);
   const QByteArray seed = (id + QLatin1Char('@') + version).toUtf8();
@@ -46,11 +46,9 @@ nlohmann::ordered_json entryJson(const CatalogueEntry& e) {
   for (const auto& [lang, text] : e.title.entries()) title[lang.toStdString()] = text.toStdString();
   nlohmann::ordered_json needs = nlohmann::ordered_json::array();
   for (const auto& r : e.requirements) needs.push_back(r.toStdString());
-  return {{"id", e.id.toStdString()},         {"type", e.type.toStdString()},
-          {"version", e.version.toStdString()}, {"title", title},
-          {"file", e.file.toStdString()},     {"size", e.size},
-          {"gz_size", e.gzSize},              {"sha256", e.sha256.toStdString()},
-          {"requires", needs}};
+  return {{"id", e.id.toStdString()}, {"type", e.type.toStdString()},     {"version", e.version.toStdString()},
+          {"title", title},           {"file", e.file.toStdString()},     {"size", e.size},
+          {"gz_size", e.gzSize},      {"sha256", e.sha256.toStdString()}, {"requires", needs}};
 }
 
 nlohmann::ordered_json manifestJson(const std::vector<CatalogueEntry>& entries) {
@@ -86,8 +84,14 @@ void ModuleFixture::publishCatalogue() {
 }
 
 void ModuleFixture::install(const QString& id, const QString& type, const QString& version, bool personal) {
-  InstalledModule r{id, version, type, type + QLatin1Char('/') + id + QStringLiteral(".sqlite"),
-                    QString(64, QLatin1Char('0')), std::nullopt, personal, std::nullopt};
+  InstalledModule r{id,
+                    version,
+                    type,
+                    type + QLatin1Char('/') + id + QStringLiteral(".sqlite"),
+                    QString(64, QLatin1Char('0')),
+                    std::nullopt,
+                    personal,
+                    std::nullopt};
   writeFile(manager->moduleFilePath(r), "installed " + id.toUtf8() + ' ' + version.toUtf8());
   manager->putInstalled(r);
   manager->saveInstalled();

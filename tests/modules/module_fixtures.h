@@ -2,20 +2,20 @@
 // Shared fixtures of the module tests: a modules folder, a controller over a
 // registry that talks to a loopback server, catalogue entries made from bytes,
 // and a signing key pair of the tests' own.
-#include <QNetworkAccessManager>
 #include <QCoroTask>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <exception>
-#include <optional>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/app_controller.h"
-#include "support/test_support.h"
 #include "core/settings_store.h"
 #include "loopback_server.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
+#include "support/test_support.h"
 
 namespace tarvene::test {
 

@@ -27,14 +27,20 @@ struct FakeReader {
   explicit FakeReader(test::ModuleFixture& f) : fixture(f) {
     auto& handles = f.controller->state<ModuleHandleRegistry>();
     handles.registerCore({[this] { return coreOpen; },
-                          [this] { log << QStringLiteral("close core"); coreOpen = false; },
+                          [this] {
+                            log << QStringLiteral("close core");
+                            coreOpen = false;
+                          },
                           [this] {
                             if (!installed(kCore)) return;
                             log << QStringLiteral("open core");
                             coreOpen = true;
                           }});
     handles.registerCurrentBible({[this] { return current; },
-                                  [this] { log << QStringLiteral("close bible ") + current.value_or(QString()); current.reset(); },
+                                  [this] {
+                                    log << QStringLiteral("close bible ") + current.value_or(QString());
+                                    current.reset();
+                                  },
                                   [this](const QString& id) {
                                     if (!installed(id)) return;
                                     log << QStringLiteral("open bible ") + id;
@@ -42,7 +48,10 @@ struct FakeReader {
                                   },
                                   [this] { log << QStringLiteral("clear rows"); }});
     handles.registerParallels({[this] { return parallels; },
-                               [this] { log << QStringLiteral("close parallels"); parallels.clear(); },
+                               [this] {
+                                 log << QStringLiteral("close parallels");
+                                 parallels.clear();
+                               },
                                [this](const QStringList& ids) {
                                  parallels.clear();
                                  for (const auto& id : ids)
@@ -239,7 +248,8 @@ TEST_F(InstallTest, UpdatingAFontReloadsTheFonts) {
     ++reloads;
     co_return;
   };
-  controller->fontFamilies = {{QStringLiteral("font-ko"), QStringLiteral("Old")}, {QStringLiteral("x"), QStringLiteral("X")}};
+  controller->fontFamilies = {{QStringLiteral("font-ko"), QStringLiteral("Old")},
+                              {QStringLiteral("x"), QStringLiteral("X")}};
   auto font = offeredModule(QStringLiteral("font-ko"), QStringLiteral("font"), QStringLiteral("2"));
   offer(font);
   awaitTask(installCatalogueEntry(*controller, font.entry));
@@ -253,13 +263,15 @@ TEST_F(InstallTest, UpdatingAFontReloadsTheFonts) {
 
 TEST_F(InstallTest, BiblePackInstallsWhatIsMissingThenShowsIt) {
   std::pair<QString, QStringList> applied;
-  jobs().applyVersionSet = [&](const QString& current, const QStringList& parallels) { applied = {current, parallels}; };
+  jobs().applyVersionSet = [&](const QString& current, const QStringList& parallels) {
+    applied = {current, parallels};
+  };
   install(QStringLiteral("kjv"), kBible, QStringLiteral("1"));
   auto web = offeredModule(QStringLiteral("web"), kBible, QStringLiteral("1"));
   offer(web);
   QStringList announced;
   awaitTask(openBiblePack(*controller, {QStringLiteral("web"), QStringLiteral("kjv")},
-                      [&](const QString& id) { announced << id; }));
+                          [&](const QString& id) { announced << id; }));
   EXPECT_EQ(announced, QStringList{QStringLiteral("web")});
   EXPECT_EQ(applied.first, QStringLiteral("web"));
   EXPECT_EQ(applied.second, QStringList{QStringLiteral("kjv")});
@@ -276,8 +288,13 @@ TEST_F(InstallTest, BiblePackInstallsWhatIsMissingThenShowsIt) {
 TEST(ModuleHistory, NewestFirstAtMostTwenty) {
   test::ModuleFixture f;
   auto record = [](const QString& id) {
-    return UpdateHistoryRecord{QDateTime(QDate(2026, 1, 5), QTime(9, 0)), id, id, std::nullopt,
-                               QStringLiteral("1"), QStringLiteral("installed"), std::nullopt};
+    return UpdateHistoryRecord{QDateTime(QDate(2026, 1, 5), QTime(9, 0)),
+                               id,
+                               id,
+                               std::nullopt,
+                               QStringLiteral("1"),
+                               QStringLiteral("installed"),
+                               std::nullopt};
   };
   std::vector<UpdateHistoryRecord> older;
   for (int i = 0; i < 19; ++i) older.push_back(record(QStringLiteral("old%1").arg(i)));
@@ -291,8 +308,10 @@ TEST(ModuleHistory, NewestFirstAtMostTwenty) {
   EXPECT_EQ(history[19].id, QStringLiteral("old2"));
   EXPECT_EQ(history[0], record("C"));
 
-  f.controller->settings().setString(QStringLiteral("recentUpdates"),
-                                     QStringLiteral(R"([{"date": "2026-01-05T09:00:00.000", "id": "a", "title": "a", "result": "failed", "reason": 3}])"));
+  f.controller->settings().setString(
+      QStringLiteral("recentUpdates"),
+      QStringLiteral(
+          R"([{"date": "2026-01-05T09:00:00.000", "id": "a", "title": "a", "result": "failed", "reason": 3}])"));
   EXPECT_TRUE(loadUpdateHistory(*f.controller).empty());
 }
 
@@ -301,9 +320,15 @@ TEST(ModuleTitles, CatalogueForDownloadsOwnTitlesForPersonal) {
   auto kjv = offeredModule(QStringLiteral("kjv"), kBible, QStringLiteral("1"));
   f.offer(kjv);
   f.install(QStringLiteral("kjv"), kBible, QStringLiteral("1"));
-  InstalledModule mine{QStringLiteral("mine"), QStringLiteral("1"), kBible, QStringLiteral("bible/mine.sqlite"),
-                       QStringLiteral("0"), std::nullopt, true,
-                       TitleMap{{QStringLiteral("zh"), QStringLiteral("中")}, {QStringLiteral("ko"), QStringLiteral("내 것")}}};
+  InstalledModule mine{
+      QStringLiteral("mine"),
+      QStringLiteral("1"),
+      kBible,
+      QStringLiteral("bible/mine.sqlite"),
+      QStringLiteral("0"),
+      std::nullopt,
+      true,
+      TitleMap{{QStringLiteral("zh"), QStringLiteral("中")}, {QStringLiteral("ko"), QStringLiteral("내 것")}}};
   f.manager->putInstalled(mine);
   EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("kjv"), QStringLiteral("en")), QStringLiteral("kjv title"));
   EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("mine"), QStringLiteral("ko")), QStringLiteral("내 것"));

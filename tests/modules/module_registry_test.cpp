@@ -28,11 +28,12 @@ class RegistryTest : public ::testing::Test {
     auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
     db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
     auto insert = db.prepare("INSERT INTO module_info VALUES (?, ?)");
-    const std::pair<QString, QString> rows[] = {{QStringLiteral("id"), id},
-                                                {QStringLiteral("type"), kind},
-                                                {QStringLiteral("version"), version},
-                                                {QStringLiteral("title"), QStringLiteral(R"({"ko": "내 것", "en": "Mine"})")},
-                                                {QStringLiteral("personal"), personal ? QStringLiteral("true") : QString()}};
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("id"), id},
+        {QStringLiteral("type"), kind},
+        {QStringLiteral("version"), version},
+        {QStringLiteral("title"), QStringLiteral(R"({"ko": "내 것", "en": "Mine"})")},
+        {QStringLiteral("personal"), personal ? QStringLiteral("true") : QString()}};
     for (const auto& [key, value] : rows) {
       if (value.isEmpty()) continue;
       insert.reset();
@@ -76,7 +77,8 @@ TEST_F(RegistryTest, BrokenRegistryIsRecoveredFromTheBackupOrTheModuleFiles) {
       {"deep array, no backup", deep, {}},
       {"object instead of a list", R"({"id": "kjv"})", {}},
       {"unreadable, no backup", {}, {}},
-      {"id of the wrong type", R"([{"id": 7, "version": "1", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "x"}])",
+      {"id of the wrong type",
+       R"([{"id": 7, "version": "1", "type": "bible", "file": "bible/kjv.sqlite", "sha256": "x"}])",
        {}},
   };
   for (const Case& c : cases) {
@@ -109,8 +111,9 @@ TEST_F(RegistryTest, BrokenRegistryIsRecoveredFromTheBackupOrTheModuleFiles) {
     EXPECT_TRUE(m->takeRecoveryNotice());
     EXPECT_FALSE(m->takeRecoveryNotice());
     // The broken file is kept; the recovered list is written; the backup stays as it was.
-    const QStringList broken = QDir(modulesDir()).entryList({QStringLiteral("installed.json.broken-*")},
-                                                            QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList broken =
+        QDir(modulesDir())
+            .entryList({QStringLiteral("installed.json.broken-*")}, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_EQ(broken.size(), 1);
     if (!c.backup.isEmpty()) {
       EXPECT_EQ(readFile(installedJson() + QStringLiteral(".bak")), c.backup);
@@ -123,7 +126,8 @@ TEST_F(RegistryTest, BrokenRegistryIsRecoveredFromTheBackupOrTheModuleFiles) {
 
 TEST_F(RegistryTest, SavingKeepsThePreviousRegistryAsTheBackup) {
   realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
-  writeFile(installedJson(), R"([{"id": "a", "version": "1", "type": "bible", "file": "bible/a.sqlite", "sha256": "0"}])");
+  writeFile(installedJson(),
+            R"([{"id": "a", "version": "1", "type": "bible", "file": "bible/a.sqlite", "sha256": "0"}])");
   auto m = load();
   realModule(QStringLiteral("b"), QStringLiteral("bible"), QStringLiteral("1"));
   const QByteArray first = readFile(installedJson());
@@ -175,18 +179,10 @@ TEST_F(RegistryTest, UnsafeSharedAndMissingRecordsAreDropped) {
         .arg(QString::fromUtf8(id), QString::fromUtf8(file));
   };
   const QStringList records = {
-      record("a", "bible/a.sqlite"),
-      record("up", "bible/../a.sqlite"),
-      record("bs", "bible\\\\a.sqlite"),
-      record("colon", "c:/a.sqlite"),
-      record("abs", "/bible/a.sqlite"),
-      record("empty", "bible//a.sqlite"),
-      record("dot", "./bible/a.sqlite"),
-      record("ext", "bible/a.db"),
-      record("shares", "bible/a.sqlite"),
-      record("gone", "bible/gone.sqlite"),
-      record("b", "bible/b.sqlite"),
-      record("a", "bible/c.sqlite"),
+      record("a", "bible/a.sqlite"),       record("up", "bible/../a.sqlite"), record("bs", "bible\\\\a.sqlite"),
+      record("colon", "c:/a.sqlite"),      record("abs", "/bible/a.sqlite"),  record("empty", "bible//a.sqlite"),
+      record("dot", "./bible/a.sqlite"),   record("ext", "bible/a.db"),       record("shares", "bible/a.sqlite"),
+      record("gone", "bible/gone.sqlite"), record("b", "bible/b.sqlite"),     record("a", "bible/c.sqlite"),
   };
   writeFile(installedJson(), ("[" + records.join(QStringLiteral(",")) + "]").toUtf8());
   auto m = load();
@@ -199,10 +195,10 @@ TEST_F(RegistryTest, UnsafeSharedAndMissingRecordsAreDropped) {
 
 TEST_F(RegistryTest, SafeFileNames) {
   const std::pair<const char*, bool> cases[] = {
-      {"bible/kjv.sqlite", true},   {"kjv.sqlite", true},        {"", false},
-      {"bible/../kjv.sqlite", false}, {"../kjv.sqlite", false},  {"bible\\kjv.sqlite", false},
-      {"c:kjv.sqlite", false},      {"/bible/kjv.sqlite", false}, {"bible//kjv.sqlite", false},
-      {"bible/./kjv.sqlite", false}, {"bible/kjv.sqlite.gz", false}, {"bible/", false},
+      {"bible/kjv.sqlite", true},     {"kjv.sqlite", true},           {"", false},
+      {"bible/../kjv.sqlite", false}, {"../kjv.sqlite", false},       {"bible\\kjv.sqlite", false},
+      {"c:kjv.sqlite", false},        {"/bible/kjv.sqlite", false},   {"bible//kjv.sqlite", false},
+      {"bible/./kjv.sqlite", false},  {"bible/kjv.sqlite.gz", false}, {"bible/", false},
   };
   for (const auto& [file, safe] : cases)
     EXPECT_EQ(ModuleManager::isSafeModuleFile(QString::fromUtf8(file)), safe) << file;
@@ -220,8 +216,7 @@ TEST_F(RegistryTest, WritesBackExactlyWhatItRead) {
   EXPECT_FALSE(m->installedRecord(QStringLiteral("a"))->personal);
   EXPECT_TRUE(m->installedRecord(QStringLiteral("p"))->personal);
   m->saveInstalled();
-  EXPECT_EQ(QString::fromUtf8(readFile(installedJson())),
-            QStringLiteral(R"([
+  EXPECT_EQ(QString::fromUtf8(readFile(installedJson())), QStringLiteral(R"([
   {
     "id": "a",
     "version": "1.0",
@@ -289,8 +284,14 @@ TEST_F(RegistryTest, StatusesAndUpdates) {
 TEST_F(RegistryTest, AddLocalTakesOnlyPersonalModulesInPlace) {
   auto m = load();
   moduleFile(QStringLiteral("bible/mine.sqlite"));
-  InstalledModule r{QStringLiteral("mine"), QStringLiteral("1"), QStringLiteral("bible"),
-                    QStringLiteral("bible/mine.sqlite"), QStringLiteral("0"), std::nullopt, false, std::nullopt};
+  InstalledModule r{QStringLiteral("mine"),
+                    QStringLiteral("1"),
+                    QStringLiteral("bible"),
+                    QStringLiteral("bible/mine.sqlite"),
+                    QStringLiteral("0"),
+                    std::nullopt,
+                    false,
+                    std::nullopt};
   try {
     m->addLocal(r);
     FAIL() << "not refused";

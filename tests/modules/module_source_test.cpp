@@ -9,8 +9,8 @@
 #include "core/build_config.h"
 #include "core/startup.h"
 #include "module_fixtures.h"
-#include "modules/module_install.h"
 #include "modules/module_errors.h"
+#include "modules/module_install.h"
 #include "modules/module_source.h"
 #include "support/test_support.h"
 

@@ -2,10 +2,10 @@
 // members, the bound on inflation, and one job for the whole archive.
 #include <gtest/gtest.h>
 
+#include <zip.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <zip.h>
 
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -37,7 +37,8 @@ QByteArray zipOf(const QString& dir, const std::vector<Member>& members, const Q
   zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
   EXPECT_NE(archive, nullptr);
   for (const auto& m : members) {
-    zip_source_t* source = zip_source_buffer(archive, m.bytes.constData(), static_cast<zip_uint64_t>(m.bytes.size()), 0);
+    zip_source_t* source =
+        zip_source_buffer(archive, m.bytes.constData(), static_cast<zip_uint64_t>(m.bytes.size()), 0);
     const zip_int64_t index = zip_file_add(archive, m.name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
     EXPECT_GE(index, 0);
     EXPECT_EQ(zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), m.method, 0), 0);
@@ -187,7 +188,8 @@ TEST_F(ZipImportTest, AMemberThatIsNoModuleIsRefusedBeforeItIsInflated) {
   ASSERT_EQ(members.size(), 1u);
   ASSERT_EQ(members[0].uncompressedSize, quint32(size));
   const QString out = fx.dir.path() + QStringLiteral("/out.part");
-  EXPECT_EQ(extractZipMember(path, members[0], out, QStringLiteral("ko")), localize("타르벤 모듈 파일(SQLite)이 아닙니다"));
+  EXPECT_EQ(extractZipMember(path, members[0], out, QStringLiteral("ko")),
+            localize("타르벤 모듈 파일(SQLite)이 아닙니다"));
   EXPECT_LT(QFileInfo(out).size(), 1024 * 1024);
   // A real module still comes out whole.
   const QByteArray module = moduleBytes(fx.dir.path(), QStringLiteral("m"));

@@ -63,9 +63,9 @@ TEST(NoteDocumentTest, EveryAttributeEmbedAndUnknownKeyRoundTripsUnchanged) {
 }
 
 TEST(NoteDocumentTest, LengthCountsTheFinalLineBreakAndEachEmbedAsOne) {
-  const auto document = noteDocumentFromOps(ops(
-      R"([{"insert":"ab"},{"insert":{"image":"tarvene-img:00"}},{"insert":"\n"},{"insert":{"tarvene-table":"{}"}},)"
-      R"({"insert":{"tarvene-shape":"{}"}},{"insert":"\n"}])"));
+  const auto document = noteDocumentFromOps(
+      ops(R"([{"insert":"ab"},{"insert":{"image":"tarvene-img:00"}},{"insert":"\n"},{"insert":{"tarvene-table":"{}"}},)"
+          R"({"insert":{"tarvene-shape":"{}"}},{"insert":"\n"}])"));
   EXPECT_EQ(noteDocumentLength(*document), 7);  // a b [img] \n [table] [shape] \n
   EXPECT_EQ(noteDocumentLength(*noteDocumentFromOps(ops(R"([{"insert":"\n"}])"))), 1);
   EXPECT_EQ(document->toPlainText(), QStringLiteral("ab\uFFFC\n\uFFFC\uFFFC"));
@@ -78,10 +78,10 @@ TEST(NoteDocumentTest, LengthCountsTheFinalLineBreakAndEachEmbedAsOne) {
 }
 
 TEST(NoteDocumentTest, RejectsListsThatAreNotDocuments) {
-  for (const char* text : {R"([])", R"({"insert":"\n"})", R"([{"insert":"no break"}])", R"([5,{"insert":"\n"}])",
-                           R"([{"retain":3},{"insert":"\n"}])", R"([{"insert":7},{"insert":"\n"}])",
-                           R"([{"insert":{}},{"insert":"\n"}])", R"([{"insert":"\n","attributes":[1]}])",
-                           R"([{"insert":"a\n"},{"insert":{"image":"x"}}])"}) {
+  for (const char* text :
+       {R"([])", R"({"insert":"\n"})", R"([{"insert":"no break"}])", R"([5,{"insert":"\n"}])",
+        R"([{"retain":3},{"insert":"\n"}])", R"([{"insert":7},{"insert":"\n"}])", R"([{"insert":{}},{"insert":"\n"}])",
+        R"([{"insert":"\n","attributes":[1]}])", R"([{"insert":"a\n"},{"insert":{"image":"x"}}])"}) {
     SCOPED_TRACE(text);
     EXPECT_THROW(noteDocumentFromOps(ops(text)), NoteDocumentError);
   }
@@ -109,7 +109,7 @@ TEST(NoteDocumentTest, TypingAndNewLinesInheritAttributesAndFormattingKeepsUnkno
   QTextCursor cursor(document.get());
   cursor.setPosition(2);
   cursor.insertText(QStringLiteral("c"));  // typed at the end of the bold run
-  cursor.insertBlock();                      // Enter in a list line
+  cursor.insertBlock();                    // Enter in a list line
   cursor.insertText(QStringLiteral("d"));
   EXPECT_EQ(noteRichText(*document), R"([{"insert":"abc","attributes":{"bold":true,"x-mark":1}},)"
                                      R"({"insert":"\n","attributes":{"list":"bullet"}},)"
@@ -144,12 +144,13 @@ TEST(NoteDocumentTest, TypingAndNewLinesInheritAttributesAndFormattingKeepsUnkno
 
 TEST(NoteDocumentTest, PastedRichTextIsReadFromItsFormatting) {
   QTextDocument document;
-  QTextCursor(&document).insertHtml(
-      QStringLiteral("<h2>Head</h2><p align=center><b>bold</b> <a href='https://x.org'>link</a></p><ol><li>one</li></ol>"));
-  EXPECT_EQ(noteRichText(document),
-            R"([{"insert":"Head","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":2}},)"
-            R"({"insert":"bold","attributes":{"bold":true}},{"insert":" "},{"insert":"link","attributes":{"link":"https://x.org"}},)"
-            R"({"insert":"\n","attributes":{"align":"center"}},{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}}])");
+  QTextCursor(&document).insertHtml(QStringLiteral(
+      "<h2>Head</h2><p align=center><b>bold</b> <a href='https://x.org'>link</a></p><ol><li>one</li></ol>"));
+  EXPECT_EQ(
+      noteRichText(document),
+      R"([{"insert":"Head","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":2}},)"
+      R"({"insert":"bold","attributes":{"bold":true}},{"insert":" "},{"insert":"link","attributes":{"link":"https://x.org"}},)"
+      R"({"insert":"\n","attributes":{"align":"center"}},{"insert":"one"},{"insert":"\n","attributes":{"list":"ordered"}}])");
 }
 
 TEST(NoteDocumentTest, InsertionRulesAtTheCursor) {
@@ -172,7 +173,8 @@ TEST(NoteDocumentTest, InsertionRulesAtTheCursor) {
   {
     auto document = fresh();  // a picture without a selection goes to the end, cursor after it
     EXPECT_EQ(insertImageEmbed(*document, {}, QStringLiteral("tarvene-img:ab")), 8);
-    EXPECT_EQ(noteRichText(*document), R"([{"insert":"one two"},{"insert":{"image":"tarvene-img:ab"}},{"insert":"\n"}])");
+    EXPECT_EQ(noteRichText(*document),
+              R"([{"insert":"one two"},{"insert":{"image":"tarvene-img:ab"}},{"insert":"\n"}])");
   }
   {
     auto document = fresh();  // a table goes to the selection's extent and keeps the selected word
@@ -192,8 +194,8 @@ TEST(NoteDocumentTest, InsertionRulesAtTheCursor) {
 
 TEST(NoteEmbedsTest, PlainTextOfNotesAndEmbeds) {
   EXPECT_EQ(embedPlainText("tarvene-table", R"({"cells":[["a","b"],["c","d"]]})"), "a\tb\nc\td");
-  const auto document = noteDocumentFromOps(ops(
-      R"([{"insert":{"tarvene-table":"{\"cells\":[[\"a\",\"b\"],[\"c\",\"d\"]]}"}},{"insert":"\n"}])"));
+  const auto document = noteDocumentFromOps(
+      ops(R"([{"insert":{"tarvene-table":"{\"cells\":[[\"a\",\"b\"],[\"c\",\"d\"]]}"}},{"insert":"\n"}])"));
   EXPECT_EQ(notePlainText(*document), "a\tb\nc\td");
   EXPECT_EQ(notePlainText(ops(R"([{"insert":"x "},{"insert":{"tarvene-shape":"{\"text\":\"말씀\"}"}},)"
                               R"({"insert":{"image":"tarvene-img:00"}},{"insert":{"tarvene-shape":"not json"}},)"

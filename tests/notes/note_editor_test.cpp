@@ -55,8 +55,8 @@ QByteArray pngBytes(int w, int h, bool scene = false) {
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(w * 0.72, h * 0.35), h * 0.12, h * 0.12);
     p.setBrush(QColor(0x5B7F4A));
-    QPolygonF hills{{0.0, double(h)}, {0.0, h * 0.7}, {w * 0.3, h * 0.55}, {w * 0.6, h * 0.72}, {double(w), h * 0.6},
-                    {double(w), double(h)}};
+    QPolygonF hills{{0.0, double(h)},    {0.0, h * 0.7},       {w * 0.3, h * 0.55},
+                    {w * 0.6, h * 0.72}, {double(w), h * 0.6}, {double(w), double(h)}};
     p.drawPolygon(hills);
   }
   QByteArray bytes;
@@ -86,8 +86,10 @@ class NoteEditorTest : public test::NotesTest {
   void type(NoteEditorPage& page, const QString& text) {
     bool ascii = true;
     for (QChar ch : text) ascii = ascii && ch.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(page.body(), text);
-    else page.body()->insertPlainText(text);
+    if (ascii)
+      QTest::keyClicks(page.body(), text);
+    else
+      page.body()->insertPlainText(text);
   }
   std::optional<Note> rowOf(const QString& uid) { return db().findNoteByUid(uid); }
 };
@@ -191,7 +193,8 @@ TEST_F(NoteEditorTest, ClearingAStoredNoteDeletesItsRowAndKeepsTheUid) {
 TEST_F(NoteEditorTest, AFailedStoreKeepsTheEditAndTriesAgain) {
   const Note fresh = initNote();
   auto page = open(fresh);
-  db().connection().exec("CREATE TEMP TRIGGER refuse_notes BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  db().connection().exec(
+      "CREATE TEMP TRIGGER refuse_notes BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   type(*page, QStringLiteral("기도 제목"));
   clock->advance(800ms);
   EXPECT_FALSE(rowOf(fresh.uid));
@@ -214,7 +217,8 @@ TEST_F(NoteEditorTest, AFailedStoreOnLeavingIsReportedNotFatal) {
   const Note fresh = initNote();
   auto page = open(fresh);
   type(*page, QStringLiteral("x"));
-  db().connection().exec("CREATE TEMP TRIGGER refuse_notes BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
+  db().connection().exec(
+      "CREATE TEMP TRIGGER refuse_notes BEFORE INSERT ON notes BEGIN SELECT RAISE(ABORT, 'disk full'); END");
   EXPECT_NO_THROW(page.reset());
   EXPECT_FALSE(rowOf(fresh.uid));
   db().connection().exec("DROP TRIGGER refuse_notes");
@@ -311,7 +315,8 @@ TEST_F(NoteEditorTest, TheFormattingToolbarSetsAndClearsAttributes) {
   EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 1), ordered_json::object());
   page->findChild<QAbstractButton*>("note-format-center")->click();
   page->findChild<QAbstractButton*>("note-format-bullet")->click();
-  EXPECT_EQ(lineAttributesOf(page->body()->document()->firstBlock()), (ordered_json{{"align", "center"}, {"list", "bullet"}}));
+  EXPECT_EQ(lineAttributesOf(page->body()->document()->firstBlock()),
+            (ordered_json{{"align", "center"}, {"list", "bullet"}}));
   EXPECT_TRUE(page->isDirty());
 }
 
@@ -380,13 +385,10 @@ TEST(NoteReplaceAll, LiteralCaseSensitiveNonOverlapping) {
     const char* expected;
     int count;
   };
-  for (const Case& c : {Case{"God god GOD God", "God", "LORD", "LORD god GOD LORD", 2},
-                        Case{"1.5 1x5", "1.5", "2", "2 1x5", 1},
-                        Case{"aaa", "aa", "b", "ba", 1},
-                        Case{"aaa", "a", "aa", "aaaaaa", 3},
-                        Case{"a-b-c", "-", "", "abc", 2},
-                        Case{"none here", "zzz", "y", "none here", 0},
-                        Case{"a*b", "*", "+", "a+b", 1}}) {
+  for (const Case& c :
+       {Case{"God god GOD God", "God", "LORD", "LORD god GOD LORD", 2}, Case{"1.5 1x5", "1.5", "2", "2 1x5", 1},
+        Case{"aaa", "aa", "b", "ba", 1}, Case{"aaa", "a", "aa", "aaaaaa", 3}, Case{"a-b-c", "-", "", "abc", 2},
+        Case{"none here", "zzz", "y", "none here", 0}, Case{"a*b", "*", "+", "a+b", 1}}) {
     QTextDocument document;
     document.setPlainText(QString::fromUtf8(c.text));
     EXPECT_EQ(replaceAllInDocument(document, QString::fromUtf8(c.find), QString::fromUtf8(c.replacement)), c.count)
@@ -430,7 +432,8 @@ TEST(NoteImageSize, HeightsAndTheDialog) {
   dialog.findChild<QAbstractButton*>("image-size-apply")->click();
   EXPECT_EQ(dialog.result(), 300.0);
 
-  auto document = documentOf(R"([{"insert": "a"}, {"insert": {"image": "tarvene-img:00000000000000aa"}}, {"insert": "b\n"}])");
+  auto document =
+      documentOf(R"([{"insert": "a"}, {"insert": {"image": "tarvene-img:00000000000000aa"}}, {"insert": "b\n"}])");
   EXPECT_EQ(applyImageSize(*document, 1, 300), 2);
   EXPECT_EQ(noteEmbedAt(*document, 1)->attributes, (ordered_json{{"height", "300.0"}}));
   EXPECT_EQ(applyImageSize(*document, 0, 300), std::nullopt);  // no image there
@@ -452,7 +455,8 @@ TEST_F(NoteEditorTest, PastedHtmlLoadsNoFileAndKeepsOnlyAllowedAttributes) {
       "<img src=\"passwd\"></p><h2>Heading</h2>"));
   ASSERT_TRUE(body->pasteContent(mime));
   // The page's own document refuses resources as well.
-  EXPECT_FALSE(body->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
+  EXPECT_FALSE(body->document()
+                   ->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/passwd")))
                    .toByteArray()
                    .contains("root"));
   EXPECT_EQ(count("note_images"), 0);
@@ -575,12 +579,15 @@ TEST_F(NoteEditorScreenshots, EditorWithPassagePictureAndSidePanel) {
       note.title = lang == UiLang::ko ? QStringLiteral("요한복음 3장 묵상") : QStringLiteral("Meditation on John 3");
       auto page = open(note, {1280, 800});
       page->body()->setFocus();
-      type(*page, lang == UiLang::ko ? QStringLiteral("하나님의 사랑은 조건이 없다.") : QStringLiteral("God's love has no conditions."));
+      type(*page, lang == UiLang::ko ? QStringLiteral("하나님의 사랑은 조건이 없다.")
+                                     : QStringLiteral("God's love has no conditions."));
       const QString source = addNoteImage(db(), note.uid, pngBytes(480, 270, true));
       QTest::keyClick(page->body(), Qt::Key_Return);
       QTextCursor cursor = page->body()->textCursor();
       insertImageEmbed(*page->body()->document(), {cursor.position(), cursor.position()}, source);
-      insertTextAtCursor(*page->body()->document(), {}, QStringLiteral("\nJohn 3:16 (KJV)\n16. For God so loved the world, that he gave his only begotten Son.\n"));
+      insertTextAtCursor(
+          *page->body()->document(), {},
+          QStringLiteral("\nJohn 3:16 (KJV)\n16. For God so loved the world, that he gave his only begotten Son.\n"));
       page->setBiblePanelOpen(true);
       clock->advance(800ms);
       QApplication::processEvents();

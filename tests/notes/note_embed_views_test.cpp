@@ -3,6 +3,7 @@
 // tap on a block makes.
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -18,7 +19,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QAbstractTextDocumentLayout>
 #include <cmath>
 
 #include "core/l10n/localize.h"
@@ -74,7 +74,8 @@ TEST(NoteShapeData, ReadsWithDefaultsAndLimits) {
       {R"({"width":0.05,"height":1000})", "rectangle", 4291301422, 0.2, 400, ""},
       // A float is no colour even when its value is one of the palette's.
       {R"({"color":4279592384.0})", "rectangle", 4291301422, 0.8, 100, ""},
-      {R"({"kind":"arrow","color":4279592384,"width":0.75,"height":40,"text":"길"})", "arrow", 4279592384, 0.75, 40, "길"},
+      {R"({"kind":"arrow","color":4279592384,"width":0.75,"height":40,"text":"길"})", "arrow", 4279592384, 0.75, 40,
+       "길"},
       {R"({"kind":"Oval","color":4281545523,"height":100.5,"text":5})", "rectangle", 4281545523, 0.8, 100.5, "5"},
       {R"({"kind":"oval","color":-5,"width":null,"text":null})", "oval", 4291301422, 0.8, 100, ""},
       {R"({"kind":"line","width":"0.5","height":true})", "line", 4291301422, 0.8, 100, ""},
@@ -99,11 +100,9 @@ TEST(NoteShapePainter, DrawsTheFigureOfItsKind) {
     QPoint clear;
   };
   const Case cases[] = {
-      {"rectangle", {100, 2}, {100, 78}},
-      {"oval", {100, 2}, {4, 4}},
-      {"line", {100, 78}, {100, 2}},
-      {"arrow", {190, 72}, {100, 2}},   // on the head's upper stroke
-      {"triangle", {100, 2}, {100, 78}}, // an unknown kind is the rectangle
+      {"rectangle", {100, 2}, {100, 78}}, {"oval", {100, 2}, {4, 4}},
+      {"line", {100, 78}, {100, 2}},      {"arrow", {190, 72}, {100, 2}},  // on the head's upper stroke
+      {"triangle", {100, 2}, {100, 78}},                                   // an unknown kind is the rectangle
   };
   for (const Case& c : cases) {
     QImage image(200, 100, QImage::Format_ARGB32);
@@ -128,11 +127,8 @@ TEST(NoteEmbedBlocks, HeightsAreWholeNoteLines) {
     double boxHeight;
   };
   const Case shapes[] = {
-      {R"({"height":100.0})", 29, 145, 121},
-      {R"({"height":40})", 29, 87, 63},
-      {R"({})", 29, 145, 121},
-      {R"({"height":400})", 29, 435, 411},
-      {R"({"height":99})", 26, 130, 106},
+      {R"({"height":100.0})", 29, 145, 121}, {R"({"height":40})", 29, 87, 63},   {R"({})", 29, 145, 121},
+      {R"({"height":400})", 29, 435, 411},   {R"({"height":99})", 26, 130, 106},
   };
   for (const Case& c : shapes) {
     const ShapeBlockGeometry g = shapeBlockGeometry(std::string(c.data), 400, c.lineHeight);
@@ -151,10 +147,8 @@ TEST(NoteEmbedBlocks, HeightsAreWholeNoteLines) {
       {ordered_json::object(), 11 * 29},  // 280 + 16 → 296 → 11 lines
       {{{"height", "1000"}}, 22 * 29},    // 600
       {{{"height", "20"}}, 3 * 29},       // 60
-      {{{"height", "abc"}}, 11 * 29},
-      {{{"height", "NaN"}}, 11 * 29},
-      {{{"height", "Infinity"}}, 11 * 29},
-      {{{"height", "320.0"}}, 12 * 29},
+      {{{"height", "abc"}}, 11 * 29},      {{{"height", "NaN"}}, 11 * 29},
+      {{{"height", "Infinity"}}, 11 * 29}, {{{"height", "320.0"}}, 12 * 29},
   };
   for (const ImageCase& c : images) EXPECT_EQ(imageBlockHeight(c.attributes, 29), c.block) << c.attributes.dump();
 }
@@ -213,7 +207,8 @@ TEST(NoteImageSources, ShowableSourcesAndTheirBytes) {
       {QStringLiteral("tarvene-img:00ff"), false},  // no database
       {QString(), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(imageBytesOfSource(nullptr, c.source).has_value(), c.bytes) << c.source.left(40).toStdString();
+  for (const Case& c : cases)
+    EXPECT_EQ(imageBytesOfSource(nullptr, c.source).has_value(), c.bytes) << c.source.left(40).toStdString();
   EXPECT_EQ(*imageBytesOfSource(nullptr, encoded), png);
 }
 
@@ -224,7 +219,8 @@ TEST(NoteEmbedBlocks, ATapResultReplacesOrRemovesExactlyOnePosition) {
   EXPECT_EQ(applyBlockEmbedResult(*doc, 2, ordered_json::parse(R"({"cells":[["p","q"]]})")), 3);
   EXPECT_EQ(noteDocumentLength(*doc), length);
   EXPECT_EQ(noteOpsFromDocument(*doc)[1]["insert"], tableInsert(R"({"cells":[["p","q"]]})"));
-  EXPECT_FALSE(applyBlockEmbedResult(*doc, 0, ordered_json::parse(R"({"remove":true})"))) << "position 0 holds text, not an embed";
+  EXPECT_FALSE(applyBlockEmbedResult(*doc, 0, ordered_json::parse(R"({"remove":true})")))
+      << "position 0 holds text, not an embed";
   EXPECT_EQ(applyBlockEmbedResult(*doc, 2, ordered_json::parse(R"({"remove":true})")), 2);
   EXPECT_EQ(noteDocumentLength(*doc), length - 1);
   EXPECT_EQ(noteOpsFromDocument(*doc), ordered_json::array({{{"insert", "abcd\n"}}}));
@@ -265,7 +261,8 @@ TEST_F(NoteEmbedEditorTest, UntouchedInsertsStoreTheExactDefaultTexts) {
     const char* stored;
   };
   const Case cases[] = {
-      {"tarvene-shape", "note-shape-apply", R"({"kind":"rectangle","color":4291301422,"width":0.8,"height":100.0,"text":""})"},
+      {"tarvene-shape", "note-shape-apply",
+       R"({"kind":"rectangle","color":4291301422,"width":0.8,"height":100.0,"text":""})"},
       {"tarvene-table", "note-table-apply", R"({"cells":[["",""],["",""],["",""]]})"},
   };
   for (const Case& c : cases) {
@@ -432,11 +429,15 @@ TEST_F(NoteEmbedEditorTest, EditorWithEveryEmbedScreenshots) {
       auto page = open(note, {900, 1300});
       QTextDocument& d = doc(*page);
       insertTextAtCursor(d, {}, QStringLiteral("요 3:16\n"));
-      insertEmbedAtCursor(d, {}, shapeInsert(R"({"kind":"oval","color":4279592384,"width":0.6,"height":80,"text":"하나님의 사랑"})"));
+      insertEmbedAtCursor(
+          d, {}, shapeInsert(R"({"kind":"oval","color":4279592384,"width":0.6,"height":80,"text":"하나님의 사랑"})"));
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
       insertEmbedAtCursor(d, {}, shapeInsert(R"({"kind":"arrow","color":4281236786,"height":40})"));
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
-      insertEmbedAtCursor(d, {}, tableInsert(R"({"cells":[["구절","뜻"],["요 3:16","하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 영생을 얻게 하려 하심이라"]]})"));
+      insertEmbedAtCursor(
+          d, {},
+          tableInsert(
+              R"({"cells":[["구절","뜻"],["요 3:16","하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 영생을 얻게 하려 하심이라"]]})"));
       insertTextAtCursor(d, {}, QStringLiteral("\n"));
       const QString stored = addNoteImage(db(), note.uid, embedPng(320, 180));
       insertImageEmbed(d, {}, stored);
@@ -446,7 +447,8 @@ TEST_F(NoteEmbedEditorTest, EditorWithEveryEmbedScreenshots) {
       EXPECT_FALSE(page->body()->embedViews()->imageOf(stored).isNull());
       EXPECT_TRUE(page->body()->embedViews()->imageOf(QStringLiteral("tarvene-img:0000")).isNull())
           << "an id without a row shows the missing-picture box";
-      const QString name = QStringLiteral("note-embeds-%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light");
+      const QString name =
+          QStringLiteral("note-embeds-%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light");
       EXPECT_FALSE(test::grabScreenshot(*page, name).isEmpty());
     }
   setUiLang(UiLang::ko);
@@ -460,10 +462,12 @@ TEST_F(NoteEmbedEditorTest, DialogScreenshots) {
       applyTheme(buildAppTheme(brightness));
       const QString suffix =
           QStringLiteral("%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light");
-      ShapeEditorDialog shape(ordered_json(R"({"kind":"oval","color":4279592384,"width":0.6,"height":120,"text":"사랑"})"));
+      ShapeEditorDialog shape(
+          ordered_json(R"({"kind":"oval","color":4279592384,"width":0.6,"height":120,"text":"사랑"})"));
       shape.show();
       EXPECT_FALSE(test::grabScreenshot(shape, QStringLiteral("note-shape-dialog-") + suffix).isEmpty());
-      TableEditorDialog table(ordered_json(R"({"cells":[["구절","뜻","메모"],["요 3:16","사랑","여러 줄\n둘째 줄"]]})"));
+      TableEditorDialog table(
+          ordered_json(R"({"cells":[["구절","뜻","메모"],["요 3:16","사랑","여러 줄\n둘째 줄"]]})"));
       table.show();
       EXPECT_FALSE(test::grabScreenshot(table, QStringLiteral("note-table-dialog-") + suffix).isEmpty());
     }

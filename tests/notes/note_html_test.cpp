@@ -4,10 +4,10 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QImage>
-#include <QLineEdit>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -80,9 +80,11 @@ TEST(NoteHtmlBody, InlineRunsPassOnlyGuardedValues) {
   const Case cases[] = {
       {R"([{"insert":"w","attributes":{"bold":true,"italic":true,"color":"#c8102e"}},{"insert":"\n"}])",
        R"(<p><span style="color:#c8102e"><i><b>w</b></i></span></p>)"},
-      {R"([{"insert":"w","attributes":{"bold":true,"italic":true,"color":"red"}},{"insert":"\n"}])", "<p><i><b>w</b></i></p>"},
+      {R"([{"insert":"w","attributes":{"bold":true,"italic":true,"color":"red"}},{"insert":"\n"}])",
+       "<p><i><b>w</b></i></p>"},
       // Whole-string guards: a line break after a valid value does not pass.
-      {R"([{"insert":"w","attributes":{"color":"#fff\n","background":"#fff;x:y","size":"18\n"}},{"insert":"\n"}])", "<p>w</p>"},
+      {R"([{"insert":"w","attributes":{"color":"#fff\n","background":"#fff;x:y","size":"18\n"}},{"insert":"\n"}])",
+       "<p>w</p>"},
       {R"([{"insert":"w","attributes":{"underline":true,"strike":true,"script":"sub"}},{"insert":"\n"}])",
        "<p><sub><s><u>w</u></s></sub></p>"},
       {R"([{"insert":"w","attributes":{"script":"super","bold":"yes"}},{"insert":"\n"}])", "<p><sup>w</sup></p>"},
@@ -264,11 +266,13 @@ TEST_F(NoteHtmlPageTest, ThePageTakesItsLookAndLanguage) {
         QStringLiteral("background:#fffefa;color:#1f2430;font-family:\"Malgun Gothic\",sans-serif;font-size:17.0px;"
                        "line-height:1.7}")));
     EXPECT_TRUE(page.contains(QStringLiteral("blockquote{border-left:4px solid #b9cde5;")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<title>첫 줄</title>")) && page.contains(QStringLiteral("<h1>첫 줄</h1>")))
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>첫 줄</title>")) &&
+                page.contains(QStringLiteral("<h1>첫 줄</h1>")))
         << "an empty title shows the first body line";
     EXPECT_FALSE(page.contains(QStringLiteral("<script")) || page.contains(QStringLiteral("script-src")) ||
                  page.contains(QStringLiteral("controls\">")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<p class=\"d\">만든 날 2026.03.03 08:30 · 고친 날 2026.03.04 21:05</p>")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("<p class=\"d\">만든 날 2026.03.03 08:30 · 고친 날 2026.03.04 21:05</p>")));
   }
   note.body.clear();
   note.rich.reset();
@@ -280,10 +284,12 @@ TEST_F(NoteHtmlPageTest, ThePageTakesItsLookAndLanguage) {
     const test::ScopedUiLang english(UiLang::en);
     const QString page = buildNoteHtmlPage(*controller, note, QStringLiteral("abc"));
     EXPECT_TRUE(page.startsWith(QStringLiteral("<!doctype html><html lang=\"en\">")));
-    EXPECT_TRUE(page.contains(QStringLiteral("background:#23392e;color:#f1f3ec;font-family:\"Noto Serif CJK KR\",\"Malgun "
-                                             "Gothic\",sans-serif;font-size:20.0px;line-height:1.5}")));
+    EXPECT_TRUE(
+        page.contains(QStringLiteral("background:#23392e;color:#f1f3ec;font-family:\"Noto Serif CJK KR\",\"Malgun "
+                                     "Gothic\",sans-serif;font-size:20.0px;line-height:1.5}")));
     EXPECT_TRUE(page.contains(QStringLiteral("<h1>Untitled note</h1>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("<button id=\"print\">") + localize("인쇄 / PDF 저장") + QStringLiteral("</button>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<button id=\"print\">") + localize("인쇄 / PDF 저장") +
+                              QStringLiteral("</button>")));
     EXPECT_NE(localize("인쇄 / PDF 저장"), QStringLiteral("인쇄 / PDF 저장"));
     EXPECT_TRUE(page.contains(QStringLiteral("<p class=\"d\">Created ")));
     EXPECT_EQ(page.count(QStringLiteral("abc")), 2) << "the nonce is in the policy and on the one script";

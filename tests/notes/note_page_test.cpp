@@ -317,7 +317,8 @@ TEST_F(NotePageTest, BelowTheTextTheRulesGoOnDownThePage) {
       for (int dy = -4; dy <= 4; ++dy) {  // the page's rules lie a little lower than the text's
         const QColor px = shot.pixelColor(shot.width() / 2, y + dy);
         if (std::abs(px.red() - paperColour.red()) + std::abs(px.green() - paperColour.green()) +
-                std::abs(px.blue() - paperColour.blue()) > 12)
+                std::abs(px.blue() - paperColour.blue()) >
+            12)
           return true;
       }
       return false;

@@ -34,11 +34,13 @@ TEST(NoteSlideText, ChunksAtSentencesUpTo220Characters) {
   const Case cases[] = {
       {exactly220, {220}},
       // 221 characters: a sentence of 150 (with its blank) and one of 71.
-      {QString(148, QLatin1Char('a')) + QStringLiteral(". ") + QString(70, QLatin1Char('d')) + QLatin1Char('.'), {149, 71}},
+      {QString(148, QLatin1Char('a')) + QStringLiteral(". ") + QString(70, QLatin1Char('d')) + QLatin1Char('.'),
+       {149, 71}},
       {oneLong, {300}},
       {sentences({100, 100, 100}), {199, 99}},
       {QStringLiteral("?!") + QString(230, QLatin1Char('e')), {230}},  // sentence ends at the very start are dropped
-      {QString(110, QLatin1Char('f')) + QStringLiteral("。") + QString(120, QLatin1Char('g')) + QStringLiteral("!"), {111, 121}},
+      {QString(110, QLatin1Char('f')) + QStringLiteral("。") + QString(120, QLatin1Char('g')) + QStringLiteral("!"),
+       {111, 121}},
   };
   for (const Case& c : cases) {
     const QStringList chunks = chunkSlideText(c.text);
@@ -61,11 +63,11 @@ TEST(NoteSlideText, ParagraphsAndPassageBlocks) {
       {"Jn 3:16,18 (King James Version)\n16 For God\n18 He that", true},
       // The Bible side panel's form: runs joined by ", " and a full stop after each number.
       {"John 3:16-17, 19 (KJV)\n16. For God\n17. For God sent\n19. And this", true},
-      {"John 3:16 (KJV)", false},                             // one line
-      {"John 3:16 (KJV)\n16 For God\nnot a verse", false},    // a line without a number
-      {"John 3:16\n16 For God", false},                       // no version
-      {"John 3 (KJV)\n16 For God", false},                    // no verse list
-      {"  John 3:16 (KJV)  \n16 For God", true},              // the header is trimmed
+      {"John 3:16 (KJV)", false},                           // one line
+      {"John 3:16 (KJV)\n16 For God\nnot a verse", false},  // a line without a number
+      {"John 3:16\n16 For God", false},                     // no version
+      {"John 3 (KJV)\n16 For God", false},                  // no verse list
+      {"  John 3:16 (KJV)  \n16 For God", true},            // the header is trimmed
   };
   for (const Case& c : cases)
     EXPECT_EQ(isPassageBlock(QString::fromUtf8(c.text).split(QLatin1Char('\n'))), c.passage) << c.text;
@@ -86,15 +88,17 @@ class NoteSlidesTest : public test::NotesTest {
 };
 
 TEST_F(NoteSlidesTest, TitleHeadingsParagraphsAndVerses) {
-  const auto s = slides(QStringLiteral("  Sermon  "),
-                        QStringLiteral("# Intro\nfirst line\nsecond line\n\n###\n\nGod so loved (John 3:16).\n\nJohn 3 is a chapter."));
+  const auto s = slides(
+      QStringLiteral("  Sermon  "),
+      QStringLiteral("# Intro\nfirst line\nsecond line\n\n###\n\nGod so loved (John 3:16).\n\nJohn 3 is a chapter."));
   ASSERT_EQ(s.size(), 6u);
   EXPECT_EQ(s[0], (Slide{QStringLiteral("Sermon"), QString(), std::nullopt}));
   EXPECT_EQ(s[1], (Slide{QStringLiteral("first line\nsecond line"), QString(), QStringLiteral("Intro")}));
   EXPECT_EQ(s[2], (Slide{QString(), QString(), std::nullopt})) << "a line of # signs alone";
   EXPECT_EQ(s[3].text, QStringLiteral("God so loved (John 3:16)."));
   EXPECT_EQ(s[4], (Slide{verse(43, 3, 16), john() + QStringLiteral(" 3:16 · ") + versionTitle(), std::nullopt}));
-  EXPECT_EQ(s[5], (Slide{QStringLiteral("John 3 is a chapter."), QString(), std::nullopt})) << "no verse, no verse slide";
+  EXPECT_EQ(s[5], (Slide{QStringLiteral("John 3 is a chapter."), QString(), std::nullopt}))
+      << "no verse, no verse slide";
   EXPECT_TRUE(slides(QStringLiteral("  "), QStringLiteral(" \n ")).empty());
 }
 
@@ -110,12 +114,14 @@ TEST_F(NoteSlidesTest, EachVerseOnceAndAtMost12PerReference) {
 }
 
 TEST_F(NoteSlidesTest, QuotedPassagesAreSlidesOfTheirOwnAndNotRepeated) {
-  for (const char* block : {"John 3:16-18 (Quoted Bible)\n16 For God so loved\n17 For God sent\n18 He that believeth",
-                            // As the side panel inserts it.
-                            "John 3:16-18 (Quoted Bible)\n16. For God so loved\n17. For God sent\n18. He that believeth"}) {
+  for (const char* block :
+       {"John 3:16-18 (Quoted Bible)\n16 For God so loved\n17 For God sent\n18 He that believeth",
+        // As the side panel inserts it.
+        "John 3:16-18 (Quoted Bible)\n16. For God so loved\n17. For God sent\n18. He that believeth"}) {
     const auto s = slides({}, QString::fromUtf8(block) + QStringLiteral("\n\nRead John 3:16-19 again."));
     ASSERT_EQ(s.size(), 5u) << block;
-    EXPECT_EQ(s[0], (Slide{QStringLiteral("For God so loved"), QStringLiteral("John 3:16 · Quoted Bible"), std::nullopt}));
+    EXPECT_EQ(s[0],
+              (Slide{QStringLiteral("For God so loved"), QStringLiteral("John 3:16 · Quoted Bible"), std::nullopt}));
     EXPECT_EQ(s[2].caption, QStringLiteral("John 3:18 · Quoted Bible"));
     EXPECT_EQ(s[3].text, QStringLiteral("Read John 3:16-19 again."));
     EXPECT_EQ(s[4].text, verse(43, 3, 19)) << "only the verse the block did not quote";
@@ -123,21 +129,22 @@ TEST_F(NoteSlidesTest, QuotedPassagesAreSlidesOfTheirOwnAndNotRepeated) {
 }
 
 TEST_F(NoteSlidesTest, TheManuscriptFillsInVersesUpTo30PerReference) {
-  const QString manuscript = buildManuscript(*controller, QStringLiteral("Title"),
-                                             QStringLiteral("Psalm 119:1-40\n\nJohn 3\nJohn 3:16"));
+  const QString manuscript =
+      buildManuscript(*controller, QStringLiteral("Title"), QStringLiteral("Psalm 119:1-40\n\nJohn 3\nJohn 3:16"));
   const QStringList blocks = manuscript.split(QStringLiteral("\n\n"));
   ASSERT_EQ(blocks.size(), 5) << manuscript.right(400).toStdString();
   EXPECT_EQ(blocks[0], QStringLiteral("Title"));
   EXPECT_EQ(blocks[1], QStringLiteral("Psalm 119:1-40"));
   const QString psalms = verseRefLabel(*controller, 19, 119, 1).section(QLatin1Char(' '), 0, -2);
   const QStringList psalmLines = blocks[2].split(QLatin1Char('\n'));
-  EXPECT_EQ(psalmLines[0], QStringLiteral("▶ ") + psalms + QStringLiteral(" 119:1-40 (") + versionTitle() + QLatin1Char(')'))
+  EXPECT_EQ(psalmLines[0],
+            QStringLiteral("▶ ") + psalms + QStringLiteral(" 119:1-40 (") + versionTitle() + QLatin1Char(')'))
       << "the label keeps the whole range";
   EXPECT_EQ(psalmLines.size(), 31);
   EXPECT_EQ(psalmLines[30], QStringLiteral("  30 ") + verse(19, 119, 30));
   EXPECT_EQ(blocks[3], QStringLiteral("John 3\nJohn 3:16"));
-  EXPECT_EQ(blocks[4], QStringLiteral("▶ ") + john() + QStringLiteral(" 3:16 (") + versionTitle() + QStringLiteral(")\n  16 ") +
-                           verse(43, 3, 16));
+  EXPECT_EQ(blocks[4], QStringLiteral("▶ ") + john() + QStringLiteral(" 3:16 (") + versionTitle() +
+                           QStringLiteral(")\n  16 ") + verse(43, 3, 16));
   const QString twenty = buildManuscript(*controller, {}, QStringLiteral("Psalm 119:1-20"));
   EXPECT_EQ(twenty.split(QLatin1Char('\n')).size(), 1 + 1 + 1 + 20);
 }

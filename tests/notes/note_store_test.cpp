@@ -68,16 +68,16 @@ TEST_F(NoteStoreTest, DefaultLookIsWrittenExactlyAndParsingNeverMixesValuesWithD
 }
 
 TEST_F(NoteStoreTest, SaveFindsLinksDropsDuplicatesAndAppliesTheVerseEndRules) {
-  Note n = note("  John 3:16 묵상  ", "John 3:16 again, Romans 8:28-30, Genesis 1:5-3 and Psalm 23 without a verse.\n"
-                                     "요 3:16 is the same verse.");
+  Note n = note("  John 3:16 묵상  ",
+                "John 3:16 again, Romans 8:28-30, Genesis 1:5-3 and Psalm 23 without a verse.\n"
+                "요 3:16 is the same verse.");
   const auto stored = saveNoteWithRefs(*controller, n);
   ASSERT_TRUE(stored);
   EXPECT_TRUE(stored->id);
   EXPECT_EQ(stored->title, "John 3:16 묵상");  // trimmed
-  EXPECT_EQ(stored->body, n.body);            // unchanged
+  EXPECT_EQ(stored->body, n.body);             // unchanged
   // Sorted by place; the repeated John 3:16 is one row; an end not after the verse is the verse.
-  EXPECT_EQ(db().noteRefsOf(n.uid),
-            (std::vector<NoteLink>{{1, 1, 5, 5}, {43, 3, 16, 16}, {45, 8, 28, 30}}));
+  EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{1, 1, 5, 5}, {43, 3, 16, 16}, {45, 8, 28, 30}}));
   EXPECT_EQ(count("note_refs"), 3);
   EXPECT_GE(notifications, 1);
 
@@ -191,10 +191,12 @@ TEST_F(NoteStoreTest, SanitizeKeepsCleanBodiesByteForByteAndDropsVideos) {
             QStringLiteral(R"([{"insert":"\n"}])"));
   const QString small = QStringLiteral("data:image/png;base64,") + QString(524288 - 22, QLatin1Char('A'));
   const QString big = small + QLatin1Char('A');
-  const QString withSmall = QStringLiteral(R"([{"insert":{"image":")") + small + QStringLiteral(R"("}},{"insert":"\n"}])");
+  const QString withSmall =
+      QStringLiteral(R"([{"insert":{"image":")") + small + QStringLiteral(R"("}},{"insert":"\n"}])");
   EXPECT_EQ(sanitizeRichBody(withSmall), withSmall);
-  EXPECT_EQ(sanitizeRichBody(QStringLiteral(R"([{"insert":{"image":")") + big + QStringLiteral(R"("}},{"insert":"\n"}])")),
-            QStringLiteral(R"([{"insert":"\n"}])"));
+  EXPECT_EQ(
+      sanitizeRichBody(QStringLiteral(R"([{"insert":{"image":")") + big + QStringLiteral(R"("}},{"insert":"\n"}])")),
+      QStringLiteral(R"([{"insert":"\n"}])"));
   EXPECT_FALSE(sanitizeRichBody(QStringLiteral("{}")));
   EXPECT_FALSE(sanitizeRichBody(QStringLiteral("not json")));
   EXPECT_FALSE(sanitizeRichBody(std::nullopt));

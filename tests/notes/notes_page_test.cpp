@@ -45,7 +45,10 @@ TEST(NoteTags, ExtractionTable) {
       {"#", {}},
       {"first\n#second", {"second"}},
       {"#x#y", {"x"}},
-      {QString::fromUtf8("#\xF0\x9D\x92\x9C" "b and \xF0\x9D\x92\x9C#z"), {QString::fromUtf8("\xF0\x9D\x92\x9C" "b")}},
+      {QString::fromUtf8("#\xF0\x9D\x92\x9C"
+                         "b and \xF0\x9D\x92\x9C#z"),
+       {QString::fromUtf8("\xF0\x9D\x92\x9C"
+                          "b")}},
       {QString::fromUtf8("#\xD9\xA1\xD9\xA2"), {QString::fromUtf8("\xD9\xA1\xD9\xA2")}},
   };
   for (const auto& [text, tags] : cases) EXPECT_EQ(extractNoteTags(text), tags) << text.toStdString();

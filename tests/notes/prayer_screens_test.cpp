@@ -137,11 +137,28 @@ TEST(PrayerListing, FiltersSearchAndOrder) {
     edit(p);
     all.push_back(p);
   };
-  add("a", "가정 예배", [](Prayer& p) { p.category = QStringLiteral("가정"); p.favorite = true; });
-  add("b", "Morning", [](Prayer& p) { p.category = QStringLiteral("가정"); p.en = QStringLiteral("Give us Grace"); });
-  add("c", "evening", [](Prayer& p) { p.answered = true; p.favorite = true; p.answerNote = QStringLiteral("healed"); });
-  add("d", "Advent", [](Prayer& p) { p.group = QStringLiteral("season"); p.category = QStringLiteral("성탄절"); p.es = QStringLiteral("  "); });
-  add("e", "Pascua", [](Prayer& p) { p.group = QStringLiteral("season"); p.es = QStringLiteral("Señor"); });
+  add("a", "가정 예배", [](Prayer& p) {
+    p.category = QStringLiteral("가정");
+    p.favorite = true;
+  });
+  add("b", "Morning", [](Prayer& p) {
+    p.category = QStringLiteral("가정");
+    p.en = QStringLiteral("Give us Grace");
+  });
+  add("c", "evening", [](Prayer& p) {
+    p.answered = true;
+    p.favorite = true;
+    p.answerNote = QStringLiteral("healed");
+  });
+  add("d", "Advent", [](Prayer& p) {
+    p.group = QStringLiteral("season");
+    p.category = QStringLiteral("성탄절");
+    p.es = QStringLiteral("  ");
+  });
+  add("e", "Pascua", [](Prayer& p) {
+    p.group = QStringLiteral("season");
+    p.es = QStringLiteral("Señor");
+  });
 
   struct Case {
     const char* name;
@@ -176,7 +193,8 @@ TEST(PrayerListing, FiltersSearchAndOrder) {
     EXPECT_EQ(uids, expected) << c.name;
   }
 
-  EXPECT_EQ(prayerCategoryChoices(all, QStringLiteral("all")), (QStringList{QStringLiteral("가정"), QStringLiteral("성탄절")}));
+  EXPECT_EQ(prayerCategoryChoices(all, QStringLiteral("all")),
+            (QStringList{QStringLiteral("가정"), QStringLiteral("성탄절")}));
   EXPECT_EQ(prayerCategoryChoices(all, QStringLiteral("situation")), QStringList{QStringLiteral("가정")});
   EXPECT_TRUE(prayerCategoryChoices(all, QStringLiteral("other")).isEmpty());
   // A category no longer offered for the group is cleared by the build.
@@ -189,7 +207,8 @@ TEST(PrayerListing, FiltersSearchAndOrder) {
   Prayer two = makePrayer(QStringLiteral("x"), QStringLiteral("t"), dayAt(4, 12));
   two.es = QStringLiteral("Señor");
   EXPECT_EQ(prayerCardSubtitle(two),
-            QStringLiteral("기도 중 · 상황별 기도문\n한국어 · Español · ") + QDateTime::fromMSecsSinceEpoch(dayAt(4, 12) / 1000).toString(QStringLiteral("yyyy-MM-dd")));
+            QStringLiteral("기도 중 · 상황별 기도문\n한국어 · Español · ") +
+                QDateTime::fromMSecsSinceEpoch(dayAt(4, 12) / 1000).toString(QStringLiteral("yyyy-MM-dd")));
 }
 
 TEST(PrayerForms, PrintTableHasTheColumnsOfTheLanguagesWithText) {
@@ -218,7 +237,8 @@ TEST_F(PrayerScreensTest, EmptyAndFilteredOutListsSayWhichItIs) {
             QStringLiteral("아직 기도문이 없습니다. 새 기도문을 작성해 보세요."));
   store().savePrayer(makePrayer(QStringLiteral("a"), QStringLiteral("감사"), dayAt(1, 9)));
   find<QLineEdit>(page, QStringLiteral("prayer-search"))->setText(QStringLiteral("없는 말"));
-  EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-empty"))->text(), QStringLiteral("조건에 맞는 기도문이 없습니다."));
+  EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-empty"))->text(),
+            QStringLiteral("조건에 맞는 기도문이 없습니다."));
 }
 
 TEST_F(PrayerScreensTest, AGroupChipResetsTheCategory) {
@@ -261,8 +281,8 @@ TEST_F(PrayerScreensTest, TheStarMovesACardToTheTop) {
 
 TEST_F(PrayerScreensTest, CardsAreBuiltAsTheyScrollIntoView) {
   for (int i = 0; i < 60; ++i)
-    store().savePrayer(makePrayer(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("기도 %1").arg(i),
-                                  dayAt(1, 0) + i));
+    store().savePrayer(makePrayer(QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')),
+                                  QStringLiteral("기도 %1").arg(i), dayAt(1, 0) + i));
   PrayersPage* page = listPage();
   test::settle();
   auto cards = [&] { return page->findChildren<QFrame*>(QRegularExpression(QStringLiteral("^prayer-p\\d+$"))).size(); };
@@ -287,7 +307,8 @@ TEST_F(PrayerScreensTest, TheEditorOpensOnTheFirstLanguageWithText) {
   malay.ms = QStringLiteral("Tuhan");
   PrayerEditorPage* page = editor(malay);
   EXPECT_EQ(page->currentLanguage(), QStringLiteral("ms"));
-  EXPECT_EQ(find<QComboBox>(page, QStringLiteral("prayer-language-dropdown"))->currentText(), QStringLiteral("Bahasa Melayu"));
+  EXPECT_EQ(find<QComboBox>(page, QStringLiteral("prayer-language-dropdown"))->currentText(),
+            QStringLiteral("Bahasa Melayu"));
   EXPECT_FALSE(page->isDirty());
   EXPECT_EQ(editor()->currentLanguage(), QStringLiteral("ko"));
 }

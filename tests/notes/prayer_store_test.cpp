@@ -83,18 +83,24 @@ TEST_F(PrayerStoreTest, WritesTheFifteenKeysInOrderWithMicrosecondsKept) {
 }
 
 TEST_F(PrayerStoreTest, ReadsDefaultsAndRejectsMissingOrMistypedMembers) {
-  const json minimal = {{"uid", "u1"}, {"title", "t"}, {"created", "2026-03-01T08:00:00Z"},
-                        {"updated", "2026-03-01T08:00:00Z"}, {"favorite", "true"}, {"answered", 1},
-                        {"category", nullptr}, {"extra", 5}};
+  const json minimal = {{"uid", "u1"},
+                        {"title", "t"},
+                        {"created", "2026-03-01T08:00:00Z"},
+                        {"updated", "2026-03-01T08:00:00Z"},
+                        {"favorite", "true"},
+                        {"answered", 1},
+                        {"category", nullptr},
+                        {"extra", 5}};
   const Prayer p = prayerFromJson(minimal);
   EXPECT_EQ(p.group, QStringLiteral("situation"));
   EXPECT_TRUE(p.category.isEmpty());
   EXPECT_FALSE(p.favorite);
   EXPECT_FALSE(p.answered);
-  EXPECT_EQ(prayerFromJson(json{{"uid", "u"}, {"title", "t"}, {"group", "weird"}, {"created", "2026-03-01"},
-                                {"updated", "2026-03-01"}})
-                .group,
-            QStringLiteral("weird"));
+  EXPECT_EQ(
+      prayerFromJson(
+          json{{"uid", "u"}, {"title", "t"}, {"group", "weird"}, {"created", "2026-03-01"}, {"updated", "2026-03-01"}})
+          .group,
+      QStringLiteral("weird"));
 
   for (const char* key : {"uid", "title", "created", "updated"}) {
     json row = minimal;

@@ -64,10 +64,12 @@ TEST_F(VersesIntoNotesTest, AppendingSeparatesPassagesByABlankLineInBothBodies) 
   // Formatting of a readable rich body stays; the passage comes as plain text.
   Note rich = initNote();
   rich.body = QStringLiteral("굵게");
-  rich.rich = QStringLiteral(R"([{"insert":"굵게","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}}])");
+  rich.rich =
+      QStringLiteral(R"([{"insert":"굵게","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}}])");
   const Note appended = appendPassageToNote(rich, QStringLiteral("P"), noteTime(9));
-  EXPECT_EQ(appended.rich->toStdString(), R"([{"insert":"굵게","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},)"
-                                          R"({"insert":"\nP\n\n"}])");
+  EXPECT_EQ(appended.rich->toStdString(),
+            R"([{"insert":"굵게","attributes":{"bold":true}},{"insert":"\n","attributes":{"header":1}},)"
+            R"({"insert":"\nP\n\n"}])");
 }
 
 TEST_F(VersesIntoNotesTest, ATypedReferenceInsertsTheVersesTheVersionHas) {
@@ -86,7 +88,8 @@ TEST_F(VersesIntoNotesTest, ATypedReferenceInsertsTheVersesTheVersionHas) {
   EXPECT_TRUE(chapter->endsWith("\n"));
 
   // Only the existing part of a range (John 3 has 36 verses); none of it: nothing.
-  const auto part = passageForReference(*controller, *parseInsertReference(*controller, QStringLiteral("John 3:35-40")));
+  const auto part =
+      passageForReference(*controller, *parseInsertReference(*controller, QStringLiteral("John 3:35-40")));
   ASSERT_TRUE(part);
   EXPECT_TRUE(part->section('\n', 0, 0).contains(" 3:35-36 ("));
   EXPECT_EQ(part->count('\n'), 3);
@@ -255,7 +258,8 @@ class NotePickerScreenshots : public test::NotesTest {
 TEST_F(NotePickerScreenshots, PickerAndInsertVerseDialogInBothThemesAndLanguages) {
   for (int i = 1; i <= 3; ++i) {
     Note n = initNote();
-    n.title = i == 2 ? QString() : QStringLiteral("로마서 8장 묵상 %1 — 아주 긴 제목이 한 줄을 넘으면 말줄임표로 잘립니다").arg(i);
+    n.title = i == 2 ? QString()
+                     : QStringLiteral("로마서 8장 묵상 %1 — 아주 긴 제목이 한 줄을 넘으면 말줄임표로 잘립니다").arg(i);
     n.body = QStringLiteral("첫 줄이 제목이 되는 노트\n둘째 줄");
     n.updated = noteTime(i, 21, 5);
     db().storeNote(n, {});

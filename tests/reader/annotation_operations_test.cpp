@@ -4,13 +4,13 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "core/clock.h"
-#include "sync/sync_links.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader_fixture.h"
+#include "sync/sync_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
 
@@ -46,7 +46,9 @@ class AnnotationTest : public test::ReaderTest {
   }
 
   UserDatabase& userDb() { return *controller.userDatabase; }
-  std::optional<QDateTime> tombstone(const QString& kind, const QString& key) { return userDb().tombstoneTime(kind, key); }
+  std::optional<QDateTime> tombstone(const QString& kind, const QString& key) {
+    return userDb().tombstoneTime(kind, key);
+  }
   // Each operation gives exactly one notification and one sync request.
   void expectOneRoundTrip(const std::function<void()>& operation, const char* what) {
     const int n = notifications;
@@ -55,7 +57,9 @@ class AnnotationTest : public test::ReaderTest {
     EXPECT_EQ(notifications - n, 1) << what;
     EXPECT_EQ(syncRequests - s, 1) << what;
   }
-  VerseMark mark(int verse, VerseMarkChange change) { return copyVerseMarkWith(verseMarkOrEmpty(controller, verse), change); }
+  VerseMark mark(int verse, VerseMarkChange change) {
+    return copyVerseMarkWith(verseMarkOrEmpty(controller, verse), change);
+  }
 
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::function<bool(AppController&)> previousSyncEnabled;

@@ -79,8 +79,7 @@ class ModuleFixture {
   std::shared_ptr<ModuleManager> manager;
 
   // Records a module whose file is <dir>/<file>.
-  void add(const QString& id, const QString& type, const QString& file,
-           std::optional<QString> language = std::nullopt);
+  void add(const QString& id, const QString& type, const QString& file, std::optional<QString> language = std::nullopt);
   // Forgets the record and deletes its file.
   void remove(const QString& id);
   // Writes the fixture under <id>.sqlite and records it as a Bible.

@@ -3,9 +3,9 @@
 #include <QTemporaryDir>
 
 #include "bible_fixture.h"
-#include "support/test_support.h"
 #include "core/l10n/localize.h"
 #include "reader/data/bible_version.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -48,8 +48,11 @@ TEST_F(BibleVersionTest, SearchFlagsMatchExactValuesOnly) {
     const char* value;
     bool like;
     bool accent;
-  } cases[] = {{"like", true, false}, {"accent-insensitive", false, true}, {"LIKE", false, false},
-               {"Accent-Insensitive", false, false}, {"fts", false, false}};
+  } cases[] = {{"like", true, false},
+               {"accent-insensitive", false, true},
+               {"LIKE", false, false},
+               {"Accent-Insensitive", false, false},
+               {"fts", false, false}};
   for (const auto& c : cases) {
     BibleFixture fixture;
     fixture.info = {{"search", QString::fromUtf8(c.value)}};
@@ -146,12 +149,11 @@ TEST_F(BibleVersionTest, ChapterRowsCarryReadablePinyinOnly) {
   BibleFixture fixture;
   fixture.pinyinTable = true;
   fixture.verses = {
-      {1, 1, 1, "起初神", "qǐ chū shén"},
-      {1, 1, 2, "地是空", "dì shì"},       // one syllable short
-      {1, 1, 3, "光，好", "guāng _ hǎo"},  // "_" marks a code point without reading
-      {1, 1, 4, "无读音", std::nullopt},   // no pinyin row
+      {1, 1, 1, "起初神", "qǐ chū shén"}, {1, 1, 2, "地是空", "dì shì"},  // one syllable short
+      {1, 1, 3, "光，好", "guāng _ hǎo"},                                 // "_" marks a code point without reading
+      {1, 1, 4, "无读音", std::nullopt},                                  // no pinyin row
       {1, 1, 5, "𠀀字", "a zì"},           // a code point outside the BMP is one syllable
-      {1, 1, 6, "两  空", "liǎng  kōng"},   // two blanks give an empty syllable
+      {1, 1, 6, "两  空", "liǎng  kōng"},  // two blanks give an empty syllable
   };
   auto version = open(fixture);
   const auto rows = version->readChapterVerses(1, 1);
@@ -201,8 +203,8 @@ TEST(RubySegmentTest, EqualityHashAndText) {
 }
 
 TEST(NormalizeBibleLanguageTest, Cases) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"zh-Hant", "zh"}, {"HBO", "he"}, {"heb", "he"}, {"he-IL", "he"}, {"", ""}, {"en", "en"}, {"grc", "grc"}};
+  const std::pair<const char*, const char*> cases[] = {{"zh-Hant", "zh"}, {"HBO", "he"}, {"heb", "he"}, {"he-IL", "he"},
+                                                       {"", ""},          {"en", "en"},  {"grc", "grc"}};
   for (const auto& [code, expected] : cases) EXPECT_EQ(normalizeBibleLanguage(code), expected) << code;
 }
 

@@ -22,8 +22,8 @@ class CopyTextTest : public test::ReaderTest {
 
 TEST_F(CopyTextTest, HeaderRunsAndLines) {
   openBibleVersion(controller, "kjv");
-  EXPECT_EQ(formatVersesForCopy(controller, 43, 3, {5, 3, 2, 3}),
-            "요 3:2-3,5 (kjv-ko)\n2 kjv 43:3:2\n3 kjv 43:3:3") << "verse 5 does not exist";
+  EXPECT_EQ(formatVersesForCopy(controller, 43, 3, {5, 3, 2, 3}), "요 3:2-3,5 (kjv-ko)\n2 kjv 43:3:2\n3 kjv 43:3:3")
+      << "verse 5 does not exist";
   EXPECT_EQ(formatVersesForCopy(controller, 43, 1, {1, 3}), "요 1:1,3 (kjv-ko)\n1 kjv 43:1:1\n3 kjv 43:1:3");
   EXPECT_EQ(formatVersesForCopy(controller, 43, 1, {}), "");
   EXPECT_EQ(formatVersesForCopy(controller, 70, 1, {1}), "70 1:1 (kjv-ko)\n");

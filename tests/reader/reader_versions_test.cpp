@@ -87,7 +87,8 @@ TEST_F(ReaderVersionsTest, UnknownOrNonBibleIdLeavesNoCurrentVersion) {
 
 TEST_F(ReaderVersionsTest, ModulePathsThatLeaveTheFolderAreRefused) {
   install("kjv", "en", {1});
-  for (const char* path : {"../kjv.sqlite", "/etc/passwd", "a/../../kjv.sqlite", "", "a\\..\\b.sqlite", "C:/x.sqlite"}) {
+  for (const char* path :
+       {"../kjv.sqlite", "/etc/passwd", "a/../../kjv.sqlite", "", "a\\..\\b.sqlite", "C:/x.sqlite"}) {
     registry->add("evil", "bible", QString::fromUtf8(path), QString("en"));
     EXPECT_THROW(openBibleVersion(controller, "evil"), LocalizedError) << path;
   }
@@ -151,9 +152,9 @@ TEST_F(ReaderVersionsTest, MakingAParallelCurrentRemovesIt) {
 TEST_F(ReaderVersionsTest, ParallelLackingTheBookReadsASameLanguageSubstitute) {
   install("cur", "he", {1, 40});
   install("heb-nt", "heb", {40});
-  install("other-he", "he", {40});   // another parallel: never a substitute
-  install("greek", "grc", {1});      // other language
-  install("bad", "hbo", {1});        // installed but unreadable
+  install("other-he", "he", {40});  // another parallel: never a substitute
+  install("greek", "grc", {1});     // other language
+  install("bad", "hbo", {1});       // installed but unreadable
   test::writeFile(dir.filePath("modules/bad.sqlite"), "junk that is no database");
   install("hbo-ot", "hbo", {1});
   openBibleVersion(controller, "cur");

@@ -67,13 +67,12 @@ TEST(MainWindow, OpensInsideTheScreenItOpensOn) {
     QRect available;
     QRect expected;
   } cases[] = {
-      {{0, 0, 1920, 1080}, {10, 10, 1280, 720}},    // room to spare: the wanted place and size
-      {{0, 0, 1300, 740}, {10, 10, 1280, 720}},     // exactly room for the margins
-      {{0, 0, 1280, 800}, {10, 10, 1260, 720}},     // a 1280-wide screen: narrower, the right edge on screen
-      {{0, 0, 1280, 720}, {10, 10, 1260, 700}},
-      {{0, 0, 800, 600}, {10, 10, 780, 580}},
+      {{0, 0, 1920, 1080}, {10, 10, 1280, 720}},  // room to spare: the wanted place and size
+      {{0, 0, 1300, 740}, {10, 10, 1280, 720}},   // exactly room for the margins
+      {{0, 0, 1280, 800}, {10, 10, 1260, 720}},   // a 1280-wide screen: narrower, the right edge on screen
+      {{0, 0, 1280, 720}, {10, 10, 1260, 700}},       {{0, 0, 800, 600}, {10, 10, 780, 580}},
       {{1920, 40, 1366, 728}, {1930, 50, 1280, 708}},  // a second screen below a top panel
-      {{0, 0, 470, 390}, {0, 0, 480, 400}},          // smaller than the minimum: from its corner
+      {{0, 0, 470, 390}, {0, 0, 480, 400}},            // smaller than the minimum: from its corner
   };
   for (const auto& c : cases) {
     const QRect got = fittedWindowGeometry(c.available, MainWindow::kOrigin, MainWindow::kSize, MainWindow::kMinimum);

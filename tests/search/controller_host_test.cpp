@@ -5,17 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
-#include <QFile>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QToolButton>
+#include <QUrl>
 
 #include "core/app_controller.h"
 #include "core/settings_store.h"
@@ -140,8 +140,8 @@ TEST_F(ControllerHostTest, KoreanUiResultsOverTheEnglishBible) {
     ASSERT_TRUE(waitForResult(*page));
     EXPECT_FALSE(page->session().verses().empty());
     EXPECT_TRUE(test::resultSubtitle(*page, "search-hit-0").contains(QStringLiteral(">faith</b>")));
-    test::grabScreenshot(*page, QStringLiteral("search-kjv-results-ko-%1")
-                                    .arg(brightness == Brightness::dark ? "dark" : "light"));
+    test::grabScreenshot(
+        *page, QStringLiteral("search-kjv-results-ko-%1").arg(brightness == Brightness::dark ? "dark" : "light"));
   }
   applyTheme(buildAppTheme(Brightness::light));
 }
@@ -204,10 +204,10 @@ TEST_F(ControllerHostTest, PrintButtonServesTheResultToTheBrowser) {
   if (browser.isEmpty()) return;
   QTemporaryDir profile;
   QProcess chromium;
-  chromium.start(browser, {"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-                           "--disable-component-update", "--disable-sync", "--no-first-run",
-                           "--user-data-dir=" + profile.path(), "--screenshot=" + dir + "/print_search_result.png",
-                           "--window-size=1100,1400", address.toString()});
+  chromium.start(browser,
+                 {"--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run", "--user-data-dir=" + profile.path(),
+                  "--screenshot=" + dir + "/print_search_result.png", "--window-size=1100,1400", address.toString()});
   // The event loop keeps running meanwhile, so the print server answers the browser.
   ASSERT_TRUE(test::waitUntil([&] { return chromium.state() == QProcess::NotRunning; }, 60000));
   EXPECT_EQ(chromium.exitCode(), 0) << chromium.readAllStandardError().toStdString();

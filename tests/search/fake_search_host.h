@@ -49,8 +49,8 @@ class FakeSearchHost final : public SearchHost {
         QStringLiteral(R"(\s*(\D+?)\s*(\d+)(?:\s*:\s*(\d+)(?:\s*-\s*(\d+))?)?\s*)")));
     const auto m = re.match(text);
     if (!m.hasMatch()) return std::nullopt;
-    static const std::map<QString, int> names{{"요", 43}, {"요한복음", 43}, {"시", 19}, {"롬", 45},
-                                              {"John", 43}, {"Ps", 19}, {"창", 1}};
+    static const std::map<QString, int> names{{"요", 43},   {"요한복음", 43}, {"시", 19}, {"롬", 45},
+                                              {"John", 43}, {"Ps", 19},       {"창", 1}};
     const auto name = names.find(m.captured(1));
     if (name == names.end()) return std::nullopt;
     SearchRef ref{name->second, m.captured(2).toInt(), std::nullopt, std::nullopt};
@@ -58,8 +58,7 @@ class FakeSearchHost final : public SearchHost {
     if (!m.captured(4).isEmpty() && m.captured(4).toInt() > *ref.verse) ref.verseEnd = m.captured(4).toInt();
     return ref;
   }
-  void openInReader(const std::optional<QString>& bibleId, int book, int chapter,
-                    std::optional<int> verse) override {
+  void openInReader(const std::optional<QString>& bibleId, int book, int chapter, std::optional<int> verse) override {
     opened.push_back({bibleId, book, chapter, verse});
   }
   std::vector<std::pair<int, int>> recentPlaces() override { return recent; }

@@ -13,10 +13,10 @@ namespace tarvene {
 namespace {
 
 using test::openModule;
-using test::SearchModule;
-using test::UiLanguage;
 using test::places;
 using test::Places;
+using test::SearchModule;
+using test::UiLanguage;
 
 std::vector<int> rows(const std::vector<const RelatedTerms*>& entries) {
   std::vector<int> out;
@@ -32,9 +32,12 @@ TEST(RelatedTermsTable, HasItsEightyEntriesByKind) {
     ++counts[e.kind];
     EXPECT_EQ(e.ranges.empty(), e.kind != SearchKind::events) << e.ko;
   }
-  EXPECT_EQ(counts, (std::map<SearchKind, int>{{SearchKind::related, 16}, {SearchKind::events, 17},
-                                               {SearchKind::geography, 10}, {SearchKind::people, 13},
-                                               {SearchKind::climate, 6}, {SearchKind::plants, 8},
+  EXPECT_EQ(counts, (std::map<SearchKind, int>{{SearchKind::related, 16},
+                                               {SearchKind::events, 17},
+                                               {SearchKind::geography, 10},
+                                               {SearchKind::people, 13},
+                                               {SearchKind::climate, 6},
+                                               {SearchKind::plants, 8},
                                                {SearchKind::animals, 10}}));
 }
 
@@ -55,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MatchCase{"사랑", SearchKind::related, {1}}, MatchCase{"life", SearchKind::related, {16}},
                       MatchCase{" LIFE ", SearchKind::related, {16}},
                       MatchCase{"산", SearchKind::related, {27, 34, 42, 43, 74}},
-                      MatchCase{"산", SearchKind::geography, {34, 42, 43}},
-                      MatchCase{"포도", SearchKind::plants, {64}}, MatchCase{"창조", SearchKind::events, {17}},
-                      MatchCase{"爱", SearchKind::related, {1}}, MatchCase{"사랑", SearchKind::people, {}},
+                      MatchCase{"산", SearchKind::geography, {34, 42, 43}}, MatchCase{"포도", SearchKind::plants, {64}},
+                      MatchCase{"창조", SearchKind::events, {17}}, MatchCase{"爱", SearchKind::related, {1}},
+                      MatchCase{"사랑", SearchKind::people, {}},
                       MatchCase{"", SearchKind::people, {44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56}},
                       MatchCase{"", SearchKind::climate, {57, 58, 59, 60, 61, 62}}));
 
@@ -159,8 +162,8 @@ TEST(PlantsKind, GrapeFindsEveryAlternativeOnceAndAsksNoFacts) {
   topics.refs[7] = {{23, 5, 1, 5, 2}};
   m.add(23, 5, 1, QStringLiteral("내가 사랑하는 자를 위하여 노래하리니"));
   auto withTopic = openModule(m);
-  const SearchResult r = runBibleSearch(withTopic->bible, QStringLiteral("포도"), SearchKind::plants, 1, 66, &facts,
-                                        &topics);
+  const SearchResult r =
+      runBibleSearch(withTopic->bible, QStringLiteral("포도"), SearchKind::plants, 1, 66, &facts, &topics);
   EXPECT_EQ(r.terms, (QStringList{"포도", "포도나무", "포도원"}));
   EXPECT_TRUE(facts.asked.isEmpty());
   EXPECT_EQ(topics.asked, QStringList{"포도:6"});
@@ -172,8 +175,8 @@ TEST(PlantsKind, GrapeFindsEveryAlternativeOnceAndAsksNoFacts) {
 TEST(EventsKind, CreationTakesItsFixedPassagesFirst) {
   SearchModule m = englishVerses();
   auto opened = openModule(m);
-  for (const auto& [lang, label] : {std::pair{UiLang::ko, QStringLiteral("천지창조")},
-                                    std::pair{UiLang::en, QStringLiteral("creation")}}) {
+  for (const auto& [lang, label] :
+       {std::pair{UiLang::ko, QStringLiteral("천지창조")}, std::pair{UiLang::en, QStringLiteral("creation")}}) {
     UiLanguage ui(lang);
     const SearchResult r = runBibleSearch(opened->bible, QStringLiteral("창조"), SearchKind::events, 1, 66);
     EXPECT_EQ(r.labels, QStringList{label});
@@ -199,8 +202,9 @@ TEST(PeopleKind, EmptyQueryUsesEveryPeopleEntryAndSkipsFactsAndTopics) {
 TEST(FactsSource, AsksPeoplePlacesAndEventsByKindWithTheirLimits) {
   auto opened = openModule(englishVerses());
   const std::pair<SearchKind, QStringList> cases[] = {
-      {SearchKind::related, {"people:x:20", "places:x:20", "events:x", "mentions:person:p1:501",
-                             "mentions:place:l1:501", "mentions:event:e1:501"}},
+      {SearchKind::related,
+       {"people:x:20", "places:x:20", "events:x", "mentions:person:p1:501", "mentions:place:l1:501",
+        "mentions:event:e1:501"}},
       {SearchKind::people, {"people:x:20", "mentions:person:p1:501"}},
       {SearchKind::geography, {"places:x:20", "mentions:place:l1:501"}},
       {SearchKind::events, {"events:x", "mentions:event:e1:501"}},
@@ -248,24 +252,23 @@ TEST_P(TopicReferences, AddTheirVerseSpans) {
   FakeTopics topics;
   topics.topics = {{1, QStringLiteral("T"), std::nullopt, 1}};
   topics.refs[1] = {GetParam().ref};
-  const SearchResult r = runBibleSearch(opened->bible, QStringLiteral("zz"), SearchKind::related, 1, 66, nullptr,
-                                        &topics);
+  const SearchResult r =
+      runBibleSearch(opened->bible, QStringLiteral("zz"), SearchKind::related, 1, 66, nullptr, &topics);
   ASSERT_EQ(r.verses.size(), GetParam().count);
   if (r.verses.empty()) return;
   EXPECT_EQ(places({r.verses.front()}), GetParam().first);
   EXPECT_EQ(places({r.verses.back()}), GetParam().last);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TopicReferences,
-    ::testing::ValuesIn(std::vector<RefCase>{
-        {"AcrossChapters", {43, 3, 16, 4, 2}, {{43, 3, 16}}, {{43, 4, 2}}, 21 + 2},
-        {"WholeChapters", {43, 3, 0, 4, 0}, {{43, 3, 1}}, {{43, 4, 54}}, 36 + 54},
-        {"AtMost151Chapters", {19, 1, 0, 200, 0}, {{19, 1, 1}}, {{19, 151, 2}}, 302},
-        {"EndBeforeStart", {43, 4, 1, 3, 5}, {}, {}, 0},
-        {"MissingChapter", {43, 9, 1, 9, 5}, {}, {}, 0},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TopicReferences,
+                         ::testing::ValuesIn(std::vector<RefCase>{
+                             {"AcrossChapters", {43, 3, 16, 4, 2}, {{43, 3, 16}}, {{43, 4, 2}}, 21 + 2},
+                             {"WholeChapters", {43, 3, 0, 4, 0}, {{43, 3, 1}}, {{43, 4, 54}}, 36 + 54},
+                             {"AtMost151Chapters", {19, 1, 0, 200, 0}, {{19, 1, 1}}, {{19, 151, 2}}, 302},
+                             {"EndBeforeStart", {43, 4, 1, 3, 5}, {}, {}, 0},
+                             {"MissingChapter", {43, 9, 1, 9, 5}, {}, {}, 0},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Merge, DistinctVersesCountOnceAndTheFiveHundredFirstSetsMore) {
   for (const auto& [extra, more] : {std::pair{0, false}, std::pair{1, true}}) {

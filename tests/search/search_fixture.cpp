@@ -17,7 +17,8 @@ SearchModule& SearchModule::chapter(int book, int chapterNumber, int count, cons
 void writeModule(const SearchModule& module, const QString& path) {
   auto database = db::Database::open(path, db::OpenMode::ReadWriteCreate);
   database.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
-  database.exec("CREATE TABLE verses (id INTEGER PRIMARY KEY, book INTEGER, chapter INTEGER, verse INTEGER, text TEXT)");
+  database.exec(
+      "CREATE TABLE verses (id INTEGER PRIMARY KEY, book INTEGER, chapter INTEGER, verse INTEGER, text TEXT)");
   if (module.chapterIndex) database.exec("CREATE UNIQUE INDEX verses_place ON verses (book, chapter, verse)");
   db::inTransaction(database, [&] {
     auto insert = database.prepare("INSERT INTO verses (book, chapter, verse, text) VALUES (?, ?, ?, ?)");
@@ -39,8 +40,9 @@ void writeModule(const SearchModule& module, const QString& path) {
     }
   });
   if (module.fts) {
-    database.exec("CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
-                  "tokenize='unicode61')");
+    database.exec(
+        "CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
+        "tokenize='unicode61')");
     database.exec("INSERT INTO verses_fts(verses_fts) VALUES ('rebuild')");
   }
 }
@@ -51,7 +53,8 @@ SearchBible searchBibleOf(db::Database& database) {
   auto st = database.prepare("SELECT key, value FROM module_info WHERE key IN ('language', 'search')");
   while (st.step()) {
     const QString value = st.text(1);
-    if (st.text(0) == QLatin1String("language")) bible.language = value;
+    if (st.text(0) == QLatin1String("language"))
+      bible.language = value;
     else {
       bible.searchLike = value == QLatin1String("like");
       bible.searchAccentInsensitive = value == QLatin1String("accent-insensitive");

@@ -23,15 +23,15 @@ inline void typeQuery(SearchPage& page, const QString& text) {
 }
 
 inline bool waitForSearchResult(SearchPage& page, int timeoutMs = 5000) {
-  return waitUntil([&] {
-    return page.session().searched() && !page.session().running() && page.findChild<QWidget*>("search-results");
-  }, timeoutMs);
+  return waitUntil(
+      [&] {
+        return page.session().searched() && !page.session().running() && page.findChild<QWidget*>("search-results");
+      },
+      timeoutMs);
 }
 
 // The result list and its rows, addressed by their keys "search-hit-<n>".
-inline SearchResultView* resultView(SearchPage& page) {
-  return page.findChild<SearchResultView*>("search-results");
-}
+inline SearchResultView* resultView(SearchPage& page) { return page.findChild<SearchResultView*>("search-results"); }
 inline QModelIndex resultRow(SearchPage& page, const QString& key) {
   SearchResultView* view = resultView(page);
   if (!view || !view->resultModel()) return {};

@@ -31,7 +31,10 @@ SearchModule koreanBible() {
   SearchModule m;
   m.add(1, 1, 1, QStringLiteral("태초에 하나님이 천지를 창조하시니라"));
   m.add(19, 23, 1, QStringLiteral("여호와는 나의 목자시니 내게 부족함이 없으리로다"));
-  m.add(43, 3, 16, QStringLiteral("하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 영생을 얻게 하려 하심이라"));
+  m.add(
+      43, 3, 16,
+      QStringLiteral(
+          "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 영생을 얻게 하려 하심이라"));
   m.add(46, 13, 13, QStringLiteral("그런즉 믿음, 소망, 사랑, 이 세 가지는 항상 있을 것인데 그 중의 제일은 사랑이라"));
   m.add(62, 4, 8, QStringLiteral("사랑하지 아니하는 자는 하나님을 알지 못하나니 이는 하나님은 사랑이심이라"));
   return m;
@@ -91,7 +94,8 @@ class SearchPageTest : public ::testing::Test {
   static void type(SearchPage& page, const QString& text) { test::typeQuery(page, text); }
   static bool waitForResult(SearchPage& page) { return test::waitForSearchResult(page); }
   static bool waitForMessage(SearchPage& page) {
-    return test::waitUntil([&] { return page.findChild<QLabel*>("search-message-text") != nullptr && !page.session().running(); });
+    return test::waitUntil(
+        [&] { return page.findChild<QLabel*>("search-message-text") != nullptr && !page.session().running(); });
   }
 
   QTemporaryDir dir;
@@ -288,8 +292,9 @@ TEST_F(SearchPageTest, SuggestionChipsFollowTheTextAndSearchWhenChosen) {
   type(*page, QStringLiteral("포도"));
   ASSERT_TRUE(test::waitUntil([&] { return page->findChild<QPushButton*>("suggestion-0") != nullptr; }));
   EXPECT_EQ(page->findChild<QPushButton*>("suggestion-0")->text(), QStringLiteral("포도나무"));
-  EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::geography)))->text(),
-            QStringLiteral("지형·지명"));
+  EXPECT_EQ(
+      page->findChild<QPushButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::geography)))->text(),
+      QStringLiteral("지형·지명"));
   EXPECT_EQ(page->findChild<QPushButton*>("suggestion-1"), nullptr);
   page->findChild<QPushButton*>("suggestion-0")->click();
   ASSERT_TRUE(test::waitUntil([&] { return page->session().searched() && !page->session().running(); }));
@@ -299,8 +304,8 @@ TEST_F(SearchPageTest, SuggestionChipsFollowTheTextAndSearchWhenChosen) {
 }
 
 TEST_F(SearchPageTest, StartPanelExamplesPutTheirTextIntoTheField) {
-  for (const auto& [lang, expected] : {std::pair{UiLang::ko, QStringLiteral("요3:16")},
-                                       std::pair{UiLang::en, QStringLiteral("John 3:16")}}) {
+  for (const auto& [lang, expected] :
+       {std::pair{UiLang::ko, QStringLiteral("요3:16")}, std::pair{UiLang::en, QStringLiteral("John 3:16")}}) {
     UiLanguage ui(lang);
     host->recent = {{19, 23}, {43, 3}};
     auto page = makePage();

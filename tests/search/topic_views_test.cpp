@@ -23,6 +23,7 @@
 #include "core/section.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/hover_card.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "home/topic_screen_links.h"
 #include "modules/module_install.h"
@@ -31,7 +32,6 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
-#include "core/ui/page_stack.h"
 #include "reader/ui/reader_host.h"
 #include "search/topical_index.h"
 #include "search/ui/topic_views.h"
@@ -461,7 +461,8 @@ TEST_F(BundledTopicViews, JohnThreeSixteenHasAboutTenTopicChips) {
   for (auto* c : list.findChildren<QPushButton*>("verse-topic-chip")) names << c->text();
   EXPECT_GE(names.size(), 8);
   EXPECT_LE(names.size(), 10);
-  for (const char* name : {"FAITH", "GOD", "SALVATION"}) EXPECT_TRUE(names.contains(name)) << names.join(", ").toStdString();
+  for (const char* name : {"FAITH", "GOD", "SALVATION"})
+    EXPECT_TRUE(names.contains(name)) << names.join(", ").toStdString();
   // FAITH opened from the verse marks the lines that contain it.
   TopicView faith(*controller, topicId("FAITH"), ContextVerse{43, 3, 16}, false);
   EXPECT_TRUE(faith.findChild<QLabel*>("topic-context-heading"));

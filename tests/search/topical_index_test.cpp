@@ -66,10 +66,14 @@ TEST(TopicRefs, RangeLabelsAndContainment) {
     QString label;
   };
   const Case cases[] = {
-      {{43, 3, 16, 3, 16}, "3:16"},      {{43, 3, 16, 3, 18}, "3:16-18"}, {{43, 3, 16, 4, 2}, "3:16-4:2"},
-      {{43, 3, 0, 3, 0}, "3"},           {{43, 3, 0, 5, 0}, "3-5"},
+      {{43, 3, 16, 3, 16}, "3:16"},
+      {{43, 3, 16, 3, 18}, "3:16-18"},
+      {{43, 3, 16, 4, 2}, "3:16-4:2"},
+      {{43, 3, 0, 3, 0}, "3"},
+      {{43, 3, 0, 5, 0}, "3-5"},
       // To the end of the last chapter, which the reference does not number.
-      {{43, 3, 16, 4, 0}, "3:16-4:end"}, {{43, 3, 16, 3, 0}, "3:16-end"},
+      {{43, 3, 16, 4, 0}, "3:16-4:end"},
+      {{43, 3, 16, 3, 0}, "3:16-end"},
   };
   for (const Case& c : cases) EXPECT_EQ(refRangeLabel(c.ref), c.label);
   {
@@ -105,7 +109,8 @@ TEST_F(TopicalIndexFixture, VerseTopicsRankExactThenVersesThenNarrowThenLarge) {
       " (14, 43, 3, 17, 3, 17, 2);");
   auto idx = index();
   const auto hits = topicsOfVerse(*idx, 43, 3, 16);
-  EXPECT_EQ(lineTexts(hits), (QStringList{"LARGE/exact", "SMALL/twice", "LARGE/wide too", "SMALL/wide", "SMALL/chapter"}));
+  EXPECT_EQ(lineTexts(hits),
+            (QStringList{"LARGE/exact", "SMALL/twice", "LARGE/wide too", "SMALL/wide", "SMALL/chapter"}));
   ASSERT_EQ(hits.size(), 5u);
   EXPECT_EQ(hits[0].topic.nameKo, QStringLiteral("큰 주제"));
   EXPECT_EQ(hits[0].line.textKo, QStringLiteral("ko"));
@@ -203,9 +208,9 @@ TEST_F(BundledTopicalIndex, JohnThreeSixteenIsInTheLinesOfAboutTenTopics) {
   QStringList topics;
   for (const auto& h : hits) {
     EXPECT_FALSE(h.line.error);
-    EXPECT_TRUE(std::any_of(h.line.refs.begin(), h.line.refs.end(),
-                            [](const TopicRef& r) { return refContainsVerse(r, 43, 3, 16); }))
-        << h.line.text.toStdString();
+    EXPECT_TRUE(std::any_of(h.line.refs.begin(), h.line.refs.end(), [](const TopicRef& r) {
+      return refContainsVerse(r, 43, 3, 16);
+    })) << h.line.text.toStdString();
     if (!topics.contains(h.topic.name)) topics << h.topic.name;
   }
   EXPECT_GE(topics.size(), 8) << topics.join(", ").toStdString();
@@ -216,7 +221,8 @@ TEST_F(BundledTopicalIndex, JohnThreeSixteenIsInTheLinesOfAboutTenTopics) {
   EXPECT_TRUE(std::any_of(hits[0].line.refs.begin(), hits[0].line.refs.end(),
                           [](const TopicRef& r) { return r.chapter == 3 && r.verse == 16 && r.endVerse == 16; }));
   // A line's text is its heading, without the references it lists.
-  for (const auto& h : hits) EXPECT_FALSE(h.line.text.contains(QRegularExpression("\\d+:\\d+"))) << h.line.text.toStdString();
+  for (const auto& h : hits)
+    EXPECT_FALSE(h.line.text.contains(QRegularExpression("\\d+:\\d+"))) << h.line.text.toStdString();
 }
 
 TEST_F(BundledTopicalIndex, SearchFindsPrayerAndListsTheLargestTopicsForTheEmptyQuery) {
@@ -227,7 +233,8 @@ TEST_F(BundledTopicalIndex, SearchFindsPrayerAndListsTheLargestTopicsForTheEmpty
   EXPECT_TRUE(names.contains("LORD'S PRAYER"));
   const auto largest = searchTopics(*idx, "  ", 100);
   ASSERT_EQ(largest.size(), 100u);
-  EXPECT_TRUE(std::is_sorted(largest.begin(), largest.end(), [](const Topic& a, const Topic& b) { return a.size > b.size; }));
+  EXPECT_TRUE(
+      std::is_sorted(largest.begin(), largest.end(), [](const Topic& a, const Topic& b) { return a.size > b.size; }));
   EXPECT_GT(largest.front().size, 1000);
   // The size is the number of the topic's references.
   int refs = 0;
@@ -275,12 +282,12 @@ TEST_F(BundledTopicalIndex, TheSearchWorkerReadsTheInstalledIndexOnAConnectionOf
   const QString file = host->topicalIndexFile();
   ASSERT_FALSE(file.isEmpty());
   auto refs = QtConcurrent::run([file] {
-    std::vector<TopicRef> refs;
-    const auto topics = searchTopicsOf(TopicalIndex::open(file));
-    const auto found = topics->searchTopics(QStringLiteral("LORD'S PRAYER"), 1);
-    if (!found.empty()) refs = topics->topicRefs(found.front().id);
-    return refs;
-  }).result();
+                std::vector<TopicRef> refs;
+                const auto topics = searchTopicsOf(TopicalIndex::open(file));
+                const auto found = topics->searchTopics(QStringLiteral("LORD'S PRAYER"), 1);
+                if (!found.empty()) refs = topics->topicRefs(found.front().id);
+                return refs;
+              }).result();
   ASSERT_EQ(refs.size(), 2u);  // Matthew 6:9-13 and Luke 11:2-4
   EXPECT_EQ(refRangeLabel(refs[0]), "6:9-13");
   EXPECT_EQ(refs[1].book, 42);
@@ -306,7 +313,8 @@ TEST(TopicalIndexSearch, TheRelatedKindReadsTheInstalledIndexOnTheWorker) {
   ASSERT_TRUE(test::waitUntil([&] { return session.searched() && !session.running(); }));
   ASSERT_FALSE(session.error()) << session.error()->toStdString();
   bool matthew = false;
-  for (const VerseHit& hit : session.verses()) matthew = matthew || (hit.book == 40 && hit.chapter == 6 && hit.verse == 9);
+  for (const VerseHit& hit : session.verses())
+    matthew = matthew || (hit.book == 40 && hit.chapter == 6 && hit.verse == 9);
   EXPECT_TRUE(matthew) << session.verses().size();
 }
 

@@ -36,10 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"\"독생자를 주셨으니\"", {"독생자를 주셨으니"}, {}, "\"독생자를 주셨으니\""},
         QueryCase{"\"독생자를 주셨으니\" 세상", {"독생자를 주셨으니"}, {"세상"}, "\"독생자를 주셨으니\" \"세상\"*"},
         QueryCase{"세상 \"독생자\"", {"독생자"}, {"세상"}, "\"독생자\" \"세상\"*"},
-        QueryCase{"\"  love  \"", {"love"}, {}, "\"love\""},
-        QueryCase{"\"love", {}, {"\"love"}, "\"\"\"love\"*"},
-        QueryCase{"love \" hope", {}, {"love", "hope"}, "\"love\"* \"hope\"*"},
-        QueryCase{"   ", {}, {}, ""}, QueryCase{"\"\"", {}, {}, ""}, QueryCase{"\"   \"", {}, {}, ""},
+        QueryCase{"\"  love  \"", {"love"}, {}, "\"love\""}, QueryCase{"\"love", {}, {"\"love"}, "\"\"\"love\"*"},
+        QueryCase{"love \" hope", {}, {"love", "hope"}, "\"love\"* \"hope\"*"}, QueryCase{"   ", {}, {}, ""},
+        QueryCase{"\"\"", {}, {}, ""}, QueryCase{"\"   \"", {}, {}, ""},
         // Operators of the full-text syntax stay plain words inside quotes.
         QueryCase{"love OR NOT hate*", {}, {"love", "OR", "NOT", "hate*"}, "\"love\"* \"OR\"* \"NOT\"* \"hate*\"*"},
         QueryCase{"a\"b\"c", {"b"}, {"a", "c"}, "\"b\" \"a\"* \"c\"*"}));
@@ -87,28 +86,28 @@ TEST_P(TextSearch, FindsVersesWithEveryTermInScope) {
   EXPECT_EQ(places(searchVerseText(opened->bible, QString::fromUtf8(c.query), c.first, c.last, 501)), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TextSearch,
-    ::testing::ValuesIn(std::vector<TextCase>{
-        {"TwoWordsMatch", false, "사랑 믿음", 1, 66, {{46, 13, 13}, {48, 5, 6}}},
-        {"TwoWordsLike", true, "사랑 믿음", 1, 66, {{46, 13, 13}, {48, 5, 6}}},
-        {"PrefixMatch", false, "사랑", 1, 66, {{43, 3, 16}, {46, 13, 13}, {48, 5, 6}, {62, 4, 8}}},
-        {"PhraseMatch", false, "\"독생자를 주셨으니\"", 1, 66, {{43, 3, 16}}},
-        {"PhraseOutOfOrderMatch", false, "\"주셨으니 독생자를\"", 1, 66, {}},
-        {"PhraseLike", true, "\"독생자를 주셨으니\"", 1, 66, {{43, 3, 16}}},
-        {"NewTestamentMatch", false, "하나님", 40, 66, {{43, 3, 16}, {62, 4, 8}}},
-        {"NewTestamentLike", true, "하나님", 40, 66, {{43, 3, 16}, {62, 4, 8}}},
-        {"OldTestamentLike", true, "하나님", 1, 39, {{1, 1, 1}}},
-        {"OneBookMatch", false, "사랑", 62, 62, {{62, 4, 8}}},
-        {"OperatorsAreWordsMatch", false, "사랑 OR 목자", 1, 66, {}},
-        {"WildcardIsLiteralLike", true, "%", 1, 66, {}},
-        {"UnderscoreIsLiteralLike", true, "_", 1, 66, {}},
-    }),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TextSearch,
+                         ::testing::ValuesIn(std::vector<TextCase>{
+                             {"TwoWordsMatch", false, "사랑 믿음", 1, 66, {{46, 13, 13}, {48, 5, 6}}},
+                             {"TwoWordsLike", true, "사랑 믿음", 1, 66, {{46, 13, 13}, {48, 5, 6}}},
+                             {"PrefixMatch", false, "사랑", 1, 66, {{43, 3, 16}, {46, 13, 13}, {48, 5, 6}, {62, 4, 8}}},
+                             {"PhraseMatch", false, "\"독생자를 주셨으니\"", 1, 66, {{43, 3, 16}}},
+                             {"PhraseOutOfOrderMatch", false, "\"주셨으니 독생자를\"", 1, 66, {}},
+                             {"PhraseLike", true, "\"독생자를 주셨으니\"", 1, 66, {{43, 3, 16}}},
+                             {"NewTestamentMatch", false, "하나님", 40, 66, {{43, 3, 16}, {62, 4, 8}}},
+                             {"NewTestamentLike", true, "하나님", 40, 66, {{43, 3, 16}, {62, 4, 8}}},
+                             {"OldTestamentLike", true, "하나님", 1, 39, {{1, 1, 1}}},
+                             {"OneBookMatch", false, "사랑", 62, 62, {{62, 4, 8}}},
+                             {"OperatorsAreWordsMatch", false, "사랑 OR 목자", 1, 66, {}},
+                             {"WildcardIsLiteralLike", true, "%", 1, 66, {}},
+                             {"UnderscoreIsLiteralLike", true, "_", 1, 66, {}},
+                         }),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextSearchForms, RowLimitCutsInVerseOrder) {
   auto opened = openModule(koreanModule());
-  EXPECT_EQ(places(searchVerseText(opened->bible, QStringLiteral("사랑"), 1, 66, 2)), (Places{{43, 3, 16}, {46, 13, 13}}));
+  EXPECT_EQ(places(searchVerseText(opened->bible, QStringLiteral("사랑"), 1, 66, 2)),
+            (Places{{43, 3, 16}, {46, 13, 13}}));
 }
 
 // A common word matches tens of thousands of verses: a sort before the limit
@@ -118,7 +117,8 @@ TEST(TextSearchForms, MatchStatementDoesNotSortBeforeItsLimit) {
   auto plan = opened->bible.database->prepare(std::string("EXPLAIN QUERY PLAN ") + kVerseMatchSql);
   QStringList steps;
   while (plan.step()) steps << plan.text(3);
-  EXPECT_FALSE(steps.join(QLatin1Char('\n')).contains(QStringLiteral("TEMP B-TREE"))) << steps.join(" | ").toStdString();
+  EXPECT_FALSE(steps.join(QLatin1Char('\n')).contains(QStringLiteral("TEMP B-TREE")))
+      << steps.join(" | ").toStdString();
 }
 
 TEST(TextSearchForms, BlankQueriesRunNoStatement) {

@@ -159,11 +159,19 @@ TEST_F(SermonArchiveTest, Screenshots) {
   auto controller = std::make_shared<AppController>();
   controller->userDatabase = userDb;
   const struct {
-    const char* uid; const char* ko; const char* en; const char* date; const char* author; const char* category;
-    const char* ref; bool external; bool favorite;
+    const char* uid;
+    const char* ko;
+    const char* en;
+    const char* date;
+    const char* author;
+    const char* category;
+    const char* ref;
+    bool external;
+    bool favorite;
   } rows[] = {
       {"s1", "하나님의 사랑", "The Love of God", "2026-01-04", "김은혜", "주일", "요 3:16", false, true},
-      {"s2", "믿음의 사람 아브라함", "Abraham, a Man of Faith", "2025-12-28", "이소망", "수요", "창 12:1-4", true, false},
+      {"s2", "믿음의 사람 아브라함", "Abraham, a Man of Faith", "2025-12-28", "이소망", "수요", "창 12:1-4", true,
+       false},
       {"s3", "성탄 설교", "Christmas Sermon", "2025-12-25", "", "절기", "눅 2:1-14", true, true},
   };
   for (auto lang : {UiLang::ko, UiLang::en}) {

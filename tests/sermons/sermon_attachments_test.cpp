@@ -1,12 +1,12 @@
 // Attachments: sizes, opening from a private folder, deleting; the date rule.
 #include "notes/sermons/sermon_attachments.h"
 
+#include <sys/stat.h>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <sys/stat.h>
 
 #include "notes/attached_store_links.h"
 #include "support/fake_plugins.h"
@@ -24,9 +24,9 @@ TEST(SermonFileSizeTest, KilobytesWithTwoDecimals) {
 
 TEST(SermonDateTest, OnlyRealDatesWrittenYyyyMmDd) {
   const std::pair<const char*, bool> cases[] = {
-      {"2024-02-29", true},  {" 2024-05-01 ", true},  {"0999-12-31", true},     {"2023-02-29", false},
-      {"2024-13-01", false}, {"2024-1-01", false},    {"20240101", false},      {"2024-01-01T10:00", false},
-      {"", false},           {"0000-01-01", false},   {"２０２４-01-01", false}, {"2024-04-31", false},
+      {"2024-02-29", true},  {" 2024-05-01 ", true}, {"0999-12-31", true},      {"2023-02-29", false},
+      {"2024-13-01", false}, {"2024-1-01", false},   {"20240101", false},       {"2024-01-01T10:00", false},
+      {"", false},           {"0000-01-01", false},  {"２０２４-01-01", false}, {"2024-04-31", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(isValidSermonDate(QString::fromUtf8(text)), valid) << text;
 }

@@ -19,12 +19,12 @@
 #include "notes/note_store.h"
 #include "notes/notes_fixture.h"
 #include "notes/sermons/sermon_archive.h"
-#include "notes/ui/note_editor_page.h"
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_detail_page.h"
 #include "notes/sermons/sermon_import.h"
 #include "notes/sermons/sermon_info_dialog.h"
 #include "notes/sermons/sermon_note_picker.h"
+#include "notes/ui/note_editor_page.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 #include "userdb/userdb_fixture.h"
@@ -56,8 +56,10 @@ void runFlow(QCoro::Task<> task, bool& done) {
 
 void fill(SermonInfoDialog& dialog, int field, const QString& text) {
   const QString key = QStringLiteral("sermon-field-%1").arg(field);
-  if (auto* line = dialog.findChild<QLineEdit*>(key)) line->setText(text);
-  else dialog.findChild<QPlainTextEdit*>(key)->setPlainText(text);
+  if (auto* line = dialog.findChild<QLineEdit*>(key))
+    line->setText(text);
+  else
+    dialog.findChild<QPlainTextEdit*>(key)->setPlainText(text);
 }
 
 QString errorOf(SermonInfoDialog& dialog, int field) {
@@ -141,7 +143,8 @@ TEST_F(SermonFlowsTest, SavingTrimsTheFieldsAndPassesIdentityThrough) {
 
   clock->setNow(at(15));
   SermonInfoDialog dialog(sampleSermon(), false);
-  const QString values[7] = {"  새 제목 ", " 김목사 ", "2024-05-01", " 주일 ", " 요 3:16 ", " 교회 ", " 첫째 줄\n둘째 줄 \n"};
+  const QString values[7] = {"  새 제목 ", " 김목사 ", "2024-05-01",          " 주일 ",
+                             " 요 3:16 ",  " 교회 ",   " 첫째 줄\n둘째 줄 \n"};
   for (int i = 0; i < 7; ++i) fill(dialog, i, values[i]);
   dialog.findChild<QAbstractButton*>("sermon-kind-external")->click();
   ASSERT_TRUE(dialog.save());
@@ -179,7 +182,8 @@ TEST_F(SermonFlowsTest, CancellingReturnsNothing) {
 }
 
 TEST_F(SermonFlowsTest, DialogScreenshots) {
-  note("n1", "Sermon on the Mount: the Beatitudes and the salt and light of the world, as preached in Galilee", "", at(8));
+  note("n1", "Sermon on the Mount: the Beatitudes and the salt and light of the world, as preached in Galilee", "",
+       at(8));
   note("n2", "은혜의 강가로", "시편 묵상", at(9));
   note("n3", "", "첫 줄이 제목이 되는 노트\n둘째 줄", at(10));
   for (const UiLang lang : {UiLang::ko, UiLang::en}) {
@@ -214,7 +218,7 @@ TEST_F(SermonFlowsTest, DialogScreenshots) {
 TEST(SermonPickerDateTest, OpensOnTheFieldsDateOrToday) {
   const QDate today(2026, 1, 5);
   const std::pair<const char*, QDate> cases[] = {
-      {"2024-05-01", QDate(2024, 5, 1)}, {"0999-12-31", today}, {"no date", today}, {"", today},
+      {"2024-05-01", QDate(2024, 5, 1)},   {"0999-12-31", today}, {"no date", today}, {"", today},
       {"9999-12-31", QDate(9999, 12, 31)},
   };
   for (const auto& [text, expected] : cases)
@@ -243,7 +247,8 @@ TEST_F(SermonFlowsTest, ImportingDocumentsStoresOneExternalSermonWithItsFiles) {
   const auto attached = store().listSermonFiles(sermons[0].uid);
   ASSERT_EQ(attached.size(), 2u);
   // Files stored together share their time and list by uid.
-  const auto pdf = std::find_if(attached.begin(), attached.end(), [](const SermonFile& f) { return f.name.endsWith(".pdf"); });
+  const auto pdf =
+      std::find_if(attached.begin(), attached.end(), [](const SermonFile& f) { return f.name.endsWith(".pdf"); });
   ASSERT_NE(pdf, attached.end());
   EXPECT_EQ(pdf->name, QStringLiteral("Easter 2024.final.pdf"));
   EXPECT_EQ(*store().readSermonFileData(pdf->uid), QByteArray("%PDF-1.7"));
@@ -275,9 +280,11 @@ TEST_F(SermonFlowsTest, ABadChoiceStoresNothingAndSaysWhatToCheck) {
       ASSERT_TRUE(dialog) << what;
       dialog->findChild<QAbstractButton*>("save-sermon-info")->click();
       ASSERT_TRUE(waitUntil([&] { return done; })) << what;
-      EXPECT_EQ(snack(), localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요.")) << what;
+      EXPECT_EQ(snack(), localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."))
+          << what;
       if (lang == UiLang::en) {
-        EXPECT_EQ(snack(), QStringLiteral("The sermon could not be saved. Check the file type and size and the storage space."));
+        EXPECT_EQ(snack(),
+                  QStringLiteral("The sermon could not be saved. Check the file type and size and the storage space."));
       }
       EXPECT_EQ(count("sermons"), 0) << what;
       EXPECT_EQ(count("sermon_files"), 0) << what;
@@ -433,7 +440,8 @@ TEST_F(SermonNewNoteTest, TheNoteStartsWithDateAndPassageAndLinksThePassage) {
   EXPECT_EQ(*sermons[0].note, editedUid);
   const auto note = db().findNoteByUid(*sermons[0].note);
   ASSERT_TRUE(note);
-  EXPECT_TRUE(note->body.startsWith(QStringLiteral("날짜 : 2024-05-01\n본문 말씀 : 요 3:16\n"))) << note->body.toStdString();
+  EXPECT_TRUE(note->body.startsWith(QStringLiteral("날짜 : 2024-05-01\n본문 말씀 : 요 3:16\n")))
+      << note->body.toStdString();
   EXPECT_EQ(note->title, QStringLiteral("하나님의 사랑"));
   const auto links = db().noteRefsOf(note->uid);
   ASSERT_EQ(links.size(), 1u);

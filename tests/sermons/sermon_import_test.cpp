@@ -1,7 +1,7 @@
 // Reading picked documents under the size rules, storing a sermon with its
 // documents all or nothing, and the new sermon's note body.
-#include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_import.h"
+#include "notes/attached_store_links.h"
 
 #include <QDir>
 #include <QFile>
@@ -113,8 +113,9 @@ TEST(SermonNoteBodyTest, DateAndPassageLinesThenTheOutline) {
   Sermon s;
   s.date = "2024-05-01";
   s.reference = "요 3:16";
-  EXPECT_EQ(sermonNoteBody(s), QStringLiteral("날짜 : 2024-05-01\n본문 말씀 : 요 3:16\n\n서론\n\n본론\n1. \n2. \n3. \n\n"
-                                              "적용과 결론\n\n기도\n"));
+  EXPECT_EQ(sermonNoteBody(s),
+            QStringLiteral("날짜 : 2024-05-01\n본문 말씀 : 요 3:16\n\n서론\n\n본론\n1. \n2. \n3. \n\n"
+                           "적용과 결론\n\n기도\n"));
 }
 
 class SermonStoreFilesTest : public UserDbTest {

@@ -6,11 +6,11 @@
 #include <QCheckBox>
 #include <QDate>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 #include "core/app_controller.h"
@@ -168,7 +168,8 @@ TEST_F(SettingsPagesTest, ScreenSetAndHelpRowsOpenTheirScreens) {
   links.openHelp = [&opened](QWidget*) { opened << "help"; };
   {
     SettingsPage page(*controller, links);
-    EXPECT_EQ(subtitle(page, "settings-screen-sets"), QString::fromUtf8("자주 쓰는 화면을 저장해 두고 한 번에 바꿉니다"));
+    EXPECT_EQ(subtitle(page, "settings-screen-sets"),
+              QString::fromUtf8("자주 쓰는 화면을 저장해 두고 한 번에 바꿉니다"));
     emit child<ListRow>(page, "settings-screen-sets")->clicked();
     emit child<ListRow>(page, "settings-help")->clicked();
   }
@@ -204,8 +205,9 @@ TEST_F(SettingsPagesTest, ShowGuideAndRubySwitchesStoreAndNotify) {
 }
 
 TEST(FontFamilyList, FiltersVariantsAndSymbolsKeepsExactDuplicatesApartAndSortsCaseBlind) {
-  const QString out = parseFontFamilyList(QStringLiteral("Arial\r\n@Batang\r\nWingdings\r\n  Batang  \r\nArial\r\nbatang"))
-                          .join(QLatin1Char('|'));
+  const QString out =
+      parseFontFamilyList(QStringLiteral("Arial\r\n@Batang\r\nWingdings\r\n  Batang  \r\nArial\r\nbatang"))
+          .join(QLatin1Char('|'));
   EXPECT_EQ(out, QStringLiteral("Arial|Batang|batang"));
   EXPECT_TRUE(parseFontFamilyList(QStringLiteral("\n\r\n  \r")).isEmpty());
   // Test mode: nothing is listed.
@@ -314,9 +316,9 @@ TEST_F(AboutPageTest, BackupFromThePageRestoresEveryMarkNoteAndStickyAndRepaints
   emit about.findChild<ListRow*>(QStringLiteral("about-backup"))->clicked();
   ASSERT_TRUE(test::waitUntil([&] { return QFile::exists(path) && !shown.isEmpty(); }));
   ASSERT_EQ(dialogs->suggestedNames.size(), 1);
-  EXPECT_EQ(dialogs->suggestedNames.front(),
-            QStringLiteral("tarvene-backup-") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
-                QStringLiteral(".json"));
+  EXPECT_EQ(dialogs->suggestedNames.front(), QStringLiteral("tarvene-backup-") +
+                                                 QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+                                                 QStringLiteral(".json"));
 
   // A fresh database with John 3 open in the reader.
   controller->userDatabase = freshDatabase();
@@ -440,7 +442,8 @@ TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
   ModuleCatalogue catalogue = test::await(controller->moduleManager->refreshCatalogue());
   TitleMap name;
   name.set(QStringLiteral("ko"), QString::fromUtf8("영어 두 역본"));
-  catalogue.bilingualPacks = {BilingualPack{QStringLiteral("ko-en"), name, {QStringLiteral("en-kjv"), QStringLiteral("en-web")}}};
+  catalogue.bilingualPacks = {
+      BilingualPack{QStringLiteral("ko-en"), name, {QStringLiteral("en-kjv"), QStringLiteral("en-web")}}};
   controller->moduleManager->setCatalogue(catalogue);
 
   WelcomePage welcome(*controller, {});

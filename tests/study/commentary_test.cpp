@@ -130,8 +130,8 @@ TEST_F(BundledCommentary, JohnThreeSixteenHasMatthewHenrysNote) {
   EXPECT_EQ(notes[0].verse, 1);
   EXPECT_EQ(notes[0].verseEnd, 21);
   EXPECT_EQ(notes[0].subject, "Christ's discourse with Nicodemus");
-  EXPECT_TRUE(notes[0].body.startsWith(
-      "Nicodemus was afraid, or ashamed to be seen with Christ, therefore came in the night."))
+  EXPECT_TRUE(
+      notes[0].body.startsWith("Nicodemus was afraid, or ashamed to be seen with Christ, therefore came in the night."))
       << notes[0].body.left(120).toStdString();
   EXPECT_TRUE(notes[0].body.contains("God so loved the world"));
   EXPECT_FALSE(notes[0].body.contains('<'));  // no markup left

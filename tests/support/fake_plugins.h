@@ -14,18 +14,40 @@ class FakeAudioPlayer : public platform::AudioPlayer {
   double rate = 1, volume = 1;
   qint64 pos = 0, length = 0;
   QStringList calls;
-  void setSource(const QUrl& s) override { source = s; calls << QStringLiteral("source"); }
-  void play() override { current = State::Playing; calls << QStringLiteral("play"); Q_EMIT stateChanged(current); }
-  void pause() override { current = State::Paused; calls << QStringLiteral("pause"); Q_EMIT stateChanged(current); }
-  void stop() override { current = State::Stopped; calls << QStringLiteral("stop"); Q_EMIT stateChanged(current); }
-  void seek(qint64 p) override { pos = p; calls << QStringLiteral("seek"); }
+  void setSource(const QUrl& s) override {
+    source = s;
+    calls << QStringLiteral("source");
+  }
+  void play() override {
+    current = State::Playing;
+    calls << QStringLiteral("play");
+    Q_EMIT stateChanged(current);
+  }
+  void pause() override {
+    current = State::Paused;
+    calls << QStringLiteral("pause");
+    Q_EMIT stateChanged(current);
+  }
+  void stop() override {
+    current = State::Stopped;
+    calls << QStringLiteral("stop");
+    Q_EMIT stateChanged(current);
+  }
+  void seek(qint64 p) override {
+    pos = p;
+    calls << QStringLiteral("seek");
+  }
   void setRate(double r) override { rate = r; }
   void setVolume(double v) override { volume = v; }
   qint64 position() const override { return pos; }
   qint64 duration() const override { return length; }
   State state() const override { return current; }
   // Ends the current source as if it had played to the end.
-  void finish() { current = State::Stopped; Q_EMIT stateChanged(current); Q_EMIT finished(); }
+  void finish() {
+    current = State::Stopped;
+    Q_EMIT stateChanged(current);
+    Q_EMIT finished();
+  }
 };
 
 class FakeAccentColors : public platform::AccentColors {
@@ -89,21 +111,33 @@ class FakeTextToSpeech : public platform::TextToSpeech {
   }
   void stop() override { speaking = false; }
   bool isSpeaking() const override { return speaking; }
-  void finishUtterance() { speaking = false; Q_EMIT utteranceFinished(); }
+  void finishUtterance() {
+    speaking = false;
+    Q_EMIT utteranceFinished();
+  }
 };
 
 class FakeShareSheet : public platform::ShareSheet {
  public:
   QStringList texts;
-  bool shareText(const QString& text, const QString&) override { texts << text; return true; }
-  bool shareFiles(const QStringList& paths, const QString&) override { texts << paths.join(QLatin1Char('\n')); return true; }
+  bool shareText(const QString& text, const QString&) override {
+    texts << text;
+    return true;
+  }
+  bool shareFiles(const QStringList& paths, const QString&) override {
+    texts << paths.join(QLatin1Char('\n'));
+    return true;
+  }
 };
 
 class FakeUrlLauncher : public platform::UrlLauncher {
  public:
   QList<QUrl> opened;
   bool succeed = true;
-  bool openUrl(const QUrl& url) override { opened << url; return succeed; }
+  bool openUrl(const QUrl& url) override {
+    opened << url;
+    return succeed;
+  }
 };
 
 struct FakePlugins {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
@@ -35,7 +36,6 @@
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
-#include <QCoroTask>
 #include <algorithm>
 #include <functional>
 #include <map>

@@ -15,8 +15,8 @@ QString sourceDir() { return QStringLiteral(TARVENE_SOURCE_DIR); }
 QString buildDir() { return QStringLiteral(TARVENE_BUILD_DIR); }
 
 QString moduleLibraryDir() {
-  const QString dir = qEnvironmentVariable("TARVENE_MODULE_LIBRARY",
-                                           buildDir() + QStringLiteral("/runner/module-library"));
+  const QString dir =
+      qEnvironmentVariable("TARVENE_MODULE_LIBRARY", buildDir() + QStringLiteral("/runner/module-library"));
   return QFileInfo::exists(dir + QStringLiteral("/manifest.json")) ? dir : QString();
 }
 

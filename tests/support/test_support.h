@@ -137,10 +137,10 @@ qsizetype halfWidthPunctuationInChinese(const QString& zh);
 // For a test whose real data (the bundled module library, Debian's Bible
 // texts) is missing: skipped on a developer's machine, a failure under CI,
 // where a missing data set means the set-up is broken.
-#define TARVENE_SKIP_WITHOUT_DATA(why)                                                  \
-  do {                                                                                \
-    if (::tarvene::test::realDataRequired())                                          \
-      GTEST_FAIL() << (why) << " (under CI scripts/setup.sh installs it)";           \
-    else                                                                              \
-      GTEST_SKIP() << (why);                                                          \
+#define TARVENE_SKIP_WITHOUT_DATA(why)                                     \
+  do {                                                                     \
+    if (::tarvene::test::realDataRequired())                               \
+      GTEST_FAIL() << (why) << " (under CI scripts/setup.sh installs it)"; \
+    else                                                                   \
+      GTEST_SKIP() << (why);                                               \
   } while (0)

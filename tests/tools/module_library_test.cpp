@@ -112,7 +112,8 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'id'").value_or(""), QString::fromStdString(id));
     EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'version'").value_or(""),
               QString::fromStdString(m["version"]));
-    const auto title = nlohmann::json::parse(db.scalarText("SELECT value FROM module_info WHERE key = 'title'")->toStdString());
+    const auto title =
+        nlohmann::json::parse(db.scalarText("SELECT value FROM module_info WHERE key = 'title'")->toStdString());
     EXPECT_EQ(title, m["title"]);
     if (m["type"] == "bible") {
       EXPECT_EQ(m["requires"], nlohmann::json::array({"core"}));
@@ -123,8 +124,9 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                 QString::fromStdString(m.value("attribution", "")));
     }
   }
-  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave", "hbo-oshb", "grc-sblgnt",
-                                           "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
+  EXPECT_EQ(ids,
+            (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave",
+                                      "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {
@@ -190,10 +192,12 @@ TEST_F(ModuleLibrary, VerseIdsFollowTheCanonicalOrder) {
   for (const std::string& id : kBibles) {
     SCOPED_TRACE(id);
     Database db = open(id);
-    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT book, chapter, verse, "
-                        "LAG(book) OVER w AS b, LAG(chapter) OVER w AS c, LAG(verse) OVER w AS v "
-                        "FROM verses WINDOW w AS (ORDER BY id)) WHERE b IS NOT NULL AND (book, chapter, verse) <= (b, c, v)"),
-              0);
+    EXPECT_EQ(
+        count(db,
+              "SELECT COUNT(*) FROM (SELECT book, chapter, verse, "
+              "LAG(book) OVER w AS b, LAG(chapter) OVER w AS c, LAG(verse) OVER w AS v "
+              "FROM verses WINDOW w AS (ORDER BY id)) WHERE b IS NOT NULL AND (book, chapter, verse) <= (b, c, v)"),
+        0);
   }
 }
 
@@ -222,7 +226,8 @@ TEST_F(ModuleLibrary, VerseTextIsPlainAndComplete) {
     for (Statement s = db.prepare("SELECT book, chapter, verse, text FROM verses"); s.step();) {
       const QString text = s.text(3);
       if (text.isEmpty() || markup.match(text).hasMatch()) {
-        if (++bad <= 5) ADD_FAILURE() << s.integer(0) << " " << s.integer(1) << ":" << s.integer(2) << " " << text.toStdString();
+        if (++bad <= 5)
+          ADD_FAILURE() << s.integer(0) << " " << s.integer(1) << ":" << s.integer(2) << " " << text.toStdString();
       }
     }
     EXPECT_EQ(bad, 0);
@@ -286,7 +291,8 @@ TEST_F(ModuleLibrary, KnownVersesReadAsPrinted) {
       {"en-web", 43, 3, 16,
        "For God so loved the world, that he gave his only born Son, that whoever believes in him should not perish, "
        "but have eternal life."},
-      {"en-web", 22, 1, 5, "I am dark, but lovely, you daughters of Jerusalem, like Kedar’s tents, like Solomon’s curtains."},
+      {"en-web", 22, 1, 5,
+       "I am dark, but lovely, you daughters of Jerusalem, like Kedar’s tents, like Solomon’s curtains."},
       {"es-rv1909", 1, 1, 1, "EN el principio crió Dios los cielos y la tierra."},
       {"es-rv1909", 7, 4, 2,
        "Y Jehová los vendió en mano de Jabín rey de Canaán, el cual reinó en Asor: y el capitán de su ejército se "
@@ -305,8 +311,9 @@ TEST_F(ModuleLibrary, KingJamesVersionCarriesStrongsTags) {
   Database db = open("en-kjv");
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM strong_tags"), 300000);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM strong_tags WHERE strong NOT GLOB '[HG][1-9]*' OR word = ''"), 0);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM strong_tags t LEFT JOIN verses v ON v.book = t.book AND "
-                      "v.chapter = t.chapter AND v.verse = t.verse WHERE v.id IS NULL"),
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM strong_tags t LEFT JOIN verses v ON v.book = t.book AND "
+                  "v.chapter = t.chapter AND v.verse = t.verse WHERE v.id IS NULL"),
             0);
   // The renderings query of the translation graph: H430 is mostly "God".
   Statement renderings = db.prepare(
@@ -315,7 +322,8 @@ TEST_F(ModuleLibrary, KingJamesVersionCarriesStrongsTags) {
   ASSERT_TRUE(renderings.step());
   EXPECT_EQ(renderings.text("w"), "god");
   EXPECT_GT(renderings.int64("n"), 2000);
-  Statement john316 = db.prepare("SELECT strong, word FROM strong_tags WHERE book = 43 AND chapter = 3 AND verse = 16 ORDER BY position");
+  Statement john316 = db.prepare(
+      "SELECT strong, word FROM strong_tags WHERE book = 43 AND chapter = 3 AND verse = 16 ORDER BY position");
   std::vector<QString> tags;
   while (john316.step()) tags.push_back(john316.text(0) + "=" + john316.text(1));
   ASSERT_GE(tags.size(), 3u);
@@ -342,7 +350,8 @@ TEST_F(ModuleLibrary, BibleMetadataAnswersTheReaderAndTheSearch) {
     EXPECT_EQ(info["requires"], "[\"core\"]");
     EXPECT_FALSE(info["attribution"].isEmpty());
     // Chapters are read by (book, chapter) through an index, not a table scan.
-    Statement plan = db.prepare("EXPLAIN QUERY PLAN SELECT verse, text FROM verses WHERE book = 1 AND chapter = 1 ORDER BY verse");
+    Statement plan =
+        db.prepare("EXPLAIN QUERY PLAN SELECT verse, text FROM verses WHERE book = 1 AND chapter = 1 ORDER BY verse");
     QString detail;
     while (plan.step()) detail += plan.text("detail") + "; ";
     EXPECT_TRUE(detail.contains("USING INDEX")) << detail.toStdString();
@@ -387,7 +396,8 @@ TEST_F(ModuleLibrary, FullTextSearchFindsWordsAndFoldsAccents) {
 TEST_F(ModuleLibrary, OmittedVersesHaveNoRowRatherThanAnEmptyOne) {
   // The World English Bible leaves out Luke 17:36 and Acts 8:37, as its sources do.
   Database web = open("en-web");
-  EXPECT_EQ(count(web, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (42, 17, 36), (44, 8, 37))"), 0);
+  EXPECT_EQ(
+      count(web, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (42, 17, 36), (44, 8, 37))"), 0);
   EXPECT_EQ(count(web, "SELECT COUNT(*) FROM verses WHERE book = 42 AND chapter = 17"), 36);
 }
 
@@ -405,7 +415,9 @@ std::vector<std::vector<QString>> rows(Database& db, std::string_view sql) {
 
 // Hebrew sources keep their marks in the order they were typed (dagesh before
 // the vowel); comparisons here are in canonical order.
-QString nfc(const std::optional<QString>& text) { return text.value_or(QString()).normalized(QString::NormalizationForm_C); }
+QString nfc(const std::optional<QString>& text) {
+  return text.value_or(QString()).normalized(QString::NormalizationForm_C);
+}
 QString nfc(const char* text) { return QString::fromUtf8(text).normalized(QString::NormalizationForm_C); }
 
 std::set<QString> column(Database& db, std::string_view sql) {
@@ -443,8 +455,9 @@ TEST_F(ModuleLibrary, HebrewBibleHasEveryVerseOfTheEnglishNumberingButOne) {
 
 TEST_F(ModuleLibrary, HebrewWordsCarryNumberMorphologyAndLemma) {
   Database db = open("hbo-oshb");
-  const auto gen11 =
-      rows(db, "SELECT surface, strong, morph, lemma FROM words WHERE book = 1 AND chapter = 1 AND verse = 1 ORDER BY position");
+  const auto gen11 = rows(
+      db,
+      "SELECT surface, strong, morph, lemma FROM words WHERE book = 1 AND chapter = 1 AND verse = 1 ORDER BY position");
   ASSERT_EQ(gen11.size(), 7u);
   std::vector<QString> numbers;
   for (const auto& w : gen11) numbers.push_back(w[1]);
@@ -460,11 +473,13 @@ TEST_F(ModuleLibrary, HebrewWordsCarryNumberMorphologyAndLemma) {
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM words"), 300000);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE strong IS NOT NULL AND strong NOT GLOB 'H[1-9]*'"), 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE strong GLOB '*[^0-9H]*'"), 0);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE morph NOT GLOB '[HA]*' OR surface = '' OR surface GLOB '*/*'"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE morph NOT GLOB '[HA]*' OR surface = '' OR surface GLOB '*/*'"),
+            0);
   // Aramaic: Daniel 2:4b onward.
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM words WHERE book = 27 AND morph GLOB 'A*'"), 3000);
   // Every word belongs to a verse.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words w LEFT JOIN verses v USING (book, chapter, verse) WHERE v.id IS NULL"), 0);
+  EXPECT_EQ(
+      count(db, "SELECT COUNT(*) FROM words w LEFT JOIN verses v USING (book, chapter, verse) WHERE v.id IS NULL"), 0);
 }
 
 TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
@@ -474,21 +489,25 @@ TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
   // than the King James Version's 7,957 with a few verses it numbers apart
   // (3 John 1:15, Revelation 12:18).
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses"), 7927);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (40, 17, 21), (44, 8, 37))"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE (book, chapter, verse) IN (VALUES (40, 17, 21), (44, 8, 37))"),
+            0);
   EXPECT_TRUE(db.scalarText("SELECT text FROM verses WHERE book = 43 AND chapter = 1 AND verse = 1")
                   ->startsWith(QStringLiteral("Ἐν ἀρχῇ ἦν ὁ λόγος")));
   // The signs that point into the edition's apparatus go; its brackets stay.
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM verses WHERE text GLOB '*[⸀⸁⸂⸃⸄⸅]*'"), 0);
-  EXPECT_EQ(db.scalarText("SELECT text FROM verses WHERE book = 40 AND chapter = 1 AND verse = 5").value_or(""),
-            QStringLiteral("Σαλμὼν δὲ ἐγέννησεν τὸν Βόες ἐκ τῆς Ῥαχάβ, Βόες δὲ ἐγέννησεν τὸν Ἰωβὴδ ἐκ τῆς Ῥούθ, Ἰωβὴδ δὲ "
-                           "ἐγέννησεν τὸν Ἰεσσαί,"));
+  EXPECT_EQ(
+      db.scalarText("SELECT text FROM verses WHERE book = 40 AND chapter = 1 AND verse = 5").value_or(""),
+      QStringLiteral("Σαλμὼν δὲ ἐγέννησεν τὸν Βόες ἐκ τῆς Ῥαχάβ, Βόες δὲ ἐγέννησεν τὸν Ἰωβὴδ ἐκ τῆς Ῥούθ, Ἰωβὴδ δὲ "
+                     "ἐγέννησεν τὸν Ἰεσσαί,"));
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM verses WHERE text GLOB '*⟦*'"), 0);  // John 7:53-8:11
-  const auto john11 =
-      rows(db, "SELECT surface, strong, morph, lemma FROM words WHERE book = 43 AND chapter = 1 AND verse = 1 ORDER BY position LIMIT 5");
-  const std::vector<std::vector<QString>> expected = {
-      {"Ἐν", "G1722", "P- --------", "ἐν"},   {"ἀρχῇ", "G746", "N- ----DSF-", "ἀρχή"},
-      {"ἦν", "G1510", "V- 3IAI-S--", "εἰμί"}, {"ὁ", "G3588", "RA ----NSM-", "ὁ"},
-      {"λόγος", "G3056", "N- ----NSM-", "λόγος"}};
+  const auto john11 = rows(
+      db,
+      "SELECT surface, strong, morph, lemma FROM words WHERE book = 43 AND chapter = 1 AND verse = 1 ORDER BY position LIMIT 5");
+  const std::vector<std::vector<QString>> expected = {{"Ἐν", "G1722", "P- --------", "ἐν"},
+                                                      {"ἀρχῇ", "G746", "N- ----DSF-", "ἀρχή"},
+                                                      {"ἦν", "G1510", "V- 3IAI-S--", "εἰμί"},
+                                                      {"ὁ", "G3588", "RA ----NSM-", "ὁ"},
+                                                      {"λόγος", "G3056", "N- ----NSM-", "λόγος"}};
   EXPECT_EQ(john11, expected);
   // Two characters of part of speech, a blank and eight of parsing; lemmas in NFC.
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE length(morph) <> 11 OR substr(morph, 3, 1) <> ' '"), 0);
@@ -555,8 +574,13 @@ TEST_F(ModuleLibrary, StrongsLexiconDefinesTheNumbersTheTextsUse) {
     EXPECT_TRUE(s.isNull(s.columnIndex("def_ko")));
   }
   EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE lang = 'hbo'"), 8674);
-  EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE id NOT GLOB '[HG][1-9]*' OR id GLOB '?*[^0-9]*' AND id NOT GLOB '[HG]*'"), 0);
-  EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE id <> (CASE lang WHEN 'hbo' THEN 'H' ELSE 'G' END) || number"), 0);
+  EXPECT_EQ(
+      count(
+          lex,
+          "SELECT COUNT(*) FROM strongs WHERE id NOT GLOB '[HG][1-9]*' OR id GLOB '?*[^0-9]*' AND id NOT GLOB '[HG]*'"),
+      0);
+  EXPECT_EQ(
+      count(lex, "SELECT COUNT(*) FROM strongs WHERE id <> (CASE lang WHEN 'hbo' THEN 'H' ELSE 'G' END) || number"), 0);
 
   // One id form everywhere: every number a text carries is an entry of the lexicon.
   const std::set<QString> ids = column(lex, "SELECT id FROM strongs");
@@ -617,20 +641,27 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines"), 25000);
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM refs"), 75000);
   // Every reference names one of the sixty-six books and a range that runs forward.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM refs WHERE book NOT BETWEEN 1 AND 66 OR chapter < 1 OR end_chapter < chapter "
-                      "OR (end_chapter = chapter AND end_verse <> 0 AND end_verse < verse)"), 0);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics t WHERE size <> (SELECT COUNT(*) FROM refs r JOIN lines l "
-                      "ON l.id = r.line WHERE l.topic = t.id)"), 0);
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM refs WHERE book NOT BETWEEN 1 AND 66 OR chapter < 1 OR end_chapter < chapter "
+                  "OR (end_chapter = chapter AND end_verse <> 0 AND end_verse < verse)"),
+            0);
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM topics t WHERE size <> (SELECT COUNT(*) FROM refs r JOIN lines l "
+                  "ON l.id = r.line WHERE l.topic = t.id)"),
+            0);
   // See links point at topics of the index; the text of a line holds no reference.
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines WHERE see IS NOT NULL"), 3000);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j WHERE j.value NOT IN (SELECT id FROM topics)"), 0);
+  EXPECT_EQ(
+      count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j WHERE j.value NOT IN (SELECT id FROM topics)"), 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text LIKE '%<%' OR text LIKE '%osisRef%'"), 0);
   // The source names SIN twice (the desert, then sin): one topic with both.
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
   EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);
   // The queries of a verse's topics and of a topic's lines use indexes.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                      "('refs_place', 'refs_line', 'lines_topic')"), 3);
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
+                  "('refs_place', 'refs_line', 'lines_topic')"),
+            3);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {
@@ -659,7 +690,8 @@ TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {
     }
   }
   EXPECT_GT(covered, total * 995 / 1000) << covered << " of " << total;
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 43 AND chapter = 3 AND verse <= 16 AND verse_end >= 16"), 1);
+  EXPECT_EQ(
+      count(db, "SELECT COUNT(*) FROM entries WHERE book = 43 AND chapter = 3 AND verse <= 16 AND verse_end >= 16"), 1);
 }
 
 }  // namespace

@@ -22,16 +22,16 @@ QString fixture(QTemporaryDir& dir, const char* name, const char* xml) {
 
 TEST(OriginalSources, LooseFormIgnoresMarksAndCaseButKeepsFinalSigma) {
   const std::pair<QString, QString> cases[] = {
-      {QStringLiteral("\u03AC"), QStringLiteral("α")},        // ά, Greek and Coptic
-      {QStringLiteral("\u1F71"), QStringLiteral("α")},        // ά, Greek Extended
-      {QStringLiteral("α\u0301"), QStringLiteral("α")},       // combining acute
+      {QStringLiteral("\u03AC"), QStringLiteral("α")},   // ά, Greek and Coptic
+      {QStringLiteral("\u1F71"), QStringLiteral("α")},   // ά, Greek Extended
+      {QStringLiteral("α\u0301"), QStringLiteral("α")},  // combining acute
       {QStringLiteral("ἀρχῇ"), QStringLiteral("αρχη")},
       {QStringLiteral("Ἰησοῦς"), QStringLiteral("ιησους")},  // ς stays ς
       {QStringLiteral("ΛΌΓΟΣ"), QStringLiteral("λογοσ")},    // a capital sigma is σ
       {QStringLiteral("  ἐν   ἀρχῇ  "), QStringLiteral("εν αρχη")},
       {QStringLiteral("אֱלֹהִ֑ים"), QStringLiteral("אלהים")},
-      {QStringLiteral("מָֽה־רַבּ֣וּ"), QStringLiteral("מה־רבו")},  // maqaf stays
-      {QStringLiteral("\u00E9"), QStringLiteral("\u00E9")}};     // precomposed Latin é is left alone
+      {QStringLiteral("מָֽה־רַבּ֣וּ"), QStringLiteral("מה־רבו")},   // maqaf stays
+      {QStringLiteral("\u00E9"), QStringLiteral("\u00E9")}};  // precomposed Latin é is left alone
   for (const auto& [in, out] : cases) EXPECT_EQ(looseOriginalText(in), out) << in.toStdString();
 }
 
@@ -124,7 +124,8 @@ TEST(OriginalSources, DictionaryEntriesKeepTheirSensesOnLinesOfTheirOwn) {
   const auto a = readAbbottSmith(abbott, d);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].headword, QStringLiteral("ἀγάπη"));
-  EXPECT_EQ(a[0].body, QStringLiteral("† ἀγάπη, -ης, ἡ\nlove, In NT,\n1) Of men's love:\n(a) to one another\n2) Of divine love"));
+  EXPECT_EQ(a[0].body,
+            QStringLiteral("† ἀγάπη, -ης, ἡ\nlove, In NT,\n1) Of men's love:\n(a) to one another\n2) Of divine love"));
   // A verb's principal parts: the word comes from its lemma form.
   EXPECT_EQ(a[1].headword, QStringLiteral("ἄγω"));
   EXPECT_EQ(a[1].body, QStringLiteral("ἄγω, fut. ἄξω"));

@@ -16,8 +16,8 @@ struct TextCase {
 };
 
 const TextCase kTextCases[] = {
-    {"tagged words keep their words", R"(In the <w lemma="strong:H7225">beginning</w> <w lemma="strong:H0430">God</w>.)",
-     "In the beginning God."},
+    {"tagged words keep their words",
+     R"(In the <w lemma="strong:H7225">beginning</w> <w lemma="strong:H0430">God</w>.)", "In the beginning God."},
     {"a footnote goes with its content",
      R"(from the darkness.<note placement="foot"><reference type="annotateRef">1.4 </reference>the light from…: Heb. between</note>)",
      "from the darkness."},
@@ -33,13 +33,16 @@ const TextCase kTextCases[] = {
      "A Psalm of David. LORD, how"},
     {"a section heading is not", R"(<title><foreign>א ALEPH.</foreign></title> <lg sID="a"/>Wherewithal shall)",
      "Wherewithal shall"},
-    {"a speaker label is not", R"(rooms.<l eID="a"/> <speaker>Friends</speaker> <l sID="b"/>We will)", "rooms. We will"},
+    {"a speaker label is not", R"(rooms.<l eID="a"/> <speaker>Friends</speaker> <l sID="b"/>We will)",
+     "rooms. We will"},
     {"a line break between words becomes a blank", R"(increased!<l eID="a" level="1"/><l level="2" sID="b"/>Many)",
      "increased! Many"},
     {"no blank after an opening quote", R"(“<l sID="a"/>Blessed)", "“Blessed"},
-    {"supplied words set without blanks are spaced", R"(<w lemma="strong:H6635">ejército</w><transChange type="added">se llamaba</transChange><w lemma="strong:H5516">Sísara</w>,)",
+    {"supplied words set without blanks are spaced",
+     R"(<w lemma="strong:H6635">ejército</w><transChange type="added">se llamaba</transChange><w lemma="strong:H5516">Sísara</w>,)",
      "ejército se llamaba Sísara,"},
-    {"leftover USFM character markers go", R"(by my name \nd <w lemma="strong:H3068">JEHOVAH</w> was, the LORD\+nd* said)",
+    {"leftover USFM character markers go",
+     R"(by my name \nd <w lemma="strong:H3068">JEHOVAH</w> was, the LORD\+nd* said)",
      "by my name JEHOVAH was, the LORD said"},
     {"the paragraph sign goes", R"(<q marker="" who="Jesus">¶ <w lemma="strong:G1063">For</w> God)", "For God"},
     {"entities are decoded", "Tom &amp; Jerry &#8212; &#x41;", "Tom & Jerry — A"},
@@ -50,7 +53,8 @@ const TextCase kTextCases[] = {
     {"an introduction section is dropped up to its end",
      R"(<div sID="i1" type="introduction"/>About this book.<div eID="i1" type="introduction"/>In the beginning)",
      "In the beginning"},
-    {"an entry of markup only is empty", R"(<chapter n="1" osisID="Gen.1" sID="Gen.1"/> <milestone n="Gen" type="x-usfm-toc3"/>)", ""},
+    {"an entry of markup only is empty",
+     R"(<chapter n="1" osisID="Gen.1" sID="Gen.1"/> <milestone n="Gen" type="x-usfm-toc3"/>)", ""},
     {"a nested note inside a note stays dropped", R"(a<note>x <note>y</note> z</note> b)", "a b"},
 };
 
@@ -72,10 +76,20 @@ TEST(OsisText, KeepsStrongNumbersWithTheirWords) {
 
 TEST(OsisText, NormalizesStrongNumbers) {
   const std::pair<const char*, const char*> cases[] = {
-      {"strong:H0430", "H430"}, {"H0430", "H430"}, {"strong:G25", "G25"},  {"G0025", "G25"},
-      {"strong:H0000", ""},     {"strong:X12", ""}, {"H", ""}, {"", ""},
+      {"strong:H0430", "H430"},
+      {"H0430", "H430"},
+      {"strong:G25", "G25"},
+      {"G0025", "G25"},
+      {"strong:H0000", ""},
+      {"strong:X12", ""},
+      {"H", ""},
+      {"", ""},
       // A letter that tells apart entries sharing a number is not part of the id.
-      {"H1254a", "H1254"},      {"H01254 b", "H1254"}, {"strong:H12a", "H12"}, {"Ha", ""}, {"H12x3", ""}};
+      {"H1254a", "H1254"},
+      {"H01254 b", "H1254"},
+      {"strong:H12a", "H12"},
+      {"Ha", ""},
+      {"H12x3", ""}};
   for (const auto& [in, out] : cases) EXPECT_EQ(normalizeStrong(in), out) << in;
 }
 

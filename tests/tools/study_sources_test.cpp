@@ -21,8 +21,8 @@ TEST(NaveSource, OsisRangesOfVersesAndWholeChapters) {
       {"Num.17", TopicRefRow{4, 17, 0, 17, 0}},
       {"Gen.1.1-Gen.2.3", TopicRefRow{1, 1, 1, 2, 3}},
       {"Exod.28-Exod.29", TopicRefRow{2, 28, 0, 29, 0}},
-      {"Gen.1-Exod.2", std::nullopt},     // across books
-      {"PrAzar.1.2", std::nullopt},       // not one of the sixty-six books
+      {"Gen.1-Exod.2", std::nullopt},  // across books
+      {"PrAzar.1.2", std::nullopt},    // not one of the sixty-six books
       {"John.3.18-John.3.16", std::nullopt},
       {"John", std::nullopt},
   };

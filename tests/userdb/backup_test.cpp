@@ -56,7 +56,9 @@ TEST_F(BackupTest, BackUpThenImportIntoAnotherDevice) {
   EXPECT_TRUE(controller.userDatabase->findVerseMark(43, 3, 16));
   EXPECT_EQ(reloads, 1);
   EXPECT_EQ(notified, 1);
-  EXPECT_EQ(shown.last(), "가져왔습니다: 표시 1개, 읽기표 0일, 노트 0편, 포스트잇 0장, 손글씨 0획. 설교 보관함 0편도 확인할 수 있습니다.");
+  EXPECT_EQ(
+      shown.last(),
+      "가져왔습니다: 표시 1개, 읽기표 0일, 노트 0편, 포스트잇 0장, 손글씨 0획. 설교 보관함 0편도 확인할 수 있습니다.");
 }
 
 TEST_F(BackupTest, CancellingShowsNothing) {

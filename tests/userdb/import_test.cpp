@@ -2,8 +2,8 @@
 
 #include <QRegularExpression>
 
-#include "support/test_support.h"
 #include "notes/attached_store_links.h"
+#include "support/test_support.h"
 #include "userdb/user_errors.h"
 #include "userdb/user_import.h"
 #include "userdb_fixture.h"
@@ -45,10 +45,30 @@ TEST_F(ImportTest, MarksFollowLastWriterWins) {
     int counted;
   };
   const Case cases[] = {
-      {"newer replaces", at(10), {}, {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(11))}}, true, 1},
-      {"tie keeps local", at(10), {}, {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(10))}}, false, 0},
-      {"older tombstone loses", {}, at(10), {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(11))}}, true, 1},
-      {"equal tombstone wins", {}, at(10), {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(10))}}, false, 0},
+      {"newer replaces",
+       at(10),
+       {},
+       {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(11))}},
+       true,
+       1},
+      {"tie keeps local",
+       at(10),
+       {},
+       {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(10))}},
+       false,
+       0},
+      {"older tombstone loses",
+       {},
+       at(10),
+       {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(11))}},
+       true,
+       1},
+      {"equal tombstone wins",
+       {},
+       at(10),
+       {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(10))}},
+       false,
+       0},
       {"no time is the epoch", {}, {}, {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}}, true, 1},
       {"place must be integers", {}, {}, {{"b", "1"}, {"c", 1}, {"v", 1}, {"color", "blue"}}, false, 0},
   };
@@ -108,18 +128,21 @@ TEST_F(ImportTest, RowRules) {
 
   const auto counts = merge({
       {"visits", {"2026-02-30", "2026-01-06", "2026-01-05", 5}},
-      {"plan_progress", {{{"plan", "p"}, {"day", 1}, {"done_at", iso(at(8))}, {"mode", "read"}},
-                         {{"plan", "p"}, {"day", 2}, {"done_at", iso(at(8))}}}},
+      {"plan_progress",
+       {{{"plan", "p"}, {"day", 1}, {"done_at", iso(at(8))}, {"mode", "read"}},
+        {{"plan", "p"}, {"day", 2}, {"done_at", iso(at(8))}}}},
       {"notes", {{{"uid", local.uid.toStdString()}, {"title", " "}, {"body", ""}, {"updated", iso(at(11))}}}},
-      {"note_images", {{{"id", "i1"}, {"note", "nowhere"}, {"data", "AAEC"}},
-                       {{"id", "i2"}, {"note", local.uid.toStdString()}, {"data", "not base64!"}},
-                       {{"id", "i3"}, {"note", local.uid.toStdString()}, {"data", "AAEC"}}}},
+      {"note_images",
+       {{{"id", "i1"}, {"note", "nowhere"}, {"data", "AAEC"}},
+        {{"id", "i2"}, {"note", local.uid.toStdString()}, {"data", "not base64!"}},
+        {{"id", "i3"}, {"note", local.uid.toStdString()}, {"data", "AAEC"}}}},
       {"vocab", {{{"uid", "v1"}, {"lang", "en"}, {"word", "a"}, {"meaning", "m"}, {"box", 9}, {"ref", {43, "3", 16}}}}},
   });
   EXPECT_EQ(counts.planDays, 1);
   EXPECT_EQ(counts.notes, 0);
   EXPECT_EQ(userDb->visitDates(), (std::set<QString>{"2026-01-05"}));
-  auto plan = userDb->connection().prepare("SELECT done_at, version, mode FROM plan_progress WHERE plan = 'p' AND day = 1");
+  auto plan =
+      userDb->connection().prepare("SELECT done_at, version, mode FROM plan_progress WHERE plan = 'p' AND day = 1");
   ASSERT_TRUE(plan.step());
   EXPECT_EQ(plan.text(0), text(at(12)));
   EXPECT_EQ(plan.text(1), "kjv");
@@ -135,7 +158,8 @@ TEST_F(ImportTest, RowRules) {
 TEST_F(ImportTest, AReplacedWordKeepsTheLocalUidAndTheIncomingTime) {
   const VocabEntry local = initVocabEntry("en", "grace", {}, "은혜", {.updated = at(9)});
   userDb->upsertVocab(local);
-  merge({{"vocab", {{{"uid", "remote"}, {"lang", "en"}, {"word", "grace"}, {"meaning", "은총"}, {"updated", iso(at(10))}}}}});
+  merge({{"vocab",
+          {{{"uid", "remote"}, {"lang", "en"}, {"word", "grace"}, {"meaning", "은총"}, {"updated", iso(at(10))}}}}});
   const auto stored = userDb->findVocab("en", "grace");
   EXPECT_EQ(stored->uid, local.uid);
   EXPECT_EQ(stored->meaning, "은총");
@@ -146,10 +170,19 @@ TEST_F(ImportTest, AReplacedWordKeepsTheLocalUidAndTheIncomingTime) {
 void fill(UserDatabase& db) {
   db.recordVisit(at(9).addDays(-1));
   db.recordVisit(at(9));
-  db.insertDailyLesson({"2026-01-05", "en", "For God so loved the world", "하나님이 세상을 이처럼 사랑하사",
-                        {{"God", "gɒd", "하나님"}, {"so", "", "이처럼"}, {"loved", "", "사랑하사"}, {"the", "", "그"},
-                         {"world", "", "세상"}, {"for", "", "왜냐하면"}, {"that", "", "그것"}},
-                        {43, 3, 16}, 2});
+  db.insertDailyLesson({"2026-01-05",
+                        "en",
+                        "For God so loved the world",
+                        "하나님이 세상을 이처럼 사랑하사",
+                        {{"God", "gɒd", "하나님"},
+                         {"so", "", "이처럼"},
+                         {"loved", "", "사랑하사"},
+                         {"the", "", "그"},
+                         {"world", "", "세상"},
+                         {"for", "", "왜냐하면"},
+                         {"that", "", "그것"}},
+                        {43, 3, 16},
+                        2});
   VerseMark m{43, 3, 16, true, HighlightColor::green, true, QStringLiteral("memo"), 2, at(9)};
   db.storeVerseMark(m);
   db.storeVerseMark(VerseMark{1, 1, 1, false, {}, false, {}, 0, at(9)});
@@ -164,7 +197,8 @@ void fill(UserDatabase& db) {
   db.execute("INSERT INTO note_images VALUES (?, ?, ?, ?)", QStringLiteral("abcdabcdabcdabcd"), note.uid,
              QByteArray("\x89PNG\r\n", 6), text(at(9)));
   db.insertInkStroke({newRecordUid(), 43, 3, 16, 0x80FF0000u, 0.12, false, {{0.25, 1.5}, {0.75, 2.125}}, at(9)});
-  db.upsertVocab(initVocabEntry("grc", "λόγος", QStringLiteral("logos"), "말씀", {.book = 43, .chapter = 1, .verse = 1}));
+  db.upsertVocab(
+      initVocabEntry("grc", "λόγος", QStringLiteral("logos"), "말씀", {.book = 43, .chapter = 1, .verse = 1}));
   db.upsertSticky(initSticky(1, 1, 1, StickyColor::yellow, "지울 것"));
   db.deleteSticky(db.listStickies(StickyColor::yellow).front().uid);
 }

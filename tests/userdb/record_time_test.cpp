@@ -73,8 +73,8 @@ TEST(RecordTime, DayKeys) {
   EXPECT_EQ(formatIsoDate(QDate(2026, 1, 5)), "2026-01-05");
   EXPECT_EQ(formatIsoDate(local(2026, 12, 31, 23, 59)), "2026-12-31");
   const std::pair<const char*, bool> cases[] = {
-      {"2026-01-05", true},  {"2024-02-29", true},  {"2026-02-29", false}, {"2026-02-30", false},
-      {"2026-1-05", false},  {"20260105", false},   {"2026-01-05T00:00", false}, {"", false},
+      {"2026-01-05", true}, {"2024-02-29", true}, {"2026-02-29", false},       {"2026-02-30", false},
+      {"2026-1-05", false}, {"20260105", false},  {"2026-01-05T00:00", false}, {"", false},
   };
   for (const auto& [key, valid] : cases) EXPECT_EQ(isValidDayKey(QString::fromLatin1(key)), valid) << key;
 }

@@ -26,7 +26,8 @@ TEST_F(RecordsTest, MarkRowsReadOnlyColourIndexesZeroToThree) {
   for (const auto& [color, expected] : cases) {
     userDb->execute("DELETE FROM marks");
     userDb->execute(std::string("INSERT INTO marks (book, chapter, verse, bookmark, color, updated) "
-                                "VALUES (1, 1, 1, 1, ") + color + ", '2026-01-05T09:00:00.000')");
+                                "VALUES (1, 1, 1, 1, ") +
+                    color + ", '2026-01-05T09:00:00.000')");
     const auto mark = userDb->findVerseMark(1, 1, 1);
     ASSERT_TRUE(mark);
     EXPECT_EQ(mark->highlight, expected) << color;
@@ -57,9 +58,12 @@ TEST_F(RecordsTest, NoteStickiesAndLooks) {
   look.font = QStringLiteral("serif");
   look.stickies.push_back({"a", StickyColor::pink, "t", 0.5, 30});
   const QString text = noteLookToJson(look);
-  EXPECT_EQ(text, R"({"paper":"lined","font":"serif","size":17.0,"lineSpacing":1.7,"stickies":[{"id":"a","color":"pink","text":"t","x":0.5,"y":30.0}]})");
+  EXPECT_EQ(
+      text,
+      R"({"paper":"lined","font":"serif","size":17.0,"lineSpacing":1.7,"stickies":[{"id":"a","color":"pink","text":"t","x":0.5,"y":30.0}]})");
   EXPECT_EQ(parseNoteLook(text), look);
-  for (const char* bad : {"", "nonsense", "[]", R"({"size":"big"})"}) EXPECT_EQ(parseNoteLook(QString(bad)), NoteLook{});
+  for (const char* bad : {"", "nonsense", "[]", R"({"size":"big"})"})
+    EXPECT_EQ(parseNoteLook(QString(bad)), NoteLook{});
   EXPECT_EQ(parseNoteLook(QStringLiteral(R"({"paper":"kraft","size":99,"lineSpacing":0})")),
             (NoteLook{NotePaper::kraft, {}, 48, 1.3, {}}));
 }
@@ -83,7 +87,8 @@ TEST_F(RecordsTest, RichBodiesFromOutsideAreSanitised) {
       {R"({"insert":"a"})", {}},
       {R"([{"insert":"a"},{"insert":{"video":"http://x"}}])", R"([{"insert":"a"},{"insert":"\n"}])"},
       {R"([{"insert":{"image":"https://tracker.example/p.png"}},{"insert":"b\n"}])", R"([{"insert":"b\n"}])"},
-      {R"([{"insert":{"image":"tarvene-img:abc"}},{"insert":"b\n"}])", R"([{"insert":{"image":"tarvene-img:abc"}},{"insert":"b\n"}])"},
+      {R"([{"insert":{"image":"tarvene-img:abc"}},{"insert":"b\n"}])",
+       R"([{"insert":{"image":"tarvene-img:abc"}},{"insert":"b\n"}])"},
       {R"([5,{"insert":"b\n"}])", R"([{"insert":"b\n"}])"},
   };
   for (const auto& [in, out] : cases) {
@@ -98,7 +103,8 @@ TEST_F(RecordsTest, RichBodiesFromOutsideAreSanitised) {
 
 json lesson() {
   json words = json::array();
-  for (const char* w : {"a", "b", "c", "d", "e", "f", "g"}) words.push_back({{"word", w}, {"reading", ""}, {"meaning", "m"}});
+  for (const char* w : {"a", "b", "c", "d", "e", "f", "g"})
+    words.push_back({{"word", w}, {"reading", ""}, {"meaning", "m"}});
   return {{"date", "2026-01-05"}, {"language", "en"}, {"bank_version", 1}, {"words", words},
           {"sentence", "s"},      {"meaning", ""},    {"ref", {43, 3, 16}}};
 }
@@ -114,12 +120,9 @@ TEST_F(RecordsTest, DailyLessonRules) {
     return l;
   };
   const json invalid[] = {
-      broken([](json& l) { l["words"].erase(0); }),
-      broken([](json& l) { l["words"][1]["word"] = "a"; }),
-      broken([](json& l) { l["date"] = "2026-02-30"; }),
-      broken([](json& l) { l["ref"] = {67, 1, 1}; }),
-      broken([](json& l) { l["language"] = "EN"; }),
-      broken([](json& l) { l["sentence"] = ""; }),
+      broken([](json& l) { l["words"].erase(0); }),      broken([](json& l) { l["words"][1]["word"] = "a"; }),
+      broken([](json& l) { l["date"] = "2026-02-30"; }), broken([](json& l) { l["ref"] = {67, 1, 1}; }),
+      broken([](json& l) { l["language"] = "EN"; }),     broken([](json& l) { l["sentence"] = ""; }),
   };
   for (const auto& l : invalid) EXPECT_THROW(parseDailyLesson(l), FormatError) << l.dump();
   EXPECT_THROW(parseDailyLesson(broken([](json& l) { l["ref"] = {43, "3", 16}; })), TypeError);

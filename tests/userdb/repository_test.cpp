@@ -8,7 +8,9 @@ namespace {
 
 using RepositoryTest = UserDbTest;
 
-VerseMark mark(int b, int c, int v, const QDateTime& updated) { return VerseMark{b, c, v, false, {}, false, {}, 0, updated}; }
+VerseMark mark(int b, int c, int v, const QDateTime& updated) {
+  return VerseMark{b, c, v, false, {}, false, {}, 0, updated};
+}
 
 TEST_F(RepositoryTest, ClearingAStoredMarkLeavesOneTombstoneAtItsTime) {
   VerseMark m = mark(3, 16, 2, at(9));

@@ -30,12 +30,26 @@ std::set<QString> schemaObjects(db::Database& db) {
 using SchemaTest = UserDbTest;
 
 TEST_F(SchemaTest, FreshFileHasEveryTableAndIndex) {
-  const std::set<QString> expected{
-      "table visits",        "table daily_lessons",  "table marks",         "table plan_progress",
-      "table stickies",      "index stickies_place", "table notes",         "table note_refs",
-      "index note_refs_place", "table ink",          "index ink_place",     "table vocab",
-      "table note_images",   "table deleted",        "table sermons",       "table sermon_files",
-      "index sermon_files_parent", "table sermon_deleted", "table prayers", "table prayer_deleted"};
+  const std::set<QString> expected{"table visits",
+                                   "table daily_lessons",
+                                   "table marks",
+                                   "table plan_progress",
+                                   "table stickies",
+                                   "index stickies_place",
+                                   "table notes",
+                                   "table note_refs",
+                                   "index note_refs_place",
+                                   "table ink",
+                                   "index ink_place",
+                                   "table vocab",
+                                   "table note_images",
+                                   "table deleted",
+                                   "table sermons",
+                                   "table sermon_files",
+                                   "index sermon_files_parent",
+                                   "table sermon_deleted",
+                                   "table prayers",
+                                   "table prayer_deleted"};
   EXPECT_EQ(schemaObjects(userDb->connection()), expected);
   // Migrated columns come after the created ones.
   QStringList columns;
@@ -70,9 +84,12 @@ TEST_F(SchemaTest, OldFileGainsTheMissingColumnsWithDefaults) {
   }
   userDb = open(path(QStringLiteral("old.sqlite")));
   auto& db = userDb->connection();
-  for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{
-           {"marks", "underline"}, {"marks", "stars"}, {"plan_progress", "version"}, {"plan_progress", "mode"},
-           {"notes", "rich"}, {"notes", "look"}})
+  for (const auto& [table, column] : std::vector<std::pair<const char*, const char*>>{{"marks", "underline"},
+                                                                                      {"marks", "stars"},
+                                                                                      {"plan_progress", "version"},
+                                                                                      {"plan_progress", "mode"},
+                                                                                      {"notes", "rich"},
+                                                                                      {"notes", "look"}})
     EXPECT_TRUE(db.columnExists(table, column)) << table << "." << column;
   auto mark = db.prepare("SELECT underline, stars FROM marks");
   ASSERT_TRUE(mark.step());
@@ -131,7 +148,8 @@ TEST_F(OpenTest, AnUnopenableFolderFallsBackToMemory) {
   EXPECT_TRUE(opened->inMemory());
   EXPECT_TRUE(controller.notSavedFlag);
   ASSERT_TRUE(controller.pendingNotice.has_value());
-  EXPECT_TRUE(controller.pendingNotice->startsWith(QStringLiteral("내 기록 파일을 열 수 없어 이번에는 저장되지 않습니다: ")));
+  EXPECT_TRUE(
+      controller.pendingNotice->startsWith(QStringLiteral("내 기록 파일을 열 수 없어 이번에는 저장되지 않습니다: ")));
   // Everything works; nothing reaches a disk.
   opened->storeVerseMark(VerseMark{1, 1, 1, true, {}, false, {}, 0, clock->now()});
   EXPECT_TRUE(opened->findVerseMark(1, 1, 1).has_value());
@@ -180,7 +198,8 @@ TEST_F(OpenTest, AReadOnlyFileFallsBackToMemoryAndIsLeftAlone) {
   EXPECT_TRUE(opened->inMemory());
   EXPECT_TRUE(controller.notSavedFlag);
   ASSERT_TRUE(controller.pendingNotice.has_value());
-  EXPECT_TRUE(controller.pendingNotice->startsWith(QStringLiteral("내 기록 파일을 열 수 없어 이번에는 저장되지 않습니다: ")));
+  EXPECT_TRUE(
+      controller.pendingNotice->startsWith(QStringLiteral("내 기록 파일을 열 수 없어 이번에는 저장되지 않습니다: ")));
   opened.reset();
   makeWritable(path());
   EXPECT_EQ(readFile(path()), before);

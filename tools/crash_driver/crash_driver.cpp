@@ -4,6 +4,7 @@
 // it is committed; "check" opens the folder as the next start would and fails
 // when anything the journal names is lost or the registry is not whole.
 // tools/crash-test.sh kills "work" with SIGKILL at random moments.
+#include <unistd.h>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTextStream>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 #include "core/db/sqlite.h"
 #include "core/settings_store.h"
@@ -42,11 +42,16 @@ Journal readJournal(const QString& dir) {
   for (const QByteArray& raw : file.readAll().split('\n')) {
     const QList<QByteArray> f = raw.trimmed().split(' ');
     if (f.size() < 2) continue;  // a torn last line was never committed
-    if (f[0] == "mark") j.marks = std::max(j.marks, f[1].toInt() + 1);
-    else if (f[0] == "setting") j.setting = f[1].toLongLong();
-    else if (f[0] == "backup") j.backupMarks = f[1].toInt();
-    else if (f[0] == "module") j.moduleVersion = std::max(j.moduleVersion, f[1].toInt());
-    else if (f[0] == "installed" && !j.installed.contains(QString::fromUtf8(f[1]))) j.installed << QString::fromUtf8(f[1]);
+    if (f[0] == "mark")
+      j.marks = std::max(j.marks, f[1].toInt() + 1);
+    else if (f[0] == "setting")
+      j.setting = f[1].toLongLong();
+    else if (f[0] == "backup")
+      j.backupMarks = f[1].toInt();
+    else if (f[0] == "module")
+      j.moduleVersion = std::max(j.moduleVersion, f[1].toInt());
+    else if (f[0] == "installed" && !j.installed.contains(QString::fromUtf8(f[1])))
+      j.installed << QString::fromUtf8(f[1]);
   }
   return j;
 }
@@ -84,7 +89,8 @@ QString personalModuleSource(const QString& dir, int version) {
 QCoro::Task<> work(QString dir, QString library, QString usfm) {
   Journal j = readJournal(dir);
   auto settings = openSettingsStore(dir + QStringLiteral("/settings.json"));
-  auto user = UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
+  auto user =
+      UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
   ModuleManager manager(QUrl::fromLocalFile(library), nullptr, dir + QStringLiteral("/modules"), QByteArray());
   manager.loadInstalledModulesNow();
   auto random = QRandomGenerator::securelySeeded();
@@ -93,7 +99,8 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
       case 0:
       case 1: {
         const int n = j.marks;
-        user->storeVerseMark(VerseMark{1, markChapter(n), markVerse(n), true, {}, false, {}, 0, QDateTime::currentDateTime()});
+        user->storeVerseMark(
+            VerseMark{1, markChapter(n), markVerse(n), true, {}, false, {}, 0, QDateTime::currentDateTime()});
         note(dir, "mark " + QByteArray::number(n));
         j.marks = n + 1;
         break;
@@ -147,7 +154,13 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
         target.modulesDir = manager.modulesDir();
         target.isIdKnown = [&manager](const QString& id) { return manager.installedRecord(id) != nullptr; };
         target.record = [&manager](const bibleimport::BibleImportResult& r) -> QCoro::Task<> {
-          InstalledModule record{r.id, r.version, QStringLiteral("bible"), r.relativeFile, r.sha256, r.language, true,
+          InstalledModule record{r.id,
+                                 r.version,
+                                 QStringLiteral("bible"),
+                                 r.relativeFile,
+                                 r.sha256,
+                                 r.language,
+                                 true,
                                  TitleMap{{QStringLiteral("en"), r.name}}};
           manager.addLocal(record);
           co_return;
@@ -219,7 +232,8 @@ int check(const QString& dir) {
       fail(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
     }
   }
-  ModuleManager manager(QUrl(QStringLiteral("file:///nowhere/")), nullptr, dir + QStringLiteral("/modules"), QByteArray());
+  ModuleManager manager(QUrl(QStringLiteral("file:///nowhere/")), nullptr, dir + QStringLiteral("/modules"),
+                        QByteArray());
   try {
     manager.loadInstalledModulesNow();
   } catch (const std::exception& e) {
@@ -242,7 +256,8 @@ int check(const QString& dir) {
   }
   if (j.moduleVersion > 0) {
     const InstalledModule* r = manager.installedRecord(QStringLiteral("crash-mod"));
-    if (!r || r->version.toInt() < j.moduleVersion) fail(QStringLiteral("personal module version %1").arg(j.moduleVersion));
+    if (!r || r->version.toInt() < j.moduleVersion)
+      fail(QStringLiteral("personal module version %1").arg(j.moduleVersion));
   }
   return failures == 0 ? 0 : 1;
 }

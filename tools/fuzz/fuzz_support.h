@@ -2,6 +2,7 @@
 // What every importer fuzz target shares: the input as text or as a file, and
 // the rule that a refusal (an exception the importer throws on purpose) is a
 // good answer while a crash, a hang or a memory blow-up is a finding.
+#include <unistd.h>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <unistd.h>
 
 namespace tarvene::fuzz {
 

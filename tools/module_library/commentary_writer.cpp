@@ -88,10 +88,12 @@ std::vector<Block> blocksOf(const std::string& markup, std::map<int, QString>& o
         if (cells.isEmpty()) continue;
         if (cells.size() > 1) {
           const auto m = rowRange.match(cells.back());
-          if (m.hasMatch()) outline.emplace(m.captured(1).toInt(), tidySubject(cells.mid(0, cells.size() - 1).join(' ')));
+          if (m.hasMatch())
+            outline.emplace(m.captured(1).toInt(), tidySubject(cells.mid(0, cells.size() - 1).join(' ')));
         }
         blocks.back().rows << cells.join(QLatin1Char(' '));
-      } else if (name == QLatin1String("div") && (type == QLatin1String("x-p") || type == QLatin1String("introduction"))) {
+      } else if (name == QLatin1String("div") &&
+                 (type == QLatin1String("x-p") || type == QLatin1String("introduction"))) {
         blocks.back().prose += QLatin1Char('\n');
       }
     } else if (r.isCharacters()) {
@@ -117,7 +119,8 @@ std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommen
   for (const RawCommentaryEntry& e : entries) {
     std::vector<Block> blocks = blocksOf(e.markup, outline);
     std::erase_if(blocks, [](const Block& b) { return b.kind != BlockKind::section && b.empty(); });
-    const bool headed = std::any_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.kind == BlockKind::section; });
+    const bool headed =
+        std::any_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.kind == BlockKind::section; });
     // Without headings the last block with prose is the note on the linked verses.
     int rangeBlock = -1;
     if (!headed && e.verse > 0) {
@@ -130,8 +133,9 @@ std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommen
       if (b.kind == BlockKind::section) {
         sections.push_back({b, &e});
       } else if (i == rangeBlock) {
-        CommentaryNote note{e.book, e.chapter, e.verse, std::nullopt, tidySubject(b.rows.join(QStringLiteral("; "))),
-                            tidyBody(b.prose)};
+        CommentaryNote note{
+            e.book,           e.chapter, e.verse, std::nullopt, tidySubject(b.rows.join(QStringLiteral("; "))),
+            tidyBody(b.prose)};
         if (e.endVerse > e.verse) note.verseEnd = e.endVerse;
         notes.push_back(note);
       } else {
@@ -170,12 +174,12 @@ ModuleDescription CommentaryWriter::write(const std::string& path) const {
   d.id = id();
   d.type = kind();
   d.version = numericVersion(sword_->configEntry(swordModule_, "Version"));
-  d.titles = {{"ko", "매튜 헨리 간추린 주석"}, {"en", "Matthew Henry's Concise Commentary"}, {"zh", "马太·亨利简明圣经注释"}};
+  d.titles = {
+      {"ko", "매튜 헨리 간추린 주석"}, {"en", "Matthew Henry's Concise Commentary"}, {"zh", "马太·亨利简明圣经注释"}};
   d.language = "en";
-  d.attribution =
-      "Matthew Henry, Concise Commentary on the Whole Bible, public domain. SWORD module \"" + swordModule_ + "\" " +
-      sword_->configEntry(swordModule_, "Version") + " from the CCEL text (" +
-      sword_->configEntry(swordModule_, "TextSource") + ").";
+  d.attribution = "Matthew Henry, Concise Commentary on the Whole Bible, public domain. SWORD module \"" +
+                  swordModule_ + "\" " + sword_->configEntry(swordModule_, "Version") + " from the CCEL text (" +
+                  sword_->configEntry(swordModule_, "TextSource") + ").";
 
   const RawCommentary raw = sword_->readCommentary(swordModule_);
   std::map<std::pair<int, int>, std::vector<RawCommentaryEntry>> chapters;

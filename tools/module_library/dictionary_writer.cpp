@@ -133,9 +133,10 @@ std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDesc
   throwIfXmlError(r, path);
   // title, author, year and the scanned original, as the file's header gives them
   if (header.size() < 3) throw std::runtime_error("dict-abbott-smith: the TEI header has no title");
-  d.attribution = (header.join(QStringLiteral(", ")) +
-                   QStringLiteral(". Public domain. TEI edition: https://github.com/translatable-exegetical-tools/Abbott-Smith."))
-                      .toStdString();
+  d.attribution =
+      (header.join(QStringLiteral(", ")) +
+       QStringLiteral(". Public domain. TEI edition: https://github.com/translatable-exegetical-tools/Abbott-Smith."))
+          .toStdString();
   return entries;
 }
 
@@ -144,7 +145,8 @@ ModuleDescription DictionaryWriter::write(const std::string& path) const {
   d.type = kind();
   const std::vector<DictionaryEntryText> entries = source_.read(source_.path, d);
   if (entries.size() < 1000) {
-    throw std::runtime_error(d.id + ": only " + std::to_string(entries.size()) + " entries in " + source_.path.toStdString());
+    throw std::runtime_error(d.id + ": only " + std::to_string(entries.size()) + " entries in " +
+                             source_.path.toStdString());
   }
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");

@@ -13,9 +13,9 @@
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
 #include "module_library/original_bible_writers.h"
+#include "module_library/strongs_lexicon_writer.h"
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
-#include "module_library/strongs_lexicon_writer.h"
 #include "module_library/topics_writer.h"
 
 using namespace tarvene::library;
@@ -24,19 +24,21 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("tarvene-library"));
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
-      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-      "Nave's topical index as a module server folder.\n"
-      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
-      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
+  parser.setApplicationDescription(
+      QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
+                     "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
+                     "Nave's topical index as a module server folder.\n"
+                     "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
+                     "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
   QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The library folder to write."), QStringLiteral("dir"));
-  QCommandLineOption swordPath(QStringLiteral("sword"), QStringLiteral("SWORD library folder (default /usr/share/sword)."),
+  QCommandLineOption swordPath(QStringLiteral("sword"),
+                               QStringLiteral("SWORD library folder (default /usr/share/sword)."),
                                QStringLiteral("dir"), QStringLiteral("/usr/share/sword"));
-  QCommandLineOption bibledit(QStringLiteral("bibledit"),
-                              QStringLiteral("Sources folder of the Bible-editor data (default /usr/share/bibledit/sources)."),
-                              QStringLiteral("dir"), QStringLiteral("/usr/share/bibledit/sources"));
+  QCommandLineOption bibledit(
+      QStringLiteral("bibledit"),
+      QStringLiteral("Sources folder of the Bible-editor data (default /usr/share/bibledit/sources)."),
+      QStringLiteral("dir"), QStringLiteral("/usr/share/bibledit/sources"));
   QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Write only these module ids (comma-separated)."),
                           QStringLiteral("ids"));
   QCommandLineOption key(QStringLiteral("signing-key"), QStringLiteral("Ed25519 private seed, base64url."),
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
                                                            src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek));
       writers.push_back(std::make_unique<StrongsLexiconWriter>(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
                                                                strongsGreek));
-      for (DictionarySource& d : bundledDictionaries(src)) writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
+      for (DictionarySource& d : bundledDictionaries(src))
+        writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
     } else {
       std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
                    qPrintable(src));

@@ -23,10 +23,10 @@ struct ModuleDescription {
   std::string language;
   std::string license = "public-domain";
   bool distributable = true;
-  std::string attribution;             // empty: none
+  std::string attribution;                   // empty: none
   std::vector<std::string> requiredModules;  // ids installed with this one
-  std::string versification;           // empty: none
-  std::string direction;               // empty: none
+  std::string versification;                 // empty: none
+  std::string direction;                     // empty: none
 };
 
 class ModuleWriter {

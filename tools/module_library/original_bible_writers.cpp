@@ -135,8 +135,7 @@ std::map<Ref, std::vector<VersePart>> readVerseMap(const QString& path) {
   std::map<Ref, std::vector<VersePart>> map;
   auto split = [](const QString& ref) {
     const qsizetype bang = ref.indexOf(QLatin1Char('!'));
-    return std::pair{parseOsisRef(bang < 0 ? ref : ref.left(bang)),
-                     bang < 0 ? char(0) : ref.at(bang + 1).toLatin1()};
+    return std::pair{parseOsisRef(bang < 0 ? ref : ref.left(bang)), bang < 0 ? char(0) : ref.at(bang + 1).toLatin1()};
   };
   while (!r.atEnd()) {
     r.readNext();
@@ -228,7 +227,8 @@ QString oshbCredits(const QString& bookPath) {
       credits << title + QStringLiteral(" (") + url + QStringLiteral("): ") + rights;
     }
   }
-  if (credits.size() != 2) throw std::runtime_error("hbo-oshb: the header of " + bookPath.toStdString() + " names no OSHB and WLC");
+  if (credits.size() != 2)
+    throw std::runtime_error("hbo-oshb: the header of " + bookPath.toStdString() + " names no OSHB and WLC");
   return credits.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
@@ -404,7 +404,8 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   std::map<Ref, OutVerse> verses;
   int64_t total = 0, unmapped = 0;
   const QStringList files = QDir(dir_).entryList({QStringLiteral("*-morphgnt.txt")}, QDir::Files, QDir::Name);
-  if (files.size() != 27) throw std::runtime_error("grc-sblgnt: " + std::to_string(files.size()) + " books in " + dir_.toStdString());
+  if (files.size() != 27)
+    throw std::runtime_error("grc-sblgnt: " + std::to_string(files.size()) + " books in " + dir_.toStdString());
   for (const QString& name : files) {
     const QString file = dir_ + QLatin1Char('/') + name;
     const QStringList lines = QString::fromUtf8(readSource(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -435,9 +436,10 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   db::Database db = createModule(path);
   db::inTransaction(db, [&] {
     writeBibleTables(db, verses);
-    writeModuleInfo(db, d,
-                    {{"search", "accent-insensitive"},
-                     {"source", "bibledit-data SBLGNT with MorphGNT; Strong's numbers by lemma from strongsgreek.xml"}});
+    writeModuleInfo(
+        db, d,
+        {{"search", "accent-insensitive"},
+         {"source", "bibledit-data SBLGNT with MorphGNT; Strong's numbers by lemma from strongsgreek.xml"}});
   });
   db.close();
   return d;

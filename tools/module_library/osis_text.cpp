@@ -53,8 +53,8 @@ std::string_view attribute(std::string_view body, std::string_view key) {
 
 // Elements whose content is not verse text.
 bool dropsContent(const Tag& t) {
-  if (t.name == "note" || t.name == "speaker" || t.name == "catchWord" || t.name == "rdg" ||
-      t.name == "figure" || t.name == "header") {
+  if (t.name == "note" || t.name == "speaker" || t.name == "catchWord" || t.name == "rdg" || t.name == "figure" ||
+      t.name == "header") {
     return true;
   }
   return t.name == "title" && attribute(t.body, "canonical") != "true";
@@ -62,17 +62,17 @@ bool dropsContent(const Tag& t) {
 
 // Sections that frame the text rather than belong to it.
 bool isApparatus(std::string_view divType) {
-  static constexpr std::string_view kTypes[] = {"glossary", "introduction", "front", "back", "preface",
-                                                "colophon", "x-introduction"};
+  static constexpr std::string_view kTypes[] = {"glossary", "introduction", "front",         "back",
+                                                "preface",  "colophon",     "x-introduction"};
   return std::find(std::begin(kTypes), std::end(kTypes), divType) != std::end(kTypes);
 }
 
 // Elements that separate what stands on either side (lines, paragraphs, titles).
 bool separates(const Tag& t) {
   // transChange too: some sources set the supplied words without blanks around them.
-  static constexpr std::string_view kBlocks[] = {"l", "lg", "lb", "div", "p", "list", "item",
-                                                 "title", "chapter", "milestone", "verse", "table",
-                                                 "row", "cell", "transChange"};
+  static constexpr std::string_view kBlocks[] = {"l",     "lg",    "lb",    "div",     "p",
+                                                 "list",  "item",  "title", "chapter", "milestone",
+                                                 "verse", "table", "row",   "cell",    "transChange"};
   return std::find(std::begin(kBlocks), std::end(kBlocks), t.name) != std::end(kBlocks);
 }
 
@@ -103,11 +103,16 @@ void appendDecoded(std::string& out, std::string_view text) {
     const size_t semi = text.find(';');
     const std::string_view entity = semi == std::string_view::npos ? std::string_view{} : text.substr(1, semi - 1);
     std::string_view replacement;
-    if (entity == "amp") replacement = "&";
-    else if (entity == "lt") replacement = "<";
-    else if (entity == "gt") replacement = ">";
-    else if (entity == "quot") replacement = "\"";
-    else if (entity == "apos") replacement = "'";
+    if (entity == "amp")
+      replacement = "&";
+    else if (entity == "lt")
+      replacement = "<";
+    else if (entity == "gt")
+      replacement = ">";
+    else if (entity == "quot")
+      replacement = "\"";
+    else if (entity == "apos")
+      replacement = "'";
     if (!replacement.empty()) {
       out.append(replacement);
       text.remove_prefix(semi + 1);
@@ -116,7 +121,7 @@ void appendDecoded(std::string& out, std::string_view text) {
       uint32_t cp = 0;
       bool ok = entity.size() > (hex ? 2u : 1u);
       for (char c : entity.substr(hex ? 2 : 1)) {
-        const int digit = (c >= '0' && c <= '9') ? c - '0'
+        const int digit = (c >= '0' && c <= '9')          ? c - '0'
                           : hex && (c >= 'a' && c <= 'f') ? c - 'a' + 10
                           : hex && (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                           : -1;
@@ -158,23 +163,42 @@ bool isSpace(uint32_t cp) { return cp == ' ' || cp == '\t' || cp == '\n' || cp =
 // No blank goes after these ...
 bool opensText(uint32_t cp) {
   switch (cp) {
-    case '(': case '[': case 0x201C: case 0x2018: case 0x00BF: case 0x00A1: case 0x00AB:
-    case 0x2014: case 0x2013: case '-': case '/':
-      return true;
-    default:
-      return false;
+    case '(':
+    case '[':
+    case 0x201C:
+    case 0x2018:
+    case 0x00BF:
+    case 0x00A1:
+    case 0x00AB:
+    case 0x2014:
+    case 0x2013:
+    case '-':
+    case '/': return true;
+    default: return false;
   }
 }
 
 // ... and none before these.
 bool closesText(uint32_t cp) {
   switch (cp) {
-    case ',': case '.': case ';': case ':': case '!': case '?': case ')': case ']':
-    case 0x201D: case 0x2019: case 0x00BB: case 0x2026: case 0x2014: case 0x2013: case '-': case '/':
-    case '\'':
-      return true;
-    default:
-      return false;
+    case ',':
+    case '.':
+    case ';':
+    case ':':
+    case '!':
+    case '?':
+    case ')':
+    case ']':
+    case 0x201D:
+    case 0x2019:
+    case 0x00BB:
+    case 0x2026:
+    case 0x2014:
+    case 0x2013:
+    case '-':
+    case '/':
+    case '\'': return true;
+    default: return false;
   }
 }
 
@@ -267,8 +291,7 @@ std::string normalizeStrong(std::string_view token) {
   while (!digits.empty() && (std::isalpha(static_cast<unsigned char>(digits.back())) || digits.back() == ' ')) {
     digits.remove_suffix(1);
   }
-  if (digits.empty() ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return {};
   }
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);

@@ -24,8 +24,8 @@ bool strongRefHook(QXmlStreamReader& r, QString& out) {
   const auto attrs = r.attributes();
   if (r.name() == QLatin1String("strongsref")) {
     const QString lang = attrs.value(QLatin1String("language")).toString();
-    const std::string id = normalizeStrong(
-        (lang == QLatin1String("HEBREW") ? "H" : "G") + attrs.value(QLatin1String("strongs")).toString().toStdString());
+    const std::string id = normalizeStrong((lang == QLatin1String("HEBREW") ? "H" : "G") +
+                                           attrs.value(QLatin1String("strongs")).toString().toStdString());
     out += QString::fromStdString(id);
     r.skipCurrentElement();
     return true;

@@ -13,7 +13,9 @@ namespace tarvene::library {
 
 std::vector<BibleSource> bundledBibles() {
   return {
-      {"en-kjv", "engKJV2006eb", "en",
+      {"en-kjv",
+       "engKJV2006eb",
+       "en",
        {{"ko", "킹제임스 성경 (KJV)"}, {"en", "King James Version (KJV)"}, {"zh", "英王钦定本 (KJV)"}},
        "King James Version (1769 text) with Strong's numbers. Public domain; courtesy of the "
        "CrossWire Bible Society and eBible.org.",
@@ -21,16 +23,21 @@ std::vector<BibleSource> bundledBibles() {
       // The source also tags this text with Strong's numbers, but by machine and
       // so loosely (Gen 2:7 gives "and" and "his" to H3068) that a reader would be
       // misled; the text goes without them.
-      {"en-web", "engWEB2015eb", "en",
+      {"en-web",
+       "engWEB2015eb",
+       "en",
        {{"ko", "세계 영어 성경 (WEB)"}, {"en", "World English Bible (WEB)"}, {"zh", "世界英文圣经 (WEB)"}},
        "World English Bible. Public domain; \"World English Bible\" is a trademark of eBible.org.",
        false},
-      {"es-rv1909", "spaRV1909eb", "es",
+      {"es-rv1909",
+       "spaRV1909eb",
+       "es",
        {{"ko", "레이나 발레라 1909 (RV1909)"},
         {"en", "Reina-Valera 1909 (RV1909)"},
         {"zh", "雷纳-瓦莱拉译本 1909 (RV1909)"},
         {"es", "Reina Valera 1909"}},
-       "Santa Biblia, Reina Valera 1909. Dominio público.", false},
+       "Santa Biblia, Reina Valera 1909. Dominio público.",
+       false},
   };
 }
 
@@ -44,8 +51,8 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = source_.id;
   d.type = kind();
-  d.version = numericVersion(sword_->configEntry(source_.swordModule, "Version")) + "." +
-              std::to_string(source_.revision);
+  d.version =
+      numericVersion(sword_->configEntry(source_.swordModule, "Version")) + "." + std::to_string(source_.revision);
   d.titles = source_.titles;
   d.language = source_.language;
   d.attribution = source_.attribution;
@@ -85,8 +92,7 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
       if (raw.chapter > last) last = raw.chapter;
       if (!source_.strongTags) continue;
       for (const StrongTag& t : clean.tags) {
-        tag.bindAll(raw.book, raw.chapter, raw.verse, t.position, std::string_view(t.strong),
-                    std::string_view(t.word))
+        tag.bindAll(raw.book, raw.chapter, raw.verse, t.position, std::string_view(t.strong), std::string_view(t.word))
             .run();
         tag.reset();
       }

@@ -24,7 +24,8 @@ class SwordManager : public sword::SWMgr {
 
  protected:
   sword::SWModule* createModule(const char* name, const char* driver, sword::ConfigEntMap& section) override {
-    if (sword::SWBuf(driver) == "zCom4" && writtenAsZCom(section)) return sword::SWMgr::createModule(name, "zCom", section);
+    if (sword::SWBuf(driver) == "zCom4" && writtenAsZCom(section))
+      return sword::SWMgr::createModule(name, "zCom", section);
     return sword::SWMgr::createModule(name, driver, section);
   }
 
@@ -50,7 +51,8 @@ SwordSource::~SwordSource() = default;
 
 bool SwordSource::hasModule(const std::string& name) const {
   std::lock_guard guard(lock_);
-  return mgr_->getModule(name.c_str()) != nullptr; }
+  return mgr_->getModule(name.c_str()) != nullptr;
+}
 
 std::string SwordSource::configEntry(const std::string& module, const std::string& key) const {
   std::lock_guard guard(lock_);

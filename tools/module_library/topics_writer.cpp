@@ -160,10 +160,9 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
   d.version = numericVersion(sword_->configEntry(swordModule_, "Version"));
   d.titles = {{"ko", "네이브 주제 성경"}, {"en", "Nave's Topical Bible"}, {"zh", "奈夫圣经主题索引"}};
   d.language = "en";
-  d.attribution =
-      "Orville J. Nave, Nave's Topical Bible (1896), public domain. SWORD module \"" + swordModule_ + "\" " +
-      sword_->configEntry(swordModule_, "Version") + " from the CCEL edition (" +
-      sword_->configEntry(swordModule_, "TextSource") + ").";
+  d.attribution = "Orville J. Nave, Nave's Topical Bible (1896), public domain. SWORD module \"" + swordModule_ +
+                  "\" " + sword_->configEntry(swordModule_, "Version") + " from the CCEL edition (" +
+                  sword_->configEntry(swordModule_, "TextSource") + ").";
 
   struct TopicDraft {
     QString name;

@@ -17,9 +17,9 @@ class SwordSource;
 struct TopicRefRow {
   int book = 0;
   int chapter = 0;
-  int verse = 0;       // 0: whole chapters
+  int verse = 0;  // 0: whole chapters
   int endChapter = 0;
-  int endVerse = 0;    // 0: to the end of endChapter
+  int endVerse = 0;  // 0: to the end of endChapter
   bool operator==(const TopicRefRow&) const = default;
 };
 

@@ -106,16 +106,13 @@ QByteArray hmacSha256(QByteArrayView key, QByteArrayView data) {
   size_t outLen = 0;
   if (EVP_MAC_init(ctx.get(), bytes(key), size_t(key.size()), params) != 1 ||
       EVP_MAC_update(ctx.get(), bytes(data), size_t(data.size())) != 1 ||
-      EVP_MAC_final(ctx.get(), bytes(out), &outLen, size_t(out.size())) != 1 ||
-      qsizetype(outLen) != kSha256Size)
+      EVP_MAC_final(ctx.get(), bytes(out), &outLen, size_t(out.size())) != 1 || qsizetype(outLen) != kSha256Size)
     fail("HMAC-SHA256 failed");
   return out;
 }
 
-QByteArray hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView info,
-                      qsizetype length) {
-  if (length < 0 || length > 255 * kSha256Size)
-    throw std::invalid_argument("HKDF-SHA256 length out of range");
+QByteArray hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView info, qsizetype length) {
+  if (length < 0 || length > 255 * kSha256Size) throw std::invalid_argument("HKDF-SHA256 length out of range");
   if (length == 0) return {};
   Kdf kdf(EVP_KDF_fetch(nullptr, OSSL_KDF_NAME_HKDF, nullptr));
   KdfCtx ctx(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
@@ -123,8 +120,7 @@ QByteArray hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView in
   char digest[] = OSSL_DIGEST_NAME_SHA2_256;
   // OSSL_PARAM is not const-correct; OpenSSL only reads these buffers.
   auto octets = [](const char* name, QByteArrayView v) {
-    return OSSL_PARAM_construct_octet_string(name, const_cast<unsigned char*>(bytes(v)),
-                                             size_t(v.size()));
+    return OSSL_PARAM_construct_octet_string(name, const_cast<unsigned char*>(bytes(v)), size_t(v.size()));
   };
   // An absent salt is the hash length of zeros, which RFC 5869 treats as equal
   // to an empty one.
@@ -152,28 +148,23 @@ bool gcmSizesOk(QByteArrayView key, QByteArrayView nonce) {
 }
 
 // Sets up ctx for one direction and feeds the additional data.
-bool gcmStart(EVP_CIPHER_CTX* ctx, bool encrypt, QByteArrayView key, QByteArrayView nonce,
-              QByteArrayView aad) {
+bool gcmStart(EVP_CIPHER_CTX* ctx, bool encrypt, QByteArrayView key, QByteArrayView nonce, QByteArrayView aad) {
   int unused = 0;
   return EVP_CipherInit_ex(ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, encrypt) == 1 &&
          EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, int(kGcmNonceSize), nullptr) == 1 &&
          EVP_CipherInit_ex(ctx, nullptr, nullptr, bytes(key), bytes(nonce), encrypt) == 1 &&
-         (aad.isEmpty() ||
-          EVP_CipherUpdate(ctx, nullptr, &unused, bytes(aad), int(aad.size())) == 1);
+         (aad.isEmpty() || EVP_CipherUpdate(ctx, nullptr, &unused, bytes(aad), int(aad.size())) == 1);
 }
 
 // Runs input through ctx into out (same length); GCM never buffers.
 bool gcmRun(EVP_CIPHER_CTX* ctx, QByteArrayView in, QByteArray& out) {
   int len = 0;
-  return in.isEmpty() ||
-         (EVP_CipherUpdate(ctx, bytes(out), &len, bytes(in), int(in.size())) == 1 &&
-          len == in.size());
+  return in.isEmpty() || (EVP_CipherUpdate(ctx, bytes(out), &len, bytes(in), int(in.size())) == 1 && len == in.size());
 }
 
 }  // namespace
 
-QByteArray aesGcmSeal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext,
-                      QByteArrayView aad) {
+QByteArray aesGcmSeal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext, QByteArrayView aad) {
   if (!gcmSizesOk(key, nonce)) throw std::invalid_argument("AES-256-GCM needs a 32-byte key and 12-byte nonce");
   if (!fitsInt(aad) || plaintext.size() > INT_MAX - kGcmTagSize)
     throw std::invalid_argument("AES-256-GCM input too large");
@@ -182,16 +173,14 @@ QByteArray aesGcmSeal(QByteArrayView key, QByteArrayView nonce, QByteArrayView p
   int finalLen = 0;
   if (!ctx || !gcmStart(ctx.get(), true, key, nonce, aad) || !gcmRun(ctx.get(), plaintext, out) ||
       EVP_EncryptFinal_ex(ctx.get(), bytes(out) + plaintext.size(), &finalLen) != 1 ||
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, int(kGcmTagSize),
-                          bytes(out) + plaintext.size()) != 1)
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_GET_TAG, int(kGcmTagSize), bytes(out) + plaintext.size()) != 1)
     fail("AES-256-GCM seal failed");
   return out;
 }
 
-std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce,
-                                     QByteArrayView ciphertextWithTag, QByteArrayView aad) {
-  if (!gcmSizesOk(key, nonce) || ciphertextWithTag.size() < kGcmTagSize ||
-      !fitsInt(ciphertextWithTag) || !fitsInt(aad))
+std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce, QByteArrayView ciphertextWithTag,
+                                     QByteArrayView aad) {
+  if (!gcmSizesOk(key, nonce) || ciphertextWithTag.size() < kGcmTagSize || !fitsInt(ciphertextWithTag) || !fitsInt(aad))
     return std::nullopt;
   const QByteArrayView ciphertext = ciphertextWithTag.first(ciphertextWithTag.size() - kGcmTagSize);
   // OpenSSL copies the tag in, but its ctrl takes a mutable pointer.
@@ -200,10 +189,9 @@ std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce,
   QByteArray out(ciphertext.size(), Qt::Uninitialized);
   int finalLen = 0;
   // The final call compares the tag in constant time.
-  const bool ok =
-      ctx && gcmStart(ctx.get(), false, key, nonce, aad) && gcmRun(ctx.get(), ciphertext, out) &&
-      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, int(kGcmTagSize), bytes(tag)) == 1 &&
-      EVP_DecryptFinal_ex(ctx.get(), bytes(out) + out.size(), &finalLen) == 1;
+  const bool ok = ctx && gcmStart(ctx.get(), false, key, nonce, aad) && gcmRun(ctx.get(), ciphertext, out) &&
+                  EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_AEAD_SET_TAG, int(kGcmTagSize), bytes(tag)) == 1 &&
+                  EVP_DecryptFinal_ex(ctx.get(), bytes(out) + out.size(), &finalLen) == 1;
   if (!ok) {
     // Unauthenticated plaintext must not leak out, even in freed memory.
     wipe(out);
@@ -217,21 +205,18 @@ std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce,
 
 bool ed25519Verify(QByteArrayView publicKey, QByteArrayView message, QByteArrayView signature) {
   if (publicKey.size() != kEd25519KeySize || signature.size() != kEd25519SignatureSize) return false;
-  PKey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes(publicKey),
-                                       size_t(publicKey.size())));
+  PKey key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytes(publicKey), size_t(publicKey.size())));
   MdCtx ctx(EVP_MD_CTX_new());
-  const bool ok = key && ctx &&
-                  EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
-                  EVP_DigestVerify(ctx.get(), bytes(signature), size_t(signature.size()),
-                                   bytes(message), size_t(message.size())) == 1;
+  const bool ok = key && ctx && EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) == 1 &&
+                  EVP_DigestVerify(ctx.get(), bytes(signature), size_t(signature.size()), bytes(message),
+                                   size_t(message.size())) == 1;
   if (!ok) ERR_clear_error();
   return ok;
 }
 
 QByteArray ed25519Sign(QByteArrayView privateSeed, QByteArrayView message) {
   if (privateSeed.size() != kEd25519KeySize) throw std::invalid_argument("Ed25519 needs a 32-byte seed");
-  PKey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(privateSeed),
-                                        size_t(privateSeed.size())));
+  PKey key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytes(privateSeed), size_t(privateSeed.size())));
   MdCtx ctx(EVP_MD_CTX_new());
   QByteArray out(kEd25519SignatureSize, Qt::Uninitialized);
   size_t len = size_t(out.size());
@@ -248,8 +233,7 @@ Ed25519KeyPair ed25519GenerateKeyPair() {
   if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1)
     fail("Ed25519 key generation failed");
   PKey key(raw);
-  Ed25519KeyPair pair{QByteArray(kEd25519KeySize, Qt::Uninitialized),
-                      QByteArray(kEd25519KeySize, Qt::Uninitialized)};
+  Ed25519KeyPair pair{QByteArray(kEd25519KeySize, Qt::Uninitialized), QByteArray(kEd25519KeySize, Qt::Uninitialized)};
   size_t pubLen = kEd25519KeySize, privLen = kEd25519KeySize;
   if (EVP_PKEY_get_raw_public_key(key.get(), bytes(pair.publicKey), &pubLen) != 1 ||
       EVP_PKEY_get_raw_private_key(key.get(), bytes(pair.privateSeed), &privLen) != 1 ||

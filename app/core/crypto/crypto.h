@@ -51,17 +51,15 @@ class Sha256 {
 QByteArray hmacSha256(QByteArrayView key, QByteArrayView data);
 
 // HKDF-SHA256 extract-and-expand; length is at most 255 * 32 bytes.
-QByteArray hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView info,
-                      qsizetype length);
+QByteArray hkdfSha256(QByteArrayView ikm, QByteArrayView salt, QByteArrayView info, qsizetype length);
 
 // AES-256-GCM with a 32-byte key and a 12-byte nonce; returns the ciphertext
 // followed by the 16-byte tag. A nonce must never repeat under one key.
-QByteArray aesGcmSeal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext,
-                      QByteArrayView aad = {});
+QByteArray aesGcmSeal(QByteArrayView key, QByteArrayView nonce, QByteArrayView plaintext, QByteArrayView aad = {});
 // The plaintext, or nullopt when the tag does not match, a size is wrong, or
 // anything else fails.
-std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce,
-                                     QByteArrayView ciphertextWithTag, QByteArrayView aad = {});
+std::optional<QByteArray> aesGcmOpen(QByteArrayView key, QByteArrayView nonce, QByteArrayView ciphertextWithTag,
+                                     QByteArrayView aad = {});
 
 struct Ed25519KeyPair {
   QByteArray publicKey;    // 32 bytes

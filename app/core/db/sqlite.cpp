@@ -12,9 +12,7 @@ SqliteError::SqliteError(int code, int extendedCode, const std::string& message)
 Database::~Database() { close(); }
 
 Database::Database(Database&& other) noexcept
-    : db_(std::exchange(other.db_, nullptr)),
-      path_(std::move(other.path_)),
-      readOnly_(other.readOnly_) {}
+    : db_(std::exchange(other.db_, nullptr)), path_(std::move(other.path_)), readOnly_(other.readOnly_) {}
 
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
@@ -216,9 +214,7 @@ void Statement::reset() {
 
 int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
 
-QString Statement::columnName(int index) const {
-  return QString::fromUtf8(sqlite3_column_name(stmt_, index));
-}
+QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite3_column_name(stmt_, index)); }
 
 int Statement::columnIndex(std::string_view name) const {
   if (columns_.empty()) {
@@ -261,9 +257,7 @@ std::optional<int64_t> Statement::optInt64(int index) const {
   return int64(index);
 }
 
-Transaction::Transaction(Database& db, bool immediate) : db_(db) {
-  db_.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN");
-}
+Transaction::Transaction(Database& db, bool immediate) : db_(db) { db_.exec(immediate ? "BEGIN IMMEDIATE" : "BEGIN"); }
 
 Transaction::~Transaction() {
   if (!done_) {

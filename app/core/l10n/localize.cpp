@@ -149,8 +149,7 @@ QString localizeIn(const QString& context, const QString& korean, const QStringL
   return localize(korean, args);
 }
 
-LocalizedError::LocalizedError(QString korean, QStringList args)
-    : message_(std::move(korean)), args_(std::move(args)) {
+LocalizedError::LocalizedError(QString korean, QStringList args) : message_(std::move(korean)), args_(std::move(args)) {
   what_ = fillPlaceholders(message_, args_).toStdString();
 }
 

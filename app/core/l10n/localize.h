@@ -14,10 +14,10 @@ enum class UiLang { ko, en, zh };
 // The UI language of the calling thread (the event loop's is the process-wide
 // choice; a background job sets its own before localising its messages).
 UiLang uiLang();
-void setUiLang(UiLang lang);            // process-wide and for the calling thread
-void setThreadUiLang(UiLang lang);      // this thread only
-QString uiLangCode(UiLang lang);        // "ko", "en", "zh"
-QString uiLangLabel(UiLang lang);       // shown untranslated by the language picker
+void setUiLang(UiLang lang);        // process-wide and for the calling thread
+void setThreadUiLang(UiLang lang);  // this thread only
+QString uiLangCode(UiLang lang);    // "ko", "en", "zh"
+QString uiLangLabel(UiLang lang);   // shown untranslated by the language picker
 // "ko…" → ko, "zh…" → zh, anything else → en (the tag's first part before "-" or "_").
 UiLang appLanguageFromTag(const QString& tag);
 

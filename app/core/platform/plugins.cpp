@@ -15,8 +15,6 @@ AudioPlayerFactory& playerFactory() {
 void registerPlugins(Plugins plugins) { registry() = std::move(plugins); }
 const Plugins& plugins() { return registry(); }
 void registerAudioPlayerFactory(AudioPlayerFactory factory) { playerFactory() = std::move(factory); }
-std::shared_ptr<AudioPlayer> createAudioPlayer() {
-  return playerFactory() ? playerFactory()() : registry().audio;
-}
+std::shared_ptr<AudioPlayer> createAudioPlayer() { return playerFactory() ? playerFactory()() : registry().audio; }
 
 }  // namespace tarvene::platform

@@ -49,7 +49,7 @@ class AccentColors {
 };
 
 struct FileFilter {
-  QString label;        // shown to the user
+  QString label;         // shown to the user
   QStringList patterns;  // "*.json"
 };
 
@@ -57,12 +57,11 @@ struct FileFilter {
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
-  virtual QString openFile(const QString& title, const QList<FileFilter>& filters,
-                           const QString& initialDir = {}) = 0;
+  virtual QString openFile(const QString& title, const QList<FileFilter>& filters, const QString& initialDir = {}) = 0;
   virtual QStringList openFiles(const QString& title, const QList<FileFilter>& filters,
                                 const QString& initialDir = {}) = 0;
-  virtual QString saveFile(const QString& title, const QString& suggestedName,
-                           const QList<FileFilter>& filters, const QString& initialDir = {}) = 0;
+  virtual QString saveFile(const QString& title, const QString& suggestedName, const QList<FileFilter>& filters,
+                           const QString& initialDir = {}) = 0;
   virtual QString pickDirectory(const QString& title, const QString& initialDir = {}) = 0;
 };
 

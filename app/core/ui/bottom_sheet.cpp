@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTimer>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -77,8 +77,8 @@ void BottomSheet::place() {
     const int minHeight = std::min(maxHeight, static_cast<int>(host->height() * options_.minHeightFraction));
     height = std::clamp(static_cast<int>(std::lround(host->height() * extent_)), minHeight, maxHeight);
   } else {
-    const int wanted = panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width)
-                                                             : panel_->sizeHint().height();
+    const int wanted =
+        panel_->layout()->hasHeightForWidth() ? panel_->layout()->heightForWidth(width) : panel_->sizeHint().height();
     height = std::min(maxHeight, std::max(wanted, kHandleArea + 24));
   }
   panel_->setGeometry((host->width() - width) / 2, host->height() - height + dragOffset_, width, height);

@@ -17,7 +17,7 @@ inline constexpr int kBottomSheetTopMargin = 48;
 
 struct BottomSheetOptions {
   bool draggable = false;
-  bool dismissible = true;      // a click on the scrim or Escape closes it
+  bool dismissible = true;  // a click on the scrim or Escape closes it
   double maxHeightFraction = 0.9;
   int maxWidth = 640;
   // A sheet the handle resizes: it opens at this share of the window's height (not its

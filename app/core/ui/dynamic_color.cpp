@@ -100,8 +100,8 @@ Cam16 withUcs(double j, double chroma, double hue) {
 }  // namespace
 
 double lstarFromColor(const QColor& color) {
-  const double y = 0.2126 * linearized(color.red()) + 0.7152 * linearized(color.green()) +
-                   0.0722 * linearized(color.blue());
+  const double y =
+      0.2126 * linearized(color.red()) + 0.7152 * linearized(color.green()) + 0.0722 * linearized(color.blue());
   return 116.0 * labF(y / 100.0) - 16.0;
 }
 
@@ -116,8 +116,7 @@ Cam16 Cam16::fromColor(const QColor& color) {
   const double x = 0.41233895 * r + 0.35762064 * g + 0.18051042 * b;
   const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
   const double z = 0.01932141 * r + 0.11916382 * g + 0.95034478 * b;
-  const double cone[3] = {0.401288 * x + 0.650173 * y - 0.051461 * z,
-                          -0.250268 * x + 1.204414 * y + 0.045854 * z,
+  const double cone[3] = {0.401288 * x + 0.650173 * y - 0.051461 * z, -0.250268 * x + 1.204414 * y + 0.045854 * z,
                           -0.002079 * x + 0.048952 * y + 0.953127 * z};
   double adapted[3];
   for (int i = 0; i < 3; ++i) {

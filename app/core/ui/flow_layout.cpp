@@ -19,7 +19,9 @@ void FlowLayout::addItem(QLayoutItem* item) {
   items_.append(item);
   invalidate();
 }
-QLayoutItem* FlowLayout::itemAt(int index) const { return index >= 0 && index < items_.size() ? items_[index] : nullptr; }
+QLayoutItem* FlowLayout::itemAt(int index) const {
+  return index >= 0 && index < items_.size() ? items_[index] : nullptr;
+}
 QLayoutItem* FlowLayout::takeAt(int index) {
   if (index < 0 || index >= items_.size()) return nullptr;
   invalidate();
@@ -43,7 +45,8 @@ void FlowLayout::invalidate() {
 QSize FlowLayout::minimumSize() const {
   QSize size;
   for (QLayoutItem* item : items_)
-    if (!item->isEmpty()) size = size.expandedTo(widthRule_ ? QSize(0, item->minimumSize().height()) : item->minimumSize());
+    if (!item->isEmpty())
+      size = size.expandedTo(widthRule_ ? QSize(0, item->minimumSize().height()) : item->minimumSize());
   const auto m = contentsMargins();
   return size + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
@@ -87,8 +90,8 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
     if (item->isEmpty()) continue;
     double w = widthRule_ ? widthRule_(item, available) : item->sizeHint().width();
     w = std::min(w, available);
-    const int h = item->hasHeightForWidth() ? item->heightForWidth(static_cast<int>(std::lround(w)))
-                                            : item->sizeHint().height();
+    const int h =
+        item->hasHeightForWidth() ? item->heightForWidth(static_cast<int>(std::lround(w))) : item->sizeHint().height();
     // A small tolerance keeps fractional spans (3 × 402.67 + gaps) on one row.
     if (!rows.last().isEmpty() && rowWidth + hSpacing_ + w > available + 0.5) {
       rows.append(QList<Placed>());

@@ -18,9 +18,19 @@ class FlowLayout : public QLayout {
   explicit FlowLayout(QWidget* parent = nullptr, int hSpacing = 8, int vSpacing = 8);
   ~FlowLayout() override;
 
-  void setRightAligned(bool right) { rightAligned_ = right; invalidate(); }
-  void setWidthRule(WidthRule rule) { widthRule_ = std::move(rule); invalidate(); }
-  void setSpacings(int h, int v) { hSpacing_ = h; vSpacing_ = v; invalidate(); }
+  void setRightAligned(bool right) {
+    rightAligned_ = right;
+    invalidate();
+  }
+  void setWidthRule(WidthRule rule) {
+    widthRule_ = std::move(rule);
+    invalidate();
+  }
+  void setSpacings(int h, int v) {
+    hSpacing_ = h;
+    vSpacing_ = v;
+    invalidate();
+  }
   int horizontalGap() const { return hSpacing_; }
   int verticalGap() const { return vSpacing_; }
 

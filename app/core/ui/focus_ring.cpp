@@ -63,8 +63,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
         keyboard_ = true;
       else if (reason == Qt::MouseFocusReason)
         keyboard_ = false;
-      if (keyboard_) follow(widget);
-      else drop();
+      if (keyboard_)
+        follow(widget);
+      else
+        drop();
       break;
     }
     case QEvent::Move:

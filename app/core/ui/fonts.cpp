@@ -1,5 +1,6 @@
 #include "core/ui/fonts.h"
 
+#include <sqlite3.h>
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
@@ -9,11 +10,10 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <mutex>
-#include <sqlite3.h>
-#include <QtConcurrent>
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
@@ -30,8 +30,8 @@ struct GroupEntry {
   FontGroup group;
   const char* name;
 };
-constexpr GroupEntry kGroups[] = {{FontGroup::ko, "ko"},   {FontGroup::zh, "zh"},   {FontGroup::ja, "ja"},
-                                  {FontGroup::he, "he"},   {FontGroup::grc, "grc"}, {FontGroup::latin, "latin"}};
+constexpr GroupEntry kGroups[] = {{FontGroup::ko, "ko"}, {FontGroup::zh, "zh"},   {FontGroup::ja, "ja"},
+                                  {FontGroup::he, "he"}, {FontGroup::grc, "grc"}, {FontGroup::latin, "latin"}};
 
 // The part before the first "-", lower-cased ("_" is no separator here).
 QString primaryLanguage(const QString& code) { return code.section(QLatin1Char('-'), 0, 0).toLower(); }
@@ -89,7 +89,8 @@ std::optional<FontGroup> fontGroupOf(const QString& languageCode) {
   if (p == QLatin1String("ja")) return FontGroup::ja;
   if (isOneOf(p, {"he", "hbo", "heb", "arc"})) return FontGroup::he;
   if (isOneOf(p, {"grc", "el", "gr"})) return FontGroup::grc;
-  if (isOneOf(p, {"en", "de", "fr", "es", "it", "nl", "pt", "vi", "ru", "uk", "la", "id", "ms"})) return FontGroup::latin;
+  if (isOneOf(p, {"en", "de", "fr", "es", "it", "nl", "pt", "vi", "ru", "uk", "la", "id", "ms"}))
+    return FontGroup::latin;
   return std::nullopt;
 }
 
@@ -202,7 +203,8 @@ FontModuleData readFontModule(const QString& path) {
     }
     auto files = db.prepare("SELECT data FROM files ORDER BY weight");
     while (files.step()) {
-      if (sqlite3_column_type(files.handle(), 0) != SQLITE_BLOB) throw LocalizedError("글꼴 모듈의 글꼴 파일을 읽지 못했습니다.");
+      if (sqlite3_column_type(files.handle(), 0) != SQLITE_BLOB)
+        throw LocalizedError("글꼴 모듈의 글꼴 파일을 읽지 못했습니다.");
       out.faces << files.blob(0);
     }
   } catch (const db::SqliteError&) {
@@ -309,10 +311,17 @@ namespace {
 // Symbol and icon fonts make no sense as a note's text font.
 const QStringList& symbolFontFamilies() {
   static const QStringList names{
-      QStringLiteral("Wingdings"),          QStringLiteral("Wingdings 2"),        QStringLiteral("Wingdings 3"),
-      QStringLiteral("Webdings"),           QStringLiteral("Symbol"),             QStringLiteral("Marlett"),
-      QStringLiteral("MT Extra"),           QStringLiteral("Segoe MDL2 Assets"),  QStringLiteral("Segoe Fluent Icons"),
-      QStringLiteral("HoloLens MDL2 Assets"), QStringLiteral("Bookshelf Symbol 7"),
+      QStringLiteral("Wingdings"),
+      QStringLiteral("Wingdings 2"),
+      QStringLiteral("Wingdings 3"),
+      QStringLiteral("Webdings"),
+      QStringLiteral("Symbol"),
+      QStringLiteral("Marlett"),
+      QStringLiteral("MT Extra"),
+      QStringLiteral("Segoe MDL2 Assets"),
+      QStringLiteral("Segoe Fluent Icons"),
+      QStringLiteral("HoloLens MDL2 Assets"),
+      QStringLiteral("Bookshelf Symbol 7"),
   };
   return names;
 }

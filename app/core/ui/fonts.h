@@ -2,8 +2,8 @@
 // Bible text fonts by script group: the user's font module per group, else the
 // built-in family of the language, else the theme's font. Also the UI typeface
 // that ships with the program and the loading of font modules.
-#include <QCoroTask>
 #include <QByteArray>
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,8 +21,8 @@ enum class FontGroup { ko, zh, ja, he, grc, latin };
 QList<FontGroup> allFontGroups();
 QString fontGroupName(FontGroup group);
 std::optional<FontGroup> fontGroupFromName(const QString& name);
-QString fontGroupLabel(FontGroup group);    // localised
-QString fontGroupSample(FontGroup group);   // one line in the group's script
+QString fontGroupLabel(FontGroup group);   // localised
+QString fontGroupSample(FontGroup group);  // one line in the group's script
 
 // The installed families that stand for the built-in Bible fonts.
 inline constexpr const char* kBuiltinChineseFamily = "Noto Sans CJK SC";
@@ -70,7 +70,6 @@ struct LoadedFont {
 };
 // Reads the module on a worker, then registers its faces on the event loop.
 QCoro::Task<LoadedFont> loadFontModule(QString path);
-
 
 // Loads every installed font module not loaded yet, one after another, then
 // notifies; a module that fails is skipped. Never throws.

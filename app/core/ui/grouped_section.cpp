@@ -111,7 +111,8 @@ void GroupedRow::paintEvent(QPaintEvent*) {
   const QRectF surface = QRectF(rect()).adjusted(16, 0, -16, 0);
   const auto r = cornerRadii();
   p.fillPath(roundedPath(surface, r[0], r[1], r[2], r[3]), panelSurfaceColor(t));
-  if (hasDivider()) p.fillRect(QRectF(surface.left() + indent_, 0, surface.width() - indent_, kHairline), t.scheme.outlineVariant);
+  if (hasDivider())
+    p.fillRect(QRectF(surface.left() + indent_, 0, surface.width() - indent_, kHairline), t.scheme.outlineVariant);
 }
 
 }  // namespace tarvene

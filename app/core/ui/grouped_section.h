@@ -2,8 +2,8 @@
 // Settings-style list blocks: a grouped section (header, a rounded panel of rows
 // with indented hairline dividers, footer) and a grouped row for lists built one
 // row at a time, whose consecutive rows join into one seamless panel.
-#include <QMargins>
 #include <QList>
+#include <QMargins>
 #include <QString>
 #include <QWidget>
 

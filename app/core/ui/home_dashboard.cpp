@@ -123,7 +123,8 @@ CardSpan homeCardSpan(HomeCardId id) {
 
 QList<HomeCardId> visibleHomeCards(AppController& controller) {
   QList<HomeCardId> out;
-  const bool dismissed = controller.settingsStore && controller.settings().flag(QStringLiteral("welcomeDismissed"), false);
+  const bool dismissed =
+      controller.settingsStore && controller.settings().flag(QStringLiteral("welcomeDismissed"), false);
   for (int i = 0; i <= static_cast<int>(HomeCardId::myResources); ++i) {
     const auto id = static_cast<HomeCardId>(i);
     if (id == HomeCardId::welcomeTips && dismissed) continue;
@@ -139,10 +140,10 @@ QWidget* makeDictionariesCard(AppController& controller) {
   row->setSurface(ListRow::Surface::panel);
   QPointer<AppController> target(&controller);
   QObject::connect(row, &ListRow::clicked, row, guarded([target] {
-    if (!target || target->section == Section::dictionaries) return;
-    target->section = Section::dictionaries;
-    target->notifyListeners();
-  }));
+                     if (!target || target->section == Section::dictionaries) return;
+                     target->section = Section::dictionaries;
+                     target->notifyListeners();
+                   }));
   return row;
 }
 
@@ -191,10 +192,10 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   column->addLayout(gridRow);
   column->addStretch(1);
   connect(controller_.get(), &AppController::changed, this, guarded([this] {
-    if (rebuildPending_) return;
-    rebuildPending_ = true;
-    QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-  }));
+            if (rebuildPending_) return;
+            rebuildPending_ = true;
+            QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
+          }));
   rebuild();
 }
 

@@ -42,8 +42,8 @@ class HomeCard : public QFrame {
  public:
   HomeCard(IconKind icon, const QString& title, QWidget* body, QList<QWidget*> actions = {}, bool ribbon = false,
            QWidget* parent = nullptr);
-  HomeCard(const QIcon& icon, const QString& title, QWidget* body, QList<QWidget*> actions = {},
-           bool ribbon = false, QWidget* parent = nullptr);
+  HomeCard(const QIcon& icon, const QString& title, QWidget* body, QList<QWidget*> actions = {}, bool ribbon = false,
+           QWidget* parent = nullptr);
   QWidget* body() const { return body_; }
   QLabel* titleLabel() const { return title_; }
   HomeCardRibbon* ribbon() const { return ribbon_; }
@@ -66,8 +66,19 @@ class HomeCard : public QFrame {
 
 // The cards of the dashboard in their order; an empty factory leaves its card out.
 enum class HomeCardId {
-  dailyWords, welcomeTips, dictionaries, verseOfTheDay, continueReading, readingRecord, todayPlan,
-  recentNotes, stickies, studyTools, textStudy, recentPlaces, myResources,
+  dailyWords,
+  welcomeTips,
+  dictionaries,
+  verseOfTheDay,
+  continueReading,
+  readingRecord,
+  todayPlan,
+  recentNotes,
+  stickies,
+  studyTools,
+  textStudy,
+  recentPlaces,
+  myResources,
 };
 CardSpan homeCardSpan(HomeCardId id);
 // The cards shown for the settings: every card, the welcome tips only while not dismissed.

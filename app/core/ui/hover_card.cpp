@@ -94,8 +94,9 @@ void HoverCardHost::place() {
   if (!window || !anchor_) return;
   const int width = std::min(kMaxCardWidth, window->width() - 16);
   card_->setFixedWidth(width);
-  const int height = std::min(card_->heightForWidth(width) > 0 ? card_->heightForWidth(width) : card_->sizeHint().height(),
-                              window->height() - 16);
+  const int height =
+      std::min(card_->heightForWidth(width) > 0 ? card_->heightForWidth(width) : card_->sizeHint().height(),
+               window->height() - 16);
   card_->setFixedHeight(height);
   const QRect a(anchor_->mapTo(window, area_.topLeft()), area_.size());
   // Below the anchor when it fits, else above; always inside the window.

@@ -21,7 +21,7 @@ class ListRow : public QFrame {
 
   void setChevron(bool on);
   void setSurface(Surface surface);
-  void setLeading(QWidget* widget);   // replaces the icon (an IconBadge, for example)
+  void setLeading(QWidget* widget);  // replaces the icon (an IconBadge, for example)
   void setTrailing(QWidget* widget);
   // Puts a widget of the caller's in the subtitle's place (a sample in its font, say).
   void setSecondLine(QWidget* widget);

@@ -117,7 +117,8 @@ void NavigationRail::paintEvent(QPaintEvent*) {
       p.drawRoundedRect(indicator, 15, 15);
     }
     const int iconSize = 22;
-    p.drawPixmap(QRect(r.center().x() - iconSize / 2, static_cast<int>(indicator.center().y()) - iconSize / 2, iconSize, iconSize),
+    p.drawPixmap(QRect(r.center().x() - iconSize / 2, static_cast<int>(indicator.center().y()) - iconSize / 2, iconSize,
+                       iconSize),
                  iconFor(items_[i], ink, iconSize));
     QFont f = makeTextStyle(11, selected ? 600 : 500).font();
     p.setFont(f);
@@ -154,7 +155,8 @@ void BottomBar::paintEvent(QPaintEvent*) {
     const QColor ink = selected ? t.scheme.primary : t.secondaryInk();
     if (i == hovered_ && !selected) p.fillRect(r, withOpacity(t.ink(), 0.03));
     const int iconSize = 25;
-    p.drawPixmap(QRect(r.center().x() - iconSize / 2, r.top() + 7, iconSize, iconSize), iconFor(items_[i], ink, iconSize));
+    p.drawPixmap(QRect(r.center().x() - iconSize / 2, r.top() + 7, iconSize, iconSize),
+                 iconFor(items_[i], ink, iconSize));
     QFont f = makeTextStyle(10, 600, 1.3, -0.12).font();
     p.setFont(f);
     p.setPen(ink);

@@ -45,9 +45,7 @@ QList<Palette> palettesOf(Brightness brightness) {
   return out;
 }
 
-QString paletteName(Palette palette) {
-  return QString::fromLatin1(entries()[static_cast<size_t>(palette)].name);
-}
+QString paletteName(Palette palette) { return QString::fromLatin1(entries()[static_cast<size_t>(palette)].name); }
 
 QString paletteLabel(Palette palette) {
   // The labels are listed here as literals so the translation check sees them.
@@ -76,9 +74,7 @@ Palette paletteFromName(const std::optional<QString>& name, Brightness brightnes
   return defaultPalette(brightness);
 }
 
-bool isHighContrast(Palette palette) {
-  return palette == Palette::contrastLight || palette == Palette::contrastDark;
-}
+bool isHighContrast(Palette palette) { return palette == Palette::contrastLight || palette == Palette::contrastDark; }
 
 bool isNeutralPair(Palette palette) { return palette == Palette::leather || palette == Palette::white; }
 

@@ -17,8 +17,8 @@ PillButton::PillButton(const QString& label, std::function<void()> onPressed, QW
   setMinimumSize(72, 32);
   setCursor(Qt::PointingHandCursor);
   connect(this, &QPushButton::clicked, this, guarded([this] {
-    if (action_) action_();
-  }));
+            if (action_) action_();
+          }));
   setAction(std::move(onPressed));
   restyle();
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] { restyle(); }));

@@ -110,9 +110,7 @@ class PrintServer {
     for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) socket->abort();
   }
 
-  QUrl address() const {
-    return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(token_));
-  }
+  QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(token_)); }
 
  private:
   QTcpServer server_;
@@ -157,8 +155,9 @@ QString printTablePage(const PrintTable& table, const QString& nonce) {
   const QString title = escapeHtmlText(table.title);
   QString html;
   html += QStringLiteral("<!doctype html><html lang=\"") + uiLangCode(uiLang()) +
-          QStringLiteral("\"><head><meta charset=\"utf-8\">\n"
-                         "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>") +
+          QStringLiteral(
+              "\"><head><meta charset=\"utf-8\">\n"
+              "<meta name=\"viewport\" content=\"width=device-width,initial-scale=1\"><title>") +
           title + QStringLiteral("</title>");
   html += QStringLiteral(
       "<style>"
@@ -183,7 +182,8 @@ QString printTablePage(const PrintTable& table, const QString& nonce) {
           QStringLiteral("</p><table>");
   if (table.headers.size() == 2) html += QStringLiteral("<colgroup><col style=\"width:22%\"><col></colgroup>");
   html += QStringLiteral("<thead><tr>");
-  for (const QString& header : table.headers) html += QStringLiteral("<th>") + escapeHtmlText(header) + QStringLiteral("</th>");
+  for (const QString& header : table.headers)
+    html += QStringLiteral("<th>") + escapeHtmlText(header) + QStringLiteral("</th>");
   html += QStringLiteral("</tr></thead>\n<tbody>");
   for (const QStringList& row : table.rows) {
     html += QStringLiteral("<tr>");
@@ -256,7 +256,8 @@ bool openSiteInBrowser(QWidget* context, const QString& address) {
       opened = false;
     }
   }
-  if (!opened) showWhileShown(QPointer<QWidget>(context), localize("사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."));
+  if (!opened)
+    showWhileShown(QPointer<QWidget>(context), localize("사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."));
   return opened;
 }
 

@@ -33,15 +33,15 @@ ThemeMode themeModeSetting(const AppController& controller) {
 }
 
 Palette lightPalette(const AppController& controller) {
-  return paletteFromName(controller.settingsStore ? controller.settings().getString(QStringLiteral("lightPalette"))
-                                                  : std::nullopt,
-                         Brightness::light);
+  return paletteFromName(
+      controller.settingsStore ? controller.settings().getString(QStringLiteral("lightPalette")) : std::nullopt,
+      Brightness::light);
 }
 
 Palette darkPalette(const AppController& controller) {
-  return paletteFromName(controller.settingsStore ? controller.settings().getString(QStringLiteral("darkPalette"))
-                                                  : std::nullopt,
-                         Brightness::dark);
+  return paletteFromName(
+      controller.settingsStore ? controller.settings().getString(QStringLiteral("darkPalette")) : std::nullopt,
+      Brightness::dark);
 }
 
 bool deviceColorsSetting(const AppController& controller) {
@@ -68,9 +68,7 @@ Brightness activeBrightness(ThemeMode mode) {
 namespace {
 
 // Stands in for the home frame until that library fills the hook.
-QWidget* placeholderHome(std::shared_ptr<AppController> controller) {
-  return new HomeDashboard(std::move(controller));
-}
+QWidget* placeholderHome(std::shared_ptr<AppController> controller) { return new HomeDashboard(std::move(controller)); }
 
 QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
   auto* page = new QWidget;
@@ -82,7 +80,8 @@ QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
   setTextRole(heading, TextRole::headlineSmall);
   heading->setAlignment(Qt::AlignCenter);
   column->addWidget(heading);
-  auto* text = new QLabel(localize("이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", {release.version}), page);
+  auto* text = new QLabel(
+      localize("이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", {release.version}), page);
   text->setWordWrap(true);
   text->setAlignment(Qt::AlignCenter);
   setTextRole(text, TextRole::bodyMedium);
@@ -112,8 +111,8 @@ void RootView::scheduleRebuild() {
   if (pending_) return;
   pending_ = true;
   QTimer::singleShot(0, this, guarded([this] {
-    if (pending_) rebuildNow();
-  }));
+                       if (pending_) rebuildNow();
+                     }));
 }
 
 void RootView::rebuildNow() {
@@ -129,7 +128,8 @@ void RootView::rebuildNow() {
       next = rootViewLinks().makeForcedUpdatePage ? rootViewLinks().makeForcedUpdatePage(controller_, release)
                                                   : placeholderForcedUpdate(release);
     } else {
-      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_, this) : placeholderHome(controller_);
+      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_, this)
+                                           : placeholderHome(controller_);
     }
     if (page_) {
       stack_->removeWidget(page_);

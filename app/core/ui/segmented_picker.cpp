@@ -37,8 +37,8 @@ void SegmentedPicker::setOptions(QList<Option> options) {
 }
 
 void SegmentedPicker::setSelected(const QVariant& value) {
-  const double from = thumb_.state() == QAbstractAnimation::Running ? thumb_.currentValue().toDouble()
-                                                                     : std::max(0, selectedIndex());
+  const double from =
+      thumb_.state() == QAbstractAnimation::Running ? thumb_.currentValue().toDouble() : std::max(0, selectedIndex());
   selected_ = value;
   thumb_.stop();
   thumb_.setStartValue(from);
@@ -53,9 +53,7 @@ int SegmentedPicker::selectedIndex() const {
   return -1;
 }
 
-bool SegmentedPicker::showsControl() const {
-  return !options_.isEmpty() && width() >= kMinPerOption * options_.size();
-}
+bool SegmentedPicker::showsControl() const { return !options_.isEmpty() && width() >= kMinPerOption * options_.size(); }
 
 QRect SegmentedPicker::segmentRect(int index) const {
   const int n = std::max(1, static_cast<int>(options_.size()));
@@ -116,9 +114,12 @@ void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event) {
 
 void SegmentedPicker::keyPressEvent(QKeyEvent* event) {
   const int sel = selectedIndex();
-  if (event->key() == Qt::Key_Left) choose(std::max(0, sel - 1));
-  else if (event->key() == Qt::Key_Right) choose(std::min(static_cast<int>(options_.size()) - 1, sel + 1));
-  else QWidget::keyPressEvent(event);
+  if (event->key() == Qt::Key_Left)
+    choose(std::max(0, sel - 1));
+  else if (event->key() == Qt::Key_Right)
+    choose(std::min(static_cast<int>(options_.size()) - 1, sel + 1));
+  else
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tarvene

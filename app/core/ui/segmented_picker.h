@@ -53,8 +53,9 @@ SegmentedPicker* makeSegmentedPicker(const QList<QPair<T, QString>>& options, co
   QList<SegmentedPicker::Option> raw;
   for (const auto& [value, label] : options) raw.append({QVariant::fromValue(value), label});
   auto* picker = new SegmentedPicker(raw, QVariant::fromValue(selected), parent);
-  QObject::connect(picker, &SegmentedPicker::changed, picker,
-                   guarded([onChange](const QVariant& v) { if (onChange) onChange(v.value<T>()); }));
+  QObject::connect(picker, &SegmentedPicker::changed, picker, guarded([onChange](const QVariant& v) {
+                     if (onChange) onChange(v.value<T>());
+                   }));
   return picker;
 }
 

@@ -39,14 +39,15 @@ Snackbar::Snackbar(const SnackbarRequest& request, QWidget* parent) : QWidget(pa
     action_ = new QPushButton(request.actionLabel, this);
     action_->setObjectName(QStringLiteral("snackbar-action"));
     action_->setCursor(Qt::PointingHandCursor);
-    action_->setStyleSheet(QStringLiteral("QPushButton{background:transparent;color:#FF4F5E;border:none;padding:6px 8px;"
-                                          "min-width:0;min-height:0;font-size:15px;font-weight:600;}"
-                                          "QPushButton:hover{background:rgba(255,255,255,20);border-radius:8px;}"));
+    action_->setStyleSheet(
+        QStringLiteral("QPushButton{background:transparent;color:#FF4F5E;border:none;padding:6px 8px;"
+                       "min-width:0;min-height:0;font-size:15px;font-weight:600;}"
+                       "QPushButton:hover{background:rgba(255,255,255,20);border-radius:8px;}"));
     auto action = request.action;
     connect(action_, &QPushButton::clicked, this, guarded([this, action] {
-      if (action) action();
-      Q_EMIT dismissed();
-    }));
+              if (action) action();
+              Q_EMIT dismissed();
+            }));
     row->addWidget(action_);
   }
   if (request.showClose) {
@@ -54,8 +55,9 @@ Snackbar::Snackbar(const SnackbarRequest& request, QWidget* parent) : QWidget(pa
     close_->setObjectName(QStringLiteral("snackbar-close"));
     close_->setIcon(themedIcon(IconKind::close, QColor(255, 255, 255, 220), 18));
     close_->setToolTip(localize("닫기"));
-    close_->setStyleSheet(QStringLiteral("QToolButton{background:transparent;border:none;padding:4px;}"
-                                         "QToolButton:hover{background:rgba(255,255,255,20);border-radius:8px;}"));
+    close_->setStyleSheet(
+        QStringLiteral("QToolButton{background:transparent;border:none;padding:4px;}"
+                       "QToolButton:hover{background:rgba(255,255,255,20);border-radius:8px;}"));
     connect(close_, &QToolButton::clicked, this, guarded([this] { Q_EMIT dismissed(); }));
     row->addWidget(close_);
   }
@@ -100,8 +102,8 @@ void SnackbarHost::show(SnackbarRequest request) {
   auto* bar = new Snackbar(request, root_);
   current_ = bar;
   connect(bar, &Snackbar::dismissed, this, guarded([this, bar] {
-    if (current_ == bar) hideCurrent();
-  }));
+            if (current_ == bar) hideCurrent();
+          }));
   place();
   bar->show();
   bar->raise();

@@ -20,7 +20,7 @@ class Timer;
 struct SnackbarRequest {
   QString text;
   std::chrono::milliseconds duration{4000};
-  QString actionLabel;               // none when empty
+  QString actionLabel;  // none when empty
   std::function<void()> action;
   bool showClose = false;
 };

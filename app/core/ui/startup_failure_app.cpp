@@ -102,8 +102,10 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, Retry retry, QWid
   col->addSpacing(4);
   label(localize("자료 폴더"), TextRole::titleSmall, "startup-failure-folder-label", false);
   folder_ = label(QString(), TextRole::bodyMedium, "startup-failure-folder", true);
-  label(localize("설정 초기화는 설정과 내 기록 파일을 지우지 않고 이름만 바꿔 옆에 남깁니다. 다시 시작하면 처음 상태로 열립니다."),
-        TextRole::bodySmall, "startup-failure-explanation", false);
+  label(
+      localize(
+          "설정 초기화는 설정과 내 기록 파일을 지우지 않고 이름만 바꿔 옆에 남깁니다. 다시 시작하면 처음 상태로 열립니다."),
+      TextRole::bodySmall, "startup-failure-explanation", false);
   message_ = label(QString(), TextRole::bodyMedium, "startup-failure-reset-message", true);
 
   auto* buttons = new QWidget(column);
@@ -126,18 +128,18 @@ StartupFailureApp::StartupFailureApp(const QString& errorText, Retry retry, QWid
   if (!supportFolder_) {
     QPointer<StartupFailureApp> self(this);
     QTimer::singleShot(0, this, guarded([self] {
-      const auto& ask = startupResetHooks().supportFolder;
-      std::optional<QString> folder;
-      try {
-        folder = ask ? ask() : std::optional<QString>(applicationSupportFolder());
-      } catch (...) {
-        folder.reset();
-      }
-      if (!self) return;
-      if (folder && folder->isEmpty()) folder.reset();
-      self->supportFolder_ = folder;
-      self->refresh();
-    }));
+                         const auto& ask = startupResetHooks().supportFolder;
+                         std::optional<QString> folder;
+                         try {
+                           folder = ask ? ask() : std::optional<QString>(applicationSupportFolder());
+                         } catch (...) {
+                           folder.reset();
+                         }
+                         if (!self) return;
+                         if (folder && folder->isEmpty()) folder.reset();
+                         self->supportFolder_ = folder;
+                         self->refresh();
+                       }));
   }
   refresh();
 }
@@ -167,8 +169,9 @@ QCoro::Task<> StartupFailureApp::resetUserData() {
   const QStringList moved = resetFiles(folder);
   if (!self) co_return;
   busy_ = false;
-  resetMessage_ = moved.isEmpty() ? localize("옮길 파일이 없었습니다.")
-                                  : localize("옛 파일은 지우지 않고 옆에 남겼습니다:\n{0}", {moved.join(QLatin1Char('\n'))});
+  resetMessage_ = moved.isEmpty()
+                      ? localize("옮길 파일이 없었습니다.")
+                      : localize("옛 파일은 지우지 않고 옆에 남겼습니다:\n{0}", {moved.join(QLatin1Char('\n'))});
   refresh();
   Retry retry = retry_;
   if (retry) co_await retry();

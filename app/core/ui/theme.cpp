@@ -41,7 +41,8 @@ void drawThemeCheckBox(const QStyleOption& option, QPainter& p) {
     p.setPen(mark);
     p.setBrush(Qt::NoBrush);
     if (option.state & QStyle::State_NoChange) {
-      p.drawLine(QPointF(box.left() + side * 0.27, box.center().y()), QPointF(box.right() - side * 0.27, box.center().y()));
+      p.drawLine(QPointF(box.left() + side * 0.27, box.center().y()),
+                 QPointF(box.right() - side * 0.27, box.center().y()));
     } else {
       const QPointF points[] = {{box.left() + side * 0.24, box.top() + side * 0.52},
                                 {box.left() + side * 0.42, box.top() + side * 0.70},
@@ -86,7 +87,8 @@ bool drawnAsSwitch(const QWidget* widget) {
 void drawThemeSwitch(const QStyleOption& option, QPainter& p) {
   const bool dark = currentTheme().isDark();
   const bool on = option.state & QStyle::State_On;
-  const QColor track = on ? (dark ? hexColor(0x30D158) : hexColor(0x34C759)) : (dark ? hexColor(0x39393D) : hexColor(0xE9E9EA));
+  const QColor track =
+      on ? (dark ? hexColor(0x30D158) : hexColor(0x34C759)) : (dark ? hexColor(0x39393D) : hexColor(0xE9E9EA));
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
@@ -172,8 +174,8 @@ QFont TextStyle::font() const {
   return f;
 }
 
-TextStyle makeTextStyle(double size, int weight, std::optional<double> lineHeight,
-                        std::optional<double> letterSpacing, std::optional<QColor> color, const QColor& ink) {
+TextStyle makeTextStyle(double size, int weight, std::optional<double> lineHeight, std::optional<double> letterSpacing,
+                        std::optional<QColor> color, const QColor& ink) {
   TextStyle s;
   s.size = size;
   s.weight = weight;
@@ -184,17 +186,16 @@ TextStyle makeTextStyle(double size, int weight, std::optional<double> lineHeigh
 }
 
 QString textRoleName(TextRole role) {
-  static const char* names[] = {"displayLarge", "displayMedium", "displaySmall", "headlineLarge",
-                                "headlineMedium", "headlineSmall", "titleLarge", "titleMedium",
-                                "titleSmall", "bodyLarge", "bodyMedium", "bodySmall",
-                                "labelLarge", "labelMedium", "labelSmall"};
+  static const char* names[] = {"displayLarge",  "displayMedium", "displaySmall", "headlineLarge", "headlineMedium",
+                                "headlineSmall", "titleLarge",    "titleMedium",  "titleSmall",    "bodyLarge",
+                                "bodyMedium",    "bodySmall",     "labelLarge",   "labelMedium",   "labelSmall"};
   return QString::fromLatin1(names[static_cast<int>(role)]);
 }
 
 const TextStyle& TypeScale::get(TextRole role) const {
-  const TextStyle* all[] = {&displayLarge, &displayMedium, &displaySmall, &headlineLarge, &headlineMedium,
-                            &headlineSmall, &titleLarge, &titleMedium, &titleSmall, &bodyLarge,
-                            &bodyMedium, &bodySmall, &labelLarge, &labelMedium, &labelSmall};
+  const TextStyle* all[] = {&displayLarge,  &displayMedium, &displaySmall, &headlineLarge, &headlineMedium,
+                            &headlineSmall, &titleLarge,    &titleMedium,  &titleSmall,    &bodyLarge,
+                            &bodyMedium,    &bodySmall,     &labelLarge,   &labelMedium,   &labelSmall};
   return *all[static_cast<int>(role)];
 }
 
@@ -239,9 +240,7 @@ QColor AppTheme::fieldOverlay() const { return QColor(0x76, 0x76, 0x80, isDark()
 QColor AppTheme::fieldFill() const { return blendOver(fieldOverlay(), scheme.surface); }
 QColor AppTheme::dialogBackground() const { return isDark() ? hexColor(0x2C2C2E) : hexColor(0xF9F9FB); }
 QColor AppTheme::sheetBackground() const { return isDark() ? hexColor(0x1C1C1E) : scheme.surface; }
-QColor AppTheme::snackbarBackground() const {
-  return isDark() ? hexColor(0x2C2C2E) : QColor(0x1D, 0x1D, 0x1F, 0xF2);
-}
+QColor AppTheme::snackbarBackground() const { return isDark() ? hexColor(0x2C2C2E) : QColor(0x1D, 0x1D, 0x1F, 0xF2); }
 
 QColor cardSurfaceColor(const AppTheme& theme) {
   return theme.isDark() ? theme.scheme.surface : theme.scheme.surfaceContainer;
@@ -293,38 +292,54 @@ QString AppTheme::styleSheet() const {
   const QColor tooltipBg = isDark() ? QColor(0xF5, 0xF5, 0xF7, 0xF2) : QColor(0x1D, 0x1D, 0x1F, 0xF2);
   const QColor tooltipInk = isDark() ? QColor(0, 0, 0) : QColor(255, 255, 255);
   QString out;
-  auto rule = [&](const QString& selector, const QString& body) { out += selector + QStringLiteral(" {") + body + QStringLiteral("}\n"); };
-  const QString pill = QStringLiteral("border:none;border-radius:20px;padding:9px 18px;min-height:22px;min-width:28px;"
-                                      "font-size:15px;font-weight:600;");
+  auto rule = [&](const QString& selector, const QString& body) {
+    out += selector + QStringLiteral(" {") + body + QStringLiteral("}\n");
+  };
+  const QString pill = QStringLiteral(
+      "border:none;border-radius:20px;padding:9px 18px;min-height:22px;min-width:28px;"
+      "font-size:15px;font-weight:600;");
   rule(QStringLiteral("QToolTip"),
-       QStringLiteral("background:%1;color:%2;border:none;border-radius:8px;padding:4px 8px;font-size:12px;font-weight:500;")
+       QStringLiteral(
+           "background:%1;color:%2;border:none;border-radius:8px;padding:4px 8px;font-size:12px;font-weight:500;")
            .arg(css(tooltipBg), css(tooltipInk)));
-  rule(QStringLiteral("QMenu"), QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:6px;font-size:15px;")
-                                    .arg(css(menuBg), css(ink), css(s.outlineVariant)));
+  rule(QStringLiteral("QMenu"),
+       QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:6px;font-size:15px;")
+           .arg(css(menuBg), css(ink), css(s.outlineVariant)));
   rule(QStringLiteral("QMenu::item"), QStringLiteral("padding:7px 16px;border-radius:8px;background:transparent;"));
   rule(QStringLiteral("QMenu::item:selected"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.06))));
   rule(QStringLiteral("QMenu::item:disabled"), QStringLiteral("color:%1;").arg(css(disabledText)));
-  rule(QStringLiteral("QMenu::separator"), QStringLiteral("height:1px;background:%1;margin:4px 8px;").arg(css(s.outlineVariant)));
+  rule(QStringLiteral("QMenu::separator"),
+       QStringLiteral("height:1px;background:%1;margin:4px 8px;").arg(css(s.outlineVariant)));
   rule(QStringLiteral("QDialog, QMessageBox"), QStringLiteral("background:%1;").arg(css(menuBg)));
 
   // Buttons: the plain one is the outlined look (field overlay, primary text).
   rule(QStringLiteral("QPushButton"), pill + QStringLiteral("background:%1;color:%2;").arg(css(fill), css(s.primary)));
-  rule(QStringLiteral("QPushButton:hover"), QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.04), fill))));
-  rule(QStringLiteral("QPushButton:pressed"), QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.08), fill))));
+  rule(QStringLiteral("QPushButton:hover"),
+       QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.04), fill))));
+  rule(QStringLiteral("QPushButton:pressed"),
+       QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.08), fill))));
   rule(QStringLiteral("QPushButton:disabled"),
-       QStringLiteral("color:%1;background:%2;").arg(css(disabledText), css(blendOver(withOpacity(fieldOverlay(), 0.5), s.surface))));
-  rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]"), QStringLiteral("background:%1;color:%2;").arg(css(s.primary), css(s.onPrimary)));
+       QStringLiteral("color:%1;background:%2;")
+           .arg(css(disabledText), css(blendOver(withOpacity(fieldOverlay(), 0.5), s.surface))));
+  rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]"),
+       QStringLiteral("background:%1;color:%2;").arg(css(s.primary), css(s.onPrimary)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]:hover, QPushButton[buttonStyle=\"filled\"]:pressed"),
        QStringLiteral("background:%1;").arg(css(filledHover)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]:disabled"),
-       QStringLiteral("background:%1;color:%2;").arg(css(blendOver(withOpacity(ink, 0.12), s.surface)), css(disabledText)));
+       QStringLiteral("background:%1;color:%2;")
+           .arg(css(blendOver(withOpacity(ink, 0.12), s.surface)), css(disabledText)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]"),
-       QStringLiteral("background:transparent;border-radius:10px;padding:6px 10px;min-width:0px;min-height:0px;font-weight:500;"));
-  rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
-  rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:pressed"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.08))));
+       QStringLiteral(
+           "background:transparent;border-radius:10px;padding:6px 10px;min-width:0px;min-height:0px;font-weight:500;"));
+  rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:hover"),
+       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
+  rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:pressed"),
+       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.08))));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:disabled"), QStringLiteral("background:transparent;"));
   rule(QStringLiteral("QPushButton[buttonStyle=\"elevated\"]"), QStringLiteral("padding:8px 16px;"));
-  rule(QStringLiteral("QToolButton"), QStringLiteral("background:transparent;border:none;border-radius:8px;padding:4px;color:%1;").arg(css(s.primary)));
+  rule(
+      QStringLiteral("QToolButton"),
+      QStringLiteral("background:transparent;border:none;border-radius:8px;padding:4px;color:%1;").arg(css(s.primary)));
   rule(QStringLiteral("QToolButton:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QToolButton:pressed"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.08))));
 
@@ -338,43 +353,59 @@ QString AppTheme::styleSheet() const {
   rule(QStringLiteral("QLineEdit[error=\"true\"]"), QStringLiteral("border:1px solid %1;").arg(css(s.error)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border:none;width:24px;"));
   rule(QStringLiteral("QComboBox QAbstractItemView"),
-       QStringLiteral("background:%1;color:%2;border-radius:12px;padding:4px;selection-background-color:%3;selection-color:%2;")
+       QStringLiteral(
+           "background:%1;color:%2;border-radius:12px;padding:4px;selection-background-color:%3;selection-color:%2;")
            .arg(css(menuBg), css(ink), css(withOpacity(ink, 0.06))));
 
   // Lists and trees: rounded rows, a primary selection.
   rule(QStringLiteral("QListView, QTreeView, QTableView"),
        QStringLiteral("background:transparent;color:%1;border:none;outline:0;font-size:16px;").arg(css(ink)));
   rule(QStringLiteral("QListView::item"), QStringLiteral("padding:8px 16px;border-radius:10px;"));
-  rule(QStringLiteral("QListView::item:hover, QTreeView::item:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
+  rule(QStringLiteral("QListView::item:hover, QTreeView::item:hover"),
+       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QListView::item:selected, QTreeView::item:selected"),
        QStringLiteral("background:%1;color:%2;").arg(css(withOpacity(s.primary, 0.08)), css(s.primary)));
   rule(QStringLiteral("QHeaderView::section"),
-       QStringLiteral("background:transparent;color:%1;border:none;border-bottom:1px solid %2;padding:6px;font-weight:600;")
+       QStringLiteral(
+           "background:transparent;color:%1;border:none;border-bottom:1px solid %2;padding:6px;font-weight:600;")
            .arg(css(sec), css(s.outlineVariant)));
 
-  rule(QStringLiteral("QTabBar::tab"), QStringLiteral("background:transparent;color:%1;font-size:15px;font-weight:500;padding:8px 14px;"
-                                                      "border:none;border-bottom:2px solid transparent;").arg(css(sec)));
-  rule(QStringLiteral("QTabBar::tab:selected"), QStringLiteral("color:%1;font-weight:600;border-bottom:2px solid %2;").arg(css(ink), css(s.primary)));
+  rule(QStringLiteral("QTabBar::tab"),
+       QStringLiteral("background:transparent;color:%1;font-size:15px;font-weight:500;padding:8px 14px;"
+                      "border:none;border-bottom:2px solid transparent;")
+           .arg(css(sec)));
+  rule(QStringLiteral("QTabBar::tab:selected"),
+       QStringLiteral("color:%1;font-weight:600;border-bottom:2px solid %2;").arg(css(ink), css(s.primary)));
   rule(QStringLiteral("QTabBar::tab:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QTabWidget::pane"), QStringLiteral("border:none;"));
 
   rule(QStringLiteral("QScrollArea"), QStringLiteral("background:transparent;border:none;"));
   rule(QStringLiteral("QScrollBar:vertical"), QStringLiteral("background:transparent;width:6px;margin:0;"));
   rule(QStringLiteral("QScrollBar:horizontal"), QStringLiteral("background:transparent;height:6px;margin:0;"));
-  rule(QStringLiteral("QScrollBar::handle"), QStringLiteral("background:%1;border-radius:3px;min-height:24px;min-width:24px;").arg(css(withOpacity(ink, 0.28))));
-  rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"), QStringLiteral("width:0;height:0;border:none;background:none;"));
+  rule(QStringLiteral("QScrollBar::handle"),
+       QStringLiteral("background:%1;border-radius:3px;min-height:24px;min-width:24px;")
+           .arg(css(withOpacity(ink, 0.28))));
+  rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
+       QStringLiteral("width:0;height:0;border:none;background:none;"));
   rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background:none;"));
 
-  rule(QStringLiteral("QSlider::groove:horizontal"), QStringLiteral("height:4px;background:%1;border-radius:2px;").arg(css(fill)));
-  rule(QStringLiteral("QSlider::sub-page:horizontal"), QStringLiteral("background:%1;border-radius:2px;").arg(css(s.primary)));
+  rule(QStringLiteral("QSlider::groove:horizontal"),
+       QStringLiteral("height:4px;background:%1;border-radius:2px;").arg(css(fill)));
+  rule(QStringLiteral("QSlider::sub-page:horizontal"),
+       QStringLiteral("background:%1;border-radius:2px;").arg(css(s.primary)));
   rule(QStringLiteral("QSlider::handle:horizontal"),
-       QStringLiteral("background:#FFFFFF;width:22px;height:22px;margin:-9px 0;border-radius:11px;border:1px solid %1;").arg(css(s.outlineVariant)));
-  rule(QStringLiteral("QProgressBar"), QStringLiteral("background:%1;border:none;border-radius:2px;min-height:4px;max-height:4px;color:transparent;").arg(css(fill)));
+       QStringLiteral("background:#FFFFFF;width:22px;height:22px;margin:-9px 0;border-radius:11px;border:1px solid %1;")
+           .arg(css(s.outlineVariant)));
+  rule(QStringLiteral("QProgressBar"),
+       QStringLiteral("background:%1;border:none;border-radius:2px;min-height:4px;max-height:4px;color:transparent;")
+           .arg(css(fill)));
   rule(QStringLiteral("QProgressBar::chunk"), QStringLiteral("background:%1;border-radius:2px;").arg(css(s.primary)));
 
   // Cards of the theme and dividers.
-  rule(QStringLiteral("QFrame[frameRole=\"card\"]"), QStringLiteral("background:%1;border:none;border-radius:14px;").arg(css(s.surfaceContainer)));
-  rule(QStringLiteral("QFrame[frameRole=\"divider\"]"), QStringLiteral("background:%1;border:none;max-height:1px;min-height:1px;").arg(css(s.outlineVariant)));
+  rule(QStringLiteral("QFrame[frameRole=\"card\"]"),
+       QStringLiteral("background:%1;border:none;border-radius:14px;").arg(css(s.surfaceContainer)));
+  rule(QStringLiteral("QFrame[frameRole=\"divider\"]"),
+       QStringLiteral("background:%1;border:none;max-height:1px;min-height:1px;").arg(css(s.outlineVariant)));
 
   // Text roles: the colour follows the theme; size and weight come with the font.
   for (int r = 0; r <= static_cast<int>(TextRole::labelSmall); ++r) {
@@ -383,7 +414,8 @@ QString AppTheme::styleSheet() const {
          QStringLiteral("color:%1;background:transparent;").arg(css(text.get(role).color)));
   }
   // An ink role overrides the text role's colour; it also works on a label without a text role.
-  rule(QStringLiteral("*[inkRole=\"secondary\"], *[textRole][inkRole=\"secondary\"]"), QStringLiteral("color:%1;").arg(css(sec)));
+  rule(QStringLiteral("*[inkRole=\"secondary\"], *[textRole][inkRole=\"secondary\"]"),
+       QStringLiteral("color:%1;").arg(css(sec)));
   rule(QStringLiteral("*[textRole][inkRole=\"primary\"]"), QStringLiteral("color:%1;").arg(css(s.primary)));
   rule(QStringLiteral("*[textRole][inkRole=\"error\"]"), QStringLiteral("color:%1;").arg(css(s.error)));
   return out;

@@ -21,8 +21,8 @@ namespace tarvene {
 struct TextStyle {
   double size = 15;
   int weight = 400;
-  double lineHeight = 1.3;      // a multiple of the size
-  double letterSpacing = 0;     // px
+  double lineHeight = 1.3;   // a multiple of the size
+  double letterSpacing = 0;  // px
   QColor color;
   QFont font() const;
 };
@@ -33,11 +33,21 @@ TextStyle makeTextStyle(double size, int weight, std::optional<double> lineHeigh
                         const QColor& ink = QColor(0x1D1D1F));
 
 enum class TextRole {
-  displayLarge, displayMedium, displaySmall,
-  headlineLarge, headlineMedium, headlineSmall,
-  titleLarge, titleMedium, titleSmall,
-  bodyLarge, bodyMedium, bodySmall,
-  labelLarge, labelMedium, labelSmall,
+  displayLarge,
+  displayMedium,
+  displaySmall,
+  headlineLarge,
+  headlineMedium,
+  headlineSmall,
+  titleLarge,
+  titleMedium,
+  titleSmall,
+  bodyLarge,
+  bodyMedium,
+  bodySmall,
+  labelLarge,
+  labelMedium,
+  labelSmall,
 };
 QString textRoleName(TextRole role);
 

@@ -72,7 +72,9 @@ QString rightsTitle(AppController& controller, const RightsRequiredEntry& entry)
 }
 
 // The address a plain-http server may have only with a signed catalogue.
-bool isPlainHttp(const QUrl& address) { return address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0; }
+bool isPlainHttp(const QUrl& address) {
+  return address.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0;
+}
 
 }  // namespace
 
@@ -142,8 +144,8 @@ QCoro::Task<> setModuleServer(AppController& controller, QString text, ModulePag
     AppController* c = &controller;
     const QUrl candidate = *address;
     auto check = runModuleStep(controller, [c, candidate, &refused]() -> QCoro::Task<> {
-      auto fetching = fetchSignedManifest(c->moduleManager->serverClient(), candidate,
-                                          c->moduleManager->cataloguePublicKey());
+      auto fetching =
+          fetchSignedManifest(c->moduleManager->serverClient(), candidate, c->moduleManager->cataloguePublicKey());
       try {
         const SignedManifest manifest = co_await std::move(fetching);
         refused = !manifest.verified;
@@ -184,8 +186,7 @@ void deleteTemporaryCopy(const PickedModuleFile& picked) {
   QDir(picked.copyDir).removeRecursively();
 }
 
-QCoro::Task<> runPageJobAction(AppController& controller, ModulePageLink page,
-                               std::function<QCoro::Task<>()> action) {
+QCoro::Task<> runPageJobAction(AppController& controller, ModulePageLink page, std::function<QCoro::Task<>()> action) {
   if (isModuleJobRunning(controller)) {
     notice(page, busyNotice());
     co_return;
@@ -202,9 +203,8 @@ QCoro::Task<> runPageJobAction(AppController& controller, ModulePageLink page,
   co_await std::move(running);
 }
 
-QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& controller, QString path,
-                                                              QString language, QString name,
-                                                              std::optional<QString> id) {
+QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& controller, QString path, QString language,
+                                                              QString name, std::optional<QString> id) {
   std::shared_ptr<ModuleJob> job = startImportJob(controller);
   std::shared_ptr<ModuleManager> manager = controller.moduleManager;
   const std::map<QString, QString> before = installedVersions(*manager);
@@ -331,10 +331,9 @@ QCoro::Task<> confirmAndImportZip(AppController& controller, QString zipPath, Mo
 QCoro::Task<> importFileForRightsEntry(AppController& controller, RightsRequiredEntry entry, ModulePageLink page) {
   if (!page.pickModuleFile) co_return;
   const bool bible = entry.type == QLatin1String("bible");
-  const QStringList extensions =
-      bible ? extensionList({"sqlite", "gz", "zip", "usfm", "sfm", "xml", "osis", "mybible", "bblx", "sqlite3", "txt",
-                             "tsv", "csv"})
-            : extensionList({"sqlite", "gz", "zip"});
+  const QStringList extensions = bible ? extensionList({"sqlite", "gz", "zip", "usfm", "sfm", "xml", "osis", "mybible",
+                                                        "bblx", "sqlite3", "txt", "tsv", "csv"})
+                                       : extensionList({"sqlite", "gz", "zip"});
   auto picking = page.pickModuleFile(bible ? localize("성경 파일") : localize("타르벤 모듈 파일"), extensions);
   const std::optional<PickedModuleFile> picked = co_await std::move(picking);
   if (!picked) co_return;
@@ -359,8 +358,9 @@ QCoro::Task<> importFileForRightsEntry(AppController& controller, RightsRequired
 
 QCoro::Task<> pickBibleFileToImport(AppController& controller, ModulePageLink page) {
   if (!page.pickModuleFile) co_return;
-  auto picking = page.pickModuleFile(localize("성경 파일"), extensionList({"usfm", "sfm", "zip", "xml", "osis", "mybible",
-                                                                            "bblx", "sqlite3", "txt", "tsv", "csv"}));
+  auto picking = page.pickModuleFile(
+      localize("성경 파일"),
+      extensionList({"usfm", "sfm", "zip", "xml", "osis", "mybible", "bblx", "sqlite3", "txt", "tsv", "csv"}));
   const std::optional<PickedModuleFile> picked = co_await std::move(picking);
   if (!picked) co_return;
   std::exception_ptr failure;

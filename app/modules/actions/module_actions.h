@@ -68,8 +68,8 @@ QCoro::Task<> pickBibleFileToImport(AppController& controller, ModulePageLink pa
 // An empty suggested language proposes the content language of the UI.
 QCoro::Task<> askAndImportBibleFile(AppController& controller, QString path, QString suggestedName,
                                     std::optional<QString> id, ModulePageLink page, QString suggestedLanguage = {});
-QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& controller, QString path,
-                                                              QString language, QString name = {},
+QCoro::Task<bibleimport::BibleImportResult> runBibleImportJob(AppController& controller, QString path, QString language,
+                                                              QString name = {},
                                                               std::optional<QString> id = std::nullopt);
 
 // The module-file and zip imports behind the rights confirmation.
@@ -77,8 +77,7 @@ QCoro::Task<> confirmAndImportModuleFile(AppController& controller, QString path
                                          std::optional<RightsRequiredEntry> entry, ModulePageLink page);
 QCoro::Task<> confirmAndImportZip(AppController& controller, QString zipPath, ModulePageLink page);
 // Starts a job action from a page: refused with a notice while a job runs.
-QCoro::Task<> runPageJobAction(AppController& controller, ModulePageLink page,
-                               std::function<QCoro::Task<>()> action);
+QCoro::Task<> runPageJobAction(AppController& controller, ModulePageLink page, std::function<QCoro::Task<>()> action);
 
 bool isZipFile(const QString& path);
 void deleteTemporaryCopy(const PickedModuleFile& picked);

@@ -164,8 +164,7 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
   return bible;
 }
 
-BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
-                                       const std::function<void(double)>& progress) {
+BibleImportWorkerResult runBibleImport(const BibleImportRequest& request, const std::function<void(double)>& progress) {
   setThreadUiLang(langFromCode(request.uiLanguage));
   const ThreadCancelScope cancelScope(request.cancel);
   auto report = [&progress](double fraction) {
@@ -179,8 +178,9 @@ BibleImportWorkerResult runBibleImport(const BibleImportRequest& request,
   QFile::remove(part);
   BibleImportWorkerResult result;
   try {
-    const PersonalBibleInfo info{request.createdAt, request.id, request.language,
-                                 QFileInfo(request.sourcePath).fileName(), request.name, request.version};
+    const PersonalBibleInfo info{request.createdAt, request.id,
+                                 request.language,  QFileInfo(request.sourcePath).fileName(),
+                                 request.name,      request.version};
     writePersonalBible(part, bible, info, [&report](double f) { report(0.5 + 0.45 * f); });
     throwIfImportCancelled();
     result.sha256 = sha256Of(part);
@@ -256,7 +256,8 @@ DeclaredBibleInfo declaredBibleInfoOfText(const QString& head) {
       info.name = trimImportSpace(decodeXmlEntities(m.captured(1)));
     return info;
   }
-  static const QRegularExpression usfmId(QStringLiteral("(?:^|\\n)\\\\id[ \\t]+[0-9A-Za-z]{3}[ \\t]+([^\\r\\n]{1,300})"));
+  static const QRegularExpression usfmId(
+      QStringLiteral("(?:^|\\n)\\\\id[ \\t]+[0-9A-Za-z]{3}[ \\t]+([^\\r\\n]{1,300})"));
   if (const auto m = usfmId.match(head); m.hasMatch()) info.name = trimImportSpace(m.captured(1));
   return info;
 }
@@ -299,9 +300,7 @@ QString importVersionStamp(const QDateTime& time) {
       .arg(time.time().toString(QStringLiteral("HHmmss")));
 }
 
-QString importTimestamp(const QDateTime& time) {
-  return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-}
+QString importTimestamp(const QDateTime& time) { return time.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")); }
 
 bool isModuleFile(const QString& path) {
   try {
@@ -332,14 +331,14 @@ bool zipHasModuleFile(const QString& path) {
   return found;
 }
 
-QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOptions options,
-                                               BibleImportTarget target, BibleImportProgress progress) {
+QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOptions options, BibleImportTarget target,
+                                               BibleImportProgress progress) {
   const QFileInfo source(sourcePath);
   if (!source.exists() || source.isDir()) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
   if (source.size() > kMaxBibleFileBytes) throw tooLargeError();
 
-  const QString name = trimImportSpace(options.name).isEmpty() ? defaultBibleName(sourcePath)
-                                                               : trimImportSpace(options.name);
+  const QString name =
+      trimImportSpace(options.name).isEmpty() ? defaultBibleName(sourcePath) : trimImportSpace(options.name);
   const QString language =
       trimImportSpace(options.language).isEmpty() ? QStringLiteral("mul") : trimImportSpace(options.language);
   const QString modulesDir = target.modulesDir;
@@ -349,8 +348,8 @@ QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOp
   };
   static const QRegularExpression idPattern(
       QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9][a-z0-9._-]{0,63}")));
-  const bool requestedFits = options.requestedId && idPattern.match(*options.requestedId).hasMatch() &&
-                             !isTaken(*options.requestedId);
+  const bool requestedFits =
+      options.requestedId && idPattern.match(*options.requestedId).hasMatch() && !isTaken(*options.requestedId);
   const QString id = requestedFits ? *options.requestedId : personalModuleId(name, isTaken);
 
   BibleImportResult result;
@@ -365,9 +364,9 @@ QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOp
 
   const QDateTime now = QDateTime::currentDateTime();
   result.version = importVersionStamp(now);
-  const BibleImportRequest request{sourcePath, result.filePath, id, name, language, result.version,
-                                   importTimestamp(now), uiLangCode(uiLang()), options.extraBookNames,
-                                   target.cancel};
+  const BibleImportRequest request{
+      sourcePath,           result.filePath,        id,           name, language, result.version, importTimestamp(now),
+      uiLangCode(uiLang()), options.extraBookNames, target.cancel};
 
   const WorkerOutcome outcome = co_await startWorker(request, progress);
   if (outcome.kind != WorkerOutcome::Kind::Ok) raise(outcome);

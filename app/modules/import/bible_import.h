@@ -22,8 +22,8 @@ namespace tarvene::bibleimport {
 inline constexpr qint64 kMaxBibleFileBytes = 209715200;  // 200 MiB
 
 struct BibleImportOptions {
-  QString name;       // empty: from the file name
-  QString language;   // empty: "mul"
+  QString name;                        // empty: from the file name
+  QString language;                    // empty: "mul"
   std::optional<QString> requestedId;  // a rights-required catalogue entry the file provides
   ExtraBookNames extraBookNames;
 };
@@ -38,9 +38,9 @@ struct BibleImportResult {
   // What the registry records.
   QString version;
   QString language;
-  QString relativeFile;  // "bible/<id>.sqlite" below the modules folder
-  QString filePath;      // absolute
-  QString sha256;        // 64 lower-case hexadecimal digits
+  QString relativeFile;           // "bible/<id>.sqlite" below the modules folder
+  QString filePath;               // absolute
+  QString sha256;                 // 64 lower-case hexadecimal digits
   QMap<QString, QString> titles;  // {"ko": name, "en": name}
 };
 
@@ -59,8 +59,8 @@ struct BibleImportTarget {
 // Share of the work done (0 to 1), delivered on the caller's event loop.
 using BibleImportProgress = std::function<void(double fraction)>;
 
-QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOptions options,
-                                               BibleImportTarget target, BibleImportProgress progress = {});
+QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOptions options, BibleImportTarget target,
+                                               BibleImportProgress progress = {});
 
 // The message to the worker: plain values only.
 struct BibleImportRequest {

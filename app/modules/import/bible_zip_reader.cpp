@@ -17,9 +17,7 @@ namespace {
 BibleImportError damaged() { return BibleImportError(localize(".zip 파일이 손상되었습니다.")); }
 BibleImportError tooBig() { return BibleImportError(localize(".zip을 풀면 너무 큽니다.")); }
 
-quint32 u16(const QByteArray& b, qint64 at) {
-  return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8;
-}
+quint32 u16(const QByteArray& b, qint64 at) { return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8; }
 quint32 u32(const QByteArray& b, qint64 at) { return u16(b, at) | u16(b, at + 2) << 16; }
 
 QByteArray inflateRaw(const char* data, qint64 size, qint64 limit) {
@@ -92,8 +90,7 @@ ZipMembers unzipBibleZip(const QByteArray& bytes) {
     } else if (method == 8) {
       data = inflateRaw(bytes.constData() + dataStart, compressed, uncompressed + kZipInflateSlack);
     } else {
-      throw BibleImportError(
-          localize("이 .zip의 압축 방식은 읽을 수 없습니다. 일반 zip으로 다시 묶어 주세요."));
+      throw BibleImportError(localize("이 .zip의 압축 방식은 읽을 수 없습니다. 일반 zip으로 다시 묶어 주세요."));
     }
     if (const auto same = index.constFind(name); same != index.cend()) {
       members[*same].second = std::move(data);

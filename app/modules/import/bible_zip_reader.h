@@ -10,7 +10,7 @@
 namespace tarvene::bibleimport {
 
 inline constexpr qint64 kZipTotalLimit = 419430400;  // declared sizes of all members
-inline constexpr qint64 kZipInflateSlack = 1024;    // past a member's declared size
+inline constexpr qint64 kZipInflateSlack = 1024;     // past a member's declared size
 inline constexpr qsizetype kZipEndSearch = 65557;
 
 // Member name → bytes in central-directory order, directories left out; an

@@ -30,8 +30,7 @@ QString decodeBibleText(const QByteArray& bytes) {
       return out;
     }
   }
-  throw BibleImportError(
-      localize("글자 인코딩을 읽을 수 없습니다. 파일을 UTF-8로 저장한 뒤 다시 가져와 주세요."));
+  throw BibleImportError(localize("글자 인코딩을 읽을 수 없습니다. 파일을 UTF-8로 저장한 뒤 다시 가져와 주세요."));
 }
 
 QString replaceMatches(const QString& text, const QRegularExpression& re,
@@ -137,7 +136,8 @@ void throwIfImportCancelled() {
 }
 
 QString partTooLongText() {
-  return localize("성경 파일에 지나치게 긴 표시나 구절이 있어 읽을 수 없습니다. 파일이 손상되지 않았는지 확인해 주세요.");
+  return localize(
+      "성경 파일에 지나치게 긴 표시나 구절이 있어 읽을 수 없습니다. 파일이 손상되지 않았는지 확인해 주세요.");
 }
 
 std::optional<int64_t> parseDecimal(const QString& text) {

@@ -55,8 +55,8 @@ bool breaksText(QStringView tag) {
   qsizetype end = at;
   while (end < tag.size() && isAsciiWordChar(tag[end])) ++end;
   const QStringView name = tag.mid(at, end - at);
-  for (const char* block : {"lb", "l", "lg", "p", "div", "milestone", "br", "item", "list", "row", "cell", "table", "note",
-                            "chapter", "verse"})
+  for (const char* block : {"lb", "l", "lg", "p", "div", "milestone", "br", "item", "list", "row", "cell", "table",
+                            "note", "chapter", "verse"})
     if (name == QLatin1String(block)) return true;
   return false;
 }

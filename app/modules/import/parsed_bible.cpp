@@ -38,8 +38,8 @@ QString joinSpace(const QString& text) {
 
 void addVerse(ParsedBible& bible, int64_t book, int64_t chapter, int64_t verse, const QString& text) {
   const QString clean = joinSpace(text);
-  const bool inCanon = book >= 1 && book <= kBookCount && chapter >= 1 && chapter <= chapterCount(book) &&
-                       verse >= 1 && verse <= 999;
+  const bool inCanon =
+      book >= 1 && book <= kBookCount && chapter >= 1 && chapter <= chapterCount(book) && verse >= 1 && verse <= 999;
   if (!inCanon) {
     ++bible.skipped;
     return;

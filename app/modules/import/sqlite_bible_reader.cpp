@@ -48,9 +48,7 @@ bool hasColumns(const QHash<QString, QSet<QString>>& tables, const char* table,
 bool isInteger(const db::Statement& st, int column) {
   return sqlite3_column_type(st.handle(), column) == SQLITE_INTEGER;
 }
-bool isText(const db::Statement& st, int column) {
-  return sqlite3_column_type(st.handle(), column) == SQLITE_TEXT;
-}
+bool isText(const db::Statement& st, int column) { return sqlite3_column_type(st.handle(), column) == SQLITE_TEXT; }
 
 // "<S>…</S>"-style elements of the given names, content and all.
 QString removeElements(const QString& text, std::initializer_list<const char*> names) {

@@ -41,9 +41,9 @@ BookNameResolver::BookNameResolver(const ExtraBookNames& extra) {
 std::optional<int> BookNameResolver::lookup(const QString& name) const {
   // A reference of the name and chapter 1, read as the reader's reference
   // parser reads one: the name must look like words, then the table decides.
-  static const QRegularExpression reference(QRegularExpression::anchoredPattern(QStringLiteral(
-      "\\s*(\\d?\\s*[^\\d\\s:.]+(?:\\s+[^\\d\\s:.]+)*?)\\.?\\s*(\\d+)\\s*(?:장|편|:|\\.|,)?\\s*"
-      "(?:(\\d+)\\s*절?\\s*(?:[-~]\\s*(\\d+)\\s*절?)?)?\\s*")));
+  static const QRegularExpression reference(QRegularExpression::anchoredPattern(
+      QStringLiteral("\\s*(\\d?\\s*[^\\d\\s:.]+(?:\\s+[^\\d\\s:.]+)*?)\\.?\\s*(\\d+)\\s*(?:장|편|:|\\.|,)?\\s*"
+                     "(?:(\\d+)\\s*절?\\s*(?:[-~]\\s*(\\d+)\\s*절?)?)?\\s*")));
   QString probe = name;
   if (probe.endsWith(QLatin1Char('.'))) probe.chop(1);
   const auto m = reference.match(probe + QStringLiteral(" 1"));
@@ -115,9 +115,7 @@ QStringList splitCsvLine(const QString& line) {
   return fields;
 }
 
-void TextBibleReader::parse(ParsedBible& into, const QString& text) const {
-  parseTextBible(into, text, extra_, csv_);
-}
+void TextBibleReader::parse(ParsedBible& into, const QString& text) const { parseTextBible(into, text, extra_, csv_); }
 
 namespace {
 

@@ -14,12 +14,12 @@ const QSet<QString>& skipMarkers() {
   static const QSet<QString> markers = [] {
     QSet<QString> s;
     for (const char* m :
-         {"s",    "s1",   "s2",   "s3",   "s4",    "ms",    "ms1",   "ms2",  "ms3",  "mr",   "r",    "d",
-          "sp",   "h",    "h1",   "h2",   "h3",    "toc1",  "toc2",  "toc3", "toca1", "toca2", "toca3", "mt",
-          "mt1",  "mt2",  "mt3",  "mt4",  "mte",   "mte1",  "mte2",  "ide",  "rem",  "sr",   "cl",   "cp",
-          "cd",   "id",   "sts",  "usfm", "restore", "is",  "is1",   "is2",  "ip",   "ipi",  "im",   "imi",
-          "ipq",  "imq",  "ipr",  "iq",   "iq1",  "iq2",   "ib",    "ili",   "ili1", "ili2", "iot",  "io",
-          "io1",  "io2",  "io3",  "ior",  "iex",  "imt",   "imt1",  "imt2",  "ie"})
+         {"s",   "s1",  "s2",  "s3",   "s4",      "ms",   "ms1",  "ms2",  "ms3",   "mr",    "r",     "d",
+          "sp",  "h",   "h1",  "h2",   "h3",      "toc1", "toc2", "toc3", "toca1", "toca2", "toca3", "mt",
+          "mt1", "mt2", "mt3", "mt4",  "mte",     "mte1", "mte2", "ide",  "rem",   "sr",    "cl",    "cp",
+          "cd",  "id",  "sts", "usfm", "restore", "is",   "is1",  "is2",  "ip",    "ipi",   "im",    "imi",
+          "ipq", "imq", "ipr", "iq",   "iq1",     "iq2",  "ib",   "ili",  "ili1",  "ili2",  "iot",   "io",
+          "io1", "io2", "io3", "ior",  "iex",     "imt",  "imt1", "imt2", "ie"})
       s.insert(QString::fromLatin1(m));
     return s;
   }();
@@ -86,8 +86,10 @@ struct BookState {
     buffer += part;
   }
   void close() {
-    if (verse && overlong) ++bible.skipped;
-    else if (verse) addVerse(bible, book, chapter, *verse, cleanUsfmText(buffer));
+    if (verse && overlong)
+      ++bible.skipped;
+    else if (verse)
+      addVerse(bible, book, chapter, *verse, cleanUsfmText(buffer));
     verse.reset();
     overlong = false;
     buffer.clear();
@@ -104,8 +106,7 @@ bool looksLikeUsfm(const QString& text) {
 void UsfmReader::parse(ParsedBible& into, const QString& text) const { parseUsfm(into, text); }
 
 void parseUsfm(ParsedBible& bible, const QString& text) {
-  static const QRegularExpression idLine(QStringLiteral("^\\s*\\\\id\\s+(\\w+)"),
-                                         QRegularExpression::MultilineOption);
+  static const QRegularExpression idLine(QStringLiteral("^\\s*\\\\id\\s+(\\w+)"), QRegularExpression::MultilineOption);
   struct Section {
     QString code;
     qsizetype start;
@@ -126,8 +127,7 @@ void parseUsfm(ParsedBible& bible, const QString& text) {
 void parseUsfmBook(ParsedBible& bible, int book, const QString& section) {
   static const QSet<QString> notes = {"f", "fe", "ef", "x", "ex", "fig", "rq"};
   static const QSet<QString> alternates = {"ca", "va", "vp"};
-  static const QRegularExpression number(
-      QStringLiteral("\\\\([cv])\\s+(\\d+)[a-z]?(?:-\\d+[a-z]?)?\\s?"));
+  static const QRegularExpression number(QStringLiteral("\\\\([cv])\\s+(\\d+)[a-z]?(?:-\\d+[a-z]?)?\\s?"));
   const QString text = removeMarkerSpans(removeMarkerSpans(section, notes), alternates);
 
   BookState state{bible, book, 0, std::nullopt, {}};
@@ -191,8 +191,7 @@ static QString removeMarkerAttributes(const QString& text) {
 }
 
 QString cleanUsfmText(const QString& text) {
-  if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('~')) &&
-      !text.contains(QLatin1String("//")))
+  if (!text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('~')) && !text.contains(QLatin1String("//")))
     return text;
   // Milestones such as \zaln-s |x-strong="G1"\*, \qt-e\* or \ts\* go whole,
   // attributes and all.

@@ -96,7 +96,7 @@ Availability installAvailability(const ModuleManager& manager, const CatalogueEn
   if (!manager.installedRecord(entry.id))
     return entry.distributable ? Availability::notInstalled : Availability::copyright;
   return manager.moduleStatusOf(entry) == ModuleStatus::updateAvailable ? Availability::update
-                                                                         : Availability::installed;
+                                                                        : Availability::installed;
 }
 
 Availability rightsAvailability(const CatalogueEntry& entry) {
@@ -106,14 +106,10 @@ Availability rightsAvailability(const CatalogueEntry& entry) {
 QColor availabilityColor(Availability availability, bool dark, const QColor& error, const QColor& outline) {
   switch (availability) {
     case Availability::installed:
-    case Availability::free:
-      return dark ? QColor(0x6E, 0xE7, 0xA0) : QColor(0x14, 0x7A, 0x3D);
-    case Availability::update:
-      return dark ? QColor(0xFF, 0xD1, 0x66) : QColor(0x9A, 0x67, 0x00);
-    case Availability::copyright:
-      return error;
-    case Availability::notInstalled:
-      break;
+    case Availability::free: return dark ? QColor(0x6E, 0xE7, 0xA0) : QColor(0x14, 0x7A, 0x3D);
+    case Availability::update: return dark ? QColor(0xFF, 0xD1, 0x66) : QColor(0x9A, 0x67, 0x00);
+    case Availability::copyright: return error;
+    case Availability::notInstalled: break;
   }
   return outline;
 }
@@ -146,7 +142,8 @@ std::vector<BilingualPack> builtInBilingualPacks() {
            names("일한 (일본어 자유역 + 개역한글)", "Japanese–Korean", "日韩对照（日语自由译本 + 韩文改译本）"),
            {ja, krv}),
       pack("ko-de",
-           names("한독 (개역한글 + 루터 1912)", "Korean–German (KRV + Luther 1912)", "韩德对照（韩文改译本 + 路德 1912）"),
+           names("한독 (개역한글 + 루터 1912)", "Korean–German (KRV + Luther 1912)",
+                 "韩德对照（韩文改译本 + 路德 1912）"),
            {krv, de}),
       pack("de-ko", names("독한 (루터 1912 + 개역한글)", "German–Korean", "德韩对照（路德 1912 + 韩文改译本）"),
            {de, krv}),
@@ -159,19 +156,21 @@ std::vector<BilingualPack> builtInBilingualPacks() {
            names("한러 (개역한글 + 시노달)", "Korean–Russian (KRV + Synodal)", "韩俄对照（韩文改译本 + 俄文合订本）"),
            {krv, QStringLiteral("ru-synodal")}),
       pack("ko-id",
-           names("한인 (개역한글 + 인도네시아어 TSI)", "Korean–Indonesian (KRV + TSI)", "韩印尼对照（韩文改译本 + TSI）"),
+           names("한인 (개역한글 + 인도네시아어 TSI)", "Korean–Indonesian (KRV + TSI)",
+                 "韩印尼对照（韩文改译本 + TSI）"),
            {krv, id}),
       pack("id-ko",
-           names("인한 (인도네시아어 TSI + 개역한글)", "Indonesian–Korean (TSI + KRV)", "印尼韩对照（TSI + 韩文改译本）"),
+           names("인한 (인도네시아어 TSI + 개역한글)", "Indonesian–Korean (TSI + KRV)",
+                 "印尼韩对照（TSI + 韩文改译本）"),
            {id, krv}),
       pack("ko-ms",
-           names("한말 (개역한글 + 말레이어 신약)", "Korean–Malay (KRV + Malay NT)", "韩马来对照（韩文改译本 + 马来语新约）"),
+           names("한말 (개역한글 + 말레이어 신약)", "Korean–Malay (KRV + Malay NT)",
+                 "韩马来对照（韩文改译本 + 马来语新约）"),
            {krv, QStringLiteral("ms-kszi")}),
       pack("ko-en-zh", names("한영중 3개 국어", "Korean–English–Chinese", "韩英中 三语对照"), {krv, kjv, cuv}),
       pack("ko-en-zh-ja", names("한영중일 4개 국어", "Korean–English–Chinese–Japanese", "韩英中日 四语对照"),
            {krv, kjv, cuv, ja}),
-      pack("ko-orig",
-           names("한글 + 원어 (히브리어·헬라어)", "Korean + Hebrew/Greek", "韩文 + 原文（希伯来文·希腊文）"),
+      pack("ko-orig", names("한글 + 원어 (히브리어·헬라어)", "Korean + Hebrew/Greek", "韩文 + 原文（希伯来文·希腊文）"),
            {krv, QStringLiteral("hbo-oshb"), QStringLiteral("grc-sblgnt")}),
   };
 }
@@ -214,8 +213,8 @@ std::vector<CatalogueSection> catalogueSections(const ModuleCatalogue& catalogue
   Groups<QString> byKind;
   for (const auto& entry : catalogue.modules) {
     if (entry.type == QLatin1String("user-import")) continue;
-    const bool taken = entry.type == kBible ? matchesBibleQuery(query, entry.id, entry.language, entry.title, languageName)
-                                            : noQuery;
+    const bool taken =
+        entry.type == kBible ? matchesBibleQuery(query, entry.id, entry.language, entry.title, languageName) : noQuery;
     if (taken) addToGroup(byKind, entry.type, entry);
   }
 
@@ -233,7 +232,8 @@ std::vector<CatalogueSection> catalogueSections(const ModuleCatalogue& catalogue
     }
     const auto position = [&](const QString& code) {
       const auto& packs = catalogue.languagePacks;
-      const auto it = std::find_if(packs.begin(), packs.end(), [&](const LanguagePack& p) { return p.language == code; });
+      const auto it =
+          std::find_if(packs.begin(), packs.end(), [&](const LanguagePack& p) { return p.language == code; });
       return std::distance(packs.begin(), it);  // unknown codes sort after every pack
     };
     std::stable_sort(byLanguage.begin(), byLanguage.end(),
@@ -273,17 +273,10 @@ CatalogueRowState catalogueRowState(const ModuleManager& manager, const Catalogu
   }
 
   switch (row.install) {
-    case Availability::installed:
-      row.stateLine = localize("설치 완료") + kDot + localize("정상 사용 가능");
-      break;
-    case Availability::update:
-      row.stateLine = localize("업데이트 필요");
-      break;
-    case Availability::copyright:
-      row.stateLine = localize("유료/저작권 자료") + kDot + localize("미설치");
-      break;
-    default:
-      row.stateLine = localize("미설치");
+    case Availability::installed: row.stateLine = localize("설치 완료") + kDot + localize("정상 사용 가능"); break;
+    case Availability::update: row.stateLine = localize("업데이트 필요"); break;
+    case Availability::copyright: row.stateLine = localize("유료/저작권 자료") + kDot + localize("미설치"); break;
+    default: row.stateLine = localize("미설치");
   }
   // The language by its name, and a size small modules do not round to "0.0 MB".
   const QString language = context.languageName ? context.languageName(entry.language) : entry.language;
@@ -340,15 +333,15 @@ std::vector<BilingualPack> listedBilingualPacks(const ModuleManager& manager) {
   return listed;
 }
 
-PackRowState bilingualPackRowState(const ModuleManager& manager, const BilingualPack& pack,
-                                   const RowContext& context) {
-  const auto members = manager.catalogue() ? listedMembers(*manager.catalogue(), pack.modules)
-                                           : std::vector<CatalogueEntry>{};
+PackRowState bilingualPackRowState(const ModuleManager& manager, const BilingualPack& pack, const RowContext& context) {
+  const auto members =
+      manager.catalogue() ? listedMembers(*manager.catalogue(), pack.modules) : std::vector<CatalogueEntry>{};
   PackRowState row;
   row.title = localizedName(pack, context.contentLanguage);
   row.missing = missingIds(manager, members);
   row.subtitle = joinedTitles(members, context.contentLanguage, QStringLiteral(" + "));
-  if (!row.missing.isEmpty()) row.subtitle += kDot + megabytesText(missingBytes(manager, members)) + QStringLiteral(" MB");
+  if (!row.missing.isEmpty())
+    row.subtitle += kDot + megabytesText(missingBytes(manager, members)) + QStringLiteral(" MB");
   row.buttonText = row.missing.isEmpty() ? localize("펼치기") : localize("받기");
   row.buttonEnabled = !context.catalogueActionsLocked;
   return row;
@@ -359,16 +352,19 @@ std::vector<CatalogueEntry> languagePackMembers(const ModuleCatalogue& catalogue
 }
 
 PackRowState languagePackRowState(const ModuleManager& manager, const LanguagePack& pack, const RowContext& context) {
-  const auto members = manager.catalogue() ? languagePackMembers(*manager.catalogue(), pack) : std::vector<CatalogueEntry>{};
+  const auto members =
+      manager.catalogue() ? languagePackMembers(*manager.catalogue(), pack) : std::vector<CatalogueEntry>{};
   const auto received = std::count_if(members.begin(), members.end(), [&](const CatalogueEntry& entry) {
     return manager.moduleStatusOf(entry) != ModuleStatus::notInstalled;
   });
   PackRowState row;
   row.title = localize("{0} 성경팩", {languagePackName(pack, context.contentLanguage)});
   row.missing = missingIds(manager, members);
-  row.subtitle = localize("역본 {0}개 · 받음 {1}개\n{2}", {QString::number(members.size()), QString::number(received),
-                                                       joinedTitles(members, context.contentLanguage, QStringLiteral(", "))});
-  if (!row.missing.isEmpty()) row.subtitle += kDot + megabytesText(missingBytes(manager, members)) + QStringLiteral(" MB");
+  row.subtitle =
+      localize("역본 {0}개 · 받음 {1}개\n{2}", {QString::number(members.size()), QString::number(received),
+                                                joinedTitles(members, context.contentLanguage, QStringLiteral(", "))});
+  if (!row.missing.isEmpty())
+    row.subtitle += kDot + megabytesText(missingBytes(manager, members)) + QStringLiteral(" MB");
   if (!row.missing.isEmpty()) row.buttonText = localize("모두 받기");
   row.buttonEnabled = !context.catalogueActionsLocked;
   return row;

@@ -95,8 +95,7 @@ struct PackRowState {
 };
 // Packs whose modules are all listed in the catalogue, in pack order.
 std::vector<BilingualPack> listedBilingualPacks(const ModuleManager& manager);
-PackRowState bilingualPackRowState(const ModuleManager& manager, const BilingualPack& pack,
-                                   const RowContext& context);
+PackRowState bilingualPackRowState(const ModuleManager& manager, const BilingualPack& pack, const RowContext& context);
 PackRowState languagePackRowState(const ModuleManager& manager, const LanguagePack& pack, const RowContext& context);
 // The members of a language pack that are listed, in pack order.
 std::vector<CatalogueEntry> languagePackMembers(const ModuleCatalogue& catalogue, const LanguagePack& pack);

@@ -16,18 +16,18 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/pill_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "home/module_manager_links.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_icons.h"
-#include "home/module_manager_links.h"
 #include "modules/manager/module_widgets.h"
 #include "modules/module_install.h"
 #include "modules/module_job_text.h"
@@ -63,8 +63,8 @@ IconBadge* tile(const QIcon& icon, const QColor& color) { return new IconBadge(i
 IconBadge* tile(IconKind icon, const QColor& color) { return new IconBadge(icon, color, 30); }
 
 // A clickable row with a tile, for the import rows and the history.
-ListRow* actionRow(const QString& name, IconBadge* leading, const QString& title, const QString& subtitle,
-                   bool enabled, std::function<void()> action) {
+ListRow* actionRow(const QString& name, IconBadge* leading, const QString& title, const QString& subtitle, bool enabled,
+                   std::function<void()> action) {
   auto* row = new ListRow(std::nullopt, title, subtitle);
   row->setObjectName(name);
   row->setLeading(leading);
@@ -116,11 +116,12 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   barRow->setContentsMargins(8, 8, 8, 8);
   barRow->setSpacing(4);
   const QColor ink = currentTheme().ink();
-  back_ = moduleIconButton(QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
-                           [this] {
-                             if (!popPage(this)) close();
-                           },
-                           true);
+  back_ = moduleIconButton(
+      QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
+      [this] {
+        if (!popPage(this)) close();
+      },
+      true);
   back_->hide();
   barRow->addWidget(back_);
   title_ = new QLabel;
@@ -128,17 +129,13 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   setTextRole(title_, TextRole::titleLarge);
   title_->setContentsMargins(8, 0, 0, 0);
   barRow->addWidget(title_, 1);
-  server_ = moduleIconButton(QStringLiteral("module-server-address"), moduleIcon(ModuleIcon::cloud, ink),
-                             localize("서버 주소"), [this] {
-                               spawn(editModuleServer(*controller_, modulePageLinkFor(this, *controller_)));
-                             },
-                             true);
+  server_ = moduleIconButton(
+      QStringLiteral("module-server-address"), moduleIcon(ModuleIcon::cloud, ink), localize("서버 주소"),
+      [this] { spawn(editModuleServer(*controller_, modulePageLinkFor(this, *controller_))); }, true);
   barRow->addWidget(server_);
-  refresh_ = moduleIconButton(QStringLiteral("module-refresh"), themedIcon(IconKind::refresh, ink),
-                              localize("새로 확인"), [this] {
-                                spawn(checkModuleUpdates(*controller_, modulePageLinkFor(this, *controller_)));
-                              },
-                              true);
+  refresh_ = moduleIconButton(
+      QStringLiteral("module-refresh"), themedIcon(IconKind::refresh, ink), localize("새로 확인"),
+      [this] { spawn(checkModuleUpdates(*controller_, modulePageLinkFor(this, *controller_))); }, true);
   barRow->addWidget(refresh_);
   outer->addWidget(bar);
 
@@ -294,16 +291,15 @@ QWidget* ModuleManagerPage::buildTopBlocks(const ModulePageBlocks& blocks) {
     QList<QWidget*> rows;
     if (blocks.updatesRow) {
       const auto count = c.moduleManager->updatableModules().size();
-      auto* row = new ModuleRow(QStringLiteral("update-all-row"),
-                                tile(moduleIcon(ModuleIcon::downloadArrow, Qt::white), kBlue),
-                                localize("업데이트 {0}개", {QString::number(count)}));
+      auto* row =
+          new ModuleRow(QStringLiteral("update-all-row"), tile(moduleIcon(ModuleIcon::downloadArrow, Qt::white), kBlue),
+                        localize("업데이트 {0}개", {QString::number(count)}));
       auto* button = new QPushButton(localize("모두 업데이트"));
       button->setObjectName(QStringLiteral("update-all"));
       setButtonStyle(button, "filled");
       button->setEnabled(blocks.updateAllEnabled);
-      connect(button, &QPushButton::clicked, this, guarded([this] {
-                startJobAction([c = controller_] { return updateAllModules(*c); });
-              }));
+      connect(button, &QPushButton::clicked, this,
+              guarded([this] { startJobAction([c = controller_] { return updateAllModules(*c); }); }));
       row->setTrailing(button);
       rows << row;
     }
@@ -316,9 +312,10 @@ QWidget* ModuleManagerPage::buildTopBlocks(const ModulePageBlocks& blocks) {
     if (blocks.recentRow) {
       const auto history = shownUpdateHistory(c);
       const auto& newest = history.front();
-      auto* row = actionRow(QStringLiteral("recent-updates"), tile(moduleIcon(ModuleIcon::clock, Qt::white), kGrey),
-                            localize("최근 업데이트 보기"), newest.title + QStringLiteral(" · ") + updateResultText(newest),
-                            true, [this] { openRecentUpdates(); });
+      auto* row =
+          actionRow(QStringLiteral("recent-updates"), tile(moduleIcon(ModuleIcon::clock, Qt::white), kGrey),
+                    localize("최근 업데이트 보기"), newest.title + QStringLiteral(" · ") + updateResultText(newest),
+                    true, [this] { openRecentUpdates(); });
       row->setChevron(true);
       row->subtitleLabel()->setWordWrap(false);
       rows << row;
@@ -364,9 +361,7 @@ QWidget* ModuleManagerPage::catalogueRow(const CatalogueEntry& entry, const RowC
       break;
     }
     case RowTrailing::progress:
-    case RowTrailing::itemProgress:
-      row->setTrailing(progressRing(s.progress));
-      break;
+    case RowTrailing::itemProgress: row->setTrailing(progressRing(s.progress)); break;
     case RowTrailing::updateButton: {
       auto* pill = new PillButton(localize("업데이트"), [this, entry] { spawn(downloadCatalogueEntry(entry)); });
       pill->setObjectName(QStringLiteral("catalogue-update"));
@@ -387,22 +382,24 @@ QWidget* ModuleManagerPage::catalogueRow(const CatalogueEntry& entry, const RowC
         row->setTrailing(confirmedDeleteButton(QStringLiteral("catalogue-delete"),
                                                *controller_->moduleManager->installedRecord(id), s.actionEnabled));
       else
-        row->setTrailing(moduleIconButton(QStringLiteral("catalogue-delete"), deleteIcon(), s.tooltip,
-                                          [c = controller_, id] { spawn(deleteModule(*c, id)); }, s.actionEnabled));
+        row->setTrailing(moduleIconButton(
+            QStringLiteral("catalogue-delete"), deleteIcon(), s.tooltip,
+            [c = controller_, id] { spawn(deleteModule(*c, id)); }, s.actionEnabled));
       break;
     }
     case RowTrailing::downloadButton:
-      row->setTrailing(moduleIconButton(QStringLiteral("catalogue-download"),
-                                        moduleIcon(ModuleIcon::cloudDownload, t.scheme.primary), s.tooltip,
-                                        [this, entry] { spawn(downloadCatalogueEntry(entry)); }, s.actionEnabled));
+      row->setTrailing(moduleIconButton(
+          QStringLiteral("catalogue-download"), moduleIcon(ModuleIcon::cloudDownload, t.scheme.primary), s.tooltip,
+          [this, entry] { spawn(downloadCatalogueEntry(entry)); }, s.actionEnabled));
       break;
   }
   return row;
 }
 
 QWidget* ModuleManagerPage::confirmedDeleteButton(const QString& name, const InstalledModule& record, bool enabled) {
-  return moduleIconButton(name, deleteIcon(), localizeIn("module", "지우기"),
-                          [this, record] { spawn(confirmDeleteModule(this, controller_, record)); }, enabled);
+  return moduleIconButton(
+      name, deleteIcon(), localizeIn("module", "지우기"),
+      [this, record] { spawn(confirmDeleteModule(this, controller_, record)); }, enabled);
 }
 
 QWidget* ModuleManagerPage::personalRow(const QString& keyPrefix, QWidget* leading, const PersonalRowState& r,
@@ -447,9 +444,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
       rows << row;
     }
     rows << actionRow(QStringLiteral("import-bible-file"), tile(IconKind::plus, kGreen), localize("내 성경 가져오기"),
-                      localize("USFM·OSIS·MySword·MyBible·e-Sword·표 글(.txt·.tsv·.csv)"), !personalLocked, [this] {
-                        spawn(pickBibleFileToImport(*controller_, modulePageLinkFor(this, *controller_)));
-                      });
+                      localize("USFM·OSIS·MySword·MyBible·e-Sword·표 글(.txt·.tsv·.csv)"), !personalLocked,
+                      [this] { spawn(pickBibleFileToImport(*controller_, modulePageLinkFor(this, *controller_))); });
     column->addWidget(sectionOf(
         QStringLiteral("my-bibles-section"), localize("내 성경"), rows, 60,
         localize("NIV 등 저작권이 있는 역본은 타르벤에 들어 있지 않습니다. 직접 구입했거나 허락받은 성경 파일을 "
@@ -458,7 +454,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   }
 
   if (blocks.waitingText)
-    column->addWidget(moduleNote(QStringLiteral("catalogue-waiting"), localize("자료 목록을 아직 받지 못했습니다."), 24));
+    column->addWidget(
+        moduleNote(QStringLiteral("catalogue-waiting"), localize("자료 목록을 아직 받지 못했습니다."), 24));
 
   if (blocks.bilingualPacks) {
     QList<QWidget*> rows;
@@ -487,8 +484,8 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
     QList<QWidget*> rows;
     for (const auto& pack : catalogue->languagePacks) {
       const PackRowState s = languagePackRowState(manager, pack, context);
-      auto* row = new ModuleRow(QStringLiteral("language-pack-") + pack.language, packLanguageBadge(pack.language),
-                                s.title);
+      auto* row =
+          new ModuleRow(QStringLiteral("language-pack-") + pack.language, packLanguageBadge(pack.language), s.title);
       row->setRichSubtitle(richSpan(s.subtitle, t.secondaryInk()));
       if (s.buttonText.isEmpty()) {
         auto* check = new QLabel;
@@ -557,10 +554,9 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
       rows << personalRow(QStringLiteral("imported-"), tile(moduleIcon(ModuleIcon::document, Qt::white), kBrown), r,
                           richSpan(r.subtitle, t.secondaryInk()));
     }
-    rows << actionRow(QStringLiteral("import-module-file"), tile(IconKind::plus, kGreen), localize("모듈 파일 가져오기"),
-                      localize("타르벤 모듈 .sqlite · .sqlite.gz"), !personalLocked, [this] {
-                        spawn(importPickedModuleFile(*controller_, modulePageLinkFor(this, *controller_)));
-                      });
+    rows << actionRow(QStringLiteral("import-module-file"), tile(IconKind::plus, kGreen),
+                      localize("모듈 파일 가져오기"), localize("타르벤 모듈 .sqlite · .sqlite.gz"), !personalLocked,
+                      [this] { spawn(importPickedModuleFile(*controller_, modulePageLinkFor(this, *controller_))); });
     column->addWidget(sectionOf(QStringLiteral("imported-resources-section"), localize("가져온 자료"), rows, 60,
                                 localize("따로 받은 타르벤 모듈 파일(.sqlite·.sqlite.gz, 여럿을 묶은 .zip)을 "
                                          "넣습니다. 가져온 자료는 이 기기에만 있고 서버에서 업데이트되지 않습니다.")));
@@ -659,8 +655,7 @@ DeletePersonalModuleDialog::DeletePersonalModuleDialog(AppController& controller
   setMinimumWidth(360);
 }
 
-QCoro::Task<> confirmDeleteModule(QWidget* context, std::shared_ptr<AppController> controller,
-                                  InstalledModule record) {
+QCoro::Task<> confirmDeleteModule(QWidget* context, std::shared_ptr<AppController> controller, InstalledModule record) {
   QPointer<DeletePersonalModuleDialog> dialog = new DeletePersonalModuleDialog(*controller, record, context);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   dialog->open();

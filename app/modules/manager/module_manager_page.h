@@ -82,7 +82,6 @@ class DeletePersonalModuleDialog : public QDialog {
   DeletePersonalModuleDialog(AppController& controller, const InstalledModule& record, QWidget* parent = nullptr);
 };
 // Asks first for a personal record; removes through the module step when confirmed.
-QCoro::Task<> confirmDeleteModule(QWidget* context, std::shared_ptr<AppController> controller,
-                                  InstalledModule record);
+QCoro::Task<> confirmDeleteModule(QWidget* context, std::shared_ptr<AppController> controller, InstalledModule record);
 
 }  // namespace tarvene

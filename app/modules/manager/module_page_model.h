@@ -29,16 +29,16 @@ bool personalActionsLocked(AppController& controller, const ModulePageState& sta
 
 // What the page shows, top to bottom.
 struct ModulePageBlocks {
-  bool progressLine = false;    // thin line under the app bar
+  bool progressLine = false;  // thin line under the app bar
   bool refreshEnabled = true;
   bool errorBanner = false;
   bool failedBanner = false;
-  bool failedRetry = false;         // "다시 받기" is offered
+  bool failedRetry = false;  // "다시 받기" is offered
   bool failedRetryEnabled = false;
   bool updatesSection = false;
-  bool updatesRow = false;          // "업데이트 {0}개" with "모두 업데이트"
+  bool updatesRow = false;  // "업데이트 {0}개" with "모두 업데이트"
   bool updateAllEnabled = false;
-  bool progressTile = false;        // the running job in place of the updates row
+  bool progressTile = false;  // the running job in place of the updates row
   bool recentRow = false;
   bool noMatch = false;
   bool waitingText = false;

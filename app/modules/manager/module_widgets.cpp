@@ -2,8 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
@@ -124,8 +124,8 @@ QToolButton* moduleIconButton(const QString& name, const QIcon& icon, const QStr
   button->setCursor(Qt::PointingHandCursor);
   button->setEnabled(enabled);
   QObject::connect(button, &QToolButton::clicked, button, guarded([action = std::move(action)] {
-    if (action) action();
-  }));
+                     if (action) action();
+                   }));
   return button;
 }
 
@@ -139,8 +139,8 @@ QWidget* moduleBanner(const QString& name, const QString& text, const std::vecto
   const AppTheme& t = currentTheme();
   auto* banner = new QFrame;
   banner->setObjectName(name);
-  banner->setStyleSheet(QStringLiteral("QFrame#%1{background:%2;border-radius:12px;}")
-                            .arg(name, cssColor(t.scheme.errorContainer)));
+  banner->setStyleSheet(
+      QStringLiteral("QFrame#%1{background:%2;border-radius:12px;}").arg(name, cssColor(t.scheme.errorContainer)));
   auto* column = new QVBoxLayout(banner);
   column->setContentsMargins(16, 12, 12, 8);
   column->setSpacing(4);
@@ -165,8 +165,8 @@ QWidget* moduleBanner(const QString& name, const QString& text, const std::vecto
     setButtonStyle(button, "text");
     button->setEnabled(b.enabled);
     QObject::connect(button, &QPushButton::clicked, button, guarded([action = b.action] {
-      if (action) action();
-    }));
+                       if (action) action();
+                     }));
     actions->addWidget(button);
   }
   column->addLayout(actions);

@@ -79,7 +79,8 @@ const std::vector<RestrictedVersion>& restrictedVersionTable() {
                  "韩文新译本"),
       restricted("ko-ctb", {"공동번역", "ctb"}, "대한성서공회", "공동번역 개정판", "Korean Common Translation",
                  "韩文共同译本"),
-      restricted("ko-easy", {"쉬운성경", "쉬운말성경"}, "아가페출판사", "쉬운성경", "Korean Easy Bible", "韩文易读圣经"),
+      restricted("ko-easy", {"쉬운성경", "쉬운말성경"}, "아가페출판사", "쉬운성경", "Korean Easy Bible",
+                 "韩文易读圣经"),
       restricted("ko-klb", {"현대인의성경", "klb"}, "생명의말씀사", "현대인의 성경", "Korean Living Bible",
                  "韩文现代人圣经"),
       restricted("ko-woori", {"우리말성경"}, "두란노", "우리말성경", "Woorimal Bible", "韩文我们的话圣经"),
@@ -124,7 +125,8 @@ std::vector<VersionHit> findVersions(AppController& controller, const QString& q
     QStringList names{moduleTitleIn(manager, record.id, language)};
     if (catalogue)
       if (const CatalogueEntry* entry = catalogueEntryById(*catalogue, record.id)) names << allTitles(entry->title);
-    if (!listed.contains(record.id) && versionMatches(q, record.id, names)) take({VersionHit::Kind::installed, record.id, std::nullopt, {}, {}, {}});
+    if (!listed.contains(record.id) && versionMatches(q, record.id, names))
+      take({VersionHit::Kind::installed, record.id, std::nullopt, {}, {}, {}});
   }
   if (catalogue) {
     for (const auto& entry : catalogue->modules) {
@@ -162,24 +164,19 @@ std::optional<VersionHit> submittedVersionHit(const std::vector<VersionHit>& hit
 
 QString versionHitTitle(AppController& controller, const VersionHit& hit) {
   switch (hit.kind) {
-    case VersionHit::Kind::installed:
-      return moduleTitle(controller, hit.id);
-    case VersionHit::Kind::catalogue:
-      return localizedCatalogueTitle(*hit.entry, contentLanguageOf(controller));
-    case VersionHit::Kind::restricted:
-      break;
+    case VersionHit::Kind::installed: return moduleTitle(controller, hit.id);
+    case VersionHit::Kind::catalogue: return localizedCatalogueTitle(*hit.entry, contentLanguageOf(controller));
+    case VersionHit::Kind::restricted: break;
   }
   return hit.title;
 }
 
 QString versionHitSubtitle(const VersionHit& hit) {
   switch (hit.kind) {
-    case VersionHit::Kind::installed:
-      return localize("받아 둔 역본 · 누르면 바로 엽니다");
+    case VersionHit::Kind::installed: return localize("받아 둔 역본 · 누르면 바로 엽니다");
     case VersionHit::Kind::catalogue:
       return localize("무료 · {0} MB 받고 엽니다", {QString::number(hit.entry->gzSize / 1048576.0, 'f', 1)});
-    case VersionHit::Kind::restricted:
-      break;
+    case VersionHit::Kind::restricted: break;
   }
   QStringList lines{localize("저작권 문제로 기본 제공되지 않습니다.")};
   if (!hit.holder.isEmpty()) lines << localize("권리자: {0}", {hit.holder});

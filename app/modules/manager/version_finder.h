@@ -17,8 +17,7 @@ class AppController;
 // Lower case without blanks, "-", "_", ".", "(", ")", "·" or "/".
 QString normalizeVersionQuery(const QString& text);
 // query already normalised; an empty one matches nothing.
-bool versionMatches(const QString& query, const QString& id, const QStringList& names,
-                    const QStringList& aliases = {});
+bool versionMatches(const QString& query, const QString& id, const QStringList& names, const QStringList& aliases = {});
 
 // A version that is not distributed; the aliases are already in normal form.
 struct RestrictedVersion {

@@ -14,8 +14,8 @@
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
-#include "modules/manager/module_icons.h"
 #include "home/module_manager_links.h"
+#include "modules/manager/module_icons.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/manager/module_widgets.h"
 #include "modules/module_jobs.h"
@@ -101,13 +101,13 @@ void VersionFinderDialog::rebuild() {
   }
   const QString trimmed = field_->text().trimmed();
   if (trimmed.isEmpty()) {
-    results_->addWidget(moduleNote(QStringLiteral("version-search-empty"),
-                                   localize("찾을 역본의 이름이나 약칭을 넣으세요."), 12));
+    results_->addWidget(
+        moduleNote(QStringLiteral("version-search-empty"), localize("찾을 역본의 이름이나 약칭을 넣으세요."), 12));
   } else {
     const auto hits = findVersions(*controller_, trimmed);
     if (hits.empty())
-      results_->addWidget(moduleNote(QStringLiteral("version-search-none"),
-                                     localize("\"{0}\" 역본은 없습니다.", {trimmed}), 12));
+      results_->addWidget(
+          moduleNote(QStringLiteral("version-search-none"), localize("\"{0}\" 역본은 없습니다.", {trimmed}), 12));
     for (const auto& hit : hits) results_->addWidget(hitRow(hit));
   }
   adjustSize();
@@ -140,8 +140,7 @@ QWidget* VersionFinderDialog::hitRow(const VersionHit& hit) {
               guarded([this, entry = *hit.entry] { spawn(installFromVersionFinder(entry)); }));
       return row;
     }
-    case VersionHit::Kind::restricted:
-      break;
+    case VersionHit::Kind::restricted: break;
   }
   auto* icon = new QLabel;
   icon->setPixmap(moduleIcon(ModuleIcon::padlock, t.secondaryInk()).pixmap(22, 22));

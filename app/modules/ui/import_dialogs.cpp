@@ -55,10 +55,22 @@ QHBoxLayout* importButtons(QDialog* dialog, QCheckBox* agree, QPushButton*& impo
 
 std::vector<BibleTextLanguage> bibleTextLanguages() {
   return {
-      {"ko", "한국어"}, {"en", "English"}, {"zh", "中文"},     {"ja", "日本語"},
-      {"de", "Deutsch"}, {"fr", "Français"}, {"es", "Español"}, {"pt", "Português"},
-      {"ru", "Русский"}, {"vi", "Tiếng Việt"}, {"id", "Bahasa Indonesia"}, {"th", "ไทย"},
-      {"ar", "العربية"}, {"he", "עברית"}, {"el", "Ελληνικά"}, {"la", "Latina"},
+      {"ko", "한국어"},
+      {"en", "English"},
+      {"zh", "中文"},
+      {"ja", "日本語"},
+      {"de", "Deutsch"},
+      {"fr", "Français"},
+      {"es", "Español"},
+      {"pt", "Português"},
+      {"ru", "Русский"},
+      {"vi", "Tiếng Việt"},
+      {"id", "Bahasa Indonesia"},
+      {"th", "ไทย"},
+      {"ar", "العربية"},
+      {"he", "עברית"},
+      {"el", "Ελληνικά"},
+      {"la", "Latina"},
       {"mul", localize("그 밖의 말")},
   };
 }

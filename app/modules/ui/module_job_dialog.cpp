@@ -107,9 +107,7 @@ QString itemSubtitle(const ModuleJob& job, const ModuleJobItem& item) {
 }
 
 // Cuts a wrapped subtitle after `lines` lines.
-void limitLines(QLabel* label, int lines) {
-  label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2);
-}
+void limitLines(QLabel* label, int lines) { label->setMaximumHeight(label->fontMetrics().lineSpacing() * lines + 2); }
 
 QWidget* itemRow(const ModuleJob& job, const ModuleJobItem& item) {
   auto* row = new ListRow(std::nullopt, QString(), itemSubtitle(job, item));
@@ -263,9 +261,9 @@ void ModuleJobDialog::rebuild() {
   }
   if (!skipped.empty()) {
     const QStringList count{QString::number(skipped.size())};
-    auto* section = new GroupedSection(job->kind == UpdateKind::import ? localize("건너뛴 파일 {0}개", count)
-                                                                       : localize("건너뛴 자료 {0}개", count),
-                                       rowsOf(*job, skipped), kDividerIndent);
+    auto* section = new GroupedSection(
+        job->kind == UpdateKind::import ? localize("건너뛴 파일 {0}개", count) : localize("건너뛴 자료 {0}개", count),
+        rowsOf(*job, skipped), kDividerIndent);
     section->setObjectName(QStringLiteral("run-skipped"));
     sections->addWidget(section);
   }
@@ -354,12 +352,13 @@ QCoro::Task<> showModuleJobResultDialog(QWidget* context, AppController& control
   auto* column = new QVBoxLayout(dialog);
   column->setContentsMargins(0, 20, 0, 0);
   QDialog* raw = dialog.data();
-  column->addWidget(new ModuleJobDialog(controller, std::move(job), [raw] { raw->accept(); }, dialog));
+  column->addWidget(new ModuleJobDialog(
+      controller, std::move(job), [raw] { raw->accept(); }, dialog));
   dialog->setMaximumWidth(480);
   dialog->setMinimumWidth(std::min(480, context && context->window() ? context->window()->width() - 32 : 480));
   if (context && context->window()) dialog->setMaximumHeight(int(context->window()->height() * 0.8));
-  dialog->setStyleSheet(QStringLiteral("QDialog#module-job-result{background:%1;}")
-                            .arg(currentTheme().scheme.surface.name()));
+  dialog->setStyleSheet(
+      QStringLiteral("QDialog#module-job-result{background:%1;}").arg(currentTheme().scheme.surface.name()));
   dialog->open();
   auto ending = waitDialogEnd(dialog.data());
   co_await std::move(ending);
@@ -367,8 +366,7 @@ QCoro::Task<> showModuleJobResultDialog(QWidget* context, AppController& control
 
 // The tile of the module manager page.
 
-ModuleJobProgressTile::ModuleJobProgressTile(AppController& controller, std::shared_ptr<ModuleJob> job,
-                                             QWidget* parent)
+ModuleJobProgressTile::ModuleJobProgressTile(AppController& controller, std::shared_ptr<ModuleJob> job, QWidget* parent)
     : QWidget(parent), controller_(controller), job_(std::move(job)) {
   setObjectName(QStringLiteral("update-progress"));
   setCursor(Qt::PointingHandCursor);

@@ -83,7 +83,7 @@ void showJobFinishNotices(QWidget* context, AppController& controller) {
 namespace {
 
 QCoro::Task<std::optional<PickedModuleFile>> pickWithPlatform(QPointer<QWidget> page, QString label,
-                                                             QStringList extensions) {
+                                                              QStringList extensions) {
   const auto& dialogs = platform::plugins().fileDialogs;
   if (!dialogs) co_return std::nullopt;
   QStringList patterns;

@@ -60,9 +60,15 @@ SermonArchiveView buildSermonArchive(UserDatabase& userDb, SermonStore& store, c
   std::vector<std::pair<Sermon, QString>> rows;
   for (const Sermon& s : view.archive) {
     switch (query.filter) {
-      case SermonFilter::external: if (!s.external) continue; break;
-      case SermonFilter::own: if (s.external) continue; break;
-      case SermonFilter::favorite: if (!s.favorite) continue; break;
+      case SermonFilter::external:
+        if (!s.external) continue;
+        break;
+      case SermonFilter::own:
+        if (s.external) continue;
+        break;
+      case SermonFilter::favorite:
+        if (!s.favorite) continue;
+        break;
       case SermonFilter::all: break;
     }
     if (view.category && s.category != *view.category) continue;
@@ -78,7 +84,8 @@ SermonArchiveView buildSermonArchive(UserDatabase& userDb, SermonStore& store, c
   if (query.order == SermonSort::title) {
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   } else if (query.order == SermonSort::date) {
-    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first.date > b.first.date; });
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const auto& a, const auto& b) { return a.first.date > b.first.date; });
   }
   for (auto& [s, title] : rows) {
     view.shown.push_back(std::move(s));

@@ -34,9 +34,9 @@ QString isoDatePart(const QDateTime& time);
 QString sermonSubtitle(const Sermon& sermon);
 
 struct SermonArchiveView {
-  std::vector<Sermon> archive;     // latest updated first
-  QStringList categories;          // distinct, non-empty, ascending by code units
-  std::optional<QString> category; // the choice, cleared when it is gone
+  std::vector<Sermon> archive;      // latest updated first
+  QStringList categories;           // distinct, non-empty, ascending by code units
+  std::optional<QString> category;  // the choice, cleared when it is gone
   std::vector<Sermon> shown;
   std::vector<QString> shownTitles;  // sermonDisplayTitle of each shown row
 };

@@ -3,10 +3,10 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoroTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoroTimer>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -68,8 +68,10 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   column->setSpacing(12);
   auto* title = new QLabel(localize("설교"));
   QFont titleFont = title->font();
-  if (titleFont.pixelSize() > 0) titleFont.setPixelSize(titleFont.pixelSize() * 8 / 5);
-  else titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
+  if (titleFont.pixelSize() > 0)
+    titleFont.setPixelSize(titleFont.pixelSize() * 8 / 5);
+  else
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.6);
   titleFont.setBold(true);
   title->setFont(titleFont);
   column->addWidget(title);
@@ -78,11 +80,13 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   column->addWidget(lead);
 
   auto* addRow = new QHBoxLayout;
-  newButton_ = new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
+  newButton_ =
+      new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
   newButton_->setObjectName(QStringLiteral("new-sermon"));
   setButtonStyle(newButton_, "filled");
   connect(newButton_, &QPushButton::clicked, this, guarded([this] { spawn(createSermon()); }));
-  importButton_ = new QPushButton(themedIcon(IconKind::upload, currentTheme().scheme.primary, 18), localize("설교안 가져오기"));
+  importButton_ =
+      new QPushButton(themedIcon(IconKind::upload, currentTheme().scheme.primary, 18), localize("설교안 가져오기"));
   importButton_->setObjectName(QStringLiteral("import-sermon"));
   setButtonStyle(importButton_, "outlined");
   connect(importButton_, &QPushButton::clicked, this, guarded([this] { spawn(importSermonDocuments()); }));
@@ -107,13 +111,14 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   search_ = new QLineEdit;
   search_->setObjectName(QStringLiteral("sermon-search"));
   search_->setPlaceholderText(localize("제목·설교자·본문·출처·파일명 검색"));
-  search_->addAction(themedIcon(IconKind::search, palette().color(QPalette::PlaceholderText)), QLineEdit::LeadingPosition);
+  search_->addAction(themedIcon(IconKind::search, palette().color(QPalette::PlaceholderText)),
+                     QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   search_->setToolTip(localize("지우기"));
   connect(search_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
-    query_.search = text;
-    rebuild();
-  }));
+            query_.search = text;
+            rebuild();
+          }));
   column->addWidget(search_);
 
   auto* chipRow = new QHBoxLayout;
@@ -128,9 +133,9 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
     chip->setChecked(filter == query_.filter);
     group->addButton(chip);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, f = filter] {
-      query_.filter = f;
-      rebuild();
-    }));
+              query_.filter = f;
+              rebuild();
+            }));
     chipRow->addWidget(chip);
     chips_.push_back(chip);
   }
@@ -143,19 +148,21 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   category_->setMinimumWidth(140);
   category_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   connect(category_, &QComboBox::activated, this, guarded([this](int index) {
-    if (index <= 0) query_.category.reset();
-    else query_.category = category_->itemText(index);
-    rebuild();
-  }));
+            if (index <= 0)
+              query_.category.reset();
+            else
+              query_.category = category_->itemText(index);
+            rebuild();
+          }));
   toolRow->addWidget(category_);
   order_ = new QComboBox;
   order_->addItem(localize("최근 수정순"), static_cast<int>(SermonSort::recent));
   order_->addItem(localize("설교 날짜순"), static_cast<int>(SermonSort::date));
   order_->addItem(localize("제목순"), static_cast<int>(SermonSort::title));
   connect(order_, &QComboBox::activated, this, guarded([this](int index) {
-    query_.order = static_cast<SermonSort>(order_->itemData(index).toInt());
-    rebuild();
-  }));
+            query_.order = static_cast<SermonSort>(order_->itemData(index).toInt());
+            rebuild();
+          }));
   toolRow->addWidget(order_);
   toolRow->addStretch();
   count_ = new QLabel;
@@ -214,8 +221,8 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("sermon-") + sermon.uid);
   card->setFrameShape(QFrame::StyledPanel);
-  card->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }")
-                          .arg(card->objectName()));
+  card->setStyleSheet(
+      QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }").arg(card->objectName()));
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(12, 10, 8, 10);
   row->addWidget(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)

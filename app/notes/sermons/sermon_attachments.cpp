@@ -33,8 +33,8 @@ bool openSermonAttachment(SermonStore& store, const SermonFile& file) {
   const auto bytes = store.readSermonFileData(file.uid);
   if (!bytes) return false;
   if (!isSermonDocument(file.name)) throw FormatError("Unsupported file");
-  const QString digest = QString::fromLatin1(
-      QCryptographicHash::hash(file.uid.toUtf8(), QCryptographicHash::Sha256).toHex());
+  const QString digest =
+      QString::fromLatin1(QCryptographicHash::hash(file.uid.toUtf8(), QCryptographicHash::Sha256).toHex());
   const QString path = QDir(privateAttachmentFolder()).filePath(digest + u'.' + fileExtensionOf(file.name));
   QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly) || out.write(*bytes) != bytes->size() || !out.commit())

@@ -18,16 +18,16 @@
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/ui/grouped_section.h"
+#include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
-#include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
-#include "notes/sermons/sermon_import.h"
-#include "notes/sermons/sermon_info_dialog.h"
 #include "notes/sermons/sermon_archive.h"
 #include "notes/sermons/sermon_attachments.h"
+#include "notes/sermons/sermon_import.h"
+#include "notes/sermons/sermon_info_dialog.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
 
@@ -91,8 +91,10 @@ void SermonDetailPage::rebuild() {
 
   auto* title = selectable(sermonDisplayTitle(*userDb, *sermon));
   QFont big = title->font();
-  if (big.pixelSize() > 0) big.setPixelSize(big.pixelSize() * 3 / 2);
-  else big.setPointSizeF(big.pointSizeF() * 1.5);
+  if (big.pixelSize() > 0)
+    big.setPixelSize(big.pixelSize() * 3 / 2);
+  else
+    big.setPointSizeF(big.pointSizeF() * 1.5);
   big.setBold(true);
   title->setFont(big);
   column_->addWidget(title);
@@ -120,20 +122,18 @@ void SermonDetailPage::rebuild() {
   star->setIconSize(QSize(22, 22));
   star->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(star, &QToolButton::clicked, this, guarded([this, s = *sermon] {
-    sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
-    refreshAfterChange();
-  }));
+            sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
+            refreshAfterChange();
+          }));
   buttons->addWidget(star);
   buttons->addStretch();
   column_->addLayout(buttons);
 
   QList<QWidget*> infoRows;
-  const std::pair<QString, QString> info[] = {{localize("설교자·작성자"), sermon->author},
-                                              {localize("분류"), sermon->category},
-                                              {localize("성경 본문"), sermon->reference},
-                                              {localize("출처·주소"), sermon->source},
-                                              {localize("보관 메모"), sermon->memo},
-                                              {localize("등록일"), isoDatePart(sermon->created)}};
+  const std::pair<QString, QString> info[] = {
+      {localize("설교자·작성자"), sermon->author}, {localize("분류"), sermon->category},
+      {localize("성경 본문"), sermon->reference},  {localize("출처·주소"), sermon->source},
+      {localize("보관 메모"), sermon->memo},       {localize("등록일"), isoDatePart(sermon->created)}};
   for (const auto& [label, value] : info) {
     if (value.isEmpty()) continue;
     auto* row = new QWidget;
@@ -153,7 +153,8 @@ void SermonDetailPage::rebuild() {
   heading->setFont(bold);
   headingRow->addWidget(heading);
   headingRow->addStretch();
-  auto* attach = new QPushButton(themedIcon(IconKind::attach, currentTheme().scheme.primary, 18), localize("파일 추가"));
+  auto* attach =
+      new QPushButton(themedIcon(IconKind::attach, currentTheme().scheme.primary, 18), localize("파일 추가"));
   attach->setObjectName(QStringLiteral("sermon-attach"));
   setButtonStyle(attach, "text");
   attach->setEnabled(!busy_);
@@ -173,8 +174,8 @@ void SermonDetailPage::rebuild() {
   for (const SermonFile& file : files) {
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("sermon-file-") + file.uid);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }")
-                            .arg(card->objectName()));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }").arg(card->objectName()));
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
     texts->addWidget(new QLabel(file.name));
@@ -197,14 +198,16 @@ void SermonDetailPage::rebuild() {
     remove->setAutoRaise(true);
     remove->setToolTip(localize("첨부 파일 삭제"));
     connect(remove, &QToolButton::clicked, this, guarded([this, uid = file.uid] {
-      if (!askConfirm(this, localize("첨부 파일 삭제"), localize("보관함에서 이 첨부 파일을 삭제할까요?"))) return;
-      sermonStoreOf(controller_->userDatabase.get())->deleteSermonFile(uid);
-      refreshAfterChange();
-    }));
+              if (!askConfirm(this, localize("첨부 파일 삭제"), localize("보관함에서 이 첨부 파일을 삭제할까요?")))
+                return;
+              sermonStoreOf(controller_->userDatabase.get())->deleteSermonFile(uid);
+              refreshAfterChange();
+            }));
     row->addWidget(remove);
     column_->addWidget(card);
   }
-  auto* hint = new QLabel(localize("외부 문서는 연결된 앱에서 열고 인쇄할 수 있습니다. 수정한 파일은 다시 첨부해 주세요."));
+  auto* hint =
+      new QLabel(localize("외부 문서는 연결된 앱에서 열고 인쇄할 수 있습니다. 수정한 파일은 다시 첨부해 주세요."));
   hint->setWordWrap(true);
   hint->setForegroundRole(QPalette::PlaceholderText);
   column_->addWidget(hint);
@@ -219,14 +222,17 @@ void SermonDetailPage::rebuild() {
   auto* del = new QPushButton(localize("설교안 삭제"));
   del->setObjectName(QStringLiteral("sermon-delete"));
   del->setFlat(true);
-  connect(del, &QPushButton::clicked, this, guarded([this] {
-    if (!askConfirm(this, localize("설교안 삭제"),
-                    localize("이 보관함의 설교 정보와 첨부 파일을 삭제합니다. 직접 작성한 노트와 가져오기 전 원본 파일은 남습니다.")))
-      return;
-    sermonStoreOf(controller_->userDatabase.get())->deleteSermon(uid_);
-    controller_->scheduleSync();
-    popPage(this);
-  }));
+  connect(
+      del, &QPushButton::clicked, this, guarded([this] {
+        if (!askConfirm(
+                this, localize("설교안 삭제"),
+                localize(
+                    "이 보관함의 설교 정보와 첨부 파일을 삭제합니다. 직접 작성한 노트와 가져오기 전 원본 파일은 남습니다.")))
+          return;
+        sermonStoreOf(controller_->userDatabase.get())->deleteSermon(uid_);
+        controller_->scheduleSync();
+        popPage(this);
+      }));
   deleteRow->addWidget(del);
   deleteRow->addStretch();
   column_->addLayout(deleteRow);
@@ -263,8 +269,7 @@ QCoro::Task<> SermonDetailPage::openSermonNote() {
   const std::shared_ptr<AppController> controller = controller_;
   SermonStore* store = sermonStoreOf(controller->userDatabase.get());
   const auto sermon = store ? store->getSermon(uid_) : std::nullopt;
-  const auto linked =
-      sermon ? controller->userDatabase->findNoteByUid(sermon->note.value_or(QString())) : std::nullopt;
+  const auto linked = sermon ? controller->userDatabase->findNoteByUid(sermon->note.value_or(QString())) : std::nullopt;
   if (!linked) {
     appMessenger().show(localize("연결된 노트가 없습니다. 노트에서 삭제되었는지 확인해 주세요."));
     co_return;
@@ -317,7 +322,8 @@ QCoro::Task<> SermonDetailPage::attachSermonDocuments() {
     }
   } catch (const std::exception& error) {
     debugLog(QStringLiteral("첨부 파일 추가 실패: ") + QString::fromUtf8(error.what()));
-    if (self) appMessenger().show(localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."));
+    if (self)
+      appMessenger().show(localize("설교안을 저장하지 못했습니다. 파일 형식과 용량, 저장 공간을 확인해 주세요."));
   }
   if (!self) co_return;
   busy_ = false;

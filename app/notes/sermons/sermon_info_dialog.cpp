@@ -14,9 +14,9 @@
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/ui/modal_result.h"
 #include "core/ui/chip.h"
 #include "core/ui/icons.h"
+#include "core/ui/modal_result.h"
 #include "core/ui/theme.h"
 #include "notes/sermons/sermon_archive.h"
 #include "notes/sermons/sermon_attachments.h"
@@ -29,7 +29,8 @@ namespace {
 constexpr int kDateField = 2;
 constexpr int kMemoField = 6;
 
-const char* const kFieldLabels[7] = {"제목", "설교자·작성자", "설교 날짜", "분류", "성경 본문", "출처·주소", "보관 메모"};
+const char* const kFieldLabels[7] = {"제목",      "설교자·작성자", "설교 날짜", "분류",
+                                     "성경 본문", "출처·주소",     "보관 메모"};
 
 QString inputValue(const Sermon& s, int index) {
   switch (index) {
@@ -198,7 +199,8 @@ QString SermonInfoDialog::fieldText(int index) const {
 bool SermonInfoDialog::save() {
   std::array<QString, 7> problems;
   if (fieldText(0).trimmed().isEmpty()) problems[0] = localize("제목을 입력해 주세요.");
-  if (!isValidSermonDate(fieldText(kDateField))) problems[kDateField] = localize("날짜를 YYYY-MM-DD 형식으로 입력해 주세요.");
+  if (!isValidSermonDate(fieldText(kDateField)))
+    problems[kDateField] = localize("날짜를 YYYY-MM-DD 형식으로 입력해 주세요.");
   bool ok = true;
   for (int i = 0; i < 7; ++i) {
     errors_[i]->setText(problems[i]);

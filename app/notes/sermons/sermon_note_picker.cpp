@@ -93,8 +93,9 @@ void SermonNotePicker::rebuild() {
 }
 
 QCoro::Task<std::optional<Note>> pickNoteForSermon(QWidget* context, std::vector<Note> notes, QSet<QString> linked) {
-  auto answer = modalResult(new SermonNotePicker(std::move(notes), std::move(linked), context ? context->window() : nullptr),
-                            [](SermonNotePicker& dialog) { return dialog.picked(); });
+  auto answer =
+      modalResult(new SermonNotePicker(std::move(notes), std::move(linked), context ? context->window() : nullptr),
+                  [](SermonNotePicker& dialog) { return dialog.picked(); });
   co_return co_await std::move(answer);
 }
 

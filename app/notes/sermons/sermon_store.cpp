@@ -132,7 +132,7 @@ Sermon parseSermon(const json& o) {
 }
 
 const QStringList& sermonDocumentExtensions() {
-  static const QStringList extensions{"pdf", "doc", "docx", "hwp",  "hwpx", "rtf", "odt", "txt",
+  static const QStringList extensions{"pdf", "doc", "docx", "hwp", "hwpx", "rtf", "odt", "txt",
                                       "md",  "ppt", "pptx", "jpg", "jpeg", "png", "webp"};
   return extensions;
 }

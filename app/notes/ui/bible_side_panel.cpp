@@ -98,8 +98,10 @@ void BibleSidePanel::setChapter(int chapter) {
 }
 
 void BibleSidePanel::setTicked(int verse, bool ticked) {
-  if (ticked) ticked_.insert(verse);
-  else ticked_.erase(verse);
+  if (ticked)
+    ticked_.insert(verse);
+  else
+    ticked_.erase(verse);
   if (auto* button = findChild<QPushButton*>(QStringLiteral("note-bible-insert")))
     button->setText(ticked_.empty() ? localize("장 전체 넣기")
                                     : localize("선택한 {0}절 넣기", {QString::number(ticked_.size())}));

@@ -23,8 +23,8 @@ class AppController;
 class BibleSidePanel : public QWidget {
   Q_OBJECT
  public:
-  BibleSidePanel(AppController& controller, std::function<void(const QString&)> insert,
-                 std::function<void()> close, QWidget* parent = nullptr);
+  BibleSidePanel(AppController& controller, std::function<void(const QString&)> insert, std::function<void()> close,
+                 QWidget* parent = nullptr);
   ~BibleSidePanel() override;
 
   void openVersion(const QString& id);

@@ -13,9 +13,9 @@
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/ui/modal_result.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/modal_result.h"
 #include "core/ui/theme.h"
 #include "notes/paper_style.h"
 

@@ -2,14 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QMimeData>
-#include <memory>
 #include <QMouseEvent>
-#include <QToolTip>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QTextFragment>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFragment>
+#include <QToolTip>
+#include <memory>
 
 #include "core/ui/theme.h"
 #include "notes/note_document.h"

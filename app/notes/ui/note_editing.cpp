@@ -41,8 +41,8 @@ std::optional<QByteArray> dataImageBytes(const QString& source) {
   if (!source.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive)) return std::nullopt;
   const qsizetype comma = source.indexOf(QLatin1Char(','));
   if (comma < 0 || !source.left(comma).endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) return std::nullopt;
-  const auto decoded = QByteArray::fromBase64Encoding(source.mid(comma + 1).toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(source.mid(comma + 1).toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded || decoded.decoded.isEmpty()) return std::nullopt;
   return decoded.decoded;
 }
@@ -79,18 +79,24 @@ ordered_json reducedLineAttributes(const QTextBlock& block) {
   if (const int h = f.headingLevel(); h >= 1 && h <= 6) a["header"] = h;
   const Qt::Alignment align = f.alignment() & Qt::AlignHorizontal_Mask;
   if (f.hasProperty(QTextFormat::BlockAlignment)) {
-    if (align & Qt::AlignHCenter) a["align"] = "center";
-    else if (align & Qt::AlignRight) a["align"] = "right";
-    else if (align & Qt::AlignJustify) a["align"] = "justify";
+    if (align & Qt::AlignHCenter)
+      a["align"] = "center";
+    else if (align & Qt::AlignRight)
+      a["align"] = "right";
+    else if (align & Qt::AlignJustify)
+      a["align"] = "justify";
   }
   if (const QTextList* list = block.textList()) {
     const auto style = list->format().style();
-    if (f.marker() == QTextBlockFormat::MarkerType::Checked) a["list"] = "checked";
-    else if (f.marker() == QTextBlockFormat::MarkerType::Unchecked) a["list"] = "unchecked";
-    else a["list"] = (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
-                      style == QTextListFormat::ListSquare)
-                         ? "bullet"
-                         : "ordered";
+    if (f.marker() == QTextBlockFormat::MarkerType::Checked)
+      a["list"] = "checked";
+    else if (f.marker() == QTextBlockFormat::MarkerType::Unchecked)
+      a["list"] = "unchecked";
+    else
+      a["list"] = (style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle ||
+                   style == QTextListFormat::ListSquare)
+                      ? "bullet"
+                      : "ordered";
   }
   if (f.property(QTextFormat::BlockQuoteLevel).toInt() > 0) a["blockquote"] = true;
   return a;
@@ -265,8 +271,8 @@ ImageSizeDialog::ImageSizeDialog(double initialHeight, QWidget* parent) : QDialo
   slider_->setRange(0, 27);
   slider_->setPageStep(1);
   slider_->setFixedWidth(350);
-  slider_->setValue(static_cast<int>(std::lround((std::clamp(initialHeight, kMinImageHeight, kMaxImageHeight) -
-                                                  kMinImageHeight) / 20.0)));
+  slider_->setValue(static_cast<int>(
+      std::lround((std::clamp(initialHeight, kMinImageHeight, kMaxImageHeight) - kMinImageHeight) / 20.0)));
   connect(slider_, &QSlider::valueChanged, this, [this](int step) { setHeight(kMinImageHeight + 20.0 * step); });
   column->addWidget(slider_);
   auto* row = new QHBoxLayout;
@@ -357,8 +363,8 @@ bool pasteIntoDocument(QTextDocument& document, NoteSelection selection, const Q
 }
 
 QStringList imageFilePatterns() {
-  return {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"), QStringLiteral("*.gif"),
-          QStringLiteral("*.webp"), QStringLiteral("*.bmp")};
+  return {QStringLiteral("*.png"), QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"),
+          QStringLiteral("*.gif"), QStringLiteral("*.webp"), QStringLiteral("*.bmp")};
 }
 
 QString noteAsText(const QString& title, const QString& plainBody) {

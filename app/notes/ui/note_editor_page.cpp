@@ -1,10 +1,10 @@
 #include "notes/ui/note_editor_page.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoroSignal>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -21,8 +21,8 @@
 #include <QShortcut>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTimer>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -34,36 +34,36 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/chip.h"
+#include "core/ui/fonts.h"
+#include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/print_service.h"
-#include "core/ui/fonts.h"
-#include "core/ui/bottom_sheet.h"
-#include "core/ui/icons.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "notes/insert_reference_dialog.h"
 #include "notes/note_document.h"
-#include "notes/note_embeds.h"
-#include "notes/note_images.h"
 #include "notes/note_editor_styles.h"
+#include "notes/note_embeds.h"
 #include "notes/note_html.h"
+#include "notes/note_images.h"
 #include "notes/note_links.h"
 #include "notes/note_look.h"
 #include "notes/note_page_grid.h"
 #include "notes/note_shapes.h"
 #include "notes/note_slides.h"
-#include "notes/ui/note_appearance_sheet.h"
-#include "notes/ui/note_page_view.h"
-#include "notes/ui/note_sticky_dialog.h"
 #include "notes/note_store.h"
 #include "notes/ui/bible_side_panel.h"
+#include "notes/ui/note_appearance_sheet.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editing.h"
 #include "notes/ui/note_embed_dialogs.h"
 #include "notes/ui/note_embed_views.h"
+#include "notes/ui/note_page_view.h"
+#include "notes/ui/note_sticky_dialog.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
@@ -167,7 +167,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   page_ = pageView_;
   applyPageLook();
   pageView_->setStickies(note_.look.stickies);
-  connect(pageView_, &NotePageView::stickyTapped, this, guarded([this](const QString& id) { spawn(editNoteSticky(id)); }));
+  connect(pageView_, &NotePageView::stickyTapped, this,
+          guarded([this](const QString& id) { spawn(editNoteSticky(id)); }));
   connect(pageView_, &NotePageView::stickyDragged, this,
           guarded([this](const QString& id, double dx, double dy) { moveNoteSticky(id, dx, dy); }));
   connect(pageView_, &NotePageView::stickyDragEnded, this, guarded([this] { endStickyDrag(); }));
@@ -184,8 +185,7 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   chipStrip_->setFixedHeight(46);
   column->addWidget(chipStrip_);
 
-  connect(body_, &NoteBodyEdit::imageClicked, this,
-          guarded([this](int position) { spawn(editImageEmbed(position)); }));
+  connect(body_, &NoteBodyEdit::imageClicked, this, guarded([this](int position) { spawn(editImageEmbed(position)); }));
   connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
           guarded([this](int position) { spawn(editBlockEmbed(position)); }));
   // Every change of the title field's value (its cursor included) and every
@@ -198,9 +198,11 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
             restyleBody();
           }));
 
-  auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* save =
+      new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(save, &QShortcut::activated, this, guarded([this] { quickSave(); }));
-  auto* print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+  auto* print =
+      new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   rebuild();
 }
@@ -289,7 +291,8 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(8, 2, 8, 2);
   row->setSpacing(2);
-  bibleToggle_ = new QPushButton(themedIcon(IconKind::book, currentTheme().ink(), 18), localize("성경 보며 쓰기"), strip);
+  bibleToggle_ =
+      new QPushButton(themedIcon(IconKind::book, currentTheme().ink(), 18), localize("성경 보며 쓰기"), strip);
   bibleToggle_->setObjectName(QStringLiteral("note-bible-toggle"));
   bibleToggle_->setCheckable(true);
   connect(bibleToggle_, &QPushButton::clicked, this, guarded([this] { setBiblePanelOpen(!biblePanelOpen_); }));
@@ -360,7 +363,8 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   size->setObjectName(QStringLiteral("note-format-size"));
   size->setToolTip(localize("크기"));
   size->addItem(localize("기본"), QStringLiteral("0"));
-  for (int s : {10, 12, 14, 16, 17, 18, 20, 22, 24, 28, 32, 36, 48}) size->addItem(QString::number(s), QString::number(s));
+  for (int s : {10, 12, 14, 16, 17, 18, 20, 22, 24, 28, 32, 36, 48})
+    size->addItem(QString::number(s), QString::number(s));
   connect(size, &QComboBox::activated, this, guarded([this, size](int index) {
             const QString value = size->itemData(index).toString();
             setInline("size", value == QLatin1String("0") ? ordered_json() : ordered_json(value.toStdString()));
@@ -374,13 +378,14 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   add(NoteIcon::strike, "취소선", "note-format-strike", [this] { toggleInline("strike", true); });
   add(NoteIcon::subscript, "아래 첨자", "note-format-sub", [this] { toggleInline("script", "sub"); });
   add(NoteIcon::superscript, "위 첨자", "note-format-super", [this] { toggleInline("script", "super"); });
-  for (const auto& [key, tip, icon] :
-       {std::tuple{"color", "글자 색", NoteIcon::textColor}, std::tuple{"background", "배경 색", NoteIcon::background}}) {
+  for (const auto& [key, tip, icon] : {std::tuple{"color", "글자 색", NoteIcon::textColor},
+                                       std::tuple{"background", "배경 색", NoteIcon::background}}) {
     auto* b = toolButton(strip, icon, localize(tip), QStringLiteral("note-format-") + key);
     auto* menu = new QMenu(b);
     const std::string attribute = key;
     QAction* none = menu->addAction(localize("없음"));
-    connect(none, &QAction::triggered, this, guarded([this, attribute] { setInline(attribute.c_str(), ordered_json()); }));
+    connect(none, &QAction::triggered, this,
+            guarded([this, attribute] { setInline(attribute.c_str(), ordered_json()); }));
     for (const auto& [name, rgb] : colourChoices()) {
       QPixmap swatch(16, 16);
       swatch.fill(QColor(rgb));
@@ -394,7 +399,8 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
     row->addWidget(b);
   }
   add(NoteIcon::clearFormat, "서식 지우기", "note-format-clear", [this] {
-    for (const char* key : {"bold", "italic", "underline", "strike", "script", "color", "background", "font", "size", "link"})
+    for (const char* key :
+         {"bold", "italic", "underline", "strike", "script", "color", "background", "font", "size", "link"})
       setInline(key, ordered_json());
   });
   separator();
@@ -406,7 +412,8 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   {
     auto* b = toolButton(strip, NoteIcon::heading, localize("제목 모양"), QStringLiteral("note-format-heading"));
     auto* menu = new QMenu(b);
-    connect(menu->addAction(localizeIn("note-heading", "본문")), &QAction::triggered, this, guarded([this] { setLine("header", ordered_json()); }));
+    connect(menu->addAction(localizeIn("note-heading", "본문")), &QAction::triggered, this,
+            guarded([this] { setLine("header", ordered_json()); }));
     for (int level = 1; level <= 3; ++level)
       connect(menu->addAction(localize("제목 {0}", {QString::number(level)})), &QAction::triggered, this,
               guarded([this, level] { setLine("header", level); }));
@@ -477,9 +484,12 @@ QCoro::Task<> NoteEditorPage::editLink() {
   dialog->deleteLater();
   if (result != QDialog::Accepted) co_return;
   const QUrl url(address);
-  if (address.isEmpty()) setInline("link", ordered_json());
-  else if (isPasteableLink(url)) setInline("link", url.toString().toStdString());
-  else showMessage(localize("http, https 또는 mailto 주소만 넣을 수 있습니다"));
+  if (address.isEmpty())
+    setInline("link", ordered_json());
+  else if (isPasteableLink(url))
+    setInline("link", url.toString().toStdString());
+  else
+    showMessage(localize("http, https 또는 mailto 주소만 넣을 수 있습니다"));
 }
 
 QCoro::Task<> NoteEditorPage::searchInBody() {
@@ -563,7 +573,8 @@ void NoteEditorPage::rebuildChips() {
     auto* chip = new Chip(noteRefLabel(controller, ref.book, ref.chapter, *ref.verse, ref.verseEnd), false, strip);
     chip->setObjectName(QStringLiteral("note-ref-chip"));
     if (version && version->isOpen())
-      if (const auto verseText = version->lookupVerseText(ref.book, ref.chapter, *ref.verse)) chip->setToolTip(*verseText);
+      if (const auto verseText = version->lookupVerseText(ref.book, ref.chapter, *ref.verse))
+        chip->setToolTip(*verseText);
     const int book = ref.book, chapter = ref.chapter, verse = *ref.verse;
     connect(chip, &Chip::clicked, this, guarded([this, book, chapter, verse] {
               saveNoteNow();
@@ -653,7 +664,8 @@ void NoteEditorPage::saveWithTime() {
   forcedSave();
   const bool ok = saveNoteNow();
   rebuild();
-  if (ok && !discarded_ && lastSavedAt_) showMessage(localize("저장했습니다 ({0})", {formatNoteDateTime(*lastSavedAt_)}));
+  if (ok && !discarded_ && lastSavedAt_)
+    showMessage(localize("저장했습니다 ({0})", {formatNoteDateTime(*lastSavedAt_)}));
 }
 
 void NoteEditorPage::showMessage(const QString& text) {
@@ -687,8 +699,11 @@ void NoteEditorPage::setBiblePanelOpen(bool open) {
           self->body_->setTextCursor(moved);
         },
         [self] {
-          if (self) QMetaObject::invokeMethod(self, guarded([self] { if (self) self->setBiblePanelOpen(false); }),
-                                              Qt::QueuedConnection);
+          if (self)
+            QMetaObject::invokeMethod(self, guarded([self] {
+                                        if (self) self->setBiblePanelOpen(false);
+                                      }),
+                                      Qt::QueuedConnection);
         },
         pageArea_);
     pageLayout_->addWidget(panelDivider_);
@@ -738,15 +753,24 @@ bool NoteEditorPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NoteEditorPage::handleNoteMenu(const QString& value) {
-  if (value == QLatin1String("image")) spawn(insertImageFromFile());
-  else if (value == QLatin1String("paste")) spawn(pasteIntoNote());
-  else if (value == QLatin1String("passage")) spawn(insertPassageHere());
-  else if (value == QLatin1String("txt") || value == QLatin1String("html")) exportNoteToFile(value);
-  else if (value == QLatin1String("slides")) presentSlides();
-  else if (value == QLatin1String("manuscript")) copyManuscript();
-  else if (value == QLatin1String("copy")) copyNote();
-  else if (value == QLatin1String("share")) shareNote();
-  else if (value == QLatin1String("delete")) spawn(confirmDeleteNote());
+  if (value == QLatin1String("image"))
+    spawn(insertImageFromFile());
+  else if (value == QLatin1String("paste"))
+    spawn(pasteIntoNote());
+  else if (value == QLatin1String("passage"))
+    spawn(insertPassageHere());
+  else if (value == QLatin1String("txt") || value == QLatin1String("html"))
+    exportNoteToFile(value);
+  else if (value == QLatin1String("slides"))
+    presentSlides();
+  else if (value == QLatin1String("manuscript"))
+    copyManuscript();
+  else if (value == QLatin1String("copy"))
+    copyNote();
+  else if (value == QLatin1String("share"))
+    shareNote();
+  else if (value == QLatin1String("delete"))
+    spawn(confirmDeleteNote());
 }
 
 void NoteEditorPage::copyNote() {
@@ -854,8 +878,8 @@ void NoteEditorPage::exportNoteToFile(const QString& format) {
                                : noteAsText(title_->text(), notePlainText(*body_->document()));
   const QByteArray bytes = content.toUtf8();  // no byte-order mark
   const platform::FileFilter filter{html ? localize("웹 문서") : localize("글"), {QStringLiteral("*.") + format}};
-  const QString path = dialogs->saveFile(localize(html ? "파일로 저장 (꾸밈·그림 .html)" : "파일로 저장 (글 .txt)"), name,
-                                         {filter});
+  const QString path =
+      dialogs->saveFile(localize(html ? "파일로 저장 (꾸밈·그림 .html)" : "파일로 저장 (글 .txt)"), name, {filter});
   if (path.isEmpty()) return;
   writeFileReplacing(path, bytes);
   showMessage(localize("저장했습니다: {0}", {path}));
@@ -967,7 +991,8 @@ void NoteEditorPage::applyPageLook() {
   const NoteLook& look = note_.look;
   ResolvedNoteFont font;
   if (controller_) font = resolveNoteFont(*controller_, look.font);
-  const NotePageMetrics metrics = notePageMetrics(look.size, look.lineSpacing, font.scale, fontLineMetrics(font.family));
+  const NotePageMetrics metrics =
+      notePageMetrics(look.size, look.lineSpacing, font.scale, fontLineMetrics(font.family));
   const PaperStyle& paper = paperStyleOf(look.paper);
   bodyStyle_ = std::make_unique<NoteBodyStyle>(noteBodyStyle(font.family, metrics, paper));
   pageView_->applyLook(*bodyStyle_, paper);
@@ -1063,8 +1088,7 @@ QCoro::Task<> NoteEditorPage::openAppearanceSheet() {
     self->applyNoteLook(look);
     if (guard) guard->setLook(self->note_.look);
   };
-  QPointer<BottomSheet> panel =
-      BottomSheet::open(this, sheet, BottomSheetOptions{true, true, 0.95, 720, 0.75, 0.25});
+  QPointer<BottomSheet> panel = BottomSheet::open(this, sheet, BottomSheetOptions{true, true, 0.95, 720, 0.75, 0.25});
   sheet->setOnChange(onChange);
   co_await BottomSheet::waitClosed(panel);
 }

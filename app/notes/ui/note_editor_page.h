@@ -108,8 +108,7 @@ class NoteEditorPage : public QWidget {
   const QString& lastMessage() const { return lastMessage_; }
 
   // "Gen 1:3" or "Gen 1:3-5": the book's abbreviation in the book list.
-  static QString noteRefLabel(AppController& controller, int book, int chapter, int verse,
-                              std::optional<int> verseEnd);
+  static QString noteRefLabel(AppController& controller, int book, int chapter, int verse, std::optional<int> verseEnd);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

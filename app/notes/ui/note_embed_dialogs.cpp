@@ -109,7 +109,8 @@ ShapeEditorDialog::ShapeEditorDialog(std::optional<ordered_json> initial, QWidge
   kindBox_ = new QComboBox(content);
   kindBox_->setObjectName(QStringLiteral("note-shape-kind"));
   const char* labels[] = {"사각형", "타원", "화살표", "선"};
-  for (size_t i = 0; i < kShapeKinds.size(); ++i) kindBox_->addItem(localize(labels[i]), QString::fromLatin1(kShapeKinds[i]));
+  for (size_t i = 0; i < kShapeKinds.size(); ++i)
+    kindBox_->addItem(localize(labels[i]), QString::fromLatin1(kShapeKinds[i]));
   kindBox_->setCurrentIndex(kindBox_->findData(kind_));
   connect(kindBox_, &QComboBox::activated, this, [this](int index) { kind_ = kindBox_->itemData(index).toString(); });
   column->addWidget(kindBox_);
@@ -124,7 +125,9 @@ ShapeEditorDialog::ShapeEditorDialog(std::optional<ordered_json> initial, QWidge
   auto* counter = new QLabel(content);
   counter->setAlignment(Qt::AlignRight);
   setTextRole(counter, TextRole::bodySmall);
-  auto count = [this, counter] { counter->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(kShapeTextLimit)); };
+  auto count = [this, counter] {
+    counter->setText(QStringLiteral("%1/%2").arg(text_->text().size()).arg(kShapeTextLimit));
+  };
   connect(text_, &QLineEdit::textChanged, counter, count);
   count();
   column->addWidget(counter);
@@ -176,8 +179,8 @@ ShapeEditorDialog::ShapeEditorDialog(std::optional<ordered_json> initial, QWidge
   scroll->setMinimumWidth(384);
   // All of it shows when the window is tall enough; only a low window scrolls.
   QLayout* contentLayout = content->layout();
-  const int contentHeight = contentLayout->hasHeightForWidth() ? contentLayout->heightForWidth(380)
-                                                               : content->sizeHint().height();
+  const int contentHeight =
+      contentLayout->hasHeightForWidth() ? contentLayout->heightForWidth(380) : content->sizeHint().height();
   scroll->setMinimumHeight(std::min(contentHeight + 8, 460));
   outer->addWidget(scroll, 1);
 
@@ -254,7 +257,8 @@ TableEditorDialog::TableEditorDialog(std::optional<ordered_json> initial, QWidge
       cell->setFixedWidth(160);
       cell->setTabChangesFocus(true);
       cell->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      cell->setStyleSheet(QStringLiteral("QPlainTextEdit{border:1px solid %1;border-radius:4px;padding:2px}").arg(border));
+      cell->setStyleSheet(
+          QStringLiteral("QPlainTextEdit{border:1px solid %1;border-radius:4px;padding:2px}").arg(border));
       if (r < rows_ && c < columns_) cell->setPlainText(read[static_cast<size_t>(r)].value(c));
       // One line when empty, growing to three; longer texts scroll inside.
       auto fit = [cell] {

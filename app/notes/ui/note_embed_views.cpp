@@ -1,10 +1,10 @@
 #include "notes/ui/note_embed_views.h"
 
 #include <QPainter>
-#include <QWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -20,9 +20,9 @@ using nlohmann::ordered_json;
 
 namespace {
 
-constexpr double kBlockSpace = 12;     // above and below a shape or table
-constexpr double kImageSpace = 8;      // above and below a picture
-constexpr double kCellPadding = 8;     // inside every table cell
+constexpr double kBlockSpace = 12;  // above and below a shape or table
+constexpr double kImageSpace = 8;   // above and below a picture
+constexpr double kCellPadding = 8;  // inside every table cell
 constexpr double kMinColumnWidth = 110;
 constexpr double kTextLineFactor = 1.4;
 constexpr double kMissingBoxHeight = 80;
@@ -193,7 +193,8 @@ QSizeF NoteEmbedViews::intrinsicSize(QTextDocument* doc, int, const QTextFormat&
   const NoteEmbed embed = embedOfFormat(format);
   const double width = embedAvailableWidth(*doc);
   if (embed.type == "image") return {width, imageBlockHeight(embed.attributes, lineHeight_)};
-  if (embed.type == kShapeEmbed) return {width, shapeBlockGeometry(embedValueOf(embed), width, lineHeight_).blockHeight};
+  if (embed.type == kShapeEmbed)
+    return {width, shapeBlockGeometry(embedValueOf(embed), width, lineHeight_).blockHeight};
   if (embed.type == kTableEmbed) {
     const TableBlockGeometry g =
         tableBlockGeometry(parseTableCells(embedValueOf(embed)), width, embedFont(*doc), lineHeight_);
@@ -236,10 +237,10 @@ void NoteEmbedViews::drawObject(QPainter* painter, const QRectF& rect, QTextDocu
       font.setPixelSize(17);
       const double textWidth = g.box.width() - 48;
       LaidText laid = layText(text, font, textWidth, Qt::AlignHCenter, 8);
-      const bool cut = laid.layout->lineCount() > 0 &&
-                       laid.layout->lineAt(laid.layout->lineCount() - 1).textStart() +
-                               laid.layout->lineAt(laid.layout->lineCount() - 1).textLength() <
-                           laid.layout->text().size();
+      const bool cut =
+          laid.layout->lineCount() > 0 && laid.layout->lineAt(laid.layout->lineCount() - 1).textStart() +
+                                                  laid.layout->lineAt(laid.layout->lineCount() - 1).textLength() <
+                                              laid.layout->text().size();
       const double textHeight = laid.lines * laid.lineHeight;
       const QPointF at(24, (g.box.height() - textHeight) / 2);
       p.setPen(color);

@@ -102,8 +102,9 @@ ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cac
   return chapter;
 }
 
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, ChapterStep direction,
-                                                  const PageGeometry& geometry, const PageTextStyles& styles) {
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache,
+                                                  ChapterStep direction, const PageGeometry& geometry,
+                                                  const PageTextStyles& styles) {
   ReaderState& state = controller.state<ReaderState>();
   const auto next = neighbourChapter(state.books, state.book, state.chapter, direction);
   if (!next) return std::nullopt;

@@ -71,7 +71,8 @@ std::optional<std::pair<int, int>> neighbourChapter(const std::vector<BookInfo>&
 
 ChapterPages currentChapterPages(AppController& controller, PageLayoutCache& cache, const PageGeometry& geometry,
                                  const PageTextStyles& styles);
-std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache, ChapterStep direction,
-                                                  const PageGeometry& geometry, const PageTextStyles& styles);
+std::optional<ChapterPages> neighbourChapterPages(AppController& controller, PageLayoutCache& cache,
+                                                  ChapterStep direction, const PageGeometry& geometry,
+                                                  const PageTextStyles& styles);
 
 }  // namespace tarvene

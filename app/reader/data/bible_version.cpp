@@ -19,8 +19,7 @@ std::optional<std::vector<RubySegment>> parsePinyin(const QString& text, const Q
   for (qsizetype i = 0; i < points.size(); ++i) {
     const char32_t point = points[i];
     const QString& syllable = syllables[i];
-    segments.push_back({QString::fromUcs4(&point, 1),
-                        syllable == QLatin1String("_") ? QString() : syllable});
+    segments.push_back({QString::fromUcs4(&point, 1), syllable == QLatin1String("_") ? QString() : syllable});
   }
   return segments;
 }
@@ -148,11 +147,13 @@ db::Statement& BibleVersion::cached(std::optional<db::Statement>& slot, std::str
 std::vector<VerseRow> BibleVersion::readChapterVerses(int book, int chapter) {
   const char* sql = "SELECT verse, text, NULL AS ruby FROM verses WHERE book = ? AND chapter = ? ORDER BY verse";
   if (rubyKind == RubyKind::pinyin) {
-    sql = "SELECT v.verse, v.text, p.syllables AS ruby FROM verses v LEFT JOIN pinyin p ON p.id = v.id "
-          "WHERE v.book = ? AND v.chapter = ? ORDER BY v.verse";
+    sql =
+        "SELECT v.verse, v.text, p.syllables AS ruby FROM verses v LEFT JOIN pinyin p ON p.id = v.id "
+        "WHERE v.book = ? AND v.chapter = ? ORDER BY v.verse";
   } else if (rubyKind == RubyKind::furigana) {
-    sql = "SELECT v.verse, v.text, r.segments AS ruby FROM verses v LEFT JOIN ruby r ON r.id = v.id "
-          "WHERE v.book = ? AND v.chapter = ? ORDER BY v.verse";
+    sql =
+        "SELECT v.verse, v.text, r.segments AS ruby FROM verses v LEFT JOIN ruby r ON r.id = v.id "
+        "WHERE v.book = ? AND v.chapter = ? ORDER BY v.verse";
   }
   auto& st = cached(chapterStatement_, sql);
   st.bindAll(book, chapter);

@@ -88,8 +88,8 @@ std::vector<FoundVerseRef> findVerseRefsInText(AppController& controller, const 
 
 QString verseRefLabel(AppController& controller, int book, int chapter, int verse) {
   const auto info = bookInfo(controller, book);
-  return (info ? info->name : QString::number(book)) + QLatin1Char(' ') + QString::number(chapter) +
-         QLatin1Char(':') + QString::number(verse);
+  return (info ? info->name : QString::number(book)) + QLatin1Char(' ') + QString::number(chapter) + QLatin1Char(':') +
+         QString::number(verse);
 }
 
 }  // namespace tarvene

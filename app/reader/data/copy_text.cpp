@@ -34,7 +34,8 @@ QString formatVersesForCopy(AppController& controller, int book, int chapter, co
   auto& state = controller.state<ReaderState>();
   const auto info = bookInfo(controller, book);
   const QString label = info ? info->abbreviation : QString::number(book);
-  const QString title = state.currentVersion ? state.currentVersion->titleIn(contentLanguageCode(controller)) : QString();
+  const QString title =
+      state.currentVersion ? state.currentVersion->titleIn(contentLanguageCode(controller)) : QString();
 
   QStringList lines;
   if (state.currentVersion) {

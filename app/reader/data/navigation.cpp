@@ -64,7 +64,8 @@ void recordReadingHistory(AppController& controller, int book, int chapter) {
   // Reading on chapter by chapter keeps one entry for the stretch. A front
   // entry that is not two numbers (edited from outside) is never merged.
   if (!old.isEmpty()) {
-    if (const auto front = parsePlace(old.first()); front && front->first == book && std::abs(front->second - chapter) == 1) {
+    if (const auto front = parsePlace(old.first());
+        front && front->first == book && std::abs(front->second - chapter) == 1) {
       old.removeFirst();
     }
   }

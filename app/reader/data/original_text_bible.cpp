@@ -42,8 +42,9 @@ std::shared_ptr<BibleVersion> originalTextBibleForBook(AppController& controller
     // Installs and removals close the cached versions with the other feature modules.
     cache.attached = true;
     AppController* c = &controller;
-    controller.state<ModuleHandleRegistry>().addCached(
-        {.name = QStringLiteral("original-text Bibles"), .close = [c] { closeOriginalTextBibles(*c); }, .afterChange = {}});
+    controller.state<ModuleHandleRegistry>().addCached({.name = QStringLiteral("original-text Bibles"),
+                                                        .close = [c] { closeOriginalTextBibles(*c); },
+                                                        .afterChange = {}});
   }
   for (const InstalledModule& record : installedModulesOfKind(controller, QStringLiteral("bible"))) {
     auto it = cache.byModule.find(record.id);

@@ -36,7 +36,8 @@ void attachReader(AppController& controller) {
       .set = [c](const QStringList& ids) { setParallelVersions(*c, ids); },
       .loadRows = [c] { loadParallelRows(*c); },
   });
-  handles.addCached({.name = QStringLiteral("substitute Bibles"), .close = [c] { closeSubstituteBibles(*c); }, .afterChange = {}});
+  handles.addCached(
+      {.name = QStringLiteral("substitute Bibles"), .close = [c] { closeSubstituteBibles(*c); }, .afterChange = {}});
 
   auto& jobs = controller.state<ModuleJobState>();
   jobs.contentLanguageCode = [c] { return contentLanguageCode(*c); };

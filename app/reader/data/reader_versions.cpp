@@ -5,9 +5,9 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
 #include "reader/reader_state.h"
-#include "modules/module_jobs.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -85,7 +85,8 @@ void openBibleVersion(AppController& controller, const QString& id) {
 
 void loadChapter(AppController& controller) {
   auto& state = readerState(controller);
-  if (const auto info = currentBookInfo(controller)) state.chapter = std::clamp(state.chapter, 1, std::max(1, info->chapters));
+  if (const auto info = currentBookInfo(controller))
+    state.chapter = std::clamp(state.chapter, 1, std::max(1, info->chapters));
   state.rows = state.currentVersion ? state.currentVersion->readChapterVerses(state.book, state.chapter)
                                     : std::vector<VerseRow>{};
   loadParallelRows(controller);
@@ -149,7 +150,8 @@ void loadParallelRows(AppController& controller) {
   auto& state = readerState(controller);
   std::vector<std::shared_ptr<BibleVersion>> substitutes;
   std::vector<std::map<int, VerseRow>> rows;
-  for (const auto& parallel : state.parallels) substitutes.push_back(findBibleWithBook(controller, *parallel, state.book));
+  for (const auto& parallel : state.parallels)
+    substitutes.push_back(findBibleWithBook(controller, *parallel, state.book));
   for (size_t i = 0; i < state.parallels.size(); ++i) {
     BibleVersion& source = substitutes[i] ? *substitutes[i] : *state.parallels[i];
     std::map<int, VerseRow> byVerse;
@@ -210,7 +212,8 @@ void refreshInstalledBibles(AppController& controller) {
     openBibleVersion(controller, installed.contains(stored) ? stored : installed.first());
   }
   const QStringList current = parallelIds(controller);
-  const bool missing = std::any_of(current.begin(), current.end(), [&](const QString& id) { return !installed.contains(id); });
+  const bool missing =
+      std::any_of(current.begin(), current.end(), [&](const QString& id) { return !installed.contains(id); });
   if (missing) setParallelVersions(controller, current);
 }
 

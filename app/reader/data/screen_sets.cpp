@@ -29,8 +29,10 @@ std::optional<ScreenSet> readSet(const nlohmann::json& item) {
   ScreenSet set;
   set.name = qs(*name);
   if (const auto bible = item.find("bible"); bible != item.end()) {
-    if (bible->is_string()) set.bible = qs(*bible);
-    else if (!bible->is_null()) return std::nullopt;
+    if (bible->is_string())
+      set.bible = qs(*bible);
+    else if (!bible->is_null())
+      return std::nullopt;
   }
   if (const auto parallels = item.find("parallels"); parallels != item.end()) {
     if (!parallels->is_array()) return std::nullopt;

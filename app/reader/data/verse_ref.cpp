@@ -25,13 +25,14 @@ namespace {
 // Blanks as a typed address may carry them: the ASCII ones plus the no-break
 // and ideographic spaces an input method may insert.
 #define TV_BLANK "[\\s\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}]"
-#define TV_NAME_CHAR "[^\\d\\s\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}:.]"
+#define TV_NAME_CHAR \
+  "[^\\d\\s\\x{00A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}\\x{FEFF}:.]"
 
 const QRegularExpression& typedVerseRefPattern() {
   static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QString::fromUtf8(
       TV_BLANK "*(\\d?" TV_BLANK "*" TV_NAME_CHAR "+(?:" TV_BLANK "+" TV_NAME_CHAR "+)*?)\\.?" TV_BLANK
-      "*(\\d+)" TV_BLANK "*(?:장|편|:|\\.|,)?" TV_BLANK "*(?:(\\d+)" TV_BLANK "*절?" TV_BLANK "*(?:[-~]" TV_BLANK
-      "*(\\d+)" TV_BLANK "*절?)?)?" TV_BLANK "*")));
+               "*(\\d+)" TV_BLANK "*(?:장|편|:|\\.|,)?" TV_BLANK "*(?:(\\d+)" TV_BLANK "*절?" TV_BLANK
+               "*(?:[-~]" TV_BLANK "*(\\d+)" TV_BLANK "*절?)?)?" TV_BLANK "*")));
   return pattern;
 }
 

@@ -1,6 +1,7 @@
 #include "reader/ui/display_settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -9,10 +10,9 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSlider>
-#include <QApplication>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -123,19 +123,21 @@ QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, co
     if (selected && checkMark) label = QStringLiteral("✓ ") + label;
     button->setText(label);
     if (option.icon && !(selected && checkMark))
-      button->setIcon(blockIcon(*option.icon, selected ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface, 18));
+      button->setIcon(
+          blockIcon(*option.icon, selected ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface, 18));
     if (!option.tooltip.isEmpty()) button->setToolTip(option.tooltip);
     button->setProperty("selected", selected);
     button->setMinimumHeight(40);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; %2 "
-                                         "background: %3; color: %4; padding: 0 10px; }")
-                              .arg(theme.scheme.outline.name(),
-                                   QStringLiteral("border-top-left-radius: %1; border-bottom-left-radius: %1; "
-                                                  "border-top-right-radius: %2; border-bottom-right-radius: %2;")
-                                       .arg(i == 0 ? "20px" : "0", i == options.size() - 1 ? "20px" : "0"),
-                                   selected ? theme.scheme.secondaryContainer.name() : QStringLiteral("transparent"),
-                                   selected ? theme.scheme.onSecondaryContainer.name() : theme.scheme.onSurface.name()));
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; %2 "
+                       "background: %3; color: %4; padding: 0 10px; }")
+            .arg(theme.scheme.outline.name(),
+                 QStringLiteral("border-top-left-radius: %1; border-bottom-left-radius: %1; "
+                                "border-top-right-radius: %2; border-bottom-right-radius: %2;")
+                     .arg(i == 0 ? "20px" : "0", i == options.size() - 1 ? "20px" : "0"),
+                 selected ? theme.scheme.secondaryContainer.name() : QStringLiteral("transparent"),
+                 selected ? theme.scheme.onSecondaryContainer.name() : theme.scheme.onSurface.name()));
     QObject::connect(button, &QPushButton::clicked, row, guarded([onChoose, i] { onChoose(i); }));
     layout->addWidget(button);
   }
@@ -276,8 +278,8 @@ PaletteSwatches::PaletteSwatches(QList<Palette> palettes, Palette current, std::
   for (Palette palette : palettes) {
     auto* tile = new PaletteTile(palette, palette == current, this);
     connect(tile, &QAbstractButton::clicked, this, guarded([onChanged, palette] {
-      if (onChanged) onChanged(palette);
-    }));
+              if (onChanged) onChanged(palette);
+            }));
     flow->addWidget(tile);
   }
 }
@@ -417,18 +419,18 @@ void DisplaySettingsSheet::build() {
     font->setIcon(blockIcon(BlockIcon::letter, theme.scheme.primary, 18));
     setButtonStyle(font, "text");
     connect(font, &QPushButton::clicked, this, guarded([this] {
-      // Close the sheet first, so that coming back from the fonts page shows the reader.
-      QWidget* host = window();
-      auto choose = chooseFont_;
-      for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
-          host = sheet->parentWidget();
-          sheet->dismiss();
-          break;
-        }
-      }
-      if (choose) choose(host);
-    }));
+              // Close the sheet first, so that coming back from the fonts page shows the reader.
+              QWidget* host = window();
+              auto choose = chooseFont_;
+              for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+                  host = sheet->parentWidget();
+                  sheet->dismiss();
+                  break;
+                }
+              }
+              if (choose) choose(host);
+            }));
     fontRow->addWidget(font);
     auto* fontHolder = new QWidget(body_);
     fontHolder->setLayout(fontRow);
@@ -445,37 +447,47 @@ void DisplaySettingsSheet::build() {
     spacings.append({QString::number(i), lineHeightLabel(h), localize("줄 간격 {0}", {QString::number(h)}), {}});
     if (h == spacing) chosenSpacing = QString::number(i);
   }
-  column->addWidget(segmentRow(QStringLiteral("line-height"), spacings, chosenSpacing, false,
-                               [&c](int i) { setReaderLineHeight(c, kLineHeights[i]); }, body_));
+  column->addWidget(segmentRow(
+      QStringLiteral("line-height"), spacings, chosenSpacing, false,
+      [&c](int i) { setReaderLineHeight(c, kLineHeights[i]); }, body_));
 
   column->addWidget(heading(localize("화면"), TextRole::titleMedium, body_));
   const ThemeMode mode = themeModeSetting(c);
   const QList<SegmentOption> modes{{QStringLiteral("system"), localize("기기 설정"), {}, BlockIcon::systemMode},
                                    {QStringLiteral("light"), localize("밝게"), {}, BlockIcon::sun},
                                    {QStringLiteral("dark"), localize("어둡게"), {}, BlockIcon::moon}};
-  column->addWidget(segmentRow(QStringLiteral("theme-mode"), modes, themeModeName(mode), true, [&c](int i) {
-    setThemeMode(c, i == 0 ? ThemeMode::system : i == 1 ? ThemeMode::light : ThemeMode::dark);
-  }, body_));
+  column->addWidget(segmentRow(
+      QStringLiteral("theme-mode"), modes, themeModeName(mode), true,
+      [&c](int i) {
+        setThemeMode(c, i == 0 ? ThemeMode::system : i == 1 ? ThemeMode::light : ThemeMode::dark);
+      },
+      body_));
 
   for (const PaletteGroup& group : displayPaletteGroups(c)) {
     const bool light = group.brightness == Brightness::light;
     auto* sub = heading(group.heading, TextRole::titleSmall, body_);
     sub->setObjectName(light ? QStringLiteral("palettes-light-heading") : QStringLiteral("palettes-dark-heading"));
     column->addWidget(sub);
-    auto* swatches = new PaletteSwatches(group.palettes, group.current, [&c, light](Palette p) {
-      if (light) setLightPalette(c, p);
-      else setDarkPalette(c, p);
-    }, body_);
+    auto* swatches = new PaletteSwatches(
+        group.palettes, group.current,
+        [&c, light](Palette p) {
+          if (light)
+            setLightPalette(c, p);
+          else
+            setDarkPalette(c, p);
+        },
+        body_);
     swatches->setObjectName(light ? QStringLiteral("palettes-light") : QStringLiteral("palettes-dark"));
     column->addWidget(swatches);
   }
 
-  column->addWidget(switchRow(QStringLiteral("device-colors"), localize("기기 색 쓰기"),
-                              localize("단추·강조색을 휴대폰 배경화면(안드로이드 12 이상)이나 Windows 강조색에 맞춥니다"),
-                              deviceColorsSetting(c), [&c](bool on) { setDeviceColors(c, on); }, body_));
-  column->addWidget(switchRow(QStringLiteral("show-stickies"), localize("포스트잇 보이기"),
-                              localize("끄면 절 옆에 작은 표시만 남습니다"), c.settings().flag(kShowStickiesKey, true),
-                              [&c](bool on) { setShowStickies(c, on); }, body_));
+  column->addWidget(switchRow(
+      QStringLiteral("device-colors"), localize("기기 색 쓰기"),
+      localize("단추·강조색을 휴대폰 배경화면(안드로이드 12 이상)이나 Windows 강조색에 맞춥니다"),
+      deviceColorsSetting(c), [&c](bool on) { setDeviceColors(c, on); }, body_));
+  column->addWidget(switchRow(
+      QStringLiteral("show-stickies"), localize("포스트잇 보이기"), localize("끄면 절 옆에 작은 표시만 남습니다"),
+      c.settings().flag(kShowStickiesKey, true), [&c](bool on) { setShowStickies(c, on); }, body_));
   column->addStretch();
 }
 

@@ -18,10 +18,10 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
-#include "core/ui/icons.h"
 #include "core/ui/fit_text.h"
+#include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
@@ -90,10 +90,9 @@ class CellGrid : public QWidget {
     }
     const FittedText fit = fitTextInWidth(full, b->property("baseFont").value<QFont>(), room);
     const int pixels = fit.font.pixelSize() > 0 ? fit.font.pixelSize() : QFontInfo(fit.font).pixelSize();
-    const QString sheet = QStringLiteral("QPushButton { padding: 0px %1px; font-size: %2px; } ")
-                              .arg(kCellPadding)
-                              .arg(pixels) +
-                          b->property("cellStyle").toString();
+    const QString sheet =
+        QStringLiteral("QPushButton { padding: 0px %1px; font-size: %2px; } ").arg(kCellPadding).arg(pixels) +
+        b->property("cellStyle").toString();
     if (b->styleSheet() != sheet) b->setStyleSheet(sheet);
     b->setText(fit.text);
   }
@@ -197,7 +196,8 @@ bool GoToPanelModel::showsNoBookFound() const {
 
 int GoToPanelModel::testamentBookCount(const QString& which) const {
   const auto& books = controller_.state<ReaderState>().books;
-  return static_cast<int>(std::count_if(books.begin(), books.end(), [&](const BookInfo& b) { return b.testament == which; }));
+  return static_cast<int>(
+      std::count_if(books.begin(), books.end(), [&](const BookInfo& b) { return b.testament == which; }));
 }
 
 bool GoToPanelModel::isCurrentBook(const BookInfo& book) const {
@@ -275,15 +275,15 @@ GoToPanel::GoToPanel(AppController& controller, GoToPick onPick, std::optional<i
   clear->setVisible(false);
   connect(clear, &QAction::triggered, field_, &QLineEdit::clear);
   connect(field_, &QLineEdit::textChanged, this, guarded([this, clear](const QString& text) {
-    model_.address = text;
-    clear->setVisible(!text.isEmpty());
-    scheduleRebuild();
-  }));
+            model_.address = text;
+            clear->setVisible(!text.isEmpty());
+            scheduleRebuild();
+          }));
   connect(field_, &QLineEdit::returnPressed, this, guarded([this] {
-    if (auto ref = model_.submitTypedAddress()) return pickTarget(ref->book, ref->chapter, ref->verse);
-    if (field_->text() != model_.address) field_->setText(model_.address);
-    scheduleRebuild();
-  }));
+            if (auto ref = model_.submitTypedAddress()) return pickTarget(ref->book, ref->chapter, ref->verse);
+            if (field_->text() != model_.address) field_->setText(model_.address);
+            scheduleRebuild();
+          }));
   column->addWidget(field_);
 
   auto* scroll = new QScrollArea(this);
@@ -337,8 +337,13 @@ void GoToPanel::rebuild() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     const QString testamentName = model_.testament == kOT ? localize("구약") : localize("신약");
-    row->addWidget(pathLink(QStringLiteral("goto-path-testament"), testamentName, model_.chosenBook.has_value(),
-                            [this] { model_.backToBooks(); scheduleRebuild(); }, path));
+    row->addWidget(pathLink(
+        QStringLiteral("goto-path-testament"), testamentName, model_.chosenBook.has_value(),
+        [this] {
+          model_.backToBooks();
+          scheduleRebuild();
+        },
+        path));
     auto chevron = [&] {
       auto* c = new QLabel(path);
       c->setPixmap(iconPixmap(IconKind::chevronRight, theme.secondaryInk(), 16));
@@ -346,8 +351,13 @@ void GoToPanel::rebuild() {
     };
     if (model_.chosenBook) {
       chevron();
-      row->addWidget(pathLink(QStringLiteral("goto-path-book"), model_.chosenBook->name, model_.chosenChapter.has_value(),
-                              [this] { model_.backToChapters(); scheduleRebuild(); }, path));
+      row->addWidget(pathLink(
+          QStringLiteral("goto-path-book"), model_.chosenBook->name, model_.chosenChapter.has_value(),
+          [this] {
+            model_.backToChapters();
+            scheduleRebuild();
+          },
+          path));
     }
     if (model_.chosenChapter) {
       chevron();
@@ -367,14 +377,17 @@ void GoToPanel::rebuild() {
       b->setToolTip(localize("{0} ({1}장)", {book.name, QString::number(book.chapters)}));
       b->setEnabled(model_.bookEnabled(book));
       if (!current && book.testament == kNT)
-        b->setProperty("cellStyle", QStringLiteral("QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; border-color: %2; }")
-                                        .arg(theme.scheme.tertiary.name(), theme.scheme.outlineVariant.name()));
+        b->setProperty(
+            "cellStyle",
+            QStringLiteral(
+                "QPushButton { color: %1; border-color: %1; } QPushButton:disabled { color: %2; border-color: %2; }")
+                .arg(theme.scheme.tertiary.name(), theme.scheme.outlineVariant.name()));
       connect(b, &QPushButton::clicked, this, guarded([this, book] {
-        model_.chooseBook(book);
-        const QSignalBlocker block(field_);
-        field_->clear();
-        scheduleRebuild();
-      }));
+                model_.chooseBook(book);
+                const QSignalBlocker block(field_);
+                field_->clear();
+                scheduleRebuild();
+              }));
       grid->add(b);
     }
     column->addWidget(grid);
@@ -409,10 +422,13 @@ void GoToPanel::rebuild() {
       QList<QPair<QString, QString>> segments{
           {kOT, localize("구약 {0}권", {QString::number(model_.testamentBookCount(kOT))})},
           {kNT, localize("신약 {0}권", {QString::number(model_.testamentBookCount(kNT))})}};
-      auto* picker = makeSegmentedPicker<QString>(segments, model_.testament, [this](const QString& t) {
-        model_.testament = t;
-        scheduleRebuild();
-      }, body_);
+      auto* picker = makeSegmentedPicker<QString>(
+          segments, model_.testament,
+          [this](const QString& t) {
+            model_.testament = t;
+            scheduleRebuild();
+          },
+          body_);
       picker->setObjectName(QStringLiteral("goto-testament"));
       column->addWidget(picker);
       bookGrid(model_.gridBooks());
@@ -439,7 +455,8 @@ void GoToPanel::rebuild() {
       auto* start = new QPushButton(localize("{0}장 처음부터", {QString::number(chapter)}), header);
       start->setObjectName(QStringLiteral("goto-chapter-start"));
       setButtonStyle(start, "text");
-      connect(start, &QPushButton::clicked, this, guarded([this, book, chapter] { pickTarget(book, chapter, std::nullopt); }));
+      connect(start, &QPushButton::clicked, this,
+              guarded([this, book, chapter] { pickTarget(book, chapter, std::nullopt); }));
       row->addWidget(start);
       column->addWidget(header);
       numberGrid(QStringLiteral("verse"), model_.verseCount(), model_.highlightedVerse(),
@@ -452,8 +469,10 @@ void GoToPanel::rebuild() {
 }
 
 void GoToPanel::pickTarget(int book, int chapter, std::optional<int> verse) {
-  if (onPick_) onPick_(book, chapter, verse);
-  else goToChapter(controller_, book, chapter, verse);
+  if (onPick_)
+    onPick_(book, chapter, verse);
+  else
+    goToChapter(controller_, book, chapter, verse);
   Q_EMIT picked(book, chapter, verse);
   closeHost();
 }

@@ -45,9 +45,10 @@ void paintStickyNote(QPainter& painter, const QRectF& rect, const Sticky& sticky
   const QFontMetricsF fm(stickyFont());
   QString shown = sticky.text;
   if (fm.boundingRect(QRectF(0, 0, textRect.width(), 1e6), Qt::TextWordWrap, shown).height() > textRect.height() + 1) {
-    while (shown.size() > 1 &&
-           fm.boundingRect(QRectF(0, 0, textRect.width(), 1e6), Qt::TextWordWrap, shown + QStringLiteral("…")).height() >
-               textRect.height() + 1)
+    while (
+        shown.size() > 1 &&
+        fm.boundingRect(QRectF(0, 0, textRect.width(), 1e6), Qt::TextWordWrap, shown + QStringLiteral("…")).height() >
+            textRect.height() + 1)
       shown.chop(1);
     shown += QStringLiteral("…");
   }

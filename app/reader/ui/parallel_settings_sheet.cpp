@@ -170,9 +170,7 @@ void ParallelSettingsSheet::openPack(const BilingualPack& pack) {
   spawn(runPackFlow(QPointer<ParallelSettingsSheet>(this), &controller_, pack));
 }
 
-void ParallelSettingsSheet::close() {
-  Q_EMIT closeRequested();
-}
+void ParallelSettingsSheet::close() { Q_EMIT closeRequested(); }
 
 void ParallelSettingsSheet::rebuild() {
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
@@ -186,7 +184,8 @@ void ParallelSettingsSheet::rebuild() {
   auto* title = new QLabel(localize("나란히 보기"), body_);
   setTextRole(title, TextRole::titleLarge);
   column->addWidget(title);
-  auto* explanation = new QLabel(localize("넓은 화면은 역본마다 한 단씩 좌우로, 휴대폰은 절마다 위아래로 보입니다."), body_);
+  auto* explanation =
+      new QLabel(localize("넓은 화면은 역본마다 한 단씩 좌우로, 휴대폰은 절마다 위아래로 보입니다."), body_);
   explanation->setWordWrap(true);
   setTextRole(explanation, TextRole::bodyMedium);
   column->addWidget(explanation);
@@ -223,9 +222,9 @@ void ParallelSettingsSheet::rebuild() {
     chip->setChecked(packIsCurrentArrangement(pack, currentId, parallels));
     chip->setEnabled(!status_);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, pack] {
-      // A chip shows the arrangement; a tap never unselects it by itself.
-      openPack(pack);
-    }));
+              // A chip shows the arrangement; a tap never unselects it by itself.
+              openPack(pack);
+            }));
     flow->addWidget(chip);
   }
   column->addWidget(packs);
@@ -233,8 +232,8 @@ void ParallelSettingsSheet::rebuild() {
   auto* chooseRow = new QWidget(body_);
   auto* chooseLayout = new QHBoxLayout(chooseRow);
   chooseLayout->setContentsMargins(0, 12, 0, 0);
-  auto* chooseLabel = new QLabel(localize("직접 고르기 (최대 {0}개, 고른 순서대로)", {QString::number(kMaxParallels)}),
-                                 chooseRow);
+  auto* chooseLabel =
+      new QLabel(localize("직접 고르기 (최대 {0}개, 고른 순서대로)", {QString::number(kMaxParallels)}), chooseRow);
   setTextRole(chooseLabel, TextRole::titleSmall);
   chooseLabel->setWordWrap(true);
   chooseLayout->addWidget(chooseLabel, 1);
@@ -266,9 +265,9 @@ void ParallelSettingsSheet::rebuild() {
     const int position = static_cast<int>(chosen_.indexOf(id)) + 1;
     box->setChecked(position > 0);
     connect(box, &QCheckBox::toggled, this, guarded([this, id](bool on) {
-      // Rebuilt after the click has been delivered.
-      QTimer::singleShot(0, this, [this, id, on] { toggle(id, on); });
-    }));
+              // Rebuilt after the click has been delivered.
+              QTimer::singleShot(0, this, [this, id, on] { toggle(id, on); });
+            }));
     layout->addWidget(box, 1);
     auto* badge = new PositionBadge(position, row);
     badge->setObjectName(QStringLiteral("parallel-position-") + id);
@@ -309,8 +308,8 @@ BottomSheet* openParallelSettingsSheet(QWidget* context, AppController& controll
   BottomSheet* sheet = BottomSheet::open(context, content, options);
   QPointer<BottomSheet> guard(sheet);
   QObject::connect(content, &ParallelSettingsSheet::closeRequested, sheet, guarded([guard] {
-    if (guard) guard->dismiss(true);
-  }));
+                     if (guard) guard->dismiss(true);
+                   }));
   return sheet;
 }
 

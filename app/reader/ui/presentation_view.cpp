@@ -30,8 +30,10 @@ constexpr double kBodyLineHeight = 1.5;
 
 QFont slideFont(const std::optional<QString>& family, int size, int weight) {
   QFont font;
-  if (family && !family->isEmpty()) font.setFamilies({*family});
-  else font.setFamilies(themeFontFamilies());
+  if (family && !family->isEmpty())
+    font.setFamilies({*family});
+  else
+    font.setFamilies(themeFontFamilies());
   font.setPixelSize(size);
   font.setWeight(static_cast<QFont::Weight>(weight));
   return font;
@@ -90,8 +92,9 @@ std::vector<Slide> slidesFromVerses(const QString& title, const QString& version
 }
 
 PresentationDeck::PresentationDeck(const PresentationInput& input)
-    : PresentationDeck(input.slides ? *input.slides : slidesFromVerses(input.title, input.versionTitle, input.verseRows),
-                       input.startIndex) {}
+    : PresentationDeck(
+          input.slides ? *input.slides : slidesFromVerses(input.title, input.versionTitle, input.verseRows),
+          input.startIndex) {}
 
 PresentationDeck::PresentationDeck(std::vector<Slide> slides, int startIndex) : slides_(std::move(slides)) {
   current_ = slides_.empty() ? 0 : std::clamp(startIndex, 0, static_cast<int>(slides_.size()) - 1);
@@ -112,18 +115,12 @@ PresentationDeck::KeyResult PresentationDeck::handleKey(int key, bool autoRepeat
     case Qt::Key_Right:
     case Qt::Key_Down:
     case Qt::Key_Space:
-    case Qt::Key_PageDown:
-      stepSlide(+1);
-      return KeyResult::handled;
+    case Qt::Key_PageDown: stepSlide(+1); return KeyResult::handled;
     case Qt::Key_Left:
     case Qt::Key_Up:
-    case Qt::Key_PageUp:
-      stepSlide(-1);
-      return KeyResult::handled;
-    case Qt::Key_Escape:
-      return KeyResult::close;
-    default:
-      return KeyResult::ignored;
+    case Qt::Key_PageUp: stepSlide(-1); return KeyResult::handled;
+    case Qt::Key_Escape: return KeyResult::close;
+    default: return KeyResult::ignored;
   }
 }
 
@@ -318,9 +315,7 @@ void PresentationView::keyPressEvent(QKeyEvent* event) {
   if (deck_.isEmpty()) return QWidget::keyPressEvent(event);
   const int before = deck_.current();
   switch (deck_.handleKey(event->key(), event->isAutoRepeat())) {
-    case PresentationDeck::KeyResult::ignored:
-      QWidget::keyPressEvent(event);
-      return;
+    case PresentationDeck::KeyResult::ignored: QWidget::keyPressEvent(event); return;
     case PresentationDeck::KeyResult::handled:
       event->accept();
       if (deck_.current() != before) Q_EMIT slideChanged(deck_.current());

@@ -33,8 +33,6 @@ void closeToFirstPage(QWidget* context) {
   }
 }
 
-int readerWidth(const QWidget* context) {
-  return pageAreaWidth(context);
-}
+int readerWidth(const QWidget* context) { return pageAreaWidth(context); }
 
 }  // namespace tarvene

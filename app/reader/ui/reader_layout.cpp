@@ -1,5 +1,5 @@
-#include "modules/module_install.h"
 #include "reader/ui/reader_layout.h"
+#include "modules/module_install.h"
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
@@ -68,9 +68,13 @@ QString rubyToggleTooltip(RubyKind kind, bool showRuby) {
   return showRuby ? localize("후리가나 숨기기") : localize("후리가나 보기");
 }
 
-QString rubyToggleGlyph(RubyKind kind) { return kind == RubyKind::pinyin ? QStringLiteral("拼") : QStringLiteral("ふ"); }
+QString rubyToggleGlyph(RubyKind kind) {
+  return kind == RubyKind::pinyin ? QStringLiteral("拼") : QStringLiteral("ふ");
+}
 
-QString darkWhiteTooltip(bool dark) { return dark ? localize("화이트 보드로 (밝게)") : localize("다크 모드로 (어둡게)"); }
+QString darkWhiteTooltip(bool dark) {
+  return dark ? localize("화이트 보드로 (밝게)") : localize("다크 모드로 (어둡게)");
+}
 
 bool readerUpdateBadge(AppController& controller) {
   if (appUpdateStatus(controller) != AppUpdateStatus::upToDate) return true;

@@ -25,10 +25,10 @@ enum class ReaderAction { version, darkWhite, ruby, bookView, parallel, listen, 
 
 struct ReaderBarInputs {
   int width = 0;
-  bool hasRuby = false;            // the current version has readings
-  bool showGuide = true;           // "showGuide", missing counts as true
-  bool shownWordHelp = false;      // a shown version's language has word help
-  bool listenOffered = true;       // a reading voice exists, or a reading runs (it can be stopped)
+  bool hasRuby = false;        // the current version has readings
+  bool showGuide = true;       // "showGuide", missing counts as true
+  bool shownWordHelp = false;  // a shown version's language has word help
+  bool listenOffered = true;   // a reading voice exists, or a reading runs (it can be stopped)
 };
 
 // The app-bar actions in their order.

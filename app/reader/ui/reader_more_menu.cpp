@@ -149,7 +149,8 @@ ReaderMenuItem item(ReaderMenu entry, const QString& label, ReaderIcon icon) {
 
 std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const ReaderMenuBadges& badges) {
   std::vector<ReaderMenuItem> items;
-  if (studyLinks().commentaryPane) items.push_back(item(ReaderMenu::commentary, localize("주석"), ReaderIcon::commentary));
+  if (studyLinks().commentaryPane)
+    items.push_back(item(ReaderMenu::commentary, localize("주석"), ReaderIcon::commentary));
   items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
   // Read aloud: without the listen dialog of the voices only a running reading
   // can be stopped from here.
@@ -158,8 +159,10 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
   {
     ReaderMenuItem parallel = item(ReaderMenu::parallel, localize("나란히 보기"), ReaderIcon::panes);
     QStringList titles;
-    for (const auto& version : controller.state<ReaderState>().parallels) titles << moduleTitle(controller, version->id);
-    parallel.secondLine = titles.isEmpty() ? localize("한영·한중처럼 여러 역본을 같이") : titles.join(QStringLiteral(" · "));
+    for (const auto& version : controller.state<ReaderState>().parallels)
+      titles << moduleTitle(controller, version->id);
+    parallel.secondLine =
+        titles.isEmpty() ? localize("한영·한중처럼 여러 역본을 같이") : titles.join(QStringLiteral(" · "));
     items.push_back(parallel);
   }
   items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
@@ -174,8 +177,9 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     items.push_back(modules);
   }
   if (readerHostLinks().aboutPage) {
-    ReaderMenuItem about = item(ReaderMenu::about, readerHostLinks().aboutPageTitle ? readerHostLinks().aboutPageTitle() : QString(),
-                                ReaderIcon::info);
+    ReaderMenuItem about =
+        item(ReaderMenu::about, readerHostLinks().aboutPageTitle ? readerHostLinks().aboutPageTitle() : QString(),
+             ReaderIcon::info);
     about.dotBadge = badges.appUpdate;
     items.push_back(about);
   }
@@ -204,9 +208,7 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::about:
       if (const auto& page = readerHostLinks().aboutPage) openPage(context, page(controller));
       break;
-    case ReaderMenu::book:
-      openPage(context, makeBookPageView(controller));
-      break;
+    case ReaderMenu::book: openPage(context, makeBookPageView(controller)); break;
     case ReaderMenu::vocab:
     case ReaderMenu::study:
     case ReaderMenu::notes:
@@ -234,7 +236,8 @@ void populateReaderMoreMenu(QMenu* menu, QWidget* context, const std::shared_ptr
                        if (owner) owner->close();
                        if (anchor) runReaderMenuEntry(anchor, controller, value);
                      }));
-    auto* row = new MenuRow(entry, [action] { action->trigger(); }, menu);
+    auto* row = new MenuRow(
+        entry, [action] { action->trigger(); }, menu);
     action->setDefaultWidget(row);
     menu->addAction(action);
   }

@@ -20,8 +20,26 @@ class AppController;
 // morph and layouts open screens of subsystems still to come; book is the
 // book-page view's.
 enum class ReaderMenu {
-  commentary, vocab, study, book, listen, parallel, notes, stickies, plan, facts, topics, dictionary, lexicon,
-  morph, marks, present, view, layouts, modules, about,
+  commentary,
+  vocab,
+  study,
+  book,
+  listen,
+  parallel,
+  notes,
+  stickies,
+  plan,
+  facts,
+  topics,
+  dictionary,
+  lexicon,
+  morph,
+  marks,
+  present,
+  view,
+  layouts,
+  modules,
+  about,
 };
 
 struct ReaderMenuItem {
@@ -30,7 +48,7 @@ struct ReaderMenuItem {
   QString label;
   QString secondLine;
   ReaderIcon icon;
-  int badgeCount = 0;    // the number on the icon; none below 1
+  int badgeCount = 0;     // the number on the icon; none below 1
   bool dotBadge = false;  // a dot without a number
 };
 

@@ -10,22 +10,22 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
-#include "core/versions.h"
-#include "home/reader_host_links.h"
-#include "modules/module_install.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/root_view.h"
 #include "core/ui/show_child.h"
 #include "core/ui/theme.h"
+#include "core/versions.h"
+#include "home/reader_host_links.h"
+#include "modules/module_install.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -40,8 +40,8 @@
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/reader_text_hooks.h"
-#include "reader/ui/sticky_editor.h"
 #include "reader/ui/stickies_page.h"
+#include "reader/ui/sticky_editor.h"
 #include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
@@ -109,8 +109,10 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
     };
   if (!hooks.stickyEditor)
     hooks.stickyEditor = [](QWidget* context, AppController& c, const Sticky& sticky, bool isNew) {
-      if (isNew) openStickyEditor(context, c, std::nullopt, sticky.book, sticky.chapter, sticky.verse);
-      else openStickyEditor(context, c, sticky, std::nullopt, std::nullopt, sticky.verse);
+      if (isNew)
+        openStickyEditor(context, c, std::nullopt, sticky.book, sticky.chapter, sticky.verse);
+      else
+        openStickyEditor(context, c, sticky, std::nullopt, std::nullopt, sticky.verse);
     };
   if (!hooks.goToPanel)
     hooks.goToPanel = [](QWidget* context, AppController& c, std::optional<int> startBook,
@@ -125,7 +127,8 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
     hooks.paneVersionChip = [](AppController& c, int paneIndex, QWidget* parent) -> QWidget* {
       const ReaderState& state = c.state<ReaderState>();
       std::shared_ptr<BibleVersion> version;
-      if (paneIndex < 0) version = state.currentVersion;
+      if (paneIndex < 0)
+        version = state.currentVersion;
       else if (paneIndex < static_cast<int>(state.parallels.size()))
         version = state.parallels[static_cast<size_t>(paneIndex)];
       return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
@@ -191,8 +194,7 @@ void ReaderPage::resizeEvent(QResizeEvent* event) {
 bool ReaderPage::eventFilter(QObject* watched, QEvent* event) {
   // The bar buttons would take ↑/↓ to move the focus; in the reader they scroll
   // the text wherever the focus is (←/→ still move along the bar).
-  if (event->type() == QEvent::KeyPress && watched != watchedWindow_ &&
-      scrollTextByKey(static_cast<QKeyEvent*>(event)))
+  if (event->type() == QEvent::KeyPress && watched != watchedWindow_ && scrollTextByKey(static_cast<QKeyEvent*>(event)))
     return true;
   if (watched == watchedWindow_ && event->type() == QEvent::Resize && readerWidth(this) != builtWidth_)
     scheduleRebuild();
@@ -376,9 +378,8 @@ QWidget* ReaderPage::darkWhiteButton(QWidget* parent) {
   const bool dark = currentTheme().isDark();
   auto* b = barButton(parent, "dark-white", readerIcon(dark ? ReaderIcon::sun : ReaderIcon::moon, currentTheme().ink()),
                       darkWhiteTooltip(dark));
-  connect(b, &QToolButton::clicked, this, guarded([&c, dark] {
-            toggleDarkWhite(c, dark ? Brightness::dark : Brightness::light);
-          }));
+  connect(b, &QToolButton::clicked, this,
+          guarded([&c, dark] { toggleDarkWhite(c, dark ? Brightness::dark : Brightness::light); }));
   return b;
 }
 
@@ -406,9 +407,7 @@ QWidget* ReaderPage::buildAppBar() {
   title->setFont(theme.text.titleLarge.font());
   title->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);  // shrinks, never stretches
   title->setMinimumWidth(48);
-  connect(title, &QToolButton::clicked, this, guarded([this] {
-            openGoToPanel(this, *controller_);
-          }));
+  connect(title, &QToolButton::clicked, this, guarded([this] { openGoToPanel(this, *controller_); }));
   row->addWidget(title);
   row->addStretch(1);
 
@@ -488,9 +487,8 @@ QWidget* ReaderPage::buildAppBar() {
         auto* menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("reader-more-menu"));
         // Made anew at each opening, with the badges of the last notification.
-        connect(menu, &QMenu::aboutToShow, this, guarded([this, menu] {
-                  populateReaderMoreMenu(menu, this, controller_, menuBadges_);
-                }));
+        connect(menu, &QMenu::aboutToShow, this,
+                guarded([this, menu] { populateReaderMoreMenu(menu, this, controller_, menuBadges_); }));
         b->setMenu(menu);
         break;
       }

@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "reader/ui/reader_more_menu.h"
 #include <memory>
+#include "reader/ui/reader_more_menu.h"
 
 #include "core/l10n/localize.h"
 #include "core/ruby_segment.h"

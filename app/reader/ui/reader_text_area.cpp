@@ -51,9 +51,8 @@ void ReaderTextArea::rebuildNow() {
   // A current version without this book (a one-book Bible, a New Testament)
   // has no verses to line the parallels up with: they keep their text in panes
   // of their own, at the current chapter, beside the current version's notice.
-  const bool parallelsOnly =
-      state.rows.empty() &&
-      std::any_of(state.parallelRows.begin(), state.parallelRows.end(), [](const auto& rows) { return !rows.empty(); });
+  const bool parallelsOnly = state.rows.empty() && std::any_of(state.parallelRows.begin(), state.parallelRows.end(),
+                                                               [](const auto& rows) { return !rows.empty(); });
   const bool separate = !state.parallels.empty() && (!isParallelLinked(controller_) || parallelsOnly);
   if (separate && parallelsOnly && isParallelLinked(controller_) && !isSeparate()) state.panePositions.clear();
   if (separate) {

@@ -76,8 +76,8 @@ PaneHeader::PaneHeader(AppController& controller, int paneIndex, QWidget* parent
     add_->setObjectName(QStringLiteral("pane-add-version"));
     row->addWidget(add_);
     connect(add_, &QToolButton::clicked, this, guarded([this] {
-      if (readerTextHooks().parallelSettings) readerTextHooks().parallelSettings(this, controller_);
-    }));
+              if (readerTextHooks().parallelSettings) readerTextHooks().parallelSettings(this, controller_);
+            }));
   }
   connect(label_, &QToolButton::clicked, this, &PaneHeader::labelClicked);
   connect(previous_, &QToolButton::clicked, this, &PaneHeader::previousClicked);
@@ -213,23 +213,24 @@ void SeparatePanes::rebuildNow() {
       currentList_ = new VerseList(controller_, false, pane.box);
       column->addWidget(currentList_, 1);
       connect(pane.header, &PaneHeader::labelClicked, this, guarded([this] {
-        if (readerTextHooks().goToPanel) readerTextHooks().goToPanel(this, controller_, std::nullopt, {});
-      }));
+                if (readerTextHooks().goToPanel) readerTextHooks().goToPanel(this, controller_, std::nullopt, {});
+              }));
       connect(pane.header, &PaneHeader::previousClicked, this, guarded([this] { goToPreviousChapter(controller_); }));
       connect(pane.header, &PaneHeader::nextClicked, this, guarded([this] { goToNextChapter(controller_); }));
     } else {
       pane.parallel = new ParallelPane(controller_, index, pane.box);
       column->addWidget(pane.parallel, 1);
       connect(pane.header, &PaneHeader::labelClicked, this, guarded([this, index] {
-        const auto positions = currentPanePositions(controller_);
-        if (index >= static_cast<int>(positions.size()) || !readerTextHooks().goToPanel) return;
-        readerTextHooks().goToPanel(this, controller_, positions[static_cast<size_t>(index)].first,
-                                    [this, index](int book, int chapter) {
-                                      setPanePosition(controller_, index, book, chapter);
-                                    });
-      }));
-      connect(pane.header, &PaneHeader::previousClicked, this, guarded([this, index] { movePaneChapter(controller_, index, -1); }));
-      connect(pane.header, &PaneHeader::nextClicked, this, guarded([this, index] { movePaneChapter(controller_, index, +1); }));
+                const auto positions = currentPanePositions(controller_);
+                if (index >= static_cast<int>(positions.size()) || !readerTextHooks().goToPanel) return;
+                readerTextHooks().goToPanel(
+                    this, controller_, positions[static_cast<size_t>(index)].first,
+                    [this, index](int book, int chapter) { setPanePosition(controller_, index, book, chapter); });
+              }));
+      connect(pane.header, &PaneHeader::previousClicked, this,
+              guarded([this, index] { movePaneChapter(controller_, index, -1); }));
+      connect(pane.header, &PaneHeader::nextClicked, this,
+              guarded([this, index] { movePaneChapter(controller_, index, +1); }));
     }
     panes_.push_back(pane);
   }
@@ -261,8 +262,10 @@ void SeparatePanes::arrange() {
       QPalette p = divider->palette();
       p.setColor(QPalette::Window, currentTheme().scheme.outlineVariant);
       divider->setPalette(p);
-      if (side) divider->setFixedWidth(1);
-      else divider->setFixedHeight(1);
+      if (side)
+        divider->setFixedWidth(1);
+      else
+        divider->setFixedHeight(1);
       dividers_.push_back(divider);
       layout_->addWidget(divider);
     }

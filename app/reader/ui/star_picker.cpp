@@ -35,10 +35,10 @@ StarPicker::StarPicker(int stars, std::function<void(int)> onChanged, QWidget* p
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(32, 32);
     connect(button, &QToolButton::clicked, this, guarded([this, d] {
-      const int chosen = starPickerChoice(stars_, d);
-      if (onChanged_) onChanged_(chosen);
-      Q_EMIT changed(chosen);
-    }));
+              const int chosen = starPickerChoice(stars_, d);
+              if (onChanged_) onChanged_(chosen);
+              Q_EMIT changed(chosen);
+            }));
     buttons_[d - 1] = button;
     row->addWidget(button, 0, Qt::AlignVCenter);
   }

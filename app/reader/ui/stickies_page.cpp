@@ -40,8 +40,9 @@ QWidget* stickyTile(AppController& controller, const Sticky& sticky, const QStri
   column->setSpacing(2);
   auto* card = new StickyCard(sticky, {}, guarded(std::move(onOpen)), 8, tile);
   // References in the text open the verse preview rather than the verse.
-  card->setReferenceLinks(findVerseRefsInText(controller, sticky.text), currentTheme().scheme.primary,
-                          guarded([card, &controller](const VerseRef& ref) { showVerseRangePreview(card, controller, ref); }));
+  card->setReferenceLinks(
+      findVerseRefsInText(controller, sticky.text), currentTheme().scheme.primary,
+      guarded([card, &controller](const VerseRef& ref) { showVerseRangePreview(card, controller, ref); }));
   column->addWidget(card, 0, Qt::AlignLeft);
   auto* row = new QHBoxLayout;
   row->setContentsMargins(6, 0, 0, 0);
@@ -159,7 +160,8 @@ void StickiesPage::rebuildNow() {
   column->addWidget(chipsArea);
 
   if (shown_.empty()) {
-    auto* empty = new QLabel(localize("붙인 포스트잇이 없습니다.\n읽기 화면에서 절을 누르고 \"포스트잇\"을 고르세요."), body_);
+    auto* empty =
+        new QLabel(localize("붙인 포스트잇이 없습니다.\n읽기 화면에서 절을 누르고 \"포스트잇\"을 고르세요."), body_);
     empty->setObjectName(QStringLiteral("stickies-empty"));
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);

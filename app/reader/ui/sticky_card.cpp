@@ -66,9 +66,7 @@ double stickyTiltAngle(const QString& uid) {
 
 QColor stickyCardColor(StickyColor color, bool dark) { return stickyPaperColor(color, dark); }
 
-QColor stickyTextColor(bool dark) {
-  return dark ? QColor::fromRgbF(1, 1, 1, 0.92) : QColor(0, 0, 0, 0xDD);
-}
+QColor stickyTextColor(bool dark) { return dark ? QColor::fromRgbF(1, 1, 1, 0.92) : QColor(0, 0, 0, 0xDD); }
 
 QColor stickyCaptionColor(bool dark) {
   QColor c = stickyTextColor(dark);
@@ -144,7 +142,10 @@ StickyCard::Layout StickyCard::layoutText() const {
     const QString ellipsis = QStringLiteral("…");
     QString cut = lines[last].text + ellipsis;
     if (fm.horizontalAdvance(cut) > textWidth) cut = fm.elidedText(lines[last].text, Qt::ElideRight, textWidth);
-    if (!cut.endsWith(ellipsis)) cut = fm.elidedText(lines[last].text + QStringLiteral("  "), Qt::ElideRight, textWidth - fm.horizontalAdvance(ellipsis)) + ellipsis;
+    if (!cut.endsWith(ellipsis))
+      cut = fm.elidedText(lines[last].text + QStringLiteral("  "), Qt::ElideRight,
+                          textWidth - fm.horizontalAdvance(ellipsis)) +
+            ellipsis;
     out.lines << cut;
     out.elided = true;
   } else {

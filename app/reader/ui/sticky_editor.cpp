@@ -29,7 +29,8 @@ const QString kStickyColor = QStringLiteral("stickyColor");
 
 class ColorDot : public QAbstractButton {
  public:
-  ColorDot(const QColor& color, bool chosen, QWidget* parent) : QAbstractButton(parent), color_(color), chosen_(chosen) {
+  ColorDot(const QColor& color, bool chosen, QWidget* parent)
+      : QAbstractButton(parent), color_(color), chosen_(chosen) {
     setFixedSize(30, 30);
     setCursor(Qt::PointingHandCursor);
   }
@@ -77,7 +78,8 @@ StickyEditor::StickyEditor(AppController& controller, Sticky sticky, bool isNew,
   text_->setObjectName(QStringLiteral("sticky-text"));
   text_->setPlaceholderText(localize("붙여 둘 말을 적으세요"));
   text_->setFrameShape(QFrame::NoFrame);
-  text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(currentTheme().ink().name()));
+  text_->setStyleSheet(
+      QStringLiteral("QPlainTextEdit { background: transparent; color: %1; }").arg(currentTheme().ink().name()));
   const int line = text_->fontMetrics().lineSpacing();
   text_->setMinimumHeight(line * 4 + 12);
   text_->setMaximumHeight(line * 10 + 12);

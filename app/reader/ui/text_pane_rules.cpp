@@ -11,9 +11,7 @@ bool useColumnsLayout(int inlineParallels, int width) {
   return inlineParallels >= 1 && width >= (inlineParallels + 1) * 300 + 60;
 }
 
-int verseListMaxContentWidth(int inlineParallels, bool columns) {
-  return columns ? (inlineParallels + 1) * 700 : 820;
-}
+int verseListMaxContentWidth(int inlineParallels, bool columns) { return columns ? (inlineParallels + 1) * 700 : 820; }
 
 std::pair<int, int> centeredInsets(int width, int maxContent, int baseLeft, int baseRight) {
   const int excess = width - (maxContent + baseLeft + baseRight);
@@ -65,15 +63,18 @@ std::vector<SelectionMenuItem> selectionMenuItems(const QString& selectedText, b
     items.push_back({SelectionAction::wordPopup, localize("뜻·발음"), word->first, word->second});
   } else {
     static const QRegularExpression twoLatin(QStringLiteral("[A-Za-z]{2}"));
-    static const QRegularExpression hangulOrHan(QStringLiteral("[가-힣\\x{4E00}-\\x{9FFF}\\x{3400}-\\x{4DBF}\\x{F900}-\\x{FAFF}]"));
+    static const QRegularExpression hangulOrHan(
+        QStringLiteral("[가-힣\\x{4E00}-\\x{9FFF}\\x{3400}-\\x{4DBF}\\x{F900}-\\x{FAFF}]"));
     if (normal.size() <= 400 && normal.contains(twoLatin) && !normal.contains(hangulOrHan))
       items.push_back({SelectionAction::listenEnglish, localize("영어로 듣기"), normal, QStringLiteral("en")});
   }
   items.push_back({SelectionAction::searchBible, localize("성경에서 찾기"), shortText, {}});
   items.push_back({SelectionAction::dictionary, localize("사전"), shortText, {}});
   if (lexiconInstalled) items.push_back({SelectionAction::lexicon, localize("원어 사전"), shortText, {}});
-  items.push_back({SelectionAction::insertIntoNote, localize("노트에 넣기"),
-                   localize("{0} ({1} {2}장)", {normal, bookAbbreviation, QString::number(chapter)}), {}});
+  items.push_back({SelectionAction::insertIntoNote,
+                   localize("노트에 넣기"),
+                   localize("{0} ({1} {2}장)", {normal, bookAbbreviation, QString::number(chapter)}),
+                   {}});
   return items;
 }
 

@@ -271,19 +271,18 @@ void VerseActionSheet::changeMark(const VerseMarkChange& change) {
 void VerseActionSheet::rebuild() {
   // Later than the click that asked for it: the clicked button goes with the old body.
   QTimer::singleShot(0, this, guarded([this] {
-    while (QLayoutItem* item = bodyColumn_->takeAt(0)) {
-      delete item->widget();
-      delete item;
-    }
-    buildBody();
-  }));
+                       while (QLayoutItem* item = bodyColumn_->takeAt(0)) {
+                         delete item->widget();
+                         delete item;
+                       }
+                       buildBody();
+                     }));
 }
 
 void VerseActionSheet::close() {
   saveMemoIfChanged();
   if (sheet_) sheet_->dismiss(true);
 }
-
 
 QWidget* VerseActionSheet::section(const QString& text, QWidget* action) {
   auto* head = new QWidget(body_);
@@ -314,7 +313,8 @@ void VerseActionSheet::buildBody() {
   auto* marks = new QWidget(body_);
   auto* marksFlow = new FlowLayout(marks, 8, 8);
   marksFlow->setContentsMargins(0, 0, 0, 0);
-  auto* bookmark = new MarkChip(localize("책갈피"), ReaderIcon::bookmark, ReaderIcon::bookmarkFilled, mark_.bookmark, marks);
+  auto* bookmark =
+      new MarkChip(localize("책갈피"), ReaderIcon::bookmark, ReaderIcon::bookmarkFilled, mark_.bookmark, marks);
   bookmark->setObjectName(QStringLiteral("mark-bookmark"));
   connect(bookmark, &QAbstractButton::toggled, this, guarded([this](bool on) {
             VerseMarkChange c;
@@ -322,7 +322,8 @@ void VerseActionSheet::buildBody() {
             changeMark(c);
           }));
   marksFlow->addWidget(bookmark);
-  auto* underline = new MarkChip(localize("밑줄"), ReaderIcon::underline, ReaderIcon::underline, mark_.underline, marks);
+  auto* underline =
+      new MarkChip(localize("밑줄"), ReaderIcon::underline, ReaderIcon::underline, mark_.underline, marks);
   underline->setObjectName(QStringLiteral("mark-underline"));
   connect(underline, &QAbstractButton::toggled, this, guarded([this](bool on) {
             VerseMarkChange c;
@@ -355,8 +356,10 @@ void VerseActionSheet::buildBody() {
     swatch->setToolTip(localize("형광펜 {0}", {highlightColorLabel(color)}));
     connect(swatch, &QAbstractButton::clicked, this, guarded([this, color, chosen] {
               VerseMarkChange c;
-              if (chosen) c.clearHighlight = true;
-              else c.highlight = color;
+              if (chosen)
+                c.clearHighlight = true;
+              else
+                c.highlight = color;
               changeMark(c);
             }));
     colorRow->addWidget(swatch);
@@ -393,8 +396,8 @@ void VerseActionSheet::runAction(VerseAction action) {
       QGuiApplication::clipboard()->setText(verseCopyText(row_.text, label));
       QPointer<VerseActionSheet> self(this);
       QTimer::singleShot(0, this, guarded([self, label] {
-        if (self && self->isVisible()) appMessenger().show(localize("{0} 복사했습니다", {label}));
-      }));
+                           if (self && self->isVisible()) appMessenger().show(localize("{0} 복사했습니다", {label}));
+                         }));
       return;
     }
     case VerseAction::share: shareText(verseCopyText(row_.text, label)); return;
@@ -444,7 +447,8 @@ void VerseActionSheet::addLinkedSections() {
   if (search.hasTopicalIndex && search.hasTopicalIndex(controller_)) {
     section(localize("주제"));
     if (search.verseTopicChips)
-      if (QWidget* chips = search.verseTopicChips(controller_, book_, chapter_, verse, 10)) bodyColumn_->addWidget(chips);
+      if (QWidget* chips = search.verseTopicChips(controller_, book_, chapter_, verse, 10))
+        bodyColumn_->addWidget(chips);
   }
   // Notes that contain the verse.
   if (controller_.userDatabase) {

@@ -12,8 +12,8 @@
 
 #include "core/ui/bottom_sheet.h"
 #include "original/original_links.h"
-#include "reader/data/bible_version.h"
 #include "reader/annotations/annotation_records_ops.h"
+#include "reader/data/bible_version.h"
 #include "userdb/annotation_records.h"
 
 class QLabel;
@@ -23,7 +23,6 @@ class QVBoxLayout;
 namespace tarvene {
 
 class AppController;
-
 
 // "<abbreviation> 3:16", "… 5:3-12", "… 1:1-2:3"; the book number for a book
 // the map lacks.

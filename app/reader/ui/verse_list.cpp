@@ -87,17 +87,17 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   connect(view_, &VerseListView::mouseReleased, this, &VerseList::onMouseReleased);
   connect(view_, &VerseListView::swiped, this, &VerseList::onSwiped);
   connect(view_, &VerseListView::wordTapped, this, guarded([this](int index, const ParagraphWordHit& hit) {
-    const auto& state = controller_.state<ReaderState>();
-    const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
-                           .translated(0, -view_->verticalScrollBar()->value())
-                           .toAlignedRect();
-    attachWordHover(view_->viewport(), controller_, hit.word, hit.language, area,
-                    {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), hit.sentence});
-  }));
+            const auto& state = controller_.state<ReaderState>();
+            const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
+                                   .translated(0, -view_->verticalScrollBar()->value())
+                                   .toAlignedRect();
+            attachWordHover(view_->viewport(), controller_, hit.word, hit.language, area,
+                            {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), hit.sentence});
+          }));
   connect(view_, &VerseListView::stickyTapped, this, guarded([this](int, const Sticky& sticky) {
-    Q_EMIT stickyTapped(sticky);
-    if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
-  }));
+            Q_EMIT stickyTapped(sticky);
+            if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
+          }));
   connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
   rebuildNow();
@@ -314,9 +314,7 @@ void VerseList::onTapped(int index) {
   switch (verseTapAction(!state.selectedVerses.empty(), studyPaneShown())) {
     case VerseTapAction::toggleSelection: toggleVerseSelection(controller_, verse); break;
     case VerseTapAction::focusVerse: setFocusedVerse(controller_, verse); break;
-    case VerseTapAction::openActionSheet:
-      openActionSheet(state.rows.at(static_cast<size_t>(index)));
-      break;
+    case VerseTapAction::openActionSheet: openActionSheet(state.rows.at(static_cast<size_t>(index))); break;
   }
 }
 
@@ -360,8 +358,8 @@ QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
   if (text.isEmpty()) return menu;
   const auto& state = controller_.state<ReaderState>();
   const auto info = currentBookInfo(controller_);
-  const bool lexicon =
-      controller_.moduleManager && !controller_.moduleManager->installedModulesOfKind(QStringLiteral("lexicon")).empty();
+  const bool lexicon = controller_.moduleManager &&
+                       !controller_.moduleManager->installedModulesOfKind(QStringLiteral("lexicon")).empty();
   const auto items = selectionMenuItems(text, lexicon, info ? info->abbreviation : QString(), state.chapter);
   menu->addSeparator();
   for (const SelectionMenuItem& item : items) {

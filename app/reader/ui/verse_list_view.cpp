@@ -10,8 +10,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyleHints>
-#include <QToolTip>
 #include <QTimer>
+#include <QToolTip>
 #include <QTouchEvent>
 #include <algorithm>
 #include <chrono>
@@ -178,9 +178,7 @@ void VerseListView::layoutThrough(int index) {
   if (changed) placeParagraphs();
 }
 
-int VerseListView::pendingLayoutCount() const {
-  return static_cast<int>(std::count(exact_.begin(), exact_.end(), 0));
-}
+int VerseListView::pendingLayoutCount() const { return static_cast<int>(std::count(exact_.begin(), exact_.end(), 0)); }
 
 void VerseListView::finishLayout() {
   if (laidOutWidth_ <= 0 || pendingLayoutCount() == 0) return;
@@ -477,17 +475,17 @@ bool VerseListView::viewportEvent(QEvent* event) {
         const QPointF local = toContent(help->pos()) - QPointF(0, tops_[static_cast<size_t>(index)]);
         tip = paragraphs_[static_cast<size_t>(index)]->tooltipAt(local);
       }
-      if (tip) QToolTip::showText(help->globalPos(), *tip, viewport());
-      else QToolTip::hideText();
+      if (tip)
+        QToolTip::showText(help->globalPos(), *tip, viewport());
+      else
+        QToolTip::hideText();
       return true;
     }
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-      return handleTouch(event);
-    default:
-      return QAbstractScrollArea::viewportEvent(event);
+    case QEvent::TouchCancel: return handleTouch(event);
+    default: return QAbstractScrollArea::viewportEvent(event);
   }
 }
 

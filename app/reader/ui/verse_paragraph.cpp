@@ -38,7 +38,6 @@ QFont badgeFont() {
   return f;
 }
 
-
 }  // namespace
 
 struct VerseParagraph::Block {
@@ -62,9 +61,7 @@ struct VerseParagraph::Block {
   qreal laidWidth = -1;
   qreal lineBox = 0;
 
-  qreal rubyIndent() const {
-    return badge.isEmpty() ? 0 : QFontMetricsF(badgeFont()).horizontalAdvance(badge) + 8 + 6;
-  }
+  qreal rubyIndent() const { return badge.isEmpty() ? 0 : QFontMetricsF(badgeFont()).horizontalAdvance(badge) + 8 + 6; }
 
   void layoutText(qreal width) {
     if (std::abs(width - laidWidth) < 0.5) return;
@@ -127,7 +124,8 @@ bool VerseParagraph::sameText(const ParagraphBuild& build, const VerseParagraphI
     return a.id == b.id && a.rtl == b.rtl && a.style.font == b.style.font && a.style.lineHeight == b.style.lineHeight &&
            a.style.color == b.style.color && a.rubyOn == b.rubyOn && a.wordTap == b.wordTap;
   };
-  if (!(input.row == input_.row) || build.columns != build_.columns || build.parallels.size() != build_.parallels.size())
+  if (!(input.row == input_.row) || build.columns != build_.columns ||
+      build.parallels.size() != build_.parallels.size())
     return false;
   if (!sameVersion(build.current, build_.current) || build.numberStyle.font != build_.numberStyle.font ||
       build.numberStyle.color != build_.numberStyle.color)
@@ -336,7 +334,8 @@ void VerseParagraph::paint(QPainter& painter, QPointF origin,
       painter.drawRoundedRect(badge, 5, 5);
     }
     QList<QTextLayout::FormatRange> selections;
-    if (const auto sel = selection.find(static_cast<int>(i)); sel != selection.end() && sel->second.second > sel->second.first) {
+    if (const auto sel = selection.find(static_cast<int>(i));
+        sel != selection.end() && sel->second.second > sel->second.first) {
       QTextLayout::FormatRange r;
       r.start = sel->second.first;
       r.length = sel->second.second - sel->second.first;
@@ -377,8 +376,8 @@ std::optional<ParagraphWordHit> VerseParagraph::wordAt(QPointF point) const {
     if (b->ruby) {
       const RubyVerseText::Word* w = b->rubyText->wordAt(local - QPointF(b->rubyIndent(), 0));
       if (!w || !w->interactive) return std::nullopt;
-      return ParagraphWordHit{w->text, QStringLiteral("zh"), w->rect.translated(b->rect.topLeft() + QPointF(b->rubyIndent(), 0)),
-                              b->sentence};
+      return ParagraphWordHit{w->text, QStringLiteral("zh"),
+                              w->rect.translated(b->rect.topLeft() + QPointF(b->rubyIndent(), 0)), b->sentence};
     }
     if (!b->helpLanguage) return std::nullopt;
     for (int l = 0; l < b->layout.lineCount(); ++l) {
@@ -434,8 +433,10 @@ std::optional<ParagraphTextPos> VerseParagraph::textPositionAt(QPointF point, bo
       int pos = 0;
       for (size_t u = 0; u < units.size(); ++u) {
         const QRectF r = units[u].rect.translated(b->rubyIndent(), 0);
-        if (local.y() >= r.bottom()) pos = static_cast<int>(u) + 1;
-        else if (local.y() >= r.top() && local.x() >= r.center().x()) pos = static_cast<int>(u) + 1;
+        if (local.y() >= r.bottom())
+          pos = static_cast<int>(u) + 1;
+        else if (local.y() >= r.top() && local.x() >= r.center().x())
+          pos = static_cast<int>(u) + 1;
       }
       return ParagraphTextPos{static_cast<int>(i), pos};
     }
@@ -475,8 +476,9 @@ QString VerseParagraph::blockText(int block, int from, int to) const {
 VerseParagraph::BlockInfo VerseParagraph::blockInfo(int block) const {
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   if (!b) return {};
-  return {b->rect, b->rtl, b->ruby, input_.mark && input_.mark->underline, b->language,
-          b->ruby ? b->rubyText->plainText() : b->text};
+  return {b->rect,     b->rtl,
+          b->ruby,     input_.mark && input_.mark->underline,
+          b->language, b->ruby ? b->rubyText->plainText() : b->text};
 }
 
 QRectF VerseParagraph::markerRect(int index) const { return markerRects_.at(static_cast<size_t>(index)); }

@@ -31,8 +31,8 @@ struct ParagraphVersion {
   bool rtl = false;
   BibleTextStyle style;
   std::optional<RubyKind> rubyKind;
-  bool rubyOn = false;   // it has a ruby kind and readings are shown
-  bool wordTap = false;  // English or Chinese words answer a tap
+  bool rubyOn = false;                            // it has a ruby kind and readings are shown
+  bool wordTap = false;                           // English or Chinese words answer a tap
   const std::map<int, VerseRow>* rows = nullptr;  // parallels: the chapter by verse
 };
 

@@ -120,15 +120,15 @@ StickyColor defaultStickyColor(AppController& controller) {
 QString languageBadgeLabel(const QString& languageCode) {
   const QString base = languageCode.section(QLatin1Char('-'), 0, 0).toLower();
   static const std::map<QString, std::pair<const char*, const char*>> table{
-      {QStringLiteral("ko"), {"한", "韩"}},  {QStringLiteral("en"), {"영", "英"}},
-      {QStringLiteral("zh"), {"중", "中"}},  {QStringLiteral("ja"), {"일", "日"}},
-      {QStringLiteral("de"), {"독", "德"}},  {QStringLiteral("fr"), {"불", "法"}},
-      {QStringLiteral("es"), {"서", "西"}},  {QStringLiteral("pt"), {"포", "葡"}},
-      {QStringLiteral("it"), {"이", "意"}},  {QStringLiteral("nl"), {"네", "荷"}},
-      {QStringLiteral("ru"), {"러", "俄"}},  {QStringLiteral("uk"), {"우", "乌"}},
-      {QStringLiteral("vi"), {"베", "越"}},  {QStringLiteral("th"), {"태", "泰"}},
-      {QStringLiteral("my"), {"미", "缅"}},  {QStringLiteral("ar"), {"아", "阿"}},
-      {QStringLiteral("he"), {"히", "希伯"}}, {QStringLiteral("hbo"), {"히", "希伯"}},
+      {QStringLiteral("ko"), {"한", "韩"}},    {QStringLiteral("en"), {"영", "英"}},
+      {QStringLiteral("zh"), {"중", "中"}},    {QStringLiteral("ja"), {"일", "日"}},
+      {QStringLiteral("de"), {"독", "德"}},    {QStringLiteral("fr"), {"불", "法"}},
+      {QStringLiteral("es"), {"서", "西"}},    {QStringLiteral("pt"), {"포", "葡"}},
+      {QStringLiteral("it"), {"이", "意"}},    {QStringLiteral("nl"), {"네", "荷"}},
+      {QStringLiteral("ru"), {"러", "俄"}},    {QStringLiteral("uk"), {"우", "乌"}},
+      {QStringLiteral("vi"), {"베", "越"}},    {QStringLiteral("th"), {"태", "泰"}},
+      {QStringLiteral("my"), {"미", "缅"}},    {QStringLiteral("ar"), {"아", "阿"}},
+      {QStringLiteral("he"), {"히", "希伯"}},  {QStringLiteral("hbo"), {"히", "希伯"}},
       {QStringLiteral("grc"), {"헬", "希腊"}}, {QStringLiteral("el"), {"헬", "希腊"}},
   };
   const UiLang lang = uiLang();

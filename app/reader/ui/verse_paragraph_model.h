@@ -2,12 +2,12 @@
 // What a verse paragraph shows and does, as plain values: its background and
 // border, its marker column, where a tap goes, the badge of a language, the
 // text style of a version, and the selection and focus operations behind taps.
-#include "core/ui/page_stack.h"
 #include <QColor>
 #include <QFont>
 #include <QString>
 #include <optional>
 #include <vector>
+#include "core/ui/page_stack.h"
 
 #include "core/ui/color_scheme.h"
 #include "reader/data/bible_version.h"

@@ -2,11 +2,11 @@
 
 #include <QClipboard>
 #include <QCoroTimer>
-#include <chrono>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 #include "core/app_controller.h"

@@ -12,9 +12,9 @@
 #include "core/ui/theme.h"
 #include "reader/data/book_list.h"
 #include "reader/reader_state.h"
+#include "reader/ui/presentation_view.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_icons.h"
-#include "reader/ui/presentation_view.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/verse_selection.h"
 
@@ -31,7 +31,8 @@ std::vector<VerseRow> presentationRows(AppController& controller) {
 
 QString presentationTitle(AppController& controller) {
   const auto info = currentBookInfo(controller);
-  return localize("{0} {1}장", {info ? info->name : QString(), QString::number(controller.state<ReaderState>().chapter)});
+  return localize("{0} {1}장",
+                  {info ? info->name : QString(), QString::number(controller.state<ReaderState>().chapter)});
 }
 
 std::vector<int> selectedVersesInOrder(AppController& controller) {
@@ -80,14 +81,16 @@ VerseSelectionBar::VerseSelectionBar(AppController& controller, QWidget* context
   title_->setObjectName(QStringLiteral("selection-title"));
   setTextRole(title_, TextRole::titleLarge);
   row->addWidget(title_, 1);
-  row->addWidget(button("selection-copy", ReaderIcon::copy, localize("복사"), [this] { spawn(copyVerseSelection(context_, controller_)); }));
-  row->addWidget(button("selection-share", ReaderIcon::share, localize("공유"),
-                        [this] { shareVerseSelection(controller_); }));
+  row->addWidget(button("selection-copy", ReaderIcon::copy, localize("복사"),
+                        [this] { spawn(copyVerseSelection(context_, controller_)); }));
+  row->addWidget(
+      button("selection-share", ReaderIcon::share, localize("공유"), [this] { shareVerseSelection(controller_); }));
   row->addWidget(button("selection-note", ReaderIcon::noteAdd, localize("노트에 넣기"),
                         [this] { insertVerseSelectionIntoNote(context_, controller_); }));
   row->addWidget(button("selection-compare", ReaderIcon::compare, localize("역본 비교"), [this] {
     const auto& state = controller_.state<ReaderState>();
-    openPage(context_, makeVersionComparePage(controller_, state.book, state.chapter, selectedVersesInOrder(controller_)));
+    openPage(context_,
+             makeVersionComparePage(controller_, state.book, state.chapter, selectedVersesInOrder(controller_)));
   }));
   row->addWidget(button("selection-present", ReaderIcon::present, localize("발표 화면"),
                         [this] { startPresentation(controller_, context_); }));

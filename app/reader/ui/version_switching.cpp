@@ -24,10 +24,10 @@
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
-#include "reader/ui/reader_host.h"
 #include "reader/ui/block_icons.h"
 #include "reader/ui/pane_positions.h"
 #include "reader/ui/parallel_settings_sheet.h"
+#include "reader/ui/reader_host.h"
 
 namespace tarvene {
 
@@ -40,9 +40,7 @@ QString currentId(AppController& controller) {
   return v ? v->id : QString();
 }
 
-void openParallelSheet(QWidget* context, AppController& controller) {
-  openParallelSettingsSheet(context, controller);
-}
+void openParallelSheet(QWidget* context, AppController& controller) { openParallelSettingsSheet(context, controller); }
 
 }  // namespace
 
@@ -297,12 +295,12 @@ MissingBookNotice::MissingBookNotice(AppController& controller, int slot, std::s
   text_ = localize("이 역본에는 이 책이 없습니다");
   label(text_)->setWordWrap(true);
   if (const auto entry = companionVersionEntry(controller, *version)) {
-    auto* link = new QPushButton(localize("{0} 받기", {localizedCatalogueTitle(*entry, contentLanguageCode(controller))}),
-                                 this);
+    auto* link =
+        new QPushButton(localize("{0} 받기", {localizedCatalogueTitle(*entry, contentLanguageCode(controller))}), this);
     link->setObjectName(QStringLiteral("companion-download"));
     setButtonStyle(link, "text");
-    link->setStyleSheet(QStringLiteral("QPushButton { font-weight: 700; color: %1; padding: 0; }")
-                            .arg(theme.scheme.primary.name()));
+    link->setStyleSheet(
+        QStringLiteral("QPushButton { font-weight: 700; color: %1; padding: 0; }").arg(theme.scheme.primary.name()));
     link->setEnabled(!controller.state<ModuleJobState>().moduleBusy);
     AppController* c = &controller;
     const CatalogueEntry chosen = *entry;

@@ -36,7 +36,8 @@ QSize VersionTitlesHeader::sizeHint() const {
 QStringList VersionTitlesHeader::titles() const {
   auto& state = controller_.state<ReaderState>();
   QStringList out;
-  if (state.currentVersion) out << versionDisplayTitle(controller_, state.currentVersion->id, state.currentVersion->titles);
+  if (state.currentVersion)
+    out << versionDisplayTitle(controller_, state.currentVersion->id, state.currentVersion->titles);
   for (const auto& p : state.parallels)
     if (p) out << versionDisplayTitle(controller_, p->id, p->titles);
   return out;
@@ -62,8 +63,8 @@ void VersionTitlesHeader::paintEvent(QPaintEvent*) {
 
   auto drawOne = [&](const BibleVersion& v, qreal x, qreal maxWidth) -> qreal {
     const QString badge = languageBadgeLabel(v.language);
-    const QRectF badgeRect(x, top + (rowHeight - badgeMetrics.height() - 2) / 2, badgeMetrics.horizontalAdvance(badge) + 8,
-                           badgeMetrics.height() + 2);
+    const QRectF badgeRect(x, top + (rowHeight - badgeMetrics.height() - 2) / 2,
+                           badgeMetrics.horizontalAdvance(badge) + 8, badgeMetrics.height() + 2);
     painter.setPen(Qt::NoPen);
     painter.setBrush(theme.scheme.secondaryContainer);
     painter.drawRoundedRect(badgeRect, 5, 5);
@@ -71,8 +72,8 @@ void VersionTitlesHeader::paintEvent(QPaintEvent*) {
     painter.setPen(theme.scheme.onSecondaryContainer);
     painter.drawText(badgeRect, Qt::AlignCenter, badge);
     const qreal tx = badgeRect.right() + 6;
-    const QString title =
-        titleMetrics.elidedText(versionDisplayTitle(controller_, v.id, v.titles), Qt::ElideRight, std::max<qreal>(20, maxWidth - (tx - x)));
+    const QString title = titleMetrics.elidedText(versionDisplayTitle(controller_, v.id, v.titles), Qt::ElideRight,
+                                                  std::max<qreal>(20, maxWidth - (tx - x)));
     painter.setFont(titleFont);
     painter.setPen(theme.scheme.primary);
     painter.drawText(QPointF(tx, top + titleMetrics.ascent()), title);

@@ -57,15 +57,15 @@ std::vector<VerseMark> filteredMarks(UserDatabase& userDb, BookmarkFilter filter
     case BookmarkFilter::all: return listVerseMarks(userDb);
     case BookmarkFilter::stars: {
       auto marks = keep(listVerseMarks(userDb), [](const VerseMark& m) { return m.stars > 0; });
-      std::stable_sort(marks.begin(), marks.end(), [](const VerseMark& a, const VerseMark& b) { return a.stars > b.stars; });
+      std::stable_sort(marks.begin(), marks.end(),
+                       [](const VerseMark& a, const VerseMark& b) { return a.stars > b.stars; });
       return marks;
     }
     case BookmarkFilter::bookmarks: return listVerseMarks(userDb, true, false);
     case BookmarkFilter::notes: return listVerseMarks(userDb, false, true);
     case BookmarkFilter::highlights:
-      return keep(listVerseMarks(userDb), [&](const VerseMark& m) {
-        return m.highlight && (!colorFilter || *m.highlight == *colorFilter);
-      });
+      return keep(listVerseMarks(userDb),
+                  [&](const VerseMark& m) { return m.highlight && (!colorFilter || *m.highlight == *colorFilter); });
     case BookmarkFilter::underlines:
       return keep(listVerseMarks(userDb), [](const VerseMark& m) { return m.underline; });
   }

@@ -13,8 +13,8 @@ namespace tarvene {
 class UserDatabase;
 
 enum class BookmarkFilter { all, stars, bookmarks, notes, highlights, underlines };
-inline constexpr std::array kBookmarkFilters{BookmarkFilter::all,   BookmarkFilter::stars,
-                                             BookmarkFilter::bookmarks, BookmarkFilter::notes,
+inline constexpr std::array kBookmarkFilters{BookmarkFilter::all,        BookmarkFilter::stars,
+                                             BookmarkFilter::bookmarks,  BookmarkFilter::notes,
                                              BookmarkFilter::highlights, BookmarkFilter::underlines};
 // The chip's Korean source label.
 const char* bookmarkFilterLabelSource(BookmarkFilter filter);

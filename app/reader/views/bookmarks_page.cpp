@@ -39,9 +39,9 @@ namespace tarvene {
 
 namespace {
 
-constexpr int kSideMargin = 16;    // the panel's distance from the list's sides
-constexpr int kLeadWidth = 34;     // the signs' column
-constexpr int kTextLeft = 60;      // text column and divider indent, from the panel's left
+constexpr int kSideMargin = 16;  // the panel's distance from the list's sides
+constexpr int kLeadWidth = 34;   // the signs' column
+constexpr int kTextLeft = 60;    // text column and divider indent, from the panel's left
 constexpr int kDeleteSide = 40;
 constexpr int kPad = 12;
 constexpr double kRadius = 12;
@@ -135,7 +135,8 @@ RowGeometry rowGeometry(const QRect& rowRect, const BookmarksModel& model, int r
     const auto refs = findVerseRefsInText(model.controller(), memo);
     const QColor accent = currentTheme().scheme.primary;
     g.memo->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(accent.name()));
-    g.memo->setHtml(QStringLiteral("<body style=\"color:%1\">%2</body>").arg(accent.name(), verseLinkHtml(memo, refs, accent, true)));
+    g.memo->setHtml(QStringLiteral("<body style=\"color:%1\">%2</body>")
+                        .arg(accent.name(), verseLinkHtml(memo, refs, accent, true)));
     g.memo->setTextWidth(width);
     g.memoAt = QPoint(textLeft, rowRect.top() + y + 2);
     y += 2 + static_cast<int>(std::ceil(g.memo->size().height()));
@@ -220,10 +221,15 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->setBrush(Qt::NoBrush);
     p->drawRoundedRect(g.panel.adjusted(1, 1, -1, -1), 6, 6);
   }
-  if (!first) p->fillRect(QRectF(g.panel.left() + kTextLeft, g.panel.top(), g.panel.width() - kTextLeft, 0.5), t.scheme.outlineVariant);
+  if (!first)
+    p->fillRect(QRectF(g.panel.left() + kTextLeft, g.panel.top(), g.panel.width() - kTextLeft, 0.5),
+                t.scheme.outlineVariant);
 
   // The signs, centred one under the other in the leading column.
-  struct Sign { int height; std::function<void(QRect)> draw; };
+  struct Sign {
+    int height;
+    std::function<void(QRect)> draw;
+  };
   std::vector<Sign> signs;
   if (mark.stars > 0)
     signs.push_back({13, [&](QRect r) {
@@ -282,7 +288,7 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
 }
 
 std::optional<int> BookmarksDelegate::memoLinkAt(const QStyleOptionViewItem& option, const QModelIndex& index,
-                                                  QPoint pos) const {
+                                                 QPoint pos) const {
   const auto* model = qobject_cast<const BookmarksModel*>(index.model());
   if (!model) return std::nullopt;
   const RowGeometry g = rowGeometry(option.rect, *model, index.row());
@@ -429,8 +435,8 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   icon->setPixmap(readerIconPixmap(ReaderIcon::bookmark, mutedColor(), 44));
   icon->setAlignment(Qt::AlignCenter);
   emptyColumn->addWidget(icon);
-  auto* text = new QLabel(
-      localize("아직 없습니다.\n읽기 화면에서 절을 누르면 책갈피·형광펜·메모를 남길 수 있습니다."), empty);
+  auto* text =
+      new QLabel(localize("아직 없습니다.\n읽기 화면에서 절을 누르면 책갈피·형광펜·메모를 남길 수 있습니다."), empty);
   text->setObjectName(QStringLiteral("bookmarks-empty-text"));
   text->setAlignment(Qt::AlignCenter);
   text->setWordWrap(true);
@@ -470,7 +476,8 @@ void BookmarksPage::rebuildNow() {
   setPalette(pal);
   for (size_t i = 0; i < filterChips_.size(); ++i) filterChips_[i]->setChecked(kBookmarkFilters[i] == filter_);
   colorChips_[0]->setChecked(!colorFilter_);
-  for (size_t i = 0; i < kHighlightColors.size(); ++i) colorChips_[i + 1]->setChecked(colorFilter_ == kHighlightColors[i]);
+  for (size_t i = 0; i < kHighlightColors.size(); ++i)
+    colorChips_[i + 1]->setChecked(colorFilter_ == kHighlightColors[i]);
   colorRow_->setVisible(filter_ == BookmarkFilter::highlights);
   std::vector<VerseMark> marks;
   if (controller_.userDatabase) marks = filteredMarks(*controller_.userDatabase, filter_, colorFilter_);

@@ -136,10 +136,11 @@ BottomSheet* showVerseRangePreview(QWidget* context, AppController& controller, 
     paragraph->setWordWrap(true);
     paragraph->setTextFormat(Qt::RichText);
     paragraph->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    paragraph->setText(QStringLiteral("<p style=\"line-height:160%\"><span style=\"color:%1; font-size:small\">%2</span> %3</p>")
-                           .arg(theme.scheme.primary.name())
-                           .arg(verse)
-                           .arg(text.toHtmlEscaped()));
+    paragraph->setText(
+        QStringLiteral("<p style=\"line-height:160%\"><span style=\"color:%1; font-size:small\">%2</span> %3</p>")
+            .arg(theme.scheme.primary.name())
+            .arg(verse)
+            .arg(text.toHtmlEscaped()));
     setTextRole(paragraph, TextRole::bodyLarge);
     column->addWidget(paragraph);
   }

@@ -140,8 +140,10 @@ CompareResult compareVerses(AppController& controller, int book, int chapter, co
       }
       if (cache) cache->entries[record.id] = entry;
     }
-    if (entry.failed) result.skipped << moduleTitle(controller, record.id);
-    else if (entry.row) result.rows.push_back(*entry.row);
+    if (entry.failed)
+      result.skipped << moduleTitle(controller, record.id);
+    else if (entry.row)
+      result.rows.push_back(*entry.row);
   }
   return result;
 }

@@ -38,8 +38,8 @@ struct CompareResult {
 class CompareCache {
  public:
   struct Entry {
-    QString stamp;                   // installed version, file and title language
-    std::optional<CompareRow> row;   // none: the version has none of the verses
+    QString stamp;                  // installed version, file and title language
+    std::optional<CompareRow> row;  // none: the version has none of the verses
     bool failed = false;
   };
   std::map<QString, Entry> entries;

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTextDocument>
-#include <cmath>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -124,7 +124,8 @@ VersionComparePage::VersionComparePage(AppController& controller, int book, int 
   copy_ = iconButton(this, QStringLiteral("compare-copy"), ReaderIcon::copy, localize("현재 페이지 복사"));
   connect(copy_, &QToolButton::clicked, this, guarded([this] { copyVersesInVersions(); }));
   bar->addWidget(copy_);
-  auto* choose = iconButton(this, QStringLiteral("compare-choose"), ReaderIcon::checkBox, localize("비교할 역본 고르기"));
+  auto* choose =
+      iconButton(this, QStringLiteral("compare-choose"), ReaderIcon::checkBox, localize("비교할 역본 고르기"));
   connect(choose, &QToolButton::clicked, this, guarded([this] { chooseCompareVersions(); }));
   bar->addWidget(choose);
   column_->addLayout(bar);
@@ -250,8 +251,10 @@ void VersionComparePage::rebuildNow() {
     auto* title = new QLabel(row.title, item);
     title->setObjectName(QStringLiteral("compare-row-title"));
     setTextRole(title, TextRole::titleSmall);
-    if (row.id == currentId) title->setProperty("inkRole", QStringLiteral("primary"));
-    else title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
+    if (row.id == currentId)
+      title->setProperty("inkRole", QStringLiteral("primary"));
+    else
+      title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
     texts->addWidget(title);
     auto* text = new VerseTextLabel(item);
     text->setObjectName(QStringLiteral("compare-row-text"));
@@ -270,7 +273,8 @@ void VersionComparePage::rebuildNow() {
     texts->addWidget(text);
     itemRow->addLayout(texts, 1);
     if (row.id != currentId) {
-      auto* read = iconButton(item, QStringLiteral("compare-read-") + row.id, ReaderIcon::book, localize("이 역본으로 읽기"));
+      auto* read =
+          iconButton(item, QStringLiteral("compare-read-") + row.id, ReaderIcon::book, localize("이 역본으로 읽기"));
       const QString id = row.id;
       connect(read, &QToolButton::clicked, this, guarded([this, id] { readInVersion(id); }));
       itemRow->addWidget(read, 0, Qt::AlignTop);
@@ -310,8 +314,10 @@ QDialog* VersionComparePage::chooseCompareVersions() {
     box->setChecked(!working->contains(row.id));
     const QString id = row.id;
     connect(box, &QCheckBox::toggled, dialog, [working, id](bool on) {
-      if (on) working->erase(id);
-      else working->insert(id);
+      if (on)
+        working->erase(id);
+      else
+        working->insert(id);
     });
     linesColumn->addWidget(box);
   }

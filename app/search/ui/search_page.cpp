@@ -1,7 +1,6 @@
 #include "search/ui/search_page.h"
 
 #include <QButtonGroup>
-#include <algorithm>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -45,9 +45,9 @@ SearchPage::SearchPage(std::shared_ptr<SearchHost> host, const QString& initialQ
   connect(session_, &SearchSession::changed, this, &SearchPage::scheduleRebuild);
   connect(session_, &SearchSession::finished, this, &SearchPage::closeRequested);
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
-            listedResults_.reset();  // the rows are drawn anew in the theme's colours
-            scheduleRebuild();
-          }));
+    listedResults_.reset();  // the rows are drawn anew in the theme's colours
+    scheduleRebuild();
+  }));
   session_->start(initialQuery);
   if (!session_->query().isEmpty()) {
     const QSignalBlocker block(field_);
@@ -87,9 +87,9 @@ void SearchPage::buildHeader() {
   fieldLayout->addStretch();
   fieldLayout->addWidget(clear_);
   connect(clear_, &QToolButton::clicked, this, guarded([this] {
-    field_->clear();
-    session_->onQueryChanged(QString());
-  }));
+            field_->clear();
+            session_->onQueryChanged(QString());
+          }));
   connect(field_, &QLineEdit::textEdited, session_, &SearchSession::onQueryChanged);
   connect(field_, &QLineEdit::returnPressed, session_, &SearchSession::submitSearch);
   header->addWidget(field_, 1);
@@ -100,8 +100,8 @@ void SearchPage::buildHeader() {
   print_->setIconSize(QSize(22, 22));
   print_->setAutoRaise(true);
   connect(print_, &QToolButton::clicked, this, guarded([this] {
-    if (session_->canPrint()) host_->printTable(this, session_->printRequest());
-  }));
+            if (session_->canPrint()) host_->printTable(this, session_->printRequest());
+          }));
   header->addWidget(print_);
   submit_ = new QPushButton(localize("찾기"));
   submit_->setObjectName(QStringLiteral("search-submit"));
@@ -123,14 +123,14 @@ void SearchPage::buildHeader() {
     scopeRow->addWidget(button, 1);
   }
   connect(scopeGroup_, &QButtonGroup::idClicked, this, guarded([this](int id) {
-    const auto scope = static_cast<SearchScope>(id);
-    if (scope == SearchScope::book) {
-      pickSearchBook();
-      scheduleRebuild();  // the picker decides; until then the old scope stays shown
-      return;
-    }
-    session_->setScope(scope);
-  }));
+            const auto scope = static_cast<SearchScope>(id);
+            if (scope == SearchScope::book) {
+              pickSearchBook();
+              scheduleRebuild();  // the picker decides; until then the old scope stays shown
+              return;
+            }
+            session_->setScope(scope);
+          }));
   outer->addLayout(scopeRow);
 
   // Language and Bible.
@@ -155,9 +155,8 @@ void SearchPage::buildHeader() {
   bibleColumn->addWidget(bibleBox_);
   choices->addLayout(languageColumn, 2);
   choices->addLayout(bibleColumn, 3);
-  connect(languageBox_, &QComboBox::activated, this, guarded([this](int index) {
-    session_->chooseLanguage(languageBox_->itemData(index).toString());
-  }));
+  connect(languageBox_, &QComboBox::activated, this,
+          guarded([this](int index) { session_->chooseLanguage(languageBox_->itemData(index).toString()); }));
   connect(bibleBox_, &QComboBox::activated, this,
           guarded([this](int index) { session_->chooseBible(bibleBox_->itemData(index).toString()); }));
   outer->addWidget(choicesRow_);
@@ -211,8 +210,8 @@ void SearchPage::buildHeader() {
   goTo->setObjectName(QStringLiteral("search-goto"));
   goToLabel_ = goTo->setContent(IconKind::book, QString(), QString(), true);
   connect(goTo, &ClickableRow::clicked, this, guarded([this] {
-    if (const auto& ref = session_->reference()) session_->goToFoundVerse(ref->book, ref->chapter, ref->verse);
-  }));
+            if (const auto& ref = session_->reference()) session_->goToFoundVerse(ref->book, ref->chapter, ref->verse);
+          }));
   goToLayout->addWidget(goTo);
   outer->addWidget(goToRow_);
 
@@ -286,9 +285,9 @@ void SearchPage::rebuild() {
       chip->setCheckable(false);
       chip->setObjectName(QStringLiteral("suggestion-%1").arg(i));
       connect(chip, &QAbstractButton::clicked, this, guarded([this, label] {
-        setQueryText(label);
-        session_->submitSearch();
-      }));
+                setQueryText(label);
+                session_->submitSearch();
+              }));
       layout->addWidget(chip);
     }
     layout->addStretch();
@@ -405,9 +404,8 @@ void SearchPage::pickSearchBook() {
           !b.osis.toLower().contains(f)) {
         continue;
       }
-      auto* item = new QListWidgetItem(QStringLiteral("%1   %2   · %3")
-                                           .arg(b.id)
-                                           .arg(b.name, b.id > 39 ? localize("신약") : localize("구약")));
+      auto* item = new QListWidgetItem(
+          QStringLiteral("%1   %2   · %3").arg(b.id).arg(b.name, b.id > 39 ? localize("신약") : localize("구약")));
       item->setData(Qt::UserRole, b.id);
       list->addItem(item);
       if (session_->scope() == SearchScope::book && session_->scopeBook() == b.id) item->setSelected(true);
@@ -421,10 +419,10 @@ void SearchPage::pickSearchBook() {
   connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   QPointer<SearchPage> self(this);
   connect(list, &QListWidget::itemClicked, dialog, guarded([dialog, self](QListWidgetItem* item) {
-    const int book = item->data(Qt::UserRole).toInt();
-    dialog->accept();
-    if (self) self->session_->setScopeBook(book);
-  }));
+            const int book = item->data(Qt::UserRole).toInt();
+            dialog->accept();
+            if (self) self->session_->setScopeBook(book);
+          }));
   layout->addWidget(title);
   layout->addWidget(filter);
   layout->addWidget(list);

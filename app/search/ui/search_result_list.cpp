@@ -18,7 +18,7 @@ namespace tarvene {
 namespace {
 
 // The look of the rounded result card, as the other grouped rows draw it.
-constexpr int kCardGap = 6;      // above the first row and below the last
+constexpr int kCardGap = 6;  // above the first row and below the last
 constexpr int kRadius = 12;
 constexpr int kLeft = 14;
 constexpr int kRight = 10;
@@ -152,8 +152,8 @@ QSize SearchResultDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
   const bool first = index.row() == 0;
   const bool last = index.row() == rows - 1 && !index.model()->canFetchMore(QModelIndex());
   const int text = static_cast<int>(std::ceil(document(index, wrap).size().height()));
-  const int height = (first ? kCardGap : 0) + kTop + title.height() + kTitleGap + text + kBottom +
-                     (last ? kCardGap : 1);
+  const int height =
+      (first ? kCardGap : 0) + kTop + title.height() + kTitleGap + text + kBottom + (last ? kCardGap : 1);
   heights_[row] = {wrap, height};
   return {width, height};
 }

@@ -42,8 +42,7 @@ ClickableRow* row(std::optional<IconKind> icon, const QString& title, const QStr
 
 }  // namespace
 
-SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(const QString&)> putText,
-                                   QWidget* parent)
+SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(const QString&)> putText, QWidget* parent)
     : QScrollArea(parent) {
   setObjectName(QStringLiteral("search-start-panel"));
   setFrameShape(QFrame::NoFrame);
@@ -68,8 +67,10 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
         connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = place.id] { host.openPlace(this, id); }));
         block->addRow(r);
       }
-      if (block->rowCount() > 0) layout->addWidget(block);
-      else delete block;
+      if (block->rowCount() > 0)
+        layout->addWidget(block);
+      else
+        delete block;
     }
   }
   if (!t.isEmpty()) {
@@ -81,8 +82,10 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
         connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = topic.id] { host.openTopic(this, id); }));
         block->addRow(r);
       }
-      if (block->rowCount() > 0) layout->addWidget(block);
-      else delete block;
+      if (block->rowCount() > 0)
+        layout->addWidget(block);
+      else
+        delete block;
     }
   }
   if (t.isEmpty()) {
@@ -91,7 +94,8 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
     for (int i = 0; i < 5; ++i) {
       const QString title = exampleTitle(i);
       auto* r = row(std::nullopt, title, exampleSubtitle(i), QStringLiteral("start-example-%1").arg(i));
-      connect(r, &ClickableRow::clicked, this, guarded([putText, title] { putText(title.section(QLatin1Char(','), 0, 0).trimmed()); }));
+      connect(r, &ClickableRow::clicked, this,
+              guarded([putText, title] { putText(title.section(QLatin1Char(','), 0, 0).trimmed()); }));
       examples->addRow(r);
     }
     layout->addWidget(examples);
@@ -102,8 +106,8 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       for (size_t i = 0; i < tools.size() && i < 6; ++i) {
         auto* r = row(IconKind::book, tools[i].title, tools[i].subtitle, QStringLiteral("start-tool-%1").arg(i));
         connect(r, &ClickableRow::clicked, this, guarded([this, open = tools[i].open] {
-          if (open) open(this);
-        }));
+                  if (open) open(this);
+                }));
         block->addRow(r);
       }
       layout->addWidget(block);

@@ -115,8 +115,8 @@ GroupedBlock::GroupedBlock(const QString& heading, QWidget* parent) : QWidget(pa
   auto* card = new QFrame;
   card->setObjectName(QStringLiteral("block-card"));
   const AppTheme& theme = currentTheme();
-  card->setStyleSheet(QStringLiteral("QFrame#block-card{background:%1;border-radius:12px}")
-                          .arg(panelSurfaceColor(theme).name()));
+  card->setStyleSheet(
+      QStringLiteral("QFrame#block-card{background:%1;border-radius:12px}").arg(panelSurfaceColor(theme).name()));
   card_ = new QVBoxLayout(card);
   card_->setContentsMargins(0, 0, 0, 0);
   card_->setSpacing(0);

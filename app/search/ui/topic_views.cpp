@@ -246,7 +246,8 @@ RefPreview::RefPreview(AppController& app, const TopicRef& ref, int max, QWidget
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  auto* title = textLabel(topicBookName(app, ref.book) + QLatin1Char(' ') + refRangeLabel(ref), TextRole::titleSmall, this);
+  auto* title =
+      textLabel(topicBookName(app, ref.book) + QLatin1Char(' ') + refRangeLabel(ref), TextRole::titleSmall, this);
   title->setObjectName(QStringLiteral("ref-preview-title"));
   column->addWidget(title);
   std::vector<RefVerse> verses;
@@ -272,8 +273,7 @@ RefPreview::RefPreview(AppController& app, const TopicRef& ref, int max, QWidget
     QString html;
     for (size_t i = 0; i < verses.size() && static_cast<int>(i) < max; ++i) {
       const RefVerse& v = verses[i];
-      const QString label = oneChapter ? QString::number(v.verse)
-                                       : QStringLiteral("%1:%2").arg(v.chapter).arg(v.verse);
+      const QString label = oneChapter ? QString::number(v.verse) : QStringLiteral("%1:%2").arg(v.chapter).arg(v.verse);
       html += QStringLiteral("<span style=\"font-weight:600;font-size:12px;color:%1\">%2</span> %3 ")
                   .arg(accent, label.toHtmlEscaped(), v.text.toHtmlEscaped());
       ++shown_;
@@ -340,7 +340,8 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
     close->setObjectName(QStringLiteral("ref-preview-close"));
     setButtonStyle(close, "text");
     close->setAutoDefault(false);
-    auto* open = new QPushButton(readerIcon(ReaderIcon::book, theme.scheme.primary, 18), localize("성경에서 보기"), dialog);
+    auto* open =
+        new QPushButton(readerIcon(ReaderIcon::book, theme.scheme.primary, 18), localize("성경에서 보기"), dialog);
     open->setObjectName(QStringLiteral("ref-preview-open"));
     setButtonStyle(open, "text");
     open->setAutoDefault(false);
@@ -371,7 +372,8 @@ QWidget* showRefPreview(QWidget* context, AppController& app, const TopicRef& re
   column->addWidget(scroll, 1);
   auto* row = new QHBoxLayout;
   row->addStretch(1);
-  auto* open = new QPushButton(readerIcon(ReaderIcon::book, theme.scheme.primary, 18), localize("성경에서 보기"), content);
+  auto* open =
+      new QPushButton(readerIcon(ReaderIcon::book, theme.scheme.primary, 18), localize("성경에서 보기"), content);
   open->setObjectName(QStringLiteral("ref-preview-open"));
   setButtonStyle(open, "text");
   open->setAutoDefault(false);
@@ -539,8 +541,10 @@ void TopicLineView::rebuild() {
     } catch (const std::exception& e) {
       flow->addWidget(errorLabel(errorText(e), box));
     }
-    if (flow->count() > 0) column->addWidget(box);
-    else delete box;
+    if (flow->count() > 0)
+      column->addWidget(box);
+    else
+      delete box;
   }
 
   if (line_.refs.empty()) return;
@@ -631,10 +635,10 @@ TopicView::TopicView(AppController& app, int topicId, std::optional<ContextVerse
     }
   }
   if (!matching.empty() && lines.size() >= 2) {
-    auto* heading = textLabel(localize("{0} {1}:{2}이 든 소주제",
-                                       {topicBookAbbreviation(app, context->book), QString::number(context->chapter),
-                                        QString::number(context->verse)}),
-                              TextRole::titleSmall, content);
+    auto* heading = textLabel(
+        localize("{0} {1}:{2}이 든 소주제", {topicBookAbbreviation(app, context->book),
+                                             QString::number(context->chapter), QString::number(context->verse)}),
+        TextRole::titleSmall, content);
     heading->setObjectName(QStringLiteral("topic-context-heading"));
     column->addSpacing(8);
     column->addWidget(heading);
@@ -658,7 +662,8 @@ TopicView::TopicView(AppController& app, int topicId, std::optional<ContextVerse
   for (const TopicLine& l : lines) listColumn->addWidget(new TopicLineView(app, l, context, list));
   column->addWidget(list);
   column->addSpacing(16);
-  auto* credit = mutedLabel(localize("출처: Orville J. Nave, Nave's Topical Bible (1896)"), TextRole::labelSmall, content);
+  auto* credit =
+      mutedLabel(localize("출처: Orville J. Nave, Nave's Topical Bible (1896)"), TextRole::labelSmall, content);
   credit->setObjectName(QStringLiteral("topic-credit"));
   column->addWidget(credit);
   column->addStretch(1);
@@ -740,8 +745,8 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
   // One chip per topic, its best-ranked line giving the tooltip, in order of first appearance.
   std::vector<const VerseTopicHit*> topics;
   for (const VerseTopicHit& hit : hits) {
-    const bool seen = std::any_of(topics.begin(), topics.end(),
-                                  [&](const VerseTopicHit* h) { return h->topic.id == hit.topic.id; });
+    const bool seen =
+        std::any_of(topics.begin(), topics.end(), [&](const VerseTopicHit* h) { return h->topic.id == hit.topic.id; });
     if (!seen) topics.push_back(&hit);
   }
   if (topics.empty()) {

@@ -56,8 +56,10 @@ class TopicRowDelegate : public QStyledItemDelegate {
     }
     QFont font = option.font;
     QFont small = font;
-    if (font.pixelSize() > 0) small.setPixelSize(std::max(9, static_cast<int>(font.pixelSize() * 0.85)));
-    else small.setPointSizeF(font.pointSizeF() * 0.85);
+    if (font.pixelSize() > 0)
+      small.setPixelSize(std::max(9, static_cast<int>(font.pixelSize() * 0.85)));
+    else
+      small.setPointSizeF(font.pointSizeF() * 0.85);
     const QString size = index.data(kSizeRole).toString();
     const QFontMetrics smallFm(small);
     const int sizeWidth = smallFm.horizontalAdvance(size);
@@ -159,7 +161,8 @@ TopicalIndexPage::TopicalIndexPage(AppController& app, const QString& query, QWi
   list_->setUniformItemSizes(false);
   list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setStyleSheet(QStringLiteral("QListWidget{background:transparent;}"));
-  connect(list_, &QListWidget::itemClicked, this, guarded([this](QListWidgetItem* item) { openRow(list_->row(item)); }));
+  connect(list_, &QListWidget::itemClicked, this,
+          guarded([this](QListWidgetItem* item) { openRow(list_->row(item)); }));
   connect(list_, &QListWidget::itemActivated, this,
           guarded([this](QListWidgetItem* item) { openRow(list_->row(item)); }));
   pane->addWidget(list_, 1);

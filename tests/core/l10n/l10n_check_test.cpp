@@ -16,7 +16,7 @@ namespace {
 struct Literal {
   QString context;  // empty unless localizeIn
   QString text;
-  QString where;    // file:line
+  QString where;  // file:line
 };
 
 bool hasHangul(const QString& s) {
@@ -113,15 +113,9 @@ TEST(L10nChinesePunctuation, FindsHalfWidthMarksOnlyBesideChineseText) {
     const char* zh;
     bool flagged;
   } cases[] = {
-      {"无法检查更新:{0}", true},
-      {"点按经节,注释", true},
-      {"帮助与快捷键 (F1)", true},
-      {"约3:16, 诗 23", true},
-      {"无法检查更新：{0}", false},
-      {"帮助与快捷键（F1）", false},
-      {"约 3:16", false},
-      {"{0}:{1}", false},
-      {"https://example.org/a?b=1", false},
+      {"无法检查更新:{0}", true}, {"点按经节,注释", true},      {"帮助与快捷键 (F1)", true},
+      {"约3:16, 诗 23", true},    {"无法检查更新：{0}", false}, {"帮助与快捷键（F1）", false},
+      {"约 3:16", false},         {"{0}:{1}", false},           {"https://example.org/a?b=1", false},
       {"KJV, WEB (1769)", false},
   };
   for (const auto& c : cases)
@@ -159,8 +153,8 @@ TEST_F(L10nCheck, TablesAreWellFormed) {
       const QString key = QString::fromStdString(e.key());
       const QString source = key.contains(QLatin1Char('|')) ? key.section(QLatin1Char('|'), 1) : key;
       const auto& v = e.value();
-      if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_string() ||
-          v[0].get<std::string>().empty() || v[1].get<std::string>().empty()) {
+      if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_string() || v[0].get<std::string>().empty() ||
+          v[1].get<std::string>().empty()) {
         problems << file + QStringLiteral(": \"") + key + QStringLiteral("\" needs [\"English\", \"简体中文\"]");
         continue;
       }
@@ -193,7 +187,8 @@ TEST_F(L10nCheck, EveryLocalisedLiteralHasBothTranslations) {
   ASSERT_FALSE(literals.empty());
   QStringList missing;
   for (const Literal& lit : literals) {
-    const bool ok = complete(lit.text) || (!lit.context.isEmpty() && complete(lit.context + QLatin1Char('|') + lit.text));
+    const bool ok =
+        complete(lit.text) || (!lit.context.isEmpty() && complete(lit.context + QLatin1Char('|') + lit.text));
     if (!ok) missing << lit.where + QStringLiteral(": \"") + lit.text + QLatin1Char('"');
   }
   EXPECT_TRUE(missing.isEmpty()) << "Korean texts without an English and a Chinese entry:\n"

@@ -14,8 +14,8 @@
 #include "core/ui/navigation_bar.h"
 #include "core/ui/pill_button.h"
 #include "core/ui/segmented_picker.h"
-#include "core/ui/startup_failure_app.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/startup_failure_app.h"
 #include "core/ui/startup_views.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
@@ -76,7 +76,8 @@ TEST_F(BlocksTest, GroupedRowCornersAndDivider) {
 }
 
 TEST_F(BlocksTest, SegmentedPickerNeedsRoomAndIgnoresValuelessOptions) {
-  QList<SegmentedPicker::Option> options{{1, QStringLiteral("하나")}, {QVariant(), QStringLiteral("없음")}, {3, QStringLiteral("셋")}};
+  QList<SegmentedPicker::Option> options{
+      {1, QStringLiteral("하나")}, {QVariant(), QStringLiteral("없음")}, {3, QStringLiteral("셋")}};
   SegmentedPicker picker(options, 1);
   QSignalSpy spy(&picker, &SegmentedPicker::changed);
   picker.resize(71, 32);
@@ -188,8 +189,8 @@ TEST_F(BlocksTest, BottomSheetSitsAtTheBottomAndClosesByEscapeOrDrag) {
     QWidget* panel = sheet->panel();
     const QPoint handle(panel->width() / 2, 10);
     QTest::mousePress(panel, Qt::LeftButton, {}, handle);
-    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(0, 150)), panel->mapToGlobal(QPointF(handle + QPoint(0, 150))),
-                     Qt::NoButton, Qt::LeftButton, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(handle + QPoint(0, 150)),
+                     panel->mapToGlobal(QPointF(handle + QPoint(0, 150))), Qt::NoButton, Qt::LeftButton, {});
     QApplication::sendEvent(panel, &move);
     QTest::mouseRelease(panel, Qt::LeftButton, {}, handle + QPoint(0, 150));
     EXPECT_EQ(closed.count(), draggable ? 1 : 0);
@@ -222,7 +223,8 @@ TEST_F(BlocksTest, AResizableSheetOpensAtItsShareAndDragsBetweenItsBounds) {
   auto* content = new QLabel(QStringLiteral("내용"));
   content->setFixedHeight(100);  // the content's own height does not decide
   QPointer<BottomSheet> sheet = BottomSheet::open(
-      &window, content, {.draggable = true, .maxHeightFraction = 0.95, .initialHeightFraction = 0.75, .minHeightFraction = 0.25});
+      &window, content,
+      {.draggable = true, .maxHeightFraction = 0.95, .initialHeightFraction = 0.75, .minHeightFraction = 0.25});
   QApplication::processEvents();
   EXPECT_EQ(sheet->panel()->height(), 750);
   QSignalSpy closed(sheet.data(), &BottomSheet::closed);
@@ -232,8 +234,8 @@ TEST_F(BlocksTest, AResizableSheetOpensAtItsShareAndDragsBetweenItsBounds) {
   };
   // Up to the maximum (0.95 of 1000, and the 48 px strip above), down to the minimum, a short pull below
   // it snaps back to the minimum.
-  for (const Step& step : {Step{-100, 850}, Step{-300, 950}, Step{600, 350}, Step{-50, 400}, Step{200, 250},
-                           Step{40, 250}}) {
+  for (const Step& step :
+       {Step{-100, 850}, Step{-300, 950}, Step{600, 350}, Step{-50, 400}, Step{200, 250}, Step{40, 250}}) {
     dragSheetHandle(*sheet, step.dy);
     QApplication::processEvents();
     EXPECT_EQ(sheet->panel()->height(), step.height) << step.dy;
@@ -308,6 +310,7 @@ TEST_F(BlocksTest, StartupViewsPlugIntoTheStartSequence) {
   appMessenger().hideCurrent();
 
   StartupFailure failure{QStringLiteral("boom"), {}};
-  std::unique_ptr<QWidget> first(services.makeFailureView(failure, [] { return QCoro::Task<>(); }, nullptr));
+  std::unique_ptr<QWidget> first(services.makeFailureView(
+      failure, [] { return QCoro::Task<>(); }, nullptr));
   EXPECT_NE(qobject_cast<StartupFailureApp*>(first.get()), nullptr);
 }

@@ -141,10 +141,10 @@ TEST(ColorSchemeAccent, SeededSchemeGivesOnlyTheAccentRoles) {
     const bool dark = paletteInfo(p).brightness == Brightness::dark;
     const double hue = dynamic_color::Hct::fromColor(blue).hue;
     for (const auto& [role, tone] : std::vector<std::pair<QColor, double>>{{s.primary, dark ? 80 : 40},
-                                                                          {s.primaryContainer, dark ? 30 : 90},
-                                                                          {s.onPrimaryContainer, dark ? 90 : 10},
-                                                                          {s.secondaryContainer, dark ? 30 : 90},
-                                                                          {s.onSecondaryContainer, dark ? 90 : 10}}) {
+                                                                           {s.primaryContainer, dark ? 30 : 90},
+                                                                           {s.onPrimaryContainer, dark ? 90 : 10},
+                                                                           {s.secondaryContainer, dark ? 30 : 90},
+                                                                           {s.onSecondaryContainer, dark ? 90 : 10}}) {
       const auto hct = dynamic_color::Hct::fromColor(role);
       EXPECT_NEAR(hct.tone, tone, 0.6) << hex(role);
       EXPECT_NEAR(hct.hue, hue, 4.0) << hex(role);

@@ -6,8 +6,8 @@
 
 #include "core/ui/bookmark_ribbon.h"
 #include "core/ui/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "core/ui/list_row.h"
+#include "home/home_dashboard_links.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -24,7 +24,7 @@ TEST(DashboardGrid, WidthsAtTheThresholds) {
       {1100, 3, 1100, 356, 728},
       {1099, 2, 1099, 541.5, 541.5},  // the verse and study-tools cards are one column wide
       {700, 2, 700, 342, 342},
-      {699, 1, 699, 699, 699},        // every card takes the full width
+      {699, 1, 699, 699, 699},  // every card takes the full width
       {320, 1, 320, 320, 320},
   };
   for (const auto& c : cases) {
@@ -156,8 +156,8 @@ TEST_F(DashboardTest, ProgramDashboardFillsItsFirstScreenThenMakesTheRestAfterIt
       if (event->type() == QEvent::Paint && cards < 0) {
         cards = static_cast<int>(page->shownCards().size());
         for (HomeCardId id : page->shownCards())
-          lowestBottom = std::max(lowestBottom, page->card(id)->mapTo(page->viewport(), QPoint(0, 0)).y() +
-                                                    page->card(id)->height());
+          lowestBottom = std::max(lowestBottom,
+                                  page->card(id)->mapTo(page->viewport(), QPoint(0, 0)).y() + page->card(id)->height());
       }
       return false;
     }

@@ -24,10 +24,10 @@ TEST_F(FitTextTest, ShrinksBeforeItElides) {
   QFont font;
   font.setPixelSize(15);
   const FitTextCase cases[] = {
-      {"1 Thessalonians", 1.0, false, false},   // exactly as wide: unchanged
-      {"1 Thessalonians", 0.92, true, false},    // nearly: a pixel or two smaller, every letter kept
+      {"1 Thessalonians", 1.0, false, false},  // exactly as wide: unchanged
+      {"1 Thessalonians", 0.92, true, false},  // nearly: a pixel or two smaller, every letter kept
       {"帖撒罗尼迦前书", 0.9, true, false},
-      {"Song of Solomon", 0.5, true, true},      // far too long: the smallest size, then an ellipsis
+      {"Song of Solomon", 0.5, true, true},  // far too long: the smallest size, then an ellipsis
   };
   for (const FitTextCase& c : cases) {
     const QString text = QString::fromUtf8(c.text);

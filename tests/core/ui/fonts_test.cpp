@@ -18,11 +18,19 @@ TEST(BibleFonts, GroupsAndBuiltInFamiliesByLanguage) {
   };
   const QString cjk = kBuiltinChineseFamily, hebrew = kBuiltinHebrewFamily, greek = kBuiltinGreekFamily;
   const Case cases[] = {
-      {"ko", FontGroup::ko, std::nullopt},        {"zh-Hans", FontGroup::zh, cjk}, {"ZH", FontGroup::zh, cjk},
-      {"ja", FontGroup::ja, std::nullopt},        {"he", FontGroup::he, hebrew},   {"hbo", FontGroup::he, hebrew},
-      {"arc", FontGroup::he, hebrew},             {"grc", FontGroup::grc, greek},  {"el", FontGroup::grc, greek},
-      {"fr-CA", FontGroup::latin, std::nullopt},  {"ms", FontGroup::latin, std::nullopt},
-      {"xx", std::nullopt, std::nullopt},         {"zh_TW", std::nullopt, std::nullopt},  // "_" is no separator here
+      {"ko", FontGroup::ko, std::nullopt},
+      {"zh-Hans", FontGroup::zh, cjk},
+      {"ZH", FontGroup::zh, cjk},
+      {"ja", FontGroup::ja, std::nullopt},
+      {"he", FontGroup::he, hebrew},
+      {"hbo", FontGroup::he, hebrew},
+      {"arc", FontGroup::he, hebrew},
+      {"grc", FontGroup::grc, greek},
+      {"el", FontGroup::grc, greek},
+      {"fr-CA", FontGroup::latin, std::nullopt},
+      {"ms", FontGroup::latin, std::nullopt},
+      {"xx", std::nullopt, std::nullopt},
+      {"zh_TW", std::nullopt, std::nullopt},  // "_" is no separator here
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fontGroupOf(c.code), c.group) << c.code;
@@ -91,23 +99,28 @@ TEST(FontModules, ScaleFamilyAndFaces) {
     std::optional<QString> scale;
     double expected;
   };
-  const Case cases[] = {{QStringLiteral("1.15"), 1.15}, {std::nullopt, 1.0}, {QString(), 1.0}, {QStringLiteral("big"), 1.0}};
+  const Case cases[] = {
+      {QStringLiteral("1.15"), 1.15}, {std::nullopt, 1.0}, {QString(), 1.0}, {QStringLiteral("big"), 1.0}};
   int n = 0;
   for (const auto& c : cases) {
-    const QString path = writeFontModule(dir.filePath(QStringLiteral("m%1.sqlite").arg(n++)), QStringLiteral("Test Face"), c.scale, {{400, face}});
+    const QString path = writeFontModule(dir.filePath(QStringLiteral("m%1.sqlite").arg(n++)),
+                                         QStringLiteral("Test Face"), c.scale, {{400, face}});
     EXPECT_DOUBLE_EQ(readFontModule(path).scale, c.expected) << c.scale.value_or("(none)").toStdString();
   }
-  EXPECT_THROW(readFontModule(writeFontModule(dir.filePath("nofamily.sqlite"), std::nullopt, {}, {{400, face}})), LocalizedError);
-  EXPECT_THROW(readFontModule(writeFontModule(dir.filePath("text.sqlite"), QStringLiteral("F"), {}, {{400, face}}, true)),
+  EXPECT_THROW(readFontModule(writeFontModule(dir.filePath("nofamily.sqlite"), std::nullopt, {}, {{400, face}})),
                LocalizedError);
+  EXPECT_THROW(
+      readFontModule(writeFontModule(dir.filePath("text.sqlite"), QStringLiteral("F"), {}, {{400, face}}, true)),
+      LocalizedError);
   EXPECT_THROW(readFontModule(dir.filePath("missing.sqlite")), LocalizedError);
   test::writeFile(dir.filePath("junk.sqlite"), "not a database at all, not at all");
   EXPECT_THROW(readFontModule(dir.filePath("junk.sqlite")), LocalizedError);
 
   // Faces come in ascending weight; an empty files table still gives the family.
   const QByteArray bold = fontFile("NotoSansOriya-Bold.ttf");
-  const auto three = readFontModule(writeFontModule(dir.filePath("three.sqlite"), QStringLiteral("Three"), {},
-                                                    {{700, bold}, {400, face}, {500, fontFile("NotoSansElbasan-Regular.ttf")}}));
+  const auto three =
+      readFontModule(writeFontModule(dir.filePath("three.sqlite"), QStringLiteral("Three"), {},
+                                     {{700, bold}, {400, face}, {500, fontFile("NotoSansElbasan-Regular.ttf")}}));
   ASSERT_EQ(three.faces.size(), 3);
   EXPECT_EQ(three.faces[0], face);
   EXPECT_EQ(three.faces[2], bold);
@@ -136,8 +149,8 @@ class FontModuleLoadTest : public test::UiTest {
 
 TEST_F(FontModuleLoadTest, LoadsEachInstalledModuleOnceAndSkipsFailures) {
   QTemporaryDir dir;
-  const QString good = writeFontModule(dir.filePath("good.sqlite"), QStringLiteral("Tarvene Test Serif"), QStringLiteral("1.2"),
-                                       {{400, fontFile("NotoSansTaiViet-Regular.ttf")}});
+  const QString good = writeFontModule(dir.filePath("good.sqlite"), QStringLiteral("Tarvene Test Serif"),
+                                       QStringLiteral("1.2"), {{400, fontFile("NotoSansTaiViet-Regular.ttf")}});
   const QString bad = writeFontModule(dir.filePath("bad.sqlite"), std::nullopt, {}, {});
   int asked = 0;
   fontModuleLinks().installedFontModules = [good, bad, &asked](AppController&) {

@@ -2,8 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
@@ -15,7 +15,8 @@ TEST(CoreUiTranslations, EveryLocalisedLiteralHasBothEntries) {
   const auto table = QJsonDocument::fromJson(tarvene::test::readFile(root + QStringLiteral("/l10n.json"))).object();
   ASSERT_FALSE(table.isEmpty());
   const QRegularExpression call(QStringLiteral(R"re(\b(localize|LocalizedError)\(\s*"((?:[^"\\]|\\.)*)")re"));
-  const QRegularExpression withContext(QStringLiteral(R"re(\blocalizeIn\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"((?:[^"\\]|\\.)*)")re"));
+  const QRegularExpression withContext(
+      QStringLiteral(R"re(\blocalizeIn\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"((?:[^"\\]|\\.)*)")re"));
   QStringList missing;
   QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
   auto check = [&](QString key, const QString& file) {

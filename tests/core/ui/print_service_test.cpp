@@ -168,8 +168,8 @@ TEST_F(PrintServiceTest, TheTablePageEscapesTextAndShapesItsColumns) {
   EXPECT_TRUE(page.contains(QStringLiteral("<td>a &lt; b &gt; c &amp; d \"q\"</td>")));
   EXPECT_TRUE(page.contains(QStringLiteral("<colgroup><col style=\"width:22%\"><col></colgroup>")));
   EXPECT_TRUE(page.contains(QStringLiteral("<footer>첫 줄\n둘째 줄\nTarvene · 출력 1개</footer>")));
-  EXPECT_TRUE(page.contains(QStringLiteral(
-      "<script nonce=\"NONCE\">document.getElementById('print').onclick=()=>window.print();</script>")));
+  EXPECT_TRUE(page.contains(
+      QStringLiteral("<script nonce=\"NONCE\">document.getElementById('print').onclick=()=>window.print();</script>")));
   EXPECT_TRUE(page.contains(QStringLiteral("<button id=\"print\">인쇄 / PDF 저장</button>")));
 
   table.headers << QStringLiteral("역본");

@@ -1,6 +1,6 @@
 #include <QLabel>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/clock.h"
 #include "core/ui/home_dashboard.h"
@@ -14,7 +14,7 @@ class RootViewTest : public test::UiTest {};
 
 TEST_F(RootViewTest, ThemeFollowsModeSystemAndPalettes) {
   struct Case {
-    const char* mode;              // "themeMode"; nullptr = absent
+    const char* mode;  // "themeMode"; nullptr = absent
     std::optional<bool> systemDark;
     const char* lightName;
     const char* darkName;
@@ -23,13 +23,13 @@ TEST_F(RootViewTest, ThemeFollowsModeSystemAndPalettes) {
   };
   const Case cases[] = {
       {nullptr, std::nullopt, nullptr, nullptr, Brightness::light, Palette::leather},
-      {nullptr, true, nullptr, "black", Brightness::dark, Palette::black},      // system mode follows the platform
+      {nullptr, true, nullptr, "black", Brightness::dark, Palette::black},  // system mode follows the platform
       {"system", false, "sepia", "black", Brightness::light, Palette::sepia},
       {"dark", false, "sepia", "contrastDark", Brightness::dark, Palette::contrastDark},
       {"light", true, "green", nullptr, Brightness::light, Palette::green},
-      {"bogus", true, nullptr, nullptr, Brightness::dark, Palette::night},       // unknown mode = system
-      {"light", false, "night", nullptr, Brightness::light, Palette::leather},   // a dark name for light
-      {"dark", false, nullptr, "sepia", Brightness::dark, Palette::night},       // a light name for dark
+      {"bogus", true, nullptr, nullptr, Brightness::dark, Palette::night},      // unknown mode = system
+      {"light", false, "night", nullptr, Brightness::light, Palette::leather},  // a dark name for light
+      {"dark", false, nullptr, "sepia", Brightness::dark, Palette::night},      // a light name for dark
   };
   for (const auto& c : cases) {
     auto controller = std::make_shared<AppController>();
@@ -118,7 +118,7 @@ TEST_F(RootViewTest, RequiredUpdateReplacesTheHomeFrameAndBack) {
   EXPECT_EQ(view.page()->objectName(), "home-frame");
   EXPECT_EQ(homes, 2);
   controller->notifyListeners();
-  test::settle();  // the rebuild it schedules has run
+  test::settle();       // the rebuild it schedules has run
   EXPECT_EQ(homes, 2);  // ordinary notifications keep the page
 }
 

@@ -8,13 +8,13 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/list_row.h"
 #include "core/ui/navigation_bar.h"
 #include "core/ui/pill_button.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/startup_failure_app.h"
+#include "home/home_dashboard_links.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -32,9 +32,12 @@ QWidget* sampleSettingsCard(AppController&, const QDateTime&) {
   auto* row2 = new ListRow(std::nullopt, QStringLiteral("배경"));
   row2->setLeading(new IconBadge(IconKind::bookmark, QColor(0xC4, 0x6A, 0x00), 30));
   row2->setChevron(true);
-  column->addWidget(new GroupedSection(QStringLiteral("보기"), {row1, row2}, 60, QStringLiteral("설명 문구"), QMargins(0, 0, 0, 0)));
-  column->addWidget(makeSegmentedPicker<int>({{0, QStringLiteral("시스템")}, {1, QStringLiteral("밝게")}, {2, QStringLiteral("어둡게")}}, 1, {}));
-  return new HomeCard(IconKind::settings, QStringLiteral("설정"), body, {new PillButton(QStringLiteral("열기"), [] {})}, true);
+  column->addWidget(
+      new GroupedSection(QStringLiteral("보기"), {row1, row2}, 60, QStringLiteral("설명 문구"), QMargins(0, 0, 0, 0)));
+  column->addWidget(makeSegmentedPicker<int>(
+      {{0, QStringLiteral("시스템")}, {1, QStringLiteral("밝게")}, {2, QStringLiteral("어둡게")}}, 1, {}));
+  return new HomeCard(IconKind::settings, QStringLiteral("설정"), body, {new PillButton(QStringLiteral("열기"), [] {})},
+                      true);
 }
 
 QWidget* sampleChipsCard(AppController&, const QDateTime&) {
@@ -102,12 +105,15 @@ TEST_F(ScreenshotTest, RootViewInEveryPaletteAndLanguage) {
 }
 
 TEST_F(ScreenshotTest, FailureScreenLightAndDark) {
-  startupResetHooks().supportFolder = [] { return std::optional<QString>(QStringLiteral("/home/user/.local/share/Tarvene")); };
+  startupResetHooks().supportFolder = [] {
+    return std::optional<QString>(QStringLiteral("/home/user/.local/share/Tarvene"));
+  };
   for (UiLang lang : {UiLang::ko, UiLang::en}) {
     setUiLang(lang);
     for (bool dark : {false, true}) {
       applyTheme(buildAppTheme(dark ? Brightness::dark : Brightness::light));
-      StartupFailureApp screen(QStringLiteral("database disk image is malformed (user.sqlite)"), [] { return QCoro::Task<>(); });
+      StartupFailureApp screen(QStringLiteral("database disk image is malformed (user.sqlite)"),
+                               [] { return QCoro::Task<>(); });
       screen.resize(720, 560);
       screen.show();
       ASSERT_TRUE(test::waitUntil([&] { return screen.supportFolder().has_value(); }));

@@ -30,7 +30,10 @@ class StartupFailureTest : public test::UiTest {
 
 TEST_F(StartupFailureTest, ShowsHeadingErrorFolderAndBothButtons) {
   int retries = 0;
-  StartupFailureApp screen(QStringLiteral("boom: disk full"), [&]() -> QCoro::Task<> { ++retries; co_return; });
+  StartupFailureApp screen(QStringLiteral("boom: disk full"), [&]() -> QCoro::Task<> {
+    ++retries;
+    co_return;
+  });
   screen.show();
   EXPECT_EQ(labelText(screen, "startup-failure-heading"), QStringLiteral("타르벤를 시작하지 못했습니다"));
   EXPECT_EQ(labelText(screen, "startup-failure-error"), QStringLiteral("boom: disk full"));
@@ -47,7 +50,10 @@ TEST_F(StartupFailureTest, ShowsHeadingErrorFolderAndBothButtons) {
 TEST_F(StartupFailureTest, UnknownSupportFolderKeepsResetDisabledButRetryWorks) {
   startupResetHooks().supportFolder = [] { return std::optional<QString>(); };
   int retries = 0;
-  StartupFailureApp screen(QStringLiteral("x"), [&]() -> QCoro::Task<> { ++retries; co_return; });
+  StartupFailureApp screen(QStringLiteral("x"), [&]() -> QCoro::Task<> {
+    ++retries;
+    co_return;
+  });
   test::settle();  // the deferred look-up of the folder has run
   EXPECT_FALSE(screen.supportFolder().has_value());
   EXPECT_EQ(labelText(screen, "startup-failure-folder"), QStringLiteral("…"));
@@ -82,7 +88,8 @@ TEST_F(StartupFailureTest, ResetMovesTheFilesAsideKeepingCompanionsTogetherThenS
     });
     ASSERT_TRUE(test::waitUntil([&] { return screen.supportFolder().has_value(); }));
     QTest::mouseClick(button(screen, "startup-reset"), Qt::LeftButton);
-    buttonsWereDisabled = !button(screen, "startup-retry")->isEnabled() && !button(screen, "startup-reset")->isEnabled();
+    buttonsWereDisabled =
+        !button(screen, "startup-retry")->isEnabled() && !button(screen, "startup-reset")->isEnabled();
     EXPECT_TRUE(screen.busy());
     ASSERT_TRUE(test::waitUntil([&] { return retries == 1; }));
     EXPECT_TRUE(buttonsWereDisabled);
@@ -98,14 +105,16 @@ TEST_F(StartupFailureTest, ResetMovesTheFilesAsideKeepingCompanionsTogetherThenS
     }
     const QStringList lines = screen.resetMessage()->split(QLatin1Char('\n')).mid(1);
     EXPECT_EQ(lines.size(), c.moved);
-    const QRegularExpression stamped(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(settingsName) + QStringLiteral("\\.reset-\\d+")));
+    const QRegularExpression stamped(QRegularExpression::anchoredPattern(QRegularExpression::escape(settingsName) +
+                                                                         QStringLiteral("\\.reset-\\d+")));
     EXPECT_TRUE(stamped.match(QFileInfo(lines[0]).fileName()).hasMatch()) << lines[0].toStdString();
     // The database keeps its companions under one stamp, so the moved set still opens as one.
     const QString db = QFileInfo(lines[1]).fileName();
     EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(QStringLiteral("user\\.sqlite\\.reset-\\d+")))
-                    .match(db).hasMatch());
-    for (int i = 2; i < lines.size(); ++i) EXPECT_TRUE(QFileInfo(lines[i]).fileName().startsWith(db + QLatin1Char('-')));
+                    .match(db)
+                    .hasMatch());
+    for (int i = 2; i < lines.size(); ++i)
+      EXPECT_TRUE(QFileInfo(lines[i]).fileName().startsWith(db + QLatin1Char('-')));
   }
 }
 

@@ -39,16 +39,16 @@ TEST_F(ThemeControlsTest, CheckAndRadioMarksUseOutlineAndPrimaryInLightAndDark) 
       QPoint where;  // a pixel of the frame or the fill
       QColor expected;
     } cases[] = {
-        {false, false, {0, 9}, s.outline},   // the frame's left edge
-        {false, false, {9, 9}, s.surface},   // nothing inside an empty box
-        {false, true, {9, 2}, s.primary},    // the fill above the mark
-        {true, false, {1, 9}, s.outline},    // the ring
-        {true, true, {9, 9}, s.primary},     // the dot
-        {true, true, {1, 9}, s.primary},     // the ring of a chosen button
+        {false, false, {0, 9}, s.outline},  // the frame's left edge
+        {false, false, {9, 9}, s.surface},  // nothing inside an empty box
+        {false, true, {9, 2}, s.primary},   // the fill above the mark
+        {true, false, {1, 9}, s.outline},   // the ring
+        {true, true, {9, 9}, s.primary},    // the dot
+        {true, true, {1, 9}, s.primary},    // the ring of a chosen button
     };
     for (const auto& c : cases) {
-      SCOPED_TRACE(testing::Message() << (c.radio ? "radio " : "check ") << c.checked << " at " << c.where.x()
-                                      << "," << c.where.y());
+      SCOPED_TRACE(testing::Message() << (c.radio ? "radio " : "check ") << c.checked << " at " << c.where.x() << ","
+                                      << c.where.y());
       QWidget page;
       page.setAutoFillBackground(true);
       std::unique_ptr<QAbstractButton> button;
@@ -58,12 +58,12 @@ TEST_F(ThemeControlsTest, CheckAndRadioMarksUseOutlineAndPrimaryInLightAndDark) 
         button = std::make_unique<QCheckBox>(QStringLiteral("역본"), &page);
       button->setChecked(c.checked);
       page.show();
-      const QImage mark = themeControlsIndicator(
-          *button, c.radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator);
+      const QImage mark =
+          themeControlsIndicator(*button, c.radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator);
       ASSERT_EQ(mark.size(), QSize(18, 18));
       const QColor got = mark.pixelColor(c.where);
-      EXPECT_TRUE(themeControlsNear(got, c.expected)) << got.name().toStdString() << " instead of "
-                                                        << c.expected.name().toStdString();
+      EXPECT_TRUE(themeControlsNear(got, c.expected))
+          << got.name().toStdString() << " instead of " << c.expected.name().toStdString();
     }
   }
 }
@@ -92,8 +92,10 @@ TEST_F(ThemeControlsTest, SwitchRowsShowATrackWithAWhiteThumb) {
     const QImage look = themeControlsIndicator(box, QStyle::SE_CheckBoxIndicator);
     ASSERT_EQ(look.size(), QSize(51, 31));
     const QPoint trackPixel(c.checked ? 8 : 43, 15);  // beside the thumb
-    EXPECT_TRUE(themeControlsNear(look.pixelColor(trackPixel), c.track)) << look.pixelColor(trackPixel).name().toStdString();
-    EXPECT_TRUE(themeControlsNear(look.pixelColor(c.thumb), Qt::white)) << look.pixelColor(c.thumb).name().toStdString();
+    EXPECT_TRUE(themeControlsNear(look.pixelColor(trackPixel), c.track))
+        << look.pixelColor(trackPixel).name().toStdString();
+    EXPECT_TRUE(themeControlsNear(look.pixelColor(c.thumb), Qt::white))
+        << look.pixelColor(c.thumb).name().toStdString();
     box.click();
     EXPECT_NE(box.isChecked(), c.checked) << "the switch still toggles";
   }

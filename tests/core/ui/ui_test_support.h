@@ -9,8 +9,8 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/root_view.h"
-#include "home/root_view_links.h"
 #include "core/ui/theme.h"
+#include "home/root_view_links.h"
 #include "support/fake_plugins.h"
 
 namespace tarvene::test {

@@ -19,7 +19,8 @@ using namespace tarvene::bibleimport;
 
 namespace {
 
-const QByteArray kUsfm = "\\id GEN\n\\c 1\n\\v 1 In the beginning.\n\\v 2 The earth.\n\\v 2 again\n\\id REV\n\\c 22\n\\v 21 Amen.\n";
+const QByteArray kUsfm =
+    "\\id GEN\n\\c 1\n\\v 1 In the beginning.\n\\v 2 The earth.\n\\v 2 again\n\\id REV\n\\c 22\n\\v 21 Amen.\n";
 
 class BibleImportTest : public ::testing::Test {
  protected:
@@ -75,9 +76,8 @@ class BibleImportTest : public ::testing::Test {
 
 TEST_F(BibleImportTest, ImportsAndRecordsAPersonalBible) {
   std::vector<double> progress;
-  const auto result = tarvene::test::await(
-      importBibleFile(source(QStringLiteral("World English.usfm"), kUsfm), {}, target(),
-                      [&progress](double f) { progress.push_back(f); }));
+  const auto result = tarvene::test::await(importBibleFile(source(QStringLiteral("World English.usfm"), kUsfm), {},
+                                                           target(), [&progress](double f) { progress.push_back(f); }));
   EXPECT_EQ(result.id, QStringLiteral("my-world-english"));
   EXPECT_EQ(result.name, QStringLiteral("World English"));
   EXPECT_EQ(result.language, QStringLiteral("mul"));
@@ -89,8 +89,10 @@ TEST_F(BibleImportTest, ImportsAndRecordsAPersonalBible) {
   EXPECT_EQ(recorded_, QStringList{result.id});
   EXPECT_EQ(filesInModules(), QStringList{result.relativeFile});
   EXPECT_EQ(result.sha256.size(), 64);
-  EXPECT_EQ(result.sha256, QString::fromLatin1(QCryptographicHash::hash(tarvene::test::readFile(result.filePath),
-                                                                        QCryptographicHash::Sha256).toHex()));
+  EXPECT_EQ(
+      result.sha256,
+      QString::fromLatin1(
+          QCryptographicHash::hash(tarvene::test::readFile(result.filePath), QCryptographicHash::Sha256).toHex()));
   tarvene::test::waitUntil([&] { return !progress.empty() && progress.back() == 1.0; }, 2000);
   ASSERT_FALSE(progress.empty());
   EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
@@ -146,7 +148,8 @@ TEST_F(BibleImportTest, FailuresLeaveNoFileBehind) {
 TEST_F(BibleImportTest, ACancelledImportStopsAndLeavesNothing) {
   QByteArray lines;
   for (int chapter = 1; chapter <= 50; ++chapter)
-    for (int verse = 1; verse <= 40; ++verse) lines += "Gen " + QByteArray::number(chapter) + ":" + QByteArray::number(verse) + " text\n";
+    for (int verse = 1; verse <= 40; ++verse)
+      lines += "Gen " + QByteArray::number(chapter) + ":" + QByteArray::number(verse) + " text\n";
   QByteArray usfm = "\\id GEN\n";
   for (int chapter = 1; chapter <= 50; ++chapter) {
     usfm += "\\c " + QByteArray::number(chapter) + "\n";
@@ -231,7 +234,8 @@ TEST_F(BibleImportTest, TellsModuleFilesFromBibleTexts) {
   EXPECT_FALSE(isModuleFile(source(QStringLiteral("a.usfm"), kUsfm)));
   EXPECT_FALSE(isModuleFile(dir_.filePath(QStringLiteral("nothing"))));
 
-  EXPECT_TRUE(zipHasModuleFile(source(QStringLiteral("m.zip"), bibleimport::test::makeZip({{"dir/KJV.SQLite.gz", "x"}}))));
+  EXPECT_TRUE(
+      zipHasModuleFile(source(QStringLiteral("m.zip"), bibleimport::test::makeZip({{"dir/KJV.SQLite.gz", "x"}}))));
   EXPECT_FALSE(zipHasModuleFile(source(QStringLiteral("u.zip"), bibleimport::test::makeZip({{"GEN.usfm", kUsfm}}))));
   EXPECT_FALSE(zipHasModuleFile(source(QStringLiteral("junk.zip"), "PK junk")));
 }

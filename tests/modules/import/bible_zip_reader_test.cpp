@@ -15,8 +15,9 @@ QByteArray usfmBook(const char* code, const char* text) {
 }
 
 QByteArray osisBook(const char* code, const char* text) {
-  return QStringLiteral("<?xml version=\"1.0\"?><osis><div type=\"book\" osisID=\"%1\"><chapter osisID=\"%1.1\">"
-                        "<verse osisID=\"%1.1.1\">%2</verse></chapter></div></osis>")
+  return QStringLiteral(
+             "<?xml version=\"1.0\"?><osis><div type=\"book\" osisID=\"%1\"><chapter osisID=\"%1.1\">"
+             "<verse osisID=\"%1.1.1\">%2</verse></chapter></div></osis>")
       .arg(QLatin1String(code), QString::fromUtf8(text))
       .toUtf8();
 }
@@ -56,7 +57,8 @@ TEST(BibleZipReader, EveryOsisBookOfAZipIsRead) {
 }
 
 TEST(BibleZipReader, UsfmWinsOverOsisUnlessItHoldsNoVerse) {
-  const auto withUsfm = readBibleZip(makeZip({{"a.xml", osisBook("Gen", "osis")}, {"b.usfm", usfmBook("GEN", "usfm")}}));
+  const auto withUsfm =
+      readBibleZip(makeZip({{"a.xml", osisBook("Gen", "osis")}, {"b.usfm", usfmBook("GEN", "usfm")}}));
   EXPECT_EQ(withUsfm.format, QStringLiteral("USFM"));
   const auto emptyUsfm =
       readBibleZip(makeZip({{"a.xml", osisBook("Gen", "osis")}, {"b.usfm", QByteArray("\\id FRT\n")}}));

@@ -40,12 +40,12 @@ TEST(OsisReader, ReadsMilestonePairsAndDropsTextBetweenThem) {
 }
 
 TEST(OsisReader, ReadsSpansPrefixesAndCountsUnusableIds) {
-  const auto bible = readOsis(QStringLiteral(
-      "<verse osisID=\"John.3.16 John.3.17\">span</verse>"
-      "<verse osisID=\"KJV:Rom.8.28\">prefixed</verse>"
-      "<verse osisID=\"Tob.1.1\">outside</verse>"
-      "<verse osisID=\"Gen.x.1\">no chapter</verse>"
-      "<verse osisID=\"Gen.1\">too short</verse>"));
+  const auto bible =
+      readOsis(QStringLiteral("<verse osisID=\"John.3.16 John.3.17\">span</verse>"
+                              "<verse osisID=\"KJV:Rom.8.28\">prefixed</verse>"
+                              "<verse osisID=\"Tob.1.1\">outside</verse>"
+                              "<verse osisID=\"Gen.x.1\">no chapter</verse>"
+                              "<verse osisID=\"Gen.1\">too short</verse>"));
   EXPECT_EQ(verseText(bible, 43, 3, 16), QStringLiteral("span"));
   EXPECT_EQ(verseText(bible, 45, 8, 28), QStringLiteral("prefixed"));
   EXPECT_EQ(bible.verses.size(), 2u);
@@ -72,11 +72,11 @@ TEST(OsisReader, AnUnclosedNoteKeepsItsTextAndTheScanEnds) {
 // Word elements end right before punctuation in real files ("<w>her</w>,"): the
 // text keeps the source's spacing, while line and block elements still part words.
 TEST(OsisReader, KeepsTheSourceSpacingAroundWordElements) {
-  const auto bible = readOsis(QStringLiteral(
-      "<verse osisID=\"John.4.10\"><w lemma=\"strong:G2424\">Jesus</w> <w>answered</w> <w>unto her</w>, "
-      "<q who=\"Jesus\"><w>If</w> <w>thou</w><note>n</note> <w>knewest</w></q>.</verse>"
-      "<verse osisID=\"Ps.23.1\"><l>The LORD is my shepherd;</l><l>I shall not want.</l></verse>"
-      "<verse osisID=\"Ps.23.2\">green<lb/>pastures</verse>"));
+  const auto bible = readOsis(
+      QStringLiteral("<verse osisID=\"John.4.10\"><w lemma=\"strong:G2424\">Jesus</w> <w>answered</w> <w>unto her</w>, "
+                     "<q who=\"Jesus\"><w>If</w> <w>thou</w><note>n</note> <w>knewest</w></q>.</verse>"
+                     "<verse osisID=\"Ps.23.1\"><l>The LORD is my shepherd;</l><l>I shall not want.</l></verse>"
+                     "<verse osisID=\"Ps.23.2\">green<lb/>pastures</verse>"));
   EXPECT_EQ(verseText(bible, 43, 4, 10), QStringLiteral("Jesus answered unto her, If thou knewest."));
   EXPECT_EQ(verseText(bible, 19, 23, 1), QStringLiteral("The LORD is my shepherd; I shall not want."));
   EXPECT_EQ(verseText(bible, 19, 23, 2), QStringLiteral("green pastures"));
@@ -92,7 +92,8 @@ TEST(ParseXmlAttributes, ReadsBothQuoteStylesAndLaterNamesWin) {
 // A verse tag of megabytes is refused at once, with the import's own text;
 // a long list of references is read up to its first one only.
 TEST(OsisReader, TagsBeyondAnyRealOneAreRefusedAndLongIdListsCostNothing) {
-  const QString huge = QStringLiteral("<verse osisID=\"") + QString(2000000, QLatin1Char('.')) + QStringLiteral("\">x</verse>");
+  const QString huge =
+      QStringLiteral("<verse osisID=\"") + QString(2000000, QLatin1Char('.')) + QStringLiteral("\">x</verse>");
   try {
     readOsis(huge);
     FAIL() << "not refused";

@@ -60,9 +60,11 @@ TEST_F(PersonalBibleWriterTest, WritesVersesInCanonicalOrderWithAnIndex) {
   EXPECT_EQ(rows[0], (std::array<int, 4>{1, 1, 1, 1}));
   EXPECT_EQ(rows[2], (std::array<int, 4>{3, 66, 22, 21}));
 
-  auto plan = database.prepare("EXPLAIN QUERY PLAN SELECT text FROM verses WHERE book = 43 AND chapter = 3 ORDER BY verse");
+  auto plan =
+      database.prepare("EXPLAIN QUERY PLAN SELECT text FROM verses WHERE book = 43 AND chapter = 3 ORDER BY verse");
   ASSERT_TRUE(plan.step());
-  EXPECT_TRUE(plan.text(3).contains(QStringLiteral("USING INDEX verses_book_chapter_verse"))) << plan.text(3).toStdString();
+  EXPECT_TRUE(plan.text(3).contains(QStringLiteral("USING INDEX verses_book_chapter_verse")))
+      << plan.text(3).toStdString();
   EXPECT_THROW(database.exec("INSERT INTO verses (book, chapter, verse, text) VALUES (1, 1, 1, 'x')"), db::SqliteError);
 }
 
@@ -94,17 +96,15 @@ TEST_P(WriterLanguageTest, LanguageDecidesDirectionAndSearch) {
   EXPECT_EQ(database.tableExists(QStringLiteral("verses_fts")), c.fts) << c.language;
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, WriterLanguageTest,
-                         ::testing::Values(LanguageCase{"he", "rtl", "fts5 unicode61", true},
-                                           LanguageCase{"ar-EG", "rtl", "fts5 unicode61", true},
-                                           LanguageCase{"zh", "ltr", "like", false},
-                                           LanguageCase{"zh-Hant", "ltr", "like", false},
-                                           LanguageCase{"ja", "ltr", "like", false},
-                                           LanguageCase{"th", "ltr", "like", false},
-                                           LanguageCase{"my", "ltr", "like", false},
-                                           LanguageCase{"ZH", "ltr", "fts5 unicode61", true},
-                                           LanguageCase{"mul", "ltr", "fts5 unicode61", true},
-                                           LanguageCase{"ko", "ltr", "fts5 unicode61", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Languages, WriterLanguageTest,
+    ::testing::Values(LanguageCase{"he", "rtl", "fts5 unicode61", true},
+                      LanguageCase{"ar-EG", "rtl", "fts5 unicode61", true}, LanguageCase{"zh", "ltr", "like", false},
+                      LanguageCase{"zh-Hant", "ltr", "like", false}, LanguageCase{"ja", "ltr", "like", false},
+                      LanguageCase{"th", "ltr", "like", false}, LanguageCase{"my", "ltr", "like", false},
+                      LanguageCase{"ZH", "ltr", "fts5 unicode61", true},
+                      LanguageCase{"mul", "ltr", "fts5 unicode61", true},
+                      LanguageCase{"ko", "ltr", "fts5 unicode61", true}));
 
 TEST_F(PersonalBibleWriterTest, TitleIsJsonEvenForQuotesAndHangul) {
   auto database = write(QStringLiteral("ko"), QStringLiteral("개역 \"한글\""));

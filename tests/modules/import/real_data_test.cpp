@@ -32,12 +32,12 @@ QStringList webCanonFiles() {
   QStringList files;
   for (const QString& name : QDir(kWebUsfmDir).entryList({QStringLiteral("*.usfm")}, QDir::Files, QDir::Name)) {
     const QString code = name.section(QLatin1Char('-'), 1).left(3);
-    for (const char* usfm : {"GEN", "EXO", "LEV", "NUM", "DEU", "JOS", "JDG", "RUT", "1SA", "2SA", "1KI",
-                             "2KI", "1CH", "2CH", "EZR", "NEH", "EST", "JOB", "PSA", "PRO", "ECC", "SNG",
-                             "ISA", "JER", "LAM", "EZK", "DAN", "HOS", "JOL", "AMO", "OBA", "JON", "MIC",
-                             "NAM", "HAB", "ZEP", "HAG", "ZEC", "MAL", "MAT", "MRK", "LUK", "JHN", "ACT",
-                             "ROM", "1CO", "2CO", "GAL", "EPH", "PHP", "COL", "1TH", "2TH", "1TI", "2TI",
-                             "TIT", "PHM", "HEB", "JAS", "1PE", "2PE", "1JN", "2JN", "3JN", "JUD", "REV"})
+    for (const char* usfm :
+         {"GEN", "EXO", "LEV", "NUM", "DEU", "JOS", "JDG", "RUT", "1SA", "2SA", "1KI", "2KI", "1CH", "2CH",
+          "EZR", "NEH", "EST", "JOB", "PSA", "PRO", "ECC", "SNG", "ISA", "JER", "LAM", "EZK", "DAN", "HOS",
+          "JOL", "AMO", "OBA", "JON", "MIC", "NAM", "HAB", "ZEP", "HAG", "ZEC", "MAL", "MAT", "MRK", "LUK",
+          "JHN", "ACT", "ROM", "1CO", "2CO", "GAL", "EPH", "PHP", "COL", "1TH", "2TH", "1TI", "2TI", "TIT",
+          "PHM", "HEB", "JAS", "1PE", "2PE", "1JN", "2JN", "3JN", "JUD", "REV"})
       if (code == QLatin1String(usfm)) files << QDir(kWebUsfmDir).filePath(name);
   }
   return files;
@@ -74,7 +74,8 @@ class RealDataTest : public ::testing::Test {
   static void expectReadableModule(const BibleImportResult& r, const char* word) {
     auto database = db::Database::open(r.filePath, db::OpenMode::Untrusted);
     EXPECT_EQ(database.scalarText("SELECT value FROM module_info WHERE key = 'id'"), r.id);
-    EXPECT_TRUE(database.scalarText("SELECT value FROM module_info WHERE key = 'title'")->startsWith(QLatin1String("{")));
+    EXPECT_TRUE(
+        database.scalarText("SELECT value FROM module_info WHERE key = 'title'")->startsWith(QLatin1String("{")));
     EXPECT_EQ(database.scalarInt("SELECT COUNT(*) FROM verses"), r.verses);
     EXPECT_EQ(database.scalarInt("SELECT COUNT(DISTINCT book) FROM verses"), r.books);
     auto match = database.prepare("SELECT COUNT(*) FROM verses_fts WHERE verses_fts MATCH ?");
@@ -141,7 +142,8 @@ TEST_F(RealDataTest, KingJamesVersionOsisFromTheBibleEditorData) {
 }
 
 TEST_F(RealDataTest, KingJamesVersionExportedWithMod2osisAlsoAsPerBookZip) {
-  const QString osis = swordExport(QStringLiteral("mod2osis"), {QStringLiteral("engKJV2006eb")}, QStringLiteral("kjv.osis.xml"));
+  const QString osis =
+      swordExport(QStringLiteral("mod2osis"), {QStringLiteral("engKJV2006eb")}, QStringLiteral("kjv.osis.xml"));
   if (osis.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("mod2osis or the KJV SWORD module missing");
   const auto whole = import(osis);
   EXPECT_EQ(whole.books, 66);
@@ -173,15 +175,16 @@ TEST_F(RealDataTest, KingJamesVersionExportedWithMod2osisAlsoAsPerBookZip) {
 }
 
 TEST_F(RealDataTest, KingJamesVersionVerseListFromMod2vpl) {
-  const QString vpl =
-      swordExport(QStringLiteral("mod2vpl"), {QStringLiteral("engKJV2006eb"), QStringLiteral("1")}, QStringLiteral("kjv.vpl.txt"));
+  const QString vpl = swordExport(QStringLiteral("mod2vpl"), {QStringLiteral("engKJV2006eb"), QStringLiteral("1")},
+                                  QStringLiteral("kjv.vpl.txt"));
   if (vpl.isEmpty()) TARVENE_SKIP_WITHOUT_DATA("mod2vpl or the KJV SWORD module missing");
   // SWORD writes "I Samuel", "II Kings", "III John", "Revelation of John": names the import job
   // brings from the core module's aliases; without them those books are
   // counted as skipped lines.
   EXPECT_EQ(import(vpl).books, 48);
   ExtraBookNames roman;
-  const char* numbered[] = {"Samuel", "Kings", "Chronicles", "Corinthians", "Thessalonians", "Timothy", "Peter", "John"};
+  const char* numbered[] = {"Samuel",        "Kings",   "Chronicles", "Corinthians",
+                            "Thessalonians", "Timothy", "Peter",      "John"};
   const int firstBook[] = {9, 11, 13, 46, 52, 54, 60, 62};
   for (int i = 0; i < 8; ++i) {
     roman.append({QStringLiteral("I ") + QLatin1String(numbered[i]), firstBook[i]});

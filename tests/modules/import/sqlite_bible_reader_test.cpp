@@ -91,7 +91,8 @@ TEST_F(SqliteBibleReaderTest, RowsOfTheWrongTypes) {
 TEST_F(SqliteBibleReaderTest, RefusesOtherDatabasesAndDamagedFiles) {
   const QString module = path(QStringLiteral("module.sqlite"));
   auto database = db::Database::open(module, db::OpenMode::ReadWriteCreate);
-  database.exec("CREATE TABLE module_info (key TEXT, value TEXT); CREATE TABLE verses (id, book, chapter, verse, text)");
+  database.exec(
+      "CREATE TABLE module_info (key TEXT, value TEXT); CREATE TABLE verses (id, book, chapter, verse, text)");
   database.close();
   EXPECT_TRUE(failureOf(module).contains(QStringLiteral("성경 표를 찾지 못했습니다")));
 

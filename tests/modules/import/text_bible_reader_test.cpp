@@ -32,22 +32,21 @@ TEST_P(ReferenceLineTest, ReadsTheReferenceAndTheText) {
   EXPECT_EQ(bible.skipped, 0) << c.line;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ReferenceLineTest,
-    ::testing::Values(LineCase{"1\t1\t1\tIn the beginning", 1, 1, 1, "In the beginning"},
-                      LineCase{"Gen\t1\t1\tIn the beginning", 1, 1, 1, "In the beginning"},
-                      LineCase{"GEN\t1\t1\tIn the\tbeginning", 1, 1, 1, "In the beginning"},
-                      LineCase{"Genesis\t 1 \t1\tIn the beginning", 1, 1, 1, "In the beginning"},
-                      LineCase{"Gen 1:1 In the beginning", 1, 1, 1, "In the beginning"},
-                      LineCase{"John 3:16-17 For God so loved", 43, 3, 16, "For God so loved"},
-                      LineCase{"1 John 4:8 God is love.", 62, 4, 8, "God is love."},
-                      LineCase{"Gen 1.1 With a point", 1, 1, 1, "With a point"},
-                      LineCase{"Gen. 1：2 Full-width colon", 1, 1, 2, "Full-width colon"},
-                      LineCase{"1 sam 3:10 Speak", 9, 3, 10, "Speak"},
-                      LineCase{"GENESIS 2:1 Thus", 1, 2, 1, "Thus"},
-                      LineCase{"1john 1:9 If we confess", 62, 1, 9, "If we confess"},
-                      LineCase{"Psalm 23:1 The LORD", 19, 23, 1, "The LORD"},
-                      LineCase{"Song of Songs 1:1 The song", 22, 1, 1, "The song"}));
+INSTANTIATE_TEST_SUITE_P(Lines, ReferenceLineTest,
+                         ::testing::Values(LineCase{"1\t1\t1\tIn the beginning", 1, 1, 1, "In the beginning"},
+                                           LineCase{"Gen\t1\t1\tIn the beginning", 1, 1, 1, "In the beginning"},
+                                           LineCase{"GEN\t1\t1\tIn the\tbeginning", 1, 1, 1, "In the beginning"},
+                                           LineCase{"Genesis\t 1 \t1\tIn the beginning", 1, 1, 1, "In the beginning"},
+                                           LineCase{"Gen 1:1 In the beginning", 1, 1, 1, "In the beginning"},
+                                           LineCase{"John 3:16-17 For God so loved", 43, 3, 16, "For God so loved"},
+                                           LineCase{"1 John 4:8 God is love.", 62, 4, 8, "God is love."},
+                                           LineCase{"Gen 1.1 With a point", 1, 1, 1, "With a point"},
+                                           LineCase{"Gen. 1：2 Full-width colon", 1, 1, 2, "Full-width colon"},
+                                           LineCase{"1 sam 3:10 Speak", 9, 3, 10, "Speak"},
+                                           LineCase{"GENESIS 2:1 Thus", 1, 2, 1, "Thus"},
+                                           LineCase{"1john 1:9 If we confess", 62, 1, 9, "If we confess"},
+                                           LineCase{"Psalm 23:1 The LORD", 19, 23, 1, "The LORD"},
+                                           LineCase{"Song of Songs 1:1 The song", 22, 1, 1, "The song"}));
 
 TEST(TextBibleReader, CsvKeepsQuotedCommasAndJoinsLooseOnes) {
   const auto bible = readText(QStringLiteral("Gen,1,1,\"In the beginning, God \"\"created\"\"\"\r\n"
@@ -60,9 +59,10 @@ TEST(TextBibleReader, CsvKeepsQuotedCommasAndJoinsLooseOnes) {
 }
 
 TEST(TextBibleReader, CountsHeadersAndUnreadableLinesButNotCommentsOrBlanks) {
-  const auto bible = readText(QStringLiteral("book\tchapter\tverse\ttext\n# a comment\n\n   \n"
-                                             "0\t1\t1\tbook zero\n67\t1\t1\tbook 67\nnothing here\n"
-                                             "Tobit 1:1 outside\nGen 1:1 kept\n"));
+  const auto bible =
+      readText(QStringLiteral("book\tchapter\tverse\ttext\n# a comment\n\n   \n"
+                              "0\t1\t1\tbook zero\n67\t1\t1\tbook 67\nnothing here\n"
+                              "Tobit 1:1 outside\nGen 1:1 kept\n"));
   EXPECT_EQ(bible.verses.size(), 1u);
   EXPECT_EQ(bible.skipped, 5);
 }
@@ -111,10 +111,10 @@ TEST(MatchVerseLine, ReadsWhatTheReferencePatternReads) {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) & 0x7FFF;
   };
-  const QStringList fixed = {QStringLiteral("Gen 1:1 , "), QStringLiteral("Gen 1:1 - 2 text"),
-                             QStringLiteral("Gen 1:1 -2 ;"), QStringLiteral("1  John 1:1 x"),
-                             QStringLiteral("Gen .\t1:1 x"), QStringLiteral("Ge\tn 1:1 x"),
-                             QStringLiteral("Gen. . 1:1 x"), QStringLiteral("G. 1 : 1;x"), QStringLiteral("3x1.2\tx")};
+  const QStringList fixed = {
+      QStringLiteral("Gen 1:1 , "),    QStringLiteral("Gen 1:1 - 2 text"), QStringLiteral("Gen 1:1 -2 ;"),
+      QStringLiteral("1  John 1:1 x"), QStringLiteral("Gen .\t1:1 x"),     QStringLiteral("Ge\tn 1:1 x"),
+      QStringLiteral("Gen. . 1:1 x"),  QStringLiteral("G. 1 : 1;x"),       QStringLiteral("3x1.2\tx")};
   QStringList lines = fixed;
   for (int n = 0; n < 40000; ++n) {
     QString line;

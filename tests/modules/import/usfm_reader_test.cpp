@@ -49,10 +49,10 @@ TEST(UsfmReader, StripsUsfm3MilestonesAndAttributes) {
 }
 
 TEST(UsfmReader, IgnoresUnknownBooksAndVersesBeforeTheFirstChapter) {
-  const auto bible = readUsfm(QStringLiteral(
-      "\\id FRT front matter\n\\c 1\n\\v 1 not a book\n"
-      "\\id gen lower case code\n\\v 1 before any chapter\n\\c 1\n\\v 1 Genesis one.\n"
-      "\\id TOB Tobit\n\\c 1\n\\v 1 outside the canon\n"));
+  const auto bible =
+      readUsfm(QStringLiteral("\\id FRT front matter\n\\c 1\n\\v 1 not a book\n"
+                              "\\id gen lower case code\n\\v 1 before any chapter\n\\c 1\n\\v 1 Genesis one.\n"
+                              "\\id TOB Tobit\n\\c 1\n\\v 1 outside the canon\n"));
   ASSERT_EQ(bible.verses.size(), 1u);
   EXPECT_EQ(verseText(bible, 1, 1, 1), QStringLiteral("Genesis one."));
   EXPECT_EQ(bible.skipped, 0);
@@ -67,8 +67,8 @@ TEST(UsfmReader, ABookGivenTwiceKeepsTheFirstText) {
 }
 
 TEST(UsfmReader, OutOfRangeChaptersAreCountedNotStored) {
-  const auto bible = readUsfm(QStringLiteral(
-      "\\id OBA\n\\c 2\n\\v 1 Obadiah has one chapter\n\\c 99999999999999999999999\n\\v 1 huge\n"));
+  const auto bible = readUsfm(
+      QStringLiteral("\\id OBA\n\\c 2\n\\v 1 Obadiah has one chapter\n\\c 99999999999999999999999\n\\v 1 huge\n"));
   EXPECT_TRUE(bible.verses.empty());
   EXPECT_EQ(bible.skipped, 2);
 }

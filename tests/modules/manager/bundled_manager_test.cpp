@@ -79,11 +79,12 @@ TEST_F(BundledManagerTest, ListsInstallsUpdatesAndRemovesFromThePage) {
   EXPECT_NE(spanish->findChild<QWidget*>("catalogue-es-rv1909"), nullptr);
   // The original-language texts under their languages, the lexicon and the
   // dictionaries under their kinds.
-  const std::pair<const char*, const char*> placed[] = {{"catalogue-section-bible-he", "catalogue-hbo-oshb"},
-                                                        {"catalogue-section-bible-grc", "catalogue-grc-sblgnt"},
-                                                        {"catalogue-section-lexicon", "catalogue-lexicon-strongs"},
-                                                        {"catalogue-section-dictionary", "catalogue-dict-bdb"},
-                                                        {"catalogue-section-dictionary", "catalogue-dict-abbott-smith"}};
+  const std::pair<const char*, const char*> placed[] = {
+      {"catalogue-section-bible-he", "catalogue-hbo-oshb"},
+      {"catalogue-section-bible-grc", "catalogue-grc-sblgnt"},
+      {"catalogue-section-lexicon", "catalogue-lexicon-strongs"},
+      {"catalogue-section-dictionary", "catalogue-dict-bdb"},
+      {"catalogue-section-dictionary", "catalogue-dict-abbott-smith"}};
   for (const auto& [section, module] : placed) {
     QWidget* s = page->findChild<QWidget*>(section);
     ASSERT_NE(s, nullptr) << section;

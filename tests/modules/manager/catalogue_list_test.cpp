@@ -11,8 +11,8 @@
 namespace tarvene {
 namespace {
 
-CatalogueEntry entry(const QString& id, const QString& type, const QString& language, const QString& version = "2024.01.01",
-                     bool distributable = true, const QString& enTitle = {}) {
+CatalogueEntry entry(const QString& id, const QString& type, const QString& language,
+                     const QString& version = "2024.01.01", bool distributable = true, const QString& enTitle = {}) {
   CatalogueEntry e;
   e.id = id;
   e.type = type;
@@ -90,15 +90,17 @@ TEST_F(CatalogueListTest, RowStatesFollowRecordStatusAndPageState) {
        RowTrailing::checkMark, false, Availability::installed, Availability::free, "설치 완료 · 정상 사용 가능"},
       {"busy on this row", kjv, std::nullopt, busyKjv, RowTrailing::progress, true, Availability::notInstalled,
        Availability::free, "미설치"},
-      {"job item on this row", kjv, std::nullopt, jobOnKjv, RowTrailing::itemProgress, true,
-       Availability::notInstalled, Availability::free, "미설치"},
+      {"job item on this row", kjv, std::nullopt, jobOnKjv, RowTrailing::itemProgress, true, Availability::notInstalled,
+       Availability::free, "미설치"},
       {"not distributable, not installed", paid, std::nullopt, busyKjv, RowTrailing::padlock, false,
        Availability::copyright, Availability::copyright, "유료/저작권 자료 · 미설치"},
-      {"not distributable, busy id anyway", paid, std::nullopt, [] {
+      {"not distributable, busy id anyway", paid, std::nullopt,
+       [] {
          RowContext c;
          c.busyId = "ko-paid";
          return c;
-       }(), RowTrailing::padlock, false, Availability::copyright, Availability::copyright, "유료/저작권 자료 · 미설치"},
+       }(),
+       RowTrailing::padlock, false, Availability::copyright, Availability::copyright, "유료/저작권 자료 · 미설치"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -152,8 +154,9 @@ TEST_F(CatalogueListTest, NotDistributableRowSaysWhyAndImportedCopyShowsThePerso
 
 TEST_F(CatalogueListTest, VersionDateLabels) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"2024.05.01.3", "2024.05.01"}, {" 2024.5.1.12 ", "2024.5.1"}, {"2024.05.01", "2024.05.01"},
-      {"1.2.3", "1.2.3"},             {"2024.05.01.3\n", "2024.05.01"}, {"2024.05.01.x", "2024.05.01.x"}};
+      {"2024.05.01.3", "2024.05.01"},   {" 2024.5.1.12 ", "2024.5.1"},
+      {"2024.05.01", "2024.05.01"},     {"1.2.3", "1.2.3"},
+      {"2024.05.01.3\n", "2024.05.01"}, {"2024.05.01.x", "2024.05.01.x"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(versionDateLabel(in), out) << in.toStdString();
 }
 
@@ -168,9 +171,7 @@ TEST_F(CatalogueListTest, AvailabilityColoursByBrightness) {
 }
 
 TEST_F(CatalogueListTest, BibleQueryMatchesIdLanguageNameAndTitlesInAnyCase) {
-  const LanguageNamer names = [](const QString& code) {
-    return code == "en" ? QStringLiteral("English") : code;
-  };
+  const LanguageNamer names = [](const QString& code) { return code == "en" ? QStringLiteral("English") : code; };
   TitleMap titles;
   titles.set("en", "King James Version");
   titles.set("ko", QString::fromUtf8("킹 제임스 역본"));
@@ -178,23 +179,23 @@ TEST_F(CatalogueListTest, BibleQueryMatchesIdLanguageNameAndTitlesInAnyCase) {
     const char* query;
     bool match;
   };
-  const std::vector<Case> cases = {{"", true},       {"   ", true},      {"KJV", true},   {" kjv ", true},
+  const std::vector<Case> cases = {{"", true},        {"   ", true},     {"KJV", true},       {" kjv ", true},
                                    {"english", true}, {"james", true},   {"킹 제임스", true}, {"en-kjv en", true},
-                                   {"web", false},     {"spanish", false}};
+                                   {"web", false},    {"spanish", false}};
   for (const auto& c : cases)
     EXPECT_EQ(matchesBibleQuery(QString::fromUtf8(c.query), "en-kjv", "en", titles, names), c.match) << c.query;
 }
 
 ModuleCatalogue sampleCatalogue() {
   ModuleCatalogue catalogue;
-  catalogue.modules = {entry("core", "core", "mul"),          entry("es-rv1909", "bible", "es"),
-                       entry("en-kjv", "bible", "en"),        entry("mine", "user-import", "en"),
-                       entry("hbo-oshb", "bible", "hbo"),     entry("en-web", "bible", "en"),
-                       entry("he-modern", "bible", "he-IL"),  entry("mhc", "commentary", "en"),
-                       entry("xx-odd", "bible", "xx")};
-  catalogue.languagePacks = {{"en", TitleMap{{"en", "English"}, {"ko", QString::fromUtf8("영어")}}, {"en-kjv", "en-web"}},
-                             {"he", TitleMap{{"en", "Hebrew"}}, {"hbo-oshb", "he-modern"}},
-                             {"es", TitleMap{{"en", "Spanish"}}, {"es-rv1909", "es-missing"}}};
+  catalogue.modules = {
+      entry("core", "core", "mul"),         entry("es-rv1909", "bible", "es"), entry("en-kjv", "bible", "en"),
+      entry("mine", "user-import", "en"),   entry("hbo-oshb", "bible", "hbo"), entry("en-web", "bible", "en"),
+      entry("he-modern", "bible", "he-IL"), entry("mhc", "commentary", "en"),  entry("xx-odd", "bible", "xx")};
+  catalogue.languagePacks = {
+      {"en", TitleMap{{"en", "English"}, {"ko", QString::fromUtf8("영어")}}, {"en-kjv", "en-web"}},
+      {"he", TitleMap{{"en", "Hebrew"}}, {"hbo-oshb", "he-modern"}},
+      {"es", TitleMap{{"en", "Spanish"}}, {"es-rv1909", "es-missing"}}};
   return catalogue;
 }
 

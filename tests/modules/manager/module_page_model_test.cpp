@@ -132,7 +132,8 @@ TEST_F(PageModelTest, BlocksFollowTheCatalogueNoticesJobsAndHistory) {
          EXPECT_TRUE(b.rightsRequired);
          EXPECT_FALSE(b.noMatch);
        }},
-      {"a query nothing matches", [](PageWorld& t, ModulePageState& s) {
+      {"a query nothing matches",
+       [](PageWorld& t, ModulePageState& s) {
          t.listBundle();
          s.query = QStringLiteral("zzz");
        },
@@ -244,7 +245,8 @@ TEST_F(PageModelTest, RightsRowsShowTheWorkUninstalledOrAsThePersonalFile) {
   EXPECT_EQ(rows[0].subtitle, QString::fromUtf8("유료/저작권 자료 · 미설치\n권리자 허락 또는 적법한 구입 파일이 "
                                                 "필요합니다\n권리자: Biblica"));
   // An empty holder has no holder line.
-  EXPECT_EQ(rows[1].subtitle, QString::fromUtf8("유료/저작권 자료 · 미설치\n권리자 허락 또는 적법한 구입 파일이 필요합니다"));
+  EXPECT_EQ(rows[1].subtitle,
+            QString::fromUtf8("유료/저작권 자료 · 미설치\n권리자 허락 또는 적법한 구입 파일이 필요합니다"));
 
   installPersonal("niv", "bible", "NIV");
   rows = rightsRequiredRows(*controller, state);

@@ -10,8 +10,13 @@ namespace {
 
 TEST(VersionFinderTest, NormalFormDropsSeparatorsAndCase) {
   const std::vector<std::pair<QString, QString>> cases = {
-      {"NIV", "niv"},         {"N.I.V.", "niv"},        {" n i v ", "niv"},          {"--", ""},
-      {"King James (1611)", "kingjames1611"}, {"ko_krv/web·x", "kokrvwebx"}, {QString::fromUtf8("개역 개정"), QString::fromUtf8("개역개정")}};
+      {"NIV", "niv"},
+      {"N.I.V.", "niv"},
+      {" n i v ", "niv"},
+      {"--", ""},
+      {"King James (1611)", "kingjames1611"},
+      {"ko_krv/web·x", "kokrvwebx"},
+      {QString::fromUtf8("개역 개정"), QString::fromUtf8("개역개정")}};
   for (const auto& [in, out] : cases) EXPECT_EQ(normalizeVersionQuery(in), out) << in.toStdString();
 }
 
@@ -25,12 +30,12 @@ TEST(VersionFinderTest, MatchesIdPiecesNamesAndAliases) {
   };
   const std::vector<Case> cases = {
       {"", "en-kjv", {}, {}, false},
-      {"enkjv", "en-kjv", {}, {}, true},                    // whole id in normal form
-      {"kjv", "en-kjv", {}, {}, true},                      // a piece of the id
-      {"kjv", "nkjv", {}, {}, true},                        // contained in the id
+      {"enkjv", "en-kjv", {}, {}, true},  // whole id in normal form
+      {"kjv", "en-kjv", {}, {}, true},    // a piece of the id
+      {"kjv", "nkjv", {}, {}, true},      // contained in the id
       {"ko", "ko-rnksv", {}, {}, true},
       {"rnksv", "ko-rnksv", {}, {}, true},
-      {"korn", "ko-rnksv", {}, {}, false},                  // pieces are not joined
+      {"korn", "ko-rnksv", {}, {}, false},  // pieces are not joined
       {"worldenglish", "en-web", {"World English Bible"}, {}, true},
       {"world", "en-web", {"World English Bible"}, {}, true},
       {"개역", "ko-rnksv", {}, {QString::fromUtf8("개역개정")}, true},
@@ -39,7 +44,8 @@ TEST(VersionFinderTest, MatchesIdPiecesNamesAndAliases) {
       {"newinternational", "niv", {}, {"newinternationalversion"}, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(versionMatches(QString::fromUtf8(c.query), c.id, c.names, c.aliases), c.match) << c.query << " / " << c.id;
+    EXPECT_EQ(versionMatches(QString::fromUtf8(c.query), c.id, c.names, c.aliases), c.match)
+        << c.query << " / " << c.id;
 }
 
 using test::bibleEntry;
@@ -135,9 +141,8 @@ TEST_F(FindVersionsTest, RowTexts) {
 TEST(VersionFinderNames, ChineseTitlesUseFullWidthPunctuationAndStillMatch) {
   for (const auto& row : restrictedVersionTable())
     for (const auto& [lang, title] : row.title.entries()) {
-      const bool hangul = std::any_of(title.begin(), title.end(), [](QChar c) {
-        return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
-      });
+      const bool hangul = std::any_of(title.begin(), title.end(),
+                                      [](QChar c) { return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3; });
       if (lang != "zh" && hangul) continue;
       EXPECT_LT(test::halfWidthPunctuationInChinese(title), 0) << row.id.toStdString() << ": " << title.toStdString();
     }

@@ -36,8 +36,8 @@ class ImportDialogsTest : public ::testing::Test {
 TEST_F(ImportDialogsTest, ImportWaitsForTheAgreement) {
   ImportBibleDialog dialog(QStringLiteral("내 성경"), QStringLiteral("ko"));
   ModuleImportConsentDialog consent(QStringLiteral("NIV"));
-  for (auto [box, button] : {std::pair{dialog.agreeBox(), dialog.importButton()},
-                             std::pair{consent.agreeBox(), consent.importButton()}}) {
+  for (auto [box, button] :
+       {std::pair{dialog.agreeBox(), dialog.importButton()}, std::pair{consent.agreeBox(), consent.importButton()}}) {
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(button->isEnabled());
     box->setChecked(true);
@@ -57,7 +57,8 @@ TEST_F(ImportDialogsTest, LanguageMenuAndItsFallback) {
   EXPECT_EQ(languages.front().code, QStringLiteral("ko"));
   EXPECT_EQ(languages.back().code, QStringLiteral("mul"));
   EXPECT_EQ(languages.back().label, QStringLiteral("그 밖의 말"));
-  const std::pair<const char*, const char*> cases[] = {{"zh", "zh"}, {"ko", "ko"}, {"he", "he"}, {"xx", "en"}, {"", "en"}};
+  const std::pair<const char*, const char*> cases[] = {
+      {"zh", "zh"}, {"ko", "ko"}, {"he", "he"}, {"xx", "en"}, {"", "en"}};
   for (const auto& [initial, shown] : cases) {
     ImportBibleDialog dialog(QString(), QString::fromLatin1(initial));
     EXPECT_EQ(dialog.languageField()->currentData().toString(), QString::fromLatin1(shown)) << initial;
@@ -141,7 +142,8 @@ TEST_F(ImportDialogsTest, Screenshots) {
       dialog.show();
       QApplication::processEvents();
       EXPECT_FALSE(test::grabScreenshot(dialog, QStringLiteral("import-bible-") + suffix).isEmpty());
-      ModuleImportConsentDialog consent(lang == UiLang::ko ? QStringLiteral("개역개정") : QStringLiteral("NIV (New International Version)"));
+      ModuleImportConsentDialog consent(lang == UiLang::ko ? QStringLiteral("개역개정")
+                                                           : QStringLiteral("NIV (New International Version)"));
       consent.show();
       QApplication::processEvents();
       EXPECT_FALSE(test::grabScreenshot(consent, QStringLiteral("import-consent-") + suffix).isEmpty());

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <array>
-#include <tuple>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+#include <array>
+#include <tuple>
 
 #include "core/background_work.h"
 #include "core/l10n/localize.h"
@@ -59,7 +59,8 @@ class JobDialogTest : public ::testing::Test {
     host->resize(440, 640);
     auto* column = new QVBoxLayout(host.get());
     column->setContentsMargins(0, 12, 0, 0);
-    auto* view = new ModuleJobDialog(*fx.controller, job, [this] { closed = true; }, host.get());
+    auto* view = new ModuleJobDialog(
+        *fx.controller, job, [this] { closed = true; }, host.get());
     column->addWidget(view);
     column->addStretch(1);
     host->setAutoFillBackground(true);
@@ -260,9 +261,13 @@ TEST_F(JobDialogTest, ProgressTileFollowsTheJob) {
 }
 
 TEST_F(JobDialogTest, HistorySheetRows) {
-  UpdateHistoryRecord failed{QDateTime(QDate(2025, 3, 7), QTime(9, 5)), QStringLiteral("web"),
-                             QStringLiteral("World English Bible"), std::nullopt, QStringLiteral("2"),
-                             QStringLiteral("failed"), QStringLiteral("연결 끊김")};
+  UpdateHistoryRecord failed{QDateTime(QDate(2025, 3, 7), QTime(9, 5)),
+                             QStringLiteral("web"),
+                             QStringLiteral("World English Bible"),
+                             std::nullopt,
+                             QStringLiteral("2"),
+                             QStringLiteral("failed"),
+                             QStringLiteral("연결 끊김")};
   RecentUpdatesSheet sheet({failed});
   QStringList subtitles;
   for (auto* label : sheet.findChildren<QLabel*>(QStringLiteral("list-row-subtitle"))) subtitles << label->text();
@@ -299,7 +304,8 @@ TEST_F(JobDialogTest, Screenshots) {
     for (const auto brightness : {Brightness::light, Brightness::dark}) {
       setUiLang(lang);
       applyTheme(buildAppTheme(brightness));
-      const QString suffix = uiLangCode(lang) + (brightness == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
+      const QString suffix =
+          uiLangCode(lang) + (brightness == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
 
       auto running = newJob(UpdateKind::update);
       running->items = threeBibles({UpdateStep::done, UpdateStep::downloading, UpdateStep::waiting});
@@ -311,8 +317,8 @@ TEST_F(JobDialogTest, Screenshots) {
 
       auto finished = newJob(UpdateKind::update);
       finished->items = threeBibles({UpdateStep::done, UpdateStep::done, UpdateStep::failed});
-      finished->items[2]->error =
-          lang == UiLang::ko ? QStringLiteral("rv1909: sha256이 맞지 않습니다") : QStringLiteral("rv1909: the SHA-256 does not match");
+      finished->items[2]->error = lang == UiLang::ko ? QStringLiteral("rv1909: sha256이 맞지 않습니다")
+                                                     : QStringLiteral("rv1909: the SHA-256 does not match");
       finished->finished = true;
       open(finished);
       ASSERT_NE(find(QStringLiteral("run-retry")), nullptr);

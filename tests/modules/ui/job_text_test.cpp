@@ -18,7 +18,7 @@ class JobTextTest : public ::testing::Test {
 TEST_F(JobTextTest, StepLabels) {
   const std::pair<UpdateStep, const char*> cases[] = {
       {UpdateStep::waiting, "기다리는 중"}, {UpdateStep::downloading, "받는 중"}, {UpdateStep::reading, "읽는 중"},
-      {UpdateStep::verifying, "확인 중"},   {UpdateStep::replacing, "바꾸는 중"},  {UpdateStep::done, "완료"},
+      {UpdateStep::verifying, "확인 중"},   {UpdateStep::replacing, "바꾸는 중"}, {UpdateStep::done, "완료"},
       {UpdateStep::failed, "실패"},         {UpdateStep::skipped, "건너뜀"},
   };
   for (const auto& [step, label] : cases) EXPECT_EQ(stepLabel(step), QString::fromUtf8(label)) << label;
@@ -28,8 +28,16 @@ TEST_F(JobTextTest, StepLabels) {
 
 TEST_F(JobTextTest, ByteSizes) {
   const std::pair<qint64, const char*> cases[] = {
-      {-5, ""},          {0, ""},           {1, "1 KB"},           {1024, "1 KB"},        {1025, "2 KB"},
-      {870400, "850 KB"}, {1048575, "1024 KB"}, {1048576, "1.0 MB"}, {13107200, "12.5 MB"}, {1101004, "1.0 MB"},
+      {-5, ""},
+      {0, ""},
+      {1, "1 KB"},
+      {1024, "1 KB"},
+      {1025, "2 KB"},
+      {870400, "850 KB"},
+      {1048575, "1024 KB"},
+      {1048576, "1.0 MB"},
+      {13107200, "12.5 MB"},
+      {1101004, "1.0 MB"},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(formatByteSize(bytes), QString::fromUtf8(text)) << bytes;
 }

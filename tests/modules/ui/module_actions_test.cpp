@@ -193,9 +193,11 @@ TEST_F(ModuleActionsTest, ConsentRefusedImportsNothing) {
 }
 
 TEST_F(ModuleActionsTest, ZipFilesAreToldByTheirFirstBytes) {
-  const std::pair<QByteArray, bool> cases[] = {
-      {QByteArray("PK\x03\x04rest", 8), true}, {QByteArray("PK\x05\x06", 4), true},
-      {QByteArray("PK\x07\x08", 4), false},    {QByteArray("PK"), false}, {QByteArray(), false}};
+  const std::pair<QByteArray, bool> cases[] = {{QByteArray("PK\x03\x04rest", 8), true},
+                                               {QByteArray("PK\x05\x06", 4), true},
+                                               {QByteArray("PK\x07\x08", 4), false},
+                                               {QByteArray("PK"), false},
+                                               {QByteArray(), false}};
   int n = 0;
   for (const auto& [bytes, zip] : cases) {
     const QString path = fx.dir.filePath(QStringLiteral("z%1").arg(n++));
@@ -238,9 +240,12 @@ TEST_F(ModuleActionsTest, PlainHttpServerNeedsASignedCatalogue) {
 
 TEST_F(ModuleActionsTest, LocalFolderServerNeedsNoSignature) {
   const QString folder = fx.dir.filePath(QStringLiteral("library"));
-  test::writeFile(folder + QStringLiteral("/manifest.json"),
-                  QByteArray::fromStdString(test::manifestJson({test::offeredModule(
-                      QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("1")).entry}).dump()));
+  test::writeFile(
+      folder + QStringLiteral("/manifest.json"),
+      QByteArray::fromStdString(
+          test::manifestJson(
+              {test::offeredModule(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("1")).entry})
+              .dump()));
   const QString address = QUrl::fromLocalFile(folder).toString();
   test::await(setModuleServer(*fx.controller, address, page.link()));
   EXPECT_FALSE(fx.controller->pendingNotice) << fx.controller->pendingNotice.value_or(QString()).toStdString();

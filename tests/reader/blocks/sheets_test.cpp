@@ -213,8 +213,9 @@ TEST_F(BlocksTest, FontChoiceClosesTheSheetFirst) {
 }
 
 TEST_F(BlocksTest, DisplaySheetScreenshots) {
-  shootLooks(QStringLiteral("display-settings"), [this] { return new DisplaySettingsSheet(controller, [](QWidget*) {}); },
-             QSize(480, 960));
+  shootLooks(
+      QStringLiteral("display-settings"), [this] { return new DisplaySettingsSheet(controller, [](QWidget*) {}); },
+      QSize(480, 960));
 }
 
 // ---- Parallel-view sheet ---------------------------------------------------
@@ -317,8 +318,8 @@ TEST_F(BlocksTest, PackThatCannotBeFetchedClearsTheStatusAndKeepsTheChoice) {
 TEST_F(BlocksTest, ParallelSheetScreenshots) {
   installVersions({"cur", "a", "b", "c"});
   setParallelBibles(controller, {"b", "a"});
-  shootLooks(QStringLiteral("parallel-settings"), [this] { return new ParallelSettingsSheet(controller); },
-             QSize(480, 720));
+  shootLooks(
+      QStringLiteral("parallel-settings"), [this] { return new ParallelSettingsSheet(controller); }, QSize(480, 720));
 }
 
 // ---- Go-to panel -----------------------------------------------------------
@@ -384,9 +385,8 @@ TEST_F(BlocksTest, PickWithACallbackLeavesTheReaderAlone) {
   QWidget window;
   window.resize(400, 800);  // narrow: a bottom sheet
   window.show();
-  QPointer<QWidget> host = openGoToPanel(&window, controller, [&](int b, int c, std::optional<int> v) {
-    got.emplace(b, c, v);
-  });
+  QPointer<QWidget> host =
+      openGoToPanel(&window, controller, [&](int b, int c, std::optional<int> v) { got.emplace(b, c, v); });
   ASSERT_TRUE(qobject_cast<BottomSheet*>(host.data()));
   auto* panel = host->findChild<GoToPanel*>();
   panel->addressField()->setText(QStringLiteral("요 3:16"));
@@ -450,19 +450,26 @@ TEST_F(BlocksTest, ChapterTheVersionLacksHasNoVersesButStillOpens) {
 
 TEST_F(BlocksTest, GoToPanelScreenshots) {
   installVersions({"kjv"}, {1, 19, 43, 45});
-  shootLooks(QStringLiteral("go-to-books"), [this] { return new GoToPanel(controller); }, QSize(680, 640));
-  shootLooks(QStringLiteral("go-to-typed"), [this] {
-    auto* p = new GoToPanel(controller);
-    p->addressField()->setText(localize("요") + " 3:16");
-    settle();
-    return p;
-  }, QSize(420, 520));
-  shootLooks(QStringLiteral("go-to-chapters"), [this] {
-    auto* p = new GoToPanel(controller, {}, 19);
-    QTest::mouseClick(p->findChild<QPushButton*>("book-19"), Qt::LeftButton);
-    settle();
-    return p;
-  }, QSize(680, 640));
+  shootLooks(
+      QStringLiteral("go-to-books"), [this] { return new GoToPanel(controller); }, QSize(680, 640));
+  shootLooks(
+      QStringLiteral("go-to-typed"),
+      [this] {
+        auto* p = new GoToPanel(controller);
+        p->addressField()->setText(localize("요") + " 3:16");
+        settle();
+        return p;
+      },
+      QSize(420, 520));
+  shootLooks(
+      QStringLiteral("go-to-chapters"),
+      [this] {
+        auto* p = new GoToPanel(controller, {}, 19);
+        QTest::mouseClick(p->findChild<QPushButton*>("book-19"), Qt::LeftButton);
+        settle();
+        return p;
+      },
+      QSize(680, 640));
 }
 
 // ---- Version switching -----------------------------------------------------
@@ -578,15 +585,18 @@ TEST_F(BlocksTest, MissingBookNoticeOffersTheCompanion) {
 TEST_F(BlocksTest, VersionChipScreenshots) {
   installVersions({"cur", "p0", "p1"});
   setParallelVersions(controller, {"p0", "p1"});
-  shootLooks(QStringLiteral("version-chips"), [this] {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(new VersionSwitcher(controller));
-    column->addWidget(new VersionChipBar(controller));
-    column->addWidget(new VersionColumnHeader(controller));
-    column->addStretch();
-    return box;
-  }, QSize(900, 200));
+  shootLooks(
+      QStringLiteral("version-chips"),
+      [this] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new VersionSwitcher(controller));
+        column->addWidget(new VersionChipBar(controller));
+        column->addWidget(new VersionColumnHeader(controller));
+        column->addStretch();
+        return box;
+      },
+      QSize(900, 200));
 }
 
 }  // namespace

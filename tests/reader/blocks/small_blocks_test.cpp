@@ -36,8 +36,7 @@ TEST(StarPicker, ReportsTheChosenImportanceAndClearsOnTheSameStar) {
     StarPicker picker(c.stars, [&](int s) { reports.push_back(s); });
     QToolButton* star = picker.findChild<QToolButton*>(QStringLiteral("star-%1").arg(c.pressed));
     ASSERT_NE(star, nullptr);
-    EXPECT_EQ(star->toolTip(), c.clearTooltip ? QStringLiteral("별 지우기")
-                                              : QStringLiteral("별 %1개").arg(c.pressed));
+    EXPECT_EQ(star->toolTip(), c.clearTooltip ? QStringLiteral("별 지우기") : QStringLiteral("별 %1개").arg(c.pressed));
     QTest::mouseClick(star, Qt::LeftButton);
     ASSERT_EQ(reports.size(), 1u) << c.stars << " " << c.pressed;
     EXPECT_EQ(reports[0], c.reported) << c.stars << " " << c.pressed;
@@ -59,13 +58,16 @@ TEST(StarPicker, FillsTheStarsUpToTheImportance) {
 }
 
 TEST(StarPicker, Screenshots) {
-  shootLooks(QStringLiteral("star-picker"), [] {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    for (int s = 0; s <= 3; ++s) column->addWidget(new StarPicker(s, {}));
-    column->addStretch();
-    return box;
-  }, QSize(260, 180));
+  shootLooks(
+      QStringLiteral("star-picker"),
+      [] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        for (int s = 0; s <= 3; ++s) column->addWidget(new StarPicker(s, {}));
+        column->addStretch();
+        return box;
+      },
+      QSize(260, 180));
 }
 
 // ---- Sticky card -----------------------------------------------------------
@@ -151,17 +153,20 @@ TEST(StickyCard, TapInsideTheCardRunsTheCallbackOnce) {
 }
 
 TEST(StickyCard, Screenshots) {
-  shootLooks(QStringLiteral("sticky-card"), [] {
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->addWidget(new StickyCard(sticky("a1", "하나님이 세상을 이처럼 사랑하사\n독생자를 주셨으니"),
-                                     QStringLiteral("요한복음 3:16")));
-    column->addWidget(new StickyCard(sticky("b2", QString(60, QLatin1Char('W')), StickyColor::pink)));
-    column->addWidget(new StickyCard(sticky("c3", "1\n2\n3\n4\n5\n6", StickyColor::blue), {}, {}, 3));
-    column->addWidget(new StickyCard(sticky("d4", "", StickyColor::green)));
-    column->addStretch();
-    return box;
-  }, QSize(360, 460));
+  shootLooks(
+      QStringLiteral("sticky-card"),
+      [] {
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(new StickyCard(sticky("a1", "하나님이 세상을 이처럼 사랑하사\n독생자를 주셨으니"),
+                                         QStringLiteral("요한복음 3:16")));
+        column->addWidget(new StickyCard(sticky("b2", QString(60, QLatin1Char('W')), StickyColor::pink)));
+        column->addWidget(new StickyCard(sticky("c3", "1\n2\n3\n4\n5\n6", StickyColor::blue), {}, {}, 3));
+        column->addWidget(new StickyCard(sticky("d4", "", StickyColor::green)));
+        column->addStretch();
+        return box;
+      },
+      QSize(360, 460));
 }
 
 // ---- Presentation ----------------------------------------------------------
@@ -290,7 +295,8 @@ TEST(PresentationView, GoesFullScreenAndGivesTheWindowStateBack) {
 TEST(PresentationView, LongVerseShrinksToFitAndEmptyShowsTheNotice) {
   PresentationInput input;
   input.slides = std::vector<Slide>{{QString(3000, QLatin1Char('x')).replace(QRegularExpression("x{9}"), "xxxxxxxx "),
-                                     QStringLiteral("caption"), {}}};
+                                     QStringLiteral("caption"),
+                                     {}}};
   PresentationView view(input);
   view.resize(800, 600);
   EXPECT_LT(view.blockScale(), 1.0);
@@ -313,20 +319,27 @@ TEST(PresentationView, LongVerseShrinksToFitAndEmptyShowsTheNotice) {
 
 TEST(PresentationView, Screenshots) {
   const std::vector<VerseRow> rows{
-      {16, QStringLiteral("하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 "
-                          "영생을 얻게 하려 하심이라"), {}}};
+      {16,
+       QStringLiteral("하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 그를 믿는 자마다 멸망하지 않고 "
+                      "영생을 얻게 하려 하심이라"),
+       {}}};
   for (const int width : {1280, 700}) {
-    shootLooks(QStringLiteral("presentation-%1").arg(width), [&] {
-      PresentationInput input;
-      input.title = localize("{0} {1}장", {QStringLiteral("요한복음"), QStringLiteral("3")});
-      input.versionTitle = QStringLiteral("개역한글");
-      input.verseRows = rows;
-      if (width == 700) input.slides = std::vector<Slide>{{QStringLiteral("Grace and peace"), "", QStringLiteral("Heading")}};
-      return new PresentationView(input);
-    }, QSize(width, width * 9 / 16), false);
+    shootLooks(
+        QStringLiteral("presentation-%1").arg(width),
+        [&] {
+          PresentationInput input;
+          input.title = localize("{0} {1}장", {QStringLiteral("요한복음"), QStringLiteral("3")});
+          input.versionTitle = QStringLiteral("개역한글");
+          input.verseRows = rows;
+          if (width == 700)
+            input.slides = std::vector<Slide>{{QStringLiteral("Grace and peace"), "", QStringLiteral("Heading")}};
+          return new PresentationView(input);
+        },
+        QSize(width, width * 9 / 16), false);
   }
-  shootLooks(QStringLiteral("presentation-empty"), [] { return new PresentationView(PresentationInput{}); },
-             QSize(700, 400), false);
+  shootLooks(
+      QStringLiteral("presentation-empty"), [] { return new PresentationView(PresentationInput{}); }, QSize(700, 400),
+      false);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "core/settings_store.h"
 #include "core/ui/theme.h"
+#include "reader/annotations/annotation_colors.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
-#include "reader/annotations/annotation_colors.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "reader_fixture.h"
 
@@ -89,7 +89,8 @@ TEST(ParagraphMarkers, HiddenStickiesShowOneIconInTheFirstPaperDarkened) {
   const ColorScheme scheme = buildAppTheme(Brightness::light).scheme;
   std::vector<Sticky> stickies{initSticky(1, 1, 1, StickyColor::pink, QStringLiteral("첫째")),
                                initSticky(1, 1, 1, StickyColor::blue, QStringLiteral("둘째"))};
-  EXPECT_TRUE(paragraphMarkers(std::nullopt, false, stickies, true, false, scheme).empty()) << "cards are shown instead";
+  EXPECT_TRUE(paragraphMarkers(std::nullopt, false, stickies, true, false, scheme).empty())
+      << "cards are shown instead";
   const auto markers = paragraphMarkers(std::nullopt, false, stickies, false, false, scheme);
   ASSERT_EQ(markers.size(), 1u);
   EXPECT_EQ(markers[0].kind, MarkerKind::hiddenStickies);
@@ -117,10 +118,10 @@ TEST(LanguageBadge, LabelsByInterfaceLanguage) {
     const char* label;
   };
   const Case cases[] = {
-      {UiLang::en, "grc", "GR"}, {UiLang::en, "en-US", "EN"}, {UiLang::en, "hbo", "HE"},
-      {UiLang::ko, "grc", "헬"}, {UiLang::ko, "en-US", "영"}, {UiLang::ko, "hbo", "히"},
-      {UiLang::zh, "he", "希伯"}, {UiLang::zh, "ZH-Hans", "中"},
-      {UiLang::ko, "la", "LA"},  {UiLang::en, "la", "LA"},   {UiLang::zh, "la", "LA"},
+      {UiLang::en, "grc", "GR"},  {UiLang::en, "en-US", "EN"},   {UiLang::en, "hbo", "HE"},
+      {UiLang::ko, "grc", "헬"},  {UiLang::ko, "en-US", "영"},   {UiLang::ko, "hbo", "히"},
+      {UiLang::zh, "he", "希伯"}, {UiLang::zh, "ZH-Hans", "中"}, {UiLang::ko, "la", "LA"},
+      {UiLang::en, "la", "LA"},   {UiLang::zh, "la", "LA"},
   };
   for (const Case& c : cases) {
     setUiLang(c.ui);
@@ -176,8 +177,10 @@ TEST_F(ParagraphOperations, DefaultStickyColourIsTheStoredName) {
   };
   for (const Case& c : {Case{"orange", StickyColor::orange}, Case{std::nullopt, StickyColor::yellow},
                         Case{"purple", StickyColor::yellow}, Case{"Blue", StickyColor::yellow}}) {
-    if (c.stored) settings().setString("stickyColor", *c.stored);
-    else settings().remove("stickyColor");
+    if (c.stored)
+      settings().setString("stickyColor", *c.stored);
+    else
+      settings().remove("stickyColor");
     EXPECT_EQ(defaultStickyColor(controller), c.expected) << (c.stored ? c.stored->toStdString() : "missing");
   }
 }

@@ -92,8 +92,8 @@ TEST_F(ParagraphScreenshots, MarkedVersesLightDarkKoreanEnglish) {
       state().flashVerse = 5;
       VerseList list(controller);
       show(list, 720, 760);
-      const QString name = QStringLiteral("reader_paragraph_marks_%1_%2")
-                               .arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
+      const QString name =
+          QStringLiteral("reader_paragraph_marks_%1_%2").arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
       EXPECT_FALSE(test::grabScreenshot(list, name).isEmpty());
     }
   }
@@ -118,14 +118,16 @@ TEST_F(ParagraphScreenshots, PinyinFuriganaAndHebrew) {
   japanese.rubyTable = true;
   japanese.verses = {
       {1, 1, 1, QString::fromUtf8("初めに神は天と地を創造された。"),
-       QString::fromUtf8(R"([["初","はじ"],"めに",["神","かみ"],"は",["天","てん"],"と",["地","ち"],"を",["創造","そうぞう"],"された。"])")},
+       QString::fromUtf8(
+           R"([["初","はじ"],"めに",["神","かみ"],"は",["天","てん"],"と",["地","ち"],"を",["創造","そうぞう"],"された。"])")},
       {1, 1, 2, QString::fromUtf8("地は茫漠として何もなかった。"),
        QString::fromUtf8(R"([["地","ち"],"は",["茫漠","ぼうばく"],"として",["何","なに"],"もなかった。"])")},
   };
   addBible(japanese, "ja");
-  test::BibleFixture hebrew = genesis("hbo-t", "hbo", {"בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ׃",
-                                                       "וְהָאָרֶץ הָיְתָה תֹהוּ וָבֹהוּ וְחֹשֶׁךְ עַל־פְּנֵי תְהוֹם וְרוּחַ "
-                                                       "אֱלֹהִים מְרַחֶפֶת עַל־פְּנֵי הַמָּיִם׃"});
+  test::BibleFixture hebrew = genesis("hbo-t", "hbo",
+                                      {"בְּרֵאשִׁית בָּרָא אֱלֹהִים אֵת הַשָּׁמַיִם וְאֵת הָאָרֶץ׃",
+                                       "וְהָאָרֶץ הָיְתָה תֹהוּ וָבֹהוּ וְחֹשֶׁךְ עַל־פְּנֵי תְהוֹם וְרוּחַ "
+                                       "אֱלֹהִים מְרַחֶפֶת עַל־פְּנֵי הַמָּיִם׃"});
   hebrew.info["direction"] = "rtl";
   addBible(hebrew, "hbo");
   addBible(genesis("en-t", "en", kEnglish), "en");
@@ -137,7 +139,8 @@ TEST_F(ParagraphScreenshots, PinyinFuriganaAndHebrew) {
     if (QString::fromLatin1(id) == "zh-t") {
       ASSERT_NE(list.paragraphForVerse(1)->rubyText(0), nullptr) << "pinyin stands over the text";
     }
-    EXPECT_FALSE(test::grabScreenshot(list, QStringLiteral("reader_paragraph_%1").arg(QString::fromLatin1(id))).isEmpty());
+    EXPECT_FALSE(
+        test::grabScreenshot(list, QStringLiteral("reader_paragraph_%1").arg(QString::fromLatin1(id))).isEmpty());
   }
 }
 

@@ -31,10 +31,10 @@ TEST(TextPaneRules, SwipeNeedsTouchSpeedAndSomewhereToGo) {
   const Case cases[] = {
       {500, true, false, true, SwipeAction::previousChapter},
       {-500, true, false, true, SwipeAction::nextChapter},
-      {500, true, true, true, SwipeAction::none},      // Genesis 1
-      {-500, true, false, false, SwipeAction::none},   // Revelation 22
-      {-500, false, false, true, SwipeAction::none},   // a mouse drag never turns the chapter
-      {400, true, false, true, SwipeAction::none},     // exactly 400 is not above it
+      {500, true, true, true, SwipeAction::none},     // Genesis 1
+      {-500, true, false, false, SwipeAction::none},  // Revelation 22
+      {-500, false, false, true, SwipeAction::none},  // a mouse drag never turns the chapter
+      {400, true, false, true, SwipeAction::none},    // exactly 400 is not above it
       {-399, true, false, true, SwipeAction::none},
   };
   for (const Case& c : cases)
@@ -79,9 +79,11 @@ TEST(TextPaneRules, SelectionMenuOffersWhatTheTextAllows) {
   EXPECT_EQ(actions(QString::fromUtf8("神"), false).front(), A::wordPopup);
   EXPECT_TRUE(selectionMenuItems(QStringLiteral("   "), true, {}, 1).empty());
 
-  const QString passage = QStringLiteral("In the beginning was the Word, and the Word was with God, and the Word was God.");
-  const auto items = selectionMenuItems(QStringLiteral("In the\n  beginning was the Word, and the Word was with God, and the Word was God."),
-                                        false, QStringLiteral("요"), 1);
+  const QString passage =
+      QStringLiteral("In the beginning was the Word, and the Word was with God, and the Word was God.");
+  const auto items = selectionMenuItems(
+      QStringLiteral("In the\n  beginning was the Word, and the Word was with God, and the Word was God."), false,
+      QStringLiteral("요"), 1);
   EXPECT_EQ(items[0].text, passage);
   EXPECT_EQ(items[1].text.size(), 60) << "searches take the first 60 characters";
   EXPECT_EQ(items[1].text, passage.left(60));

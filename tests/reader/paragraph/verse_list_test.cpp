@@ -6,12 +6,12 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include <QScopeGuard>
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "core/ui/hover_card.h"
 #include "notes/note_links.h"
 #include "original/original_links.h"
-#include <QScopeGuard>
 #include "panes_fixture.h"
 #include "reader/reader_state.h"
 #include "speech/speech_controller.h"

@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QToolButton>
 
-#include "core/ui/page_stack.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "reader/annotations/annotation_operations.h"
@@ -45,14 +45,26 @@ TEST(ReaderAppBar, ActionsFollowTheWidthThresholds) {
       {599, true, true, false, {A::version, A::ruby, A::commentary, A::more}},
       {600, false, true, true, {A::version, A::darkWhite, A::bookView, A::listen, A::commentary, A::search, A::more}},
       {899, false, false, false, {A::version, A::darkWhite, A::bookView, A::listen, A::commentary, A::search, A::more}},
-      {900, true, true, false,
+      {900,
+       true,
+       true,
+       false,
        {A::version, A::darkWhite, A::ruby, A::bookView, A::parallel, A::listen, A::commentary, A::search, A::more}},
       // The guide action only on a wide window whose guide was closed.
-      {1099, false, false, false,
+      {1099,
+       false,
+       false,
+       false,
        {A::version, A::darkWhite, A::bookView, A::parallel, A::listen, A::commentary, A::search, A::more}},
-      {1100, false, true, false,
+      {1100,
+       false,
+       true,
+       false,
        {A::version, A::darkWhite, A::bookView, A::parallel, A::listen, A::commentary, A::search, A::more}},
-      {1100, false, false, false,
+      {1100,
+       false,
+       false,
+       false,
        {A::version, A::darkWhite, A::bookView, A::parallel, A::listen, A::openGuide, A::commentary, A::search,
         A::more}},
   };
@@ -89,8 +101,8 @@ TEST(ReaderAppBar, RubyToggleTooltips) {
 
 TEST(ReadAloudBar, RateLabelsKeepADecimalPoint) {
   setUiLang(UiLang::ko);
-  const std::vector<std::pair<double, QString>> cases = {
-      {0.75, "0.75배"}, {1.0, "1.0배"}, {1.25, "1.25배"}, {1.5, "1.5배"}, {0.9, "0.9배"}, {2.0, "2.0배"}};
+  const std::vector<std::pair<double, QString>> cases = {{0.75, "0.75배"}, {1.0, "1.0배"}, {1.25, "1.25배"},
+                                                         {1.5, "1.5배"},   {0.9, "0.9배"}, {2.0, "2.0배"}};
   for (const auto& [rate, label] : cases) EXPECT_EQ(readRateLabel(rate), label) << rate;
 }
 
@@ -402,8 +414,8 @@ TEST_F(ActionSheetTest, ActionsDependOnThePlaceAndTheWidth) {
   EXPECT_EQ(verseActions(controller, 43, 3, false),
             (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note, V::compare, V::studyGuide}));
   speechController(controller).voiceInstalled = true;
-  EXPECT_EQ(verseActions(controller, 43, 3, false),
-            (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note, V::compare, V::studyGuide, V::listenHere}));
+  EXPECT_EQ(verseActions(controller, 43, 3, false), (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note,
+                                                                    V::compare, V::studyGuide, V::listenHere}));
   EXPECT_EQ(verseActions(controller, 43, 3, true),
             (std::vector<V>{V::copy, V::share, V::select, V::sticky, V::note, V::compare, V::listenHere}));
   // The reader moved on while the sheet was open.

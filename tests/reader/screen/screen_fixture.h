@@ -40,7 +40,9 @@ class ScreenTest : public ReaderTest {
     goToChapter(controller, book, chapter);
   }
   UserDatabase& userDb() { return *controller.userDatabase; }
-  std::shared_ptr<AppController> shared() { return std::shared_ptr<AppController>(&controller, [](AppController*) {}); }
+  std::shared_ptr<AppController> shared() {
+    return std::shared_ptr<AppController>(&controller, [](AppController*) {});
+  }
 
   ReaderHostLinks savedHost;
 };

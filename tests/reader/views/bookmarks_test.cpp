@@ -64,9 +64,9 @@ TEST_F(BookmarksTest, MemoOnlyMarkIsListedUnderAllAndMemoOnly) {
   VerseMark earlier = mark(1, 2, 1);
   earlier.bookmark = true;
   store(earlier);
-  const std::map<BookmarkFilter, bool> listed{
-      {BookmarkFilter::all, true},         {BookmarkFilter::stars, false},      {BookmarkFilter::bookmarks, false},
-      {BookmarkFilter::notes, true},       {BookmarkFilter::highlights, false}, {BookmarkFilter::underlines, false}};
+  const std::map<BookmarkFilter, bool> listed{{BookmarkFilter::all, true},         {BookmarkFilter::stars, false},
+                                              {BookmarkFilter::bookmarks, false},  {BookmarkFilter::notes, true},
+                                              {BookmarkFilter::highlights, false}, {BookmarkFilter::underlines, false}};
   for (const auto& [filter, expected] : listed) {
     const auto marks = filteredMarks(userDb(), filter, std::nullopt);
     const bool has = std::any_of(marks.begin(), marks.end(), [](const VerseMark& m) { return m.verse == 16; });
@@ -108,7 +108,8 @@ TEST_F(BookmarksTest, EmptyTableShowsTheEmptyTextUnderEveryFilter) {
   auto* stack = page.findChild<QStackedWidget*>();
   for (BookmarkFilter filter : kBookmarkFilters) {
     page.setFilter(filter);
-    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("bookmarks-empty")) << bookmarkFilterName(filter).toStdString();
+    EXPECT_EQ(stack->currentWidget()->objectName(), QStringLiteral("bookmarks-empty"))
+        << bookmarkFilterName(filter).toStdString();
   }
 }
 
@@ -170,7 +171,8 @@ TEST_F(BookmarksTest, TappingARowOpensTheVerse) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
   QListView* list = page.list();
   ASSERT_TRUE(waitUntil([&] { return list->visualRect(page.model()->index(0)).height() > 0; }));
-  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(page.model()->index(0)).center() - QPoint(100, 0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualRect(page.model()->index(0)).center() - QPoint(100, 0));
   EXPECT_EQ(state().book, 1);
   EXPECT_EQ(state().chapter, 2);
   EXPECT_EQ(state().targetVerse, 3);

@@ -39,8 +39,7 @@ class BundledViewsTest : public ::testing::Test {
     AppController& c = *shared->controller;
     c.userDatabase = UserDatabase::init(db::Database::openMemory());
     attachReader(c);
-    shared->installed =
-        test::installBundled(c, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt"});
+    shared->installed = test::installBundled(c, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt"});
   }
   static void TearDownTestSuite() {
     delete shared;
@@ -100,8 +99,8 @@ TEST_F(BundledViewsTest, ComparisonScreenshots) {
       applyTheme(buildAppTheme(dark ? Brightness::dark : Brightness::light));
       VersionComparePage page(controller(), 43, 3, {16});
       page.resize(900, 820);
-      const QString name = QStringLiteral("compare_john_3_16_%1_%2")
-                               .arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
+      const QString name =
+          QStringLiteral("compare_john_3_16_%1_%2").arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
       EXPECT_FALSE(test::grabScreenshot(page, name).isEmpty());
     }
   }
@@ -125,15 +124,27 @@ TEST_F(BundledViewsTest, BookmarksScreenshotsAndPreview) {
     change(m);
     db.storeVerseMark(m);
   };
-  put(1, 1, 1, [](VerseMark& m) { m.bookmark = true; m.stars = 3; });
-  put(19, 23, 1, [](VerseMark& m) { m.highlight = HighlightColor::green; m.underline = true; });
+  put(1, 1, 1, [](VerseMark& m) {
+    m.bookmark = true;
+    m.stars = 3;
+  });
+  put(19, 23, 1, [](VerseMark& m) {
+    m.highlight = HighlightColor::green;
+    m.underline = true;
+  });
   put(43, 3, 16, [](VerseMark& m) {
     m.highlight = HighlightColor::yellow;
     m.stars = 2;
     m.note = QStringLiteral("The gospel in one verse; compare Rom 5:8 and 1 John 4:9-10.");
   });
-  put(45, 8, 28, [](VerseMark& m) { m.bookmark = true; m.note = QStringLiteral("All things work together"); });
-  put(66, 21, 4, [](VerseMark& m) { m.highlight = HighlightColor::pink; m.stars = 1; });
+  put(45, 8, 28, [](VerseMark& m) {
+    m.bookmark = true;
+    m.note = QStringLiteral("All things work together");
+  });
+  put(66, 21, 4, [](VerseMark& m) {
+    m.highlight = HighlightColor::pink;
+    m.stars = 1;
+  });
   for (const UiLang lang : {UiLang::ko, UiLang::en}) {
     setUiLang(lang);
     reloadBookList(controller());
@@ -142,7 +153,8 @@ TEST_F(BundledViewsTest, BookmarksScreenshotsAndPreview) {
       BookmarksPage page(controller());
       page.resize(560, 760);
       EXPECT_EQ(page.shown().size(), 5u);
-      const QString base = QStringLiteral("bookmarks_%1_%2").arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
+      const QString base =
+          QStringLiteral("bookmarks_%1_%2").arg(lang == UiLang::ko ? "ko" : "en", dark ? "dark" : "light");
       test::grabScreenshot(page, base);
       if (!dark) {
         page.setFilter(BookmarkFilter::highlights);

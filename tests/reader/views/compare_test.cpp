@@ -27,7 +27,9 @@ class CompareTest : public ScreenTest {
     openBibleVersion(controller, QStringLiteral("b00"));
     goToChapter(controller, 43, 1);
   }
-  QString pagerText(VersionComparePage& page) { return page.findChild<QLabel*>(QStringLiteral("compare-pager"))->text(); }
+  QString pagerText(VersionComparePage& page) {
+    return page.findChild<QLabel*>(QStringLiteral("compare-pager"))->text();
+  }
   static QStringList ids(const std::vector<CompareRow>& rows) {
     QStringList out;
     for (const auto& r : rows) out << r.id;
@@ -127,9 +129,9 @@ TEST_F(CompareTest, LabelsRowsAndCopyText) {
   EXPECT_EQ(first.entries[1].first, 1);
   page.copyVersesInVersions();
   const QString kjv = first.title, web = page.rows()[1].title;
-  EXPECT_EQ(QApplication::clipboard()->text(),
-            john + " 3:1-3\n[" + kjv + "] 3 kjv 43:3:3 1 kjv 43:3:1 2 kjv 43:3:2\n[" + web +
-                "] 3 web 43:3:3 1 web 43:3:1 2 web 43:3:2");
+  EXPECT_EQ(QApplication::clipboard()->text(), john + " 3:1-3\n[" + kjv +
+                                                   "] 3 kjv 43:3:3 1 kjv 43:3:1 2 kjv 43:3:2\n[" + web +
+                                                   "] 3 web 43:3:3 1 web 43:3:1 2 web 43:3:2");
   // One verse: the text alone.
   EXPECT_EQ(compareCopyText(QStringLiteral("L"), {CompareRow{"a", "A", "en", "ltr", {{7, "seven"}}}}, 1),
             QStringLiteral("L\n[A] seven"));
@@ -167,7 +169,8 @@ TEST_F(CompareTest, ReadInThisVersionSwitchesAndReturnsToTheReader) {
 TEST_F(CompareTest, CorruptModuleIsSkippedWithANotice) {
   installMany(3);
   writeFile(dir.filePath("modules/broken.sqlite"), QByteArray("this is not a database at all"));
-  registry->add(QStringLiteral("broken"), QStringLiteral("bible"), QStringLiteral("broken.sqlite"), QStringLiteral("en"));
+  registry->add(QStringLiteral("broken"), QStringLiteral("bible"), QStringLiteral("broken.sqlite"),
+                QStringLiteral("en"));
   VersionComparePage page(controller, 43, 1, {1});
   EXPECT_EQ(ids(page.rows()), (QStringList{"b00", "b01", "b02"}));
   auto* notice = page.findChild<QLabel*>(QStringLiteral("compare-skipped"));

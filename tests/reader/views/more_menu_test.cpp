@@ -8,8 +8,8 @@
 #include <QMenu>
 #include <QWidgetAction>
 
-#include "modules/module_install.h"
 #include "home/reader_host_links.h"
+#include "modules/module_install.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/views/bookmarks_page.h"
 #include "screen_fixture.h"
@@ -49,18 +49,18 @@ class MoreMenuTest : public ScreenTest {
 };
 
 TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
-  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::book, ReaderMenu::parallel, ReaderMenu::stickies,
-                                                ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
-                                                ReaderMenu::modules}));
+  EXPECT_EQ(entries(),
+            (std::vector<ReaderMenu>{ReaderMenu::book, ReaderMenu::parallel, ReaderMenu::stickies, ReaderMenu::marks,
+                                     ReaderMenu::present, ReaderMenu::view, ReaderMenu::modules}));
   // Entries whose screens a library provides appear once it does.
   studyLinks().commentaryPane = [](AppController&) -> QWidget* { return new QWidget; };
   searchLinks().topicalIndexPage = [](AppController&, const QString&) -> QWidget* { return new QWidget; };
   readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
   readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
-  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
-                                                ReaderMenu::stickies,
-                                                ReaderMenu::topics, ReaderMenu::marks, ReaderMenu::present,
-                                                ReaderMenu::view, ReaderMenu::modules, ReaderMenu::about}));
+  EXPECT_EQ(entries(),
+            (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
+                                     ReaderMenu::stickies, ReaderMenu::topics, ReaderMenu::marks, ReaderMenu::present,
+                                     ReaderMenu::view, ReaderMenu::modules, ReaderMenu::about}));
   // Read aloud can be stopped from here while a reading runs.
   speechController(controller).current = SpeechController::Reading{43, 1, 1};
   const auto items = readerMenuItems(controller, {});
@@ -76,9 +76,9 @@ TEST_F(MoreMenuTest, ParallelSecondLineAndBadges) {
   setParallelBibles(controller, {QStringLiteral("web"), QStringLiteral("rv")});
   readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
   items = readerMenuItems(controller, ReaderMenuBadges{3, true});
-  EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine,
-            moduleTitle(controller, QStringLiteral("web")) + QStringLiteral(" · ") +
-                moduleTitle(controller, QStringLiteral("rv")));
+  EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, moduleTitle(controller, QStringLiteral("web")) +
+                                                               QStringLiteral(" · ") +
+                                                               moduleTitle(controller, QStringLiteral("rv")));
   EXPECT_EQ(find(items, ReaderMenu::modules)->badgeCount, 3);
   EXPECT_TRUE(find(items, ReaderMenu::about)->dotBadge);
   EXPECT_FALSE(find(readerMenuItems(controller, {}), ReaderMenu::about)->dotBadge);

@@ -127,7 +127,8 @@ namespace {
 // opens the verse.
 TEST_F(VerseLinkTest, StickyCardLinksItsReferences) {
   Sticky sticky = initSticky(43, 1, 1, StickyColor::yellow, QStringLiteral("Read John 3:16 again"));
-  StickyCard card(sticky, {}, [] {}, 8);
+  StickyCard card(
+      sticky, {}, [] {}, 8);
   std::optional<VerseRef> opened;
   card.setReferenceLinks(findVerseRefsInText(controller, sticky.text), Qt::red,
                          [&](const VerseRef& ref) { opened = ref; });
@@ -136,8 +137,10 @@ TEST_F(VerseLinkTest, StickyCardLinksItsReferences) {
   int plain = 0;
   for (int y = 0; y < card.height(); y += 2)
     for (int x = 0; x < card.width(); x += 2) {
-      if (auto ref = card.referenceAt(QPointF(x, y))) hits.insert(verseRefText(*ref));
-      else ++plain;
+      if (auto ref = card.referenceAt(QPointF(x, y)))
+        hits.insert(verseRefText(*ref));
+      else
+        ++plain;
     }
   EXPECT_EQ(hits, std::set<QString>{verseRefText(VerseRef(43, 3, 16))});
   EXPECT_GT(plain, 0);
