@@ -7,10 +7,12 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/print_service.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
+#include "notes/note_look.h"
 #include "notes/note_shapes.h"
 #include "notes/note_store.h"
 #include "notes/paper_style.h"
@@ -68,7 +70,7 @@ QString doubleText(double value) { return htmlText(ordered_json(value).dump()); 
 QString cssHex(QColor color) { return color.name(QColor::HexRgb).toLower(); }
 
 QString inlineRun(const QString& piece, const ordered_json& a) {
-  QString r = escapeNoteHtml(piece);
+  QString r = escapeHtmlText(piece);
   QStringList styles;
   if (const auto c = cssColorOrNull(a.value("color", ordered_json()))) styles << QStringLiteral("color:") + *c;
   if (const auto c = cssColorOrNull(a.value("background", ordered_json())))
@@ -182,37 +184,10 @@ QString imageHtml(UserDatabase* userDb, const QString& source, const ordered_jso
   return html + QLatin1Char('>');
 }
 
-QString stickyHex(StickyColor color) {
-  switch (color) {
-    case StickyColor::yellow: return QStringLiteral("#fff4a3");
-    case StickyColor::pink: return QStringLiteral("#ffd3e2");
-    case StickyColor::green: return QStringLiteral("#d5f2c4");
-    case StickyColor::blue: return QStringLiteral("#cfe6ff");
-    case StickyColor::orange: return QStringLiteral("#ffddb8");
-  }
-  return QStringLiteral("#fff4a3");
-}
-
 }  // namespace
 
-QString escapeNoteHtml(const QString& text) {
-  QString out;
-  out.reserve(text.size());
-  for (const QChar c : text) {
-    if (c == QLatin1Char('&'))
-      out += QLatin1String("&amp;");
-    else if (c == QLatin1Char('<'))
-      out += QLatin1String("&lt;");
-    else if (c == QLatin1Char('>'))
-      out += QLatin1String("&gt;");
-    else
-      out += c;
-  }
-  return out;
-}
-
 QString escapeNoteAttribute(const QString& text) {
-  return escapeNoteHtml(text).replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  return escapeHtmlText(text).replace(QLatin1Char('"'), QLatin1String("&quot;"));
 }
 
 std::optional<QString> cssSizeOrNull(const ordered_json& value) {
@@ -253,7 +228,7 @@ QString embedToHtml(const std::string& type, const ordered_json& value) {
       html += QStringLiteral("<tr>");
       const QLatin1String tag = r == 0 ? QLatin1String("th") : QLatin1String("td");
       for (const QString& cell : rows[r])
-        html += QStringLiteral("<%1>").arg(tag) + escapeNoteHtml(cell) + QStringLiteral("</%1>").arg(tag);
+        html += QStringLiteral("<%1>").arg(tag) + escapeHtmlText(cell) + QStringLiteral("</%1>").arg(tag);
       html += QStringLiteral("</tr>");
     }
     return html + QStringLiteral("</tbody></table>");
@@ -275,7 +250,7 @@ QString embedToHtml(const std::string& type, const ordered_json& value) {
                .arg(height)
                .arg(c, flat ? QStringLiteral("border-bottom") : QStringLiteral("border"),
                     kind == QLatin1String("oval") ? QStringLiteral("border-radius:50%;") : QString()) +
-           escapeNoteHtml(embedTextOf(data, "text")) +
+           escapeHtmlText(embedTextOf(data, "text")) +
            (kind == QLatin1String("arrow") ? QStringLiteral(" →") : QString()) + QStringLiteral("</div>");
   }
   return {};
@@ -332,7 +307,7 @@ std::optional<QString> noteFontFamily(const AppController& controller, const std
 
 QString buildNoteHtmlPage(AppController& controller, const Note& note, const std::optional<QString>& nonce) {
   const PaperStyle& style = paperStyleOf(note.look.paper);
-  const QString title = escapeNoteHtml(noteDisplayTitle(note));
+  const QString title = escapeHtmlText(noteDisplayTitle(note));
   QString html = QStringLiteral("<!doctype html><html lang=\"") + uiLangCode(uiLang()) +
                  QStringLiteral(
                      "\"><head><meta charset=\"utf-8\"><meta http-equiv=\"Content-Security-Policy\" "
@@ -358,15 +333,15 @@ QString buildNoteHtmlPage(AppController& controller, const Note& note, const std
               "head><body>");
   if (nonce)
     html += QStringLiteral("<div class=\"controls\"><button id=\"print\">") +
-            escapeNoteHtml(localize("인쇄 / PDF 저장")) + QStringLiteral("</button></div>");
+            escapeHtmlText(localize("인쇄 / PDF 저장")) + QStringLiteral("</button></div>");
   html +=
-      QStringLiteral("<h1>") + (note.title.isEmpty() ? title : escapeNoteHtml(note.title)) + QStringLiteral("</h1>");
+      QStringLiteral("<h1>") + (note.title.isEmpty() ? title : escapeHtmlText(note.title)) + QStringLiteral("</h1>");
   html += localize("<p class=\"d\">만든 날 {0} · 고친 날 {1}</p>",
                    {formatNoteDateTime(note.created), formatNoteDateTime(note.updated)});
   html += noteBodyToHtml(controller.userDatabase.get(), note);
   for (const NoteSticky& sticky : note.look.stickies)
-    html += QStringLiteral("<p style=\"background:") + stickyHex(sticky.color) +
-            QStringLiteral(";padding:10px;width:200px\">") + escapeNoteHtml(sticky.text) + QStringLiteral("</p>");
+    html += QStringLiteral("<p style=\"background:") + stickyFill(sticky.color).name() +
+            QStringLiteral(";padding:10px;width:200px\">") + escapeHtmlText(sticky.text) + QStringLiteral("</p>");
   if (nonce)
     html += QStringLiteral("<script nonce=\"") + *nonce +
             QStringLiteral("\">document.getElementById(\"print\").onclick=()=>window.print();</script>");

@@ -16,8 +16,7 @@ namespace tarvene {
 class AppController;
 class UserDatabase;
 
-// "&", "<", ">" (and in attributes the double quote) as entities; nothing else.
-QString escapeNoteHtml(const QString& text);
+// The text escaped as escapeHtmlText does ("&", "<", ">"), and the double quote too; nothing else.
 QString escapeNoteAttribute(const QString& text);
 
 // A number above 0 and below 2000 (an integer as digits, a float with its

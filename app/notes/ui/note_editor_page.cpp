@@ -112,6 +112,35 @@ QToolButton* toolButton(QWidget* parent, NoteIcon icon, const QString& tip, cons
   return b;
 }
 
+// A row of controls one toolbar high that scrolls sideways when the page is narrow.
+struct ToolStrip {
+  QScrollArea* scroll;
+  QWidget* strip;
+  QHBoxLayout* row;
+};
+ToolStrip toolStrip(QWidget* parent, int spacing) {
+  auto* scroll = new QScrollArea(parent);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFixedHeight(44);
+  auto* strip = new QWidget(scroll);
+  auto* row = new QHBoxLayout(strip);
+  row->setContentsMargins(8, 2, 8, 2);
+  row->setSpacing(spacing);
+  return {scroll, strip, row};
+}
+
+// An icon button at the end of the strip whose click runs `action` (guarded, for as long as `owner` lives).
+template <typename Action>
+QToolButton* addStripButton(QObject* owner, const ToolStrip& strip, NoteIcon icon, const char* tip, const char* key,
+                            Action action) {
+  auto* b = toolButton(strip.strip, icon, localize(tip), QString::fromLatin1(key));
+  QObject::connect(b, &QToolButton::clicked, owner, guarded(action));
+  strip.row->addWidget(b);
+  return b;
+}
+
 // The export replaces the chosen file whole or not at all; a failure reaches the
 // program's error handling and no success is shown.
 void writeFileReplacing(const QString& path, const QByteArray& bytes) {
@@ -282,25 +311,18 @@ void NoteEditorPage::buildAppBar(QBoxLayout* column) {
 }
 
 void NoteEditorPage::buildActionRow(QBoxLayout* column) {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(44);
-  auto* strip = new QWidget(scroll);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(8, 2, 8, 2);
-  row->setSpacing(2);
+  const ToolStrip tools = toolStrip(this, 2);
+  auto* scroll = tools.scroll;
+  auto* strip = tools.strip;
+  auto* row = tools.row;
   bibleToggle_ =
       new QPushButton(themedIcon(IconKind::book, currentTheme().ink(), 18), localize("성경 보며 쓰기"), strip);
   bibleToggle_->setObjectName(QStringLiteral("note-bible-toggle"));
   bibleToggle_->setCheckable(true);
   connect(bibleToggle_, &QPushButton::clicked, this, guarded([this] { setBiblePanelOpen(!biblePanelOpen_); }));
   row->addWidget(bibleToggle_);
-  auto add = [this, strip, row](NoteIcon icon, const char* tip, const char* key, auto action) {
-    auto* b = toolButton(strip, icon, localize(tip), QString::fromLatin1(key));
-    connect(b, &QToolButton::clicked, this, guarded(action));
-    row->addWidget(b);
+  auto add = [this, &tools](NoteIcon icon, const char* tip, const char* key, auto action) {
+    addStripButton(this, tools, icon, tip, key, action);
   };
   add(NoteIcon::passage, "구절 넣기", "note-passage", [this] { spawn(insertPassageHere()); });
   add(NoteIcon::image, "그림 넣기", "note-image", [this] { spawn(insertImageFromFile()); });
@@ -316,21 +338,13 @@ void NoteEditorPage::buildActionRow(QBoxLayout* column) {
 }
 
 void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
-  auto* scroll = new QScrollArea(this);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(44);
-  auto* strip = new QWidget(scroll);
+  const ToolStrip tools = toolStrip(this, 1);
+  auto* scroll = tools.scroll;
+  auto* strip = tools.strip;
+  auto* row = tools.row;
   strip->setObjectName(QStringLiteral("note-format-toolbar"));
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(8, 2, 8, 2);
-  row->setSpacing(1);
-  auto add = [this, strip, row](NoteIcon icon, const char* tip, const char* key, auto action) {
-    auto* b = toolButton(strip, icon, localize(tip), QString::fromLatin1(key));
-    connect(b, &QToolButton::clicked, this, guarded(action));
-    row->addWidget(b);
-    return b;
+  auto add = [this, &tools](NoteIcon icon, const char* tip, const char* key, auto action) {
+    return addStripButton(this, tools, icon, tip, key, action);
   };
   auto separator = [strip, row] { row->addWidget(divider(strip, true)); };
   add(NoteIcon::undo, "되돌리기", "note-format-undo", [this] { body_->undo(); });
