@@ -58,4 +58,16 @@ void Chip::leaveEvent(QEvent* event) {
   QAbstractButton::leaveEvent(event);
 }
 
+DotChip::DotChip(const QString& label, const QColor& dot, QWidget* parent)
+    : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
+
+void DotChip::paintEvent(QPaintEvent* event) {
+  Chip::paintEvent(event);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 0, 60), 1));
+  p.setBrush(dot_);
+  p.drawEllipse(QPointF(18, height() / 2.0), 5, 5);
+}
+
 }  // namespace tarvene

@@ -2,6 +2,7 @@
 // A pill-shaped choice chip: the field fill at rest, the secondary container when
 // selected, no check mark.
 #include <QAbstractButton>
+#include <QColor>
 
 namespace tarvene {
 
@@ -19,6 +20,18 @@ class Chip : public QAbstractButton {
  private:
   QFont labelFont() const;
   bool hovered_ = false;
+};
+
+// A colour chip: an opaque dot of the colour before its label.
+class DotChip : public Chip {
+ public:
+  DotChip(const QString& label, const QColor& dot, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor dot_;
 };
 
 }  // namespace tarvene

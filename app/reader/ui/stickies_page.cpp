@@ -62,25 +62,6 @@ QWidget* stickyTile(AppController& controller, const Sticky& sticky, const QStri
   return tile;
 }
 
-// A colour chip's dot before its label.
-class StickyDotChip : public Chip {
- public:
-  StickyDotChip(const QString& label, const QColor& dot, QWidget* parent)
-      : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    Chip::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    p.setBrush(dot_);
-    p.drawEllipse(QPointF(18, height() / 2.0), 5, 5);
-  }
-
- private:
-  QColor dot_;
-};
 
 }  // namespace
 
@@ -148,7 +129,7 @@ void StickiesPage::rebuildNow() {
   connect(all, &QAbstractButton::clicked, this, guarded([this] { setFilter(std::nullopt); }));
   chipRow->addWidget(all);
   for (StickyColor color : kStickyColors) {
-    auto* chip = new StickyDotChip(stickyColorLabel(color), stickyPaperColor(color, false), chips);
+    auto* chip = new DotChip(stickyColorLabel(color), stickyPaperColor(color, false), chips);
     chip->setObjectName(QStringLiteral("sticky-filter-") + stickyColorName(color));
     chip->setChecked(filter_ == color);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, color] { setFilter(color); }));

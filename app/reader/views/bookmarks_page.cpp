@@ -47,25 +47,6 @@ constexpr int kPad = 12;
 constexpr double kRadius = 12;
 const QColor kStarColor(0xE0A800);
 
-// A colour chip: an opaque dot of the colour before its label.
-class DotChip : public Chip {
- public:
-  DotChip(const QString& label, const QColor& dot, QWidget* parent)
-      : Chip(QStringLiteral("    ") + label, true, parent), dot_(dot) {}
-
- protected:
-  void paintEvent(QPaintEvent* event) override {
-    Chip::paintEvent(event);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    p.setBrush(dot_);
-    p.drawEllipse(QPointF(18, height() / 2.0), 5, 5);
-  }
-
- private:
-  QColor dot_;
-};
 
 QColor mutedColor() { return currentTheme().secondaryInk().lighter(130); }
 
