@@ -21,6 +21,12 @@ QString css(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
 
+// The largest square centred in `rect`: the box a check box or radio mark is drawn in.
+QRectF centredSquare(const QRect& rect) {
+  const qreal side = std::min(rect.width(), rect.height());
+  return {rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side};
+}
+
 // Check box: a 1.5 px frame in the outline colour with radius 5, filled with primary
 // and an on-primary mark when checked. Fusion derives its frame from the window
 // colour, which all but disappears on the dark palettes.
@@ -30,9 +36,8 @@ void drawThemeCheckBox(const QStyleOption& option, QPainter& p) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
-  const qreal side = std::min(option.rect.width(), option.rect.height());
-  const QRectF box(option.rect.x() + (option.rect.width() - side) / 2.0,
-                   option.rect.y() + (option.rect.height() - side) / 2.0, side, side);
+  const QRectF box = centredSquare(option.rect);
+  const qreal side = box.width();
   if (on) {
     p.setPen(Qt::NoPen);
     p.setBrush(s.primary);
@@ -64,9 +69,8 @@ void drawThemeRadioButton(const QStyleOption& option, QPainter& p) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   if (!(option.state & QStyle::State_Enabled)) p.setOpacity(0.38);
-  const qreal side = std::min(option.rect.width(), option.rect.height());
-  const QRectF box(option.rect.x() + (option.rect.width() - side) / 2.0,
-                   option.rect.y() + (option.rect.height() - side) / 2.0, side, side);
+  const QRectF box = centredSquare(option.rect);
+  const qreal side = box.width();
   p.setPen(QPen(on ? s.primary : s.outline, 2.0));
   p.setBrush(Qt::NoBrush);
   p.drawEllipse(box.adjusted(1, 1, -1, -1));
