@@ -62,7 +62,6 @@ QWidget* stickyTile(AppController& controller, const Sticky& sticky, const QStri
   return tile;
 }
 
-
 }  // namespace
 
 StickiesPage::StickiesPage(AppController& controller, Placement placement, QWidget* parent)

@@ -47,7 +47,6 @@ constexpr int kPad = 12;
 constexpr double kRadius = 12;
 const QColor kStarColor(0xE0A800);
 
-
 QColor mutedColor() { return currentTheme().secondaryInk().lighter(130); }
 
 QPainterPath roundedRect(const QRectF& r, double top, double bottom) {
