@@ -1,5 +1,6 @@
 #include "notes/prayers_page.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -130,7 +131,9 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
   column->addWidget(newPrayer, 0, Qt::AlignLeft);
   search_ = new QLineEdit(columnWidget);
   search_->setObjectName(QStringLiteral("prayer-search"));
-  search_->setPlaceholderText(QStringLiteral("🔍 ") + localize("기도문 제목·분류·언어별 본문 검색"));
+  search_->setPlaceholderText(localize("기도문 제목·분류·언어별 본문 검색"));
+  searchIcon_ =
+      search_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18), QLineEdit::LeadingPosition);
   search_->setClearButtonEnabled(true);
   connect(search_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
             filters_.query = text;
@@ -141,7 +144,10 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
   bodyHolder_->setContentsMargins(0, 0, 0, 0);
   column->addLayout(bodyHolder_);
   column->addStretch(1);
-  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] { rebuild(); }));
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
+    searchIcon_->setIcon(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18));
+    rebuild();
+  }));
   rebuild();
 }
 

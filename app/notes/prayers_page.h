@@ -8,6 +8,7 @@
 
 #include "notes/prayer_forms.h"
 
+class QAction;
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
@@ -37,6 +38,7 @@ class PrayersPage : public QWidget {
   AppController& controller_;
   PrayerFilters filters_;
   QLineEdit* search_ = nullptr;
+  QAction* searchIcon_ = nullptr;
   QWidget* body_ = nullptr;
   QVBoxLayout* bodyHolder_ = nullptr;
   QScrollArea* scroll_ = nullptr;

@@ -2,6 +2,7 @@
 // real user database with the prayer store attached.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -239,6 +240,30 @@ TEST_F(PrayerScreensTest, EmptyAndFilteredOutListsSayWhichItIs) {
   find<QLineEdit>(page, QStringLiteral("prayer-search"))->setText(QStringLiteral("없는 말"));
   EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-empty"))->text(),
             QStringLiteral("조건에 맞는 기도문이 없습니다."));
+}
+
+// Like every other search field, the hint is text only and the magnifier is the
+// symbol set's search icon before it, in the theme's secondary ink.
+TEST_F(PrayerScreensTest, TheSearchFieldTakesTheSearchIcon) {
+  PrayersPage* page = listPage();
+  auto* search = find<QLineEdit>(page, QStringLiteral("prayer-search"));
+  EXPECT_EQ(search->placeholderText(), QStringLiteral("기도문 제목·분류·언어별 본문 검색"));
+  ASSERT_EQ(search->actions().size(), 1);
+  QAction* icon = search->actions().front();
+  ASSERT_FALSE(icon->icon().isNull());
+  // The colour of the icon's most opaque pixel.
+  const auto inkOf = [](const QIcon& icon) {
+    const QImage image = icon.pixmap(QSize(18, 18), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor best(Qt::transparent);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (image.pixelColor(x, y).alpha() > best.alpha()) best = image.pixelColor(x, y);
+    return best.rgb();
+  };
+  EXPECT_EQ(inkOf(icon->icon()), currentTheme().secondaryInk().rgb());
+  // A theme change tints it anew.
+  applyTheme(buildAppTheme(Brightness::dark));
+  EXPECT_EQ(inkOf(search->actions().front()->icon()), currentTheme().secondaryInk().rgb());
 }
 
 TEST_F(PrayerScreensTest, AGroupChipResetsTheCategory) {

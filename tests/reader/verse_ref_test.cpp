@@ -3,6 +3,12 @@
 #include "reader/data/verse_ref.h"
 
 namespace tarvene {
+
+// Found references read as "[start, end) book chapter:verse-end" in a failure.
+void PrintTo(const FoundVerseRef& found, std::ostream* out) {
+  *out << '[' << found.start << ", " << found.end << ") " << verseRefText(found.ref).toStdString();
+}
+
 namespace {
 
 // An index as the core module gives it: English, then Korean names.
@@ -18,6 +24,9 @@ class VerseRefTest : public ::testing::Test {
     index.set("시", 19);
     index.set("Song of Solomon", 22);
     index.set("Obadiah", 31);
+    index.set("约翰福音", 43);
+    index.set("约", 43);
+    index.set("约翰一书", 62);
     counts = {{43, 21}, {62, 5}, {19, 150}, {22, 8}, {31, 1}};
   }
   BookNameIndex index;
@@ -85,6 +94,22 @@ TEST_F(VerseRefTest, ReferencesInText) {
       {"John 22:1 and John 0:1 and John 3:0", {}},
       {"xJohn 3:16", {}},
       {"John 3:18-16", {{0, VerseRef(43, 3, 18), 12}}},
+      // A chapter without a verse does not take the next reference's name with it.
+      {"John 3 and John 3:16", {{11, VerseRef(43, 3, 16), 20}}},
+      {"John 3, John 3:16", {{8, VerseRef(43, 3, 16), 17}}},
+      {"요 3 및 요 3:16", {{6, VerseRef(43, 3, 16), 12}}},
+      {"요한복음 3장 및 요 3장 16절", {{10, VerseRef(43, 3, 16), 18}}},
+      {"约 3 和 约 3:16", {{6, VerseRef(43, 3, 16), 12}}},
+      {"约翰福音 3 和 约翰一书 4:8", {{9, VerseRef(62, 4, 8), 17}}},
+      {"\U00020000 3:1 and John 3:16", {{11, VerseRef(43, 3, 16), 20}}},  // a letter outside the BMP
+      {"see 1 John 4:8", {{4, VerseRef(62, 4, 8), 14}}},
+      // A numbered book without that chapter is not the unnumbered one.
+      {"1 John 6:1", {}},
+      // A range's end that is the next reference's book number.
+      {"John 3:16 - 1 John 4:8", {{0, VerseRef(43, 3, 16), 9}, {12, VerseRef(62, 4, 8), 22}}},
+      {"요 3:16절-1 John 4:8", {{0, VerseRef(43, 3, 16), 7}, {8, VerseRef(62, 4, 8), 18}}},
+      {"John 3:16-18 and 1 John 4:8", {{0, VerseRef(43, 3, 16, 18), 12}, {17, VerseRef(62, 4, 8), 27}}},
+      {"John 3:16-1 Nobook 4:8", {{0, VerseRef(43, 3, 16), 11}}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(findVerseRefsInText(QString::fromUtf8(c.text), index, counts), c.expected) << c.text;

@@ -13,9 +13,11 @@ namespace tarvene {
 namespace {
 constexpr int kMinPerOption = 24;
 constexpr int kHeight = 32;
-constexpr int kBorder = 2;
-constexpr double kPickerRadius = 9;
+constexpr int kBorder = kSegmentBorder;
+constexpr double kPickerRadius = kSegmentRadius;
 }  // namespace
+
+QColor segmentThumbColor(const AppTheme& theme) { return theme.isDark() ? QColor(99, 99, 102) : QColor(255, 255, 255); }
 
 SegmentedPicker::SegmentedPicker(QList<Option> options, QVariant selected, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selected_(std::move(selected)) {
@@ -85,7 +87,7 @@ void SegmentedPicker::paintEvent(QPaintEvent*) {
     const QRectF thumb(kBorder + pos * w, kBorder, w, height() - 2.0 * kBorder);
     p.setBrush(QColor(0, 0, 0, t.isDark() ? 0 : 14));
     p.drawRoundedRect(thumb.translated(0, 0.8), kPickerRadius - kBorder, kPickerRadius - kBorder);
-    p.setBrush(t.isDark() ? QColor(99, 99, 102) : QColor(255, 255, 255));
+    p.setBrush(segmentThumbColor(t));
     p.drawRoundedRect(thumb, kPickerRadius - kBorder, kPickerRadius - kBorder);
   }
   for (int i = 0; i < options_.size(); ++i) {

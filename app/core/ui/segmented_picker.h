@@ -2,6 +2,7 @@
 // A sliding segmented control over the full width. Narrower than 24 px per option,
 // it shows an empty 32 px box instead. Values are QVariants; SegmentedPickerOf<T>
 // gives the typed form.
+#include <QColor>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -13,6 +14,14 @@
 #include "core/error_hooks.h"
 
 namespace tarvene {
+
+struct AppTheme;
+
+// What every segmented control shares: the track's corner radius, the band of
+// track colour around the segments and the colour of the chosen segment.
+inline constexpr int kSegmentRadius = 9;
+inline constexpr int kSegmentBorder = 2;
+QColor segmentThumbColor(const AppTheme& theme);
 
 class SegmentedPicker : public QWidget {
   Q_OBJECT

@@ -76,28 +76,58 @@ std::optional<VerseRef> parseVerseRef(const QString& text, const BookNameIndex& 
 
 std::vector<FoundVerseRef> findVerseRefsInText(const QString& text, const BookNameIndex& index,
                                                const ChapterCounts& counts) {
-  std::vector<FoundVerseRef> found;
-  auto matches = inTextVerseRefPattern().globalMatch(text);
-  while (matches.hasNext()) {
-    const auto match = matches.next();
-    const QString name = match.captured(1);
-    int start = static_cast<int>(match.capturedStart(0));
-    auto book = index.resolve(name);
-    if (!book) {
-      // "see John 3:16": the word before the name is not part of it.
-      const qsizetype blank = name.indexOf(QLatin1Char(' '));
-      if (blank < 0) continue;
-      book = index.resolve(name.mid(blank + 1));
-      if (!book) continue;
-      start += static_cast<int>(blank) + 1;
-    }
+  const QRegularExpression& pattern = inTextVerseRefPattern();
+  // The match's chapter exists in the book and it has a verse.
+  const auto refOf = [&](const QRegularExpressionMatch& match, int book) -> std::optional<VerseRef> {
     const auto chapter = number(match.captured(2));
     const auto verse = number(match.captured(3));
-    if (!chapterExists(counts, *book, chapter) || !verse || *verse < 1) continue;
-    // The pattern's optional blanks may run past the reference: they are not part of it.
-    int end = static_cast<int>(match.capturedEnd(0));
+    if (!chapterExists(counts, book, chapter) || !verse || *verse < 1) return std::nullopt;
+    return VerseRef(book, *chapter, verse, number(match.captured(4)));
+  };
+  // The pattern's optional blanks may run past the reference: they are not part of it.
+  const auto trimmedEnd = [&](qsizetype start, qsizetype end) {
     while (end > start && text.at(end - 1) == QLatin1Char(' ')) --end;
-    found.push_back({start, VerseRef(*book, *chapter, verse, number(match.captured(4))), end});
+    return static_cast<int>(end);
+  };
+
+  std::vector<FoundVerseRef> found;
+  qsizetype from = 0;
+  while (from < text.size()) {
+    const auto match = pattern.match(text, from);
+    if (!match.hasMatch()) break;
+    const qsizetype start = match.capturedStart(0);
+    const auto book = index.resolve(match.captured(1));
+    if (!book) {
+      // The words taken for a name may hold a reference's start ("see John 3:16",
+      // "John 3 and John 3:16"): look again one character on.
+      from = start + (text.at(start).isHighSurrogate() ? 2 : 1);
+      continue;
+    }
+    auto ref = refOf(match, *book);
+    if (!ref) {
+      // A book without that chapter: "1 John 6:1" is not John 6:1.
+      from = match.capturedEnd(1);
+      continue;
+    }
+    qsizetype end = match.capturedEnd(0);
+    qsizetype next = end;
+    if (match.hasCaptured(4)) {
+      // "Rom 5:8 - 1 Cor 13:4": the end verse is the next reference's book number.
+      const qsizetype endVerse = match.capturedStart(4);
+      const auto following =
+          pattern.match(text, endVerse, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+      const auto followingBook = following.hasMatch() ? index.resolve(following.captured(1)) : std::nullopt;
+      if (followingBook && refOf(following, *followingBook)) {
+        ref->verseEnd.reset();
+        next = endVerse;
+        end = match.capturedEnd(3);
+        qsizetype mark = end;
+        while (mark < text.size() && text.at(mark) == QLatin1Char(' ')) ++mark;
+        if (mark < text.size() && text.at(mark) == QChar(u'절')) end = mark + 1;
+      }
+    }
+    found.push_back({static_cast<int>(start), *ref, trimmedEnd(start, end)});
+    from = next;
   }
   return found;
 }

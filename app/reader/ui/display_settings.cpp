@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -26,6 +27,8 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
+#include "core/ui/icons.h"
+#include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
 #include "reader/ui/block_icons.h"
 #include "reader/ui/block_rebuild.h"
@@ -98,7 +101,9 @@ class PaletteTile : public QAbstractButton {
   bool current_ = false;
 };
 
-// A row of exclusive buttons; the chosen one is filled, with a check mark when asked.
+// A row of exclusive buttons drawn as a segmented control: a rounded track in the
+// field fill holding the segments 2 px in, the chosen one lifted out in the segment
+// colour, with a check mark in place of its icon when asked.
 struct SegmentOption {
   QString key;
   QString label;
@@ -106,38 +111,52 @@ struct SegmentOption {
   std::optional<BlockIcon> icon;
 };
 
+QString segmentCss(const QColor& c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
 QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, const QString& chosen, bool checkMark,
                     std::function<void(int)> onChoose, QWidget* parent) {
-  auto* row = new QWidget(parent);
-  row->setObjectName(name);
-  auto* layout = new QHBoxLayout(row);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
   const AppTheme& theme = currentTheme();
+  const QColor ink = theme.ink();
+  auto* row = new QFrame(parent);
+  row->setObjectName(name);
+  row->setAttribute(Qt::WA_StyledBackground);
+  row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: none; border-radius: %3px; }")
+                         .arg(name, segmentCss(fillOverlayColor(theme)))
+                         .arg(kSegmentRadius));
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(kSegmentBorder, kSegmentBorder, kSegmentBorder, kSegmentBorder);
+  layout->setSpacing(0);
   for (int i = 0; i < options.size(); ++i) {
     const SegmentOption& option = options[i];
     const bool selected = option.key == chosen;
-    auto* button = new QPushButton(row);
+    auto* button = new QPushButton(option.label, row);
     button->setObjectName(name + QLatin1Char('-') + option.key);
-    QString label = option.label;
-    if (selected && checkMark) label = QStringLiteral("✓ ") + label;
-    button->setText(label);
-    if (option.icon && !(selected && checkMark))
-      button->setIcon(
-          blockIcon(*option.icon, selected ? theme.scheme.onSecondaryContainer : theme.scheme.onSurface, 18));
+    if (selected && checkMark)
+      button->setIcon(themedIcon(IconKind::check, ink, 18));
+    else if (option.icon)
+      button->setIcon(blockIcon(*option.icon, ink, 18));
     if (!option.tooltip.isEmpty()) button->setToolTip(option.tooltip);
     button->setProperty("selected", selected);
-    button->setMinimumHeight(40);
+    QFont font = button->font();
+    font.setPixelSize(14);
+    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.168);
+    button->setFont(font);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QColor face = selected ? segmentThumbColor(theme) : QColor(Qt::transparent);
+    // Hovered and pressed, the ink lies over the face (over the track for a clear one).
+    const auto overlay = [&](double opacity) {
+      return selected ? blendOver(withOpacity(ink, opacity), face) : withOpacity(ink, opacity);
+    };
     button->setStyleSheet(
-        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 0; %2 "
-                       "background: %3; color: %4; padding: 0 10px; }")
-            .arg(theme.scheme.outline.name(),
-                 QStringLiteral("border-top-left-radius: %1; border-bottom-left-radius: %1; "
-                                "border-top-right-radius: %2; border-bottom-right-radius: %2;")
-                     .arg(i == 0 ? "20px" : "0", i == options.size() - 1 ? "20px" : "0"),
-                 selected ? theme.scheme.secondaryContainer.name() : QStringLiteral("transparent"),
-                 selected ? theme.scheme.onSecondaryContainer.name() : theme.scheme.onSurface.name()));
+        QStringLiteral("QPushButton { border: none; border-radius: %1px; padding: 0 10px; min-height: 32px; "
+                       "max-height: 32px; min-width: 0; font-size: 14px; font-weight: %2; background: %3; color: %4; } "
+                       "QPushButton:hover { background: %5; } QPushButton:pressed { background: %6; }")
+            .arg(kSegmentRadius - kSegmentBorder)
+            .arg(selected ? 600 : 500)
+            .arg(segmentCss(face), segmentCss(ink), segmentCss(overlay(0.04)), segmentCss(overlay(0.08))));
     QObject::connect(button, &QPushButton::clicked, row, guarded([onChoose, i] { onChoose(i); }));
     layout->addWidget(button);
   }

@@ -1,12 +1,14 @@
 #include "reader/ui/presentation_view.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,10 +345,16 @@ void PresentationView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 PresentationView* openPresentationView(QWidget* context, const PresentationInput& input) {
-  auto* view = new PresentationView(input, context ? context->window() : nullptr);
+  QWidget* opener = context ? context->window() : nullptr;
+  auto* view = new PresentationView(input, opener);
   view->setWindowFlag(Qt::Window, true);
   view->setAttribute(Qt::WA_DeleteOnClose);
   view->setWindowTitle(input.title);
+  // Where nothing applies the full-screen state (an X server without a window
+  // manager), the window keeps its normal geometry: make that the whole screen too.
+  if (QScreen* screen = opener ? opener->screen() : QGuiApplication::primaryScreen()) {
+    view->setGeometry(screen->geometry());
+  }
   view->showFullScreen();
   view->activateWindow();
   return view;

@@ -19,6 +19,7 @@
 #include "block_support.h"
 #include "core/section.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/segmented_picker.h"
 #include "core/ui/snackbar.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
@@ -210,6 +211,49 @@ TEST_F(BlocksTest, FontChoiceClosesTheSheetFirst) {
   QTest::mouseClick(child<QPushButton>(*sheet, "font-choice"), Qt::LeftButton);
   EXPECT_EQ(host, &window);
   EXPECT_TRUE(sheetGoneWhenCalled);
+}
+
+// Both pickers are segmented controls: a rounded track in the field fill with the
+// chosen segment in the segment colour, the track showing around and between.
+TEST_F(BlocksTest, DisplaySheetPickersAreSegmentedControls) {
+  for (const Brightness brightness : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(brightness));
+    const QColor thumb = segmentThumbColor(currentTheme());
+    QWidget frame;
+    frame.setAutoFillBackground(true);
+    frame.resize(480, 960);
+    auto* sheet = new DisplaySettingsSheet(
+        controller, [](QWidget*) {}, &frame);
+    sheet->setGeometry(frame.rect());
+    frame.show();
+    settle();
+    for (const char* name : {"line-height", "theme-mode"}) {
+      QWidget* row = child(*sheet, name);
+      const QImage shot = frame.grab().toImage();
+      const QPoint origin = row->mapTo(&frame, QPoint(0, 0));
+      const auto pixel = [&](QPoint at) { return shot.pixelColor(origin + at).rgb(); };
+      const int mid = row->height() / 2;
+      const auto segments = row->findChildren<QPushButton*>();
+      ASSERT_GE(segments.size(), 3) << name;
+      const QColor track = shot.pixelColor(origin + QPoint(1, mid));
+      for (QPushButton* segment : segments) {
+        const QPoint inside = segment->geometry().topLeft() + QPoint(4, segment->height() / 2);
+        const bool selected = segment->property("selected").toBool();
+        EXPECT_EQ(pixel(inside), selected ? thumb.rgb() : track.rgb()) << segment->objectName().toStdString();
+        EXPECT_FALSE(segment->text().contains(QStringLiteral("✓"))) << segment->objectName().toStdString();
+      }
+      EXPECT_NE(track.rgb(), thumb.rgb()) << name;
+      EXPECT_EQ(pixel(QPoint(row->width() - 2, mid)), track.rgb()) << name;
+      // Round corners: the frame behind shows at the very corner.
+      EXPECT_NE(pixel(QPoint(0, 0)), track.rgb()) << name;
+      EXPECT_NE(pixel(QPoint(row->width() - 1, row->height() - 1)), track.rgb()) << name;
+    }
+    // The chosen theme mode carries the check icon in place of its own.
+    auto* chosen = child<QPushButton>(*sheet, "theme-mode-system");
+    EXPECT_TRUE(chosen->property("selected").toBool());
+    EXPECT_FALSE(chosen->icon().isNull());
+    EXPECT_EQ(chosen->text(), QStringLiteral("기기 설정"));
+  }
 }
 
 TEST_F(BlocksTest, DisplaySheetScreenshots) {

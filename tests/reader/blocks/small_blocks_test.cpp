@@ -1,7 +1,9 @@
 // The star picker, the sticky card and the presentation view.
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -290,6 +292,26 @@ TEST(PresentationView, GoesFullScreenAndGivesTheWindowStateBack) {
   EXPECT_TRUE(window.windowState() & Qt::WindowFullScreen);
   delete view;
   EXPECT_FALSE(window.windowState() & Qt::WindowFullScreen);
+}
+
+TEST(PresentationView, OpensOverTheWholeScreenOfItsOpener) {
+  QWidget window;
+  window.resize(600, 400);
+  window.show();
+  PresentationInput input;
+  input.slides = numberedSlides(2);
+  QPointer<PresentationView> view = openPresentationView(&window, input);
+  ASSERT_TRUE(view);
+  const QRect screen = window.screen()->geometry();
+  EXPECT_TRUE(view->isFullScreen());
+  EXPECT_EQ(view->geometry(), screen);
+  // Without a window manager the full-screen state is not applied and the window
+  // shows at its normal geometry, which is the screen as well.
+  view->setWindowState(Qt::WindowNoState);
+  EXPECT_EQ(view->geometry(), screen);
+  view->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(view);
 }
 
 TEST(PresentationView, LongVerseShrinksToFitAndEmptyShowsTheNotice) {

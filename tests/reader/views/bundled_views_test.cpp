@@ -192,5 +192,32 @@ TEST_F(BundledViewsTest, BookmarksScreenshotsAndPreview) {
   db.connection().exec("DELETE FROM stickies");
 }
 
+// References written in running text, over the bundled book names of each
+// interface language: a chapter without a verse does not hide the next reference,
+// and a range does not swallow the number of a numbered book after it.
+TEST_F(BundledViewsTest, ReferencesInTextOverTheBundledBookNames) {
+  const struct {
+    UiLang lang;
+    const char* text;
+    std::vector<VerseRef> refs;
+  } cases[] = {
+      {UiLang::en,
+       "John 3 and John 3:16; Rom 5:8 - 1 John 4:9",
+       {VerseRef(43, 3, 16), VerseRef(45, 5, 8), VerseRef(62, 4, 9)}},
+      {UiLang::ko, "요 3 및 요 3:16, 요일 4장 9절", {VerseRef(43, 3, 16), VerseRef(62, 4, 9)}},
+      {UiLang::zh, "约 3 和 约 3:16，罗 5:8", {VerseRef(43, 3, 16), VerseRef(45, 5, 8)}},
+  };
+  for (const auto& c : cases) {
+    setUiLang(c.lang);
+    reloadBookList(controller());
+    std::vector<VerseRef> refs;
+    for (const FoundVerseRef& found : findVerseRefsInText(controller(), QString::fromUtf8(c.text)))
+      refs.push_back(found.ref);
+    EXPECT_EQ(refs, c.refs) << c.text;
+  }
+  setUiLang(UiLang::ko);
+  reloadBookList(controller());
+}
+
 }  // namespace
 }  // namespace tarvene
