@@ -4,6 +4,7 @@
 // an entry nobody fills is reported at start rather than failing silently.
 #include "app_library.h"
 
+#include <QFontDatabase>
 #include <QThreadPool>
 #include <cstring>
 
@@ -228,6 +229,9 @@ void appMain(QMainWindow& window, const QStringList& arguments) {
   // for them only when they are not ready by then.
   QThreadPool::globalInstance()->start([] {
     translationTables();
+    // The first text measured asks for the system's fonts: they are listed
+    // here, beside the start's own work, not on the way to the first screen.
+    QFontDatabase::families();
     registerBundledFonts();
   });
   AppComposition app;
