@@ -224,15 +224,17 @@ void composeApp(AppComposition& app, const char* skipped) {
 }
 
 void appMain(QMainWindow& window, const QStringList& arguments) {
-  // The translation tables and the UI typeface are read on a worker while the
-  // start opens the settings, modules and user data; the first screen waits
-  // for them only when they are not ready by then.
+  // The UI typeface, the translation tables and the system's font list are
+  // read on a worker while the start opens the settings, modules and user
+  // data; the first screen waits for them only when they are not ready by then.
   QThreadPool::globalInstance()->start([] {
-    translationTables();
-    // The first text measured asks for the system's fonts: they are listed
-    // here, beside the start's own work, not on the way to the first screen.
-    QFontDatabase::families();
+    // In the order the start needs them: the theme asks for the typeface, the
+    // first screen's labels for their texts, its first measure for the
+    // system's font list. What the start reaches before this worker it reads
+    // itself, so the first need comes first.
     registerBundledFonts();
+    translationTables();
+    QFontDatabase::families();
   });
   AppComposition app;
   composeApp(app);
