@@ -223,19 +223,23 @@ void composeApp(AppComposition& app, const char* skipped) {
     if (!skipped || std::strcmp(step.subsystem, skipped) != 0) step.setUp(app);
 }
 
-void appMain(QMainWindow& window, const QStringList& arguments) {
-  // The UI typeface, the translation tables and the system's font list are
-  // read on a worker while the start opens the settings, modules and user
-  // data; the first screen waits for them only when they are not ready by then.
+void readStartResourcesAhead() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  // Two workers, so that neither waits for the other: the start needs the
+  // texts and the typeface at about the same moment (the first views), and
+  // what it reaches before a worker has it, it reads itself. The system's
+  // font list follows the typeface; the first measure of a text needs it.
+  QThreadPool::globalInstance()->start([] { translationTables(); });
   QThreadPool::globalInstance()->start([] {
-    // In the order the start needs them: the theme asks for the typeface, the
-    // first screen's labels for their texts, its first measure for the
-    // system's font list. What the start reaches before this worker it reads
-    // itself, so the first need comes first.
     registerBundledFonts();
-    translationTables();
     QFontDatabase::families();
   });
+}
+
+void appMain(QMainWindow& window, const QStringList& arguments) {
+  readStartResourcesAhead();
   AppComposition app;
   composeApp(app);
   app.report();
