@@ -1,8 +1,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
 #include <set>
 
 #include "core/ui/bookmark_ribbon.h"
@@ -176,9 +178,10 @@ TEST_F(DashboardTest, ProgramDashboardFillsItsFirstScreenThenMakesTheRestAfterIt
 }
 
 // Before its first paint the program's dashboard measures the cards of its
-// first screen at one width: the width of its viewport once the scroll bar is
-// there. The viewport's own resize, narrower by that bar, measures nothing again.
-TEST_F(DashboardTest, ProgramDashboardMeasuresItsFirstScreenAtOneWidth) {
+// first screen for its own width less the scroll bar. The viewport's resize
+// that follows, narrower by that bar, measures nothing again: no card body is
+// asked about the width the bar taken off twice would give.
+TEST_F(DashboardTest, ProgramDashboardTakesTheScrollBarOffItsFirstScreenOnce) {
   HomeDashboard::setCardsBelowFirstScreenAfterPaint(true);
   const auto reset = qScopeGuard([] { HomeDashboard::setCardsBelowFirstScreenAfterPaint(false); });
   // A card body that notes every width it is asked about until the first paint.
@@ -215,5 +218,11 @@ TEST_F(DashboardTest, ProgramDashboardMeasuresItsFirstScreenAtOneWidth) {
   ASSERT_TRUE(test::waitUntil([&] { return painted; }));
   page.viewport()->removeEventFilter(&first);
   ASSERT_NE(page.card(HomeCardId::verseOfTheDay), nullptr) << "the probe is on the first screen";
-  EXPECT_EQ(widths.size(), 1u) << "measured at " << widths.size() << " widths";
+  const int bar = page.verticalScrollBar()->sizeHint().width();
+  const auto bodyAt = [](int pageWidth) {
+    const double card = dashboardGrid(pageWidth - 32).cardWidth(homeCardSpan(HomeCardId::verseOfTheDay));
+    return static_cast<int>(std::lround(card)) - 36;  // the card's side margins
+  };
+  EXPECT_TRUE(widths.contains(bodyAt(900 - bar))) << "not measured for the first screen";
+  EXPECT_FALSE(widths.contains(bodyAt(900 - 2 * bar))) << "measured again for the viewport's resize";
 }

@@ -1,4 +1,3 @@
-#include <QLabel>
 #include <functional>
 
 #include "core/ui/wrap_label.h"
@@ -15,20 +14,14 @@ const QString wrapLabelLongText = QStringLiteral(
     "Write down sermon preparation, meditations and study in notes. Writing \"John 3:16\" links the note to that "
     "verse. 설교 준비·묵상·공부한 것을 노트에 적어 두세요.");
 
-// The answers of a plain word-wrapped label in the same state, the reference.
+// The label's remembered answers against a plain label's own measure of the
+// same label in the same state.
 void expectPlainLabelHeights(const WrapLabel& cached, const char* when) {
-  QLabel plain(cached.text());
-  plain.setWordWrap(true);
-  plain.setFont(cached.font());
-  plain.setContentsMargins(cached.contentsMargins());
-  plain.setIndent(cached.indent());
-  plain.setMargin(cached.margin());
-  plain.setStyleSheet(cached.styleSheet());
-  plain.ensurePolished();
   for (const int width : {40, 120, 233, 480, 1200}) {
+    const int plain = cached.QLabel::heightForWidth(width);
     // Asked twice: the second answer is the remembered one.
-    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << when << " at " << width;
-    EXPECT_EQ(cached.heightForWidth(width), plain.heightForWidth(width)) << when << " at " << width << ", again";
+    EXPECT_EQ(cached.heightForWidth(width), plain) << when << " at " << width;
+    EXPECT_EQ(cached.heightForWidth(width), plain) << when << " at " << width << ", again";
   }
 }
 
