@@ -4,6 +4,7 @@
 // an entry nobody fills is reported at start rather than failing silently.
 #include "app_library.h"
 
+#include <QFontDatabase>
 #include <QThreadPool>
 #include <cstring>
 
@@ -222,14 +223,23 @@ void composeApp(AppComposition& app, const char* skipped) {
     if (!skipped || std::strcmp(step.subsystem, skipped) != 0) step.setUp(app);
 }
 
-void appMain(QMainWindow& window, const QStringList& arguments) {
-  // The translation tables and the UI typeface are read on a worker while the
-  // start opens the settings, modules and user data; the first screen waits
-  // for them only when they are not ready by then.
+void readStartResourcesAhead() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  // Two workers, so that neither waits for the other: the start needs the
+  // texts and the typeface at about the same moment (the first views), and
+  // what it reaches before a worker has it, it reads itself. The system's
+  // font list follows the typeface; the first measure of a text needs it.
+  QThreadPool::globalInstance()->start([] { translationTables(); });
   QThreadPool::globalInstance()->start([] {
-    translationTables();
     registerBundledFonts();
+    QFontDatabase::families();
   });
+}
+
+void appMain(QMainWindow& window, const QStringList& arguments) {
+  readStartResourcesAhead();
   AppComposition app;
   composeApp(app);
   app.report();

@@ -21,6 +21,12 @@ const std::vector<AppSetUp>& appSetUps();
 // set-up in order except the one named `skipped` (tests leave one out).
 void composeApp(AppComposition& app, const char* skipped = nullptr);
 
+// Starts reading what the first screen needs and takes a while to read (the
+// UI typeface, the translation tables, the system's font list) on workers.
+// The runner calls it as soon as the application object exists, before its
+// window; appMain calls it too, and only the first call starts anything.
+void readStartResourcesAhead();
+
 // Composes the program, reports any seam left empty, fills the window with the
 // application and starts it; returns at once (the start sequence continues on
 // the event loop). The runner calls it once the main window exists and the

@@ -38,19 +38,21 @@ struct Home {
 };
 
 Home& home() {
-  static Home* h = [] {
-    auto* made = new Home;
-    const QString data = made->dir.filePath(QStringLiteral("data"));
-    const QString config = made->dir.filePath(QStringLiteral("config"));
-    const QString runtime = made->dir.filePath(QStringLiteral("runtime"));
+  // Not leaked: its folder is removed when the process ends, also when a
+  // check below ends it for missing data.
+  static Home made;
+  static const bool ready = [] {
+    const QString data = made.dir.filePath(QStringLiteral("data"));
+    const QString config = made.dir.filePath(QStringLiteral("config"));
+    const QString runtime = made.dir.filePath(QStringLiteral("runtime"));
     for (const QString& d : {data, config, runtime}) QDir().mkpath(d);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    made->env.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    made->env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-    made->env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    made.env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    made.env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    made.env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     // The platform of this run (offscreen unless one is given).
-    made->env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
-    made->env.insert(QStringLiteral("TARVENE_TRACE_STARTUP"), QStringLiteral("quit"));
+    made.env.insert(QStringLiteral("QT_QPA_PLATFORM"), qEnvironmentVariable("QT_QPA_PLATFORM"));
+    made.env.insert(QStringLiteral("TARVENE_TRACE_STARTUP"), QStringLiteral("quit"));
     // The program's modules folder, as it finds it under that data folder.
     qputenv("XDG_DATA_HOME", data.toLocal8Bit());
     const QString modules =
@@ -63,9 +65,10 @@ Home& home() {
                               "topics-nave", "lexicon-strongs", "dict-bdb"});
     if (manager.installed().size() != 10) tarvene::bench::missingData(QStringLiteral("ten modules did not install"));
     manager.saveInstalled();
-    return made;
+    return true;
   }();
-  return *h;
+  (void)ready;
+  return made;
 }
 
 QString programPath() { return QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/tarvene"); }

@@ -75,6 +75,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationVersion(QStringLiteral(TARVENE_RUNNER_VERSION));
   // A throwing event handler is caught and reported, never the end of the process.
   tarvene::GuardedApplication app(argc, argv);
+  // While the window and the instance lock are set up.
+  tarvene::readStartResourcesAhead();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/tarvene/icon.svg")));
 
   QStringList arguments = QApplication::arguments();

@@ -24,6 +24,7 @@
 #include "core/ui/home_dashboard.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/wrap_label.h"
 #include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
 #include "home/home_header.h"
@@ -88,8 +89,7 @@ QPushButton* actionButton(const QString& label, std::optional<HomeIcon> icon, co
 }
 
 QLabel* bodyText(const QString& text, QWidget* parent = nullptr, TextRole role = TextRole::bodyMedium) {
-  auto* l = new QLabel(text, parent);
-  l->setWordWrap(true);
+  auto* l = new WrapLabel(text, parent);
   setTextRole(l, role);
   return l;
 }
@@ -322,10 +322,9 @@ class StickyTile : public QFrame {
     label->setObjectName(QStringLiteral("sticky-caption"));
     setTextRole(label, TextRole::labelMedium);
     column->addWidget(label);
-    auto* text = new QLabel(sticky.text, this);
+    auto* text = new WrapLabel(sticky.text, this);
     text->setObjectName(QStringLiteral("sticky-text"));
     setTextRole(text, TextRole::bodySmall);
-    text->setWordWrap(true);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 3 + 2);
     column->addWidget(text);

@@ -18,6 +18,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
+#include "core/ui/wrap_label.h"
 #include "core/versions.h"
 
 namespace tarvene {
@@ -190,9 +191,8 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
     bold.setBold(true);
     product->setFont(bold);
     names->addWidget(product);
-    auto* version = new QLabel(localize("버전 {0}", {appVersion()}), this);
+    auto* version = new WrapLabel(localize("버전 {0}", {appVersion()}), this);
     version->setObjectName(QStringLiteral("rail-version"));
-    version->setWordWrap(true);
     setTextRole(version, TextRole::labelSmall);
     version->setProperty("inkRole", QStringLiteral("secondary"));
     names->addWidget(version);

@@ -9,9 +9,13 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <stdexcept>
+#ifdef __linux__
+#include <sys/random.h>
+#endif
 
 namespace tarvene::crypto {
 namespace {
@@ -249,6 +253,20 @@ Ed25519KeyPair ed25519GenerateKeyPair() {
 QByteArray randomBytes(qsizetype n) {
   if (n < 0) throw std::invalid_argument("randomBytes: negative count");
   QByteArray out(n, Qt::Uninitialized);
+#ifdef __linux__
+  // The kernel's generator, which also seeds the library's: a start that
+  // wants a few random bytes (the device id) then does not set up the
+  // library's whole random machinery on the way to its first screen.
+  for (qsizetype done = 0; done < n;) {
+    const ssize_t got = getrandom(bytes(out) + done, static_cast<size_t>(n - done), 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      wipe(out);
+      fail("secure random generator failed");
+    }
+    done += got;
+  }
+#else
   // RAND_bytes takes an int; fill large requests in pieces.
   for (qsizetype done = 0; done < n;) {
     const int chunk = int(std::min<qsizetype>(n - done, INT_MAX));
@@ -258,6 +276,7 @@ QByteArray randomBytes(qsizetype n) {
     }
     done += chunk;
   }
+#endif
   return out;
 }
 

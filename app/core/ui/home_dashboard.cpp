@@ -213,7 +213,9 @@ bool HomeDashboard::event(QEvent* event) {
 
 void HomeDashboard::resizeEvent(QResizeEvent* event) {
   // The first real size: the cards that fill it are made before it is measured.
-  if (deferring_ && unbuilt_ && !event->size().isEmpty()) {
+  // The viewport's resizes come here too; narrower by the scroll bar that
+  // first screen already counts, they would only measure every card again.
+  if (deferring_ && unbuilt_ && !event->size().isEmpty() && event->size() == size() && event->size() != firstScreen_) {
     firstScreen_ = event->size();
     rebuild();
   }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/ui/theme.h"
+#include "core/ui/wrap_label.h"
 
 namespace tarvene {
 
@@ -27,17 +28,15 @@ ListRow::ListRow(std::optional<IconKind> icon, const QString& title, const QStri
   texts_ = new QVBoxLayout;
   auto* texts = texts_;
   texts->setSpacing(2);
-  title_ = new QLabel(title, this);
+  title_ = new WrapLabel(title, this);
   title_->setObjectName(QStringLiteral("list-row-title"));
-  title_->setWordWrap(true);
   setTextRole(title_, TextRole::bodyLarge);
   QFont f = title_->font();
   f.setPixelSize(16);
   title_->setFont(f);
   texts->addWidget(title_);
-  subtitle_ = new QLabel(subtitle, this);
+  subtitle_ = new WrapLabel(subtitle, this);
   subtitle_->setObjectName(QStringLiteral("list-row-subtitle"));
-  subtitle_->setWordWrap(true);
   setTextRole(subtitle_, TextRole::bodySmall);
   subtitle_->setVisible(!subtitle.isEmpty());
   texts->addWidget(subtitle_);

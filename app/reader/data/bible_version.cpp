@@ -178,7 +178,17 @@ std::optional<QString> BibleVersion::lookupVerseText(int book, int chapter, int 
 
 std::set<int> BibleVersion::readBookNumbers() {
   std::set<int> books;
-  auto st = database.prepare("SELECT DISTINCT book FROM verses");
+  // With an index led by the book (every module the tools and the importer
+  // write), one seek per book instead of a walk over every verse's entry: at
+  // start this runs for the current Bible and the original-language ones.
+  auto indexed = database.prepare(
+      "SELECT 1 FROM pragma_index_list('verses') AS l JOIN pragma_index_info(l.name) AS i "
+      "WHERE i.seqno = 0 AND i.name = 'book' LIMIT 1");
+  auto st = database.prepare(
+      indexed.step() ? "WITH RECURSIVE b(n) AS (SELECT MIN(book) FROM verses UNION ALL "
+                       "SELECT (SELECT MIN(book) FROM verses WHERE book > b.n) FROM b WHERE b.n IS NOT NULL) "
+                       "SELECT n FROM b WHERE n IS NOT NULL"
+                     : "SELECT DISTINCT book FROM verses");
   while (st.step()) books.insert(st.integer(0));
   return books;
 }

@@ -1,8 +1,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <set>
 
 #include "core/ui/bookmark_ribbon.h"
 #include "core/ui/home_dashboard.h"
@@ -172,4 +175,54 @@ TEST_F(DashboardTest, ProgramDashboardFillsItsFirstScreenThenMakesTheRestAfterIt
   EXPECT_GT(first.cards, 0);
   EXPECT_LT(first.cards, all.size()) << "every card was made before the first paint";
   EXPECT_GE(first.lowestBottom, page.viewport()->height()) << "the first screen showed a gap below its cards";
+}
+
+// Before its first paint the program's dashboard measures the cards of its
+// first screen for its own width less the scroll bar. The viewport's resize
+// that follows, narrower by that bar, measures nothing again: no card body is
+// asked about the width the bar taken off twice would give.
+TEST_F(DashboardTest, ProgramDashboardTakesTheScrollBarOffItsFirstScreenOnce) {
+  HomeDashboard::setCardsBelowFirstScreenAfterPaint(true);
+  const auto reset = qScopeGuard([] { HomeDashboard::setCardsBelowFirstScreenAfterPaint(false); });
+  // A card body that notes every width it is asked about until the first paint.
+  struct WidthProbe : QWidget {
+    std::set<int>* widths = nullptr;
+    bool* painted = nullptr;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+      if (!*painted) widths->insert(width);
+      return 160;
+    }
+    QSize sizeHint() const override { return {200, 160}; }
+  };
+  std::set<int> widths;
+  bool painted = false;
+  homeDashboardLinks().cards[HomeCardId::verseOfTheDay] = [&](AppController&, const QDateTime&) {
+    auto* body = new WidthProbe;
+    body->widths = &widths;
+    body->painted = &painted;
+    return new HomeCard(IconKind::note, QStringLiteral("probe"), body);
+  };
+  struct FirstPaint : QObject {
+    bool* painted = nullptr;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint) *painted = true;
+      return false;
+    }
+  } first;
+  first.painted = &painted;
+  HomeDashboard page(controller);
+  page.viewport()->installEventFilter(&first);
+  page.resize(900, 600);
+  page.show();
+  ASSERT_TRUE(test::waitUntil([&] { return painted; }));
+  page.viewport()->removeEventFilter(&first);
+  ASSERT_NE(page.card(HomeCardId::verseOfTheDay), nullptr) << "the probe is on the first screen";
+  const int bar = page.verticalScrollBar()->sizeHint().width();
+  const auto bodyAt = [](int pageWidth) {
+    const double card = dashboardGrid(pageWidth - 32).cardWidth(homeCardSpan(HomeCardId::verseOfTheDay));
+    return static_cast<int>(std::lround(card)) - 36;  // the card's side margins
+  };
+  EXPECT_TRUE(widths.contains(bodyAt(900 - bar))) << "not measured for the first screen";
+  EXPECT_FALSE(widths.contains(bodyAt(900 - 2 * bar))) << "measured again for the viewport's resize";
 }
