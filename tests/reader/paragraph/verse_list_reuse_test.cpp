@@ -21,7 +21,7 @@ class VerseListReuseTest : public test::PanesTest {
   // One book of two chapters whose first verses differ, the second verse of
   // chapter 1 long enough to wrap on a narrow list.
   void installLongVerses() {
-    BibleFixture fixture = bible(QStringLiteral("en-a"), QStringLiteral("en"), {});
+    test::BibleFixture fixture = bible(QStringLiteral("en-a"), QStringLiteral("en"), {});
     fixture.chapter(1, 1, 3, QStringLiteral("first chapter"));
     fixture.chapter(1, 2, 3, QStringLiteral("second chapter"));
     for (auto& verse : fixture.verses)
@@ -81,7 +81,7 @@ TEST_F(VerseListReuseTest, AddingOrRemovingAParallelKeepsTheCurrentTextsLines) {
   const QTextLayout* layout = list.paragraphForVerse(2)->textLayout(0);
   ASSERT_NE(layout, nullptr);
 
-  setParallelVersions(controller, {QStringLiteral("es-b")});
+  setParallelBibles(controller, {QStringLiteral("es-b")});
   QApplication::processEvents();
   ASSERT_EQ(list.inlineParallelCount(), 1);
   ASSERT_FALSE(list.usesColumns());
@@ -90,7 +90,7 @@ TEST_F(VerseListReuseTest, AddingOrRemovingAParallelKeepsTheCurrentTextsLines) {
   EXPECT_TRUE(p->blockInfo(1).text.contains("es-b 1:1:2")) << p->blockInfo(1).text.toStdString();
   EXPECT_GT(p->blockInfo(1).rect.top(), p->blockInfo(0).rect.bottom());
 
-  setParallelVersions(controller, {});
+  setParallelBibles(controller, {});
   QApplication::processEvents();
   p = list.paragraphForVerse(2);
   EXPECT_EQ(p->blockCount(), 1);
@@ -99,7 +99,7 @@ TEST_F(VerseListReuseTest, AddingOrRemovingAParallelKeepsTheCurrentTextsLines) {
 
   // Side by side the current text is narrower: the same block, laid out again.
   list.resize(900, 500);
-  setParallelVersions(controller, {QStringLiteral("es-b")});
+  setParallelBibles(controller, {QStringLiteral("es-b")});
   QApplication::processEvents();
   ASSERT_TRUE(list.usesColumns());
   p = list.paragraphForVerse(2);
