@@ -2,9 +2,9 @@
 // The scrolling, painted list under the reader's verse lists: it lays out the
 // paragraphs in the viewport at once and, once they are painted, those near it
 // and the rest on later turns (sized by an estimate until then), paints the
-// visible ones, selects text
-// across paragraphs with the mouse, and turns presses into taps, double taps,
-// secondary taps, word taps and touch swipes that its owner routes.
+// visible ones, selects text across paragraphs with the mouse, and turns
+// presses into taps, double taps, secondary taps, word taps and touch swipes
+// that its owner routes.
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QPointer>
