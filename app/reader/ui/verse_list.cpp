@@ -212,6 +212,13 @@ void VerseList::rebuildNow() {
   }
   view_->setDoubleTapEnabled(doubleTapSelectsVerse(controller_));
   view_->setParagraphs(std::move(paragraphs), verseListMaxContentWidth(inlineParallels_, columns_));
+  {
+    // Freeing the old chapter's paragraphs waits until the new one is painted.
+    std::vector<std::unique_ptr<VerseParagraph>> unused;
+    unused.reserve(old.size());
+    for (auto& [verse, paragraph] : old) unused.push_back(std::move(paragraph));
+    view_->retire(std::move(unused));
+  }
   storageKey_ = key;
   if (keyChanged && !scrollTarget) {
     const auto saved = scrollOffsets_.find(key);

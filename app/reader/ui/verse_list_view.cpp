@@ -102,32 +102,56 @@ void VerseListView::relayout() {
     exact_[i] = 1;
     heights_[i] = p.height();
     laidHeight += p.height();
-    for (int b = 0; b < p.blockCount(); ++b) laidChars += p.blockLength(b);
+    laidChars += p.textLength();
   }
   heightPerChar_ = laidChars > 0 ? laidHeight / laidChars : 0;
   for (size_t i = 0; i < n; ++i)
     if (!exact_[i]) heights_[i] = estimatedHeight(i);
   laidOutWidth_ = width;
   placeParagraphs();
-  // What is in view and half a screen around it now, the rest on later turns.
+  // What is in view now; half a screen around it and the rest on the turns
+  // after the first paint, so that the new text is painted as soon as it can be.
   const qreal top = verticalScrollBar()->value();
-  const qreal margin = viewport()->height() / 2.0;
-  layoutRange(top - margin, top + viewport()->height() + margin);
-  if (pendingLayoutCount() > 0 && !layoutScheduled_) {
-    layoutScheduled_ = true;
-    QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
-      if (self) self->layoutSomeLater();
-    });
-  }
+  layoutRange(top, top + viewport()->height());
+  // A slice already posted would run before the paint: the new layout posts its own after it.
+  ++laterToken_;
+  layoutScheduled_ = false;
+  paintedSinceLayout_ = false;
+  scheduleLaterLayout();
   viewport()->update();
 }
 
+void VerseListView::scheduleLaterLayout(bool evenUnpainted) {
+  if (layoutScheduled_ || (pendingLayoutCount() == 0 && retired_.empty())) return;
+  // A shown list waits for its paint (zero-time timers run before the window's
+  // repaint), or a while when no paint comes (a window not on screen).
+  if (viewport()->isVisible() && !paintedSinceLayout_ && !evenUnpainted) {
+    laterAfterPaint_ = true;
+    QTimer::singleShot(100, this, [self = QPointer<VerseListView>(this), token = laterToken_] {
+      if (self && self->laterToken_ == token && self->laterAfterPaint_) self->scheduleLaterLayout(true);
+    });
+    return;
+  }
+  laterAfterPaint_ = false;
+  postLayoutSlice();
+}
+
+void VerseListView::postLayoutSlice() {
+  layoutScheduled_ = true;
+  QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this), token = laterToken_] {
+    if (self && self->laterToken_ == token) self->layoutSomeLater();
+  });
+}
+
+void VerseListView::retire(std::vector<std::unique_ptr<VerseParagraph>> paragraphs) {
+  for (auto& p : paragraphs)
+    if (p) retired_.push_back(std::move(p));
+  scheduleLaterLayout();
+}
+
 qreal VerseListView::estimatedHeight(size_t index) const {
-  const VerseParagraph& p = *paragraphs_[index];
   if (heightPerChar_ <= 0) return 48;
-  qreal chars = 0;
-  for (int b = 0; b < p.blockCount(); ++b) chars += p.blockLength(b);
-  return std::max<qreal>(24, chars * heightPerChar_);
+  return std::max<qreal>(24, paragraphs_[index]->textLength() * heightPerChar_);
 }
 
 void VerseListView::placeParagraphs() {
@@ -187,6 +211,7 @@ void VerseListView::finishLayout() {
 
 void VerseListView::layoutSomeLater() {
   layoutScheduled_ = false;
+  retired_.clear();
   if (laidOutWidth_ <= 0 || pendingLayoutCount() == 0) return;
   // The paragraph at the top of the view stays where it is on screen while
   // those above it take their real heights.
@@ -204,12 +229,7 @@ void VerseListView::layoutSomeLater() {
     const QScopedValueRollback own(ownScroll_, true);
     verticalScrollBar()->setValue(static_cast<int>(std::lround(tops_[anchor] + offset)));
   }
-  if (pendingLayoutCount() > 0) {
-    layoutScheduled_ = true;
-    QTimer::singleShot(0, this, [self = QPointer<VerseListView>(this)] {
-      if (self) self->layoutSomeLater();
-    });
-  }
+  if (pendingLayoutCount() > 0) postLayoutSlice();
 }
 
 qreal VerseListView::contentHeight() const {
@@ -314,6 +334,8 @@ void VerseListView::paintEvent(QPaintEvent* event) {
     }
     paragraphs_[i]->paint(painter, QPointF(contentLeft_, tops_[i] - scroll), selection);
   }
+  paintedSinceLayout_ = true;
+  if (laterAfterPaint_) scheduleLaterLayout();
 }
 
 std::optional<VerseListView::Place> VerseListView::placeAt(QPoint viewportPos, bool clamp) const {

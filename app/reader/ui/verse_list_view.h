@@ -1,9 +1,10 @@
 #pragma once
 // The scrolling, painted list under the reader's verse lists: it lays out the
-// paragraphs in and near the viewport at once and the rest on later turns
-// (sized by an estimate until then), paints the visible ones, selects text
-// across paragraphs with the mouse, and turns presses into taps, double taps,
-// secondary taps, word taps and touch swipes that its owner routes.
+// paragraphs in the viewport at once and, once they are painted, those near it
+// and the rest on later turns (sized by an estimate until then), paints the
+// visible ones, selects text across paragraphs with the mouse, and turns
+// presses into taps, double taps, secondary taps, word taps and touch swipes
+// that its owner routes.
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -35,6 +36,8 @@ class VerseListView : public QAbstractScrollArea {
   // Takes the paragraphs of a build; the widest the content grows.
   void setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth);
   std::vector<std::unique_ptr<VerseParagraph>> takeParagraphs();
+  // Paragraphs of an earlier build that were not taken back: freed after the next paint.
+  void retire(std::vector<std::unique_ptr<VerseParagraph>> paragraphs);
   const std::vector<std::unique_ptr<VerseParagraph>>& paragraphs() const { return paragraphs_; }
   // Repaints after inputs of paragraphs changed in place (their heights may change).
   void refresh();
@@ -109,6 +112,9 @@ class VerseListView : public QAbstractScrollArea {
   qreal estimatedHeight(size_t index) const;
   // One turn of the layout left after a build: a slice, keeping the text in view still.
   void layoutSomeLater();
+  // Schedules the slices once the list has painted what is in view.
+  void scheduleLaterLayout(bool evenUnpainted = false);
+  void postLayoutSlice();
   std::optional<Place> placeAt(QPoint viewportPos, bool clamp) const;
   QPointF toContent(QPoint viewportPos) const;
   void emitSelectionIfChanged();
@@ -122,6 +128,10 @@ class VerseListView : public QAbstractScrollArea {
   qreal heightPerChar_ = 0;  // from the paragraphs laid out so far
   int layoutGeneration_ = 0;
   bool layoutScheduled_ = false;
+  bool paintedSinceLayout_ = false;
+  int laterToken_ = 0;            // a posted slice runs only while this is unchanged
+  bool laterAfterPaint_ = false;  // the slices wait for the next paint
+  std::vector<std::unique_ptr<VerseParagraph>> retired_;
   int maxContentWidth_ = 820;
   int contentLeft_ = kBaseLeft;
   int contentWidth_ = 0;

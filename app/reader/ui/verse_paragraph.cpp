@@ -41,6 +41,10 @@ QFont badgeFont() {
 }  // namespace
 
 struct VerseParagraph::Block {
+  // How the text is set (version, styles, flags, badge) and the row it sets:
+  // a later build with the same takes the block over with its laid-out lines.
+  QString setting;
+  VerseRow row;
   bool parallel = false;
   bool ruby = false;
   bool rtl = false;
@@ -91,11 +95,12 @@ struct VerseParagraph::Block {
   }
 };
 
-VerseParagraph::VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input)
+VerseParagraph::VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input, VerseParagraph* previous)
     : build_(build), input_(std::move(input)) {
-  buildBlocks(build_);
   // The build's row maps belong to the reader state and are replaced on the
-  // next chapter load: keep this verse's rows and forget the maps.
+  // next chapter load: keep this verse's rows and forget the maps. The text
+  // blocks are made when first needed: a chapter change makes every verse's
+  // paragraph, but lays out and paints only the first screen's.
   for (ParagraphVersion& p : build_.parallels) {
     std::optional<VerseRow> row;
     if (p.rows) {
@@ -105,6 +110,9 @@ VerseParagraph::VerseParagraph(const ParagraphBuild& build, VerseParagraphInput 
     parallelRows_.push_back(std::move(row));
     p.rows = nullptr;
   }
+  // Blocks of the verse's earlier paragraph that set the same text the same
+  // way (a parallel added or taken away) are taken over now, before it goes.
+  if (previous && !previous->blocks_.empty() && previous->sharesARow(*this)) buildBlocks(&previous->blocks_);
   refreshLook();
 }
 
@@ -142,19 +150,59 @@ bool VerseParagraph::sameText(const ParagraphBuild& build, const VerseParagraphI
   return true;
 }
 
-void VerseParagraph::buildBlocks(const ParagraphBuild& build) {
+int VerseParagraph::textLength() const {
+  qsizetype chars = input_.row.text.size();
+  for (const auto& row : parallelRows_)
+    if (row) chars += row->text.size();
+  return static_cast<int>(chars);
+}
+
+bool VerseParagraph::sharesARow(const VerseParagraph& other) const {
+  // Another chapter's verse shares none: its paragraph is made lazily.
+  auto held = [this](const VerseRow& row) {
+    if (row == input_.row) return true;
+    return std::any_of(parallelRows_.begin(), parallelRows_.end(), [&row](const auto& r) { return r && *r == row; });
+  };
+  if (held(other.input_.row)) return true;
+  return std::any_of(other.parallelRows_.begin(), other.parallelRows_.end(),
+                     [&held](const auto& r) { return r && held(*r); });
+}
+
+void VerseParagraph::ensureBlocks() const {
+  if (blocks_.empty()) buildBlocks();
+}
+
+void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) const {
+  const ParagraphBuild& build = build_;
   const ColorScheme& scheme = currentTheme().scheme;
   auto makeBlock = [&](const ParagraphVersion& v, const VerseRow& row, bool parallel) {
+    const bool useRuby = v.rubyOn && row.ruby && !row.ruby->empty() && !v.wordTap;
+    // Parallel lines stand back in the secondary ink; ruby keeps its own colour.
+    const QColor color = parallel && !useRuby ? scheme.onSurfaceVariant : v.style.color;
+    const bool badge = parallel && !build.columns;
+    const QStringList parts{v.id,
+                            QString::number(int(parallel) | int(v.rtl) << 1 | int(v.rubyOn) << 2 | int(v.wordTap) << 3),
+                            v.style.font.key(),
+                            QString::number(v.style.lineHeight),
+                            v.style.color.name(QColor::HexArgb),
+                            color.name(QColor::HexArgb),
+                            badge ? languageBadgeLabel(v.language) : QString(),
+                            parallel ? QString() : build.numberStyle.font.key(),
+                            parallel ? QString() : build.numberStyle.color.name(QColor::HexArgb)};
+    const QString setting = parts.join(QLatin1Char('|'));
+    if (earlier) {
+      for (auto& held : *earlier)
+        if (held && held->setting == setting && held->row == row) return std::move(held);
+    }
     auto block = std::make_unique<Block>();
+    block->setting = setting;
+    block->row = row;
     block->parallel = parallel;
     block->rtl = v.rtl;
     block->language = v.language;
     block->style = v.style;
     block->sentence = row.text;
-    const bool useRuby = v.rubyOn && row.ruby && !row.ruby->empty() && !v.wordTap;
-    // Parallel lines stand back in the secondary ink; ruby keeps its own colour.
-    block->color = parallel && !useRuby ? scheme.onSurfaceVariant : v.style.color;
-    const bool badge = parallel && !build.columns;
+    block->color = color;
     if (useRuby) {
       block->ruby = true;
       if (badge) block->badge = languageBadgeLabel(v.language);
@@ -192,23 +240,20 @@ void VerseParagraph::buildBlocks(const ParagraphBuild& build) {
       block->helpLanguage = wordHelperLanguage(v.language);
       if (block->helpLanguage) block->runs = tappableSentenceRuns(row.text, *block->helpLanguage);
     }
+    // Keeps the shaped glyphs after the layout: painting and hit tests would shape the text again.
+    block->layout.setCacheEnabled(true);
     block->layout.setFont(v.style.font);
     block->layout.setText(text);
     block->layout.setFormats(formats);
     return block;
   };
   blocks_.push_back(makeBlock(build.current, input_.row, false));
-  for (const ParagraphVersion& p : build.parallels) {
-    const VerseRow* row = nullptr;
-    if (p.rows) {
-      const auto it = p.rows->find(input_.row.verse);
-      if (it != p.rows->end()) row = &it->second;
-    }
-    if (!row) {
+  for (size_t i = 0; i < build.parallels.size(); ++i) {
+    if (!parallelRows_[i]) {
       blocks_.push_back(nullptr);  // keeps the columns aligned
       continue;
     }
-    blocks_.push_back(makeBlock(p, *row, true));
+    blocks_.push_back(makeBlock(build.parallels[i], *parallelRows_[i], true));
   }
 }
 
@@ -231,6 +276,7 @@ std::pair<qreal, qreal> VerseParagraph::textArea(qreal width) {
 }
 
 void VerseParagraph::layout(qreal width) {
+  ensureBlocks();
   width_ = width;
   const auto [textLeft, textWidth] = textArea(width);
   qreal bottom = kPadTop;
@@ -291,6 +337,7 @@ void VerseParagraph::layout(qreal width) {
 
 void VerseParagraph::paint(QPainter& painter, QPointF origin,
                            const std::map<int, std::pair<int, int>>& selection) const {
+  ensureBlocks();
   const AppTheme& theme = currentTheme();
   const ColorScheme& scheme = theme.scheme;
   painter.save();
@@ -369,6 +416,7 @@ void VerseParagraph::paint(QPainter& painter, QPointF origin,
 }
 
 std::optional<ParagraphWordHit> VerseParagraph::wordAt(QPointF point) const {
+  ensureBlocks();
   for (const auto& holder : blocks_) {
     const Block* b = holder.get();
     if (!b || !b->rect.contains(point)) continue;
@@ -415,6 +463,7 @@ std::optional<QString> VerseParagraph::tooltipAt(QPointF point) const {
 }
 
 std::optional<ParagraphTextPos> VerseParagraph::textPositionAt(QPointF point, bool clamp) const {
+  ensureBlocks();
   for (size_t i = 0; i < blocks_.size(); ++i) {
     const Block* b = blocks_[i].get();
     if (!b) continue;
@@ -457,12 +506,14 @@ std::optional<ParagraphTextPos> VerseParagraph::textPositionAt(QPointF point, bo
 }
 
 int VerseParagraph::blockLength(int block) const {
+  ensureBlocks();
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   if (!b) return 0;
   return b->ruby ? static_cast<int>(b->rubyText->units().size()) : static_cast<int>(b->text.size());
 }
 
 QString VerseParagraph::blockText(int block, int from, int to) const {
+  ensureBlocks();
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   if (!b || to <= from) return {};
   if (!b->ruby) return b->text.mid(from, to - from);
@@ -474,6 +525,7 @@ QString VerseParagraph::blockText(int block, int from, int to) const {
 }
 
 VerseParagraph::BlockInfo VerseParagraph::blockInfo(int block) const {
+  ensureBlocks();
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   if (!b) return {};
   return {b->rect,     b->rtl,
@@ -485,11 +537,13 @@ QRectF VerseParagraph::markerRect(int index) const { return markerRects_.at(stat
 QRectF VerseParagraph::stickyRect(int index) const { return stickyRects_.at(static_cast<size_t>(index)); }
 
 const QTextLayout* VerseParagraph::textLayout(int block) const {
+  ensureBlocks();
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   return b && !b->ruby ? &b->layout : nullptr;
 }
 
 const RubyVerseText* VerseParagraph::rubyText(int block) const {
+  ensureBlocks();
   const Block* b = blocks_.at(static_cast<size_t>(block)).get();
   return b && b->ruby ? b->rubyText.get() : nullptr;
 }
@@ -510,7 +564,7 @@ std::unique_ptr<VerseParagraph> reuseOrMakeParagraph(ParagraphsByVerse& old, con
     it->second->setInput(std::move(input), build.showStickies);
     return std::move(it->second);
   }
-  return std::make_unique<VerseParagraph>(build, std::move(input));
+  return std::make_unique<VerseParagraph>(build, std::move(input), it != old.end() ? it->second.get() : nullptr);
 }
 
 }  // namespace tarvene

@@ -82,7 +82,9 @@ class VerseParagraph {
   // column header lines its titles up with it).
   static std::pair<qreal, qreal> textArea(qreal width);
 
-  VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input);
+  // `previous`, the verse's paragraph of an earlier build, gives up the text
+  // blocks this one sets the same way.
+  VerseParagraph(const ParagraphBuild& build, VerseParagraphInput input, VerseParagraph* previous = nullptr);
   ~VerseParagraph();
   VerseParagraph(const VerseParagraph&) = delete;
   VerseParagraph& operator=(const VerseParagraph&) = delete;
@@ -108,8 +110,11 @@ class VerseParagraph {
   std::optional<Sticky> stickyAt(QPointF point) const;
   std::optional<QString> tooltipAt(QPointF point) const;
   std::optional<ParagraphTextPos> textPositionAt(QPointF point, bool clamp) const;
-  int blockCount() const { return static_cast<int>(blocks_.size()); }
+  // The current version's block, then one per inline parallel (empty where the parallel lacks the verse).
+  int blockCount() const { return 1 + static_cast<int>(build_.parallels.size()); }
   int blockLength(int block) const;
+  // Characters of the verse in every shown version, without making the blocks (for height estimates).
+  int textLength() const;
   QString blockText(int block, int from, int to) const;
 
   // What the tests and the list read back.
@@ -130,13 +135,16 @@ class VerseParagraph {
 
  private:
   struct Block;
-  void buildBlocks(const ParagraphBuild& build);
+  void ensureBlocks() const;
+  // Whether the two paragraphs have a version's row of the verse in common.
+  bool sharesARow(const VerseParagraph& other) const;
+  void buildBlocks(std::vector<std::unique_ptr<Block>>* earlier = nullptr) const;
   void refreshLook();
   ParagraphBuild build_;
   VerseParagraphInput input_;
   ParagraphLook look_;
   std::vector<Marker> markers_;
-  std::vector<std::unique_ptr<Block>> blocks_;
+  mutable std::vector<std::unique_ptr<Block>> blocks_;  // made on first use
   std::vector<std::optional<VerseRow>> parallelRows_;
   std::vector<QRectF> markerRects_;
   std::vector<QRectF> stickyRects_;

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <memory>
+#include <optional>
 
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -79,6 +81,47 @@ TEST(VerseListLazyLayout, TheTextInViewStaysWhileTheRestIsLaidOut) {
   EXPECT_EQ(lists.lazy.paragraphIndexAt(bottom), last) << "the text in view moved";
   EXPECT_DOUBLE_EQ(lists.lazy.contentHeight(), lists.reference.contentHeight());
   EXPECT_EQ(lists.lazy.paragraphRect(index), lists.reference.paragraphRect(index));
+}
+
+// The paragraphs still waiting when the view first paints.
+class FirstPaintWatch : public QObject {
+ public:
+  explicit FirstPaintWatch(VerseListView& view) : view_(view) { view.viewport()->installEventFilter(this); }
+  std::optional<int> pendingAtPaint;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !pendingAtPaint) pendingAtPaint = view_.pendingLayoutCount();
+    return false;
+  }
+
+ private:
+  VerseListView& view_;
+};
+
+TEST(VerseListLazyLayout, TheNewTextIsPaintedBeforeTheRestIsLaidOut) {
+  Lists lists(176);
+  ASSERT_TRUE(test::waitUntil([&] { return lists.lazy.pendingLayoutCount() == 0; }));
+  // The next chapter, as a rebuild gives it.
+  lists.lazy.setParagraphs(chapter(150), 820);
+  const int waiting = lists.lazy.pendingLayoutCount();
+  EXPECT_GT(waiting, 100);
+  FirstPaintWatch watch(lists.lazy);
+  ASSERT_TRUE(test::waitUntil([&] { return watch.pendingAtPaint.has_value(); }));
+  EXPECT_EQ(*watch.pendingAtPaint, waiting) << "layout beyond the view ran before the first paint";
+  ASSERT_TRUE(test::waitUntil([&] { return lists.lazy.pendingLayoutCount() == 0; }));
+}
+
+TEST(VerseListLazyLayout, SelectingAllTakesTheTextOfParagraphsNotYetLaidOut) {
+  Lists lists(176);
+  ASSERT_LT(lists.lazy.paragraphs().back()->width(), 0) << "the last verse waits for its layout";
+  lists.lazy.selectAll();
+  lists.reference.selectAll();
+  const QString text = lists.lazy.selectedText();
+  EXPECT_EQ(text, lists.reference.selectedText());
+  EXPECT_TRUE(text.startsWith(QStringLiteral("1"))) << "from the first verse number";
+  EXPECT_TRUE(text.endsWith(QStringLiteral("went on").trimmed())) << "to the last verse's text";
+  EXPECT_EQ(lists.lazy.paragraphs().back()->blockInfo(0).text, lists.reference.paragraphs().back()->blockInfo(0).text);
 }
 
 }  // namespace
