@@ -29,6 +29,9 @@ struct FoldCase {
   QString folded;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const FoldCase& c, std::ostream* out) { *out << c.input.toStdString(); }
+
 class FoldAccents : public ::testing::TestWithParam<FoldCase> {};
 
 TEST_P(FoldAccents, FoldsToPlainLowerCase) { EXPECT_EQ(foldAccents(GetParam().input), GetParam().folded); }

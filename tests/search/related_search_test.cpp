@@ -47,6 +47,11 @@ struct MatchCase {
   std::vector<int> rows;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const MatchCase& c, std::ostream* out) {
+  *out << c.text << " / kind " << static_cast<int>(c.kind);
+}
+
 class MatchRelated : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(MatchRelated, MatchesAlternativesContainingTheText) {
@@ -239,6 +244,8 @@ struct RefCase {
   Places last;
   size_t count;
 };
+
+[[maybe_unused]] void PrintTo(const RefCase& c, std::ostream* out) { *out << c.name; }
 
 class TopicReferences : public ::testing::TestWithParam<RefCase> {};
 

@@ -19,6 +19,9 @@ struct QueryCase {
   const char* match;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const QueryCase& c, std::ostream* out) { *out << c.query; }
+
 class QueryParsing : public ::testing::TestWithParam<QueryCase> {};
 
 TEST_P(QueryParsing, PhrasesWordsAndMatchExpression) {
@@ -70,6 +73,8 @@ struct TextCase {
   int last;
   Places expected;
 };
+
+[[maybe_unused]] void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class TextSearch : public ::testing::TestWithParam<TextCase> {};
 

@@ -29,6 +29,11 @@ struct PaletteRoles {
   const char* onPrimaryContainer;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const PaletteRoles& c, std::ostream* out) {
+  *out << static_cast<int>(c.palette) << (c.brightness == Brightness::dark ? " dark" : " light");
+}
+
 // Values worked out by hand from the palette table and the mixing rules.
 const PaletteRoles kRoles[] = {
     {Palette::leather, Brightness::light, "#FFFFFF", "#1D1D1F", "#6E6E73", "#F7F7FA", "#F2F2F7", "#EBEBF0", "#E9E9EE",

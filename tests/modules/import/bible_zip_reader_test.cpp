@@ -73,6 +73,9 @@ struct ZipFailure {
   const char* message;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const ZipFailure& c, std::ostream* out) { *out << c.label; }
+
 class BibleZipFailureTest : public ::testing::TestWithParam<ZipFailure> {};
 
 TEST_P(BibleZipFailureTest, RefusesWithItsMessage) {

@@ -18,6 +18,9 @@ struct VerseCase {
   int skipped;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const VerseCase& c, std::ostream* out) { *out << c.label; }
+
 class AddVerseTest : public ::testing::TestWithParam<VerseCase> {};
 
 TEST_P(AddVerseTest, StoresOnlyCanonicalReferencesWithUsableText) {

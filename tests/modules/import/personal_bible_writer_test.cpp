@@ -86,6 +86,9 @@ struct LanguageCase {
   bool fts;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const LanguageCase& c, std::ostream* out) { *out << c.language; }
+
 class WriterLanguageTest : public PersonalBibleWriterTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(WriterLanguageTest, LanguageDecidesDirectionAndSearch) {

@@ -23,6 +23,9 @@ struct LineCase {
   const char* text;
 };
 
+// Names the case in test listings (the default prints its bytes, pointers included).
+[[maybe_unused]] void PrintTo(const LineCase& c, std::ostream* out) { *out << c.line; }
+
 class ReferenceLineTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(ReferenceLineTest, ReadsTheReferenceAndTheText) {
