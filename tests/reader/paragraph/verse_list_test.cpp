@@ -373,6 +373,8 @@ TEST_F(VerseListTest, MarkersStandBesideTheNumberAndTextOfOneTwoAndThreeDigitVer
     if (c.selected) state().selectedVerses = {c.verse};
     controller.notifyListeners();
     QApplication::processEvents();
+    // Verses far down are laid out on later turns; what is asked here is where their markers stand.
+    list.view()->finishLayout();
 
     const VerseParagraph* p = list.paragraphForVerse(c.verse);
     ASSERT_TRUE(p);
