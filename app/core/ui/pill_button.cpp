@@ -5,12 +5,6 @@
 
 namespace tarvene {
 
-namespace {
-QString pillCss(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-}  // namespace
-
 PillButton::PillButton(const QString& label, std::function<void()> onPressed, QWidget* parent)
     : QPushButton(literalAmpersands(label), parent) {
   setObjectName(QStringLiteral("pill-button"));
@@ -36,8 +30,8 @@ void PillButton::restyle() {
                                "min-height:32px;min-width:40px;font-size:15px;font-weight:700;}"
                                "QPushButton:hover{background:%3;}"
                                "QPushButton:disabled{color:%4;}")
-                    .arg(pillCss(fill), pillCss(t.scheme.primary), pillCss(blendOver(withOpacity(t.ink(), 0.06), fill)),
-                         pillCss(withOpacity(t.secondaryInk(), 0.5))));
+                    .arg(cssRgba(fill), cssRgba(t.scheme.primary), cssRgba(blendOver(withOpacity(t.ink(), 0.06), fill)),
+                         cssRgba(withOpacity(t.secondaryInk(), 0.5))));
 }
 
 }  // namespace tarvene

@@ -15,11 +15,11 @@
 
 namespace tarvene {
 
-namespace {
-
-QString css(const QColor& c) {
+QString cssRgba(const QColor& c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
+
+namespace {
 
 // The largest square centred in `rect`: the box a check box or radio mark is drawn in.
 QRectF centredSquare(const QRect& rect) {
@@ -305,82 +305,83 @@ QString AppTheme::styleSheet() const {
   rule(QStringLiteral("QToolTip"),
        QStringLiteral(
            "background:%1;color:%2;border:none;border-radius:8px;padding:4px 8px;font-size:12px;font-weight:500;")
-           .arg(css(tooltipBg), css(tooltipInk)));
+           .arg(cssRgba(tooltipBg), cssRgba(tooltipInk)));
   rule(QStringLiteral("QMenu"),
        QStringLiteral("background:%1;color:%2;border:1px solid %3;border-radius:12px;padding:6px;font-size:15px;")
-           .arg(css(menuBg), css(ink), css(s.outlineVariant)));
+           .arg(cssRgba(menuBg), cssRgba(ink), cssRgba(s.outlineVariant)));
   rule(QStringLiteral("QMenu::item"), QStringLiteral("padding:7px 16px;border-radius:8px;background:transparent;"));
-  rule(QStringLiteral("QMenu::item:selected"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.06))));
-  rule(QStringLiteral("QMenu::item:disabled"), QStringLiteral("color:%1;").arg(css(disabledText)));
+  rule(QStringLiteral("QMenu::item:selected"), QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.06))));
+  rule(QStringLiteral("QMenu::item:disabled"), QStringLiteral("color:%1;").arg(cssRgba(disabledText)));
   rule(QStringLiteral("QMenu::separator"),
-       QStringLiteral("height:1px;background:%1;margin:4px 8px;").arg(css(s.outlineVariant)));
-  rule(QStringLiteral("QDialog, QMessageBox"), QStringLiteral("background:%1;").arg(css(menuBg)));
+       QStringLiteral("height:1px;background:%1;margin:4px 8px;").arg(cssRgba(s.outlineVariant)));
+  rule(QStringLiteral("QDialog, QMessageBox"), QStringLiteral("background:%1;").arg(cssRgba(menuBg)));
 
   // Buttons: the plain one is the outlined look (field overlay, primary text).
-  rule(QStringLiteral("QPushButton"), pill + QStringLiteral("background:%1;color:%2;").arg(css(fill), css(s.primary)));
+  rule(QStringLiteral("QPushButton"),
+       pill + QStringLiteral("background:%1;color:%2;").arg(cssRgba(fill), cssRgba(s.primary)));
   rule(QStringLiteral("QPushButton:hover"),
-       QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.04), fill))));
+       QStringLiteral("background:%1;").arg(cssRgba(blendOver(withOpacity(ink, 0.04), fill))));
   rule(QStringLiteral("QPushButton:pressed"),
-       QStringLiteral("background:%1;").arg(css(blendOver(withOpacity(ink, 0.08), fill))));
+       QStringLiteral("background:%1;").arg(cssRgba(blendOver(withOpacity(ink, 0.08), fill))));
   rule(QStringLiteral("QPushButton:disabled"),
        QStringLiteral("color:%1;background:%2;")
-           .arg(css(disabledText), css(blendOver(withOpacity(fieldOverlay(), 0.5), s.surface))));
+           .arg(cssRgba(disabledText), cssRgba(blendOver(withOpacity(fieldOverlay(), 0.5), s.surface))));
   rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]"),
-       QStringLiteral("background:%1;color:%2;").arg(css(s.primary), css(s.onPrimary)));
+       QStringLiteral("background:%1;color:%2;").arg(cssRgba(s.primary), cssRgba(s.onPrimary)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]:hover, QPushButton[buttonStyle=\"filled\"]:pressed"),
-       QStringLiteral("background:%1;").arg(css(filledHover)));
+       QStringLiteral("background:%1;").arg(cssRgba(filledHover)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"filled\"]:disabled"),
        QStringLiteral("background:%1;color:%2;")
-           .arg(css(blendOver(withOpacity(ink, 0.12), s.surface)), css(disabledText)));
+           .arg(cssRgba(blendOver(withOpacity(ink, 0.12), s.surface)), cssRgba(disabledText)));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]"),
        QStringLiteral(
            "background:transparent;border-radius:10px;padding:6px 10px;min-width:0px;min-height:0px;font-weight:500;"));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:hover"),
-       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
+       QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:pressed"),
-       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.08))));
+       QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.08))));
   rule(QStringLiteral("QPushButton[buttonStyle=\"text\"]:disabled"), QStringLiteral("background:transparent;"));
   rule(QStringLiteral("QPushButton[buttonStyle=\"elevated\"]"), QStringLiteral("padding:8px 16px;"));
-  rule(
-      QStringLiteral("QToolButton"),
-      QStringLiteral("background:transparent;border:none;border-radius:8px;padding:4px;color:%1;").arg(css(s.primary)));
-  rule(QStringLiteral("QToolButton:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
-  rule(QStringLiteral("QToolButton:pressed"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.08))));
+  rule(QStringLiteral("QToolButton"),
+       QStringLiteral("background:transparent;border:none;border-radius:8px;padding:4px;color:%1;")
+           .arg(cssRgba(s.primary)));
+  rule(QStringLiteral("QToolButton:hover"), QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.04))));
+  rule(QStringLiteral("QToolButton:pressed"), QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.08))));
 
   // Text fields: filled, no border at rest, a faint primary border in focus.
   const QString fields = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox");
   rule(fields, QStringLiteral("background:%1;color:%2;border:1px solid transparent;border-radius:10px;padding:9px 11px;"
                               "font-size:15px;selection-background-color:%3;selection-color:%2;")
-                   .arg(css(fill), css(ink), css(withOpacity(s.primary, 0.22))));
+                   .arg(cssRgba(fill), cssRgba(ink), cssRgba(withOpacity(s.primary, 0.22))));
   rule(QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus, QSpinBox:focus, QComboBox:focus"),
-       QStringLiteral("border:1px solid %1;").arg(css(withOpacity(s.primary, 0.45))));
-  rule(QStringLiteral("QLineEdit[error=\"true\"]"), QStringLiteral("border:1px solid %1;").arg(css(s.error)));
+       QStringLiteral("border:1px solid %1;").arg(cssRgba(withOpacity(s.primary, 0.45))));
+  rule(QStringLiteral("QLineEdit[error=\"true\"]"), QStringLiteral("border:1px solid %1;").arg(cssRgba(s.error)));
   rule(QStringLiteral("QComboBox::drop-down"), QStringLiteral("border:none;width:24px;"));
   rule(QStringLiteral("QComboBox QAbstractItemView"),
        QStringLiteral(
            "background:%1;color:%2;border-radius:12px;padding:4px;selection-background-color:%3;selection-color:%2;")
-           .arg(css(menuBg), css(ink), css(withOpacity(ink, 0.06))));
+           .arg(cssRgba(menuBg), cssRgba(ink), cssRgba(withOpacity(ink, 0.06))));
 
   // Lists and trees: rounded rows, a primary selection.
   rule(QStringLiteral("QListView, QTreeView, QTableView"),
-       QStringLiteral("background:transparent;color:%1;border:none;outline:0;font-size:16px;").arg(css(ink)));
+       QStringLiteral("background:transparent;color:%1;border:none;outline:0;font-size:16px;").arg(cssRgba(ink)));
   rule(QStringLiteral("QListView::item"), QStringLiteral("padding:8px 16px;border-radius:10px;"));
   rule(QStringLiteral("QListView::item:hover, QTreeView::item:hover"),
-       QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
+       QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QListView::item:selected, QTreeView::item:selected"),
-       QStringLiteral("background:%1;color:%2;").arg(css(withOpacity(s.primary, 0.08)), css(s.primary)));
+       QStringLiteral("background:%1;color:%2;").arg(cssRgba(withOpacity(s.primary, 0.08)), cssRgba(s.primary)));
   rule(QStringLiteral("QHeaderView::section"),
        QStringLiteral(
            "background:transparent;color:%1;border:none;border-bottom:1px solid %2;padding:6px;font-weight:600;")
-           .arg(css(sec), css(s.outlineVariant)));
+           .arg(cssRgba(sec), cssRgba(s.outlineVariant)));
 
   rule(QStringLiteral("QTabBar::tab"),
        QStringLiteral("background:transparent;color:%1;font-size:15px;font-weight:500;padding:8px 14px;"
                       "border:none;border-bottom:2px solid transparent;")
-           .arg(css(sec)));
+           .arg(cssRgba(sec)));
   rule(QStringLiteral("QTabBar::tab:selected"),
-       QStringLiteral("color:%1;font-weight:600;border-bottom:2px solid %2;").arg(css(ink), css(s.primary)));
-  rule(QStringLiteral("QTabBar::tab:hover"), QStringLiteral("background:%1;").arg(css(withOpacity(ink, 0.04))));
+       QStringLiteral("color:%1;font-weight:600;border-bottom:2px solid %2;").arg(cssRgba(ink), cssRgba(s.primary)));
+  rule(QStringLiteral("QTabBar::tab:hover"), QStringLiteral("background:%1;").arg(cssRgba(withOpacity(ink, 0.04))));
   rule(QStringLiteral("QTabWidget::pane"), QStringLiteral("border:none;"));
 
   rule(QStringLiteral("QScrollArea"), QStringLiteral("background:transparent;border:none;"));
@@ -388,40 +389,41 @@ QString AppTheme::styleSheet() const {
   rule(QStringLiteral("QScrollBar:horizontal"), QStringLiteral("background:transparent;height:6px;margin:0;"));
   rule(QStringLiteral("QScrollBar::handle"),
        QStringLiteral("background:%1;border-radius:3px;min-height:24px;min-width:24px;")
-           .arg(css(withOpacity(ink, 0.28))));
+           .arg(cssRgba(withOpacity(ink, 0.28))));
   rule(QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line"),
        QStringLiteral("width:0;height:0;border:none;background:none;"));
   rule(QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page"), QStringLiteral("background:none;"));
 
   rule(QStringLiteral("QSlider::groove:horizontal"),
-       QStringLiteral("height:4px;background:%1;border-radius:2px;").arg(css(fill)));
+       QStringLiteral("height:4px;background:%1;border-radius:2px;").arg(cssRgba(fill)));
   rule(QStringLiteral("QSlider::sub-page:horizontal"),
-       QStringLiteral("background:%1;border-radius:2px;").arg(css(s.primary)));
+       QStringLiteral("background:%1;border-radius:2px;").arg(cssRgba(s.primary)));
   rule(QStringLiteral("QSlider::handle:horizontal"),
        QStringLiteral("background:#FFFFFF;width:22px;height:22px;margin:-9px 0;border-radius:11px;border:1px solid %1;")
-           .arg(css(s.outlineVariant)));
+           .arg(cssRgba(s.outlineVariant)));
   rule(QStringLiteral("QProgressBar"),
        QStringLiteral("background:%1;border:none;border-radius:2px;min-height:4px;max-height:4px;color:transparent;")
-           .arg(css(fill)));
-  rule(QStringLiteral("QProgressBar::chunk"), QStringLiteral("background:%1;border-radius:2px;").arg(css(s.primary)));
+           .arg(cssRgba(fill)));
+  rule(QStringLiteral("QProgressBar::chunk"),
+       QStringLiteral("background:%1;border-radius:2px;").arg(cssRgba(s.primary)));
 
   // Cards of the theme and dividers.
   rule(QStringLiteral("QFrame[frameRole=\"card\"]"),
-       QStringLiteral("background:%1;border:none;border-radius:14px;").arg(css(s.surfaceContainer)));
+       QStringLiteral("background:%1;border:none;border-radius:14px;").arg(cssRgba(s.surfaceContainer)));
   rule(QStringLiteral("QFrame[frameRole=\"divider\"]"),
-       QStringLiteral("background:%1;border:none;max-height:1px;min-height:1px;").arg(css(s.outlineVariant)));
+       QStringLiteral("background:%1;border:none;max-height:1px;min-height:1px;").arg(cssRgba(s.outlineVariant)));
 
   // Text roles: the colour follows the theme; size and weight come with the font.
   for (int r = 0; r <= static_cast<int>(TextRole::labelSmall); ++r) {
     const auto role = static_cast<TextRole>(r);
     rule(QStringLiteral("*[textRole=\"%1\"]").arg(textRoleName(role)),
-         QStringLiteral("color:%1;background:transparent;").arg(css(text.get(role).color)));
+         QStringLiteral("color:%1;background:transparent;").arg(cssRgba(text.get(role).color)));
   }
   // An ink role overrides the text role's colour; it also works on a label without a text role.
   rule(QStringLiteral("*[inkRole=\"secondary\"], *[textRole][inkRole=\"secondary\"]"),
-       QStringLiteral("color:%1;").arg(css(sec)));
-  rule(QStringLiteral("*[textRole][inkRole=\"primary\"]"), QStringLiteral("color:%1;").arg(css(s.primary)));
-  rule(QStringLiteral("*[textRole][inkRole=\"error\"]"), QStringLiteral("color:%1;").arg(css(s.error)));
+       QStringLiteral("color:%1;").arg(cssRgba(sec)));
+  rule(QStringLiteral("*[textRole][inkRole=\"primary\"]"), QStringLiteral("color:%1;").arg(cssRgba(s.primary)));
+  rule(QStringLiteral("*[textRole][inkRole=\"error\"]"), QStringLiteral("color:%1;").arg(cssRgba(s.error)));
   return out;
 }
 

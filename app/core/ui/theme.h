@@ -94,6 +94,8 @@ AppTheme buildAppTheme(Brightness brightness, std::optional<Palette> palette = s
 
 // Raised cards (surface container in light, surface in dark) and grouped panels
 // (the reverse), and the fills blended over each.
+// A colour as a style sheet writes it, alpha included: rgba(r,g,b,a) with a from 0 to 255.
+QString cssRgba(const QColor& c);
 QColor cardSurfaceColor(const AppTheme& theme);
 QColor panelSurfaceColor(const AppTheme& theme);
 QColor fillOverlayColor(const AppTheme& theme);

@@ -17,14 +17,6 @@
 
 namespace tarvene {
 
-namespace {
-
-QString cssColor(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-}  // namespace
-
 QString richSpan(const QString& text, const QColor& color, int weight) {
   QString escaped = text.toHtmlEscaped();
   escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
@@ -94,7 +86,7 @@ void ModuleRow::setTitleStyle(const QColor& color, int weight) {
   QPalette p = title_->palette();
   p.setColor(QPalette::WindowText, color);
   title_->setPalette(p);
-  title_->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(color)));
+  title_->setStyleSheet(QStringLiteral("color:%1;").arg(cssRgba(color)));
 }
 
 void ModuleRow::setBadge(QWidget* badge) {
@@ -140,7 +132,7 @@ QWidget* moduleBanner(const QString& name, const QString& text, const std::vecto
   auto* banner = new QFrame;
   banner->setObjectName(name);
   banner->setStyleSheet(
-      QStringLiteral("QFrame#%1{background:%2;border-radius:12px;}").arg(name, cssColor(t.scheme.errorContainer)));
+      QStringLiteral("QFrame#%1{background:%2;border-radius:12px;}").arg(name, cssRgba(t.scheme.errorContainer)));
   auto* column = new QVBoxLayout(banner);
   column->setContentsMargins(16, 12, 12, 8);
   column->setSpacing(4);
@@ -154,7 +146,7 @@ QWidget* moduleBanner(const QString& name, const QString& text, const std::vecto
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
   setTextRole(label, TextRole::bodyMedium);
-  label->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(t.scheme.onErrorContainer)));
+  label->setStyleSheet(QStringLiteral("color:%1;").arg(cssRgba(t.scheme.onErrorContainer)));
   row->addWidget(label, 1);
   column->addLayout(row);
   auto* actions = new QHBoxLayout;
@@ -179,7 +171,7 @@ QWidget* myFileBadge() {
   badge->setObjectName(QStringLiteral("my-file-badge"));
   badge->setStyleSheet(QStringLiteral("background:%1;color:%2;border-radius:6px;padding:1px 6px;font-size:11pt;"
                                       "font-weight:600;")
-                           .arg(cssColor(t.scheme.primaryContainer), cssColor(t.scheme.onPrimaryContainer)));
+                           .arg(cssRgba(t.scheme.primaryContainer), cssRgba(t.scheme.onPrimaryContainer)));
   badge->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   return badge;
 }
@@ -201,7 +193,7 @@ QWidget* moduleNote(const QString& name, const QString& text, int space) {
   label->setAlignment(Qt::AlignCenter);
   label->setContentsMargins(space, space, space, space);
   setTextRole(label, TextRole::bodyMedium);
-  label->setStyleSheet(QStringLiteral("color:%1;").arg(cssColor(currentTheme().secondaryInk())));
+  label->setStyleSheet(QStringLiteral("color:%1;").arg(cssRgba(currentTheme().secondaryInk())));
   return label;
 }
 

@@ -111,10 +111,6 @@ struct SegmentOption {
   std::optional<BlockIcon> icon;
 };
 
-QString segmentCss(const QColor& c) {
-  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, const QString& chosen, bool checkMark,
                     std::function<void(int)> onChoose, QWidget* parent) {
   const AppTheme& theme = currentTheme();
@@ -123,7 +119,7 @@ QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, co
   row->setObjectName(name);
   row->setAttribute(Qt::WA_StyledBackground);
   row->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: none; border-radius: %3px; }")
-                         .arg(name, segmentCss(fillOverlayColor(theme)))
+                         .arg(name, cssRgba(fillOverlayColor(theme)))
                          .arg(kSegmentRadius));
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(kSegmentBorder, kSegmentBorder, kSegmentBorder, kSegmentBorder);
@@ -156,7 +152,7 @@ QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, co
                        "QPushButton:hover { background: %5; } QPushButton:pressed { background: %6; }")
             .arg(kSegmentRadius - kSegmentBorder)
             .arg(selected ? 600 : 500)
-            .arg(segmentCss(face), segmentCss(ink), segmentCss(overlay(0.04)), segmentCss(overlay(0.08))));
+            .arg(cssRgba(face), cssRgba(ink), cssRgba(overlay(0.04)), cssRgba(overlay(0.08))));
     QObject::connect(button, &QPushButton::clicked, row, guarded([onChoose, i] { onChoose(i); }));
     layout->addWidget(button);
   }
