@@ -83,7 +83,12 @@ int main(int argc, char** argv) {
   arguments.removeFirst();  // the program name never reaches the library
 
   SingleInstance instance;
-  if (!instance.claim(arguments)) return 0;
+  if (!instance.claim(arguments)) {
+    // The first instance took the arguments. The readers started above may
+    // still be at work; they finish before the application object goes.
+    tarvene::stopBackgroundWork();
+    return 0;
+  }
 
   MainWindow window;
   registerQtPlugins(window);
