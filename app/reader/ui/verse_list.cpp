@@ -193,6 +193,8 @@ void VerseList::rebuildNow() {
   // The verse being read aloud is tinted like the target.
   const auto reading = speechController(controller_).current;
   const int focusVerse = state.flashVerse.value_or(state.rows.front().verse);
+  // The same chapter built again (marks, a theme) keeps a jump on its verse.
+  const std::optional<int> held = keyChanged ? std::nullopt : view_->heldParagraph();
   ParagraphsByVerse old = paragraphsByVerse(view_->takeParagraphs());
   std::vector<std::unique_ptr<VerseParagraph>> paragraphs;
   paragraphs.reserve(state.rows.size());
@@ -211,7 +213,7 @@ void VerseList::rebuildNow() {
     verses_.push_back(row.verse);
   }
   view_->setDoubleTapEnabled(doubleTapSelectsVerse(controller_));
-  view_->setParagraphs(std::move(paragraphs), verseListMaxContentWidth(inlineParallels_, columns_));
+  view_->setParagraphs(std::move(paragraphs), verseListMaxContentWidth(inlineParallels_, columns_), held);
   {
     // Freeing the old chapter's paragraphs waits until the new one is painted.
     std::vector<std::unique_ptr<VerseParagraph>> unused;

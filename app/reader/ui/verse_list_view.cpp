@@ -58,12 +58,14 @@ VerseListView::VerseListView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 VerseListView::~VerseListView() = default;
 
-void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth) {
+void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth,
+                                  std::optional<int> held) {
   paragraphs_ = std::move(paragraphs);
   maxContentWidth_ = maxContentWidth;
   anchor_.reset();
   focus_.reset();
-  heldParagraph_.reset();
+  heldParagraph_ = held && *held >= 0 && *held < static_cast<int>(paragraphs_.size()) ? held : std::nullopt;
+  if (!heldParagraph_ && scrollAnimation_) scrollAnimation_->stop();
   laidOutWidth_ = -1;
   relayout();
   emitSelectionIfChanged();

@@ -33,8 +33,12 @@ class VerseListView : public QAbstractScrollArea {
   explicit VerseListView(QWidget* parent = nullptr);
   ~VerseListView() override;
 
-  // Takes the paragraphs of a build; the widest the content grows.
-  void setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth);
+  // Takes the paragraphs of a build; the widest the content grows. `held`: a
+  // paragraph a jump aimed at that this build shows at the same index (the same
+  // chapter built again), which the view keeps aiming at. Without it a jump
+  // still under way stops: its end was reckoned for the old paragraphs.
+  void setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth,
+                     std::optional<int> held = std::nullopt);
   std::vector<std::unique_ptr<VerseParagraph>> takeParagraphs();
   // Paragraphs of an earlier build that were not taken back: freed after the next paint.
   void retire(std::vector<std::unique_ptr<VerseParagraph>> paragraphs);
@@ -65,6 +69,8 @@ class VerseListView : public QAbstractScrollArea {
   // layout, a new width) until the reader scrolls by hand.
   void ensureParagraphVisible(int index, bool animate = true);
   bool isScrollAnimating() const;
+  // The paragraph a jump aims at, until the reader scrolls by hand.
+  std::optional<int> heldParagraph() const { return heldParagraph_; }
   bool isLaidOut() const { return laidOutWidth_ > 0; }
 
   // The selected text, trimmed; empty without a selection.

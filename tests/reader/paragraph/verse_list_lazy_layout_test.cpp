@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QTest>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,34 @@ TEST(VerseListLazyLayout, SelectingAllTakesTheTextOfParagraphsNotYetLaidOut) {
   EXPECT_TRUE(text.startsWith(QStringLiteral("1"))) << "from the first verse number";
   EXPECT_TRUE(text.endsWith(QStringLiteral("went on").trimmed())) << "to the last verse's text";
   EXPECT_EQ(lists.lazy.paragraphs().back()->blockInfo(0).text, lists.reference.paragraphs().back()->blockInfo(0).text);
+}
+
+TEST(VerseListLazyLayout, AJumpFollowsItsParagraphThroughARebuildAndStopsForANewChapter) {
+  Lists lists(176);
+  VerseListView& view = lists.lazy;
+  const auto inView = [&](int index) {
+    const QRect r = view.paragraphViewportRect(index);
+    return r.top() >= 0 && r.top() < view.viewport()->height();
+  };
+  // The same chapter built again while the jump runs, then a narrower list:
+  // the jump ends on its paragraph at the new heights, not where it first aimed.
+  view.ensureParagraphVisible(120);
+  ASSERT_TRUE(view.isScrollAnimating());
+  view.setParagraphs(chapter(176), 820, view.heldParagraph());
+  view.resize(420, 500);
+  ASSERT_TRUE(test::waitUntil([&] { return !view.isScrollAnimating(); }));
+  QApplication::processEvents();
+  EXPECT_TRUE(inView(120)) << "top " << view.paragraphViewportRect(120).top();
+
+  // Another chapter: the jump of the last one stops where the new build puts the view.
+  view.verticalScrollBar()->setValue(0);
+  view.ensureParagraphVisible(150);
+  ASSERT_TRUE(view.isScrollAnimating());
+  view.setParagraphs(chapter(40), 820);
+  view.verticalScrollBar()->setValue(0);
+  EXPECT_FALSE(view.isScrollAnimating());
+  QTest::qWait(350);
+  EXPECT_EQ(view.verticalScrollBar()->value(), 0) << "the old jump moved the new chapter";
 }
 
 }  // namespace

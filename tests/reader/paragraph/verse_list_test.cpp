@@ -179,6 +179,30 @@ TEST_F(VerseListTest, TargetVerseScrollsIntoViewAndTintsForTwoSeconds) {
   EXPECT_EQ(list.paragraphForVerse(150)->look().kind, ParagraphBackground::none);
 }
 
+TEST_F(VerseListTest, ARebuildDuringTheJumpToTheTargetStillEndsOnIt) {
+  // Verses of one to several lines, so that a narrower list makes them taller.
+  test::BibleFixture psalms = bible("ko-p", "ko", {});
+  for (int v = 1; v <= 176; ++v)
+    psalms.verses.push_back(
+        {19, 119, v, QStringLiteral("and the word went on ").repeated(1 + (v * 7) % 19), std::nullopt});
+  addBible(psalms, "ko");
+  open("ko-p", {}, 19, 119);
+  VerseList list(controller);
+  show(list, 700, 500);
+  goToChapter(controller, 19, 119, 150);
+  VerseListView& view = *list.view();
+  ASSERT_TRUE(test::waitUntil([&] { return view.isScrollAnimating(); }));
+  // Marks or a font arriving rebuild the same chapter while the view scrolls;
+  // then the list narrows (the study pane opens) and every verse grows taller.
+  controller.notifyListeners();
+  QApplication::processEvents();
+  list.resize(420, 500);
+  ASSERT_TRUE(test::waitUntil([&] { return !view.isScrollAnimating(); }));
+  QApplication::processEvents();
+  const QRect r = view.paragraphViewportRect(list.paragraphIndexForVerse(150));
+  EXPECT_TRUE(r.top() >= 0 && r.top() < view.viewport()->height()) << "verse 150 at " << r.top();
+}
+
 TEST_F(VerseListTest, HighlightedTargetKeepsItsFillAndGainsABorder) {
   install("ko-a", "ko", {1});
   open("ko-a");
