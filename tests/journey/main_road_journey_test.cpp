@@ -310,7 +310,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   page = journey::shownReader(frame);
   ASSERT_TRUE(test::waitUntil([&] {
     VerseList* list = journey::shownList(page);
-    return page->isVisible() && list && list->flashVerse() == 10;
+    // Taken by the list; its two-second tint a loaded machine can miss.
+    return page->isVisible() && list && !reader.targetVerse && reader.flashVerse == 10;
   }));
   ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(journey::shownList(page), 10); }))
       << "John 4:10 is scrolled into view";

@@ -480,7 +480,8 @@ TEST(JourneyReaderKeys, SearchHitClickedAsTheResultsArriveOpensItsVerse) {
   ASSERT_TRUE(test::waitUntil([&] { return reader.book == kJohn && reader.chapter == 4; }));
   ReaderPage* page = shownReader(frame);
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return listOf(page) && listOf(page)->flashVerse() == 10; }));
+  // The list takes the target (its tint lasts two seconds, which a loaded machine can miss).
+  ASSERT_TRUE(test::waitUntil([&] { return listOf(page) && !reader.targetVerse && reader.flashVerse == 10; }));
   ASSERT_TRUE(test::waitUntil([&] { return journey::verseInView(listOf(page), 10); })) << "John 4:10 is in view";
   EXPECT_EQ(reader.flashVerse, 10);
   test::grabScreenshot(window, QStringLiteral("journey-keys-search-hit-ko"));
