@@ -207,6 +207,8 @@ SectionRail::SectionRail(const std::vector<SectionEntry>& entries, Section curre
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // A scroll bar would squeeze the narrow rail; the wheel still scrolls it.
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The entries take the keyboard focus, not the list around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("rail-list"));
@@ -429,6 +431,7 @@ BottomSheet* SectionMenuSheet::open(QWidget* frame, AppController& controller) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* list = new QWidget;
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(0, 0, 0, 12);

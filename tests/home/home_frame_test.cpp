@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -101,6 +102,23 @@ TEST_F(HomeFrameTest, ChangingSectionRebuildsThePage) {
   controller->notifyListeners();
   frame->rebuildNow();
   EXPECT_EQ(frame->page(), page.data());
+}
+
+TEST_F(HomeFrameTest, TheRailsScrollingListNeverTakesTheFocus) {
+  // When a focused page goes, or the reader tabs along, the focus moves on
+  // along the chain: it may reach the rail's entries, never the list around
+  // them, which would draw a focus frame around the whole rail.
+  controller->section = Section::notes;
+  auto frame = makeFrame(1200);
+  ASSERT_TRUE(frame->rail());
+  QApplication::setActiveWindow(frame.get());
+  frame->setFocus();
+  for (int i = 0; i < 60; ++i) {
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : frame.get(), Qt::Key_Tab);
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !frame->rail()->isAncestorOf(focused)) continue;
+    EXPECT_EQ(qobject_cast<QAbstractScrollArea*>(focused), nullptr) << "step " << i;
+  }
 }
 
 TEST_F(HomeFrameTest, SetSectionNotifiesOnlyOnChange) {
