@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -55,11 +56,19 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event) {
       keyboard_ = false;
       drop();
       break;
+    case QEvent::KeyPress: {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Tab || key == Qt::Key_Backtab) keyboard_ = true;
+      break;
+    }
     case QEvent::FocusIn: {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (!widget || widget == this) break;
+      // Tab and Backtab are also the reasons Qt gives when a focused widget
+      // hides and hands the focus on, which no key did: the key press itself
+      // (below) says the keyboard moved it.
       const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-      if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason)
+      if (reason == Qt::ShortcutFocusReason)
         keyboard_ = true;
       else if (reason == Qt::MouseFocusReason)
         keyboard_ = false;

@@ -2,7 +2,8 @@
 // The keyboard focus, drawn: a ring in the theme's primary colour around the
 // widget that Tab (or Shift+Tab) moved the focus to, in every window of the
 // program. A mouse press hides it until the keyboard moves the focus again;
-// focus handed on by a screen rebuilding its controls keeps it showing.
+// focus handed on by a screen rebuilding or hiding its controls keeps it
+// showing in keyboard mode and stays hidden otherwise.
 #include <QPointer>
 #include <QWidget>
 
