@@ -370,6 +370,7 @@ QWidget* SearchPage::buildResultList() {
   count->setObjectName(QStringLiteral("search-count"));
   setTextRole(count, TextRole::labelMedium);
   layout->addWidget(count);
+  layout->addSpacing(6);  // the first row's text clear of the count line as the list scrolls
   auto* view = new SearchResultView;
   connect(view, &SearchResultView::verseOpened, session_,
           guarded([session = session_](int book, int chapter, int verse) {
