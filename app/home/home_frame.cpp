@@ -231,9 +231,11 @@ QWidget* HomeFrame::topPage() const { return stack_->widget(stack_->count() - 1)
 
 namespace {
 // The page shown takes the keys (Escape, the page keys), also a page of
-// labels only; a click on its empty space gives them back to it.
+// labels only; a click on its empty space gives them back to it. A page that
+// gave the focus to one of its own fields as it showed keeps it there.
 void giveKeysTo(QWidget* page) {
   if (page->focusPolicy() == Qt::NoFocus) page->setFocusPolicy(Qt::ClickFocus);
+  if (QWidget* inner = page->window()->focusWidget(); inner && inner->isVisible() && page->isAncestorOf(inner)) return;
   page->setFocus(Qt::OtherFocusReason);
 }
 }  // namespace
