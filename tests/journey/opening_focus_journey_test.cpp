@@ -12,10 +12,12 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <functional>
+#include <optional>
 
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/bottom_sheet.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home/version_switching_links.h"
@@ -65,6 +67,8 @@ struct Opening {
   QString focused;
   QString typed;
   std::function<void(QWidget* holder)> close;
+  // The field's text after the typing when it is not the text it opened with followed by what was typed.
+  std::optional<QString> shows = std::nullopt;
 };
 
 // Opens it, checks the focus once its window is active, types through the
@@ -80,8 +84,9 @@ void walkOpening(const Opening& opening) {
   QWidget* focus = QApplication::focusWidget();
   EXPECT_EQ(focus, holder) << "the focus is on " << nameOf(focus).toStdString();
   if (!opening.typed.isEmpty() && focus) {
+    const QString before = fieldText(holder);
     QTest::keyClicks(focus, opening.typed);
-    EXPECT_EQ(fieldText(holder), opening.typed);
+    EXPECT_EQ(fieldText(holder).toStdString(), opening.shows.value_or(before + opening.typed).toStdString());
   }
   opening.close(holder);
   test::settle();
@@ -165,6 +170,40 @@ TEST(JourneyOpeningFocus, FieldsAndViewsThatOpenFocusedTakeTheFirstKeys) {
        }},
   };
   for (const Opening& opening : readerOpenings) walkOpening(opening);
+
+  // The topical index (wide, so its field starts focused) and the name of a new screen set.
+  frame->rail()->entry(Section::library)->click();
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("topics-nave")));
+  frame->rail()->entry(Section::home)->click();
+  const Opening homeOpenings[] = {
+      {"the topical index from Ctrl+Shift+T",
+       [&] {
+         QApplication::setActiveWindow(&window);
+         QTest::keyClick(window.focusWidget(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+       },
+       QStringLiteral("topic-search-field"), QStringLiteral("faith"), escapeToReader},
+      {"the screen set's name from the home page's study tools",
+       [&] {
+         QToolButton* tool = nullptr;
+         ASSERT_TRUE(test::waitUntil([&] {
+           return (tool = journey::shownChild<QToolButton>(window, QStringLiteral("study-tool-screen-sets")));
+         }));
+         tool->click();
+         QWidget* add = nullptr;
+         ASSERT_TRUE(test::waitUntil([&] { return (add = shownAnywhere(QStringLiteral("screen-set-add"))); }));
+         QTest::mouseClick(add, Qt::LeftButton);
+       },
+       QStringLiteral("screen-set-name"), QStringLiteral(" mine"),
+       [&](QWidget* holder) {
+         rejectDialogOf(holder);
+         auto* sheet = journey::shownChild<BottomSheet>(window);
+         ASSERT_NE(sheet, nullptr);
+         sheet->dismiss();
+         ASSERT_TRUE(test::waitUntil([&] { return !journey::shownChild<BottomSheet>(window); }));
+       },
+       QStringLiteral(" mine")},  // the proposed name opens selected, so typing replaces it
+  };
+  for (const Opening& opening : homeOpenings) walkOpening(opening);
 
   // The note editor's dialogs, from a new note of the notes section.
   frame->rail()->entry(Section::notes)->click();
