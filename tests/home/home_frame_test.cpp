@@ -173,6 +173,13 @@ QWidget* labelsOnlyPage() {
   return page;
 }
 
+// A page with a field that waits for a click: the first stop of the tab chain, never focused by itself.
+QWidget* quietFieldPage() {
+  auto* page = new QWidget;
+  (new QLineEdit(page))->setObjectName(QStringLiteral("quiet-field"));
+  return page;
+}
+
 TEST_F(HomeFrameTest, APushedPageTakesTheKeysAndKeepsThemOnAFieldItFocusedAsItShowed) {
   auto frame = makeFrame(1200);
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
@@ -190,6 +197,13 @@ TEST_F(HomeFrameTest, APushedPageTakesTheKeysAndKeepsThemOnAFieldItFocusedAsItSh
 
   ASSERT_TRUE(frame->pop());
   EXPECT_EQ(QApplication::focusWidget(), labels) << "a field of a popped page leaves no focus behind";
+
+  // Neither the stack nor the toolkit passes the keys on to a field the page leaves alone.
+  QWidget* quiet = frame->push(quietFieldPage());
+  EXPECT_EQ(QApplication::focusWidget(), quiet) << "pushed over a focused page";
+  frame->push(new FieldOnShowPage);
+  ASSERT_TRUE(frame->pop());
+  EXPECT_EQ(QApplication::focusWidget(), quiet) << "shown again when the focused field above it closes";
 }
 
 TEST_F(HomeFrameTest, CtrlNStartsANoteOverPushedPagesToo) {
