@@ -231,15 +231,26 @@ QWidget* HomeFrame::topPage() const { return stack_->widget(stack_->count() - 1)
 
 namespace {
 // The page shown takes the keys (Escape, the page keys), also a page of
-// labels only; a click on its empty space gives them back to it.
+// labels only; a click on its empty space gives them back to it. A page that
+// gave the focus to one of its own fields as it showed keeps it there.
 void giveKeysTo(QWidget* page) {
   if (page->focusPolicy() == Qt::NoFocus) page->setFocusPolicy(Qt::ClickFocus);
+  if (QWidget* inner = page->window()->focusWidget(); inner && inner->isVisible() && page->isAncestorOf(inner)) return;
   page->setFocus(Qt::OtherFocusReason);
+}
+
+// The frame holds the keys while a focused page goes out of sight: otherwise the
+// stack or the toolkit hands them to the first field of what shows next, and that
+// focus would pass for one the page asked for.
+void holdKeysFrom(QWidget* frame, QWidget* leaving) {
+  QWidget* focus = frame->window()->focusWidget();
+  if (leaving && focus && (focus == leaving || leaving->isAncestorOf(focus))) frame->setFocus(Qt::OtherFocusReason);
 }
 }  // namespace
 
 QWidget* HomeFrame::push(QWidget* view) {
   view->setParent(this);
+  holdKeysFrom(this, stack_->currentWidget());
   stack_->addWidget(view);
   stack_->setCurrentWidget(view);
   giveKeysTo(view);
@@ -249,6 +260,7 @@ QWidget* HomeFrame::push(QWidget* view) {
 bool HomeFrame::pop() {
   if (pushedCount() == 0) return false;
   QWidget* top = topPage();
+  holdKeysFrom(this, top);
   stack_->removeWidget(top);
   top->hide();
   top->deleteLater();

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QShowEvent>
 #include <QTest>
 
 #include "core/ui/theme.h"
@@ -168,6 +170,58 @@ TEST_F(HomeFrameTest, PushedPagesCoverTheShortcuts) {
   EXPECT_EQ(controller->section, Section::home);
   EXPECT_TRUE(popPage(frame->topPage()));
   EXPECT_EQ(frame->pushedCount(), 0);
+}
+
+// A pushed page whose field takes the focus each time it shows, as the search screen's does.
+class FieldOnShowPage : public QWidget {
+ public:
+  FieldOnShowPage() : field(new QLineEdit(this)) { field->setObjectName(QStringLiteral("field-on-show")); }
+  QLineEdit* field;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) field->setFocus(Qt::OtherFocusReason);
+  }
+};
+
+QWidget* labelsOnlyPage() {
+  auto* page = new QWidget;
+  new QLabel(QStringLiteral("words"), page);
+  return page;
+}
+
+// A page with a field that waits for a click: the first stop of the tab chain, never focused by itself.
+QWidget* quietFieldPage() {
+  auto* page = new QWidget;
+  (new QLineEdit(page))->setObjectName(QStringLiteral("quiet-field"));
+  return page;
+}
+
+TEST_F(HomeFrameTest, APushedPageTakesTheKeysAndKeepsThemOnAFieldItFocusedAsItShowed) {
+  auto frame = makeFrame(1200);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  QWidget* labels = frame->push(labelsOnlyPage());
+  EXPECT_EQ(QApplication::focusWidget(), labels) << "a page of labels takes the keys itself";
+
+  auto* searchLike = new FieldOnShowPage;
+  frame->push(searchLike);
+  EXPECT_EQ(QApplication::focusWidget(), searchLike->field) << "the page's own field keeps the focus it took";
+
+  QWidget* above = frame->push(labelsOnlyPage());
+  EXPECT_EQ(QApplication::focusWidget(), above);
+  ASSERT_TRUE(frame->pop());
+  EXPECT_EQ(QApplication::focusWidget(), searchLike->field) << "shown again, the page below focuses its field again";
+
+  ASSERT_TRUE(frame->pop());
+  EXPECT_EQ(QApplication::focusWidget(), labels) << "a field of a popped page leaves no focus behind";
+
+  // Neither the stack nor the toolkit passes the keys on to a field the page leaves alone.
+  QWidget* quiet = frame->push(quietFieldPage());
+  EXPECT_EQ(QApplication::focusWidget(), quiet) << "pushed over a focused page";
+  frame->push(new FieldOnShowPage);
+  ASSERT_TRUE(frame->pop());
+  EXPECT_EQ(QApplication::focusWidget(), quiet) << "shown again when the focused field above it closes";
 }
 
 TEST_F(HomeFrameTest, CtrlNStartsANoteOverPushedPagesToo) {

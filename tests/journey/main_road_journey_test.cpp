@@ -281,8 +281,13 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   ASSERT_TRUE(
       test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   auto* field = searchPage->findChild<QLineEdit*>("search-field");
-  QTest::keyClicks(field, QStringLiteral("living water"));
-  QTest::keyClick(field, Qt::Key_Return);
+  // Typed straight away: the keys go where the focus is, and the field has it.
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QWidget* typing = QApplication::focusWidget();
+  ASSERT_EQ(typing, field) << "the focus is on " << (typing ? typing->metaObject()->className() : "nothing");
+  QTest::keyClicks(typing, QStringLiteral("living water"));
+  EXPECT_EQ(field->text(), QStringLiteral("living water"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   SearchResultView* results = nullptr;
   int row = -1;
   ASSERT_TRUE(test::waitUntil(
@@ -324,6 +329,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   ASSERT_TRUE(
       test::waitUntil([&] { return (searchPage = window.findChild<SearchPage*>()) && searchPage->isVisible(); }));
   EXPECT_EQ(searchPage->findChild<QLineEdit*>("search-field")->text(), QStringLiteral("living water"));
+  EXPECT_EQ(QApplication::focusWidget(), searchPage->findChild<QLineEdit*>("search-field"))
+      << "the field takes the focus again each time the section shows";
   ASSERT_TRUE(test::waitUntil([&] {
     results = searchPage->findChild<SearchResultView*>();
     return results && results->model() && results->model()->rowCount() == hits;

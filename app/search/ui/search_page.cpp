@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -54,10 +55,16 @@ SearchPage::SearchPage(std::shared_ptr<SearchHost> host, const QString& initialQ
     field_->setText(session_->query());
   }
   rebuild();
-  field_->setFocus();
 }
 
 SearchPage::~SearchPage() = default;
+
+void SearchPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Built hidden, the page could not take the focus then: the field takes it each
+  // time the screen comes up, though not when the window comes back from the task bar.
+  if (!event->spontaneous()) field_->setFocus(Qt::OtherFocusReason);
+}
 
 void SearchPage::setQueryText(const QString& text) {
   field_->setText(text);  // textEdited is not raised by setText

@@ -39,6 +39,9 @@ class SearchPage : public QWidget {
   // A found verse was opened: a pushed page pops itself.
   void closeRequested();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void buildHeader();
   void scheduleRebuild();
