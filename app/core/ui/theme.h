@@ -92,10 +92,11 @@ struct AppTheme {
 AppTheme buildAppTheme(Brightness brightness, std::optional<Palette> palette = std::nullopt,
                        const QColor& accent = kDefaultAccent);
 
-// Raised cards (surface container in light, surface in dark) and grouped panels
-// (the reverse), and the fills blended over each.
 // A colour as a style sheet writes it, alpha included: rgba(r,g,b,a) with a from 0 to 255.
 QString cssRgba(const QColor& c);
+
+// Raised cards (surface container in light, surface in dark) and grouped panels
+// (the reverse), and the fills blended over each.
 QColor cardSurfaceColor(const AppTheme& theme);
 QColor panelSurfaceColor(const AppTheme& theme);
 QColor fillOverlayColor(const AppTheme& theme);

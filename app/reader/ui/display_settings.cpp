@@ -135,9 +135,8 @@ QWidget* segmentRow(const QString& name, const QList<SegmentOption>& options, co
       button->setIcon(blockIcon(*option.icon, ink, 18));
     if (!option.tooltip.isEmpty()) button->setToolTip(option.tooltip);
     button->setProperty("selected", selected);
+    // Size and weight come with the style sheet below; it cannot set the spacing.
     QFont font = button->font();
-    font.setPixelSize(14);
-    font.setWeight(selected ? QFont::DemiBold : QFont::Medium);
     font.setLetterSpacing(QFont::AbsoluteSpacing, -0.168);
     button->setFont(font);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
