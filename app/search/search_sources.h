@@ -41,7 +41,14 @@ struct Topic {
   QString name;
   std::optional<QString> nameKo;
   int size = 0;
+  std::optional<QString> nameZh;
 };
+
+// The topic's name in the interface language: the Korean or Chinese name where
+// the index has one, else the English name.
+QString topicDisplayName(const Topic& topic);
+// The English name beside a localised one; none when the display name is it.
+std::optional<QString> topicOriginalName(const Topic& topic);
 
 // verse 0: from the chapter's start; endVerse 0: to the end of endChapter.
 struct TopicRef {
@@ -65,19 +72,5 @@ QString likeContainsPattern(const QString& text, QChar escape);
 // The form the content modules use: ESCAPE '!'.
 inline QString likeContainsPattern(const QString& text) { return likeContainsPattern(text, QLatin1Char('!')); }
 
-// Topics whose English or Korean name contains the trimmed text: exact names
-// first, then names beginning with it, then the rest, each group largest first.
-std::vector<Topic> searchTopics(db::Database& index, const QString& text, int limit);
-
-// The topical index module file as the search reads it.
-class TopicalIndexSearch final : public SearchTopics {
- public:
-  explicit TopicalIndexSearch(db::Database& index) : index_(index) {}
-  std::vector<Topic> searchTopics(const QString& text, int limit) override;
-  std::vector<TopicRef> topicRefs(int topicId) override;
-
- private:
-  db::Database& index_;
-};
 
 }  // namespace tarvene

@@ -76,12 +76,15 @@ std::vector<int> seeList(db::Statement& st) {
 }
 
 // topic names under t_name … when the statement renames them.
-Topic topicOf(db::Statement& st, const char* id, const char* name, const char* nameKo, const char* size) {
+// nameZh: an index written before topics had Chinese names has no such column.
+Topic topicOf(db::Statement& st, const char* id, const char* name, const char* nameKo, const char* size,
+              const char* nameZh) {
   Topic t;
   t.id = requireInt(st, id);
   t.name = requireText(st, name);
   t.nameKo = optionalText(st, nameKo);
   t.size = requireInt(st, size);
+  t.nameZh = optionalText(st, nameZh);
   return t;
 }
 
@@ -112,6 +115,8 @@ std::shared_ptr<TopicalIndex> TopicalIndex::open(const QString& path) {
     throw LocalizedError(QStringLiteral("주제 성구 사전 파일이 올바르지 않습니다: {0}"), {path});
   }
   index->id_ = st.text(0);
+  auto zh = index->db_.prepare("SELECT 1 FROM pragma_table_info('topics') WHERE name = 'name_zh'");
+  index->hasChineseNames_ = zh.step();
   return index;
 }
 
@@ -142,7 +147,7 @@ std::optional<Topic> topicById(TopicalIndex& index, int topicId) {
   st.bind(1, topicId);
   if (!st.step()) return std::nullopt;
   try {
-    return topicOf(st, "id", "name", "name_ko", "size");
+    return topicOf(st, "id", "name", "name_ko", "size", "name_zh");
   } catch (const BadRow&) {
     return std::nullopt;
   }
@@ -172,7 +177,8 @@ std::vector<TopicRef> lineRefs(TopicalIndex& index, int64_t lineId) {
 
 std::vector<VerseTopicHit> topicsOfVerse(TopicalIndex& index, int book, int chapter, int verse) {
   auto st = index.database().prepare(
-      "SELECT DISTINCT l.*, t.name AS t_name, t.name_ko AS t_name_ko, t.size AS t_size,\n"
+      std::string("SELECT DISTINCT l.*, t.name AS t_name, t.name_ko AS t_name_ko, t.size AS t_size,") +
+      (index.hasChineseNames() ? " t.name_zh AS t_name_zh,\n" : "\n") +
       "       (r.verse = ?3 AND r.end_chapter = ?2 AND r.end_verse = ?3) AS exact,\n"
       "       (r.end_chapter - r.chapter) * 200 + (r.end_verse - r.verse) AS span\n"
       "FROM refs r JOIN lines l ON l.id = r.line JOIN topics t ON t.id = l.topic\n"
@@ -190,7 +196,7 @@ std::vector<VerseTopicHit> topicsOfVerse(TopicalIndex& index, int book, int chap
     taken.push_back(lineId);
     VerseTopicHit hit;
     try {
-      hit.topic = topicOf(st, "topic", "t_name", "t_name_ko", "t_size");
+      hit.topic = topicOf(st, "topic", "t_name", "t_name_ko", "t_size", "t_name_zh");
     } catch (const BadRow&) {
       continue;  // a topic that cannot be named cannot be listed
     }
@@ -200,20 +206,22 @@ std::vector<VerseTopicHit> topicsOfVerse(TopicalIndex& index, int book, int chap
   return hits;
 }
 
-// A topic without a Korean name compares as NULL, not false; coalesce keeps
-// it in its group instead of sorting it below every other topic.
+// A topic without a Korean or Chinese name compares as NULL, not false;
+// coalesce keeps it in its group instead of sorting it below every other topic.
 std::vector<Topic> searchTopics(TopicalIndex& index, const QString& text, int limit) {
   const QString t = text.trimmed();
   const QString contains = likeContainsPattern(t);
+  const bool zh = index.hasChineseNames();
   auto st = index.database().prepare(
-      "SELECT * FROM topics WHERE name_ko LIKE ?1 ESCAPE '!' OR name LIKE ?1 ESCAPE '!' "
-      "ORDER BY coalesce(name_ko = ?2 OR name = ?2 COLLATE NOCASE, 0) DESC, "
-      "coalesce(name_ko LIKE ?3 ESCAPE '!' OR name LIKE ?3 ESCAPE '!', 0) DESC, size DESC LIMIT ?4");
+      std::string("SELECT * FROM topics WHERE name_ko LIKE ?1 ESCAPE '!' OR name LIKE ?1 ESCAPE '!' ") +
+      (zh ? "OR name_zh LIKE ?1 ESCAPE '!' " : "") + "ORDER BY coalesce(name_ko = ?2 OR name = ?2 COLLATE NOCASE" +
+      (zh ? " OR name_zh = ?2" : "") + ", 0) DESC, coalesce(name_ko LIKE ?3 ESCAPE '!' OR name LIKE ?3 ESCAPE '!'" +
+      (zh ? " OR name_zh LIKE ?3 ESCAPE '!'" : "") + ", 0) DESC, size DESC LIMIT ?4");
   st.bindAll(contains, t, contains.mid(1), limit);
   std::vector<Topic> topics;
   while (st.step()) {
     try {
-      topics.push_back(topicOf(st, "id", "name", "name_ko", "size"));
+      topics.push_back(topicOf(st, "id", "name", "name_ko", "size", "name_zh"));
     } catch (const BadRow&) {
       // the other topics still list
     }

@@ -43,10 +43,14 @@ class TopicalIndex {
 
   const QString& id() const { return id_; }
   db::Database& database() { return db_; }
+  // Whether its topics have the name_zh column (indexes written before they
+  // had Chinese names do not).
+  bool hasChineseNames() const { return hasChineseNames_; }
 
  private:
   db::Database db_;
   QString id_;
+  bool hasChineseNames_ = false;
 };
 
 // The first installed module of kind "topics", opened once and kept on the
@@ -65,7 +69,7 @@ std::vector<TopicRef> lineRefs(TopicalIndex& index, int64_t lineId);
 // this verse, then those with a verse before whole chapters, then the narrower,
 // then the larger topic; one hit per line, at most 60.
 std::vector<VerseTopicHit> topicsOfVerse(TopicalIndex& index, int book, int chapter, int verse);
-// Topics whose English or Korean name contains the trimmed text: exact names
+// Topics whose English, Korean or Chinese name contains the trimmed text: exact names
 // first, then names beginning with it, then the rest, each group largest first.
 std::vector<Topic> searchTopics(TopicalIndex& index, const QString& text, int limit);
 

@@ -6,6 +6,7 @@
 
 #include "core/l10n/localize.h"
 #include "search/related_terms.h"
+#include "search/topical_index.h"
 #include "search/verse_search.h"
 #include "search_fixture.h"
 
@@ -163,7 +164,7 @@ TEST(PlantsKind, GrapeFindsEveryAlternativeOnceAndAsksNoFacts) {
   m.add(43, 15, 1, QStringLiteral("나는 참포도나무요"));
   FakeFacts facts;
   FakeTopics topics;
-  topics.topics = {{7, QStringLiteral("Vine"), QStringLiteral("포도"), 1}};
+  topics.topics = {{7, QStringLiteral("Vine"), QStringLiteral("포도"), 1, std::nullopt}};
   topics.refs[7] = {{23, 5, 1, 5, 2}};
   m.add(23, 5, 1, QStringLiteral("내가 사랑하는 자를 위하여 노래하리니"));
   auto withTopic = openModule(m);
@@ -257,7 +258,7 @@ TEST_P(TopicReferences, AddTheirVerseSpans) {
   m.chapter(43, 4, 54, QStringLiteral("john"));
   auto opened = openModule(m);
   FakeTopics topics;
-  topics.topics = {{1, QStringLiteral("T"), std::nullopt, 1}};
+  topics.topics = {{1, QStringLiteral("T"), std::nullopt, 1, std::nullopt}};
   topics.refs[1] = {GetParam().ref};
   const SearchResult r =
       runBibleSearch(opened->bible, QStringLiteral("zz"), SearchKind::related, 1, 66, nullptr, &topics);
@@ -313,13 +314,15 @@ TEST(TopicSearch, OrdersExactThenPrefixThenSizeAndEscapesWildcards) {
   const QString path = dir.filePath(QStringLiteral("topics.sqlite"));
   {
     auto index = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    index.exec("CREATE TABLE module_info (key TEXT, value TEXT); INSERT INTO module_info VALUES ('id', 'topics-t')");
     index.exec("CREATE TABLE topics (id INTEGER PRIMARY KEY, name TEXT, name_ko TEXT, size INTEGER)");
     index.exec(
         "INSERT INTO topics VALUES (1, 'Prayerfulness', NULL, 50), (2, 'Answered prayer', '응답된 기도', 90), "
         "(3, 'PRAYER', '기도', 10), (4, 'Prayer meetings', NULL, 5), (5, 'Faith', '믿음', 70), "
         "(6, '100% sure', NULL, 1)");
   }
-  auto index = db::Database::open(path, db::OpenMode::Untrusted);
+  auto opened = TopicalIndex::open(path);
+  TopicalIndex& index = *opened;
   std::vector<int> ids;
   for (const Topic& t : searchTopics(index, QStringLiteral(" prayer "), 10)) ids.push_back(t.id);
   EXPECT_EQ(ids, (std::vector<int>{3, 1, 4, 2}));

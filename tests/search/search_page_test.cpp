@@ -323,7 +323,7 @@ TEST_F(SearchPageTest, StartPanelExamplesPutTheirTextIntoTheField) {
 class OneTopic final : public SearchTopics {
  public:
   std::vector<Topic> searchTopics(const QString& t, int) override {
-    if (t.contains(QStringLiteral("기"))) return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10}};
+    if (t.contains(QStringLiteral("기"))) return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10, std::nullopt}};
     return {};
   }
   std::vector<TopicRef> topicRefs(int) override { return {}; }

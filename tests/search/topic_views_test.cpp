@@ -191,10 +191,14 @@ TEST_F(TopicViewsTest, TheContextVerseBlockListsTheContainingLinesOnlyWhenSomeOf
   std::vector<bool> chipMarks;
   for (auto* chip : lines[1]->findChildren<TopicRefChip*>()) chipMarks.push_back(chip->highlighted());
   EXPECT_EQ(chipMarks, (std::vector<bool>{true, false}));
-  // The Korean line text first, the English one under it; the info line names the English title.
+  // The Korean line text first, the English one under it; in English the info
+  // line has only the count, in Korean it names the English title.
   EXPECT_EQ(lines[1]->findChild<QLabel*>("topic-line-text")->text(), QStringLiteral("둘째"));
   EXPECT_EQ(lines[1]->findChild<QLabel*>("topic-line-second")->text(), "second");
-  EXPECT_EQ(view.findChild<QLabel*>("topic-info")->text(), "FIVE · 6 Bible references");
+  EXPECT_EQ(view.findChild<QLabel*>("topic-info")->text(), "6 Bible references");
+  UiLanguage ko(UiLang::ko);
+  TopicView korean(app(), 2, ContextVerse{43, 3, 16}, false);
+  EXPECT_EQ(korean.findChild<QLabel*>("topic-info")->text(), QStringLiteral("FIVE · 성경 주소 6곳"));
 }
 
 TEST_F(TopicViewsTest, AMalformedLineShowsItsErrorInPlaceAndAMissingSeeTopicIsLeftOut) {
@@ -209,7 +213,11 @@ TEST_F(TopicViewsTest, AMalformedLineShowsItsErrorInPlaceAndAMissingSeeTopicIsLe
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(lines[i]->findChild<QLabel*>("topic-error")) << i;
   // see [1, 999]: topic 999 does not exist.
   EXPECT_EQ(chipTexts(*lines[2], "topic-see-chip"), QStringList{"ONE"});
-  EXPECT_EQ(view.findChild<QLabel*>("topic-title")->text(), QStringLiteral("다섯"));
+  // The title in the interface language: the English name in English.
+  EXPECT_EQ(view.findChild<QLabel*>("topic-title")->text(), "FIVE");
+  UiLanguage ko(UiLang::ko);
+  TopicView korean(app(), 2, std::nullopt, true);
+  EXPECT_EQ(korean.findChild<QLabel*>("topic-title")->text(), QStringLiteral("다섯"));
 }
 
 TEST_F(TopicViewsTest, AFourVerseReferenceShowsWholeInTheHoverCardAndAFiveVerseOneEndsInAnEllipsis) {

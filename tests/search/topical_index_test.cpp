@@ -184,6 +184,47 @@ TEST_F(TopicalIndexFixture, SearchOrdersExactThenPrefixThenLargestAndEscapesWild
   EXPECT_EQ(names("", 3), (QStringList{"PRAYER", "1000 SURE", "PRAYERFULNESS"}));
 }
 
+// An index written before topics had Chinese names has no name_zh column: it
+// still reads and searches (the fixture above is of that form); one that has
+// it is searched by it, and each language shows its own name.
+TEST_F(TopicalIndexFixture, ChineseNamesAreSearchedAndEachLanguageShowsItsOwnName) {
+  exec(
+      "ALTER TABLE topics ADD COLUMN name_zh TEXT;"
+      "INSERT INTO topics VALUES (1, 'FAITH', '믿음', 766, '信心'), (2, 'FAITHFULNESS', NULL, 40, NULL);");
+  auto idx = index();
+  ASSERT_TRUE(idx->hasChineseNames());
+  const auto found = searchTopics(*idx, QStringLiteral("信心"), 10);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].name, "FAITH");
+  EXPECT_EQ(found[0].nameZh, QStringLiteral("信心"));
+  ASSERT_TRUE(topicById(*idx, 1));
+  EXPECT_EQ(topicById(*idx, 1)->nameZh, QStringLiteral("信心"));
+
+  const Topic faith = found[0];
+  const Topic faithfulness = *topicById(*idx, 2);
+  struct Case {
+    UiLang lang;
+    QString faithShown;
+    std::optional<QString> faithBeside;
+  };
+  for (const Case& c : {Case{UiLang::ko, QStringLiteral("믿음"), QStringLiteral("FAITH")},
+                        Case{UiLang::zh, QStringLiteral("信心"), QStringLiteral("FAITH")},
+                        Case{UiLang::en, QStringLiteral("FAITH"), std::nullopt}}) {
+    UiLanguage lang(c.lang);
+    SCOPED_TRACE(uiLangCode(c.lang).toStdString());
+    EXPECT_EQ(topicDisplayName(faith), c.faithShown);
+    EXPECT_EQ(topicOriginalName(faith), c.faithBeside);
+    // A topic without a name in the language shows its own.
+    EXPECT_EQ(topicDisplayName(faithfulness), "FAITHFULNESS");
+    EXPECT_FALSE(topicOriginalName(faithfulness));
+  }
+  // The verse's topics carry the Chinese name too.
+  exec("INSERT INTO lines VALUES (1, 1, 0, 'x', NULL, NULL, 0); INSERT INTO refs VALUES (1, 43, 3, 16, 3, 16, 0);");
+  const auto hits = topicsOfVerse(*idx, 43, 3, 16);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].topic.nameZh, QStringLiteral("信心"));
+}
+
 TEST_F(TopicalIndexFixture, AFileWithoutATextIdDoesNotOpen) {
   exec("UPDATE module_info SET value = x'07' WHERE key = 'id'");
   EXPECT_THROW(index(), std::exception);
@@ -240,6 +281,27 @@ TEST_F(BundledTopicalIndex, SearchFindsPrayerAndListsTheLargestTopicsForTheEmpty
   int refs = 0;
   for (const TopicLine& l : topicLines(*idx, largest.front().id)) refs += static_cast<int>(l.refs.size());
   EXPECT_EQ(refs, largest.front().size);
+}
+
+// The search hint's own examples find their topics first in each language.
+TEST_F(BundledTopicalIndex, KoreanAndChineseNamesFindTheirTopics) {
+  struct Case {
+    const char* query;
+    const char* topic;
+  };
+  for (const Case& c : {Case{"믿음", "FAITH"}, Case{"기도", "PRAYER"}, Case{"아브라함", "ABRAHAM"},
+                        Case{"예수 그리스도", "JESUS, THE CHRIST"}, Case{"信心", "FAITH"}, Case{"祷告", "PRAYER"},
+                        Case{"亚伯拉罕", "ABRAHAM"}, Case{"faith", "FAITH"}}) {
+    SCOPED_TRACE(c.query);
+    const auto found = searchTopics(*idx, QString::fromUtf8(c.query), 20);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().name, c.topic);
+  }
+  // The largest topics carry a Korean and a Chinese name.
+  for (const Topic& t : searchTopics(*idx, "", 100)) {
+    EXPECT_TRUE(t.nameKo && !t.nameKo->isEmpty()) << t.name.toStdString();
+    EXPECT_TRUE(t.nameZh && !t.nameZh->isEmpty()) << t.name.toStdString();
+  }
 }
 
 TEST_F(BundledTopicalIndex, SeeLinksNameOtherTopicsAndOneChapterBooksKeepTheirVerses) {

@@ -3,6 +3,9 @@
 // its verses.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "module_library/commentary_writer.h"
 #include "module_library/topics_writer.h"
 
@@ -56,6 +59,63 @@ TEST(NaveSource, LinesItemsReferencesAndSeeLinks) {
 }
 
 RawCommentaryEntry raw(int verse, int end, const char* markup) { return {43, 3, verse, end, markup}; }
+
+// The source's "See …" links name topics by part of their name; each
+// resolves only where one topic answers.
+TEST(NaveSource, SeeLinksResolveByLeadingNameOtherNumberAndQualifiedName) {
+  const QStringList names{"JESUS, THE CHRIST", "AFFLICTIONS AND ADVERSITIES", "FAITH", "WICKED (PEOPLE)",
+                          "MINISTER, CHRISTIAN", "MINISTER, CIVIL", "PRIEST", "MERCY", "SATAN", "LAW",
+                          "BLESSING", "FAITHFULNESS"};
+  const SeeTargets targets(names);
+  struct Case {
+    const char* target;
+    const char* topic;  // nullptr: stays text
+  };
+  for (const Case& c : {
+           Case{"FAITH", "FAITH"},
+           Case{" FAITH ", "FAITH"},
+           Case{"JESUS", "JESUS, THE CHRIST"},
+           Case{"WICKED", "WICKED (PEOPLE)"},
+           Case{"AFFLICTION", "AFFLICTIONS AND ADVERSITIES"},
+           Case{"PRIESTS", "PRIEST"},
+           Case{"BLESSINGS", "BLESSING"},
+           Case{"FAITH IN CHRIST", "FAITH"},
+           Case{"LAW OF MOSES", "LAW"},
+           Case{"SATAN, KINGDOM OF", "SATAN"},
+           Case{"JESUS, MISSION OF", "JESUS, THE CHRIST"},
+           Case{"MINISTER", nullptr},     // two topics begin so
+           Case{"MINISTERS", nullptr},
+           Case{"MERCY SEAT", nullptr},   // a thing of its own, not mercy
+           Case{"UNKNOWN", nullptr},
+           Case{"", nullptr},
+       }) {
+    SCOPED_TRACE(c.target);
+    const auto found = targets.resolve(QString::fromUtf8(c.target));
+    if (!c.topic) {
+      EXPECT_FALSE(found) << names[found.value_or(0)].toStdString();
+    } else {
+      ASSERT_TRUE(found);
+      EXPECT_EQ(names[*found], QString::fromUtf8(c.topic));
+    }
+  }
+}
+
+TEST(NaveSource, TheTopicNamesTableIsReadAndRefusesMalformedLines) {
+  QTemporaryDir dir;
+  const auto write = [&](const QByteArray& text) {
+    QFile f(dir.filePath("names.tsv"));
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return f.fileName();
+  };
+  const auto names = readTopicNames(write("# comment\nFAITH\t믿음\t信心\n\nJESUS,  THE CHRIST\t예수 그리스도\t耶稣基督\n"));
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.at("FAITH").ko, QStringLiteral("믿음"));
+  EXPECT_EQ(names.at("JESUS, THE CHRIST").zh, QStringLiteral("耶稣基督"));
+  EXPECT_THROW(readTopicNames(write("FAITH\t믿음\n")), std::runtime_error);
+  EXPECT_THROW(readTopicNames(write("FAITH\t믿음\t信心\nFAITH\t신앙\t信\n")), std::runtime_error);
+  EXPECT_THROW(readTopicNames(dir.filePath("missing.tsv")), std::runtime_error);
+}
 
 TEST(MatthewHenrySource, IntroductionsOutlineAndHeadedNotes) {
   const std::vector<RawCommentaryEntry> entries = {

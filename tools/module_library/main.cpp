@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
     if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
-    if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword));
+    if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");

@@ -1,7 +1,9 @@
 #include "module_library/topics_writer.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -150,8 +152,129 @@ std::vector<TopicLineDraft> parseNaveEntry(const QString& markup) {
   return lines;
 }
 
-TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, std::string swordModule)
-    : sword_(std::move(sword)), swordModule_(std::move(swordModule)) {}
+namespace {
+
+// "WICKED (PEOPLE)" and "JESUS, THE CHRIST" are known by what stands before
+// the parenthesis or the first comma.
+QString topicLeadingName(const QString& name) {
+  const qsizetype cut = name.indexOf(QRegularExpression(QStringLiteral("[,(]")));
+  return (cut < 0 ? name : name.left(cut)).trimmed();
+}
+
+// The target as written, then its other number: the source links
+// "AFFLICTION", "PRIESTS" and "BLESSINGS" to topics named in the other.
+QStringList topicNumberForms(const QString& word) {
+  QStringList forms{word};
+  if (word.endsWith(QLatin1String("IES"))) forms << word.chopped(3) + QLatin1Char('Y');
+  if (word.endsWith(QLatin1String("ES"))) forms << word.chopped(2);
+  if (word.endsWith(QLatin1Char('S'))) {
+    forms << word.chopped(1);
+  } else {
+    forms << word + QLatin1Char('S') << word + QLatin1String("ES");
+    if (word.endsWith(QLatin1Char('Y'))) forms << word.chopped(1) + QLatin1String("IES");
+  }
+  return forms;
+}
+
+// Words that join a topic's name to what the link says of it: "FAITH IN
+// CHRIST" is the topic FAITH, "MERCY SEAT" is not the topic MERCY.
+bool joinsATopicQualifier(const QString& word) {
+  static const QStringList joins{QStringLiteral("OF"),   QStringLiteral("IN"),     QStringLiteral("TO"),
+                                 QStringLiteral("FROM"), QStringLiteral("BEFORE"), QStringLiteral("AND"),
+                                 QStringLiteral("ACCORDING"), QStringLiteral("FOR"), QStringLiteral("ON")};
+  return joins.contains(word);
+}
+
+}  // namespace
+
+SeeTargets::SeeTargets(const QStringList& topicNames) : names_(topicNames) {
+  for (int i = 0; i < names_.size(); ++i) {
+    exact_.emplace(names_[i], i);
+    leading_.emplace(topicLeadingName(names_[i]), i);
+  }
+}
+
+std::optional<int> SeeTargets::unique(const std::vector<int>& candidates) const {
+  if (candidates.size() == 1) return candidates.front();
+  return std::nullopt;
+}
+
+std::vector<int> SeeTargets::byLeadingName(const QString& name) const {
+  std::vector<int> found;
+  const auto [from, to] = leading_.equal_range(name);
+  for (auto it = from; it != to; ++it) found.push_back(it->second);
+  return found;
+}
+
+std::vector<int> SeeTargets::beginningWith(const QString& words) const {
+  std::vector<int> found;
+  const QString prefix = words + QLatin1Char(' ');
+  for (auto it = exact_.lower_bound(prefix); it != exact_.end() && it->first.startsWith(prefix); ++it) {
+    found.push_back(it->second);
+  }
+  return found;
+}
+
+std::optional<int> SeeTargets::resolve(const QString& rawTarget) const {
+  const QString target = rawTarget.simplified();
+  if (target.isEmpty()) return std::nullopt;
+  if (auto it = exact_.find(target); it != exact_.end()) return it->second;
+  const auto answer = [&](const QString& name) -> std::optional<int> {
+    const QStringList forms = topicNumberForms(name);
+    for (const QString& form : forms) {
+      if (auto it = exact_.find(form); it != exact_.end()) return it->second;
+    }
+    for (const QString& form : forms) {
+      if (auto one = unique(byLeadingName(form))) return one;
+    }
+    for (const QString& form : forms) {
+      if (auto one = unique(beginningWith(form))) return one;
+    }
+    // The longest topic name the target begins with, when a joining word
+    // follows it.
+    const QStringList words = name.split(QLatin1Char(' '));
+    for (qsizetype k = words.size() - 1; k >= 1; --k) {
+      if (!joinsATopicQualifier(words[k])) continue;
+      const QString head = words.mid(0, k).join(QLatin1Char(' '));
+      if (auto it = exact_.find(head); it != exact_.end()) return it->second;
+    }
+    return std::nullopt;
+  };
+  if (auto found = answer(target)) return found;
+  // "SATAN, KINGDOM OF": the topic SATAN.
+  const QString lead = topicLeadingName(target);
+  if (lead != target && !lead.isEmpty()) return answer(lead);
+  return std::nullopt;
+}
+
+std::map<QString, TopicNames> readTopicNames(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("cannot read the topic names " + path.toStdString());
+  }
+  std::map<QString, TopicNames> names;
+  int number = 0;
+  while (!file.atEnd()) {
+    ++number;
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != 3 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
+        fields[2].trimmed().isEmpty()) {
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
+                               ": a topic needs its name, a Korean and a Chinese name");
+    }
+    const QString name = fields[0].simplified();
+    if (!names.emplace(name, TopicNames{fields[1].trimmed(), fields[2].trimmed()}).second) {
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + name.toStdString() +
+                               " is named twice");
+    }
+  }
+  return names;
+}
+
+TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule)
+    : sword_(std::move(sword)), namesPath_(std::move(namesPath)), swordModule_(std::move(swordModule)) {}
 
 ModuleDescription TopicsWriter::write(const std::string& path) const {
   ModuleDescription d;
@@ -187,19 +310,31 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
   if (topics.size() < 5000) {
     throw std::runtime_error(d.id + ": only " + std::to_string(topics.size()) + " topics in " + swordModule_);
   }
+  const std::map<QString, TopicNames> localNames = readTopicNames(namesPath_);
+  for (const auto& [name, local] : localNames) {
+    if (!idByName.contains(name)) {
+      throw std::runtime_error(d.id + ": the topic names table names " + name.toStdString() +
+                               ", which is no topic of " + swordModule_);
+    }
+  }
+  QStringList topicNames;
+  for (const TopicDraft& t : topics) topicNames << t.name;
+  const SeeTargets seeTargets(topicNames);
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
   db.exec("PRAGMA synchronous = OFF");
   db::inTransaction(db, [&] {
-    db.exec("CREATE TABLE topics (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_ko TEXT, size INTEGER NOT NULL)");
+    db.exec(
+        "CREATE TABLE topics (id INTEGER PRIMARY KEY, name TEXT NOT NULL, name_ko TEXT, size INTEGER NOT NULL, "
+        "name_zh TEXT)");
     db.exec(
         "CREATE TABLE lines (id INTEGER PRIMARY KEY, topic INTEGER NOT NULL, depth INTEGER NOT NULL, "
         "text TEXT NOT NULL, text_ko TEXT, see TEXT, rank INTEGER NOT NULL)");
     db.exec(
         "CREATE TABLE refs (line INTEGER NOT NULL, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
         "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL)");
-    db::Statement topic = db.prepare("INSERT INTO topics (id, name, size) VALUES (?, ?, ?)");
+    db::Statement topic = db.prepare("INSERT INTO topics (id, name, name_ko, name_zh, size) VALUES (?, ?, ?, ?, ?)");
     db::Statement line = db.prepare("INSERT INTO lines (topic, depth, text, see, rank) VALUES (?, ?, ?, ?, ?)");
     db::Statement ref = db.prepare(
         "INSERT INTO refs (line, book, chapter, verse, end_chapter, end_verse, ord) VALUES (?, ?, ?, ?, ?, ?, ?)");
@@ -207,14 +342,26 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
       const int topicId = static_cast<int>(t) + 1;
       int size = 0;
       for (const TopicLineDraft& l : topics[t].lines) size += static_cast<int>(l.refs.size());
-      topic.bindAll(topicId, topics[t].name, size).run();
+      topic.bind(1, topicId);
+      topic.bind(2, topics[t].name);
+      if (auto it = localNames.find(topics[t].name); it != localNames.end()) {
+        topic.bind(3, it->second.ko);
+        topic.bind(4, it->second.zh);
+      } else {
+        topic.bind(3, nullptr);
+        topic.bind(4, nullptr);
+      }
+      topic.bind(5, size);
+      topic.run();
       topic.reset();
       int rank = 0;
       for (const TopicLineDraft& l : topics[t].lines) {
         nlohmann::json see = nlohmann::json::array();
         for (const QString& name : l.see) {
-          auto it = idByName.find(name.simplified());
-          if (it != idByName.end() && it->second != topicId) see.push_back(it->second);
+          const auto index = seeTargets.resolve(name);
+          if (!index) continue;
+          const int target = *index + 1;
+          if (target != topicId && std::find(see.begin(), see.end(), target) == see.end()) see.push_back(target);
         }
         line.bind(1, topicId);
         line.bind(2, l.depth);

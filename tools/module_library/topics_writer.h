@@ -4,6 +4,7 @@
 // SWORD lexicon module "Nave" holds it.
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -38,15 +39,48 @@ std::vector<TopicLineDraft> parseNaveEntry(const QString& markup);
 // unknown book or a range across books.
 std::optional<TopicRefRow> parseOsisRange(const QString& osisRef);
 
+// The topic a "See …" link names. The source often names a topic by less than
+// its whole name ("JESUS" for "JESUS, THE CHRIST", "AFFLICTION" for
+// "AFFLICTIONS AND ADVERSITIES", "FAITH IN CHRIST" for "FAITH"); a link is
+// resolved only where exactly one topic answers, else it stays text.
+class SeeTargets {
+ public:
+  explicit SeeTargets(const QStringList& topicNames);
+  // The index into topicNames, or none.
+  std::optional<int> resolve(const QString& target) const;
+
+ private:
+  std::optional<int> unique(const std::vector<int>& candidates) const;
+  std::vector<int> byLeadingName(const QString& name) const;
+  std::vector<int> beginningWith(const QString& words) const;
+
+  QStringList names_;
+  std::map<QString, int> exact_;
+  std::multimap<QString, int> leading_;
+};
+
+struct TopicNames {
+  QString ko;
+  QString zh;
+};
+// The table of Korean and Chinese topic names (Nave's name, tab, Korean, tab,
+// Chinese; "#" starts a comment line); throws on a malformed line.
+std::map<QString, TopicNames> readTopicNames(const QString& path);
+
+// The bundled table of topic names in the source tree.
+inline QString topicNamesTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/topic_names.tsv"); }
+
 class TopicsWriter : public ModuleWriter {
  public:
-  TopicsWriter(std::shared_ptr<const SwordSource> sword, std::string swordModule = "Nave");
+  // namesPath: the table of Korean and Chinese topic names.
+  TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule = "Nave");
   std::string id() const override { return "topics-nave"; }
   std::string kind() const override { return "topics"; }
   ModuleDescription write(const std::string& path) const override;
 
  private:
   std::shared_ptr<const SwordSource> sword_;
+  QString namesPath_;
   std::string swordModule_;
 };
 

@@ -78,7 +78,7 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       auto* block = new GroupedBlock(localize("주제"));
       block->setObjectName(QStringLiteral("start-topics"));
       for (const Topic& topic : topics->searchTopics(t, 6)) {
-        auto* r = row(IconKind::tag, topic.nameKo.value_or(topic.name), {}, QStringLiteral("start-topic"));
+        auto* r = row(IconKind::tag, topicDisplayName(topic), {}, QStringLiteral("start-topic"));
         connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = topic.id] { host.openTopic(this, id); }));
         block->addRow(r);
       }

@@ -532,7 +532,7 @@ void TopicLineView::rebuild() {
         for (int id : line_.see) {
           const auto topic = topicById(*index, id);
           if (!topic) continue;
-          auto* chip = new TopicChip(arrowPixmap(t.scheme.primary, 16), topic->nameKo.value_or(topic->name), box);
+          auto* chip = new TopicChip(arrowPixmap(t.scheme.primary, 16), topicDisplayName(*topic), box);
           chip->setObjectName(QStringLiteral("topic-see-chip"));
           connect(chip, &QPushButton::clicked, this, guarded([this, id] { openTopicPage(this, app_, id); }));
           flow->addWidget(chip);
@@ -612,12 +612,12 @@ TopicView::TopicView(AppController& app, int topicId, std::optional<ContextVerse
     return;
   }
   if (showTitle) {
-    auto* title = textLabel(topic->nameKo.value_or(topic->name), TextRole::headlineSmall, content);
+    auto* title = textLabel(topicDisplayName(*topic), TextRole::headlineSmall, content);
     title->setObjectName(QStringLiteral("topic-title"));
     column->addWidget(title);
   }
   QStringList info;
-  if (topic->nameKo) info << topic->name;
+  if (const auto english = topicOriginalName(*topic)) info << *english;
   info << localize("성경 주소 {0}곳", {QString::number(topic->size)});
   auto* infoLine = mutedLabel(info.join(QStringLiteral(" · ")), TextRole::bodySmall, content);
   infoLine->setObjectName(QStringLiteral("topic-info"));
@@ -706,7 +706,7 @@ TopicPage::TopicPage(AppController& app, int topicId, std::optional<ContextVerse
   } catch (const std::exception& e) {
     error = errorText(e);
   }
-  title_ = topic ? topic->nameKo.value_or(topic->name) : localize("주제");
+  title_ = topic ? topicDisplayName(*topic) : localize("주제");
   column->addWidget(topicAppBar(this, title_));
   if (!error.isEmpty()) {
     auto* box = new QWidget(this);
@@ -760,7 +760,7 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
   const QPixmap tag = iconPixmap(IconKind::tag, currentTheme().scheme.primary, 16);
   for (size_t i = 0; i < topics.size() && static_cast<int>(i) < maxTopics; ++i) {
     const VerseTopicHit& hit = *topics[i];
-    auto* chip = new TopicChip(tag, hit.topic.nameKo.value_or(hit.topic.name), box);
+    auto* chip = new TopicChip(tag, topicDisplayName(hit.topic), box);
     chip->setObjectName(QStringLiteral("verse-topic-chip"));
     const bool hasKo = hit.line.textKo && !hit.line.textKo->isEmpty();
     chip->setToolTip(hasKo ? *hit.line.textKo : hit.line.text);

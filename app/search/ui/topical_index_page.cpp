@@ -226,8 +226,8 @@ void TopicalIndexPage::refreshList() {
   }
   list_->clear();
   for (const Topic& topic : topics_) {
-    auto* item = new QListWidgetItem(topic.nameKo.value_or(topic.name));
-    if (topic.nameKo) item->setData(kSubtitleRole, topic.name);
+    auto* item = new QListWidgetItem(topicDisplayName(topic));
+    if (const auto english = topicOriginalName(topic)) item->setData(kSubtitleRole, *english);
     item->setData(kSizeRole, QString::number(topic.size));
     item->setData(kIdRole, topic.id);
     list_->addItem(item);

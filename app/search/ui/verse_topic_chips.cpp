@@ -22,11 +22,6 @@ std::vector<Topic> verseTopics(AppController& controller, int book, int chapter,
   return topics;
 }
 
-QString topicDisplayName(const Topic& topic) {
-  if (uiLang() == UiLang::ko && topic.nameKo && !topic.nameKo->trimmed().isEmpty()) return *topic.nameKo;
-  return topic.name;
-}
-
 VerseTopicChips::VerseTopicChips(AppController& controller, int book, int chapter, int verse, int limit,
                                  QWidget* parent)
     : QWidget(parent) {

@@ -13,8 +13,6 @@ class AppController;
 // The distinct topics of the verse's index lines, in the order of the best line
 // of each, at most limit; empty without a topical index.
 std::vector<Topic> verseTopics(AppController& controller, int book, int chapter, int verse, int limit);
-// The name shown for a topic: its Korean name in Korean, else its own.
-QString topicDisplayName(const Topic& topic);
 
 class VerseTopicChips : public QWidget {
  public:
