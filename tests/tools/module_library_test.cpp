@@ -83,7 +83,7 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
-const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt"};
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -98,7 +98,8 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     EXPECT_EQ(m["size"].get<int64_t>(), plain.size());
     EXPECT_EQ(m["gz_size"].get<int64_t>(), gzSizes_[id]);
     EXPECT_EQ(QString::fromStdString(m["sha256"]), tarvene::crypto::sha256Hex(plain));
-    // The original-language texts carry their own licences; everything else is public domain.
+    // The original-language texts and the editions read from Open Scriptures' XML
+    // carry their own licences; everything else is public domain.
     if (kOwnLicence.count(id)) {
       EXPECT_NE(m["license"], "public-domain");
       EXPECT_FALSE(m["license"].get<std::string>().empty());
@@ -523,11 +524,22 @@ TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
   std::printf("grc-sblgnt: %lld of %lld words have a Strong's number (%.2f %%), %lld without\n",
               static_cast<long long>(numbered), static_cast<long long>(words), share,
               static_cast<long long>(words - numbered));
-  EXPECT_GE(share, 95.0);
-  // τις has two entries, τὶς (G5100) and τίς (G5101), that only the accent tells
-  // apart; MorphGNT writes it unaccented, so it gets no number rather than a guess.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE lemma = 'τις' AND strong IS NOT NULL"), 0);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE lemma = 'ἀγάπη' AND strong <> 'G26'"), 0);
+  EXPECT_GE(share, 99.5);
+  // The words the dictionary spells or heads otherwise than the text.
+  for (const auto& [lemma, strong] : std::vector<std::pair<const char*, const char*>>{
+           {"τις", "G5100"}, {"τίς", "G5101"}, {"οἶδα", "G1492"}, {"οὕτω(ς)", "G3779"}, {"φοβέομαι", "G5399"},
+           {"Μωϋσῆς", "G3475"}, {"Δαυίδ", "G1138"}, {"ἀγάπη", "G26"}}) {
+    SCOPED_TRACE(lemma);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM words WHERE lemma = '%1'").arg(QString::fromUtf8(lemma))
+                            .toStdString()),
+              0);
+    EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM words WHERE lemma = '%1' AND strong IS NOT '%2'")
+                            .arg(QString::fromUtf8(lemma), QString::fromUtf8(strong))
+                            .toStdString()),
+              0);
+  }
+  // βάτος is a bramble (G942) or a measure (G943): no guess.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM words WHERE lemma = 'βάτος' AND strong IS NOT NULL"), 0);
 }
 
 TEST_F(ModuleLibrary, OriginalTextsAreFoundWithoutTheirMarks) {
@@ -654,6 +666,23 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
   EXPECT_EQ(
       count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j WHERE j.value NOT IN (SELECT id FROM topics)"), 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text LIKE '%<%' OR text LIKE '%osisRef%'"), 0);
+  // "See FAITH IN CHRIST" and "See JESUS" link to FAITH and JESUS, THE CHRIST
+  // (from the other topics: a topic's link to itself is left out).
+  for (const auto& [text, topic] : std::vector<std::pair<const char*, const char*>>{
+           {"FAITH IN CHRIST", "FAITH"}, {"JESUS", "JESUS, THE CHRIST"}}) {
+    SCOPED_TRACE(text);
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON "
+                                       "t.id = j.value WHERE lines.text LIKE 'See %1%' AND t.name = '%2'")
+                            .arg(QString::fromUtf8(text), QString::fromUtf8(topic))
+                            .toStdString()),
+              0);
+  }
+  // The 500 largest topics have a Korean and a Chinese name; the rest may not.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT * FROM topics ORDER BY size DESC, id LIMIT 500) "
+                      "WHERE name_ko IS NULL OR name_zh IS NULL"),
+            0);
+  EXPECT_EQ(db.scalarText("SELECT name_ko || '/' || name_zh FROM topics WHERE name = 'FAITH'").value_or(""),
+            QStringLiteral("믿음/信心"));
   // The source names SIN twice (the desert, then sin): one topic with both.
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
   EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);

@@ -66,8 +66,10 @@ TEST(OriginalSources, StrongsDictionariesGiveOneIdFormAndPlainDefinitions) {
   EXPECT_EQ(g[0].translit, QStringLiteral("agápē"));
   EXPECT_EQ(g[0].pron, QStringLiteral("ag-ah'-pay"));
   EXPECT_EQ(g[0].defEn, QStringLiteral("from G25; love, i.e. affection\nKJV: (feast of) charity, love."));
-  // The first of several forms is the headword.
+  // The first of several forms is the headword; every form is kept.
   EXPECT_EQ(g[1].lemma, QStringLiteral("ὅς"));
+  EXPECT_EQ(g[1].forms, (QStringList{QStringLiteral("ὅς"), QStringLiteral("ἥ")}));
+  EXPECT_EQ(g[0].forms, QStringList{QStringLiteral("ἀγάπη")});
   EXPECT_EQ(g[1].defEn, QStringLiteral("who"));
 
   const QString hebrew = fixture(dir, "hebrew.xml", R"X(<?xml version="1.0" encoding="utf-8"?>
@@ -89,6 +91,56 @@ TEST(OriginalSources, StrongsDictionariesGiveOneIdFormAndPlainDefinitions) {
   const QString broken = fixture(dir, "broken.xml", "<lexicon><entry id=\"H1\"><w>x</entry>");
   EXPECT_THROW(readStrongsHebrew(broken), std::runtime_error);
   EXPECT_THROW(readStrongsGreek(dir.path() + "/missing.xml"), std::runtime_error);
+}
+
+// The tagged text's lemmas against the dictionary's headwords and forms.
+TEST(OriginalSources, GreekLemmasFindTheirStrongsNumberWithoutAGuess) {
+  const auto entry = [](int number, QStringList forms) {
+    StrongsEntry e;
+    e.id = "G" + std::to_string(number);
+    e.number = number;
+    e.lemma = forms.front();
+    e.forms = forms;
+    return e;
+  };
+  const std::vector<StrongsEntry> entries{
+      entry(26, {"ἀγάπη"}),
+      entry(5100, {"τὶς"}),
+      entry(5101, {"τίς"}),
+      entry(3779, {"οὕτω", "οὕτως"}),
+      entry(5399, {"φοβέω"}),
+      entry(3475, {"Μωσεύς", "Μωσῆς", "Μωϋσῆς"}),
+      entry(942, {"βάτος"}),
+      entry(943, {"βάτος"}),
+      entry(1492, {"εἴδω"}),
+      entry(2476, {"ἵστημι"}),
+      // A further form of one entry that is another's headword: the headword wins.
+      entry(3588, {"ὁ", "ἡ"}),
+      entry(2228, {"ἤ"}),
+      entry(3739, {"ὅς", "ἥ"}),
+  };
+  const GreekStrongsByLemma lemmas(entries, {{QStringLiteral("οἶδα"), QStringLiteral("εἴδω")}});
+  struct Case {
+    const char* lemma;
+    const char* strong;  // "": none
+  };
+  for (const Case& c : {
+           Case{"ἀγάπη", "G26"},
+           Case{"τις", "G5100"},  // the enclitic, which the dictionary marks with a grave
+           Case{"τίς", "G5101"},
+           Case{"οὕτω(ς)", "G3779"},
+           Case{"οὕτως", "G3779"},
+           Case{"φοβέομαι", "G5399"},
+           Case{"Μωϋσῆς", "G3475"},
+           Case{"οἶδα", "G1492"},
+           Case{"ἵσταμαι", "G2476"},
+           Case{"ἥ", "G3739"},
+           Case{"βάτος", ""},  // a bramble or a measure: two entries
+           Case{"λόγος", ""},
+       }) {
+    SCOPED_TRACE(c.lemma);
+    EXPECT_EQ(lemmas.find(QString::fromUtf8(c.lemma)), c.strong);
+  }
 }
 
 TEST(OriginalSources, DictionaryEntriesKeepTheirSensesOnLinesOfTheirOwn) {

@@ -177,10 +177,13 @@ std::vector<DictionarySource> bundledDictionaries(const QString& sourcesDir) {
                 {"en", "Brown-Driver-Briggs Hebrew and English Lexicon (BDB)"},
                 {"zh", "布朗-德赖弗-布里格斯希伯来文英文词典 (BDB)"}};
   bdb.language = "en";
+  // The lexicon is public domain; the XML edition it is read from is CC BY 4.0.
+  bdb.license = "CC BY 4.0 (XML edition by the Open Scriptures project); public domain (lexicon text)";
   bdb.attribution =
       "Francis Brown, S. R. Driver and Charles A. Briggs, A Hebrew and English Lexicon of the Old Testament "
       "(1906), public domain. XML edition by the Open Scriptures project "
-      "(https://github.com/openscriptures/HebrewLexicon).";
+      "(https://github.com/openscriptures/HebrewLexicon), licensed under CC BY 4.0 "
+      "(https://creativecommons.org/licenses/by/4.0/).";
   ModuleDescription abbott;
   abbott.id = "dict-abbott-smith";
   abbott.version = "1.0.1";

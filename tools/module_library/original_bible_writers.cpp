@@ -359,29 +359,6 @@ QString withoutApparatusMarks(QString text) {
   return text;
 }
 
-// Strong's numbers by the loose form of their lemma, and by the exact form for
-// lemmas that only their accents tell apart.
-struct GreekLemmaIndex {
-  std::map<QString, std::set<std::string>> loose;
-  std::map<QString, std::set<std::string>> exact;
-
-  explicit GreekLemmaIndex(const std::vector<StrongsEntry>& entries) {
-    for (const StrongsEntry& e : entries) {
-      if (e.lemma.isEmpty()) continue;
-      loose[looseOriginalText(e.lemma)].insert(e.id);
-      exact[e.lemma.normalized(QString::NormalizationForm_C)].insert(e.id);
-    }
-  }
-  // Empty when no entry, or more than one, has this lemma: a number is never guessed.
-  std::string find(const QString& lemma) const {
-    auto it = loose.find(looseOriginalText(lemma));
-    if (it == loose.end()) return {};
-    if (it->second.size() == 1) return *it->second.begin();
-    auto e = exact.find(lemma.normalized(QString::NormalizationForm_C));
-    return e != exact.end() && e->second.size() == 1 ? *e->second.begin() : std::string();
-  }
-};
-
 }  // namespace
 
 ModuleDescription GreekBibleWriter::write(const std::string& path) const {
@@ -400,7 +377,14 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   d.requiredModules = {"core"};
   d.direction = "ltr";
 
-  const GreekLemmaIndex lemmas(readStrongsGreek(strongsPath_));
+  const std::map<QString, QString> spellings = readGreekLemmaSpellings(greekLemmaSpellingsTable());
+  const GreekStrongsByLemma lemmas(readStrongsGreek(strongsPath_), spellings);
+  for (const auto& [lemma, headword] : spellings) {
+    if (lemmas.find(headword).empty()) {
+      throw std::runtime_error("grc-sblgnt: the Greek spellings table names " + headword.toStdString() +
+                               ", which heads no single entry of the dictionary");
+    }
+  }
   std::map<Ref, OutVerse> verses;
   int64_t total = 0, unmapped = 0;
   const QStringList files = QDir(dir_).entryList({QStringLiteral("*-morphgnt.txt")}, QDir::Files, QDir::Name);

@@ -1,6 +1,7 @@
 #include "module_library/strongs_lexicon_writer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <set>
 #include <stdexcept>
@@ -108,9 +109,13 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
       const auto name = r.name();
       const auto attrs = r.attributes();
       // The first form is the headword; more follow for words like ὅς, ἥ, ὅ.
-      if (name == QLatin1String("greek") && e.lemma.isEmpty()) {
-        e.lemma = attrs.value(QLatin1String("unicode")).toString().normalized(QString::NormalizationForm_C);
-        e.translit = attrs.value(QLatin1String("translit")).toString();
+      if (name == QLatin1String("greek")) {
+        const QString form = attrs.value(QLatin1String("unicode")).toString().normalized(QString::NormalizationForm_C);
+        if (e.lemma.isEmpty()) {
+          e.lemma = form;
+          e.translit = attrs.value(QLatin1String("translit")).toString();
+        }
+        if (!form.isEmpty()) e.forms << form;
         r.skipCurrentElement();
       } else if (name == QLatin1String("pronunciation")) {
         e.pron = attrs.value(QLatin1String("strongs")).toString();
@@ -132,6 +137,125 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
   return entries;
 }
 
+namespace {
+
+// τὶς and τις are one form: the grave only marks the enclitic.
+QString withoutGraveAccents(const QString& text) {
+  QString d = text.normalized(QString::NormalizationForm_D);
+  d.remove(QChar(0x0300));
+  return d.normalized(QString::NormalizationForm_C);
+}
+
+// "οὕτω(ς)", "ἔξεστι(ν)": the text writes a movable letter in parentheses.
+QStringList movableLetterForms(const QString& lemma) {
+  static const QRegularExpression movable(QStringLiteral("^(.+)\\(([^()]+)\\)$"));
+  const auto m = movable.match(lemma);
+  if (!m.hasMatch()) return {};
+  return {m.captured(1) + m.captured(2), m.captured(1)};
+}
+
+// A middle or passive lemma the dictionary heads with its active form.
+QStringList activeForms(const QString& lemma) {
+  static const std::pair<const char*, const char*> endings[] = {
+      {"ομαι", "ω"}, {"οῦμαι", "ῶ"}, {"ῶμαι", "ῶ"}, {"αμαι", "ημι"}, {"εμαι", "ημι"}, {"υμαι", "υμι"}};
+  QStringList forms;
+  for (const auto& [middle, active] : endings) {
+    const QString m = QString::fromUtf8(middle);
+    if (lemma.endsWith(m)) forms << lemma.chopped(m.size()) + QString::fromUtf8(active);
+  }
+  return forms;
+}
+
+}  // namespace
+
+void GreekStrongsByLemma::Forms::add(const QString& form, const std::string& id) {
+  loose[looseOriginalText(form)].insert(id);
+  exact[withoutGraveAccents(form)].insert(id);
+}
+
+namespace {
+
+std::optional<std::string> onlyGreekEntry(const std::map<QString, std::set<std::string>>& forms, const QString& key) {
+  auto it = forms.find(key);
+  if (it == forms.end()) return std::nullopt;
+  return it->second.size() == 1 ? *it->second.begin() : std::string();
+}
+
+}  // namespace
+
+std::optional<std::string> GreekStrongsByLemma::Forms::findExact(const QString& lemma) const {
+  return onlyGreekEntry(exact, withoutGraveAccents(lemma));
+}
+
+std::optional<std::string> GreekStrongsByLemma::Forms::findLoose(const QString& lemma) const {
+  return onlyGreekEntry(loose, looseOriginalText(lemma));
+}
+
+GreekStrongsByLemma::GreekStrongsByLemma(const std::vector<StrongsEntry>& entries,
+                                         const std::map<QString, QString>& spellings) {
+  for (const StrongsEntry& e : entries) {
+    if (e.lemma.isEmpty()) continue;
+    headwords_.add(e.lemma, e.id);
+    for (qsizetype i = 1; i < e.forms.size(); ++i) others_.add(e.forms[i], e.id);
+  }
+  for (const auto& [lemma, headword] : spellings) {
+    spellings_.emplace(lemma.normalized(QString::NormalizationForm_C), headword.normalized(QString::NormalizationForm_C));
+  }
+}
+
+// The same spelling answers before one that differs only in its marks (ἥ is
+// a form of ὅς, not the word ἤ), a headword before an entry's further forms.
+std::optional<std::string> GreekStrongsByLemma::findForm(const QString& lemma) const {
+  for (const Forms* forms : {&headwords_, &others_}) {
+    if (auto found = forms->findExact(lemma)) return found;
+  }
+  for (const Forms* forms : {&headwords_, &others_}) {
+    if (auto found = forms->findLoose(lemma)) return found;
+  }
+  return std::nullopt;
+}
+
+// Several spellings of one lemma: they must not point at different entries.
+std::optional<std::string> GreekStrongsByLemma::findAny(const QStringList& lemmas) const {
+  std::optional<std::string> answer;
+  for (const QString& l : lemmas) {
+    const auto found = findForm(l);
+    if (!found) continue;
+    if (found->empty() || (answer && *answer != *found)) return std::string();
+    answer = found;
+  }
+  return answer;
+}
+
+std::string GreekStrongsByLemma::find(const QString& rawLemma) const {
+  const QString lemma = rawLemma.normalized(QString::NormalizationForm_C);
+  for (const QStringList& tries : {QStringList{lemma}, movableLetterForms(lemma), activeForms(lemma)}) {
+    if (tries.isEmpty()) continue;
+    if (auto found = findAny(tries)) return *found;
+  }
+  if (auto it = spellings_.find(lemma); it != spellings_.end()) return findForm(it->second).value_or(std::string());
+  return {};
+}
+
+std::map<QString, QString> readGreekLemmaSpellings(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the Greek spellings " + path.toStdString());
+  std::map<QString, QString> spellings;
+  int number = 0;
+  while (!file.atEnd()) {
+    ++number;
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != 2 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
+        !spellings.emplace(fields[0].trimmed(), fields[1].trimmed()).second) {
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
+                               ": a line needs one lemma of the text and the dictionary's headword for it");
+    }
+  }
+  return spellings;
+}
+
 StrongsLexiconWriter::StrongsLexiconWriter(QString hebrewPath, QString greekPath)
     : hebrewPath_(std::move(hebrewPath)), greekPath_(std::move(greekPath)) {}
 
@@ -144,10 +268,12 @@ ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
               {"en", "Strong's Hebrew and Greek Dictionaries"},
               {"zh", "斯特朗希伯来文及希腊文词典"}};
   d.language = "en";
+  d.license = "CC BY 4.0 (Hebrew XML edition by the Open Scriptures project); public domain (dictionary text)";
   d.attribution =
       "James Strong, A Concise Dictionary of the Words in the Hebrew Bible and A Concise Dictionary of the "
       "Words in the Greek Testament (1890), public domain. Hebrew XML edition by the Open Scriptures "
-      "project (https://github.com/openscriptures/HebrewLexicon); Greek XML edition by Ulrik "
+      "project (https://github.com/openscriptures/HebrewLexicon), licensed under CC BY 4.0 "
+      "(https://creativecommons.org/licenses/by/4.0/); Greek XML edition by Ulrik "
       "Sandborg-Petersen (https://github.com/morphgnt/strongs-dictionary-xml).";
 
   std::vector<StrongsEntry> entries = readStrongsHebrew(hebrewPath_);

@@ -4,6 +4,11 @@
 // Scriptures project (HebrewStrong.xml) and Ulrik Sandborg-Petersen's Greek one
 // (strongsgreek.xml), both with the original word in its own script.
 #include <QString>
+#include <QStringList>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "module_library/module_writer.h"
@@ -14,6 +19,7 @@ struct StrongsEntry {
   std::string id;  // "H430", "G3056": the same form as words.strong and strong_tags
   int number = 0;
   QString lemma;     // the original word
+  QStringList forms;  // every form the entry heads with, the lemma first (οὕτω, οὕτως)
   QString translit;  // as the source romanises it
   QString pron;      // Strong's pronunciation
   QString defEn;     // derivation and meaning, then a line "KJV: " with the renderings
@@ -22,6 +28,43 @@ struct StrongsEntry {
 // Both throw std::runtime_error when the file cannot be read or parsed.
 std::vector<StrongsEntry> readStrongsHebrew(const QString& path);
 std::vector<StrongsEntry> readStrongsGreek(const QString& path);
+
+// The Strong's number of a lemma of the tagged Greek text. The dictionary and
+// the text spell some words apart: it heads an entry with an active form
+// where the text has the middle (φοβέω, φοβέομαι), lists a second spelling
+// only after the first (Μωσῆς, Μωϋσῆς), marks an enclitic with a grave accent
+// (τὶς beside τίς), and for a few words the spellings differ outright
+// (spellings: the text's lemma to the dictionary's headword). A number is
+// never guessed: a lemma two entries answer for stays without one.
+class GreekStrongsByLemma {
+ public:
+  GreekStrongsByLemma(const std::vector<StrongsEntry>& entries, const std::map<QString, QString>& spellings);
+  // Empty when no entry, or more than one, answers.
+  std::string find(const QString& lemma) const;
+
+ private:
+  struct Forms {
+    std::map<QString, std::set<std::string>> loose;
+    std::map<QString, std::set<std::string>> exact;  // without grave accents
+    void add(const QString& form, const std::string& id);
+    // nullopt: no entry has the form; "": more than one does.
+    std::optional<std::string> findExact(const QString& lemma) const;
+    std::optional<std::string> findLoose(const QString& lemma) const;
+  };
+  std::optional<std::string> findForm(const QString& lemma) const;
+  std::optional<std::string> findAny(const QStringList& lemmas) const;
+
+  Forms headwords_;
+  Forms others_;
+  std::map<QString, QString> spellings_;
+};
+
+// The table of the text's lemmas the dictionary spells otherwise (lemma, tab,
+// headword; "#" starts a comment line); throws on a malformed line.
+std::map<QString, QString> readGreekLemmaSpellings(const QString& path);
+inline QString greekLemmaSpellingsTable() {
+  return QStringLiteral(TARVENE_LIBRARY_TABLES "/greek_lemma_spellings.tsv");
+}
 
 class StrongsLexiconWriter : public ModuleWriter {
  public:
