@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Usage: tools/crash-test.sh RUNS
 # Kills a session of the program's own driver (tools/crash_driver: marks,
-# settings, backups, module installs, personal-module updates and Bible
-# imports through the app library) with SIGKILL at a random moment, RUNS
-# times, and after each kill opens the data as the next start would. Exit 0
-# only when nothing the driver had committed was lost and the module registry
-# stayed whole every time.
+# settings, backups, notes, stickies, ink, prayers, sermons with attached
+# documents, module installs, personal-module updates and Bible imports through
+# the app library) with SIGKILL at a random moment, RUNS times, and after each
+# kill opens the data as the next start would. Exit 0 only when nothing the
+# driver had committed was lost or changed, the user database passed its
+# integrity check, every module's record agreed with its file, no half-written
+# file was left behind and the module registry stayed whole every time.
 set -euo pipefail
 runs="${1:?usage: tools/crash-test.sh RUNS}"
 top="$(cd "$(dirname "$0")/.." && pwd)"
