@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Usage: tools/crash-test.sh RUNS
 # Kills a session of the program's own driver (tools/crash_driver: marks,
-# settings, backups, module installs, personal-module updates and Bible
-# imports through the app library) with SIGKILL at a random moment, RUNS
-# times, and after each kill opens the data as the next start would. Exit 0
-# only when nothing the driver had committed was lost and the module registry
-# stayed whole every time.
+# settings, backups, notes, stickies, ink, prayers, sermons with attached
+# documents, module installs, personal-module updates and Bible imports through
+# the app library) with SIGKILL at a random moment, RUNS times, and after each
+# kill opens the data as the next start would; then kills the program itself
+# while a note is typed (tools/crash_driver/typing_crash_driver), 20 times.
+# Exit 0 only when nothing the driver had committed was lost or changed, the
+# user database passed its integrity check, every module's record agreed with
+# its file, no half-written file was left behind, the module registry stayed
+# whole and at most the last 2 s of typing were missing every time.
 set -euo pipefail
 runs="${1:?usage: tools/crash-test.sh RUNS}"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -14,8 +18,9 @@ if [ ! -f "$dev/build.ninja" ]; then
   cmake -S "$top" -B "$dev" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
     -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >/dev/null
 fi
-cmake --build "$dev" -j "${JOBS:-3}" --target crash_driver module-library >/dev/null
+cmake --build "$dev" -j "${JOBS:-3}" --target crash_driver typing_crash_driver module-library >/dev/null
 driver="$dev/tools/crash_driver/crash_driver"
+typing="$dev/tools/crash_driver/typing_crash_driver"
 library="$dev/runner/module-library"
 usfm=/usr/share/bibledit/demo/93-2JNeng-web.usfm
 [ -f "$library/manifest.json" ] || { echo "no module library at $library" >&2; exit 1; }
@@ -42,3 +47,35 @@ done
 echo
 echo "$runs runs: nothing committed was lost; the registry stayed whole ($(wc -l <"$data/journal.txt") operations committed)"
 rm -rf "$data"
+
+# Typing: the program itself, a note typed into at a steady pace and killed
+# 3 to 9 s into the typing, 20 times; at most the last 2 s may be missing.
+home="$(mktemp -d /tmp/tarvene-typing-XXXXXX)"
+echo "typing: $home"
+export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
+mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+for ((run = 1; run <= 20; run++)); do
+  before=$(grep -c '^note ' "$home/typing.txt" 2>/dev/null || true)
+  QT_QPA_PLATFORM=offscreen "$typing" type "$home" >>"$home/type.log" 2>&1 &
+  pid=$!
+  # From the moment the new note's first key is in.
+  for ((i = 0; i < 900; i++)); do
+    [ "$(grep -c '^note ' "$home/typing.txt" 2>/dev/null || true)" -gt "${before:-0}" ] &&
+      [ "$(tail -n 1 "$home/typing.txt" | cut -d' ' -f1)" = typed ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 3 + (r % 6000) / 1000 }')"
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  database="$(find "$XDG_DATA_HOME" -name user.sqlite | head -n 1)"
+  if ! QT_QPA_PLATFORM=offscreen "$typing" check "$home" "$database" >>"$home/check.log" 2>&1; then
+    echo "typing run $run: more than the last 2 s of typing was lost (data kept in $home):"
+    tail -n 3 "$home/check.log"
+    exit 1
+  fi
+  printf '.'
+done
+echo
+echo "20 typing runs: at most the last 2 s of typing were missing each time ($(tail -n 1 "$home/check.log"))"
+rm -rf "$home"

@@ -20,9 +20,10 @@ fi
 
 build="$top/build-fuzz"
 targets=(usfm osis verse_list sqlite_bible module_file zip)
-# The readers are compiled here with clang, instrumented for coverage and
-# AddressSanitizer; the rest of the library (the SQLite wrapper, texts, the
-# module-file and module-zip checks, whose coroutines clang 14 cannot build) is
+# The readers and the module-file and module-zip checks are compiled here with
+# clang, instrumented for coverage and AddressSanitizer (the readers for
+# UndefinedBehaviorSanitizer too, which clang 14 cannot assemble with the
+# checks' coroutines); the rest of the library (the SQLite wrapper, texts) is
 # linked from the developer build, uninstrumented.
 dev="$top/build-dev"
 if [ ! -f "$dev/build.ninja" ]; then
@@ -40,6 +41,15 @@ for r in "${readers[@]}"; do
   src="$top/app/modules/import/$r.cpp"
   obj="$build/obj/$r.o"
   if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then clang++ "${flags[@]}" -c "$src" -o "$obj"; fi
+  objects+=("$obj")
+done
+checks=(module_file_import zip_import)
+for c in "${checks[@]}"; do
+  src="$top/app/modules/$c.cpp"
+  obj="$build/obj/$c.o"
+  if [ ! -f "$obj" ] || [ "$src" -nt "$obj" ]; then
+    clang++ "${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" -c "$src" -o "$obj"
+  fi
   objects+=("$obj")
 done
 libs=("$dev/app/modules/libapp_modules.a" "$dev/app/modules/import/libapp_modules_import.a" "$dev/app/core/libapp_core.a"
@@ -62,11 +72,14 @@ if [ -f /usr/share/bibledit/sources/kjv.xml ]; then
   head -c 12000 /usr/share/bibledit/sources/kjv.xml >"$seeds/osis/kjv-head.xml"
   tail -c 12000 /usr/share/bibledit/sources/kjv.xml >"$seeds/osis/kjv-tail.xml"
 fi
-if command -v mod2vpl >/dev/null; then
-  { printf '\0'; mod2vpl KJV 2>/dev/null | head -n 200 || true; } >"$seeds/verse_list/kjv.txt"
-  { printf '\1'; mod2vpl KJV 2>/dev/null | head -n 200 | sed -E 's/^([1-3]? ?[A-Za-z ]+) ([0-9]+):([0-9]+) /\1,\2,\3,/' || true; } \
-    >"$seeds/verse_list/kjv.csv"
-fi
+# Verse lists from Debian's KJV module, its markup taken out and its heading
+# lines (verse 0) left out: "Genesis 1:1 In the beginning …".
+kjv_verses() {
+  mod2vpl engKJV2006eb 1 2>/dev/null | sed -E 's/<[^>]*>//g' | grep -E '^[1-3]? ?[A-Za-z ]+ [0-9]+:[1-9][0-9]* ' |
+    head -n 200 || true
+}
+{ printf '\0'; kjv_verses; } >"$seeds/verse_list/kjv.txt"
+{ printf '\1'; kjv_verses | sed -E 's/^([1-3]? ?[A-Za-z ]+) ([0-9]+):([0-9]+) /\1,\2,\3,/'; } >"$seeds/verse_list/kjv.csv"
 python3 - "$seeds" "$demo" <<'PY'
 import os, sqlite3, sys, zipfile, gzip, glob
 seeds, demo = sys.argv[1], sys.argv[2]
@@ -106,6 +119,15 @@ with zipfile.ZipFile(os.path.join(seeds, "zip", "osis.zip"), "w", zipfile.ZIP_ST
 with zipfile.ZipFile(os.path.join(seeds, "zip", "module.zip"), "w", zipfile.ZIP_DEFLATED) as z:
     z.writestr("bible/seed.sqlite", open(m, "rb").read())
 PY
+
+# A target fuzzed from nothing but empty seeds finds little: each needs real ones.
+for t in "${targets[@]}"; do
+  real=$(find "$seeds/$t" -type f -size +1c | wc -l)
+  if [ "$real" -eq 0 ]; then
+    echo "no seeds for fuzz_$t in $seeds/$t" >&2
+    exit 1
+  fi
+done
 
 status=0
 for t in "${targets[@]}"; do

@@ -81,10 +81,12 @@ ojson writeRecord(const InstalledModule& r) {
 }
 
 // Names the program itself writes inside the modules folder: staged downloads
-// and imports (".part"), and the journal SQLite keeps beside a part file while
-// a Bible import writes it. A kill leaves them behind; nothing else is touched.
+// and imports (".part"), the journal SQLite keeps beside a part file while a
+// Bible import writes it, and the registry's own temporary files. A kill
+// leaves them behind; nothing else is touched.
 bool isLeftoverName(const QString& name) {
-  return name.endsWith(QStringLiteral(".part")) || name.endsWith(QStringLiteral(".sqlite.part-journal"));
+  return name.endsWith(QStringLiteral(".part")) || name.endsWith(QStringLiteral(".sqlite.part-journal")) ||
+         name == QStringLiteral("installed.json.tmp") || name == QStringLiteral("installed.json.bak.tmp");
 }
 
 void sweepPartFiles(const QString& dir) {

@@ -150,12 +150,17 @@ TEST_F(RegistryTest, SweepsJournalsAndUnrecordedModuleFilesOnly) {
   writeFile(installedJson(),
             R"([{"id": "kept", "version": "1", "type": "bible", "file": "bible/kept.sqlite", "sha256": "0"}])");
   writeFile(modulesDir() + QStringLiteral("/bible/my-x.sqlite.part-journal"), "j");
+  // The registry's temporary files of a save the kill cut short.
+  writeFile(installedJson() + QStringLiteral(".tmp"), "[");
+  writeFile(installedJson() + QStringLiteral(".bak.tmp"), "[]");
   writeFile(modulesDir() + QStringLiteral("/notes.txt"), "mine");
   writeFile(modulesDir() + QStringLiteral("/other/x.sqlite"), "not a kind the program writes");
   writeFile(modulesDir() + QStringLiteral("/bible/kept.sqlite-journal"), "not a name of the import");
   auto m = load();
   EXPECT_EQ(ids(*m), QStringList{QStringLiteral("kept")});
   EXPECT_FALSE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/my-x.sqlite.part-journal")));
+  EXPECT_FALSE(QFileInfo::exists(installedJson() + QStringLiteral(".tmp")));
+  EXPECT_FALSE(QFileInfo::exists(installedJson() + QStringLiteral(".bak.tmp")));
   EXPECT_FALSE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/my-orphan.sqlite")));
   EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/bible/kept.sqlite")));
   EXPECT_TRUE(QFileInfo::exists(modulesDir() + QStringLiteral("/notes.txt")));

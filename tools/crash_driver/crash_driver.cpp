@@ -1,13 +1,17 @@
 // The crash test's driver: "work" performs the operations a user's session
-// does (marks, settings, backups, module installs, personal-module updates,
-// Bible imports) through the app library and notes each one in a journal once
-// it is committed; "check" opens the folder as the next start would and fails
-// when anything the journal names is lost or the registry is not whole.
+// does (marks, settings, backups, notes, stickies, ink, prayers, sermons with
+// their attached documents, module installs, personal-module updates, Bible
+// imports) through the app library and notes each one in a journal once it is
+// committed; "check" opens the folder as the next start would and fails when
+// anything the journal names is lost or reads otherwise than it was written,
+// the user database fails its integrity check, a module's record and file
+// disagree, or a half-written file is left behind.
 // tools/crash-test.sh kills "work" with SIGKILL at random moments.
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -21,11 +25,17 @@
 #include "modules/import/bible_import.h"
 #include "modules/module_file_import.h"
 #include "modules/module_manager.h"
+#include "notes/prayer_store.h"
+#include "notes/sermons/sermon_store.h"
 #include "userdb/user_database.h"
 
 using namespace tarvene;
 
 namespace {
+
+// Records rewritten in place (notes, stickies, prayers) live in a few slots;
+// each write of a slot stores its next version.
+constexpr int kSlots = 12;
 
 struct Journal {
   int marks = 0;          // marks 0..marks-1 are committed
@@ -33,6 +43,9 @@ struct Journal {
   int backupMarks = -1;   // marks in the last committed backup
   QStringList installed;  // module ids committed by installs and imports
   int moduleVersion = 0;  // the last committed version of the personal module
+  std::map<QByteArray, std::map<int, int>> versions;  // "note", "sticky", "prayer": slot → version
+  int inks = 0;           // strokes 0..inks-1
+  int sermons = 0;        // sermons 0..sermons-1, each with its document
 };
 
 Journal readJournal(const QString& dir) {
@@ -52,6 +65,13 @@ Journal readJournal(const QString& dir) {
       j.moduleVersion = std::max(j.moduleVersion, f[1].toInt());
     else if (f[0] == "installed" && !j.installed.contains(QString::fromUtf8(f[1])))
       j.installed << QString::fromUtf8(f[1]);
+    else if ((f[0] == "note" || f[0] == "sticky" || f[0] == "prayer") && f.size() >= 3) {
+      int& v = j.versions[f[0]][f[1].toInt()];
+      v = std::max(v, f[2].toInt());
+    } else if (f[0] == "ink")
+      j.inks = std::max(j.inks, f[1].toInt() + 1);
+    else if (f[0] == "sermon")
+      j.sermons = std::max(j.sermons, f[1].toInt() + 1);
   }
   return j;
 }
@@ -64,8 +84,29 @@ void note(const QString& dir, const QByteArray& line) {
   ::fsync(file.handle());
 }
 
+// Every mark its own verse: 66 books of 50 chapters of 30 verses before a
+// place comes round again, far more than a test's runs reach.
+int markBook(int n) { return 1 + (n / 1500) % 66; }
 int markChapter(int n) { return 1 + (n / 30) % 50; }
 int markVerse(int n) { return 1 + n % 30; }
+
+QString slotText(const char* kind, int slot, int version) {
+  return QStringLiteral("%1 %2 version %3 · 본문").arg(QLatin1String(kind)).arg(slot).arg(version);
+}
+QString noteUid(int slot) { return QStringLiteral("crash-note-%1").arg(slot); }
+QString stickyUid(int slot) { return QStringLiteral("crash-sticky-%1").arg(slot); }
+QString prayerUid(int slot) { return QStringLiteral("crash-prayer-%1").arg(slot); }
+QString inkUid(int n) { return QStringLiteral("crash-ink-%1").arg(n); }
+QString sermonUid(int n) { return QStringLiteral("crash-sermon-%1").arg(n); }
+QString sermonFileUid(int n) { return QStringLiteral("crash-sermon-file-%1").arg(n); }
+std::vector<InkPoint> inkPoints(int n) {
+  std::vector<InkPoint> points;
+  // Thousandths, as the store keeps them.
+  for (int i = 0; i < 8; ++i) points.emplace_back(((n % 100) * 10 + i) / 1000.0, i * 100 / 1000.0);
+  return points;
+}
+// A document of some size whose bytes say which sermon it belongs to.
+QByteArray sermonDocument(int n) { return QByteArray::number(n).repeated(20000 / (1 + QByteArray::number(n).size())); }
 
 QString personalModuleSource(const QString& dir, int version) {
   const QString path = dir + QStringLiteral("/src/crash-mod-") + QString::number(version) + QStringLiteral(".sqlite");
@@ -95,12 +136,12 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
   manager.loadInstalledModulesNow();
   auto random = QRandomGenerator::securelySeeded();
   for (int round = 0; round < 100000; ++round) {
-    switch (random.bounded(8)) {
+    switch (random.bounded(13)) {
       case 0:
       case 1: {
         const int n = j.marks;
-        user->storeVerseMark(
-            VerseMark{1, markChapter(n), markVerse(n), true, {}, false, {}, 0, QDateTime::currentDateTime()});
+        user->storeVerseMark(VerseMark{markBook(n), markChapter(n), markVerse(n), true, {}, false, {}, 0,
+                                       QDateTime::currentDateTime()});
         note(dir, "mark " + QByteArray::number(n));
         j.marks = n + 1;
         break;
@@ -172,6 +213,75 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
         note(dir, "installed " + result.id.toUtf8());
         break;
       }
+      case 8: {
+        const int slot = random.bounded(kSlots);
+        const int version = j.versions["note"][slot] + 1;
+        Note n = user->findNoteByUid(noteUid(slot)).value_or(initNote());
+        n.uid = noteUid(slot);
+        n.title = QStringLiteral("crash %1").arg(slot);
+        n.body = slotText("note", slot, version);
+        n.rich = std::nullopt;
+        n.updated = QDateTime::currentDateTime();
+        if (!user->storeNote(n, {{43, 3, slot + 1, slot + 1}})) std::abort();
+        note(dir, "note " + QByteArray::number(slot) + " " + QByteArray::number(version));
+        j.versions["note"][slot] = version;
+        break;
+      }
+      case 9: {
+        const int slot = random.bounded(kSlots);
+        const int version = j.versions["sticky"][slot] + 1;
+        user->upsertSticky(initSticky(2, 1, slot + 1, StickyColor::yellow, slotText("sticky", slot, version),
+                                      std::nullopt, stickyUid(slot)));
+        note(dir, "sticky " + QByteArray::number(slot) + " " + QByteArray::number(version));
+        j.versions["sticky"][slot] = version;
+        break;
+      }
+      case 10: {
+        const int n = j.inks;
+        InkStroke stroke;
+        stroke.uid = inkUid(n);
+        stroke.book = 3;
+        stroke.chapter = 1 + n % 20;
+        stroke.verse = 1;
+        stroke.color = 0xff336699;
+        stroke.points = inkPoints(n);
+        stroke.created = QDateTime::currentDateTime();
+        user->insertInkStroke(stroke);
+        note(dir, "ink " + QByteArray::number(n));
+        j.inks = n + 1;
+        break;
+      }
+      case 11: {
+        const int slot = random.bounded(kSlots);
+        const int version = j.versions["prayer"][slot] + 1;
+        PrayerStore prayers(user->connection());
+        Prayer p = prayers.getPrayer(prayerUid(slot)).value_or(Prayer{});
+        p.uid = prayerUid(slot);
+        p.title = QStringLiteral("crash %1").arg(slot);
+        p.ko = slotText("prayer", slot, version);
+        if (p.created == 0) p.created = prayerNow();
+        p.updated = prayerNow();
+        prayers.savePrayer(p);
+        note(dir, "prayer " + QByteArray::number(slot) + " " + QByteArray::number(version));
+        j.versions["prayer"][slot] = version;
+        break;
+      }
+      case 12: {
+        // A sermon taken from documents: the row and its attachment together.
+        const int n = j.sermons;
+        SermonStore sermons(user->connection());
+        Sermon sermon;
+        sermon.uid = sermonUid(n);
+        sermon.title = QStringLiteral("crash sermon %1").arg(n);
+        sermon.date = QStringLiteral("2026-12-16");
+        sermon.external = true;
+        sermon.created = sermon.updated = QDateTime::currentDateTime();
+        sermons.saveSermonWithFiles(sermon, {ImportDocument{sermonDocument(n), QStringLiteral("s-%1.txt").arg(n),
+                                                           sermonFileUid(n)}});
+        note(dir, "sermon " + QByteArray::number(n));
+        j.sermons = n + 1;
+        break;
+      }
       default: {
         // Removing imported Bibles now and then keeps the folder small.
         for (const auto& r : std::vector<InstalledModule>(manager.installed()))
@@ -215,9 +325,50 @@ int check(const QString& dir) {
   if (settings->getInt(QStringLiteral("crashTest")).value_or(-1) < j.setting)
     fail(QStringLiteral("setting %1").arg(j.setting));
   try {
-    auto user = UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWrite));
+    auto user =
+        UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
+    {
+      auto st = user->connection().prepare("PRAGMA integrity_check");
+      if (!st.step() || st.text(0) != QStringLiteral("ok"))
+        fail(QStringLiteral("user database integrity: ") + (st.isNull(0) ? QString() : st.text(0)));
+    }
     for (int n = 0; n < j.marks; ++n)
-      if (!user->findVerseMark(1, markChapter(n), markVerse(n))) fail(QStringLiteral("mark %1").arg(n));
+      if (!user->findVerseMark(markBook(n), markChapter(n), markVerse(n))) fail(QStringLiteral("mark %1").arg(n));
+    // A slot holds the journalled version or a later one whose journal line
+    // the kill took, and reads exactly as written.
+    const auto holds = [](const char* kind, int slot, int version, const std::optional<QString>& text) {
+      for (int v = version; v <= version + 1; ++v)
+        if (text == slotText(kind, slot, v)) return true;
+      fail(QStringLiteral("%1 %2 version %3: %4").arg(QLatin1String(kind)).arg(slot).arg(version).arg(text.value_or("none")));
+      return false;
+    };
+    for (const auto& [slot, version] : j.versions["note"]) {
+      const auto n = user->findNoteByUid(noteUid(slot));
+      holds("note", slot, version, n ? std::optional(n->body) : std::nullopt);
+    }
+    std::map<QString, QString> stickies;
+    for (const Sticky& s : user->listStickies()) stickies[s.uid] = s.text;
+    for (const auto& [slot, version] : j.versions["sticky"]) {
+      const auto it = stickies.find(stickyUid(slot));
+      holds("sticky", slot, version, it == stickies.end() ? std::nullopt : std::optional(it->second));
+    }
+    PrayerStore prayers(user->connection());
+    for (const auto& [slot, version] : j.versions["prayer"]) {
+      const auto p = prayers.getPrayer(prayerUid(slot));
+      holds("prayer", slot, version, p ? std::optional(p->ko) : std::nullopt);
+    }
+    std::map<QString, InkStroke> strokes;
+    for (const InkStroke& s : user->allInkStrokes()) strokes[s.uid] = s;
+    for (int n = 0; n < j.inks; ++n) {
+      const auto it = strokes.find(inkUid(n));
+      if (it == strokes.end() || it->second.points != inkPoints(n)) fail(QStringLiteral("ink %1").arg(n));
+    }
+    SermonStore sermons(user->connection());
+    for (int n = 0; n < j.sermons; ++n) {
+      if (!sermons.getSermon(sermonUid(n))) fail(QStringLiteral("sermon %1").arg(n));
+      if (sermons.readSermonFileData(sermonFileUid(n)) != sermonDocument(n))
+        fail(QStringLiteral("the document of sermon %1").arg(n));
+    }
   } catch (const std::exception& e) {
     fail(QStringLiteral("user database: ") + QString::fromUtf8(e.what()));
   }
@@ -226,7 +377,7 @@ int check(const QString& dir) {
     try {
       if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("missing");
       auto memory = UserDatabase::init(db::Database::openMemory());
-      if (memory->importUserData(file.readAll()).marks < std::min(j.backupMarks, 1500))
+      if (memory->importUserData(file.readAll()).marks < j.backupMarks)
         fail(QStringLiteral("backup holds fewer than %1 marks").arg(j.backupMarks));
     } catch (const std::exception& e) {
       fail(QStringLiteral("backup: ") + QString::fromUtf8(e.what()));
@@ -253,6 +404,23 @@ int check(const QString& dir) {
     } catch (const std::exception& e) {
       fail(QStringLiteral("module file of ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     }
+  }
+  // What the registry says of a module is what its file says of itself.
+  for (const InstalledModule& r : manager.installed()) {
+    try {
+      auto db = db::Database::open(manager.moduleFilePath(r), db::OpenMode::Untrusted);
+      const auto version = db.scalarText("SELECT value FROM module_info WHERE key = 'version'");
+      if (version && *version != r.version)
+        fail(QStringLiteral("registry says %1 %2, its file %3").arg(r.id, r.version, *version));
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("module file of ") + r.id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+  }
+  // The start sweeps what a kill left half-written.
+  for (QDirIterator it(dir + QStringLiteral("/modules"), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    const QString path = it.next();
+    if (path.endsWith(QLatin1String(".part")) || path.endsWith(QLatin1String(".tmp")))
+      fail(QStringLiteral("left behind: ") + path);
   }
   if (j.moduleVersion > 0) {
     const InstalledModule* r = manager.installedRecord(QStringLiteral("crash-mod"));
