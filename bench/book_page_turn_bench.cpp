@@ -2,8 +2,8 @@
 // (Psalm 119 in a 1200 × 800 window, two pages and one): starting the turn
 // (planning it and rendering the pages it shows) and every frame of its
 // animation, 40 frames from 0 to 1. Each frame only recomposes the rendered
-// pages, so it is meant to stay under 16 ms in a release build; the slowest
-// frame is reported as max_frame_ms. Stops with a non-zero exit when the
+// pages, so it must stay within one 60 Hz frame (16.7 ms) in a release build;
+// the slowest frame is reported as max_frame_ms. Stops with a non-zero exit when the
 // library is missing.
 #include <benchmark/benchmark.h>
 
@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "bundled_library.h"
+#include "targets.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/settings_store.h"
@@ -148,9 +149,9 @@ BENCHMARK(TurnStart)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();  // exits when the library is missing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return tarvene::bench::runAgainstTargets(
+      {{"TurnFramesTwoPages", "max_frame_ms", 16.7}, {"TurnFramesOnePage", "max_frame_ms", 16.7}}, filtered);
 }

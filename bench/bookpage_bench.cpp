@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "targets.h"
 #include "reader/bookpage/book_page_painters.h"
 #include "reader/bookpage/page_layout.h"
 #include "reader/data/bible_version.h"
@@ -154,6 +155,7 @@ BENCHMARK(PaintPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   const QString library =
       qEnvironmentVariable("TARVENE_MODULE_LIBRARY", QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library"));
@@ -177,8 +179,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   bible = &kjv;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"PaginatePsalm119", "", 5}, {"PaintPage", "", 4}}, filtered);
   kjv.version->close();
-  return 0;
+  return code;
 }

@@ -1,5 +1,6 @@
 // How long a whole Bible takes to import: reading the King James Version OSIS
-// of the Bible-editor data, and reading plus writing the personal module.
+// of the Bible-editor data, and reading plus writing the personal module; and
+// the peak memory of reading it and of reading hostile files.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -7,6 +8,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "targets.h"
 #include "modules/import/bible_import.h"
 #include "modules/import/personal_bible_writer.h"
 
@@ -102,7 +104,6 @@ void peakOfReading(benchmark::State& state, const QString& name, const QByteArra
     ratio = double(peak - before) * 1024.0 / double(bytes.size());
   }
   state.counters["peak_per_input_byte"] = ratio;
-  if (ratio > 4.0) state.SkipWithError("peak memory above 4x the input");
 }
 
 void BM_PeakHugeOsisId(benchmark::State& state) {
@@ -134,6 +135,26 @@ void BM_BacktrackingVerseLine(benchmark::State& state) {
 }
 BENCHMARK(BM_BacktrackingVerseLine)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The real KJV OSIS read into verses: what the import holds at its peak, as a
+// multiple of the file (the verses it returns are part of it).
+void BM_PeakKjvOsis(benchmark::State& state) {
+  const double size = double(QFile(kKjvOsis).size());
+  double ratio = 0;
+  for (auto _ : state) {
+    resetResidentPeak();
+    const qint64 before = residentNowKb();
+    benchmark::DoNotOptimize(parseBibleFile(kKjvOsis, {}).verses.size());
+    const qint64 peak = residentPeakKb();
+    if (before < 0 || peak < 0) {
+      state.SkipWithError("no /proc/self/status");
+      return;
+    }
+    ratio = double(peak - before) * 1024.0 / size;
+  }
+  state.counters["peak_per_input_byte"] = ratio;
+}
+BENCHMARK(BM_PeakKjvOsis)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,8 +163,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s is missing: scripts/setup.sh installs bibledit-data\n", qPrintable(kKjvOsis));
     return 2;
   }
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // A hostile file may cost at most four times its size while it is read, a
+  // whole Bible three times.
+  return tarvene::bench::runAgainstTargets({{"BM_PeakKjvOsis", "peak_per_input_byte", 3, "x"},
+                                            {"BM_PeakHugeOsisId", "peak_per_input_byte", 4, "x"},
+                                            {"BM_PeakOneLineUsfm", "peak_per_input_byte", 4, "x"},
+                                            {"BM_BacktrackingVerseLine", "peak_per_input_byte", 4, "x"}},
+                                           filtered);
 }

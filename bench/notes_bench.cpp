@@ -13,6 +13,7 @@
 #include <QTextDocument>
 #include <cstdio>
 
+#include "targets.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
@@ -130,9 +131,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "notes benchmark: the bundled core module was not found (build the module-library target)\n");
     return 1;
   }
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  // Opening the note and its quiet-time save both run on the UI thread: each
+  // within the tenth of a second a user still takes as instant.
+  const int code =
+      tarvene::bench::runAgainstTargets({{"StoreLongNote", "", 100}, {"ReloadLongNote", "", 100}}, filtered);
   delete fixture;
-  return 0;
+  return code;
 }

@@ -1,6 +1,7 @@
 // Times the notes page's rebuild per keystroke with 1,000 notes in the user
 // database: the tag counts over all notes, the filtered list, the verse-link
-// counts and the cards. The target is under 50 ms a keystroke.
+// counts and the cards, laid out and painted in the shown page. The target is
+// under 50 ms a keystroke.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "targets.h"
 #include "core/app_controller.h"
 #include "notes/notes_list.h"
 #include "notes/ui/notes_page.h"
@@ -47,6 +49,8 @@ bool setUp() {
   if (fixture->controller->userDatabase->listNotes().size() != 1000) return false;
   fixture->page = std::make_unique<NotesPage>(*fixture->controller);
   fixture->page->resize(900, 800);
+  fixture->page->show();
+  QCoreApplication::processEvents();
   return true;
 }
 
@@ -59,6 +63,9 @@ void RebuildPerKeystroke(benchmark::State& state) {
   for (auto _ : state) {
     field->setText(keys[k++ % keys.size()]);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The cards' layout and the paint the user waits for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    fixture->page->repaint();
   }
 }
 BENCHMARK(RebuildPerKeystroke)->Unit(benchmark::kMillisecond);
@@ -90,9 +97,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "notes list benchmark: could not fill the user database with 1,000 notes\n");
     return 1;
   }
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int code = tarvene::bench::runAgainstTargets({{"RebuildPerKeystroke", "", 50}}, filtered);
   delete fixture;
-  return 0;
+  return code;
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "bundled_library.h"
+#include "targets.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "reader/data/bible_version.h"
@@ -154,12 +155,13 @@ BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   // Unpacks now, so a missing library stops the run before any timing.
   std::printf("reader benchmarks on the bundled King James Version: %s (from %s)\n", qPrintable(kingJames().path),
               qPrintable(library().dir()));
   std::fflush(stdout);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"ThousandRandomVerses", "", 20}, {"NextChapterWithThreeParallels", "", 30}}, filtered);
+  return failed ? 1 : code;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bundled_library.h"
+#include "targets.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/settings_store.h"
@@ -238,10 +239,10 @@ BENCHMARK(EveryChapterWithThreeParallels)->Iterations(1)->Unit(benchmark::kMilli
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();  // exits when the library is missing
   if (!listViewport()) bench::missingData(QStringLiteral("the reader page shows no verse list"));
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
+  const int code = bench::runAgainstTargets({{"EveryChapterWithThreeParallels", "max_ms", 30}}, filtered);
+  return failed ? 1 : code;
 }

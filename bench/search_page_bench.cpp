@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "bundled_library.h"
+#include "targets.h"
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
   std::printf("%-24s %10s %9s %9s %9s %6s %12s %8s %8s  %s\n", "search", "screen ms", "worst", "typed", "result",
               "rows", "diatheke ms", "verses", "ratio", "within 33 ms");
   bool ok = true;
-  bool withinBudget = true;
+  bench::Verdicts verdicts;
   for (const bench::SwordQuery& q : bench::swordQueries()) {
     std::vector<double> runs, typed, results;
     int rows = 0;
@@ -171,7 +172,7 @@ int main(int argc, char** argv) {
     const double median = runs[runs.size() / 2];
     const double worst = runs.back();
     const bool within = median <= kFrameBudgetMs;
-    withinBudget = withinBudget && within;
+    verdicts.check(std::string(q.label) + " screen (median of 15)", median, kFrameBudgetMs);
     const bench::SwordTiming sword = bench::timeSword(q);
     if (sword.ms < 0) {
       ok = false;
@@ -186,10 +187,6 @@ int main(int argc, char** argv) {
   std::printf(
       "screen: typed text to rows painted (median of 15); typed: the field and page rebuilt for the text;\n"
       "result: Enter to the result in the session\n");
-  std::printf("every query within %.0f ms (median of 15): %s\n", kFrameBudgetMs, withinBudget ? "yes" : "no");
-  if (!ok) {
-    std::fprintf(stderr, "diatheke did not answer: scripts/setup.sh installs it with the SWORD King James Version\n");
-    return 1;
-  }
-  return 0;
+  if (!ok) verdicts.fail("diatheke did not answer: scripts/setup.sh installs it with the SWORD King James Version");
+  return verdicts.exitCode();
 }

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include "bundled_library.h"
+#include "targets.h"
 
 namespace {
 
@@ -169,11 +170,12 @@ int main(int argc, char** argv) {
   QCoreApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QCoreApplication::setApplicationName(QStringLiteral("Tarvene"));
   QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!QFileInfo(programPath()).isExecutable())
     tarvene::bench::missingData(QStringLiteral("no program at %1: build the target tarvene").arg(programPath()));
   home();  // exits when the library is missing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"StartupTenModules", "mean_ms", 300}, {"StartupTenModules", "ratio_to_bare", 3, "x"}}, filtered);
+  return failed ? 1 : code;
 }

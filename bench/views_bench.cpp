@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "bundled_library.h"
+#include "targets.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "reader/data/book_list.h"
@@ -152,11 +153,12 @@ BENCHMARK(CompareVersesOf25Versions)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("views benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));
   std::fflush(stdout);
   bundled();  // unpacks now, so a missing library stops the run before any timing
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return failed ? 1 : 0;
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"BookmarksPage2000Marks", "", 50}, {"ComparisonPageOf25Versions", "", 50}}, filtered);
+  return failed ? 1 : code;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks optimised (Release, no tests) in their own build folder,
 # builds the bundled module library they read, and runs every benchmark on it.
-# Exits non-zero when a benchmark fails or cannot find its data.
+# Each benchmark holds its own targets; the script exits non-zero when one
+# misses a target, fails or cannot find its data.
 #   bash scripts/bench.sh   (build folder: build-bench or $TARVENE_BENCH_BUILD_DIR;
 #                            parallel compiles: $TARVENE_BENCH_JOBS, else all cores)
 set -euo pipefail
@@ -13,7 +14,8 @@ launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVENE_BUILD_TESTS=OFF \
   -DTARVENE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-benches=(bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_book_page_turn bench_notes_list)
+benches=(bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_bookpage
+  bench_book_page_turn bench_notes bench_notes_list bench_views bench_topics)
 cmake --build "$build" -j "$jobs" --target module-library "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen
 failed=()
