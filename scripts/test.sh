@@ -17,9 +17,15 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
   -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-# Qt keeps a few process-lifetime allocations; leaks are not what these runs look for.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=0"
+asan="abort_on_error=1:detect_stack_use_after_return=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 600
+status=0
+# The other tests run without leak detection, as before: leaks are not what they look for.
+ASAN_OPTIONS="detect_leaks=0:$asan" ctest --output-on-failure -j "$jobs" --timeout 600 -E '^Journey' || status=1
+# The journeys run the program as it is put together, so what they leave allocated is a leak;
+# the suppressions name only allocations the libraries keep for the whole process.
+ASAN_OPTIONS="detect_leaks=1:$asan" LSAN_OPTIONS="suppressions=$here/scripts/journey-leaks.supp" \
+  ctest --output-on-failure -j "$jobs" --timeout 600 -R '^Journey' || status=1
+exit "$status"

@@ -24,6 +24,21 @@ const QRegularExpression& verseLine() {
   return re;
 }
 
+// The verses a passage header lists: its runs after the chapter's colon, up to the version.
+std::set<int> headerVerses(const QString& header) {
+  const QString ref = header.left(header.indexOf(QStringLiteral(" (")));
+  const QString list = ref.mid(ref.lastIndexOf(QLatin1Char(':')) + 1);
+  std::set<int> verses;
+  for (const QString& run : list.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    const QStringList ends = run.trimmed().split(QLatin1Char('-'));
+    const int first = ends.front().toInt();
+    const int last = ends.size() > 1 ? ends.back().toInt() : first;
+    // A run is as long as a chapter can be; a longer one is no passage anyone inserted.
+    for (int v = first; v >= 1 && v <= last && v <= first + 200; ++v) verses.insert(v);
+  }
+  return verses;
+}
+
 QString trimEnd(const QString& text) {
   qsizetype end = text.size();
   while (end > 0 && text.at(end - 1).isSpace()) --end;
@@ -94,9 +109,19 @@ std::vector<QStringList> splitParagraphs(const QString& text) {
 
 bool isPassageBlock(const QStringList& lines) {
   if (lines.size() < 2) return false;
-  if (!passageHeader().match(lines.front().trimmed()).hasMatch()) return false;
-  for (qsizetype i = 1; i < lines.size(); ++i)
-    if (!verseLine().match(lines[i]).hasMatch()) return false;
+  const QString header = lines.front().trimmed();
+  if (!passageHeader().match(header).hasMatch()) return false;
+  // A numbered outline under a reference ("John 3:16 (three points)", then "1. …", "2. …") has the
+  // same shape; a quoted passage's lines carry the verses its header lists, in order.
+  const std::set<int> listed = headerVerses(header);
+  int previous = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const auto match = verseLine().match(lines[i]);
+    if (!match.hasMatch()) return false;
+    const int verse = match.captured(1).toInt();
+    if (!listed.count(verse) || verse <= previous) return false;
+    previous = verse;
+  }
   return true;
 }
 

@@ -21,7 +21,8 @@ using VerseKey = std::tuple<int, int, int>;
 // Paragraphs at blank lines, each its lines with trailing blanks removed.
 std::vector<QStringList> splitParagraphs(const QString& text);
 // A reference header with its verse list and version in parentheses, then only
-// numbered verse lines ("16 …", or "16. …" as the side panel writes them).
+// numbered verse lines ("16 …", or "16. …" as the side panel writes them) whose
+// numbers are verses of the header's list, ascending.
 bool isPassageBlock(const QStringList& lines);
 std::set<VerseKey> quotedVerseKeys(AppController& controller, const std::vector<QStringList>& paragraphs);
 // At most about 220 characters a slide, cut between sentences.

@@ -68,6 +68,14 @@ TEST(NoteSlideText, ParagraphsAndPassageBlocks) {
       {"John 3:16\n16 For God", false},                     // no version
       {"John 3 (KJV)\n16 For God", false},                  // no verse list
       {"  John 3:16 (KJV)  \n16 For God", true},            // the header is trimmed
+      // A numbered outline under a reference line is no quoted passage: its numbers are not the header's verses.
+      {"본론 요 3:16 (세 가지 요점)\n1. 하나님의 사랑\n2. 독생자를 주심\n3. 영생", false},
+      {"Main part John 3:16-18 (three points)\n1. Love\n2. Gift", false},
+      {"John 3:16-18 (KJV)\n16 For God\n19 And this", false},     // a verse past the list
+      {"John 3:16-18 (KJV)\n17 For God sent\n16 For God", false},  // out of order
+      {"John 3:16 (KJV)\n16 For God\n16 For God", false},          // a verse twice
+      {"John 3:16-18 (KJV)\n17 For God sent", true},               // part of the listed verses
+      {"John 3:16,18 (KJV)\n16 For God\n17 For God sent", false},  // 17 is not listed
   };
   for (const Case& c : cases)
     EXPECT_EQ(isPassageBlock(QString::fromUtf8(c.text).split(QLatin1Char('\n'))), c.passage) << c.text;
@@ -126,6 +134,47 @@ TEST_F(NoteSlidesTest, QuotedPassagesAreSlidesOfTheirOwnAndNotRepeated) {
     EXPECT_EQ(s[3].text, QStringLiteral("Read John 3:16-19 again."));
     EXPECT_EQ(s[4].text, verse(43, 3, 19)) << "only the verse the block did not quote";
   }
+}
+
+TEST_F(NoteSlidesTest, ANumberedOutlineUnderAReferenceIsNoQuotedPassage) {
+  struct Case {
+    const char* body;
+    std::vector<Slide> expected;  // "%b": the book's name, "%v": the version title, "%16": John 3:16 in it
+  };
+  const Case cases[] = {
+      {"Main part John 3:16 (three points)\n1. God loves\n2. God gives",
+       {{"Main part John 3:16 (three points)\n1. God loves\n2. God gives", "", std::nullopt},
+        {"%16", "%b 3:16 · %v", std::nullopt}}},
+      {"# Body\nJohn 3:16 (three points)\n1. God loves",
+       {{"John 3:16 (three points)\n1. God loves", "", "Body"}, {"%16", "%b 3:16 · %v", std::nullopt}}},
+      // A quoted verse keeps its own slide, with the header's source.
+      {"John 3:16 (Quoted Bible)\n16 For God so loved", {{"For God so loved", "John 3:16 · Quoted Bible", std::nullopt}}},
+  };
+  auto fill = [&](QString text) {
+    return text.replace(QStringLiteral("%16"), verse(43, 3, 16))
+        .replace(QStringLiteral("%v"), versionTitle())
+        .replace(QStringLiteral("%b"), john());
+  };
+  for (const Case& c : cases) {
+    std::vector<Slide> expected;
+    for (const Slide& e : c.expected) {
+      Slide slide = e;
+      slide.text = fill(e.text);
+      slide.caption = fill(e.caption);
+      expected.push_back(slide);
+    }
+    EXPECT_EQ(slides({}, QString::fromUtf8(c.body)), expected) << c.body;
+  }
+  // The Korean outline as written: the reference's verse is shown, no verses 1 and 2 of the chapter.
+  const auto korean = slides({}, QStringLiteral("본론 요 3:16 (세 가지 요점)\n1. 하나님의 사랑\n2. 독생자를 주심"));
+  ASSERT_EQ(korean.size(), 2u);
+  EXPECT_EQ(korean[0].text, QStringLiteral("본론 요 3:16 (세 가지 요점)\n1. 하나님의 사랑\n2. 독생자를 주심"));
+  EXPECT_EQ(korean[1].text, verse(43, 3, 16));
+  EXPECT_TRUE(korean[1].caption.endsWith(QStringLiteral(" 3:16 · ") + versionTitle())) << korean[1].caption.toStdString();
+  // The manuscript fills the verse in after the outline.
+  const QString manuscript =
+      buildManuscript(*controller, {}, QStringLiteral("Main part John 3:16 (three points)\n1. God loves"));
+  EXPECT_TRUE(manuscript.endsWith(QStringLiteral(")\n  16 ") + verse(43, 3, 16))) << manuscript.toStdString();
 }
 
 TEST_F(NoteSlidesTest, TheManuscriptFillsInVersesUpTo30PerReference) {

@@ -5,13 +5,19 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
 #include <QTest>
+#include <functional>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/icon_badge.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_archive_page.h"
+#include "notes/sermons/sermon_detail_page.h"
 #include "support/test_support.h"
 #include "userdb/userdb_fixture.h"
 
@@ -135,6 +141,77 @@ TEST_F(SermonArchiveTest, FavouriteStarMovesTheSermonToTheTop) {
   star->click();
   EXPECT_TRUE(store().getSermon("old")->favorite);
   EXPECT_EQ(shown({}), (std::vector<QString>{"old", "new"}));
+}
+
+// A page stack in a window of its own: pushed pages stack over the first one.
+class TestStack : public QStackedWidget, public PageStack {
+ public:
+  TestStack() {
+    becomeCurrent();
+    resize(900, 700);
+  }
+  QWidget* pushPage(QWidget* page) override {
+    addWidget(page);
+    setCurrentWidget(page);
+    return page;
+  }
+  bool popPage() override {
+    if (count() < 2) return false;
+    QWidget* top = widget(count() - 1);
+    removeWidget(top);
+    top->deleteLater();
+    return true;
+  }
+  int pageAreaWidth(const QWidget*) const override { return width(); }
+};
+
+TEST_F(SermonArchiveTest, TappingAnywhereOnARowOrItsKeysOpensTheSermon) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  Sermon s = add("s1", "은혜의 강", at(9));
+  s.author = "김은혜";
+  put(s);
+  TestStack stack;
+  auto* page = new SermonArchivePage(controller);
+  stack.pushPage(page);
+  stack.show();
+  QApplication::processEvents();
+  auto row = [&] { return page->findChild<QWidget*>("sermon-s1"); };
+  // Where the row is touched: a point of the row itself, or of a part of it.
+  const std::function<void(QWidget*)> ways[] = {
+      [](QWidget* r) { QTest::mouseClick(r->findChild<QWidget*>("sermon-title"), Qt::LeftButton); },
+      [](QWidget* r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(r->width() / 2, r->height() - 4)); },
+      [](QWidget* r) { QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(6, r->height() / 2)); },
+      [](QWidget* r) { QTest::mouseClick(r->findChild<IconBadge*>(), Qt::LeftButton); },
+      [](QWidget* r) {
+        r->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(r, Qt::Key_Return);
+      },
+      [](QWidget* r) {
+        r->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(r, Qt::Key_Enter);
+      },
+      [](QWidget* r) {
+        r->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(r, Qt::Key_Space);
+      },
+  };
+  int way = 0;
+  for (const auto& touch : ways) {
+    ASSERT_TRUE(waitUntil([&] { return row() && row()->isVisible(); })) << way;
+    touch(row());
+    ASSERT_EQ(stack.count(), 2) << "way " << way;
+    QPointer<QWidget> detail = stack.currentWidget();
+    EXPECT_TRUE(detail->findChild<SermonDetailPage*>()) << way;
+    ASSERT_TRUE(stack.popPage());
+    ASSERT_TRUE(waitUntil([&] { return !detail; }));  // closed: the list is built afresh
+    ++way;
+  }
+  // The star marks the favourite and opens nothing.
+  ASSERT_TRUE(waitUntil([&] { return row() && row()->isVisible(); }));
+  row()->findChild<QAbstractButton*>("sermon-star")->click();
+  EXPECT_EQ(stack.count(), 1);
+  EXPECT_TRUE(store().getSermon("s1")->favorite);
 }
 
 TEST_F(SermonArchiveTest, EmptyArchiveAndNothingMatchingTellApart) {

@@ -3,12 +3,18 @@
 // note, and the detail page's information and "파일 추가".
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+#include <map>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -211,6 +217,83 @@ TEST_F(SermonFlowsTest, DialogScreenshots) {
                                               .arg(brightness == Brightness::dark ? "dark" : "light"))
                        .isEmpty());
     }
+  }
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
+// Relative luminance contrast of two colours (1 = none, 21 = black on white).
+double contrast(const QColor& a, const QColor& b) {
+  auto lum = [](const QColor& c) {
+    auto ch = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+  };
+  const double x = lum(a), y = lum(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The colour most pixels of the image have, and the one that stands out most from it.
+std::pair<QColor, QColor> groundAndInk(const QImage& image) {
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xFF000000u];
+  QRgb ground = 0;
+  int most = -1;
+  for (const auto& [rgb, n] : counts)
+    if (n > most) most = n, ground = rgb;
+  QColor ink = QColor::fromRgb(ground);
+  for (const auto& [rgb, n] : counts)
+    if (contrast(QColor::fromRgb(rgb), QColor::fromRgb(ground)) > contrast(ink, QColor::fromRgb(ground)))
+      ink = QColor::fromRgb(rgb);
+  return {QColor::fromRgb(ground), ink};
+}
+
+TEST_F(SermonFlowsTest, DatePickerIsReadableInBothThemes) {
+  for (auto brightness : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(brightness));
+    const QString theme = brightness == Brightness::dark ? "dark" : "light";
+    SermonInfoDialog dialog(sampleSermon(), true);
+    fill(dialog, 2, "2024-05-01");
+    dialog.show();
+    dialog.findChild<QAbstractButton*>("sermon-pick-date")->click();
+    auto* picker = shownDialog<QDialog>(dialog);
+    ASSERT_TRUE(picker);
+    ASSERT_EQ(picker->objectName(), QStringLiteral("sermon-date-picker"));
+    grabScreenshot(*picker, QStringLiteral("sermon-date-picker_%1").arg(theme));
+    auto* calendar = picker->findChild<QCalendarWidget*>("sermon-date-calendar");
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->selectedDate(), QDate(2024, 5, 1));
+    const QColor surface = currentTheme().dialogBackground();
+
+    // The month and the year are shown in the navigation row and stand out from it.
+    auto* navigation = calendar->findChild<QWidget*>("qt_calendar_navigationbar");
+    ASSERT_TRUE(navigation);
+    const QImage bar = navigation->grab().toImage();
+    for (const char* name : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+      auto* button = calendar->findChild<QToolButton*>(name);
+      ASSERT_TRUE(button) << name;
+      EXPECT_TRUE(button->isVisible()) << name << " " << theme.toStdString();
+      const QRect area(button->mapTo(navigation, QPoint(0, 0)), button->size());
+      const auto [ground, ink] = groundAndInk(bar.copy(area));
+      EXPECT_GT(contrast(ground, ink), 4.5) << name << " " << theme.toStdString();
+      EXPECT_LT(contrast(ground, surface), 1.3) << name << " " << theme.toStdString();
+    }
+    EXPECT_EQ(calendar->findChild<QToolButton*>("qt_calendar_monthbutton")->text(),
+              calendar->locale().standaloneMonthName(5));
+    EXPECT_EQ(calendar->findChild<QToolButton*>("qt_calendar_yearbutton")->text(), QStringLiteral("2024"));
+
+    // Day cells: the ground is the theme's surface (not black in the light theme), the digits are clear on it.
+    auto* view = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_TRUE(view);
+    const QImage cells = view->viewport()->grab().toImage();
+    ASSERT_FALSE(cells.isNull());
+    // A plain weekday in the middle of the month, away from the selection.
+    const QModelIndex mid = view->model()->index(3, 3);
+    const QRect cell = view->visualRect(mid);
+    const QImage one = cells.copy(cell.adjusted(1, 1, -1, -1));
+    const auto [ground, ink] = groundAndInk(one);
+    EXPECT_LT(contrast(ground, surface), 1.3) << theme.toStdString() << " ground " << ground.name().toStdString();
+    EXPECT_GT(contrast(ground, ink), 4.5) << theme.toStdString() << " ink " << ink.name().toStdString();
+    picker->reject();
   }
   applyTheme(buildAppTheme(Brightness::light));
 }

@@ -1,6 +1,5 @@
 #include "core/ui/bottom_sheet.h"
 
-#include <QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 
 #include "core/ui/theme.h"
 
@@ -92,9 +92,43 @@ void BottomSheet::dismiss(bool accepted) {
   deleteLater();
 }
 
+namespace {
+
+// Resumes its coroutine when the sheet closes or, when the sheet goes without closing (destroyed
+// with its window, say), when it is destroyed: a coroutine left waiting for closed() would never
+// end, and its frame and everything it holds would stay allocated.
+class SheetClosedAwaiter {
+ public:
+  explicit SheetClosedAwaiter(BottomSheet* sheet) : sheet_(sheet) {}
+  ~SheetClosedAwaiter() {
+    QObject::disconnect(closed_);
+    QObject::disconnect(destroyed_);
+  }
+  bool await_ready() const noexcept { return sheet_.isNull(); }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    // Whichever comes first ends the wait; the frame (and this awaiter) may be gone after resume().
+    auto finish = [this, waiting](bool accepted) {
+      QObject::disconnect(closed_);
+      QObject::disconnect(destroyed_);
+      accepted_ = accepted;
+      waiting.resume();
+    };
+    closed_ = QObject::connect(sheet_.data(), &BottomSheet::closed, finish);
+    destroyed_ = QObject::connect(sheet_.data(), &QObject::destroyed, [finish] { finish(false); });
+  }
+  bool await_resume() const noexcept { return accepted_; }
+
+ private:
+  QPointer<BottomSheet> sheet_;
+  QMetaObject::Connection closed_, destroyed_;
+  bool accepted_ = false;
+};
+
+}  // namespace
+
 QCoro::Task<bool> BottomSheet::waitClosed(QPointer<BottomSheet> sheet) {
   if (!sheet) co_return false;
-  const bool accepted = co_await qCoro(sheet.data(), &BottomSheet::closed);
+  const bool accepted = co_await SheetClosedAwaiter(sheet.data());
   co_return accepted;
 }
 

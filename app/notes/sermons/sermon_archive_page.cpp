@@ -21,6 +21,7 @@
 #include "core/ui/chip.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
+#include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -218,27 +219,17 @@ void SermonArchivePage::rebuild() {
 }
 
 QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) {
-  auto* card = new QFrame;
+  // The whole card opens the sermon: a click anywhere on it, or Enter or Space when it has the focus.
+  auto* card = new ListRow(std::nullopt, title, sermonSubtitle(sermon));
   card->setObjectName(QStringLiteral("sermon-") + sermon.uid);
-  card->setFrameShape(QFrame::StyledPanel);
-  card->setStyleSheet(
-      QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }").arg(card->objectName()));
-  auto* row = new QHBoxLayout(card);
-  row->setContentsMargins(12, 10, 8, 10);
-  row->addWidget(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)
-                                 : new IconBadge(IconKind::note, kOwnRed, 30));
-  auto* texts = new QVBoxLayout;
-  auto* titleLabel = new QLabel(title);
+  card->setSurface(ListRow::Surface::card);
+  card->setLeading(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)
+                                   : new IconBadge(IconKind::note, kOwnRed, 30));
+  QLabel* titleLabel = card->titleLabel();
   titleLabel->setObjectName(QStringLiteral("sermon-title"));
-  titleLabel->setWordWrap(true);
   QFont bold = titleLabel->font();
   bold.setBold(true);
   titleLabel->setFont(bold);
-  texts->addWidget(titleLabel);
-  auto* subtitle = new QLabel(sermonSubtitle(sermon));
-  subtitle->setForegroundRole(QPalette::PlaceholderText);
-  texts->addWidget(subtitle);
-  row->addLayout(texts, 1);
   auto* star = new QToolButton;
   star->setObjectName(QStringLiteral("sermon-star"));
   star->setToolTip(localize("즐겨찾기"));
@@ -248,13 +239,9 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   star->setIconSize(QSize(22, 22));
   star->setToolButtonStyle(Qt::ToolButtonIconOnly);
   connect(star, &QToolButton::clicked, this, guarded([this, sermon] { toggleFavorite(sermon); }));
-  row->addWidget(star);
-  auto* open = new QToolButton;
-  open->setObjectName(QStringLiteral("sermon-open"));
-  open->setAutoRaise(true);
-  open->setIcon(themedIcon(IconKind::chevronRight, palette().color(QPalette::PlaceholderText)));
-  connect(open, &QToolButton::clicked, this, guarded([this, uid = sermon.uid] { openDetail(uid); }));
-  row->addWidget(open);
+  card->setTrailing(star);
+  card->setChevron(true);
+  connect(card, &ListRow::clicked, this, guarded([this, uid = sermon.uid] { openDetail(uid); }));
   return card;
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,40 @@ QString inputValue(const Sermon& s, int index) {
   }
 }
 
+// The application's sheet gives item views a transparent ground and tool buttons primary ink,
+// which leaves the calendar's cells black and its month and year invisible on the primary
+// navigation row; the calendar gets its colours from the theme instead.
+void styleCalendar(QCalendarWidget& calendar) {
+  const AppTheme& t = currentTheme();
+  const auto& s = t.scheme;
+  const QColor ground = t.dialogBackground();
+  const QColor ink = s.onSurface;
+  calendar.setStyleSheet(
+      QStringLiteral("QCalendarWidget QWidget#qt_calendar_navigationbar{background:%1;}"
+                     "QCalendarWidget QToolButton{color:%2;background:transparent;font-size:16px;font-weight:600;"
+                     "padding:4px 8px;}"
+                     "QCalendarWidget QToolButton:hover{background:%3;}"
+                     "QCalendarWidget QToolButton::menu-indicator{image:none;width:0px;}"
+                     "QCalendarWidget QSpinBox{padding:2px 6px;}"
+                     "QCalendarWidget QAbstractItemView{background:%1;color:%2;font-size:15px;"
+                     "selection-background-color:%4;selection-color:%5;outline:0;}"
+                     "QCalendarWidget QAbstractItemView:disabled{color:%6;}")
+          .arg(cssRgba(ground), cssRgba(ink), cssRgba(withOpacity(ink, 0.06)), cssRgba(s.primary),
+               cssRgba(s.onPrimary), cssRgba(withOpacity(s.onSurfaceVariant, 0.5))));
+  // Weekday names in the secondary ink, weekends in the theme's own accent rather than pure red.
+  QTextCharFormat header;
+  header.setForeground(s.onSurfaceVariant);
+  calendar.setHeaderTextFormat(header);
+  QTextCharFormat weekend;
+  weekend.setForeground(s.error);
+  calendar.setWeekdayTextFormat(Qt::Saturday, weekend);
+  calendar.setWeekdayTextFormat(Qt::Sunday, weekend);
+  if (auto* prev = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_prevmonth")))
+    prev->setIcon(themedIcon(IconKind::chevronLeft, s.primary));
+  if (auto* next = calendar.findChild<QToolButton*>(QStringLiteral("qt_calendar_nextmonth")))
+    next->setIcon(themedIcon(IconKind::chevronRight, s.primary));
+}
+
 // The picker: a month calendar from 1000-01-01 to 9999-01-01; a click on a day picks it.
 class SermonDatePicker : public QDialog {
  public:
@@ -56,6 +91,8 @@ class SermonDatePicker : public QDialog {
     calendar_->setDateRange(QDate(1000, 1, 1), QDate(9999, 1, 1));
     calendar_->setSelectedDate(start);
     calendar_->setGridVisible(false);
+    calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    styleCalendar(*calendar_);
     column->addWidget(calendar_);
     connect(calendar_, &QCalendarWidget::clicked, this, guarded([this](QDate date) {
               picked_ = date;

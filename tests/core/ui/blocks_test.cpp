@@ -3,8 +3,12 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "core/clock.h"
+#include "core/error_hooks.h"
 #include "core/startup.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/chip.h"
@@ -201,6 +205,45 @@ TEST_F(BlocksTest, BottomSheetSitsAtTheBottomAndClosesByEscapeOrDrag) {
     }
     EXPECT_TRUE(test::waitUntil([&] { return sheet.isNull(); }));
   }
+}
+
+namespace {
+QCoro::Task<> recordClosing(QPointer<BottomSheet> sheet, std::optional<bool>* outcome) {
+  *outcome = co_await BottomSheet::waitClosed(sheet);
+}
+}  // namespace
+
+TEST_F(BlocksTest, AWaitOnASheetEndsHoweverTheSheetGoes) {
+  struct Case {
+    const char* how;
+    std::function<void(BottomSheet&, std::unique_ptr<QWidget>&)> end;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"accepted", [](BottomSheet& s, auto&) { s.dismiss(true); }, true},
+      {"escape", [](BottomSheet& s, auto&) { QTest::keyClick(&s, Qt::Key_Escape); }, false},
+      // Gone without closing: the wait must still end, or its coroutine is never freed.
+      {"deleted", [](BottomSheet& s, auto&) { delete &s; }, false},
+      {"window closed", [](BottomSheet&, std::unique_ptr<QWidget>& window) { window.reset(); }, false},
+      {"deleted later", [](BottomSheet& s, auto&) { s.deleteLater(); }, false},
+  };
+  for (const Case& c : cases) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(500, 600);
+    window->show();
+    QPointer<BottomSheet> sheet = BottomSheet::open(window.get(), new QLabel(QStringLiteral("내용")));
+    std::optional<bool> outcome;
+    spawn(recordClosing(sheet, &outcome));
+    QApplication::processEvents();
+    ASSERT_FALSE(outcome) << c.how;
+    c.end(*sheet, window);
+    EXPECT_TRUE(test::waitUntil([&] { return outcome.has_value() && sheet.isNull(); })) << c.how;
+    EXPECT_EQ(outcome, std::optional<bool>(c.accepted)) << c.how;
+  }
+  // A sheet already gone ends the wait at once.
+  std::optional<bool> outcome;
+  spawn(recordClosing(nullptr, &outcome));
+  EXPECT_EQ(outcome, std::optional<bool>(false));
 }
 
 namespace {
