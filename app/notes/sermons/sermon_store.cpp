@@ -371,12 +371,15 @@ void SermonStore::mergeFile(const json& row, const QDateTime& now) {
   if (!getSermon(sermon)) return;
   // The Base64 length of 50 MiB; checked before decoding anything.
   constexpr qsizetype kMaxBase64 = 69'905'068;
-  if (!isSermonDocument(name) || data.size() > kMaxBase64) return;
+  if (!isSermonDocument(name)) return;
+  // Too large is a row left out, which the import counts; never a silent loss.
+  if (data.size() > kMaxBase64) throw std::invalid_argument("sermon file larger than 50 MiB");
   const QDateTime created = clampMergeTime(member(row, "created"), now);
   if (const auto at = sermonTombstoneTime("file", uid); at && !(created > *at)) return;
   if (const auto at = sermonTombstoneTime("sermon", sermon); at && !(created > *at)) return;
   const QByteArray bytes = base64ToBytes(data);
-  if (uid.isEmpty() || bytes.isEmpty() || bytes.size() > kMaxSermonFileBytes) return;
+  if (bytes.size() > kMaxSermonFileBytes) throw std::invalid_argument("sermon file larger than 50 MiB");
+  if (uid.isEmpty() || bytes.isEmpty()) return;
   auto st = db_.prepare("INSERT OR IGNORE INTO sermon_files VALUES (?, ?, ?, ?, ?)");
   st.bindAll(uid, sermon, baseName(name), bytes, formatDateTime(created));
   st.run();
