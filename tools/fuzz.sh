@@ -120,6 +120,30 @@ with zipfile.ZipFile(os.path.join(seeds, "zip", "module.zip"), "w", zipfile.ZIP_
     z.writestr("bible/seed.sqlite", open(m, "rb").read())
 PY
 
+# The backup merge, which also takes every other device's sync file: the merge,
+# the user database's records and the sermon and prayer stores instrumented,
+# the rest from the developer build; seeded with a document the program's own
+# exporter writes from one record of every kind.
+cmake --build "$dev" -j "${JOBS:-3}" --target app_userdb app_notes app_sermons
+merge_flags=("${flags[@]}" $(pkg-config --cflags Qt6Gui Qt6Widgets))
+merge_objects=()
+for src in core/json_depth userdb/user_import userdb/user_database userdb/note_records userdb/annotation_records \
+           userdb/learning_records userdb/record_time userdb/row_values notes/prayer_store notes/sermons/sermon_store; do
+  obj="$build/obj/merge_${src//\//_}.o"
+  if [ ! -f "$obj" ] || [ "$top/app/$src.cpp" -nt "$obj" ]; then
+    clang++ "${merge_flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" \
+      -c "$top/app/$src.cpp" -o "$obj"
+  fi
+  merge_objects+=("$obj")
+done
+mapfile -t app_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
+clang++ "${merge_flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_backup.cpp" "${merge_objects[@]}" \
+  -Wl,--start-group "${app_libs[@]}" -Wl,--end-group "${libs[@]}" -o "$build/fuzz_backup"
+mkdir -p "$seeds/backup"
+ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen TARVENE_FUZZ_WRITE_SEED="$seeds/backup/export.json" \
+  "$build/fuzz_backup" || { echo "fuzz_backup could not write its seed" >&2; exit 1; }
+targets+=(backup)
+
 # A target fuzzed from nothing but empty seeds finds little: each needs real ones.
 for t in "${targets[@]}"; do
   real=$(find "$seeds/$t" -type f -size +1c | wc -l)

@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -70,7 +71,7 @@ std::shared_ptr<SettingsStore> SettingsStore::load(const QString& filePath) {
     throw SettingsUnreadableError(utf8(filePath + QStringLiteral(": ") + file.errorString()));
   nlohmann::json values;
   try {
-    values = nlohmann::json::parse(bytes.begin(), bytes.end());
+    values = parseJsonWithin(bytes);
   } catch (const nlohmann::json::exception& e) {
     throw SettingsLoadError(e.what());
   }

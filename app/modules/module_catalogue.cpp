@@ -7,6 +7,7 @@
 #include "core/crypto/crypto.h"
 #include "modules/module_errors.h"
 #include "modules/module_source.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -237,7 +238,7 @@ QCoro::Task<SignedManifest> fetchSignedManifest(ModuleServerClient& client, QUrl
           "자료 목록(manifest)의 서명이 없거나 맞지 않습니다. 안전을 위해 아무것도 받지 않습니다. 잠시 뒤 다시 시도해 주세요.");
   }
   // Judged on the very bytes that are parsed.
-  auto json = ojson::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  auto json = parseJsonWithinOrDiscarded<ojson>(bytes);
   if (json.is_discarded()) throw ModuleFormatError("자료 목록(manifest)을 읽지 못했습니다");
   if (!json.is_object()) throw ModuleFormatError("타르벤 모듈 manifest가 아닙니다");
   co_return SignedManifest{std::move(json), verified};

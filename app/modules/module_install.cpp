@@ -15,6 +15,7 @@
 #include "modules/module_handles.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -187,7 +188,7 @@ BibleLabel readBibleLabel(AppController& controller, const InstalledModule& reco
       } else if (key == QStringLiteral("language")) {
         label.language = value;
       } else if (key == QStringLiteral("title")) {
-        const auto json = nlohmann::ordered_json::parse(value.toStdString(), nullptr, false);
+        const auto json = parseJsonWithinOrDiscarded<nlohmann::ordered_json>(value.toStdString());
         if (json.is_object())
           for (const auto& [lang, text] : json.items())
             if (text.is_string())

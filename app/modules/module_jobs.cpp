@@ -14,6 +14,7 @@
 #include "modules/module_errors.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -396,7 +397,7 @@ std::vector<UpdateHistoryRecord> loadUpdateHistory(AppController& controller) {
   const auto stored = controller.settings().getString(kHistoryKey);
   if (!stored) return {};
   try {
-    const ojson list = ojson::parse(stored->toStdString());
+    const ojson list = parseJsonWithin<ojson>(stored->toStdString());
     if (!list.is_array()) return {};
     std::vector<UpdateHistoryRecord> out;
     for (const ojson& v : list)

@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "core/bounded_file.h"
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
+#include "core/json_depth.h"
 #include "core/l10n/localize.h"
 #include "core/versions.h"
 #include "modules/catalogue_json.h"
@@ -97,39 +99,13 @@ void sweepPartFiles(const QString& dir) {
   }
 }
 
-// nlohmann's parser keeps its own stack, but a file nested thousands deep is
-// no registry: refuse it before parsing rather than build the tree.
-bool nestsTooDeep(const QByteArray& bytes, int limit) {
-  int depth = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (const char c : bytes) {
-    if (inString) {
-      if (escaped)
-        escaped = false;
-      else if (c == '\\')
-        escaped = true;
-      else if (c == '"')
-        inString = false;
-      continue;
-    }
-    if (c == '"')
-      inString = true;
-    else if (c == '[' || c == '{') {
-      if (++depth > limit) return true;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return false;
-}
-
 // The records of one registry file, or none when it cannot be read or parsed.
 std::optional<std::vector<InstalledModule>> readRegistryFile(const QString& path) {
-  QFile file(path);
-  if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError || nestsTooDeep(bytes, 16)) return std::nullopt;
+  // A registry this large or this deep is none the program wrote.
+  constexpr qint64 kMaxRegistryBytes = 64 << 20;
+  const BoundedRead read = readBoundedFile(path, kMaxRegistryBytes);
+  if (!read.ok() || jsonNestsDeeperThan(read.bytes, 16)) return std::nullopt;
+  const QByteArray& bytes = read.bytes;
   std::vector<InstalledModule> records;
   try {
     const ojson json = ojson::parse(bytes.constData(), bytes.constData() + bytes.size());
@@ -211,7 +187,7 @@ std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString
   r.sha256 = sha256OfFile(path);
   if (title) {
     TitleMap titles;
-    const auto json = ojson::parse(title->toStdString(), nullptr, false);
+    const auto json = parseJsonWithinOrDiscarded<ojson>(title->toStdString());
     if (json.is_object()) {
       for (const auto& [lang, text] : json.items())
         if (text.is_string() && !text.get<std::string>().empty())
@@ -263,6 +239,7 @@ void ModuleManager::loadInstalledModulesNow() {
     for (auto& r : *records)
       if (QFileInfo(moduleFilePath(r)).isFile()) installed_.push_back(std::move(r));
     sweepUnrecordedModuleFiles();
+    healRecordsFromFiles(QFileInfo(path).lastModified());
     return;
   }
   // Keep the broken file for whoever looks into it, and never over an older one.
@@ -312,6 +289,40 @@ void ModuleManager::sweepUnrecordedModuleFiles() {
     if (activePartFiles_.contains(moduleFilePath(file))) continue;
     debugLog(QStringLiteral("목록에 없는 자료 파일 지움: ") + file);
     QFile::remove(moduleFilePath(file));
+  }
+}
+
+void ModuleManager::healRecordsFromFiles(const QDateTime& registryWritten) {
+  // A kill between moving a new module file into place and saving the registry
+  // leaves the old record over the new file. Each file's version is one small
+  // query; the file is hashed only when its version differs from the record or
+  // it was written after the registry.
+  bool healed = false;
+  for (InstalledModule& r : installed_) {
+    const QString file = moduleFilePath(r);
+    std::optional<QString> version;
+    try {
+      auto db = db::Database::open(file, db::OpenMode::Untrusted);
+      auto st = db.prepare("SELECT value FROM module_info WHERE key = 'version'");
+      version = st.step() && !st.isNull(0) ? st.text(0).trimmed() : QString();
+    } catch (const std::exception&) {
+      continue;  // not readable as a module: whoever opens it reports that
+    }
+    if (version->isEmpty()) version = QStringLiteral("0");
+    if (*version == r.version && !(QFileInfo(file).lastModified() > registryWritten)) continue;
+    const QString sha = sha256OfFile(file);
+    if (*version == r.version && sha == r.sha256) continue;
+    debugLog(QStringLiteral("자료 목록을 파일에 맞춤: ") + r.id + QStringLiteral(" ") + r.version +
+             QStringLiteral(" → ") + *version);
+    r.version = *version;
+    r.sha256 = sha;
+    healed = true;
+  }
+  if (!healed) return;
+  try {
+    saveInstalled();
+  } catch (const std::exception& e) {
+    debugLog(QStringLiteral("맞춘 자료 목록을 쓰지 못함: ") + QString::fromUtf8(e.what()));
   }
 }
 

@@ -5,6 +5,7 @@
 // file paths only; opening module databases is the callers' business.
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -122,6 +123,7 @@ class ModuleManager {
  private:
   void recoverRegistry();
   void sweepUnrecordedModuleFiles();
+  void healRecordsFromFiles(const QDateTime& registryWritten);
   void releasePartFile(const QString& partFile);
   QString sharedFileOwner(const QString& file, const QString& id) const;
 

@@ -9,6 +9,8 @@
 #include <QTextList>
 #include <algorithm>
 
+#include "core/json_depth.h"
+
 namespace tarvene {
 
 using nlohmann::ordered_json;
@@ -29,7 +31,7 @@ QString dumpCompact(const ordered_json& value) {
 ordered_json parseObject(const QString& text) {
   if (text.isEmpty()) return ordered_json::object();
   try {
-    auto value = ordered_json::parse(documentUtf8(text));
+    auto value = parseJsonWithin<ordered_json>(documentUtf8(text));
     if (value.is_object()) return value;
   } catch (const ordered_json::exception&) {
   }
@@ -238,7 +240,7 @@ QString attributesTextOf(const ordered_json& op) {
 
 std::optional<NoteOps> decodeNoteOps(const QString& rich) {
   try {
-    auto ops = ordered_json::parse(documentUtf8(rich));
+    auto ops = parseJsonWithin<ordered_json>(documentUtf8(rich));
     if (ops.is_array()) return ops;
   } catch (const ordered_json::exception&) {
   }

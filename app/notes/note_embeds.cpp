@@ -3,6 +3,8 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 
+#include "core/json_depth.h"
+
 namespace tarvene {
 
 using nlohmann::ordered_json;
@@ -45,7 +47,7 @@ QString firstGraphemes(const QString& text, int count) {
 ordered_json embedDataMap(const ordered_json& data) {
   try {
     if (data.is_string()) {
-      auto decoded = ordered_json::parse(data.get<std::string>());
+      auto decoded = parseJsonWithin<ordered_json>(data.get<std::string>());
       if (decoded.is_object()) return decoded;
       return ordered_json::object();
     }

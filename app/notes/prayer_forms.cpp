@@ -9,6 +9,7 @@
 
 #include "core/l10n/localize.h"
 #include "userdb/record_time.h"
+#include "core/bounded_file.h"
 
 namespace tarvene {
 
@@ -101,15 +102,17 @@ PrintTable prayerPrintTable(const Prayer& form) {
 }
 
 QString readPrayerTextFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-  // A huge file would freeze the editor's text field; it is refused unread.
-  if (file.size() > kPrayerTextFileLimit)
+  // A huge file would freeze the editor's text field; it is refused unread, and
+  // a FIFO or a device is refused before it can block or run on.
+  const BoundedRead read = readBoundedFile(path, kPrayerTextFileLimit);
+  if (read.outcome == BoundedRead::Outcome::tooLarge)
     throw std::runtime_error(
         localize("파일이 너무 큽니다 (최대 {0}MB)", {QString::number(kPrayerTextFileLimit / (1024 * 1024))})
             .toStdString());
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) throw std::runtime_error(file.errorString().toStdString());
+  if (read.outcome == BoundedRead::Outcome::notRegular)
+    throw std::runtime_error(localize("일반 파일이 아닙니다").toStdString());
+  if (!read.ok()) throw std::runtime_error(read.error.toStdString());
+  const QByteArray& bytes = read.bytes;
   QStringDecoder decoder(QStringDecoder::Utf8);
   QString text = decoder.decode(bytes);
   if (decoder.hasError()) throw std::runtime_error(localize("UTF-8 텍스트 파일이 아닙니다").toStdString());

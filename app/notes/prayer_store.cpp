@@ -11,6 +11,7 @@
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
 #include "userdb/write_scope.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -56,26 +57,34 @@ bool validGroup(const QString& group) { return group == u"situation" || group ==
 // Skips a row whose step fails with a format, type or argument error, undoing
 // what the step wrote; anything else (a database error) ends the merge.
 template <typename Step>
-void eachRow(db::Database& db, const json* list, Step&& step) {
-  if (!list || !list->is_array()) return;
+int eachRow(db::Database& db, const json* list, Step&& step) {
+  int lost = 0;
+  if (!list || !list->is_array()) return lost;
   for (const json& row : *list) {
     if (!row.is_object()) continue;
     try {
       writeAtomically(db, [&] { step(row); });
     } catch (const FormatError& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     } catch (const TypeError& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     } catch (const std::invalid_argument& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     } catch (const std::out_of_range& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     } catch (const json::type_error& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     } catch (const json::out_of_range& e) {
       qWarning().noquote() << "prayer merge: row skipped:" << e.what();
+      ++lost;
     }
   }
+  return lost;
 }
 
 // The incoming time, cut to now + 10 minutes so a device with a wrong clock
@@ -188,7 +197,7 @@ std::optional<Prayer> PrayerStore::readStored(const QString& content, const QStr
   // Rows are written only by savePrayer, so an unreadable one was damaged
   // outside the program: it is left out rather than hiding every other prayer.
   try {
-    return prayerFromJson(json::parse(content.toStdString()));
+    return prayerFromJson(parseJsonWithin(content.toStdString()));
   } catch (const std::exception& e) {
     qWarning().noquote() << "prayer" << uid << "cannot be read and is left out:" << e.what();
     return std::nullopt;
@@ -275,11 +284,11 @@ void PrayerStore::exportInto(ojson& document) {
   for (auto& [key, value] : members.items()) document[key] = std::move(value);
 }
 
-void PrayerStore::mergePrayers(const json& document) {
-  if (!document.is_object()) return;
+int PrayerStore::mergePrayers(const json& document) {
+  if (!document.is_object()) return 0;
   const PrayerTime now = prayerNow();
 
-  eachRow(db_, member(document, "prayer_deleted"), [&](const json& row) {
+  int lost = eachRow(db_, member(document, "prayer_deleted"), [&](const json& row) {
     const QString uid = requiredText(row, "uid");
     const PrayerTime at = clampIncomingTime(member(row, "at"), now);
     if (uid.isEmpty()) return;
@@ -291,7 +300,7 @@ void PrayerStore::mergePrayers(const json& document) {
     st.run();
   });
 
-  eachRow(db_, member(document, "prayers"), [&](const json& row) {
+  lost += eachRow(db_, member(document, "prayers"), [&](const json& row) {
     json copy = row;
     copy["created"] = utf8(formatPrayerTime(clampIncomingTime(member(row, "created"), now)));
     copy["updated"] = utf8(formatPrayerTime(clampIncomingTime(member(row, "updated"), now)));
@@ -300,6 +309,7 @@ void PrayerStore::mergePrayers(const json& document) {
     if (const auto tomb = prayerTombstoneTime(incoming.uid); tomb && incoming.updated <= *tomb) return;
     savePrayer(incoming);
   });
+  return lost;
 }
 
 PrayerStore* prayerStoreOf(UserDatabase& userDb) { return dynamic_cast<PrayerStore*>(userDb.prayerStore().get()); }

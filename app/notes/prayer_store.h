@@ -82,10 +82,11 @@ class PrayerStore final : public AttachedStore {
   nlohmann::ordered_json exportPrayers();
   // Tombstones first, then prayers; runs inside the import's transaction. A bad
   // row is skipped; a database error ends the merge.
-  void mergePrayers(const nlohmann::json& document);
+  // Returns the rows left out.
+  int mergePrayers(const nlohmann::json& document);
 
   void exportInto(nlohmann::ordered_json& document) override;
-  void mergeFrom(const nlohmann::json& document) override { mergePrayers(document); }
+  int mergeFrom(const nlohmann::json& document) override { return mergePrayers(document); }
 
  private:
   std::optional<Prayer> readStored(const QString& content, const QString& uid);

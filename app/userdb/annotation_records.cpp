@@ -6,6 +6,7 @@
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -165,7 +166,7 @@ QString encodeInkPoints(const std::vector<InkPoint>& points) {
 std::vector<InkPoint> decodeInkPoints(const QString& text) {
   nlohmann::json list;
   try {
-    list = nlohmann::json::parse(text.toStdString());
+    list = parseJsonWithin(text.toStdString());
   } catch (const nlohmann::json::parse_error& e) {
     throw FormatError(std::string("ink points: ") + e.what());
   }

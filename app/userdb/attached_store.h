@@ -16,8 +16,9 @@ class AttachedStore {
   virtual ~AttachedStore() = default;
   // Appends its members to the export document, in its own order.
   virtual void exportInto(nlohmann::ordered_json& document) = 0;
-  // Merges its members of a decoded document; runs inside the import's transaction.
-  virtual void mergeFrom(const nlohmann::json& document) = 0;
+  // Merges its members of a decoded document; runs inside the import's
+  // transaction. Returns how many rows it had to leave out as malformed.
+  virtual int mergeFrom(const nlohmann::json& document) = 0;
 };
 
 }  // namespace tarvene

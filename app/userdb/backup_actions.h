@@ -12,6 +12,10 @@ namespace tarvene {
 
 class AppController;
 
+// The largest backup file read; a larger one is refused unread (the merge
+// holds the whole decoded document).
+inline constexpr qint64 kMaxBackupFileBytes = qint64(256) << 20;
+
 // "tarvene-backup-" + yyyymmdd + ".json".
 QString backupFileName(const QDate& day);
 
@@ -27,10 +31,11 @@ BackupLinks& backupLinks();
 // replaced once the new one is complete) and reports on a snackbar while
 // `screen` is still shown. Cancelling does nothing.
 QCoro::Task<> backupUserData(AppController& controller, QPointer<QWidget> screen, QString suggestedName);
-// Asks for a backup file, merges it, reloads the chapter's annotations and
-// notifies, then reports the counts. A file that cannot be read or is not a
-// backup gives a snackbar and changes nothing; a failed merge rolls back and
-// reaches the caller.
+// Asks for a backup file, reads and decodes it off the event loop, merges it,
+// reloads the chapter's annotations and notifies, then reports the counts (and
+// the rows left out, if any). A file that cannot be read, is larger than
+// kMaxBackupFileBytes or is not a backup gives a snackbar and changes nothing;
+// a failed merge rolls back and reaches the caller.
 QCoro::Task<> importBackup(AppController& controller, QPointer<QWidget> screen);
 
 }  // namespace tarvene

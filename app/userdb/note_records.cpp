@@ -6,6 +6,7 @@
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -102,7 +103,7 @@ QString noteLookToJson(const NoteLook& look) {
 NoteLook parseNoteLook(const std::optional<QString>& text) {
   if (!text || text->isEmpty()) return {};
   try {
-    const auto o = nlohmann::json::parse(text->toStdString());
+    const auto o = parseJsonWithin(text->toStdString());
     if (!o.is_object()) return {};
     NoteLook look;
     look.paper = notePaperByName(textMember(o, "paper"));
@@ -155,7 +156,7 @@ std::optional<QString> sanitizeRichBody(const std::optional<QString>& text) {
   if (!text) return std::nullopt;
   nlohmann::ordered_json ops;
   try {
-    ops = nlohmann::ordered_json::parse(text->toStdString());
+    ops = parseJsonWithin<nlohmann::ordered_json>(text->toStdString());
   } catch (const nlohmann::json::exception&) {
     return std::nullopt;
   }

@@ -28,6 +28,8 @@ struct ImportCounts {
   int notes = 0;
   int stickies = 0;
   int ink = 0;
+  // Rows of any table left out because they could not be read or stored.
+  int skipped = 0;
   bool operator==(const ImportCounts&) const = default;
 };
 
@@ -127,6 +129,11 @@ class UserDatabase {
   // fails. Throws FormatError for text that is not JSON, NotBackupError for a
   // value that is not an export document, and whatever aborted the merge.
   ImportCounts importUserData(QByteArrayView utf8);
+  // The two halves of it. Decoding touches no database, so a worker can run it:
+  // TooDeepJsonError, NotJsonError (with the parser's reason) or NotBackupError
+  // (also for a section that is not a list). The merge takes a decoded document.
+  static nlohmann::json decodeUserDocument(QByteArrayView utf8);
+  ImportCounts importUserDocument(const nlohmann::json& doc);
 
  private:
   UserDatabase(db::Database connection, NowFunction now);

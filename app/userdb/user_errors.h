@@ -31,4 +31,17 @@ class NotBackupError : public FormatError {
   NotBackupError();
 };
 
+// Text that is not JSON; the message is the parser's own reason, in English.
+class NotJsonError : public FormatError {
+ public:
+  using FormatError::FormatError;
+};
+
+// JSON nested deeper than the program reads (core/json_depth.h). Fixed Korean
+// text, like NotBackupError.
+class TooDeepJsonError : public FormatError {
+ public:
+  TooDeepJsonError();
+};
+
 }  // namespace tarvene

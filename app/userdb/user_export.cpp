@@ -10,6 +10,7 @@
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_database.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -137,7 +138,7 @@ QByteArray UserDatabase::exportUserData() {
   while (st.step()) {
     // Only lessons that passed validation are stored; a row damaged from outside
     // is left out rather than failing every backup and sync from then on.
-    ojson lesson = ojson::parse(rows::text(st, "content").toStdString(), nullptr, false);
+    ojson lesson = parseJsonWithinOrDiscarded<ojson>(rows::text(st, "content").toStdString());
     if (!lesson.is_discarded()) lessons.push_back(std::move(lesson));
   }
   doc["daily_lessons"] = std::move(lessons);

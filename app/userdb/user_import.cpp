@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
+#include "core/json_depth.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
@@ -19,6 +20,7 @@ namespace tarvene {
 using json = nlohmann::json;
 
 NotBackupError::NotBackupError() : FormatError("타르벤 백업 파일이 아닙니다") {}
+TooDeepJsonError::TooDeepJsonError() : FormatError("JSON이 너무 깊이 중첩되어 있습니다") {}
 
 QDateTime incomingTimeLimit(const QDateTime& now) { return now.addSecs(10 * 60); }
 
@@ -43,13 +45,15 @@ db::Statement query(UserDatabase& userDb, std::string_view sql, const Args&... a
 
 enum class Tolerance { rowErrors, rowAndSqliteErrors };
 
-void walkRows(UserDatabase& userDb, const json& list, const ImportRowFn& step, Tolerance tolerance) {
-  if (!list.is_array()) return;
+int walkRows(UserDatabase& userDb, const json& list, const ImportRowFn& step, Tolerance tolerance) {
+  int lost = 0;
+  if (!list.is_array()) return lost;
   for (const auto& row : list) {
     if (!row.is_object()) continue;
     const bool inTransaction = !sqlite3_get_autocommit(userDb.connection().handle());
     try {
       writeAtomically(userDb.connection(), [&] { step(row); });
+      continue;
     } catch (const FormatError&) {
     } catch (const TypeError&) {
     } catch (const std::invalid_argument&) {
@@ -62,7 +66,9 @@ void walkRows(UserDatabase& userDb, const json& list, const ImportRowFn& step, T
       const bool ended = inTransaction && sqlite3_get_autocommit(userDb.connection().handle());
       if (tolerance != Tolerance::rowAndSqliteErrors || ended) throw;
     }
+    ++lost;
   }
+  return lost;
 }
 
 const json* member(const json& o, const char* name) {
@@ -353,23 +359,39 @@ class Merge {
 
 }  // namespace
 
-void importEachRow(UserDatabase& userDb, const json& list, const ImportRowFn& step) {
-  walkRows(userDb, list, step, Tolerance::rowErrors);
+int importEachRow(UserDatabase& userDb, const json& list, const ImportRowFn& step) {
+  return walkRows(userDb, list, step, Tolerance::rowErrors);
 }
 
-void importEachRowTolerant(UserDatabase& userDb, const json& list, const ImportRowFn& step) {
-  walkRows(userDb, list, step, Tolerance::rowAndSqliteErrors);
+int importEachRowTolerant(UserDatabase& userDb, const json& list, const ImportRowFn& step) {
+  return walkRows(userDb, list, step, Tolerance::rowAndSqliteErrors);
 }
 
-ImportCounts UserDatabase::importUserData(QByteArrayView utf8) {
+json UserDatabase::decodeUserDocument(QByteArrayView utf8) {
+  // Checked on the raw bytes: parsing and merging copy values recursively, so a
+  // row nested a few hundred thousand deep would end the program.
+  if (jsonNestsDeeperThan(utf8, kMaxJsonDepth)) throw TooDeepJsonError();
   json doc;
   try {
     doc = json::parse(utf8.begin(), utf8.end());
   } catch (const json::parse_error& e) {
-    throw FormatError(e.what());
+    throw NotJsonError(e.what());
   }
   const json* format = doc.is_object() ? member(doc, "format") : nullptr;
   if (!format || !format->is_string() || format->get<std::string>() != "tarvene-user") throw NotBackupError();
+  // A section of the wrong type is a document the program did not write; taking
+  // it as empty would report a successful import of nothing.
+  static const char* const kLists[] = {"visits",   "daily_lessons", "deleted",        "marks",        "plan_progress",
+                                       "stickies", "notes",         "note_images",    "ink",          "vocab",
+                                       "sermons",  "sermon_files",  "sermon_deleted", "prayers",      "prayer_deleted"};
+  for (const char* name : kLists)
+    if (const json* v = member(doc, name); v && !v->is_array() && !v->is_null()) throw NotBackupError();
+  return doc;
+}
+
+ImportCounts UserDatabase::importUserData(QByteArrayView utf8) { return importUserDocument(decodeUserDocument(utf8)); }
+
+ImportCounts UserDatabase::importUserDocument(const json& doc) {
 
   static const json kNone;
   auto section = [&](const char* name) -> const json& {
@@ -381,7 +403,7 @@ ImportCounts UserDatabase::importUserData(QByteArrayView utf8) {
   db::Transaction tx(db_);
   merge.visits(section("visits"));
   auto rows = [&](const char* name, void (Merge::*fn)(const json&)) {
-    importEachRowTolerant(*this, section(name), [&](const json& row) { (merge.*fn)(row); });
+    merge.counts.skipped += importEachRowTolerant(*this, section(name), [&](const json& row) { (merge.*fn)(row); });
   };
   rows("daily_lessons", &Merge::dailyLesson);
   rows("deleted", &Merge::tombstone);
@@ -392,8 +414,8 @@ ImportCounts UserDatabase::importUserData(QByteArrayView utf8) {
   rows("note_images", &Merge::noteImage);  // after the notes, so images of the document's own notes are taken
   rows("ink", &Merge::ink);
   rows("vocab", &Merge::vocab);
-  if (sermonStore_) sermonStore_->mergeFrom(doc);
-  if (prayerStore_) prayerStore_->mergeFrom(doc);
+  if (sermonStore_) merge.counts.skipped += sermonStore_->mergeFrom(doc);
+  if (prayerStore_) merge.counts.skipped += prayerStore_->mergeFrom(doc);
   tx.commit();
   return merge.counts;
 }

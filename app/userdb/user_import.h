@@ -15,10 +15,11 @@ using ImportRowFn = std::function<void(const nlohmann::json& row)>;
 // Runs the step for each object of a list (anything else counts as an empty
 // list). A step that fails with a format, type or argument error loses only its
 // own row: whatever it wrote is undone. Any other error ends the walk.
-void importEachRow(UserDatabase& userDb, const nlohmann::json& list, const ImportRowFn& step);
+// Returns how many rows were lost that way.
+int importEachRow(UserDatabase& userDb, const nlohmann::json& list, const ImportRowFn& step);
 // The same, and an SQLite error also loses only its row, as long as the
 // surrounding transaction is still open.
-void importEachRowTolerant(UserDatabase& userDb, const nlohmann::json& list, const ImportRowFn& step);
+int importEachRowTolerant(UserDatabase& userDb, const nlohmann::json& list, const ImportRowFn& step);
 
 // The time of an incoming member: a readable time text, else the fallback; a
 // time later than now + 10 minutes is cut to that, so a device with a wrong

@@ -1,6 +1,7 @@
 // installed.json: loading with its recovery, the path checks, saving, statuses.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -314,6 +315,66 @@ TEST_F(RegistryTest, AddLocalTakesOnlyPersonalModulesInPlace) {
   other.file = QStringLiteral("bible/none.sqlite");
   EXPECT_THROW(m->addLocal(other), ModuleStateError);
   EXPECT_EQ(m->installed().size(), 1u);
+}
+
+// A kill between moving a new module file into place and saving the registry
+// leaves the old version and hash recorded for the new file; the next start
+// puts the record right and writes it.
+TEST_F(RegistryTest, RecordsAreHealedFromTheirFilesAtStart) {
+  const QString file = modulesDir() + QStringLiteral("/bible/a.sqlite");
+  auto sha = [&] {
+    return QString::fromLatin1(QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex());
+  };
+  auto record = [](const QString& version, const QString& hash) {
+    return QStringLiteral(R"([{"id": "a", "version": "%1", "type": "bible", "file": "bible/a.sqlite", "sha256": "%2"}])")
+        .arg(version, hash)
+        .toUtf8();
+  };
+  struct Case {
+    const char* name;
+    const char* newVersion;  // the file written after the registry; empty: the file stays
+    const char* extraRow;    // changes the bytes at the same version
+    const char* healedVersion;
+  };
+  const Case cases[] = {
+      {"new version renamed in", "2", "", "2"},
+      {"same version, other bytes", "1", "other", "1"},
+      {"untouched", "", "", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(modulesDir()).removeRecursively();
+    realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+    const QString oldSha = sha();
+    writeFile(installedJson(), record(QStringLiteral("1"), oldSha));
+    const QByteArray registryBefore = readFile(installedJson());
+    if (*c.newVersion) {
+      QFile::remove(file);
+      realModule(QStringLiteral("a"), QStringLiteral("bible"), QString::fromUtf8(c.newVersion));
+      if (*c.extraRow) {
+        auto db = db::Database::open(file, db::OpenMode::ReadWrite);
+        db.exec("INSERT INTO module_info VALUES ('note', 'other')");
+      }
+      // The registry was written before the file, as a kill after the rename leaves it.
+      QFile registry(installedJson());
+      ASSERT_TRUE(registry.open(QIODevice::ReadWrite));
+      registry.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+    }
+    const QString fileSha = sha();
+
+    auto m = load();
+    const InstalledModule* a = m->installedRecord(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->version, QString::fromUtf8(c.healedVersion));
+    EXPECT_EQ(a->sha256, fileSha);
+    if (*c.newVersion) {
+      EXPECT_NE(fileSha, oldSha);
+      EXPECT_EQ(readFile(installedJson()).contains(fileSha.toUtf8()), true);
+      EXPECT_EQ(load()->installedRecord(QStringLiteral("a"))->version, QString::fromUtf8(c.healedVersion));
+    } else {
+      EXPECT_EQ(readFile(installedJson()), registryBefore);  // nothing to heal, nothing written
+    }
+  }
 }
 
 }  // namespace

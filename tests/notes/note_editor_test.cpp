@@ -1,6 +1,7 @@
 // The note editor: its save paths on the fake clock, the side panel's place,
 // find and replace, image sizes and paste.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -522,6 +523,19 @@ TEST_F(NoteEditorTest, PictureFilesUpTo15MB) {
   test::await(page->insertImageFromFile());
   EXPECT_EQ(count("note_images", fresh.uid), 1);
   EXPECT_TRUE(noteEmbedAt(*page->body()->document(), 0));
+
+  // A FIFO would block the window; /dev/zero behind a link reports size 0 and
+  // never ends. Neither is read.
+  const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath(QStringLiteral("zero.png"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& path : {fifo, zero}) {
+    test::fakes().fileDialogs->openAnswers = {path};
+    test::await(page->insertImageFromFile());
+    EXPECT_EQ(page->lastMessage(), QStringLiteral("그림 파일을 읽지 못했습니다")) << path.toStdString();
+  }
+  EXPECT_EQ(count("note_images", fresh.uid), 1);
 }
 
 TEST_F(NoteEditorTest, ShareAndCopyUseTheCurrentText) {

@@ -1,6 +1,7 @@
 // The prayers list and the prayer editor, driven as the user drives them, on a
 // real user database with the prayer store attached.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QApplication>
@@ -465,6 +466,19 @@ TEST_F(PrayerScreensTest, ImportReplacesTheTextAndRefusesBadFiles) {
   find<QPushButton>(page, QStringLiteral("prayer-import-text"))->click();
   EXPECT_EQ(status(page), QStringLiteral("파일을 읽지 못했습니다: 파일이 너무 큽니다 (최대 4MB)"));
   EXPECT_EQ(field->toPlainText(), QStringLiteral("Lord, hear us.\n"));
+
+  // A FIFO would block the window waiting for a writer, and /dev/zero behind a
+  // link reports size 0 and never ends: both are refused unread.
+  const QString fifo = dir.filePath(QStringLiteral("fifo.txt"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = dir.filePath(QStringLiteral("zero.txt"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  for (const QString& path : {fifo, zero}) {
+    fakes.fileDialogs->openAnswers.push_back(path);
+    find<QPushButton>(page, QStringLiteral("prayer-import-text"))->click();
+    EXPECT_EQ(status(page), QStringLiteral("파일을 읽지 못했습니다: 일반 파일이 아닙니다")) << path.toStdString();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Lord, hear us.\n"));
+  }
 
   // Cancelling the dialog changes nothing.
   find<QPushButton>(page, QStringLiteral("prayer-import-text"))->click();

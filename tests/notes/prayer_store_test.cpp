@@ -271,9 +271,11 @@ TEST_F(PrayerStoreTest, OneBadRowNeverAbortsTheMerge) {
   EXPECT_EQ(list[0].uid, QStringLiteral("good"));
   EXPECT_EQ(exported()["prayer_deleted"].size(), 0u);
 
-  // A document without the members merges nothing and raises nothing.
+  // A document without the members merges nothing and raises nothing; one
+  // whose member is no list is no document the program wrote, and is refused
+  // whole.
   EXPECT_NO_THROW(importPrayers(json(), json()));
-  EXPECT_NO_THROW(importPrayers(json::object(), "x"));
+  EXPECT_THROW(importPrayers(json::object(), "x"), NotBackupError);
   EXPECT_EQ(store->listPrayers().size(), 1u);
 }
 
@@ -288,6 +290,26 @@ TEST_F(PrayerStoreTest, WithFavoriteStampsNow) {
   EXPECT_TRUE(p.favorite);
   EXPECT_EQ(p.updated, utc(5, 12));
   EXPECT_EQ(p.created, utc(1, 8));
+}
+
+// A prayer nested 200,000 deep once overflowed the stack while the merge copied
+// the row; it is refused with the whole document, and rows that cannot be read
+// are counted, not dropped silently.
+TEST_F(PrayerStoreTest, HostileRowsAreRefusedOrCounted) {
+  const Prayer kept = samplePrayer();
+  importPrayers(json::array({incoming(kept)}));
+  ASSERT_EQ(store->listPrayers().size(), 1u);
+  const QByteArray before = userDb->exportUserData();
+  const QByteArray deep = QByteArray(R"({"format": "tarvene-user", "prayers": [{"uid": "p", "texts": )") +
+                          QByteArray(200000, '[') + QByteArray(200000, ']') + "}]}";
+  EXPECT_THROW(userDb->importUserData(deep), TooDeepJsonError);
+  EXPECT_EQ(userDb->exportUserData(), before);
+
+  json doc = {{"format", "tarvene-user"},
+              {"prayers", json::array({{{"uid", 5}}, {{"uid", "x"}, {"created", 3}}})},
+              {"prayer_deleted", json::array({{{"uid", json::array()}}})}};
+  EXPECT_EQ(userDb->importUserData(QByteArray::fromStdString(doc.dump())).skipped, 3);
+  EXPECT_EQ(userDb->exportUserData(), before);
 }
 
 }  // namespace

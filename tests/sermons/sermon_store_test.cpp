@@ -5,6 +5,7 @@
 
 #include "notes/attached_store_links.h"
 #include "userdb/userdb_fixture.h"
+#include "userdb/user_errors.h"
 
 namespace tarvene::test {
 namespace {
@@ -172,6 +173,24 @@ class SermonMergeRowsTest : public SermonStoreTest {
     return {{"uid", uid}, {"sermon", parent}, {"name", name}, {"data", data}, {"created", iso(at(9))}};
   }
 };
+
+// A sermon row nested 200,000 deep once overflowed the stack while the merge
+// copied it: the document is refused whole. Rows that cannot be read are
+// counted in the result.
+TEST_F(SermonMergeRowsTest, HostileRowsAreRefusedOrCounted) {
+  const QByteArray deep = QByteArray(R"({"format": "tarvene-user", "sermons": [{"uid": "s", "outline": )") +
+                          QByteArray(200000, '[') + QByteArray(200000, ']') + "}]}";
+  EXPECT_THROW(other->importUserData(deep), TooDeepJsonError);
+  EXPECT_TRUE(store(other).listSermons().empty());
+
+  json numberTitle = row("d", iso(at(9)));
+  numberTitle["title"] = 5;
+  json doc = {{"format", "tarvene-user"},
+              {"sermons", {row("a", iso(at(9))), numberTitle}},
+              {"sermon_files", {file("f1", "a", "outline.pdf", "!!!!"), file("f2", "a", "outline.pdf", "JVBERg==")}}};
+  EXPECT_EQ(other->importUserData(QByteArray::fromStdString(doc.dump())).skipped, 2);
+  ASSERT_EQ(store(other).listSermons().size(), 1u);
+}
 
 TEST_F(SermonMergeRowsTest, BadRowsAreSkippedOneByOne) {
   json titleless = row("c", iso(at(9)));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QWidget>
 
 #include "core/app_controller.h"
@@ -80,12 +84,19 @@ TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
   await(importBackup(controller, &screen));
   EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 읽지 못했습니다: ") + path("nothing-here.json"));
 
-  for (const char* content : {"[1, 2]", R"({"format": "something-else"})", "not json"}) {
+  for (const char* content : {"[1, 2]", "[]", R"({"format": "something-else"})", R"({"foo": 1})",
+                              R"({"format": "tarvene-user", "marks": {"b": 1}})"}) {
     writeFile(path("other.json"), content);
     dialogs->openAnswers.push_back(path("other.json"));
     await(importBackup(controller, &screen));
     EXPECT_EQ(shown.last(), "가져오지 못했습니다: 타르벤 백업 파일이 아닙니다") << content;
   }
+  // Not JSON at all: the parser's own reason, behind a fixed prefix.
+  writeFile(path("other.json"), "not json");
+  dialogs->openAnswers.push_back(path("other.json"));
+  await(importBackup(controller, &screen));
+  EXPECT_TRUE(shown.last().startsWith(QStringLiteral("가져오지 못했습니다: JSON 파일이 아닙니다: "))) << shown.last().toStdString();
+  EXPECT_TRUE(shown.last().contains(QStringLiteral("parse error"))) << shown.last().toStdString();
   EXPECT_EQ(notified, 0);
   EXPECT_EQ(readFile(path("old.json")), "earlier backup");
 }
@@ -98,6 +109,58 @@ TEST_F(BackupTest, NoSnackbarOnceTheScreenIsGone) {
   await(backupUserData(controller, pointer, "b.json"));
   EXPECT_TRUE(shown.isEmpty());
   EXPECT_TRUE(QFile::exists(path("b.json")));
+}
+
+// Files that would crash, exhaust memory or block the window are refused with a
+// message, and the records stay as they were.
+TEST_F(BackupTest, HostileFilesAreRefusedAndChangeNothing) {
+  userDb->storeVerseMark(VerseMark{43, 3, 16, true, {}, false, {}, 0, at(9)});
+  const QByteArray before = userDb->exportUserData();
+
+  const QByteArray deep = QByteArray(R"({"format": "tarvene-user", "sermons": [{"uid": "s", "outline": )") +
+                          QByteArray(200000, '[') + QByteArray(200000, ']') + "}]}";
+  writeFile(path("deep.json"), deep);
+  {
+    // Sparse, one byte past the limit: nothing of it needs to be written or read.
+    QFile big(path("big.json"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(kMaxBackupFileBytes + 1));
+  }
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo.json")).constData(), 0600), 0);
+  QFile::link(QStringLiteral("/dev/zero"), path("zero.json"));
+  QDir().mkpath(path("folder.json"));
+
+  struct Case {
+    const char* file;
+    QString message;
+  };
+  const Case cases[] = {
+      {"deep.json", QStringLiteral("가져오지 못했습니다: JSON이 너무 깊이 중첩되어 있습니다 (최대 64단계)")},
+      {"big.json", QStringLiteral("가져오지 못했습니다: 백업 파일이 너무 큽니다 (최대 256MB)")},
+      {"fifo.json", QStringLiteral("백업 파일을 읽지 못했습니다: ") + path("fifo.json")},
+      {"zero.json", QStringLiteral("백업 파일을 읽지 못했습니다: ") + path("zero.json")},
+      {"folder.json", QStringLiteral("백업 파일을 읽지 못했습니다: ") + path("folder.json")},
+  };
+  for (const Case& c : cases) {
+    dialogs->openAnswers.push_back(path(c.file));
+    await(importBackup(controller, &screen));
+    EXPECT_EQ(shown.last(), c.message) << c.file;
+    EXPECT_EQ(userDb->exportUserData(), before) << c.file;
+  }
+  EXPECT_EQ(notified, 0);
+  EXPECT_EQ(reloads, 0);
+}
+
+TEST_F(BackupTest, RowsLeftOutAreReported) {
+  writeFile(path("partly.json"), R"({"format": "tarvene-user", "marks": [{"b": 1, "c": 1, "v": 1, "bookmark": true}],
+    "notes": [{"uid": "n", "title": "t"}], "note_images": [{"id": "i", "note": "n", "data": "%%%"}],
+    "daily_lessons": [{"date": "2026-01-01"}]})");
+  dialogs->openAnswers.push_back(path("partly.json"));
+  await(importBackup(controller, &screen));
+  EXPECT_EQ(shown.last(),
+            "가져왔습니다: 표시 1개, 읽기표 0일, 노트 1편, 포스트잇 0장, 손글씨 0획. 설교 보관함 0편도 확인할 수 "
+            "있습니다. 읽을 수 없는 항목 2개는 가져오지 않았습니다.");
+  EXPECT_EQ(notified, 1);
 }
 
 }  // namespace

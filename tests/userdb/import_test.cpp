@@ -28,7 +28,7 @@ class ImportTest : public UserDbTest {
 };
 
 TEST_F(ImportTest, RejectsWhatIsNoExportDocument) {
-  EXPECT_THROW(userDb->importUserData("not json"), FormatError);
+  EXPECT_THROW(userDb->importUserData("not json"), NotJsonError);
   for (const char* text : {"[1, 2]", R"({"format": "other", "marks": []})", R"({"marks": []})", "\"tarvene-user\""})
     EXPECT_THROW(userDb->importUserData(text), NotBackupError) << text;
   EXPECT_EQ(merge({{"version", 99}, {"visits", {"2026-01-04"}}}), ImportCounts{});
@@ -228,7 +228,7 @@ struct FailingStore : AttachedStore {
     doc["prayers"] = nlohmann::ordered_json::array();
     doc["prayer_deleted"] = nlohmann::ordered_json::array();
   }
-  void mergeFrom(const json&) override { throw std::runtime_error("disk gone"); }
+  int mergeFrom(const json&) override { throw std::runtime_error("disk gone"); }
 };
 
 TEST_F(ImportTest, AFailureMidMergeLeavesTheFileUnchanged) {
@@ -260,6 +260,85 @@ TEST_F(ImportTest, ABadRowLosesOnlyItself) {
   EXPECT_THROW(importEachRow(*userDb, json::array({json::object()}),
                              [&](const json&) { userDb->execute("INSERT INTO vocab (uid) VALUES ('same')"); }),
                db::SqliteError);
+}
+
+// Each hostile document is refused before anything is written: the data and
+// the tombstones read back exactly as before.
+TEST_F(ImportTest, HostileDocumentsAreRefusedWhole) {
+  fill(*userDb);
+  const QByteArray before = userDb->exportUserData();
+  const QByteArray open(200000, '['), close(200000, ']');
+  auto withRow = [&](const char* section, const QByteArray& member) {
+    return QByteArray(R"({"format": "tarvene-user", ")") + section + R"(": [{"uid": "x", "title": "t", "deep": )" +
+           member + "}]}";
+  };
+  struct Case {
+    const char* name;
+    QByteArray text;
+    int kind;  // 0 too deep, 1 not a backup, 2 not JSON
+  };
+  const Case cases[] = {
+      {"sermon nested 200000 deep", withRow("sermons", open + close), 0},
+      {"prayer nested 200000 deep", withRow("prayers", open + close), 0},
+      {"mark nested 200000 deep", withRow("marks", open + close), 0},
+      {"unclosed nesting", withRow("notes", open), 0},
+      {"list", "[]", 1},
+      {"other object", R"({"foo": 1})", 1},
+      {"marks not a list", R"({"format": "tarvene-user", "marks": 5})", 1},
+      {"notes an object", R"({"format": "tarvene-user", "notes": {"uid": "n", "title": "t"}})", 1},
+      {"sermons a text", R"({"format": "tarvene-user", "sermons": "s"})", 1},
+      {"prayer tombstones an object", R"({"format": "tarvene-user", "prayer_deleted": {}})", 1},
+      {"visits a number", R"({"format": "tarvene-user", "visits": 20260101})", 1},
+      {"not JSON", "tarvene-user", 2},
+      {"cut short", R"({"format": "tarvene-user", "marks": [)", 2},
+  };
+  for (const Case& c : cases) {
+    try {
+      userDb->importUserData(c.text);
+      ADD_FAILURE() << c.name << ": imported";
+    } catch (const TooDeepJsonError&) {
+      EXPECT_EQ(c.kind, 0) << c.name;
+    } catch (const NotBackupError&) {
+      EXPECT_EQ(c.kind, 1) << c.name;
+    } catch (const NotJsonError& e) {
+      EXPECT_EQ(c.kind, 2) << c.name;
+      EXPECT_NE(std::string(e.what()).find("parse error"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(userDb->exportUserData(), before) << c.name;
+  }
+}
+
+// Text members that hold JSON of their own (a note's rich text, its look, ink
+// points) are read with the same bound: the row loses that member or itself,
+// the program goes on.
+TEST_F(ImportTest, DeepJsonInsideTextMembersCostsOnlyThatMember) {
+  const std::string deep = std::string(200000, '[') + std::string(200000, ']');
+  const ImportCounts counts = merge({
+      {"notes", {{{"uid", "n1"}, {"title", "kept"}, {"rich", deep}, {"look", deep}, {"updated", iso(at(8))}}}},
+      {"ink",
+       {{{"uid", "k1"}, {"b", 1}, {"c", 1}, {"v", 1}, {"color", 1}, {"width", 2.0}, {"points", deep}}}},
+  });
+  EXPECT_EQ(counts.notes, 1);
+  EXPECT_EQ(counts.ink, 0);
+  EXPECT_EQ(counts.skipped, 1);  // the stroke, whose points cannot be read
+  const auto note = userDb->findNoteByUid("n1");
+  ASSERT_TRUE(note);
+  EXPECT_EQ(note->title, "kept");
+  EXPECT_FALSE(note->rich);
+}
+
+TEST_F(ImportTest, RowsThatCannotBeReadAreCounted) {
+  const ImportCounts counts = merge({
+      {"notes", {{{"uid", "n1"}, {"title", "t"}, {"updated", iso(at(8))}}}},
+      {"note_images",
+       {{{"id", "bad"}, {"note", "n1"}, {"data", "not base64!"}}, {{"id", "good"}, {"note", "n1"}, {"data", "AAAA"}}}},
+      {"daily_lessons", {{{"date", "2026-01-01"}}}},
+      {"marks", {{{"b", 1}, {"c", 1}, {"v", 1}, {"bookmark", true}}}},
+  });
+  EXPECT_EQ(counts.notes, 1);
+  EXPECT_EQ(counts.marks, 1);
+  EXPECT_EQ(counts.skipped, 2);  // the image with broken Base64, the lesson without its texts
+  EXPECT_EQ(count("note_images"), 1);
 }
 
 }  // namespace

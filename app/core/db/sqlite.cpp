@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "core/bounded_file.h"
+
 namespace tarvene::db {
 
 SqliteError::SqliteError(int code, int extendedCode, const std::string& message)
@@ -37,6 +39,10 @@ Database Database::open(const QString& path, OpenMode mode) {
       name = ":memory:";
       break;
   }
+  // SQLite would open a FIFO in place of a module and wait for a writer
+  // forever, or read a device as pages; only regular files are opened.
+  if ((mode == OpenMode::ReadOnly || mode == OpenMode::Untrusted) && !isRegularFile(path))
+    throw SqliteError(SQLITE_CANTOPEN, SQLITE_CANTOPEN, "open " + path.toStdString() + ": not a regular file");
   Database db;
   db.path_ = mode == OpenMode::Memory ? QString() : path;
   db.readOnly_ = mode == OpenMode::ReadOnly || mode == OpenMode::Untrusted;

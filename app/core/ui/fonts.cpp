@@ -21,6 +21,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "modules/font_module_links.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -106,7 +107,7 @@ std::map<QString, QString> bibleFontChoices(const SettingsStore& settings) {
   std::map<QString, QString> out;
   const auto raw = settings.getString(QStringLiteral("bibleFonts"));
   if (!raw) return out;
-  const auto json = nlohmann::json::parse(raw->toStdString(), nullptr, false);
+  const auto json = parseJsonWithinOrDiscarded(raw->toStdString());
   if (!json.is_object()) return out;
   for (const auto& [key, value] : json.items()) {
     // One member of another type makes the whole value malformed.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/bounded_file.h"
 #include "core/db/sqlite.h"
 #include "modules/import/bible_import_error.h"
 #include "modules/import/bible_zip_reader.h"
@@ -29,14 +30,20 @@ BibleImportError tooLargeError() {
   return BibleImportError(localize("파일이 너무 큽니다 ({0} MB까지)", {QStringLiteral("200")}));
 }
 
+// Never past the limit, whatever the size said before: the file may grow, or
+// be a device behind a symlink.
 QByteArray readWhole(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
-  return file.readAll();
+  BoundedRead read = readBoundedFile(path, kMaxBibleFileBytes);
+  if (read.outcome == BoundedRead::Outcome::tooLarge) throw tooLargeError();
+  if (!read.ok())
+    throw std::runtime_error("cannot read " + path.toStdString() + ": " +
+                             (read.error.isEmpty() ? std::string("not a regular file") : read.error.toStdString()));
+  return std::move(read.bytes);
 }
 
 QByteArray readHead(const QString& path, qint64 length) {
+  // A FIFO would block the open until a writer comes.
+  if (!isRegularFile(path)) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
@@ -334,7 +341,7 @@ bool zipHasModuleFile(const QString& path) {
 QCoro::Task<BibleImportResult> importBibleFile(QString sourcePath, BibleImportOptions options, BibleImportTarget target,
                                                BibleImportProgress progress) {
   const QFileInfo source(sourcePath);
-  if (!source.exists() || source.isDir()) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
+  if (!isRegularFile(sourcePath)) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
   if (source.size() > kMaxBibleFileBytes) throw tooLargeError();
 
   const QString name =

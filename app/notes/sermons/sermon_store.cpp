@@ -13,6 +13,7 @@
 #include "userdb/user_import.h"
 #include "userdb/user_schema.h"
 #include "userdb/write_scope.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -63,14 +64,16 @@ bool createdNotAfter(const QString& stored, const QDateTime& at) {
 // The merge's row walk: a step that fails on its row's content, or with an
 // SQLite error while the import's transaction stays open, loses that row only.
 template <typename Step>
-void eachRow(db::Database& db, const json& document, const char* name, Step&& step) {
+int eachRow(db::Database& db, const json& document, const char* name, Step&& step) {
+  int lost = 0;
   const json* list = member(document, name);
-  if (!list || !list->is_array()) return;
+  if (!list || !list->is_array()) return lost;
   for (const auto& row : *list) {
     if (!row.is_object()) continue;
     const bool inTransaction = !sqlite3_get_autocommit(db.handle());
     try {
       writeAtomically(db, [&] { step(row); });
+      continue;
     } catch (const FormatError&) {
     } catch (const TypeError&) {
     } catch (const std::invalid_argument&) {
@@ -80,7 +83,9 @@ void eachRow(db::Database& db, const json& document, const char* name, Step&& st
     } catch (const db::SqliteError&) {
       if (!inTransaction || sqlite3_get_autocommit(db.handle())) throw;
     }
+    ++lost;
   }
+  return lost;
 }
 
 // The last part of a name after any slash or backslash.
@@ -150,7 +155,7 @@ namespace {
 
 std::optional<Sermon> readStored(const QString& uid, const QString& content) {
   try {
-    const json o = json::parse(content.toStdString());
+    const json o = parseJsonWithin(content.toStdString());
     if (!o.is_object()) throw FormatError("Sermon content is not an object");
     return parseSermon(o);
   } catch (const std::exception& error) {
@@ -301,13 +306,14 @@ void SermonStore::exportInto(ojson& document) {
   for (auto& [key, value] : section.items()) document[key] = std::move(value);
 }
 
-void SermonStore::mergeFrom(const json& document) { mergeSermons(document); }
+int SermonStore::mergeFrom(const json& document) { return mergeSermons(document); }
 
-void SermonStore::mergeSermons(const json& document) {
+int SermonStore::mergeSermons(const json& document) {
   const QDateTime now = recordNow();
-  eachRow(db_, document, "sermon_deleted", [&](const json& row) { mergeTombstone(row, now); });
-  eachRow(db_, document, "sermons", [&](const json& row) { mergeSermon(row, now); });
-  eachRow(db_, document, "sermon_files", [&](const json& row) { mergeFile(row, now); });
+  int lost = eachRow(db_, document, "sermon_deleted", [&](const json& row) { mergeTombstone(row, now); });
+  lost += eachRow(db_, document, "sermons", [&](const json& row) { mergeSermon(row, now); });
+  lost += eachRow(db_, document, "sermon_files", [&](const json& row) { mergeFile(row, now); });
+  return lost;
 }
 
 void SermonStore::mergeTombstone(const json& row, const QDateTime& now) {
@@ -365,12 +371,15 @@ void SermonStore::mergeFile(const json& row, const QDateTime& now) {
   if (!getSermon(sermon)) return;
   // The Base64 length of 50 MiB; checked before decoding anything.
   constexpr qsizetype kMaxBase64 = 69'905'068;
-  if (!isSermonDocument(name) || data.size() > kMaxBase64) return;
+  if (!isSermonDocument(name)) return;
+  // Too large is a row left out, which the import counts; never a silent loss.
+  if (data.size() > kMaxBase64) throw std::invalid_argument("sermon file larger than 50 MiB");
   const QDateTime created = clampMergeTime(member(row, "created"), now);
   if (const auto at = sermonTombstoneTime("file", uid); at && !(created > *at)) return;
   if (const auto at = sermonTombstoneTime("sermon", sermon); at && !(created > *at)) return;
   const QByteArray bytes = base64ToBytes(data);
-  if (uid.isEmpty() || bytes.isEmpty() || bytes.size() > kMaxSermonFileBytes) return;
+  if (bytes.size() > kMaxSermonFileBytes) throw std::invalid_argument("sermon file larger than 50 MiB");
+  if (uid.isEmpty() || bytes.isEmpty()) return;
   auto st = db_.prepare("INSERT OR IGNORE INTO sermon_files VALUES (?, ?, ?, ?, ?)");
   st.bindAll(uid, sermon, baseName(name), bytes, formatDateTime(created));
   st.run();

@@ -96,10 +96,11 @@ class SermonStore : public AttachedStore {
 
   // The three export members: "sermons", "sermon_files", "sermon_deleted".
   nlohmann::ordered_json exportSermons();
-  void mergeSermons(const nlohmann::json& document);
+  // Returns the rows left out.
+  int mergeSermons(const nlohmann::json& document);
 
   void exportInto(nlohmann::ordered_json& document) override;
-  void mergeFrom(const nlohmann::json& document) override;
+  int mergeFrom(const nlohmann::json& document) override;
 
  private:
   void mergeTombstone(const nlohmann::json& row, const QDateTime& now);

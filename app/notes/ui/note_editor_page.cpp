@@ -42,6 +42,7 @@
 #include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/bounded_file.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "notes/insert_reference_dialog.h"
@@ -838,20 +839,18 @@ QCoro::Task<> NoteEditorPage::insertImageFromFile() {
   if (!dialogs || !controller_ || !controller_->userDatabase) co_return;
   const QString path = dialogs->openFile(localize("그림 넣기"), {{localize("그림"), imageFilePatterns()}});
   if (path.isEmpty()) co_return;
-  QFile file(path);
-  if (file.size() > kMaxImageFileBytes) {
+  // At most the limit is read, and only from a regular file: a FIFO would block
+  // the window and a symlink to a device would never end.
+  const BoundedRead read = readBoundedFile(path, kMaxImageFileBytes);
+  if (read.outcome == BoundedRead::Outcome::tooLarge) {
     showMessage(localize("그림이 너무 큽니다 (15MB까지)"));
     co_return;
   }
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!read.ok()) {
     showMessage(localize("그림 파일을 읽지 못했습니다"));
     co_return;
   }
-  const QByteArray bytes = file.readAll();
-  if (bytes.size() > kMaxImageFileBytes) {
-    showMessage(localize("그림이 너무 큽니다 (15MB까지)"));
-    co_return;
-  }
+  const QByteArray& bytes = read.bytes;
   const QString source = addNoteImage(*controller_->userDatabase, note_.uid, bytes);
   const QTextCursor cursor = body_->textCursor();
   const int after = insertImageEmbed(*body_->document(), {cursor.anchor(), cursor.position()}, source);

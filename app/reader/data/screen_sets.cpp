@@ -11,6 +11,7 @@
 #include "reader/data/reader_modules.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -101,7 +102,7 @@ QString encodeScreenSets(const std::vector<ScreenSet>& sets) {
 }
 
 std::vector<ScreenSet> decodeScreenSets(const QString& text) {
-  const auto parsed = nlohmann::json::parse(text.toStdString(), nullptr, false);
+  const auto parsed = parseJsonWithinOrDiscarded(text.toStdString());
   if (parsed.is_discarded() || !parsed.is_array()) return {};
   std::vector<ScreenSet> sets;
   for (const auto& item : parsed) {
