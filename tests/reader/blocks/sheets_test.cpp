@@ -396,6 +396,7 @@ TEST_F(BlocksTest, TappingAPackTheServerCannotGiveSaysWhyAndEscapeStillCloses) {
   ASSERT_NE(appMessenger().current(), nullptr);
   EXPECT_EQ(appMessenger().current()->text(), QStringLiteral("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다."));
   EXPECT_FALSE(static_cast<bool>(sheet->findChild<QWidget*>(QStringLiteral("parallel-status"))));
+  test::grabScreenshot(root, QStringLiteral("parallel-settings-unavailable-pack"));
 
   QWidget* focused = QApplication::focusWidget();
   QTest::keyClick(focused ? focused : sheet.data(), Qt::Key_Escape);
