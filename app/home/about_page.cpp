@@ -80,7 +80,7 @@ std::vector<CreditEntry> creditEntries(AppController& controller) {
   std::vector<CreditEntry> out;
   if (!controller.moduleManager || !controller.moduleManager->catalogue()) return out;
   const ModuleCatalogue& catalogue = *controller.moduleManager->catalogue();
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   for (const InstalledModule& record : controller.moduleManager->installed()) {
     const CatalogueEntry* entry = catalogueEntryById(catalogue, record.id);
     if (!entry) continue;
@@ -92,7 +92,7 @@ std::vector<CreditEntry> creditEntries(AppController& controller) {
 std::vector<CreditEntry> catalogueCreditEntries(AppController& controller) {
   std::vector<CreditEntry> out;
   if (!controller.moduleManager || !controller.moduleManager->catalogue()) return out;
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   for (const CatalogueEntry& entry : controller.moduleManager->catalogue()->modules)
     if (auto credit = creditOf(entry, language)) out.push_back(*credit);
   return out;

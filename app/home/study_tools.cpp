@@ -42,7 +42,7 @@ const CatalogueEntry* catalogueEntry(AppController& controller, const QString& i
 // The catalogue's title in the content language, else the table's fallback.
 QString moduleEntryTitle(AppController& controller, const QString& id, const char* fallback) {
   if (const CatalogueEntry* entry = catalogueEntry(controller, id))
-    return localizedCatalogueTitle(*entry, contentLanguageOf(controller));
+    return localizedCatalogueTitle(*entry, titleLanguageOf(controller));
   return localize(fallback);
 }
 

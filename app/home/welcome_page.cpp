@@ -50,6 +50,7 @@ PackButtonState packButtonState(AppController& controller, const QString& packId
   PackButtonState s;
   const auto pack = findPack(controller, packId);
   if (!pack) {
+    s.unavailable = true;
     s.reason = localize("이 자료 서버에는 이 대역 성경팩이 없습니다.");
     return s;
   }
@@ -65,11 +66,9 @@ PackButtonState packButtonState(AppController& controller, const QString& packId
     if (reading) s.reason = localize("자료 목록을 읽는 중입니다…");
     return s;
   }
-  QStringList absent;
-  for (const QString& id : missing)
-    if (!catalogueEntryById(*catalogue, id)) absent << id;
-  if (!absent.isEmpty()) {
-    s.reason = localize("이 자료 서버에는 {0} 역본이 없어 받을 수 없습니다.", {absent.join(QStringLiteral(", "))});
+  if (auto reason = packUnavailableReason(manager, pack->modules, titleLanguageOf(controller))) {
+    s.unavailable = true;
+    s.reason = *reason;
     return s;
   }
   s.enabled = !busy;
@@ -111,10 +110,9 @@ void WelcomePage::rebuildNow() {
   content_ = rebuildKeepingScroll(outer_, content_.data(), [this] { return build(); });
 }
 
-QPushButton* WelcomePage::packButton(const char* key, const char* text, const QString& packId, bool filled,
-                                     QVBoxLayout* column, QString& reason) {
+QPushButton* WelcomePage::packButton(const char* key, const char* text, const QString& packId,
+                                     const PackButtonState& state, bool filled, QVBoxLayout* column) {
   const auto& theme = currentTheme();
-  const PackButtonState state = packButtonState(controller_, packId, busyText_.has_value());
   auto* button = new QPushButton(localize(text));
   button->setObjectName(QString::fromLatin1(key));
   setButtonStyle(button, filled ? "filled" : "outlined");
@@ -124,7 +122,6 @@ QPushButton* WelcomePage::packButton(const char* key, const char* text, const QS
   button->setEnabled(state.enabled);
   connect(button, &QPushButton::clicked, this, guarded([this, packId] { spawn(installBilingualPack(packId)); }));
   column->addWidget(button);
-  reason = state.reason;
   return button;
 }
 
@@ -256,10 +253,17 @@ QWidget* WelcomePage::build() {
   }
 
   // Why a pair cannot start stands under its button; one reason for both stands once, under the two.
-  QString firstReason, secondReason;
-  packButton("start-ko-en", "한영 대역으로 시작 (한국어 + 영어)", QStringLiteral("ko-en"), true, column, firstReason);
+  const bool busy = busyText_.has_value();
+  const PackButtonState first = packButtonState(controller_, QStringLiteral("ko-en"), busy);
+  const PackButtonState second = packButtonState(controller_, QStringLiteral("en-ko"), busy);
+  // When the server can give neither pair, choosing Bibles is the way on: it
+  // becomes the page's main button and the pairs step back.
+  const bool chooseLeads = first.unavailable && second.unavailable;
+  const QString& firstReason = first.reason;
+  const QString& secondReason = second.reason;
+  packButton("start-ko-en", "한영 대역으로 시작 (한국어 + 영어)", QStringLiteral("ko-en"), first, !chooseLeads, column);
   const int firstReasonAt = column->count();
-  packButton("start-en-ko", "영한 대역으로 시작 (영어 + 한국어)", QStringLiteral("en-ko"), true, column, secondReason);
+  packButton("start-en-ko", "영한 대역으로 시작 (영어 + 한국어)", QStringLiteral("en-ko"), second, !chooseLeads, column);
   if (!firstReason.isEmpty() && firstReason == secondReason) {
     column->addWidget(reasonLabel(QStringLiteral("start-pairs-reason"), firstReason));
   } else {
@@ -270,8 +274,10 @@ QWidget* WelcomePage::build() {
 
   auto* choose = new QPushButton(localize("역본 골라 받기"), body);
   choose->setObjectName(QStringLiteral("welcome-choose-bibles"));
-  setButtonStyle(choose, "text");
-  choose->setIcon(homeIcon(HomeIcon::downloadCircle, false, theme.scheme.primary, 20));
+  setButtonStyle(choose, chooseLeads ? "filled" : "text");
+  choose->setDefault(chooseLeads);
+  choose->setIcon(
+      homeIcon(HomeIcon::downloadCircle, false, chooseLeads ? theme.scheme.onPrimary : theme.scheme.primary, 20));
   choose->setIconSize(QSize(20, 20));
   choose->setMinimumHeight(44);
   choose->setEnabled(!busyText_ && links_.openModuleManager);
@@ -291,7 +297,7 @@ QCoro::Task<> WelcomePage::installBilingualPack(QString packId) {
   QPointer<WelcomePage> self(this);
   AppController& controller = controller_;
   QStringList nameArgs;
-  nameArgs << packName(*pack, contentLanguageOf(controller));
+  nameArgs << packName(*pack, titleLanguageOf(controller));
   busyText_ = localize("{0} 받는 중…", nameArgs);
   scheduleRebuild();
   std::optional<QString> failure;
@@ -300,6 +306,12 @@ QCoro::Task<> WelcomePage::installBilingualPack(QString packId) {
     co_await std::move(opening);
   } catch (const ModuleStateError& error) {
     failure = error.text();
+  } catch (...) {
+    // Offline, or the server failed: the page must be usable again, so say so
+    // here rather than leave the page waiting.
+    QStringList args;  // no braced list: GCC mishandles initializer lists in coroutines
+    args << moduleErrorText(std::current_exception());
+    failure = localize("받지 못했습니다 (인터넷 연결을 확인해 주세요): {0}", args);
   }
   if (!self) co_return;
   if (failure && self->isVisible()) appMessenger().show(*failure, std::chrono::milliseconds(4000));

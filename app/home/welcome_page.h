@@ -26,6 +26,7 @@ struct WelcomeLinks {
 struct PackButtonState {
   bool known = false;    // the pack list holds the id
   bool enabled = false;  // also false while a download from this page runs
+  bool unavailable = false;  // the server cannot give the pair (no such pack, or a Bible it lacks)
   QString reason;        // shown under a disabled button; empty otherwise
 };
 PackButtonState packButtonState(AppController& controller, const QString& packId, bool busy);
@@ -47,8 +48,8 @@ class WelcomePage : public QWidget {
  private:
   void scheduleRebuild();
   QWidget* build();
-  QPushButton* packButton(const char* key, const char* text, const QString& packId, bool filled, QVBoxLayout* column,
-                          QString& reason);
+  QPushButton* packButton(const char* key, const char* text, const QString& packId, const PackButtonState& state,
+                          bool filled, QVBoxLayout* column);
 
   AppController& controller_;
   WelcomeLinks links_;

@@ -205,6 +205,7 @@ void ModuleManager::removeInstalledModule(const QString& id) {
   const QString path = moduleFilePath(*r);
   if (QFileInfo::exists(path) && !QFile::remove(path)) throw ModuleFileError(path + QStringLiteral(": cannot delete"));
   installed_.erase(std::find_if(installed_.begin(), installed_.end(), [&](const auto& o) { return o.id == id; }));
+  ownTitles_.erase(id);
   saveInstalled();
 }
 

@@ -135,7 +135,12 @@ QCoro::Task<> openBiblePack(AppController& controller, QStringList packModules,
     if (!manager->catalogue()) co_await manager->refreshCatalogue();
     for (const QString& id : missing) {
       const CatalogueEntry* found = catalogueEntryById(*manager->catalogue(), id);
-      if (!found) throw ModuleStateError("{0} 역본을 받을 수 없습니다", {id});
+      if (!found) {
+        // Named by a title when anyone has one; a bare id tells a reader nothing.
+        const QString title = moduleTitleIn(*manager, id, titleLanguageOf(controller));
+        if (title == id) throw ModuleStateError("필요한 역본을 이 자료 서버에서 받을 수 없습니다");
+        throw ModuleStateError("{0} 역본을 받을 수 없습니다", {title});
+      }
       const CatalogueEntry entry = *found;
       if (onInstalling) onInstalling(id);
       auto install = installCatalogueEntry(controller, entry);
@@ -159,19 +164,25 @@ QCoro::Task<> openBiblePack(AppController& controller, QStringList packModules,
 
 QString moduleTitleIn(const ModuleManager& registry, const QString& id, const QString& language) {
   const InstalledModule* record = registry.installedRecord(id);
-  if (!record || !record->personal) {
+  std::vector<const TitleMap*> sources;
+  if (!record || !record->personal)
     if (const auto& catalogue = registry.catalogue())
-      if (const CatalogueEntry* entry = catalogueEntryById(*catalogue, id)) {
-        const QString title = localizedCatalogueTitle(*entry, language);
-        if (!title.isEmpty()) return title;
-      }
-  }
-  if (!record || !record->title || record->title->isEmpty()) return id;
-  return record->title->localized(language).value_or(id);
+      if (const CatalogueEntry* entry = catalogueEntryById(*catalogue, id)) sources.push_back(&entry->title);
+  // A personal module keeps the name it was given at import before its file's own.
+  if (record && record->personal && record->title) sources.push_back(&*record->title);
+  if (record) sources.push_back(&registry.moduleOwnTitles(id));
+  if (record && !record->personal && record->title) sources.push_back(&*record->title);
+  // Any source's title in the language comes before every source's fallback:
+  // a catalogue without a Chinese title must not hide the module's own.
+  for (const TitleMap* titles : sources)
+    if (auto title = titles->get(language); title && !title->isEmpty()) return *title;
+  for (const TitleMap* titles : sources)
+    if (auto title = titles->localized(language); title && !title->isEmpty()) return *title;
+  return id;
 }
 
 QString moduleTitle(AppController& controller, const QString& id) {
-  return moduleTitleIn(*controller.moduleManager, id, contentLanguageOf(controller));
+  return moduleTitleIn(*controller.moduleManager, id, titleLanguageOf(controller));
 }
 
 BibleLabel readBibleLabel(AppController& controller, const InstalledModule& record) {
@@ -195,7 +206,7 @@ BibleLabel readBibleLabel(AppController& controller, const InstalledModule& reco
               titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
       }
     }
-    const QString language = contentLanguageOf(controller);
+    const QString language = titleLanguageOf(controller);
     label.title = titles.get(language).value_or(titles.get(QStringLiteral("en")).value_or(label.id));
   } catch (const std::exception&) {
     // An unreadable module keeps the record's id as its label.

@@ -34,8 +34,9 @@ QStringList missingPackBibles(const ModuleManager& manager, const QStringList& p
 QCoro::Task<> openBiblePack(AppController& controller, QStringList packModules,
                             std::function<void(const QString& id)> onInstalling = {});
 
-// The catalogue's title for downloaded modules, the module's own for personal
-// ones, else the id.
+// The title in the language from the catalogue, the module file or the
+// registry (a personal module's given name first), then any of their
+// fallbacks; the id only when none of them has a title.
 QString moduleTitleIn(const ModuleManager& registry, const QString& id, const QString& language);
 QString moduleTitle(AppController& controller, const QString& id);
 

@@ -82,7 +82,7 @@ std::shared_ptr<ModuleJobItem> updateItemFor(AppController& controller, const Ca
                                              ProgressCallback onProgress) {
   auto item = std::make_shared<ModuleJobItem>();
   item->id = entry.id;
-  item->title = localizedCatalogueTitle(entry, contentLanguageOf(controller));
+  item->title = localizedCatalogueTitle(entry, titleLanguageOf(controller));
   if (const InstalledModule* r = controller.moduleManager->installedRecord(entry.id)) item->fromVersion = r->version;
   item->toVersion = entry.version;
   item->downloadSize = entry.gzSize;
@@ -203,6 +203,8 @@ QString contentLanguageOf(AppController& controller) {
   if (state.contentLanguageCode) return state.contentLanguageCode();
   return uiLangCode(uiLang());
 }
+
+QString titleLanguageOf(AppController&) { return uiLangCode(uiLang()); }
 
 bool isModuleJobRunning(AppController& controller) {
   const auto& job = controller.state<ModuleJobState>().moduleJob;

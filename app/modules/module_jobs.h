@@ -100,14 +100,18 @@ struct ModuleJobState {
   bool replacingModules = false;
   std::map<QString, QString> failedDownloads;  // item title → error text
 
-  // The language module titles are shown in ("ko", "zh" or "en"); by default
-  // the UI language's.
+  // The language of the Bible text's book names ("ko", "zh" or "en"), which
+  // an imported Bible is suggested in; by default the UI language's.
   std::function<QString()> contentLanguageCode;
   // Makes currentId the current version and parallelIds its parallels.
   std::function<void(const QString& currentId, const QStringList& parallelIds)> applyVersionSet;
 };
 
 QString contentLanguageOf(AppController& controller);
+// The language module titles and pack names are shown in: the UI language's,
+// also while the core module (whose book names decide the content language)
+// is not read yet.
+QString titleLanguageOf(AppController& controller);
 
 bool isModuleJobRunning(AppController& controller);
 // Never fails for an error of the action: its text lands in pendingNotice.

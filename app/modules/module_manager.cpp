@@ -31,6 +31,22 @@ using ojson = nlohmann::ordered_json;
 
 const QString kInstalledName = QStringLiteral("installed.json");
 
+// A module_info title: a JSON object of titles by language, or one plain text
+// that stands for every language.
+TitleMap moduleInfoTitles(const QString& value) {
+  TitleMap titles;
+  const auto json = parseJsonWithinOrDiscarded<ojson>(value.toStdString());
+  if (json.is_object()) {
+    for (const auto& [lang, text] : json.items())
+      if (text.is_string() && !text.get<std::string>().empty())
+        titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
+  } else if (!value.trimmed().isEmpty()) {
+    titles.set(QStringLiteral("ko"), value.trimmed());
+    titles.set(QStringLiteral("en"), value.trimmed());
+  }
+  return titles;
+}
+
 // Thrown inside the guarded read: anything malformed moves the file aside.
 struct BadRegistry {};
 
@@ -186,19 +202,25 @@ std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString
   r.personal = personal;
   r.sha256 = sha256OfFile(path);
   if (title) {
-    TitleMap titles;
-    const auto json = parseJsonWithinOrDiscarded<ojson>(title->toStdString());
-    if (json.is_object()) {
-      for (const auto& [lang, text] : json.items())
-        if (text.is_string() && !text.get<std::string>().empty())
-          titles.set(QString::fromStdString(lang), QString::fromStdString(text.get<std::string>()));
-    } else if (!title->trimmed().isEmpty()) {
-      titles.set(QStringLiteral("ko"), title->trimmed());
-      titles.set(QStringLiteral("en"), title->trimmed());
-    }
+    TitleMap titles = moduleInfoTitles(*title);
     if (!titles.isEmpty()) r.title = titles;
   }
   return r;
+}
+
+const TitleMap& ModuleManager::moduleOwnTitles(const QString& id) const {
+  if (auto it = ownTitles_.find(id); it != ownTitles_.end()) return it->second;
+  TitleMap titles;
+  if (const InstalledModule* r = installedRecord(id)) {
+    try {
+      auto db = db::Database::open(moduleFilePath(*r), db::OpenMode::Untrusted);
+      auto st = db.prepare("SELECT value FROM module_info WHERE key = 'title'");
+      if (st.step() && !st.isNull(0)) titles = moduleInfoTitles(st.text(0));
+    } catch (const std::exception&) {
+      titles = {};  // an unreadable file has no title of its own
+    }
+  }
+  return ownTitles_[id] = titles;
 }
 
 ModuleManager::ModuleManager(const QUrl& baseUrl, QNetworkAccessManager* client, const QString& modulesDir)
@@ -223,6 +245,13 @@ QCoro::Task<> ModuleManager::loadInstalledModules() {
 }
 
 void ModuleManager::loadInstalledModulesNow() {
+  readRegistry();
+  // Read now, so that the first screens name the modules before any catalogue arrives.
+  ownTitles_.clear();
+  for (const auto& r : installed_) moduleOwnTitles(r.id);
+}
+
+void ModuleManager::readRegistry() {
   if (!QDir().mkpath(modulesDir_))
     throw ModuleFileError(modulesDir_ + QStringLiteral(": cannot create the modules folder"));
   sweepPartFiles(modulesDir_);
@@ -354,6 +383,7 @@ std::vector<InstalledModule> ModuleManager::installedModulesOfKind(const QString
 }
 
 void ModuleManager::putInstalled(const InstalledModule& record) {
+  ownTitles_.erase(record.id);  // the file may be another one now
   for (auto& r : installed_)
     if (r.id == record.id) {
       r = record;

@@ -89,6 +89,10 @@ class ModuleManager {
   std::vector<CatalogueEntry> updatableModules() const;
   // Catalogue, then the record, then the module file's own module_info (cached).
   std::optional<QString> moduleLanguage(const QString& id);
+  // The installed module file's own titles (module_info "title"); empty when
+  // the file has none or cannot be read. Read for every module at load, and
+  // again after the module's record changes.
+  const TitleMap& moduleOwnTitles(const QString& id) const;
   void clearLanguageCache() { languageCache_.clear(); }
 
   // Writes the registry through "installed.json.tmp"; the file it replaces
@@ -121,6 +125,7 @@ class ModuleManager {
   void removeInstalledModule(const QString& id);
 
  private:
+  void readRegistry();
   void recoverRegistry();
   void sweepUnrecordedModuleFiles();
   void healRecordsFromFiles(const QDateTime& registryWritten);
@@ -135,6 +140,7 @@ class ModuleManager {
   std::optional<ModuleCatalogue> catalogue_;
   std::optional<AppUpdateInfo> appUpdateInfo_;
   std::map<QString, std::optional<QString>> languageCache_;
+  mutable std::map<QString, TitleMap> ownTitles_;
   QSet<QString> activePartFiles_;
   std::optional<QString> recoveryNotice_;  // part files owned by a download or a staged module
 };

@@ -240,11 +240,12 @@ TEST_F(BundledStudyTest, SubtitleJoinsTheTitlesAndTheScale) {
             "+ " + web + u(" · 글자 100%"));
   // Halves round away from zero.
   EXPECT_EQ(screenSetSubtitle(*controller, {u("a"), std::nullopt, {}, true, 0.125, true, true}), u("글자 13%"));
-  // Right after a start no catalogue is loaded: the open versions name themselves.
+  // Right after a start no catalogue is loaded: the open versions name
+  // themselves, and the other installed ones by their files' own titles, not their ids.
   openBibleVersion(*controller, "en-kjv");
   controller->moduleManager->setCatalogue(std::nullopt);
   EXPECT_EQ(screenSetSubtitle(*controller, {u("a"), u("en-kjv"), {"en-web"}, true, 1.0, true, true}),
-            controller->state<ReaderState>().currentVersion->titleIn("ko") + u(" · + en-web · 글자 100%"));
+            controller->state<ReaderState>().currentVersion->titleIn("ko") + " · + " + web + u(" · 글자 100%"));
   setUiLang(UiLang::en);
   EXPECT_EQ(screenSetSubtitle(*controller, {u("a"), std::nullopt, {}, true, 1.25, true, true}), "Text 125%");
 }

@@ -7,12 +7,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
 #include "app_library.h"
+#include "journey_steps.h"
 #include "core/app_controller.h"
 #include "core/entry.h"
 #include "core/l10n/localize.h"
@@ -20,13 +22,16 @@
 #include "core/startup.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/ui_language_picker.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
+#include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
+#include "support/bundled_library.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -62,7 +67,10 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QLabel*>("start-pairs-reason") != nullptr; }));
   EXPECT_FALSE(window.findChild<QPushButton*>("start-ko-en")->isEnabled());
   EXPECT_FALSE(window.findChild<QPushButton*>("start-en-ko")->isEnabled());
-  EXPECT_TRUE(labelText(&window, "start-pairs-reason").contains(QStringLiteral("ko-krv")));
+  // It says so in words, not by the missing Bible's id, and choosing Bibles leads.
+  EXPECT_EQ(labelText(&window, "start-pairs-reason"),
+            QString::fromUtf8("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다."));
+  EXPECT_TRUE(window.findChild<QPushButton*>("welcome-choose-bibles")->isDefault());
   // Qt's own dialogs speak the UI language too.
   EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
   test::grabScreenshot(window, QStringLiteral("journey-welcome-ko"));
@@ -115,6 +123,59 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   else
     EXPECT_NE(frame->bottomBar(), nullptr);
   test::grabScreenshot(window, QStringLiteral("journey-reader-en"));
+}
+
+// A second start names the parallels in the more-menu by their titles in the UI
+// language, in each language and at both widths: the registry keeps no titles
+// of downloaded modules, and the first paint comes before the catalogue.
+TEST(JourneyFirstRun, TheMoreMenuNamesTheParallelsByTitleAfterEachRestart) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_TRUE(journey::installFromWelcome(window, frame, QStringLiteral("en-kjv")));
+    AppController& c = frame->controller();
+    ASSERT_TRUE(test::installBundled(c, {"en-web", "es-rv1909"}));
+    setParallelBibles(c, {QStringLiteral("es-rv1909"), QStringLiteral("en-web")});
+    test::settle();
+  }
+  struct Case {
+    UiLang lang;
+    const char* titles;
+  };
+  const Case cases[] = {
+      {UiLang::ko, "레이나 발레라 1909 (RV1909) · 세계 영어 성경 (WEB)"},
+      {UiLang::en, "Reina-Valera 1909 (RV1909) · World English Bible (WEB)"},
+      {UiLang::zh, "雷纳-瓦莱拉译本 1909 (RV1909) · 世界英文圣经 (WEB)"},
+  };
+  for (const Case& lang : cases)
+    for (const QSize size : {QSize(1280, 800), QSize(480, 800)}) {
+      const QString name = QStringLiteral("journey-more-menu-%1-%2").arg(uiLangCode(lang.lang)).arg(size.width());
+      SCOPED_TRACE(name.toStdString());
+      MainWindow window;
+      HomeFrame* frame = journey::startProgram(window, size);
+      ASSERT_NE(frame, nullptr);
+      // The language is the stored one of the start before; the first switch stores it for the next.
+      if (uiLang() != lang.lang) setUiLanguage(frame->controller(), lang.lang);
+      ASSERT_TRUE(test::waitUntil([&] { return frame->rail() || frame->bottomBar(); }, 20000));
+      setSection(frame->controller(), Section::bible);
+      ReaderPage* page = journey::shownReader(frame);
+      ASSERT_NE(page, nullptr);
+      auto* more = page->appBar()->findChild<QToolButton*>("more");
+      ASSERT_TRUE(more && more->menu());
+      more->menu()->popup(more->mapToGlobal(QPoint(0, more->height())));
+      QLabel* second = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* row = more->menu()->findChild<QWidget*>("menu-parallel");
+        second = row ? row->findChild<QLabel*>("menu-second-line") : nullptr;
+        return second && second->isVisible();
+      }));
+      EXPECT_EQ(second->toolTip(), QString::fromUtf8(lang.titles));
+      test::grabScreenshot(*more->menu(), name);
+      more->menu()->close();
+      test::grabScreenshot(window, name + QStringLiteral("-window"));
+    }
+  setUiLang(UiLang::ko);
 }
 
 }  // namespace

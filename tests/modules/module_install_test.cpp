@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
+#include <QFile>
 
 #include "module_fixtures.h"
+#include "core/crypto/crypto.h"
+#include "core/db/sqlite.h"
+#include "core/l10n/localize.h"
 #include "modules/module_errors.h"
 #include "modules/module_handles.h"
 #include "modules/module_install.h"
@@ -281,7 +285,8 @@ TEST_F(InstallTest, BiblePackInstallsWhatIsMissingThenShowsIt) {
     awaitTask(openBiblePack(*controller, {QStringLiteral("nope"), QStringLiteral("kjv")}));
     FAIL();
   } catch (const ModuleStateError& e) {
-    EXPECT_EQ(e.text(), localize("{0} 역본을 받을 수 없습니다", {QStringLiteral("nope")}));
+    // No title is known for "nope": general words, never the bare id.
+    EXPECT_EQ(e.text(), localize("필요한 역본을 이 자료 서버에서 받을 수 없습니다"));
   }
 }
 
@@ -334,6 +339,88 @@ TEST(ModuleTitles, CatalogueForDownloadsOwnTitlesForPersonal) {
   EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("mine"), QStringLiteral("ko")), QStringLiteral("내 것"));
   EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("mine"), QStringLiteral("en")), QStringLiteral("中"));
   EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("unknown"), QStringLiteral("ko")), QStringLiteral("unknown"));
+}
+
+// A module as a server offers it whose file is a real module carrying its own
+// titles in module_info, as the library writes them.
+test::OfferedModule titledModule(const QString& id, const char* titleJson, const TitleMap& catalogueTitle,
+                                 const QString& dir) {
+  const QString path = dir + QLatin1Char('/') + id + QStringLiteral(".sqlite");
+  {
+    auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
+    db.prepare("INSERT INTO module_info VALUES ('id', ?), ('type', 'bible'), ('title', ?)")
+        .bindAll(id, titleJson)
+        .step();
+  }
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  test::OfferedModule m = offeredModule(id, kBible, QStringLiteral("1"));
+  m.bytes = file.readAll();
+  m.entry.title = catalogueTitle;
+  m.entry.size = m.bytes.size();
+  m.entry.gzSize = test::gzip(m.bytes).size();
+  m.entry.sha256 = crypto::sha256Hex(m.bytes);
+  return m;
+}
+
+// A downloaded module's record keeps no title, the catalogue is not read at a
+// start and may lack the UI language: the module file's own titles, read as
+// the registry loads, name it in the UI language from the first paint on.
+TEST(ModuleTitles, TheModuleFilesOwnTitlesNameItWhereRegistryAndCatalogueFallShort) {
+  test::ModuleFixture f;
+  QTemporaryDir source;
+  const auto web = titledModule(QStringLiteral("en-web"), R"({"ko":"세계 영어 성경","en":"World English Bible","zh":"世界英文圣经"})",
+                                TitleMap{{QStringLiteral("ko"), QStringLiteral("세계 영어 성경")},
+                                         {QStringLiteral("en"), QStringLiteral("World English Bible")}},
+                                source.path());
+  f.offer(web);
+  test::awaitTask(installCatalogueEntry(*f.controller, web.entry));
+  ASSERT_NE(f.manager->installedRecord(QStringLiteral("en-web")), nullptr);
+  EXPECT_FALSE(f.manager->installedRecord(QStringLiteral("en-web"))->title);
+
+  // The catalogue has no Chinese title; the file has.
+  EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("en-web"), QStringLiteral("zh")), QStringLiteral("世界英文圣经"));
+  EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("en-web"), QStringLiteral("ko")), QStringLiteral("세계 영어 성경"));
+
+  // The next start: no catalogue. The titles were read as the registry loaded,
+  // so they stand even when the file can no longer be read afterwards.
+  ModuleManager restarted(f.server.base(), &f.http, f.modulesDir(), test::TestKeys::get().publicKey);
+  restarted.loadInstalledModulesNow();
+  ASSERT_FALSE(restarted.catalogue());
+  const QString file = restarted.moduleFilePath(*restarted.installedRecord(QStringLiteral("en-web")));
+  ASSERT_TRUE(QFile::rename(file, file + QStringLiteral(".away")));
+  for (const auto& [language, title] : std::vector<std::pair<QString, QString>>{
+           {QStringLiteral("zh"), QStringLiteral("世界英文圣经")},
+           {QStringLiteral("en"), QStringLiteral("World English Bible")},
+           {QStringLiteral("ko"), QStringLiteral("세계 영어 성경")}})
+    EXPECT_EQ(moduleTitleIn(restarted, QStringLiteral("en-web"), language), title) << language.toStdString();
+  ASSERT_TRUE(QFile::rename(file + QStringLiteral(".away"), file));
+
+  // A file without a title of its own, and no catalogue: the id is all there is.
+  const auto bare = titledModule(QStringLiteral("bare"), "", TitleMap{}, source.path());
+  f.offer(bare);
+  test::awaitTask(installCatalogueEntry(*f.controller, bare.entry));
+  f.manager->setCatalogue(std::nullopt);
+  EXPECT_EQ(moduleTitleIn(*f.manager, QStringLiteral("bare"), QStringLiteral("zh")), QStringLiteral("bare"));
+}
+
+// Titles follow the UI language, not the book-name language: while the core
+// module (or its Chinese names) is missing the text language is English, yet
+// the Chinese UI names modules in Chinese, in the lists and the install message.
+TEST(ModuleTitles, TheChineseInterfaceNamesModulesInChineseBeforeTheCoreIsRead) {
+  test::ModuleFixture f;
+  test::ScopedUiLang zh(UiLang::zh);
+  f.controller->state<ModuleJobState>().contentLanguageCode = [] { return QStringLiteral("en"); };
+  auto kjv = offeredModule(QStringLiteral("en-kjv"), kBible, QStringLiteral("1"));
+  kjv.entry.title.set(QStringLiteral("zh"), QStringLiteral("英王钦定本"));
+  f.offer(kjv);
+  test::awaitTask(installCatalogueEntry(*f.controller, kjv.entry));
+  const auto& job = f.controller->state<ModuleJobState>().moduleJob;
+  ASSERT_TRUE(job);
+  ASSERT_EQ(job->items.size(), 1u);
+  EXPECT_EQ(job->items.front()->title, QStringLiteral("英王钦定本"));
+  EXPECT_EQ(moduleTitle(*f.controller, QStringLiteral("en-kjv")), QStringLiteral("英王钦定本"));
 }
 
 }  // namespace

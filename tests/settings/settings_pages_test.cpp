@@ -23,6 +23,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/root_view.h"
 #include "core/ui/segmented_picker.h"
+#include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "core/versions.h"
 #include "home/about_page.h"
@@ -32,7 +33,9 @@
 #include "home/settings_page.h"
 #include "home/ui_language_picker.h"
 #include "home/welcome_page.h"
+#include "loopback_server.h"
 #include "modules/module_catalogue.h"
+#include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
@@ -488,6 +491,108 @@ TEST(WelcomePairs, PairDownloadsBothBiblesAndOpensThemSideBySide) {
   ASSERT_TRUE(ref);
   EXPECT_EQ(ref->book, 1);
   setUiLang(UiLang::ko);
+}
+
+// A first start without a reachable server: the pair button must not leave the
+// page waiting for good. It says why in the snack bar and gives the page back.
+TEST(WelcomeOffline, AFailedPairStartSaysWhyAndGivesThePageBack) {
+  struct Case {
+    const char* name;
+    bool refuse;  // else the server answers 500
+    QString why;
+  };
+  const Case cases[] = {
+      {"refused", true, localize("자료 서버에 연결할 수 없습니다. 인터넷 연결을 확인한 뒤 다시 시도해 주세요.")},
+      {"server error", false, localize("manifest.json을 받지 못했습니다 (HTTP {0})", {QStringLiteral("500")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setUiLang(UiLang::ko);
+    QTemporaryDir dir;
+    QNetworkAccessManager http;
+    test::LoopbackServer server;
+    QUrl base = server.base();
+    if (c.refuse) {
+      test::LoopbackServer gone;  // its port is free again once it goes
+      base = gone.base();
+    } else {
+      server.serve(QStringLiteral("/manifest.json"), test::Answer{500, "down"});
+    }
+    auto controller = std::make_shared<AppController>();
+    controller->settingsStore = SettingsStore::inMemory();
+    controller->httpClient = &http;
+    controller->moduleManager = std::make_shared<ModuleManager>(base, &http, dir.path() + QStringLiteral("/modules"));
+    controller->moduleManager->loadInstalledModulesNow();
+
+    QWidget root;
+    root.resize(480, 800);
+    appMessenger().attach(&root);
+    WelcomeLinks links;
+    links.openModuleManager = [](QWidget*) {};
+    auto* welcome = new WelcomePage(*controller, links, &root);
+    welcome->resize(root.size());
+    root.show();
+    // The page asks for the list as it shows; that fails first.
+    ASSERT_TRUE(test::waitUntil([&] {
+      return controller->pendingNotice && !controller->state<ModuleJobState>().moduleBusy;
+    }));
+    welcome->rebuildNow();
+    auto* start = welcome->findChild<QPushButton*>(QStringLiteral("start-ko-en"));
+    ASSERT_TRUE(start && start->isEnabled());
+    start->click();
+    ASSERT_TRUE(welcome->busyText());
+    ASSERT_TRUE(test::waitUntil([&] { return !welcome->busyText(); }, 15000));
+    welcome->rebuildNow();
+    EXPECT_EQ(welcome->findChild<QWidget*>(QStringLiteral("welcome-busy")), nullptr);
+    for (const char* key : {"start-ko-en", "start-en-ko", "welcome-choose-bibles"})
+      EXPECT_TRUE(welcome->findChild<QPushButton*>(QString::fromLatin1(key))->isEnabled()) << key;
+    ASSERT_NE(appMessenger().current(), nullptr);
+    EXPECT_EQ(appMessenger().current()->text(), localize("받지 못했습니다 (인터넷 연결을 확인해 주세요): {0}", {c.why}));
+    appMessenger().attach(nullptr);
+  }
+}
+
+// The bundled library has no Korean Bible, so neither pair can start. The page
+// says so by title or in general words, never by an id, and the way on,
+// choosing Bibles, becomes its main button. Screens for people to look at too.
+TEST(WelcomeFirstRun, WithoutAnyPairTheReasonNamesNoIdAndChoosingBiblesLeads) {
+  QTemporaryDir dir;
+  QNetworkAccessManager http;
+  auto controller = test::bundledController(http, dir.path());
+  if (!controller) GTEST_SKIP() << "the bundled module library was not built";
+  test::await(controller->moduleManager->refreshCatalogue());
+  ASSERT_FALSE(catalogueEntryById(*controller->moduleManager->catalogue(), QStringLiteral("ko-krv")));
+  applyTheme(buildAppTheme(Brightness::light));
+  WelcomeLinks links;
+  links.openModuleManager = [](QWidget*) {};
+  for (UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    test::ScopedUiLang scoped(lang);
+    SCOPED_TRACE(uiLangCode(lang).toStdString());
+    for (const char* pack : {"ko-en", "en-ko"}) {
+      const PackButtonState state = packButtonState(*controller, QString::fromLatin1(pack), false);
+      EXPECT_FALSE(state.enabled);
+      EXPECT_TRUE(state.unavailable);
+      EXPECT_EQ(state.reason, localize("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다."));
+    }
+    for (int width : {1280, 480}) {
+      WelcomePage welcome(*controller, links);
+      welcome.resize(width, 800);
+      welcome.show();
+      welcome.rebuildNow();
+      auto* choose = welcome.findChild<QPushButton*>(QStringLiteral("welcome-choose-bibles"));
+      ASSERT_NE(choose, nullptr);
+      EXPECT_TRUE(choose->isEnabled());
+      EXPECT_TRUE(choose->isDefault());
+      EXPECT_EQ(choose->property("buttonStyle").toString(), QStringLiteral("filled"));
+      for (const char* key : {"start-ko-en", "start-en-ko"})
+        EXPECT_EQ(welcome.findChild<QPushButton*>(QString::fromLatin1(key))->property("buttonStyle").toString(),
+                  QStringLiteral("outlined"));
+      auto* reason = welcome.findChild<QLabel*>(QStringLiteral("start-pairs-reason"));
+      ASSERT_NE(reason, nullptr);
+      EXPECT_FALSE(reason->text().contains(QStringLiteral("ko-krv")));
+      test::grabScreenshot(welcome, QStringLiteral("welcome-first-run-%1-%2").arg(uiLangCode(lang)).arg(width));
+    }
+  }
 }
 
 // Screens for people to look at: the welcome page over the bundled library in

@@ -68,7 +68,7 @@ QStringList extensionList(std::initializer_list<const char*> names) {
 }
 
 QString rightsTitle(AppController& controller, const RightsRequiredEntry& entry) {
-  return entry.title.localized(contentLanguageOf(controller)).value_or(entry.id);
+  return entry.title.localized(titleLanguageOf(controller)).value_or(entry.id);
 }
 
 // The address a plain-http server may have only with a signed catalogue.

@@ -187,6 +187,23 @@ QString localizedName(const BilingualPack& pack, const QString& language) {
   return pack.id;
 }
 
+std::optional<QString> packUnavailableReason(const ModuleManager& manager, const QStringList& packModules,
+                                             const QString& language) {
+  const auto& catalogue = manager.catalogue();
+  if (!catalogue) return std::nullopt;
+  QStringList titles;
+  bool untitled = false;
+  for (const QString& id : missingPackBibles(manager, packModules)) {
+    if (catalogueEntryById(*catalogue, id)) continue;
+    const QString title = moduleTitleIn(manager, id, language);
+    if (title == id) untitled = true;
+    titles << title;
+  }
+  if (titles.isEmpty()) return std::nullopt;
+  if (untitled) return localize("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다.");
+  return localize("이 자료 서버에는 {0} 역본이 없어 받을 수 없습니다.", {titles.join(QStringLiteral(", "))});
+}
+
 QString languagePackName(const LanguagePack& pack, const QString& language) {
   for (const QString& lang : {language, QStringLiteral("en")})
     if (auto name = pack.name.get(lang)) return *name;

@@ -38,6 +38,12 @@ std::vector<BilingualPack> bilingualPacks(const ModuleManager& manager);
 QString localizedName(const BilingualPack& pack, const QString& language);
 QString languagePackName(const LanguagePack& pack, const QString& language);
 QStringList missingPackBibles(const ModuleManager& manager, const BilingualPack& pack);
+// Why the pack cannot be had from the loaded catalogue: a Bible it lacks is not
+// listed there. Bibles go by their titles; one nobody has a title for makes
+// the wording general, never the bare id. None while no catalogue is loaded
+// (nobody knows yet) or every missing Bible is listed.
+std::optional<QString> packUnavailableReason(const ModuleManager& manager, const QStringList& packModules,
+                                             const QString& language);
 
 bool matchesBibleQuery(const QString& query, const QString& id, const QString& language, const TitleMap& titles,
                        const LanguageNamer& languageName = {});

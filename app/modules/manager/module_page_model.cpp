@@ -27,7 +27,7 @@ TitleMap singleTitle(const QString& language, const QString& title) {
 
 bool personalBibleMatches(AppController& controller, const InstalledModule& record, const QString& query,
                           const LanguageNamer& languageName) {
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   const QString title = moduleTitleIn(*controller.moduleManager, record.id, language);
   return matchesBibleQuery(query, record.id, controller.moduleManager->moduleLanguage(record.id).value_or(QString()),
                            singleTitle(language, title), languageName);
@@ -140,7 +140,7 @@ std::vector<PersonalRowState> myBibleRows(AppController& controller, const Modul
                                           const LanguageNamer& languageName) {
   std::vector<PersonalRowState> rows;
   const bool locked = personalActionsLocked(controller, state);
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   for (const auto& record : personalModules(*controller.moduleManager)) {
     if (record.type != kPageBible || !personalBibleMatches(controller, record, state.query, languageName)) continue;
     PersonalRowState row;
@@ -159,7 +159,7 @@ std::vector<PersonalRowState> myBibleRows(AppController& controller, const Modul
 std::vector<PersonalRowState> importedResourceRows(AppController& controller, const ModulePageState& state) {
   std::vector<PersonalRowState> rows;
   const bool locked = personalActionsLocked(controller, state);
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   for (const auto& record : personalModules(*controller.moduleManager)) {
     if (record.type == kPageBible) continue;
     PersonalRowState row;
@@ -178,7 +178,7 @@ std::vector<RightsRowState> rightsRequiredRows(AppController& controller, const 
   const ModuleManager& manager = *controller.moduleManager;
   if (!manager.catalogue()) return rows;
   const bool locked = personalActionsLocked(controller, state);
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   for (const auto& entry : manager.catalogue()->rightsRequired) {
     if (!rightsEntryListed(entry, state.query, languageName)) continue;
     RightsRowState row;
@@ -207,7 +207,7 @@ RowContext catalogueRowContext(AppController& controller, const ModulePageState&
   context.progress = state.progress;
   context.catalogueActionsLocked = catalogueActionsLocked(controller, state);
   context.moduleBusy = controller.state<ModuleJobState>().moduleBusy;
-  context.contentLanguage = contentLanguageOf(controller);
+  context.contentLanguage = titleLanguageOf(controller);
   const auto& job = controller.state<ModuleJobState>().moduleJob;
   if (job && !job->finished && job->currentIndex >= 0 && job->currentIndex < static_cast<int>(job->items.size())) {
     const ModuleJobItem& item = *job->items[static_cast<size_t>(job->currentIndex)];

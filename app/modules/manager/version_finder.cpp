@@ -114,7 +114,7 @@ std::vector<VersionHit> findVersions(AppController& controller, const QString& q
   if (q.isEmpty()) return hits;
   const ModuleManager& manager = *controller.moduleManager;
   const auto& catalogue = manager.catalogue();
-  const QString language = contentLanguageOf(controller);
+  const QString language = titleLanguageOf(controller);
   QSet<QString> listed;
   const auto take = [&](VersionHit hit) {
     listed.insert(hit.id);
@@ -165,7 +165,7 @@ std::optional<VersionHit> submittedVersionHit(const std::vector<VersionHit>& hit
 QString versionHitTitle(AppController& controller, const VersionHit& hit) {
   switch (hit.kind) {
     case VersionHit::Kind::installed: return moduleTitle(controller, hit.id);
-    case VersionHit::Kind::catalogue: return localizedCatalogueTitle(*hit.entry, contentLanguageOf(controller));
+    case VersionHit::Kind::catalogue: return localizedCatalogueTitle(*hit.entry, titleLanguageOf(controller));
     case VersionHit::Kind::restricted: break;
   }
   return hit.title;

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
@@ -25,6 +26,7 @@
 #include "modules/manager/catalogue_list.h"
 #include "modules/module_errors.h"
 #include "modules/module_install.h"
+#include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
@@ -60,6 +62,26 @@ class PositionBadge : public QWidget {
 
  private:
   int position_;
+};
+
+// A pack the server cannot give is drawn disabled, yet a tap on it still says why.
+class UnavailablePackTap : public QObject {
+ public:
+  UnavailablePackTap(QString reason, QWidget* chip) : QObject(chip), reason_(std::move(reason)) {
+    chip->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::MouseButtonRelease) return false;
+    auto* chip = static_cast<QWidget*>(watched);
+    if (chip->isEnabled() || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    appMessenger().show(reason_);
+    return true;
+  }
+
+ private:
+  QString reason_;
 };
 
 QCoro::Task<> runPackFlow(QPointer<ParallelSettingsSheet> sheet, AppController* controller, BilingualPack pack) {
@@ -179,7 +201,7 @@ void ParallelSettingsSheet::rebuild() {
   const auto& state = c.state<ReaderState>();
   const QString currentId = state.currentVersion ? state.currentVersion->id : QString();
   const QStringList parallels = parallelIds(c);
-  const QString language = contentLanguageCode(c);
+  const QString language = titleLanguageOf(c);
 
   auto* title = new QLabel(localize("나란히 보기"), body_);
   setTextRole(title, TextRole::titleLarge);
@@ -218,9 +240,11 @@ void ParallelSettingsSheet::rebuild() {
     chip->setObjectName(QStringLiteral("pack-") + pack.id);
     if (!missingPackBibles(*c.moduleManager, pack).isEmpty())
       chip->setIcon(blockIcon(BlockIcon::download, currentTheme().scheme.onSurface, 16));
-    chip->setToolTip(packTooltip(c, pack));
+    const std::optional<QString> unavailable = packUnavailableReason(*c.moduleManager, pack.modules, language);
+    chip->setToolTip(unavailable ? *unavailable : packTooltip(c, pack));
     chip->setChecked(packIsCurrentArrangement(pack, currentId, parallels));
-    chip->setEnabled(!status_);
+    chip->setEnabled(!status_ && !unavailable);
+    if (unavailable) new UnavailablePackTap(*unavailable, chip);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, pack] {
               // A chip shows the arrangement; a tap never unselects it by itself.
               openPack(pack);

@@ -296,7 +296,7 @@ MissingBookNotice::MissingBookNotice(AppController& controller, int slot, std::s
   label(text_)->setWordWrap(true);
   if (const auto entry = companionVersionEntry(controller, *version)) {
     auto* link =
-        new QPushButton(localize("{0} 받기", {localizedCatalogueTitle(*entry, contentLanguageCode(controller))}), this);
+        new QPushButton(localize("{0} 받기", {localizedCatalogueTitle(*entry, titleLanguageOf(controller))}), this);
     link->setObjectName(QStringLiteral("companion-download"));
     setButtonStyle(link, "text");
     link->setStyleSheet(

@@ -455,7 +455,7 @@ QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int first
       const auto missing = uninstalledRightsRequired(*controller_.moduleManager, QStringLiteral("commentary"));
       if (!missing.empty()) {
         const auto& first = missing.front();
-        const QString title = localizedModuleTitle(first.id, first.title, contentLanguageOf(controller_));
+        const QString title = localizedModuleTitle(first.id, first.title, titleLanguageOf(controller_));
         section->addContent(makeStudyMessage(
             localize("{0} 등 일부 자료는 저작권 문제로 들어 있지 않습니다 — 자료 관리 › 파일 가져오기", {title})));
       }

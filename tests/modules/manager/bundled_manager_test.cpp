@@ -16,6 +16,7 @@
 #include "core/settings_store.h"
 #include "home/module_manager_links.h"
 #include "modules/manager/module_manager_page.h"
+#include "modules/manager/module_widgets.h"
 #include "modules/manager/version_finder_dialog.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
@@ -118,6 +119,33 @@ TEST_F(BundledManagerTest, ListsInstallsUpdatesAndRemovesFromThePage) {
   control("en-kjv", "catalogue-delete")->click();
   settle([&] { return manager->installedRecord("en-kjv") == nullptr; });
   EXPECT_NE(control("en-kjv", "catalogue-download"), nullptr);
+}
+
+// A first start in Chinese: no core module yet, so the text language is
+// English, but the page and the download name the modules in Chinese.
+TEST_F(BundledManagerTest, TheChinesePageNamesModulesInChineseBeforeTheCoreIsInstalled) {
+  test::ScopedUiLang zh(UiLang::zh);
+  controller->state<ModuleJobState>().contentLanguageCode = [] { return QStringLiteral("en"); };
+  page->rebuildNow();
+  const std::pair<const char*, const char*> titles[] = {{"core", "基础数据"}, {"en-kjv", "英王钦定本 (KJV)"}};
+  for (const auto& [id, title] : titles) {
+    auto* r = qobject_cast<ModuleRow*>(row(QString::fromLatin1(id)));
+    ASSERT_NE(r, nullptr) << id;
+    EXPECT_EQ(r->titleLabel()->text(), QString::fromUtf8(title)) << id;
+  }
+  test::grabScreenshot(*page, QStringLiteral("module_manager_bundled_zh"));
+
+  control("en-kjv", "catalogue-download")->click();
+  settle([&] { return manager->installedRecord("en-kjv") != nullptr; });
+  const auto& job = controller->state<ModuleJobState>().moduleJob;
+  ASSERT_TRUE(job);
+  ASSERT_FALSE(job->items.empty());
+  for (const auto& item : job->items)
+    for (const auto& [id, title] : titles)
+      if (item->id == QString::fromLatin1(id)) {
+        EXPECT_EQ(item->title, QString::fromUtf8(title)) << id;
+      }
+  EXPECT_EQ(job->items.back()->id, QStringLiteral("en-kjv"));
 }
 
 TEST_F(BundledManagerTest, VersionFinderDownloadsThenOpensAndOpensWhatIsInstalled) {

@@ -348,15 +348,60 @@ TEST_F(BlocksTest, PackThatCannotBeFetchedClearsTheStatusAndKeepsTheChoice) {
   controller.moduleManager->setCatalogue(catalogue);
   setParallelBibles(controller, {"a"});
   ParallelSettingsSheet sheet(controller);
-  EXPECT_TRUE(child<QAbstractButton>(sheet, "pack-pair")->toolTip().contains(QStringLiteral("(받을 역본 1개)")));
-  sheet.setStatus(QStringLiteral("busy"));
+  // Nobody has a title for the missing version: general words, not its id.
+  const QString why = QStringLiteral("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다.");
+  EXPECT_EQ(child<QAbstractButton>(sheet, "pack-pair")->toolTip(), why);
   EXPECT_FALSE(child<QAbstractButton>(sheet, "pack-pair")->isEnabled());
   sheet.openPack(catalogue.bilingualPacks.front());
   ASSERT_TRUE(waitUntil([&] { return !sheet.status(); }));
   EXPECT_EQ(sheet.chosenIds(), QStringList{"a"});
   EXPECT_EQ(parallelIds(controller), QStringList{"a"});
   ASSERT_NE(appMessenger().current(), nullptr);
-  EXPECT_EQ(appMessenger().current()->text(), QStringLiteral("펼치지 못했습니다: missing-one 역본을 받을 수 없습니다"));
+  EXPECT_EQ(appMessenger().current()->text(),
+            QStringLiteral("펼치지 못했습니다: 필요한 역본을 이 자료 서버에서 받을 수 없습니다"));
+  EXPECT_FALSE(appMessenger().current()->text().contains(QStringLiteral("missing-one")));
+
+  // A version the catalogue lists may be fetched: the pack waits on the status only.
+  CatalogueEntry listedEntry;
+  listedEntry.id = QStringLiteral("missing-one");
+  listedEntry.type = QStringLiteral("bible");
+  listedEntry.title.set(QStringLiteral("ko"), QStringLiteral("없던 역본"));
+  catalogue.modules.push_back(listedEntry);
+  controller.moduleManager->setCatalogue(catalogue);
+  ParallelSettingsSheet listed(controller);
+  EXPECT_TRUE(child<QAbstractButton>(listed, "pack-pair")->isEnabled());
+  EXPECT_TRUE(child<QAbstractButton>(listed, "pack-pair")->toolTip().contains(QStringLiteral("(받을 역본 1개)")));
+  listed.setStatus(QStringLiteral("busy"));
+  EXPECT_FALSE(child<QAbstractButton>(listed, "pack-pair")->isEnabled());
+}
+
+// A pack the server cannot give is disabled; a tap on it says why, and Escape
+// still closes the sheet afterwards.
+TEST_F(BlocksTest, TappingAPackTheServerCannotGiveSaysWhyAndEscapeStillCloses) {
+  installVersions({"cur"});
+  QWidget root;
+  root.resize(600, 800);
+  root.show();
+  appMessenger().attach(&root);
+  ModuleCatalogue catalogue;
+  catalogue.bilingualPacks.push_back({"pair", {{"ko", "한영"}}, {"cur", "ko-krv"}});
+  controller.moduleManager->setCatalogue(catalogue);
+  QPointer<BottomSheet> sheet = openParallelSettingsSheet(&root, controller);
+  ASSERT_TRUE(sheet);
+  auto* chip = sheet->findChild<QAbstractButton*>(QStringLiteral("pack-pair"));
+  ASSERT_NE(chip, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return chip->isVisible(); }));
+  EXPECT_FALSE(chip->isEnabled());
+  QTest::mouseClick(chip, Qt::LeftButton);
+  ASSERT_NE(appMessenger().current(), nullptr);
+  EXPECT_EQ(appMessenger().current()->text(), QStringLiteral("이 자료 서버에는 이 대역에 필요한 역본이 없어 받을 수 없습니다."));
+  EXPECT_FALSE(static_cast<bool>(sheet->findChild<QWidget*>(QStringLiteral("parallel-status"))));
+  test::grabScreenshot(root, QStringLiteral("parallel-settings-unavailable-pack"));
+
+  QWidget* focused = QApplication::focusWidget();
+  QTest::keyClick(focused ? focused : sheet.data(), Qt::Key_Escape);
+  ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
+  appMessenger().attach(nullptr);
 }
 
 TEST_F(BlocksTest, ParallelSheetScreenshots) {
