@@ -179,6 +179,34 @@ TEST_F(ModuleLibrary, NoBookNameOrAliasNamesTwoBooks) {
   for (const auto& [key, ids] : loose) EXPECT_EQ(ids.size(), 1u) << key.toStdString();
 }
 
+// Korean readers write the numbered books by number and short name (1요 for
+// 요한일서) as often as by the book's own abbreviation; each form is one of the
+// names that book's Korean row gives.
+TEST_F(ModuleLibrary, KoreanNumberedBooksCarryTheirShortForms) {
+  Database db = open("core");
+  std::map<QString, int> korean;
+  for (Statement s = db.prepare("SELECT book, name, abbr, aliases FROM book_names WHERE lang = 'ko'"); s.step();) {
+    korean[s.text("name")] = s.integer("book");
+    korean[s.text("abbr")] = s.integer("book");
+    if (s.isNull("aliases")) continue;
+    for (const auto& a : nlohmann::json::parse(s.text("aliases").toStdString()))
+      korean.emplace(QString::fromStdString(a.get<std::string>()), s.integer("book"));
+  }
+  const struct {
+    const char* form;
+    int book;
+  } forms[] = {
+      {"1삼", 9},  {"2삼", 10}, {"1왕", 11},  {"2왕", 12},  {"1대", 13},  {"2대", 14},       {"1고", 46},
+      {"2고", 47}, {"1살", 52}, {"2살", 53},  {"1딤", 54},  {"2딤", 55},  {"1벧", 60},       {"2벧", 61},
+      {"1요", 62}, {"2요", 63}, {"3요", 64},  {"요일", 62}, {"고전", 46}, {"요한삼서", 64},   {"창", 1},
+  };
+  for (const auto& f : forms) {
+    const auto it = korean.find(QString::fromUtf8(f.form));
+    ASSERT_NE(it, korean.end()) << f.form;
+    EXPECT_EQ(it->second, f.book) << f.form;
+  }
+}
+
 TEST_F(ModuleLibrary, KingJamesVersionHasEveryVerse) {
   Database db = open("en-kjv");
   EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT book) FROM verses"), 66);
