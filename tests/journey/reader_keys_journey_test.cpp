@@ -434,6 +434,74 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
   EXPECT_EQ(c.settings().integer(QStringLiteral("verse"), 0), 16);
 }
 
+// The reader keeps its place while the reader visits another section: scrolled
+// by hand to verse 20 (a little into it), it leaves for Home, Search and the
+// module manager by the rail and comes back to verse 20 at the top, as far into
+// it as before; another chapter still opens at its top.
+TEST(JourneyReaderKeys, ReaderKeepsItsPlaceAcrossOtherSections) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = startWithKjv(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  goToChapter(c, kJohn, 3);
+  test::settle();
+  ReaderPage* page = shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  VerseList* list = listOf(page);
+  ASSERT_NE(list, nullptr);
+  test::settle();
+  constexpr int kVerse = 20;
+  constexpr int kInto = 6;
+  const int index = list->paragraphIndexForVerse(kVerse);
+  ASSERT_GE(index, 0);
+  // By hand, as the wheel or the scroll bar would.
+  list->view()->verticalScrollBar()->setValue(static_cast<int>(list->view()->paragraphRect(index).top()) + kInto);
+  test::settle();
+  auto topVerseAndOffset = [](VerseList* shown) -> std::pair<int, int> {
+    const int value = shown->view()->verticalScrollBar()->value();
+    for (int v = 1; v <= 36; ++v) {
+      const QRectF r = shown->view()->paragraphRect(shown->paragraphIndexForVerse(v));
+      if (!r.isNull() && r.top() <= value && value < r.bottom() + VerseParagraph::kGapBelow)
+        return {v, value - static_cast<int>(r.top())};
+    }
+    return {0, 0};
+  };
+  ASSERT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
+
+  auto clickRail = [&](Section section) {
+    auto* entry = journey::shownChild<QAbstractButton>(
+        window, QStringLiteral("rail-entry-%1").arg(static_cast<int>(section)));
+    if (!entry) return false;
+    QTest::mouseClick(entry, Qt::LeftButton);
+    test::settle();
+    return true;
+  };
+  for (Section away : {Section::home, Section::search, Section::library}) {
+    SCOPED_TRACE(sectionLabelSource(away));
+    ASSERT_TRUE(clickRail(away));
+    ASSERT_TRUE(test::waitUntil([&] { return !journey::shownChild<ReaderPage>(window); }));
+    ASSERT_TRUE(clickRail(Section::bible));
+    page = shownReader(frame);
+    ASSERT_NE(page, nullptr);
+    list = listOf(page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->view()->isLaidOut(); }));
+    for (int i = 0; i < 3; ++i) test::settle();  // the lazy layout around it has settled
+    EXPECT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
+    test::grabScreenshot(window, QStringLiteral("journey-reader-place-after-") +
+                                     QString::number(static_cast<int>(away)));
+  }
+
+  // A chapter not read before opens at its top.
+  goToChapter(c, kJohn, 4);
+  test::settle();
+  list = listOf(shownReader(frame));
+  ASSERT_NE(list, nullptr);
+  test::settle();
+  EXPECT_EQ(list->view()->verticalScrollBar()->value(), 0);
+}
+
 // A hit clicked as soon as the results show, on a program that starts on its
 // home page, opens its verse in view and tinted.
 TEST(JourneyReaderKeys, SearchHitClickedAsTheResultsArriveOpensItsVerse) {

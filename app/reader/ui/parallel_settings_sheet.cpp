@@ -237,11 +237,17 @@ void ParallelSettingsSheet::rebuild() {
   setTextRole(chooseLabel, TextRole::titleSmall);
   chooseLabel->setWordWrap(true);
   chooseLayout->addWidget(chooseLabel, 1);
-  if (!chosen_.isEmpty()) {
+  {
+    // Hidden while nothing is chosen, its room kept: the first tick must not
+    // move the list under the pointer (the heading wrapping anew, the row growing).
     auto* clear = new QPushButton(localize("모두 빼기"), chooseRow);
     clear->setObjectName(QStringLiteral("parallel-clear"));
     setButtonStyle(clear, "text");
     connect(clear, &QPushButton::clicked, this, &ParallelSettingsSheet::clearChosen);
+    QSizePolicy policy = clear->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    clear->setSizePolicy(policy);
+    clear->setVisible(!chosen_.isEmpty());
     chooseLayout->addWidget(clear);
   }
   column->addWidget(chooseRow);
