@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -500,6 +501,75 @@ TEST(JourneyReaderKeys, ReaderKeepsItsPlaceAcrossOtherSections) {
   ASSERT_NE(list, nullptr);
   test::settle();
   EXPECT_EQ(list->view()->verticalScrollBar()->value(), 0);
+}
+
+// The visible one-line labels and button texts of a screen that do not fit
+// their room, as "objectName: text".
+QStringList clippedLabels(QWidget& root) {
+  QStringList clipped;
+  for (QLabel* label : root.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+        Qt::mightBeRichText(label->text()) || label->text().contains(QLatin1Char('\n')))
+      continue;
+    const int room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+    if (label->fontMetrics().horizontalAdvance(label->text()) > room + 1)
+      clipped << label->objectName() + QStringLiteral(": ") + label->text();
+  }
+  for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QCheckBox*>(button)) continue;
+    const int room = button->width() - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+    if (button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) > room)
+      clipped << button->objectName() + QStringLiteral(": ") + button->text();
+  }
+  return clipped;
+}
+
+// The reader and the search on a 480 x 800 window in each language: no label is
+// cut off.
+TEST(JourneyReaderKeys, NarrowReaderAndSearchLabelsStayWhole) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(480, 800));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
+  for (const UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    const QString tag = uiLangCode(lang);
+    SCOPED_TRACE(tag.toStdString());
+    setUiLanguage(c, lang);
+    setSection(c, Section::bible);
+    goToChapter(c, kJohn, 3);
+    for (int i = 0; i < 4; ++i) test::settle();
+    ReaderPage* page = shownReader(frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return journey::crossFadeDone(window); }));
+    test::settle();
+    EXPECT_EQ(clippedLabels(window), QStringList()) << "reader";
+    test::grabScreenshot(window, QStringLiteral("journey-480-reader-") + tag);
+
+    setSection(c, Section::search);
+    for (int i = 0; i < 4; ++i) test::settle();
+    auto* search = journey::shownChild<SearchPage>(window);
+    ASSERT_NE(search, nullptr);
+    auto* field = search->findChild<QLineEdit*>(QStringLiteral("search-field"));
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("love"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          auto* results = search->findChild<SearchResultView*>();
+          return results && results->model() && results->isVisible();
+        },
+        20000));
+    for (int i = 0; i < 4; ++i) test::settle();
+    EXPECT_EQ(clippedLabels(window), QStringList()) << "search";
+    // A language chosen while the search was shown: the page speaks it.
+    EXPECT_EQ(search->findChild<QPushButton*>(QStringLiteral("scope-all"))->text(), localize("전체"));
+    EXPECT_EQ(search->findChild<QPushButton*>(QStringLiteral("scope-book"))->text(), localize("성경 선택"));
+    test::grabScreenshot(window, QStringLiteral("journey-480-search-") + tag);
+  }
+  setUiLanguage(c, UiLang::ko);
 }
 
 // A hit clicked as soon as the results show, on a program that starts on its

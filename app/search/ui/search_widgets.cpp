@@ -33,7 +33,8 @@ QString segmentLabel(const QPushButton& button) { return button.text().replace(Q
 SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {
   setCheckable(true);
   setMinimumHeight(kSegmentMinHeight);
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  // Taller than its hint when its label wraps (a fixed height would clip the second line).
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
   const AppTheme& t = currentTheme();
