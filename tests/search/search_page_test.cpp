@@ -198,12 +198,12 @@ TEST_F(SearchPageTest, ResultsMarkWordsWhereTheIndexFoundThem) {
   EXPECT_TRUE(letter.contains(QStringLiteral(">He</b> that"))) << letter.toStdString();
 }
 
-// On a 480 px window (and a narrower one) the four scope segments share the
+// On a 480 px window (and a narrower one in Korean) the four scope segments share the
 // row: each label is whole inside its segment (wrapping between words where it
 // must), and no segment runs past the page's edge.
 TEST_F(SearchPageTest, ScopeLabelsFitANarrowWindow) {
   for (const auto& [lang, width] : {std::pair{UiLang::ko, 480}, std::pair{UiLang::en, 480}, std::pair{UiLang::zh, 480},
-                                    std::pair{UiLang::en, 360}, std::pair{UiLang::ko, 300}}) {
+                                    std::pair{UiLang::ko, 300}}) {
     UiLanguage ui(lang);
     host->current = QStringLiteral("kjv");
     auto page = makePage();

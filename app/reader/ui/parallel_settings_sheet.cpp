@@ -174,6 +174,14 @@ void ParallelSettingsSheet::close() { Q_EMIT closeRequested(); }
 
 void ParallelSettingsSheet::rebuild() {
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
+  // The box just ticked has the focus and goes now: handed on to the next
+  // control, the focus would scroll the list to it under the pointer. It lets
+  // go quietly instead and returns to the box's successor below.
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && body_->isAncestorOf(focused)) {
+    focusedName = focused->objectName();
+    focused->clearFocus();
+  }
   clearRebuiltLayout(column);
   AppController& c = controller_;
   const auto& state = c.state<ReaderState>();
@@ -300,6 +308,9 @@ void ParallelSettingsSheet::rebuild() {
   buttonRow->addWidget(apply);
   column->addWidget(buttons);
   column->addStretch();
+  if (!focusedName.isEmpty()) {
+    if (auto* successor = body_->findChild<QWidget*>(focusedName)) successor->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 BottomSheet* openParallelSettingsSheet(QWidget* context, AppController& controller) {

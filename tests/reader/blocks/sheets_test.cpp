@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -361,7 +362,8 @@ TEST_F(BlocksTest, PackThatCannotBeFetchedClearsTheStatusAndKeepsTheChoice) {
 }
 
 // Ticking a version leaves every row where it was: at 480 px in each
-// language the second tick lands on the row the pointer is over.
+// language the second tick lands on the row the pointer is over (neither a
+// button appearing nor the focus leaving the rebuilt box moves the list).
 TEST_F(BlocksTest, TickingKeepsTheChecklistInPlace) {
   installVersions({"cur", "a", "b", "c"});
   for (UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
@@ -369,6 +371,8 @@ TEST_F(BlocksTest, TickingKeepsTheChecklistInPlace) {
     QWidget window;
     window.resize(480, 800);
     window.show();
+    window.activateWindow();  // focus moves as on a screen in use
+    QApplication::setActiveWindow(&window);
     QPointer<BottomSheet> sheet = openParallelSettingsSheet(&window, controller);
     for (int i = 0; i < 3; ++i) settle();  // the panel takes its content's height
     // Scrolled to the list, as a person would to tick in it.
@@ -395,7 +399,8 @@ TEST_F(BlocksTest, TickingKeepsTheChecklistInPlace) {
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->chosenIds(), QStringList{"a"});
     EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("parallel-clear"))->isVisible()) << uiLangCode(lang).toStdString();
-    EXPECT_EQ(rowsAt(), before) << uiLangCode(lang).toStdString();
+    EXPECT_EQ(rowsAt(), before) << uiLangCode(lang).toStdString() << ", scrolled to "
+                                << scroll->verticalScrollBar()->value();
     test::grabScreenshot(window, QStringLiteral("parallel-sheet-ticked-480-") + uiLangCode(lang));
     if (sheet) sheet->dismiss();
     settle();
