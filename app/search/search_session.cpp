@@ -273,8 +273,8 @@ QStringList SearchSession::highlightTermsList() const {
 TermHighlighter SearchSession::highlighter() const {
   HighlightRules rules;
   if (version_) {
-    rules.wordStarts =
-        !usesLikeSearch(SearchBible{nullptr, version_->language, version_->searchLike, version_->searchAccentInsensitive});
+    rules.wordStarts = !usesLikeSearch(
+        SearchBible{nullptr, version_->language, version_->searchLike, version_->searchAccentInsensitive});
     rules.accentInsensitive = version_->searchAccentInsensitive;
   }
   std::vector<HighlightTerm> terms;

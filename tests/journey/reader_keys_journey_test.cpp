@@ -471,8 +471,8 @@ TEST(JourneyReaderKeys, ReaderKeepsItsPlaceAcrossOtherSections) {
   ASSERT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
 
   auto clickRail = [&](Section section) {
-    auto* entry = journey::shownChild<QAbstractButton>(
-        window, QStringLiteral("rail-entry-%1").arg(static_cast<int>(section)));
+    auto* entry =
+        journey::shownChild<QAbstractButton>(window, QStringLiteral("rail-entry-%1").arg(static_cast<int>(section)));
     if (!entry) return false;
     QTest::mouseClick(entry, Qt::LeftButton);
     test::settle();
@@ -490,8 +490,8 @@ TEST(JourneyReaderKeys, ReaderKeepsItsPlaceAcrossOtherSections) {
     ASSERT_TRUE(test::waitUntil([&] { return list->view()->isLaidOut(); }));
     for (int i = 0; i < 3; ++i) test::settle();  // the lazy layout around it has settled
     EXPECT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
-    test::grabScreenshot(window, QStringLiteral("journey-reader-place-after-") +
-                                     QString::number(static_cast<int>(away)));
+    test::grabScreenshot(window,
+                         QStringLiteral("journey-reader-place-after-") + QString::number(static_cast<int>(away)));
   }
 
   // A chapter not read before opens at its top.

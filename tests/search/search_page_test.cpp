@@ -16,8 +16,8 @@
 #include "core/l10n/localize.h"
 #include "fake_search_host.h"
 #include "search/ui/search_page.h"
-#include "search_fixture.h"
 #include "search/ui/search_widgets.h"
+#include "search_fixture.h"
 #include "search_page_driver.h"
 #include "support/test_support.h"
 
@@ -370,7 +370,8 @@ TEST_F(SearchPageTest, StartPanelExamplesPutTheirTextIntoTheField) {
 class OneTopic final : public SearchTopics {
  public:
   std::vector<Topic> searchTopics(const QString& t, int) override {
-    if (t.contains(QStringLiteral("기"))) return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10, std::nullopt}};
+    if (t.contains(QStringLiteral("기")))
+      return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10, std::nullopt}};
     return {};
   }
   std::vector<TopicRef> topicRefs(int) override { return {}; }

@@ -27,7 +27,9 @@ constexpr int kSegmentPadX = 1 + 8;
 constexpr int kSegmentPadY = 1 + 4;
 constexpr int kSegmentMinHeight = 34;
 constexpr int kSegmentFlags = Qt::AlignCenter | Qt::TextWordWrap;
-QString segmentLabel(const QPushButton& button) { return button.text().replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString segmentLabel(const QPushButton& button) {
+  return button.text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 }  // namespace
 
 SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {
@@ -68,7 +70,9 @@ int SegmentButton::heightForWidth(int width) const {
   return std::max(kSegmentMinHeight, bounds.height() + 2 * kSegmentPadY);
 }
 
-QRect SegmentButton::labelRect() const { return rect().adjusted(kSegmentPadX, kSegmentPadY, -kSegmentPadX, -kSegmentPadY); }
+QRect SegmentButton::labelRect() const {
+  return rect().adjusted(kSegmentPadX, kSegmentPadY, -kSegmentPadX, -kSegmentPadY);
+}
 
 void SegmentButton::paintEvent(QPaintEvent*) {
   // The style draws the frame and the fill of the state; the label is ours, wrapped.

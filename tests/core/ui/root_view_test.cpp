@@ -1,7 +1,7 @@
 #include <QLabel>
 #include <QTest>
-#include <QVBoxLayout>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/clock.h"
 #include "core/ui/bottom_sheet.h"

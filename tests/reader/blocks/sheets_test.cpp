@@ -398,7 +398,8 @@ TEST_F(BlocksTest, TickingKeepsTheChecklistInPlace) {
     auto* content = qobject_cast<ParallelSettingsSheet*>(sheet->content());
     ASSERT_NE(content, nullptr);
     ASSERT_EQ(content->chosenIds(), QStringList{"a"});
-    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("parallel-clear"))->isVisible()) << uiLangCode(lang).toStdString();
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("parallel-clear"))->isVisible())
+        << uiLangCode(lang).toStdString();
     EXPECT_EQ(rowsAt(), before) << uiLangCode(lang).toStdString() << ", scrolled to "
                                 << scroll->verticalScrollBar()->value();
     test::grabScreenshot(window, QStringLiteral("parallel-sheet-ticked-480-") + uiLangCode(lang));
