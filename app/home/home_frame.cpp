@@ -299,6 +299,7 @@ void HomeFrame::resizeEvent(QResizeEvent* event) {
 }
 
 QWidget* HomeFrame::makeSectionPage(Section section) {
+  pageLang_ = uiLang();
   if (section == Section::search && keptSearchPage_) {
     QWidget* kept = keptSearchPage_.data();
     keptSearchPage_ = nullptr;
@@ -316,7 +317,7 @@ void HomeFrame::releasePage() {
     page_->setParent(this);
     page_->hide();
     keptSearchPage_ = page_.data();
-    keptSearchLang_ = uiLang();
+    keptSearchLang_ = pageLang_;
   } else {
     page_->deleteLater();
   }
@@ -337,8 +338,10 @@ void HomeFrame::rebuildNow() {
   }
   const Section section = readerOnly ? Section::bible : c.section;
 
-  // A changed section (or the reader-only state) always builds its page afresh.
-  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_;
+  // A changed section (or the reader-only state) always builds its page afresh;
+  // so does a new language for the search page, whose texts are made once.
+  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_ ||
+                       (pageSection_ == Section::search && pageLang_ != uiLang());
   readerOnly_ = readerOnly;
   if (!readerOnly && appUpdateLinks().scheduleUpdatePrompt) appUpdateLinks().scheduleUpdatePrompt(this, c);
 

@@ -138,6 +138,7 @@ class HomeFrame : public QWidget, public PageStack {
   std::optional<Section> pageSection_;
   QPointer<QWidget> keptSearchPage_;
   UiLang keptSearchLang_ = UiLang::ko;
+  UiLang pageLang_ = UiLang::ko;  // the language the shown page was made in
   bool readerOnly_ = false;
   int layoutKind_ = -1;
   UiLang shellLang_ = UiLang::ko;

@@ -270,6 +270,25 @@ QStringList SearchSession::highlightTermsList() const {
   return out;
 }
 
+TermHighlighter SearchSession::highlighter() const {
+  HighlightRules rules;
+  if (version_) {
+    rules.wordStarts = !usesLikeSearch(
+        SearchBible{nullptr, version_->language, version_->searchLike, version_->searchAccentInsensitive});
+    rules.accentInsensitive = version_->searchAccentInsensitive;
+  }
+  std::vector<HighlightTerm> terms;
+  if (kind_ == SearchKind::words) {
+    terms = TermHighlighter::termsOfQuery(query_);
+  } else {
+    // Each related term was searched as a query of its own.
+    for (const QString& term : terms_) {
+      for (HighlightTerm& t : TermHighlighter::termsOfQuery(term)) terms.push_back(std::move(t));
+    }
+  }
+  return TermHighlighter(terms, rules);
+}
+
 PrintTableRequest SearchSession::printRequest() const {
   PrintTableRequest table;
   table.title = localize("성경 검색 결과");

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+#include "search/highlight_terms.h"
 #include "search/search_host.h"
 #include "search/search_types.h"
 #include "search/search_version.h"
@@ -49,6 +50,8 @@ class SearchSession : public QObject {
 
   // Terms to highlight in a result row.
   QStringList highlightTermsList() const;
+  // Marks them in a result row where the searched Bible's engine found them.
+  TermHighlighter highlighter() const;
   QString bookNameOf(int book) const;
   QString bookAbbreviationOf(int book) const;
   // "장", "" or "章" by UI language.

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -432,6 +433,143 @@ TEST(JourneyReaderKeys, KeysScrollTurnAndShowTheFocus) {
   EXPECT_TRUE(journey::verseInView(list, 16));
   EXPECT_EQ(list->view()->verticalScrollBar()->value(), scrolled) << "and so is the scroll position";
   EXPECT_EQ(c.settings().integer(QStringLiteral("verse"), 0), 16);
+}
+
+// The reader keeps its place while the reader visits another section: scrolled
+// by hand to verse 20 (a little into it), it leaves for Home, Search and the
+// module manager by the rail and comes back to verse 20 at the top, as far into
+// it as before; another chapter still opens at its top.
+TEST(JourneyReaderKeys, ReaderKeepsItsPlaceAcrossOtherSections) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = startWithKjv(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  goToChapter(c, kJohn, 3);
+  test::settle();
+  ReaderPage* page = shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  VerseList* list = listOf(page);
+  ASSERT_NE(list, nullptr);
+  test::settle();
+  constexpr int kVerse = 20;
+  constexpr int kInto = 6;
+  const int index = list->paragraphIndexForVerse(kVerse);
+  ASSERT_GE(index, 0);
+  // By hand, as the wheel or the scroll bar would.
+  list->view()->verticalScrollBar()->setValue(static_cast<int>(list->view()->paragraphRect(index).top()) + kInto);
+  test::settle();
+  auto topVerseAndOffset = [](VerseList* shown) -> std::pair<int, int> {
+    const int value = shown->view()->verticalScrollBar()->value();
+    for (int v = 1; v <= 36; ++v) {
+      const QRectF r = shown->view()->paragraphRect(shown->paragraphIndexForVerse(v));
+      if (!r.isNull() && r.top() <= value && value < r.bottom() + VerseParagraph::kGapBelow)
+        return {v, value - static_cast<int>(r.top())};
+    }
+    return {0, 0};
+  };
+  ASSERT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
+
+  auto clickRail = [&](Section section) {
+    auto* entry =
+        journey::shownChild<QAbstractButton>(window, QStringLiteral("rail-entry-%1").arg(static_cast<int>(section)));
+    if (!entry) return false;
+    QTest::mouseClick(entry, Qt::LeftButton);
+    test::settle();
+    return true;
+  };
+  for (Section away : {Section::home, Section::search, Section::library}) {
+    SCOPED_TRACE(sectionLabelSource(away));
+    ASSERT_TRUE(clickRail(away));
+    ASSERT_TRUE(test::waitUntil([&] { return !journey::shownChild<ReaderPage>(window); }));
+    ASSERT_TRUE(clickRail(Section::bible));
+    page = shownReader(frame);
+    ASSERT_NE(page, nullptr);
+    list = listOf(page);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return list->view()->isLaidOut(); }));
+    for (int i = 0; i < 3; ++i) test::settle();  // the lazy layout around it has settled
+    EXPECT_EQ(topVerseAndOffset(list), std::make_pair(kVerse, kInto));
+    test::grabScreenshot(window,
+                         QStringLiteral("journey-reader-place-after-") + QString::number(static_cast<int>(away)));
+  }
+
+  // A chapter not read before opens at its top.
+  goToChapter(c, kJohn, 4);
+  test::settle();
+  list = listOf(shownReader(frame));
+  ASSERT_NE(list, nullptr);
+  test::settle();
+  EXPECT_EQ(list->view()->verticalScrollBar()->value(), 0);
+}
+
+// The visible one-line labels and button texts of a screen that do not fit
+// their room, as "objectName: text".
+QStringList clippedLabels(QWidget& root) {
+  QStringList clipped;
+  for (QLabel* label : root.findChildren<QLabel*>()) {
+    if (!label->isVisible() || label->wordWrap() || label->text().isEmpty() || label->textFormat() == Qt::RichText ||
+        Qt::mightBeRichText(label->text()) || label->text().contains(QLatin1Char('\n')))
+      continue;
+    const int room = label->contentsRect().width() - 2 * label->margin() - label->indent();
+    if (label->fontMetrics().horizontalAdvance(label->text()) > room + 1)
+      clipped << label->objectName() + QStringLiteral(": ") + label->text();
+  }
+  for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QCheckBox*>(button)) continue;
+    const int room = button->width() - (button->icon().isNull() ? 0 : button->iconSize().width() + 4);
+    if (button->fontMetrics().horizontalAdvance(QString(button->text()).remove(QLatin1Char('&'))) > room)
+      clipped << button->objectName() + QStringLiteral(": ") + button->text();
+  }
+  return clipped;
+}
+
+// The reader and the search on a 480 x 800 window in each language: no label is
+// cut off.
+TEST(JourneyReaderKeys, NarrowReaderAndSearchLabelsStayWhole) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(480, 800));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
+  for (const UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    const QString tag = uiLangCode(lang);
+    SCOPED_TRACE(tag.toStdString());
+    setUiLanguage(c, lang);
+    setSection(c, Section::bible);
+    goToChapter(c, kJohn, 3);
+    for (int i = 0; i < 4; ++i) test::settle();
+    ReaderPage* page = shownReader(frame);
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] { return journey::crossFadeDone(window); }));
+    test::settle();
+    EXPECT_EQ(clippedLabels(window), QStringList()) << "reader";
+    test::grabScreenshot(window, QStringLiteral("journey-480-reader-") + tag);
+
+    setSection(c, Section::search);
+    for (int i = 0; i < 4; ++i) test::settle();
+    auto* search = journey::shownChild<SearchPage>(window);
+    ASSERT_NE(search, nullptr);
+    auto* field = search->findChild<QLineEdit*>(QStringLiteral("search-field"));
+    ASSERT_NE(field, nullptr);
+    field->clear();
+    QTest::keyClicks(field, QStringLiteral("love"));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+          auto* results = search->findChild<SearchResultView*>();
+          return results && results->model() && results->isVisible();
+        },
+        20000));
+    for (int i = 0; i < 4; ++i) test::settle();
+    EXPECT_EQ(clippedLabels(window), QStringList()) << "search";
+    // A language chosen while the search was shown: the page speaks it.
+    EXPECT_EQ(search->findChild<QPushButton*>(QStringLiteral("scope-all"))->text(), localize("전체"));
+    EXPECT_EQ(search->findChild<QPushButton*>(QStringLiteral("scope-book"))->text(), localize("성경 선택"));
+    test::grabScreenshot(window, QStringLiteral("journey-480-search-") + tag);
+  }
+  setUiLanguage(c, UiLang::ko);
 }
 
 // A hit clicked as soon as the results show, on a program that starts on its

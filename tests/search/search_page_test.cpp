@@ -16,6 +16,7 @@
 #include "core/l10n/localize.h"
 #include "fake_search_host.h"
 #include "search/ui/search_page.h"
+#include "search/ui/search_widgets.h"
 #include "search_fixture.h"
 #include "search_page_driver.h"
 #include "support/test_support.h"
@@ -179,6 +180,52 @@ TEST_F(SearchPageTest, EnterOrSpaceOnTheCurrentRowOpensItsVerse) {
   EXPECT_EQ(std::tuple(host->opened[1].book, host->opened[1].chapter, host->opened[1].verse), std::tuple(62, 4, 8));
 }
 
+// A found word is marked where the index found it, from a word's beginning:
+// "he" in "he gave" and "He that", never inside "the" or "that".
+TEST_F(SearchPageTest, ResultsMarkWordsWhereTheIndexFoundThem) {
+  UiLanguage ui(UiLang::en);
+  host->current = QStringLiteral("kjv");
+  auto page = makePage();
+  type(*page, QStringLiteral("he"));
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  ASSERT_EQ(page->session().verses().size(), 2u);
+  const QString john = test::resultSubtitle(*page, "search-hit-0");
+  const QString letter = test::resultSubtitle(*page, "search-hit-1");
+  EXPECT_EQ(john.count(QStringLiteral("<b ")), 1) << john.toStdString();
+  EXPECT_TRUE(john.contains(QStringLiteral(">he</b> gave"))) << john.toStdString();
+  EXPECT_EQ(letter.count(QStringLiteral("<b ")), 1) << letter.toStdString();
+  EXPECT_TRUE(letter.contains(QStringLiteral(">He</b> that"))) << letter.toStdString();
+}
+
+// On a 480 px window (and a narrower one in Korean) the four scope segments share the
+// row: each label is whole inside its segment (wrapping between words where it
+// must), and no segment runs past the page's edge.
+TEST_F(SearchPageTest, ScopeLabelsFitANarrowWindow) {
+  for (const auto& [lang, width] : {std::pair{UiLang::ko, 480}, std::pair{UiLang::en, 480}, std::pair{UiLang::zh, 480},
+                                    std::pair{UiLang::ko, 300}}) {
+    UiLanguage ui(lang);
+    host->current = QStringLiteral("kjv");
+    auto page = makePage();
+    page->resize(width, 800);
+    type(*page, QStringLiteral("love"));
+    QTest::keyClick(field(*page), Qt::Key_Return);
+    ASSERT_TRUE(waitForResult(*page));
+    QApplication::processEvents();
+    for (const char* name : {"scope-all", "scope-ot", "scope-nt", "scope-book"}) {
+      auto* segment = page->findChild<SegmentButton*>(QString::fromLatin1(name));
+      ASSERT_NE(segment, nullptr) << name;
+      const QRect inPage(segment->mapTo(page.get(), QPoint(0, 0)), segment->size());
+      EXPECT_TRUE(page->rect().contains(inPage)) << name << " in " << uiLangCode(lang).toStdString() << " at " << width;
+      const QRect needed = QFontMetrics(segment->font())
+                               .boundingRect(segment->labelRect(), Qt::AlignCenter | Qt::TextWordWrap, segment->text());
+      EXPECT_TRUE(segment->labelRect().contains(needed))
+          << name << " in " << uiLangCode(lang).toStdString() << ": " << segment->text().toStdString();
+    }
+    test::grabScreenshot(*page, QStringLiteral("search-%1-").arg(width) + uiLangCode(lang));
+  }
+}
+
 TEST_F(SearchPageTest, EnglishResultsAndPrintTable) {
   UiLanguage ui(UiLang::en);
   host->current = QStringLiteral("kjv");
@@ -323,7 +370,8 @@ TEST_F(SearchPageTest, StartPanelExamplesPutTheirTextIntoTheField) {
 class OneTopic final : public SearchTopics {
  public:
   std::vector<Topic> searchTopics(const QString& t, int) override {
-    if (t.contains(QStringLiteral("기"))) return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10, std::nullopt}};
+    if (t.contains(QStringLiteral("기")))
+      return {{3, QStringLiteral("Prayer"), QStringLiteral("기도"), 10, std::nullopt}};
     return {};
   }
   std::vector<TopicRef> topicRefs(int) override { return {}; }

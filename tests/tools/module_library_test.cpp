@@ -179,6 +179,34 @@ TEST_F(ModuleLibrary, NoBookNameOrAliasNamesTwoBooks) {
   for (const auto& [key, ids] : loose) EXPECT_EQ(ids.size(), 1u) << key.toStdString();
 }
 
+// Korean readers write the numbered books by number and short name (1요 for
+// 요한일서) as often as by the book's own abbreviation; each form is one of the
+// names that book's Korean row gives.
+TEST_F(ModuleLibrary, KoreanNumberedBooksCarryTheirShortForms) {
+  Database db = open("core");
+  std::map<QString, int> korean;
+  for (Statement s = db.prepare("SELECT book, name, abbr, aliases FROM book_names WHERE lang = 'ko'"); s.step();) {
+    korean[s.text("name")] = s.integer("book");
+    korean[s.text("abbr")] = s.integer("book");
+    if (s.isNull("aliases")) continue;
+    for (const auto& a : nlohmann::json::parse(s.text("aliases").toStdString()))
+      korean.emplace(QString::fromStdString(a.get<std::string>()), s.integer("book"));
+  }
+  const struct {
+    const char* form;
+    int book;
+  } forms[] = {
+      {"1삼", 9},  {"2삼", 10}, {"1왕", 11}, {"2왕", 12},  {"1대", 13},  {"2대", 14},      {"1고", 46},
+      {"2고", 47}, {"1살", 52}, {"2살", 53}, {"1딤", 54},  {"2딤", 55},  {"1벧", 60},      {"2벧", 61},
+      {"1요", 62}, {"2요", 63}, {"3요", 64}, {"요일", 62}, {"고전", 46}, {"요한삼서", 64}, {"창", 1},
+  };
+  for (const auto& f : forms) {
+    const auto it = korean.find(QString::fromUtf8(f.form));
+    ASSERT_NE(it, korean.end()) << f.form;
+    EXPECT_EQ(it->second, f.book) << f.form;
+  }
+}
+
 TEST_F(ModuleLibrary, KingJamesVersionHasEveryVerse) {
   Database db = open("en-kjv");
   EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT book) FROM verses"), 66);
@@ -526,11 +554,17 @@ TEST_F(ModuleLibrary, GreekNewTestamentHasTheSblTextWithMorphGntParsing) {
               static_cast<long long>(words - numbered));
   EXPECT_GE(share, 99.5);
   // The words the dictionary spells or heads otherwise than the text.
-  for (const auto& [lemma, strong] : std::vector<std::pair<const char*, const char*>>{
-           {"τις", "G5100"}, {"τίς", "G5101"}, {"οἶδα", "G1492"}, {"οὕτω(ς)", "G3779"}, {"φοβέομαι", "G5399"},
-           {"Μωϋσῆς", "G3475"}, {"Δαυίδ", "G1138"}, {"ἀγάπη", "G26"}}) {
+  for (const auto& [lemma, strong] : std::vector<std::pair<const char*, const char*>>{{"τις", "G5100"},
+                                                                                      {"τίς", "G5101"},
+                                                                                      {"οἶδα", "G1492"},
+                                                                                      {"οὕτω(ς)", "G3779"},
+                                                                                      {"φοβέομαι", "G5399"},
+                                                                                      {"Μωϋσῆς", "G3475"},
+                                                                                      {"Δαυίδ", "G1138"},
+                                                                                      {"ἀγάπη", "G26"}}) {
     SCOPED_TRACE(lemma);
-    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM words WHERE lemma = '%1'").arg(QString::fromUtf8(lemma))
+    EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM words WHERE lemma = '%1'")
+                            .arg(QString::fromUtf8(lemma))
                             .toStdString()),
               0);
     EXPECT_EQ(count(db, QStringLiteral("SELECT COUNT(*) FROM words WHERE lemma = '%1' AND strong IS NOT '%2'")
@@ -668,8 +702,8 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text LIKE '%<%' OR text LIKE '%osisRef%'"), 0);
   // "See FAITH IN CHRIST" and "See JESUS" link to FAITH and JESUS, THE CHRIST
   // (from the other topics: a topic's link to itself is left out).
-  for (const auto& [text, topic] : std::vector<std::pair<const char*, const char*>>{
-           {"FAITH IN CHRIST", "FAITH"}, {"JESUS", "JESUS, THE CHRIST"}}) {
+  for (const auto& [text, topic] :
+       std::vector<std::pair<const char*, const char*>>{{"FAITH IN CHRIST", "FAITH"}, {"JESUS", "JESUS, THE CHRIST"}}) {
     SCOPED_TRACE(text);
     EXPECT_GT(count(db, QStringLiteral("SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON "
                                        "t.id = j.value WHERE lines.text LIKE 'See %1%' AND t.name = '%2'")
@@ -678,8 +712,9 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
               0);
   }
   // The 500 largest topics have a Korean and a Chinese name; the rest may not.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT * FROM topics ORDER BY size DESC, id LIMIT 500) "
-                      "WHERE name_ko IS NULL OR name_zh IS NULL"),
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM (SELECT * FROM topics ORDER BY size DESC, id LIMIT 500) "
+                  "WHERE name_ko IS NULL OR name_zh IS NULL"),
             0);
   EXPECT_EQ(db.scalarText("SELECT name_ko || '/' || name_zh FROM topics WHERE name = 'FAITH'").value_or(""),
             QStringLiteral("믿음/信心"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/clock.h"
@@ -89,6 +90,13 @@ void SnackbarHost::attach(QWidget* root) {
   if (root_) root_->installEventFilter(this);
 }
 
+void SnackbarHost::setHost(QWidget* host) {
+  if (host_ == host) return;
+  if (host_ && host_ != root_) host_->removeEventFilter(this);
+  host_ = host;
+  if (host_ && host_ != root_) host_->installEventFilter(this);
+}
+
 void SnackbarHost::show(const QString& text, std::chrono::milliseconds duration) {
   SnackbarRequest request;
   request.text = text;
@@ -99,7 +107,10 @@ void SnackbarHost::show(const QString& text, std::chrono::milliseconds duration)
 void SnackbarHost::show(SnackbarRequest request) {
   hideCurrent();
   if (!root_) return;
-  auto* bar = new Snackbar(request, root_);
+  // Sheets and dialogs of the window lie over the root view; a message floats
+  // on the window itself so that it is read above them.
+  setHost(root_->window());
+  auto* bar = new Snackbar(request, host_);
   current_ = bar;
   connect(bar, &Snackbar::dismissed, this, guarded([this, bar] {
             if (current_ == bar) hideCurrent();
@@ -123,16 +134,28 @@ void SnackbarHost::hideCurrent() {
 }
 
 void SnackbarHost::place() {
-  if (!current_ || !root_) return;
-  const int width = std::min(kMaxWidth, root_->width() - 2 * kMargin);
+  if (!current_ || !root_ || !host_) return;
+  // At the bottom of the root view, wherever it lies in the window.
+  const QRect area(root_->mapTo(host_, QPoint(0, 0)), root_->size());
+  const int width = std::min(kMaxWidth, area.width() - 2 * kMargin);
   current_->setFixedWidth(std::max(120, width));
   const int height = current_->heightForWidth(current_->width());
   current_->setFixedHeight(std::max(current_->sizeHint().height(), height));
-  current_->move((root_->width() - current_->width()) / 2, root_->height() - current_->height() - kMargin);
+  current_->move(area.left() + (area.width() - current_->width()) / 2,
+                 area.top() + area.height() - current_->height() - kMargin);
 }
 
 bool SnackbarHost::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == root_ && event->type() == QEvent::Resize) place();
+  if (watched == root_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) place();
+  if (watched == host_ && event->type() == QEvent::Resize) place();
+  // A sheet opened while a message shows raises itself once it is made: the
+  // message goes back on top after that.
+  if (watched == host_ && event->type() == QEvent::ChildAdded && current_ &&
+      static_cast<QChildEvent*>(event)->child() != current_.data()) {
+    QTimer::singleShot(0, this, [bar = current_] {
+      if (bar) bar->raise();
+    });
+  }
   return QObject::eventFilter(watched, event);
 }
 

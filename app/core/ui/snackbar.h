@@ -1,6 +1,6 @@
 #pragma once
 // Snackbars: one short message at a time, floating at the bottom of the root
-// view, dismissed by its timer, its action or its close icon. appMessenger() is
+// view (above the sheets of its window), dismissed by its timer, its action or its close icon. appMessenger() is
 // the application-wide host, so code outside any screen can show one.
 #include <QPointer>
 #include <QString>
@@ -65,7 +65,10 @@ class SnackbarHost : public QObject {
 
  private:
   void place();
+  // The top-level widget the message floats on: the root view's window.
+  void setHost(QWidget* host);
   QPointer<QWidget> root_;
+  QPointer<QWidget> host_;
   QPointer<Snackbar> current_;
   std::unique_ptr<Timer> timer_;
 };

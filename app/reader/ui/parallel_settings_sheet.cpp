@@ -196,6 +196,14 @@ void ParallelSettingsSheet::close() { Q_EMIT closeRequested(); }
 
 void ParallelSettingsSheet::rebuild() {
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
+  // The box just ticked has the focus and goes now: handed on to the next
+  // control, the focus would scroll the list to it under the pointer. It lets
+  // go quietly instead and returns to the box's successor below.
+  QString focusedName;
+  if (QWidget* focused = QApplication::focusWidget(); focused && body_->isAncestorOf(focused)) {
+    focusedName = focused->objectName();
+    focused->clearFocus();
+  }
   clearRebuiltLayout(column);
   AppController& c = controller_;
   const auto& state = c.state<ReaderState>();
@@ -261,11 +269,17 @@ void ParallelSettingsSheet::rebuild() {
   setTextRole(chooseLabel, TextRole::titleSmall);
   chooseLabel->setWordWrap(true);
   chooseLayout->addWidget(chooseLabel, 1);
-  if (!chosen_.isEmpty()) {
+  {
+    // Hidden while nothing is chosen, its room kept: the first tick must not
+    // move the list under the pointer (the heading wrapping anew, the row growing).
     auto* clear = new QPushButton(localize("모두 빼기"), chooseRow);
     clear->setObjectName(QStringLiteral("parallel-clear"));
     setButtonStyle(clear, "text");
     connect(clear, &QPushButton::clicked, this, &ParallelSettingsSheet::clearChosen);
+    QSizePolicy policy = clear->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    clear->setSizePolicy(policy);
+    clear->setVisible(!chosen_.isEmpty());
     chooseLayout->addWidget(clear);
   }
   column->addWidget(chooseRow);
@@ -318,6 +332,9 @@ void ParallelSettingsSheet::rebuild() {
   buttonRow->addWidget(apply);
   column->addWidget(buttons);
   column->addStretch();
+  if (!focusedName.isEmpty()) {
+    if (auto* successor = body_->findChild<QWidget*>(focusedName)) successor->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 BottomSheet* openParallelSettingsSheet(QWidget* context, AppController& controller) {

@@ -50,6 +50,17 @@ ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion&
   return v;
 }
 
+// Where each verse list stood, by storage key, for the whole run: a list made
+// again (the reader left for another section and came back, or a new language)
+// opens each chapter where the reader left it.
+struct VerseListPlaces {
+  struct Place {
+    int verse = 0;
+    qreal offset = 0;  // how far the view was scrolled past the verse's top
+  };
+  std::map<QString, Place> byKey;
+};
+
 }  // namespace
 
 VerseList::VerseList(AppController& controller, bool showParallels, QWidget* parent)
@@ -186,7 +197,7 @@ void VerseList::rebuildNow() {
                       QLatin1Char('-') + QString::number(state.book) + QLatin1Char('-') +
                       QString::number(state.chapter);
   const bool keyChanged = key != storageKey_;
-  if (keyChanged && !storageKey_.isEmpty()) scrollOffsets_[storageKey_] = view_->verticalScrollBar()->value();
+  if (keyChanged) savePlace();
 
   const bool paneShown = studyPaneShown();
   builtPaneShown_ = paneShown;
@@ -223,10 +234,13 @@ void VerseList::rebuildNow() {
   }
   storageKey_ = key;
   if (keyChanged && !scrollTarget) {
-    const auto saved = scrollOffsets_.find(key);
-    // A place further down needs the real heights above it.
-    if (saved != scrollOffsets_.end() && saved->second > 0) view_->finishLayout();
-    view_->verticalScrollBar()->setValue(saved == scrollOffsets_.end() ? 0 : saved->second);
+    const auto& places = controller_.state<VerseListPlaces>().byKey;
+    const auto saved = places.find(key);
+    const int index = saved == places.end() ? -1 : paragraphIndexForVerse(saved->second.verse);
+    if (index >= 0)
+      view_->holdParagraphAt(index, saved->second.offset);
+    else
+      view_->verticalScrollBar()->setValue(0);
   }
 
   QStringList versionIds{state.currentVersion->id};
@@ -309,8 +323,19 @@ void VerseList::resizeEvent(QResizeEvent* event) {
     rebuildNow();
 }
 
+void VerseList::savePlace() {
+  if (!active_ || storageKey_.isEmpty()) return;
+  const auto top = view_->topParagraph();
+  if (!top || top->first < 0 || top->first >= static_cast<int>(verses_.size())) return;
+  controller_.state<VerseListPlaces>().byKey[storageKey_] = {verses_[static_cast<size_t>(top->first)], top->second};
+}
+
 bool VerseList::event(QEvent* event) {
-  if (event->type() == QEvent::Hide) hideHoverCard();
+  if (event->type() == QEvent::Hide) {
+    hideHoverCard();
+    // The list is about to go (another section) or lies under a pushed page.
+    savePlace();
+  }
   if (event->type() == QEvent::Show) scrollToPendingVerse();
   return QWidget::event(event);
 }

@@ -73,6 +73,8 @@ class VerseList : public QWidget {
 
  private:
   void scheduleRebuild();
+  // Keeps where the shown chapter stands (its top verse) for the run, under the storage key.
+  void savePlace();
   // Scrolls to a verse asked for while the list could not show it.
   void scrollToPendingVerse();
   void onTapped(int index);
@@ -102,7 +104,6 @@ class VerseList : public QWidget {
   int inlineParallels_ = 0;
   QString headerKey_;
   QString storageKey_;
-  std::map<QString, int> scrollOffsets_;
   std::optional<int> flashVerse_;
   std::optional<int> pendingScrollVerse_;
   std::unique_ptr<Timer> flashTimer_;

@@ -52,7 +52,10 @@ VerseListView::VerseListView(QWidget* parent) : QAbstractScrollArea(parent) {
   verticalScrollBar()->setSingleStep(40);
   // A scroll the view did not make itself (wheel, keys, the scroll bar) lets go of a held verse.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    if (!ownScroll_ && !isScrollAnimating()) heldParagraph_.reset();
+    if (!ownScroll_ && !isScrollAnimating()) {
+      heldParagraph_.reset();
+      heldOffset_.reset();
+    }
   });
 }
 
@@ -65,6 +68,7 @@ void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> p
   anchor_.reset();
   focus_.reset();
   heldParagraph_ = held && *held >= 0 && *held < static_cast<int>(paragraphs_.size()) ? held : std::nullopt;
+  if (!heldParagraph_) heldOffset_.reset();
   if (!heldParagraph_ && scrollAnimation_) scrollAnimation_->stop();
   laidOutWidth_ = -1;
   relayout();
@@ -111,6 +115,11 @@ void VerseListView::relayout() {
     if (!exact_[i]) heights_[i] = estimatedHeight(i);
   laidOutWidth_ = width;
   placeParagraphs();
+  // A place being restored is aimed at before the first paint.
+  if (heldParagraph_ && heldOffset_ && *heldParagraph_ < static_cast<int>(paragraphs_.size())) {
+    const QScopedValueRollback own(ownScroll_, true);
+    verticalScrollBar()->setValue(scrollTargetFor(*heldParagraph_));
+  }
   // What is in view now; half a screen around it and the rest on the turns
   // after the first paint, so that the new text is painted as soon as it can be.
   const qreal top = verticalScrollBar()->value();
@@ -277,8 +286,28 @@ int VerseListView::scrollTargetFor(int index) {
   // The screen below it too, so that the scroll range is real where it lands.
   layoutRange(r.top(), r.top() + viewport()->height());
   r = paragraphRect(index);
+  if (heldOffset_ && heldParagraph_ == index)
+    return std::clamp(static_cast<int>(std::lround(r.top() + *heldOffset_)), 0, verticalScrollBar()->maximum());
   const qreal room = viewport()->height() - r.height();
   return std::clamp(static_cast<int>(r.top() - 0.1 * std::max<qreal>(0, room)), 0, verticalScrollBar()->maximum());
+}
+
+std::optional<std::pair<int, qreal>> VerseListView::topParagraph() const {
+  if (laidOutWidth_ <= 0 || tops_.empty()) return std::nullopt;
+  const qreal scroll = verticalScrollBar()->value();
+  const auto it = std::upper_bound(tops_.begin(), tops_.end(), scroll);
+  const size_t index = it == tops_.begin() ? 0 : static_cast<size_t>(std::distance(tops_.begin(), it)) - 1;
+  return std::pair{static_cast<int>(index), scroll - tops_[index]};
+}
+
+void VerseListView::holdParagraphAt(int index, qreal offset) {
+  if (index < 0 || index >= static_cast<int>(paragraphs_.size())) return;
+  if (scrollAnimation_) scrollAnimation_->stop();
+  heldParagraph_ = index;
+  heldOffset_ = offset;
+  if (laidOutWidth_ <= 0) return;  // the first layout aims at it
+  const QScopedValueRollback own(ownScroll_, true);
+  verticalScrollBar()->setValue(scrollTargetFor(index));
 }
 
 bool VerseListView::isScrollAnimating() const {
@@ -300,6 +329,7 @@ void VerseListView::retargetHeldParagraph() {
 void VerseListView::ensureParagraphVisible(int index, bool animate) {
   if (paragraphRect(index).isNull()) return;
   heldParagraph_ = index;
+  heldOffset_.reset();
   const int target = scrollTargetFor(index);
   if (scrollAnimation_) scrollAnimation_->stop();
   if (!animate) {

@@ -11,6 +11,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "reader/ui/text_pane_rules.h"
@@ -71,6 +72,13 @@ class VerseListView : public QAbstractScrollArea {
   bool isScrollAnimating() const;
   // The paragraph a jump aims at, until the reader scrolls by hand.
   std::optional<int> heldParagraph() const { return heldParagraph_; }
+  // The paragraph at the top of the view and how far the view is scrolled past
+  // its top; none before the first layout.
+  std::optional<std::pair<int, qreal>> topParagraph() const;
+  // Puts the paragraph at the top with `offset` of it scrolled past, and keeps it
+  // there like a jump while the heights settle (the first layout, lazy layout, a
+  // new width) until the reader scrolls by hand.
+  void holdParagraphAt(int index, qreal offset);
   bool isLaidOut() const { return laidOutWidth_ > 0; }
 
   // The selected text, trimmed; empty without a selection.
@@ -155,6 +163,7 @@ class VerseListView : public QAbstractScrollArea {
   std::unique_ptr<Timer> pendingTap_;
   QPointer<QPropertyAnimation> scrollAnimation_;
   std::optional<int> heldParagraph_;  // the paragraph a jump aimed at, until a scroll by hand
+  std::optional<qreal> heldOffset_;   // held at the top, this far scrolled past (else near the top)
   bool ownScroll_ = false;            // the scroll value is being set by the view itself
   bool retargetScheduled_ = false;
   int scrollTargetFor(int index);

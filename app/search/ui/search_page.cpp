@@ -328,7 +328,7 @@ void SearchPage::rebuild() {
   // The rows are measured once the list sits in the page, at its real width.
   if (auto* results = body_->findChild<SearchResultView*>(QString(), Qt::FindDirectChildrenOnly)) {
     results->showResults(new SearchResultModel(
-        s.verses(), s.highlightTermsList(),
+        s.verses(), s.highlighter(),
         [session = QPointer<SearchSession>(session_)](int book) {
           return session ? session->bookAbbreviationOf(book) : QString::number(book);
         },

@@ -34,11 +34,11 @@ int textWidth(int rowWidth) { return std::max(40, rowWidth - kLeft - kRight); }
 
 }  // namespace
 
-SearchResultModel::SearchResultModel(std::vector<VerseHit> hits, const QStringList& terms,
+SearchResultModel::SearchResultModel(std::vector<VerseHit> hits, TermHighlighter highlighter,
                                      std::function<QString(int)> abbreviation, QObject* parent)
     : QAbstractListModel(parent),
       hits_(std::move(hits)),
-      pattern_(highlightPattern(terms)),
+      highlighter_(std::move(highlighter)),
       abbreviation_(std::move(abbreviation)),
       made_(hits_.size()),
       fetched_(std::min(kFetchRows, static_cast<int>(hits_.size()))) {}
@@ -76,7 +76,7 @@ const QString& SearchResultModel::title(int row) const {
 
 const std::vector<HighlightPiece>& SearchResultModel::pieces(int row) const {
   Made& m = made_[static_cast<size_t>(row)];
-  if (!m.pieces) m.pieces = highlightTerms(hit(row).text, pattern_);
+  if (!m.pieces) m.pieces = highlighter_.pieces(hit(row).text);
   return *m.pieces;
 }
 

@@ -34,7 +34,7 @@ class SearchResultModel : public QAbstractListModel {
   };
 
   // abbreviation: the book's short name for the titles.
-  SearchResultModel(std::vector<VerseHit> hits, const QStringList& terms, std::function<QString(int)> abbreviation,
+  SearchResultModel(std::vector<VerseHit> hits, TermHighlighter highlighter, std::function<QString(int)> abbreviation,
                     QObject* parent = nullptr);
   ~SearchResultModel() override;
 
@@ -61,7 +61,7 @@ class SearchResultModel : public QAbstractListModel {
     std::optional<std::vector<HighlightPiece>> pieces;
   };
   std::vector<VerseHit> hits_;
-  QRegularExpression pattern_;
+  TermHighlighter highlighter_;
   std::function<QString(int)> abbreviation_;
   mutable std::vector<Made> made_;
   int fetched_ = 0;

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include "core/ui/color_scheme.h"
@@ -20,16 +22,68 @@ namespace {
 // "&" in a button label marks a shortcut letter; labels like "Terrain & places" mean it literally.
 QString literalLabel(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+// The style sheet's border and padding around a segment's label.
+constexpr int kSegmentPadX = 1 + 8;
+constexpr int kSegmentPadY = 1 + 4;
+constexpr int kSegmentMinHeight = 34;
+constexpr int kSegmentFlags = Qt::AlignCenter | Qt::TextWordWrap;
+QString segmentLabel(const QPushButton& button) {
+  return button.text().replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
 }  // namespace
 
 SegmentButton::SegmentButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {
   setCheckable(true);
-  setMinimumHeight(34);
+  setMinimumHeight(kSegmentMinHeight);
+  // Taller than its hint when its label wraps (a fixed height would clip the second line).
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   const AppTheme& t = currentTheme();
+  ink_ = t.ink();
+  checkedInk_ = t.scheme.onSecondaryContainer;
   setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;background:transparent;color:%2;padding:4px 8px;"
                                "border-radius:0}QPushButton:checked{background:%3;color:%4}")
                     .arg(t.scheme.outline.name(), t.ink().name(), t.scheme.secondaryContainer.name(),
                          t.scheme.onSecondaryContainer.name()));
+}
+
+QSize SegmentButton::sizeHint() const {
+  const QFontMetrics fm(font());
+  return QSize(fm.horizontalAdvance(segmentLabel(*this)) + 2 * kSegmentPadX,
+               std::max(kSegmentMinHeight, fm.height() + 2 * kSegmentPadY));
+}
+
+QSize SegmentButton::minimumSizeHint() const {
+  // The longest word still fits; the rest wraps.
+  const QFontMetrics fm(font());
+  int widest = 0;
+  for (const QString& word : segmentLabel(*this).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    widest = std::max(widest, fm.horizontalAdvance(word));
+  return QSize(widest + 2 * kSegmentPadX, kSegmentMinHeight);
+}
+
+int SegmentButton::heightForWidth(int width) const {
+  const QFontMetrics fm(font());
+  const QRect bounds =
+      fm.boundingRect(QRect(0, 0, std::max(1, width - 2 * kSegmentPadX), 10000), kSegmentFlags, segmentLabel(*this));
+  return std::max(kSegmentMinHeight, bounds.height() + 2 * kSegmentPadY);
+}
+
+QRect SegmentButton::labelRect() const {
+  return rect().adjusted(kSegmentPadX, kSegmentPadY, -kSegmentPadX, -kSegmentPadY);
+}
+
+void SegmentButton::paintEvent(QPaintEvent*) {
+  // The style draws the frame and the fill of the state; the label is ours, wrapped.
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text.clear();
+  painter.drawControl(QStyle::CE_PushButton, option);
+  painter.setPen(isChecked() ? checkedInk_ : ink_);
+  painter.setFont(font());
+  painter.drawText(labelRect(), kSegmentFlags, segmentLabel(*this));
 }
 
 ChipButton::ChipButton(const QString& text, QWidget* parent) : QPushButton(literalLabel(text), parent) {

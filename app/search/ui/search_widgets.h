@@ -1,6 +1,7 @@
 #pragma once
 // Small controls of the search screens: segments, chips, rows in a rounded
 // block and a sideways-scrolling strip.
+#include <QColor>
 #include <QFrame>
 #include <QPushButton>
 #include <QSize>
@@ -14,10 +15,24 @@ class QVBoxLayout;
 
 namespace tarvene {
 
+// One segment of a row that shares the width: on a narrow window its label
+// wraps between words onto a second line instead of pushing the row wider.
 class SegmentButton : public QPushButton {
   Q_OBJECT
  public:
   explicit SegmentButton(const QString& text, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  // Where the label is drawn.
+  QRect labelRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QColor ink_, checkedInk_;
 };
 
 class ChipButton : public QPushButton {

@@ -1,8 +1,10 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/clock.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/home_dashboard.h"
 #include "core/ui/snackbar.h"
 #include "support/test_support.h"
@@ -167,6 +169,67 @@ TEST_F(RootViewTest, MessengerShowsOnTheRootViewAndHidesAfterItsTime) {
     EXPECT_EQ(appMessenger().current()->text(), "b");
     QTest::mouseClick(appMessenger().current()->closeButton(), Qt::LeftButton);
     EXPECT_EQ(appMessenger().current(), nullptr);
+  }
+  Clock::setInstance(nullptr);
+}
+
+// A copy confirmation or a pack's failure is read over an open sheet: the
+// sheet covers the whole window the root view sits in, so the message floats on
+// the window, at the foot of the root view, on top of the sheets opened before
+// and after it.
+TEST_F(RootViewTest, MessagesShowAboveOpenSheets) {
+  auto clock = std::make_shared<FakeClock>();
+  Clock::setInstance(clock);
+  {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 40, 0, 0);  // the root view lies below a strip of the window
+    auto* view = new RootView(controller, &window);
+    column->addWidget(view);
+    window.resize(600, 700);
+    window.show();
+    test::settle();
+    ASSERT_EQ(appMessenger().root(), view);
+
+    auto onTop = [&window](QWidget* bar) {
+      const QPoint centre = bar->mapTo(&window, bar->rect().center());
+      QWidget* hit = window.childAt(centre);
+      return hit && (hit == bar || bar->isAncestorOf(hit));
+    };
+    auto sheetContent = [] {
+      auto* content = new QLabel(QStringLiteral("sheet"));
+      content->setMinimumHeight(500);
+      return content;
+    };
+
+    // A sheet first, then the message.
+    QPointer<BottomSheet> first = BottomSheet::open(view, sheetContent());
+    test::settle();
+    appMessenger().show(QStringLiteral("copied"));
+    test::settle();
+    Snackbar* bar = appMessenger().current();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().bottom(), 40 + view->height() - 16 - 1) << "at the foot of the root view";
+    EXPECT_TRUE(window.rect().contains(bar->geometry()));
+    EXPECT_TRUE(onTop(bar)) << "the message is not under the sheet";
+
+    // A sheet opened while the message shows goes under it too.
+    QPointer<BottomSheet> second = BottomSheet::open(view, sheetContent());
+    test::settle();
+    ASSERT_TRUE(second && second->isVisible());
+    EXPECT_TRUE(onTop(bar)) << "the second sheet covered the message";
+    QTest::mouseClick(bar->findChild<QLabel*>(QStringLiteral("snackbar-text")), Qt::LeftButton);
+    EXPECT_TRUE(second && second->isVisible()) << "a click on the message does not reach the sheet's scrim";
+
+    // The window grows: the message follows the root view's foot.
+    window.resize(700, 800);
+    test::settle();
+    EXPECT_EQ(bar->geometry().bottom(), 40 + view->height() - 16 - 1);
+    appMessenger().hideCurrent();
+    if (second) second->dismiss();
+    if (first) first->dismiss();
+    test::settle();
   }
   Clock::setInstance(nullptr);
 }

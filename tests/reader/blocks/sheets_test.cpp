@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -283,7 +285,7 @@ TEST_F(BlocksTest, TickingInTheSheetNumbersTheChoiceAndAppliesItInOrder) {
   installVersions({"cur", "a", "b", "c", "d"});
   ParallelSettingsSheet sheet(controller);
   EXPECT_EQ(sheet.findChild<QCheckBox*>("parallel-cur"), nullptr) << "the current version is never offered";
-  EXPECT_EQ(sheet.findChild<QWidget*>("parallel-clear"), nullptr);
+  EXPECT_TRUE(child(sheet, "parallel-clear")->isHidden()) << "nothing to clear yet";
   EXPECT_EQ(sheet.findChild<QWidget*>("parallel-off"), nullptr);
   for (const QString id : {"a", "b", "c", "d"}) {
     sheet.checkBox(id)->click();
@@ -314,7 +316,7 @@ TEST_F(BlocksTest, EmptyChoiceTurnsParallelsOffAndButtonsFollowTheState) {
   QTest::mouseClick(child<QPushButton>(sheet, "parallel-clear"), Qt::LeftButton);
   settle();
   EXPECT_TRUE(sheet.chosenIds().isEmpty());
-  EXPECT_EQ(sheet.findChild<QWidget*>("parallel-clear"), nullptr);
+  EXPECT_TRUE(child(sheet, "parallel-clear")->isHidden());
   QTest::mouseClick(child<QPushButton>(sheet, "parallel-apply"), Qt::LeftButton);
   EXPECT_TRUE(parallelIds(controller).isEmpty());
 }
@@ -402,6 +404,54 @@ TEST_F(BlocksTest, TappingAPackTheServerCannotGiveSaysWhyAndEscapeStillCloses) {
   QTest::keyClick(focused ? focused : sheet.data(), Qt::Key_Escape);
   ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->isVisible(); }));
   appMessenger().attach(nullptr);
+}
+
+// Ticking a version leaves every row where it was: at 480 px in each
+// language the second tick lands on the row the pointer is over (neither a
+// button appearing nor the focus leaving the rebuilt box moves the list).
+TEST_F(BlocksTest, TickingKeepsTheChecklistInPlace) {
+  installVersions({"cur", "a", "b", "c"});
+  for (UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    setUiLang(lang);
+    QWidget window;
+    window.resize(480, 800);
+    window.show();
+    window.activateWindow();  // focus moves as on a screen in use
+    QApplication::setActiveWindow(&window);
+    QPointer<BottomSheet> sheet = openParallelSettingsSheet(&window, controller);
+    for (int i = 0; i < 3; ++i) settle();  // the panel takes its content's height
+    // Scrolled to the list, as a person would to tick in it.
+    auto* scroll = sheet->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->ensureWidgetVisible(window.findChild<QCheckBox*>(QStringLiteral("parallel-c")));
+    settle();
+    auto rowsAt = [&] {
+      std::vector<QRect> rows;
+      for (const QString id : {"a", "b", "c"}) {
+        QWidget* box = window.findChild<QCheckBox*>(QStringLiteral("parallel-") + id);
+        rows.push_back(box ? QRect(box->mapTo(&window, QPoint(0, 0)), box->size()) : QRect());
+      }
+      return rows;
+    };
+    const auto before = rowsAt();
+    test::grabScreenshot(window, QStringLiteral("parallel-sheet-480-") + uiLangCode(lang));
+    auto* box = window.findChild<QCheckBox*>(QStringLiteral("parallel-a"));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));  // on the box itself
+    for (int i = 0; i < 3; ++i) settle();
+    ASSERT_TRUE(sheet);
+    auto* content = qobject_cast<ParallelSettingsSheet*>(sheet->content());
+    ASSERT_NE(content, nullptr);
+    ASSERT_EQ(content->chosenIds(), QStringList{"a"});
+    EXPECT_TRUE(window.findChild<QWidget*>(QStringLiteral("parallel-clear"))->isVisible())
+        << uiLangCode(lang).toStdString();
+    EXPECT_EQ(rowsAt(), before) << uiLangCode(lang).toStdString() << ", scrolled to "
+                                << scroll->verticalScrollBar()->value();
+    test::grabScreenshot(window, QStringLiteral("parallel-sheet-ticked-480-") + uiLangCode(lang));
+    if (sheet) sheet->dismiss();
+    settle();
+  }
+  setUiLang(UiLang::ko);
 }
 
 TEST_F(BlocksTest, ParallelSheetScreenshots) {

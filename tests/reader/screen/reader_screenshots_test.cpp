@@ -83,5 +83,20 @@ TEST_F(ReaderScreenshots, English) {
   shoot(900, 700, QStringLiteral("reader_english_selection"));
 }
 
+// A 480 px window in each language, with a parallel and a selection: every
+// label of the bar and the selection strip is whole.
+TEST_F(ReaderScreenshots, Narrow480InEachLanguage) {
+  setParallelVersions(controller, {QStringLiteral("web")});
+  for (UiLang lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    setUiLang(lang);
+    reloadBookList(controller);
+    state().selectedVerses.clear();
+    shoot(480, 800, QStringLiteral("reader_480_") + uiLangCode(lang));
+    state().selectedVerses = {1, 3};
+    shoot(480, 800, QStringLiteral("reader_480_selection_") + uiLangCode(lang));
+  }
+  setUiLang(UiLang::ko);
+}
+
 }  // namespace
 }  // namespace tarvene

@@ -18,6 +18,7 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "reader/ui/go_to_panel.h"
 #include "reader/ui/stickies_page.h"
 #include "reader/views/bookmarks_page.h"
 #include "reader/views/verse_link_text.h"
@@ -217,6 +218,50 @@ TEST_F(BundledViewsTest, ReferencesInTextOverTheBundledBookNames) {
   }
   setUiLang(UiLang::ko);
   reloadBookList(controller());
+}
+
+// Addresses typed into the go-to panel over the bundled Korean book names: the
+// numbered books answer to their short forms as well as to their names and
+// abbreviations, and a form no book has still finds none.
+TEST_F(BundledViewsTest, GoToFindsKoreanShortFormsOfTheBundledBooks) {
+  const struct {
+    const char* typed;
+    std::optional<VerseRef> ref;
+  } cases[] = {
+      {"1요 4:8", VerseRef(62, 4, 8)},
+      {"1 요 4:8", VerseRef(62, 4, 8)},
+      {"요일 4:8", VerseRef(62, 4, 8)},
+      {"요한일서 4:8", VerseRef(62, 4, 8)},
+      {"1요 4장 8절", VerseRef(62, 4, 8)},
+      {"2요 1:6", VerseRef(63, 1, 6)},
+      {"3요 1:2", VerseRef(64, 1, 2)},
+      {"창 1:1", VerseRef(1, 1, 1)},
+      {"고전 13:4", VerseRef(46, 13, 4)},
+      {"1고 13:4", VerseRef(46, 13, 4)},
+      {"2고 5:17", VerseRef(47, 5, 17)},
+      {"2삼 7:12", VerseRef(10, 7, 12)},
+      {"사무엘기 상권 3:10", VerseRef(9, 3, 10)},
+      {"1왕 18", VerseRef(11, 18)},
+      {"2대 7:14", VerseRef(14, 7, 14)},
+      {"1살 5:16", VerseRef(52, 5, 16)},
+      {"2딤 3:16", VerseRef(55, 3, 16)},
+      {"1벧 5:7", VerseRef(60, 5, 7)},
+      {"4요 1:1", std::nullopt},
+      {"1요 6:1", std::nullopt},  // the letter has five chapters
+  };
+  setUiLang(UiLang::ko);
+  reloadBookList(controller());
+  for (const auto& c : cases) {
+    GoToPanelModel model(controller());
+    model.address = QString::fromUtf8(c.typed);
+    EXPECT_EQ(model.typedReference(), c.ref) << c.typed;
+    EXPECT_EQ(model.goLabel().has_value(), c.ref.has_value()) << c.typed;
+  }
+  // Written in a note, the short form is a reference too.
+  std::vector<VerseRef> refs;
+  for (const FoundVerseRef& found : findVerseRefsInText(controller(), QStringLiteral("사랑은 1요 4:8, 고전 13:4")))
+    refs.push_back(found.ref);
+  EXPECT_EQ(refs, (std::vector<VerseRef>{VerseRef(62, 4, 8), VerseRef(46, 13, 4)}));
 }
 
 }  // namespace
