@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/text_excerpt.h"
 #include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
@@ -70,7 +71,10 @@ std::vector<Sticky> UserDatabase::listStickies(std::optional<StickyColor> color)
 
 std::vector<Sticky> UserDatabase::recentStickies(int limit) {
   std::vector<Sticky> list;
-  auto st = select("SELECT * FROM stickies ORDER BY updated DESC, book, chapter, verse, created, id LIMIT ?",
+  // Home tiles show the start of each: the text is cut where SQLite keeps it.
+  auto st = select("SELECT id, uid, book, chapter, verse, color, substr(text, 1, " + std::to_string(kExcerptChars) +
+                       ") AS text, created, updated FROM stickies "
+                       "ORDER BY updated DESC, book, chapter, verse, created, id LIMIT ?",
                    int64_t(std::max(limit, 0)));
   while (st.step()) list.push_back(parseStickyRow(st));
   return list;
@@ -122,6 +126,59 @@ std::vector<Note> UserDatabase::listNotes(const std::optional<QString>& search) 
                 "SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
                 needle);
   while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+namespace {
+
+// The summary columns: title and body cut where SQLite keeps them, so no whole
+// body becomes a QString.
+std::string noteSummaryColumns(bool whole) {
+  const std::string n = std::to_string(kExcerptChars);
+  return "id, uid, created, updated, substr(title, 1, " + n + ") AS title_start, substr(body, 1, " + n +
+         ") AS body_start" + (whole ? ", title, body" : "");
+}
+
+std::string_view utf8Column(const db::Statement& st, std::string_view name) {
+  const int index = st.columnIndex(name);
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), index));
+  return data ? std::string_view(data, size_t(sqlite3_column_bytes(st.handle(), index))) : std::string_view();
+}
+
+NoteSummary parseNoteSummary(const db::Statement& st, const UserDatabase::NoteTagReader& tagsOf) {
+  NoteSummary s;
+  s.id = rows::integer(st, "id");
+  s.uid = rows::text(st, "uid");
+  s.title = rows::text(st, "title_start");
+  s.bodyStart = rows::text(st, "body_start");
+  s.created = rows::time(st, "created");
+  s.updated = rows::time(st, "updated");
+  if (tagsOf) s.tags = tagsOf(utf8Column(st, "title"), utf8Column(st, "body"));
+  return s;
+}
+
+}  // namespace
+
+std::vector<NoteSummary> UserDatabase::listNoteSummaries(const std::optional<QString>& search,
+                                                         const NoteTagReader& tagsOf) {
+  const QString needle = search ? search->trimmed() : QString();
+  const std::string columns = noteSummaryColumns(bool(tagsOf));
+  db::Statement st =
+      needle.isEmpty()
+          ? select("SELECT " + columns + " FROM notes ORDER BY updated DESC, id DESC")
+          : select("SELECT " + columns +
+                       " FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
+                   needle);
+  std::vector<NoteSummary> notes;
+  while (st.step()) notes.push_back(parseNoteSummary(st, tagsOf));
+  return notes;
+}
+
+std::vector<NoteSummary> UserDatabase::recentNoteSummaries(int limit) {
+  auto st = select("SELECT " + noteSummaryColumns(false) + " FROM notes ORDER BY updated DESC, id DESC LIMIT ?",
+                   int64_t(std::max(limit, 0)));
+  std::vector<NoteSummary> notes;
+  while (st.step()) notes.push_back(parseNoteSummary(st, {}));
   return notes;
 }
 

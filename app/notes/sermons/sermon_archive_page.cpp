@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/text_excerpt.h"
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -228,14 +229,18 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
   row->addWidget(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)
                                  : new IconBadge(IconKind::note, kOwnRed, 30));
   auto* texts = new QVBoxLayout;
-  auto* titleLabel = new QLabel(title);
+  auto* titleLabel = new QLabel;
   titleLabel->setObjectName(QStringLiteral("sermon-title"));
+  titleLabel->setTextFormat(Qt::PlainText);
+  titleLabel->setText(textExcerpt(title));
   titleLabel->setWordWrap(true);
   QFont bold = titleLabel->font();
   bold.setBold(true);
   titleLabel->setFont(bold);
   texts->addWidget(titleLabel);
-  auto* subtitle = new QLabel(sermonSubtitle(sermon));
+  auto* subtitle = new QLabel;
+  subtitle->setTextFormat(Qt::PlainText);
+  subtitle->setText(sermonSubtitle(sermon));
   subtitle->setForegroundRole(QPalette::PlaceholderText);
   texts->addWidget(subtitle);
   row->addLayout(texts, 1);
