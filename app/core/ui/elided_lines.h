@@ -10,6 +10,7 @@
 namespace tarvene {
 
 class ElidedLines : public QWidget {
+  Q_OBJECT
  public:
   ElidedLines(QString text, int maxLines, QWidget* parent = nullptr);
   void setLead(const QString& lead, const QColor& color);

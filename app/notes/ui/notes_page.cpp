@@ -294,8 +294,9 @@ void NotesPage::rebuild(bool keepPlace) {
                               std::max(scroll_->viewport()->height(), list_->sizeHint().height()));
     scroll_->verticalScrollBar()->setValue(scrolled);
     if (!focusedUid.isEmpty())
-      for (auto* card : scroll_->widget()->findChildren<NoteCard*>())
-        if (card->uid() == focusedUid && !card->isHidden()) card->setFocus(Qt::OtherFocusReason);
+      for (QWidget* w : scroll_->widget()->findChildren<QWidget*>(QStringLiteral("note-card")))
+        if (auto* card = dynamic_cast<NoteCard*>(w); card && card->uid() == focusedUid && !card->isHidden())
+          card->setFocus(Qt::OtherFocusReason);
   } else {
     scroll_->verticalScrollBar()->setValue(0);
   }
@@ -310,7 +311,11 @@ void NotesPage::appendCards() {
     const NoteSummary& note = shown_[i];
     const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
     const QString uid = note.uid;
-    list_->insertWidget(at + int(i - built_), new NoteCard(note, links, [this, uid] { openNote(uid); }, nullptr));
+    auto* card = new NoteCard(note, links, [this, uid] { openNote(uid); }, nullptr);
+    list_->insertWidget(at + int(i - built_), card);
+    // Shown now, not at the next turn of the event loop: the list's height and
+    // the place it is kept at count it at once.
+    if (scroll_->isVisible()) card->show();
   }
   built_ = end;
 }
