@@ -95,7 +95,6 @@ TEST(JourneyLongNote, AFiftyMegabyteNoteRestoresAndTheProgramStillStartsAtOnce) 
   auto* title = recent->findChild<QLabel*>(QStringLiteral("recent-note-title"));
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->toolTip(), QStringLiteral("긴 묵상의 첫 줄"));
-  test::grabScreenshot(window, QStringLiteral("journey-long-note-home"));
 
   // 노트: the one card, its tag counted from the whole text, opened later in full.
   clickRail(frame, Section::notes);
@@ -108,9 +107,14 @@ TEST(JourneyLongNote, AFiftyMegabyteNoteRestoresAndTheProgramStillStartsAtOnce) 
   EXPECT_EQ(chip->text(), QStringLiteral("#말씀 1"));
   test::grabScreenshot(window, QStringLiteral("journey-long-note-notes"));
 
-  // And home again.
+  // And home again, its notes card showing the note's start.
   clickRail(frame, Section::home);
-  EXPECT_TRUE(test::waitUntil([&] { return shownRecentNote(window) != nullptr; }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return (recent = shownRecentNote(window)); }, 20000));
+  test::settle();
+  auto* start = recent->findChild<QLabel*>(QStringLiteral("recent-note-body"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->toolTip().startsWith(QStringLiteral("긴 묵상의 첫 줄 태초에 말씀이")));
+  test::grabScreenshot(window, QStringLiteral("journey-long-note-home"));
 }
 
 }  // namespace long_note_journey
