@@ -18,6 +18,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/text_excerpt.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
@@ -224,9 +225,9 @@ QWidget* makeRecentPlacesCard(AppController& controller) {
   return new HomeCard(cardIcon(HomeIcon::clock), localize("최근 본 곳"), body);
 }
 
-std::vector<Note> recentNotes(AppController& controller, int limit) {
+std::vector<NoteSummary> recentNotes(AppController& controller, int limit) {
   if (!controller.userDatabase) return {};
-  return controller.userDatabase->recentNotes(limit);
+  return controller.userDatabase->recentNoteSummaries(limit);
 }
 
 std::vector<Sticky> recentStickies(AppController& controller, int limit) {
@@ -234,13 +235,20 @@ std::vector<Sticky> recentStickies(AppController& controller, int limit) {
   return controller.userDatabase->recentStickies(limit);
 }
 
-QString notePreviewLine(const Note& note) {
-  QString line = note.body.trimmed();
-  line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  line.replace(QLatin1Char('\r'), QLatin1Char(' '));
-  return line;
+namespace {
+
+QString previewLine(QStringView body) {
+  body = body.trimmed();
+  // "\r\n" is one break: one blank, not two.
+  QString piece = body.first(std::min(body.size(), kExcerptChars + 1)).toString();
+  piece.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return textExcerpt(piece);
 }
+
+}  // namespace
+
+QString notePreviewLine(const Note& note) { return previewLine(note.body); }
+QString notePreviewLine(const NoteSummary& note) { return previewLine(note.bodyStart); }
 
 namespace {
 
@@ -248,6 +256,7 @@ namespace {
 class CardTitleLabel : public QLabel {
  public:
   CardTitleLabel(const QString& text, TextRole role, QWidget* parent) : QLabel(parent), full_(text) {
+    setTextFormat(Qt::PlainText);
     setTextRole(this, role);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(text);
@@ -268,7 +277,7 @@ class CardTitleLabel : public QLabel {
 // One row of the notes card: the icon, the title over the body's first words.
 class NoteRow : public QFrame {
  public:
-  NoteRow(const Note& note, std::function<void(QWidget* self)> open, QWidget* parent)
+  NoteRow(const NoteSummary& note, std::function<void(QWidget* self)> open, QWidget* parent)
       : QFrame(parent), open_(std::move(open)) {
     setObjectName(QStringLiteral("recent-note"));
     setCursor(Qt::PointingHandCursor);
@@ -322,7 +331,7 @@ class StickyTile : public QFrame {
     label->setObjectName(QStringLiteral("sticky-caption"));
     setTextRole(label, TextRole::labelMedium);
     column->addWidget(label);
-    auto* text = new WrapLabel(sticky.text, this);
+    auto* text = new WrapLabel(textExcerpt(sticky.text), this);
     text->setObjectName(QStringLiteral("sticky-text"));
     setTextRole(text, TextRole::bodySmall);
     text->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -354,7 +363,7 @@ void openNoteEditor(QWidget* context, AppController& controller, const Note& not
 }  // namespace
 
 QWidget* makeRecentNotesCard(AppController& controller) {
-  const std::vector<Note> notes = recentNotes(controller);
+  const std::vector<NoteSummary> notes = recentNotes(controller);
   AppController* c = &controller;
   QWidget* body = nullptr;
   if (notes.empty()) {
@@ -366,9 +375,16 @@ QWidget* makeRecentNotesCard(AppController& controller) {
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (const Note& note : notes) {
+    for (const NoteSummary& note : notes) {
+      const QString uid = note.uid;
+      // The row holds only the start of the note: the editor gets all of it.
       column->addWidget(new NoteRow(
-          note, [c, note](QWidget* row) { openNoteEditor(row, *c, note); }, body));
+          note,
+          [c, uid](QWidget* row) {
+            if (!c->userDatabase) return;
+            if (const auto whole = c->userDatabase->findNoteByUid(uid)) openNoteEditor(row, *c, *whole);
+          },
+          body));
     }
   }
   QWidget* anchor = body;

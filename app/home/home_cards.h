@@ -43,10 +43,11 @@ QWidget* makeMyResourcesCard(AppController& controller);
 QStringList textStudyChips(AppController& controller);
 QString myResourcesLine(AppController& controller);
 // The most recently updated notes and stickies, newest first; empty without a user database.
-std::vector<Note> recentNotes(AppController& controller, int limit = 3);
+std::vector<NoteSummary> recentNotes(AppController& controller, int limit = 3);
 std::vector<Sticky> recentStickies(AppController& controller, int limit = 3);
-// A note's plain body on one line: trimmed, every line break a blank.
+// The start of a note's plain body on one line: trimmed, every line break a blank.
 QString notePreviewLine(const Note& note);
+QString notePreviewLine(const NoteSummary& note);
 
 // Registers the header and the cards with the dashboard.
 void registerHomeCards();

@@ -5,12 +5,15 @@
 // are read straight from the user database. An empty entry means the screen is
 // not part of this build.
 #include <QString>
+#include <QStringView>
+#include <algorithm>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "core/l10n/localize.h"
+#include "core/text_excerpt.h"
 #include "userdb/note_records.h"
 #include "userdb/user_database.h"
 
@@ -32,14 +35,18 @@ inline NoteLinks& noteLinks() {
   return links;
 }
 
-// The title trimmed, else the trimmed body's first line, else the untitled text.
-inline QString noteDisplayTitle(const Note& note) {
-  const QString title = note.title.trimmed();
-  if (!title.isEmpty()) return title;
-  const QString line = note.body.trimmed().section(QLatin1Char('\n'), 0, 0).trimmed();
-  if (!line.isEmpty()) return line;
+// The title trimmed, else the trimmed body's first line, else the untitled
+// text; at most kExcerptChars long, read from the start of the body only.
+inline QString noteDisplayTitle(QStringView title, QStringView body) {
+  if (const QString t = textExcerpt(title.trimmed()); !t.isEmpty()) return t;
+  QStringView start = body.trimmed();
+  const qsizetype newline = start.first(std::min(start.size(), kExcerptChars)).indexOf(QLatin1Char('\n'));
+  if (newline >= 0) start = start.first(newline);
+  if (const QString line = textExcerpt(start); !line.isEmpty()) return line;
   return localize("제목 없는 노트");
 }
+inline QString noteDisplayTitle(const Note& note) { return noteDisplayTitle(note.title, note.body); }
+inline QString noteDisplayTitle(const NoteSummary& note) { return noteDisplayTitle(note.title, note.bodyStart); }
 
 // Notes with a verse link covering the verse, most recently updated first.
 inline std::vector<Note> notesForVerse(UserDatabase& userDb, int book, int chapter, int verse) {

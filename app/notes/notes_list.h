@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,9 @@ class UserDatabase;
 // not right after a letter, digit, "_", "#" or "&", followed by letters, digits
 // or "_"; a "#" followed by digits only (a number) is no tag.
 QStringList extractNoteTags(const QString& text);
+// The same over UTF-8 text where it lies (a note's body in SQLite), copying
+// only the tags.
+QStringList extractNoteTagsUtf8(std::string_view text);
 QStringList noteTags(const Note& note);
 
 struct NotesListing {
@@ -25,7 +29,7 @@ struct NotesListing {
   std::vector<std::pair<QString, int>> tags;
   // The chosen tag, cleared when no note carries it any more.
   std::optional<QString> selectedTag;
-  std::vector<Note> shown;
+  std::vector<NoteSummary> shown;
 };
 
 // Tags over all notes; the shown notes are those holding the trimmed search
@@ -33,7 +37,9 @@ struct NotesListing {
 NotesListing buildNotesListing(UserDatabase& db, const QString& search, const std::optional<QString>& selectedTag);
 
 // The card's preview: the body after the title (or after its first line when
-// the note has no title) on one line; empty when there is nothing more.
+// the note has no title) on one line, at most kExcerptChars long; empty when
+// there is nothing more.
 QString notePreview(const Note& note);
+QString notePreview(const NoteSummary& note);
 
 }  // namespace tarvene

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/text_excerpt.h"
 #include "core/l10n/localize.h"
 #include "userdb/record_time.h"
 #include "core/bounded_file.h"
@@ -57,10 +58,10 @@ PrayerListing buildPrayerListing(const std::vector<Prayer>& all, PrayerFilters& 
 QString prayerCardSubtitle(const Prayer& p) {
   QString first =
       (p.answered ? localize("응답받음") : localize("기도 중")) + QStringLiteral(" · ") + prayerGroupLabel(p.group);
-  if (!p.category.isEmpty()) first += QStringLiteral(" · ") + p.category;
+  if (!p.category.isEmpty()) first += QStringLiteral(" · ") + textExcerpt(p.category);
   QStringList second;
   for (const auto& language : prayerLanguages())
-    if (!prayerText(p, language.code).trimmed().isEmpty()) second << language.label;
+    if (!QStringView(prayerText(p, language.code)).trimmed().isEmpty()) second << language.label;
   const QDateTime updated = QDateTime::fromMSecsSinceEpoch(p.updated / 1000, Qt::UTC);
   return first + QLatin1Char('\n') + second.join(QStringLiteral(" · ")) + QStringLiteral(" · ") +
          formatIsoDate(updated.toLocalTime());

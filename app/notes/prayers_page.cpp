@@ -17,6 +17,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/text_excerpt.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
@@ -52,11 +53,14 @@ class PrayerCard : public QFrame {
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("prayer-card-title"));
     title->setWordWrap(true);
+    title->setTextFormat(Qt::PlainText);
     setTextRole(title, TextRole::titleMedium);
-    title->setText(elided(prayer.title, title->font(), 2));
+    title->setText(elided(textExcerpt(prayer.title), title->font(), 2));
     texts->addWidget(title);
-    auto* subtitle = new QLabel(prayerCardSubtitle(prayer), this);
+    auto* subtitle = new QLabel(this);
     subtitle->setObjectName(QStringLiteral("prayer-card-subtitle"));
+    subtitle->setTextFormat(Qt::PlainText);
+    subtitle->setText(prayerCardSubtitle(prayer));
     subtitle->setWordWrap(true);
     setTextRole(subtitle, TextRole::bodySmall);
     texts->addWidget(subtitle);

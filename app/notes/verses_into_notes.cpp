@@ -154,8 +154,7 @@ QCoro::Task<std::optional<Note>> notePickerDialog(QWidget* context, std::vector<
 
 QCoro::Task<> appendToChosenNote(QWidget* context, AppController& controller, QString passage) {
   QPointer<QWidget> screen(context);
-  std::vector<Note> recent = controller.userDatabase->listNotes();
-  if (recent.size() > static_cast<size_t>(kPickerNotes)) recent.resize(kPickerNotes);
+  std::vector<Note> recent = controller.userDatabase->recentNotes(kPickerNotes);
   auto picking = notePickerDialog(context, std::move(recent));
   const std::optional<Note> choice = co_await picking;
   if (!choice || !screen) co_return;

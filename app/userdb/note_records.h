@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
@@ -53,6 +54,18 @@ struct Note {
   NoteLook look;
   QDateTime created, updated;
   bool operator==(const Note&) const = default;
+};
+
+// A note as lists show it: the title and the start of the plain body, each cut
+// to kExcerptChars in SQL, so a note of megabytes costs a list what a short one
+// does. It is never edited or stored: open the whole note by uid for that.
+struct NoteSummary {
+  qint64 id = 0;
+  QString uid;
+  QString title;
+  QString bodyStart;
+  QDateTime created, updated;
+  QStringList tags;  // only where the caller had them read
 };
 
 // A verse link of a note.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/text_excerpt.h"
 #include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
@@ -68,11 +69,74 @@ std::vector<Sticky> UserDatabase::listStickies(std::optional<StickyColor> color)
   return list;
 }
 
+namespace {
+
+// Sorting whole rows would copy every whole body into the sorter, and even
+// substr() reads all of a value: the order comes from the ids alone, and the
+// starts of title and body are read below, from the first pages of the value.
+std::string orderedNotes(const std::string& where, const std::string& limit = {}) {
+  return "SELECT id, uid, created, updated FROM notes" + where + " ORDER BY updated DESC, id DESC" + limit;
+}
+
+// The first `chars` characters of a text value, reading at most 4 bytes (one
+// UTF-8 character at its longest) for each.
+QString textStart(sqlite3* db, const char* table, const char* column, qint64 rowid, qsizetype chars) {
+  sqlite3_blob* blob = nullptr;
+  if (sqlite3_blob_open(db, "main", table, column, rowid, 0, &blob) != SQLITE_OK) {
+    sqlite3_blob_close(blob);
+    return QString("");
+  }
+  const int size = std::min<qint64>(sqlite3_blob_bytes(blob), qint64(chars) * 4);
+  QByteArray bytes(size, Qt::Uninitialized);
+  const bool read = size == 0 || sqlite3_blob_read(blob, bytes.data(), size, 0) == SQLITE_OK;
+  sqlite3_blob_close(blob);
+  if (!read) return QString("");
+  // A character cut at the end of what was read is dropped, not mangled.
+  qsizetype end = bytes.size(), lead = end;
+  while (lead > 0 && lead > end - 4 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead > 0 && static_cast<unsigned char>(bytes[lead - 1]) >= 0xC0) {
+    const unsigned char c = bytes[lead - 1];
+    const qsizetype need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
+    if (end - (lead - 1) < need) end = lead - 1;
+  }
+  QString text = QString::fromUtf8(bytes.constData(), end);
+  if (text.size() > chars) {
+    text.truncate(chars);
+    if (text.back().isHighSurrogate()) text.chop(1);
+  }
+  return text;
+}
+
+std::string_view utf8Column(const db::Statement& st, int index) {
+  const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(st.handle(), index));
+  return data ? std::string_view(data, size_t(sqlite3_column_bytes(st.handle(), index))) : std::string_view();
+}
+
+NoteSummary parseNoteSummary(const db::Statement& st, sqlite3* db) {
+  NoteSummary s;
+  s.id = rows::integer(st, "id");
+  s.uid = rows::text(st, "uid");
+  s.title = textStart(db, "notes", "title", s.id, kExcerptChars);
+  s.bodyStart = textStart(db, "notes", "body", s.id, kExcerptChars);
+  s.created = rows::time(st, "created");
+  s.updated = rows::time(st, "updated");
+  return s;
+}
+
+}  // namespace
+
 std::vector<Sticky> UserDatabase::recentStickies(int limit) {
   std::vector<Sticky> list;
-  auto st = select("SELECT * FROM stickies ORDER BY updated DESC, book, chapter, verse, created, id LIMIT ?",
-                   int64_t(std::max(limit, 0)));
-  while (st.step()) list.push_back(parseStickyRow(st));
+  // Home tiles show the start of each: only that much of the text is read.
+  auto st = select(
+      "SELECT id, uid, book, chapter, verse, color, '' AS text, created, updated FROM stickies "
+      "ORDER BY updated DESC, book, chapter, verse, created, id LIMIT ?",
+      int64_t(std::max(limit, 0)));
+  while (st.step()) {
+    Sticky sticky = parseStickyRow(st);
+    sticky.text = textStart(db_.handle(), "stickies", "text", *sticky.id, kExcerptChars);
+    list.push_back(std::move(sticky));
+  }
   return list;
 }
 
@@ -122,6 +186,32 @@ std::vector<Note> UserDatabase::listNotes(const std::optional<QString>& search) 
                 "SELECT * FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0 ORDER BY updated DESC, id DESC",
                 needle);
   while (st.step()) notes.push_back(parseNoteRow(st));
+  return notes;
+}
+
+std::vector<NoteSummary> UserDatabase::listNoteSummaries(const std::optional<QString>& search,
+                                                         const NoteTagReader& tagsOf) {
+  const QString needle = search ? search->trimmed() : QString();
+  db::Statement st = needle.isEmpty()
+                         ? select(orderedNotes({}))
+                         : select(orderedNotes(" WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0"), needle);
+  std::vector<NoteSummary> notes;
+  while (st.step()) notes.push_back(parseNoteSummary(st, db_.handle()));
+  if (tagsOf && !notes.empty()) {
+    // One pass in table order, each body read where SQLite holds it.
+    std::map<qint64, QStringList> tags;
+    auto all = select("SELECT id, title, body FROM notes");
+    while (all.step()) tags[all.int64(0)] = tagsOf(utf8Column(all, 1), utf8Column(all, 2));
+    for (NoteSummary& note : notes)
+      if (const auto it = tags.find(note.id); it != tags.end()) note.tags = std::move(it->second);
+  }
+  return notes;
+}
+
+std::vector<NoteSummary> UserDatabase::recentNoteSummaries(int limit) {
+  auto st = select(orderedNotes({}, " LIMIT ?1"), int64_t(std::max(limit, 0)));
+  std::vector<NoteSummary> notes;
+  while (st.step()) notes.push_back(parseNoteSummary(st, db_.handle()));
   return notes;
 }
 

@@ -71,7 +71,8 @@ class UserDatabase {
   std::optional<VerseMark> findVerseMark(int book, int chapter, int verse);
   std::map<int, std::vector<Sticky>> stickiesForChapter(int book, int chapter);
   std::vector<Sticky> listStickies(std::optional<StickyColor> color = std::nullopt);
-  // The `limit` most recently updated stickies, newest first.
+  // The `limit` most recently updated stickies, newest first, each text cut to
+  // its first kExcerptChars characters (for previews; never store them back).
   std::vector<Sticky> recentStickies(int limit);
   std::vector<InkStroke> inkForChapter(int book, int chapter);
   std::vector<InkStroke> allInkStrokes();
@@ -80,6 +81,14 @@ class UserDatabase {
   std::vector<Note> listNotes(const std::optional<QString>& search = std::nullopt);
   // The `limit` most recently updated notes, newest first.
   std::vector<Note> recentNotes(int limit);
+  // What lists show of notes, newest first; with a search (trimmed, not blank)
+  // only notes whose title or plain body holds it. `tagsOf`, when given, reads
+  // each note's whole title and body as the UTF-8 SQLite holds, without a copy,
+  // and fills the summary's tags.
+  using NoteTagReader = std::function<QStringList(std::string_view title, std::string_view body)>;
+  std::vector<NoteSummary> listNoteSummaries(const std::optional<QString>& search = std::nullopt,
+                                             const NoteTagReader& tagsOf = {});
+  std::vector<NoteSummary> recentNoteSummaries(int limit);
   // Notes with a verse link covering the verse, most recently updated first.
   std::vector<Note> notesForVerse(int book, int chapter, int verse);
   std::optional<Note> findNoteByUid(const QString& uid);

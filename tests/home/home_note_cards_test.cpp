@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/db/sqlite.h"
+#include "core/text_excerpt.h"
 #include "core/ui/home_dashboard.h"
 #include "home/home_cards.h"
 #include "home/home_frame.h"
@@ -138,6 +139,64 @@ TEST_F(NoteCardsTest, NotesCardOpensTheEditorTheListAndANewNote) {
 
   button(*card, "모두 보기")->click();
   EXPECT_EQ(controller->section, Section::notes);
+}
+
+TEST_F(NoteCardsTest, CardsShowTheStartOfALongNoteOrStickyAndOpenTheWholeNote) {
+  linkHomeToNotes();
+  // A megabyte in one line of title and one of body, as a restored backup may bring.
+  const Note stored = note("big", QStringLiteral("제목 ").repeated(200000), QStringLiteral("본문 ").repeated(300000),
+                           day(3));
+  sticky("s1", 43, 3, 16, QStringLiteral("쪽지 ").repeated(300000), day(3));
+  std::vector<Note> opened;
+  noteLinks().noteEditorPage = [&opened](AppController&, const Note& n) -> QWidget* {
+    opened.push_back(n);
+    return new QWidget;
+  };
+  auto frame = homeFrame();
+  auto* card = makeRecentNotesCard(*controller);
+  card->setParent(frame->page());
+  for (const char* name : {"recent-note-title", "recent-note-body"}) {
+    SCOPED_TRACE(name);
+    auto* label = card->findChild<QLabel*>(name);
+    ASSERT_TRUE(label);
+    EXPECT_LE(label->toolTip().size(), kExcerptChars);
+    EXPECT_LE(label->text().size(), kExcerptChars);
+    EXPECT_FALSE(label->toolTip().isEmpty());
+  }
+  std::unique_ptr<QWidget> stickies(makeStickiesCard(*controller));
+  auto* text = stickies->findChild<QLabel*>("sticky-text");
+  ASSERT_TRUE(text);
+  EXPECT_LE(text->text().size(), kExcerptChars);
+  EXPECT_TRUE(text->text().startsWith(QStringLiteral("쪽지 쪽지")));
+
+  tap(card->findChild<QWidget*>("recent-note"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].uid, stored.uid);
+  EXPECT_EQ(opened[0].body, stored.body) << "the editor gets the whole note";
+}
+
+TEST_F(NoteCardsTest, MarkupTypedByTheUserShowsAsTyped) {
+  note("n1", "<b>x</b>", "<i>y</i> &amp; z", day(3));
+  sticky("s1", 43, 3, 16, "<h1>big</h1>", day(3));
+  std::unique_ptr<QWidget> notes(makeRecentNotesCard(*controller));
+  std::unique_ptr<QWidget> stickies(makeStickiesCard(*controller));
+  const struct {
+    QWidget* card;
+    const char* label;
+    QString shown;
+  } cases[] = {
+      {notes.get(), "recent-note-title", "<b>x</b>"},
+      {notes.get(), "recent-note-body", "<i>y</i> &amp; z"},
+      {stickies.get(), "sticky-text", "<h1>big</h1>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* label = c.card->findChild<QLabel*>(c.label);
+    ASSERT_TRUE(label);
+    label->resize(600, 60);
+    EXPECT_EQ(label->text(), c.shown);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  }
 }
 
 TEST_F(NoteCardsTest, NotesCardWithoutTheEditorPushesAPlaceholder) {

@@ -303,6 +303,30 @@ TEST_F(BundledStudyTest, SheetAppliesDeletesAndSavesThroughTheNameDialog) {
   EXPECT_EQ(sheet.findChild<ListRow*>("screen-set-0"), nullptr);
 }
 
+TEST_F(BundledStudyTest, AScreenSetNamedWithMarkupShowsItsNameAsTyped) {
+  install({"en-kjv"});
+  openBibleVersion(*controller, "en-kjv");
+  ScreenSetsSheetContent sheet(*controller);
+  for (const QString& name : {QStringLiteral("<b>x</b>"), QStringLiteral("a &amp; <i>b</i>")}) {
+    SCOPED_TRACE(name.toStdString());
+    auto* dialog = sheet.openNameDialog();
+    dialog->field()->setText(name);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+  }
+  sheet.rebuildNow();
+  for (const char* row : {"screen-set-0", "screen-set-1"}) {
+    SCOPED_TRACE(row);
+    auto* shown = sheet.findChild<ListRow*>(row);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->titleLabel()->textFormat(), Qt::PlainText);
+  }
+  QStringList titles{sheet.findChild<ListRow*>("screen-set-0")->titleLabel()->text(),
+                     sheet.findChild<ListRow*>("screen-set-1")->titleLabel()->text()};
+  titles.sort();
+  EXPECT_EQ(titles, (QStringList{"<b>x</b>", "a &amp; <i>b</i>"}));
+}
+
 TEST_F(BundledStudyTest, TheSheetGrowsWithItsRowsAndClosesWhenASetIsApplied) {
   install({"en-kjv", "en-web"});
   QWidget window;

@@ -13,6 +13,8 @@
 #include <QTest>
 
 #include "core/error_hooks.h"
+#include "core/text_excerpt.h"
+#include "core/ui/elided_lines.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "notes/note_store.h"
@@ -277,6 +279,142 @@ NoteEditorPage* openEditor() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* e = qobject_cast<NoteEditorPage*>(w)) return e;
   return nullptr;
+}
+
+// A note far longer than any card shows, with a tag at its very end.
+Note longNote(const QString& uid, const QString& title, int day) {
+  Note note = initNote();
+  note.uid = uid;
+  note.title = title;
+  note.body = QStringLiteral("첫 줄\n") + QStringLiteral("가나다라 마바사 ").repeated(2000) + QStringLiteral(" #끝");
+  note.updated = noteTime(day);
+  return note;
+}
+
+TEST_F(NotesPageTest, ALongNoteIsListedByItsStartAndOpensWhole) {
+  setUiLang(UiLang::ko);
+  const Note untitled = longNote(QStringLiteral("long"), QString(), 2);
+  db().writeNoteRow(untitled, {});
+  store("short", "#끝 here too", 1);
+  NotesPage page(*controller);
+  page.resize(900, 700);
+  page.show();
+  test::settle();
+  // The tag at the end of the megabyte counts; the card holds only the start.
+  EXPECT_EQ(chips(page), (QStringList{"#끝 2"}));
+  const auto cards = page.findChildren<QWidget*>(QStringLiteral("note-card"));
+  ASSERT_EQ(cards.size(), 2);
+  auto* preview = cards[0]->findChild<ElidedLines*>(QStringLiteral("note-card-preview"));
+  ASSERT_NE(preview, nullptr);
+  EXPECT_LE(preview->text().size(), kExcerptChars);
+  EXPECT_TRUE(preview->text().startsWith(QStringLiteral("가나다라 마바사")));
+  EXPECT_TRUE(preview->shownText().endsWith(QChar(0x2026)));
+  EXPECT_EQ(cards[0]->findChild<QLabel*>(QStringLiteral("note-card-title"))->text(), QStringLiteral("첫 줄"));
+  // Searching reads the whole body; the chosen tag keeps the long note.
+  page.searchField()->setText(QStringLiteral("#끝"));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 2개"));
+  page.searchField()->clear();
+  page.selectTag(QStringLiteral("끝"));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 2개"));
+
+  QTest::mouseClick(page.findChildren<QWidget*>(QStringLiteral("note-card"))[0], Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return openEditor() != nullptr; }));
+  EXPECT_EQ(openEditor()->note().body, untitled.body) << "the editor gets the whole note, not the card's start";
+  delete openEditor();
+}
+
+TEST_F(NotesPageTest, TheListKeepsItsPlaceAndFocusWhenANoteChangesElsewhere) {
+  std::vector<Note> notes;
+  for (int i = 0; i < 40; ++i) notes.push_back(store(QStringLiteral("note %1").arg(i), QStringLiteral("body"), 1 + i % 20));
+  NotesPage page(*controller);
+  page.resize(800, 600);
+  page.show();
+  QApplication::setActiveWindow(&page);
+  test::settle();
+  auto* bar = page.findChild<QScrollArea*>(QStringLiteral("notes-list"))->verticalScrollBar();
+  ASSERT_GT(bar->maximum(), 300);
+  bar->setValue(300);
+  test::settle();
+  // The first card wholly in view takes the focus, as a Tab would give it.
+  QWidget* focused = nullptr;
+  for (auto* card : page.findChildren<QWidget*>(QStringLiteral("note-card")))
+    if (card->isVisible() && card->y() >= 300) {
+      focused = card;
+      break;
+    }
+  ASSERT_NE(focused, nullptr);
+  focused->setFocus(Qt::TabFocusReason);
+  const QString focusedTitle = focused->findChild<QLabel*>(QStringLiteral("note-card-title"))->text();
+  ASSERT_TRUE(focused->hasFocus());
+
+  // A note saved elsewhere (an older one, so the order stays) notifies the page.
+  Note changed = notes[0];
+  changed.body = QStringLiteral("edited elsewhere");
+  clock->setNow(changed.updated);
+  controller->userDatabase->writeNoteRow(changed, {});
+  controller->notifyListeners();
+  test::settle();
+  EXPECT_EQ(bar->value(), 300) << "the list stays where it was";
+  QWidget* now = QApplication::focusWidget();
+  ASSERT_NE(now, nullptr);
+  ASSERT_EQ(now->objectName(), QStringLiteral("note-card"));
+  EXPECT_EQ(now->findChild<QLabel*>(QStringLiteral("note-card-title"))->text(), focusedTitle);
+
+  // A new search starts at the top.
+  page.searchField()->setText(QStringLiteral("note"));
+  test::settle();
+  EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(NotesPageTest, PreviewsShowWholeLinesAtEveryWidth) {
+  setUiLang(UiLang::ko);
+  store("긴 노트", QStringLiteral("말씀을 묵상하며 적은 긴 글입니다. ").repeated(20), 1);
+  store("짧은 노트", "한 줄", 2);
+  for (const int width : {480, 640, 900}) {
+    SCOPED_TRACE(width);
+    NotesPage page(*controller);
+    page.resize(width, 800);
+    page.show();
+    test::settle();
+    const auto previews = page.findChildren<ElidedLines*>(QStringLiteral("note-card-preview"));
+    ASSERT_EQ(previews.size(), 2);
+    for (ElidedLines* preview : previews) {
+      const int lines = preview->shownLineCount();
+      EXPECT_GE(lines, 1);
+      EXPECT_LE(lines, 2);
+      // Every line it lays out gets its full height: nothing is cut through.
+      EXPECT_GE(preview->height(), lines * preview->fontMetrics().lineSpacing());
+      EXPECT_GE(preview->height(), preview->heightForWidth(preview->width()));
+    }
+    // Newest first: the short note in one line, the long one in two ending in an ellipsis.
+    EXPECT_EQ(previews[0]->shownLineCount(), 1);
+    EXPECT_EQ(previews[1]->shownLineCount(), 2);
+    EXPECT_TRUE(previews[1]->shownText().endsWith(QChar(0x2026)));
+    if (width == 480) test::grabScreenshot(page, QStringLiteral("notes-page-480"));
+  }
+}
+
+TEST_F(NotesPageTest, MarkupTypedInANoteShowsAsTyped) {
+  store("<b>x</b>", "<i>y</i> &amp; <br>z", 1);
+  store("", "<b>first</b>\n<u>second</u>", 2);
+  NotesPage page(*controller);
+  page.resize(800, 600);
+  page.show();
+  test::settle();
+  const auto cards = page.findChildren<QWidget*>(QStringLiteral("note-card"));
+  ASSERT_EQ(cards.size(), 2);
+  const struct {
+    int card;
+    QString title, preview;
+  } cases[] = {{0, "<b>first</b>", "<u>second</u>"}, {1, "<b>x</b>", "<i>y</i> &amp; <br>z"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title.toStdString());
+    auto* title = cards[c.card]->findChild<QLabel*>(QStringLiteral("note-card-title"));
+    EXPECT_EQ(title->text(), c.title);
+    EXPECT_EQ(title->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(cards[c.card]->findChild<ElidedLines*>()->shownText().endsWith(c.preview));
+  }
+  test::grabScreenshot(page, QStringLiteral("notes-page-markup"));
 }
 
 TEST_F(NotesPageTest, ABlankTemplateStoresNothingAndOpensTheEditor) {

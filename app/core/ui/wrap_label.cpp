@@ -4,7 +4,13 @@
 
 namespace tarvene {
 
-WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) { setWordWrap(true); }
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+  // Wrapped texts are names, verses and what the user typed: shown as written,
+  // never read as markup. A caller that means markup says so.
+  setTextFormat(Qt::PlainText);
+  setWordWrap(true);
+  setText(text);
+}
 
 WrapLabel::Measured WrapLabel::current() const {
   return {text(), font(), contentsMargins(), alignment(), textFormat(), indent(), margin(), wordWrap()};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text_excerpt.h"
 #include "core/l10n/localize.h"
 #include "notes/note_links.h"
 #include "userdb/record_time.h"
@@ -39,7 +40,7 @@ QString isoDatePart(const QDateTime& time) { return formatDateTime(time).section
 QString sermonSubtitle(const Sermon& s) {
   QStringList parts;
   for (const QString& part : {sermonKindLabel(s), s.date, s.author, s.category, s.reference})
-    if (!part.isEmpty()) parts << part;
+    if (!part.isEmpty()) parts << textExcerpt(part);
   return parts.join(QStringLiteral(" · "));
 }
 

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/text_excerpt.h"
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -220,7 +221,7 @@ void SermonArchivePage::rebuild() {
 
 QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) {
   // The whole card opens the sermon: a click anywhere on it, or Enter or Space when it has the focus.
-  auto* card = new ListRow(std::nullopt, title, sermonSubtitle(sermon));
+  auto* card = new ListRow(std::nullopt, textExcerpt(title), sermonSubtitle(sermon));
   card->setObjectName(QStringLiteral("sermon-") + sermon.uid);
   card->setSurface(ListRow::Surface::card);
   card->setLeading(sermon.external ? new IconBadge(IconKind::folder, kExternalOrange, 30)

@@ -36,7 +36,9 @@ namespace tarvene {
 namespace {
 
 QLabel* selectable(const QString& text) {
-  auto* label = new QLabel(text);
+  auto* label = new QLabel;
+  label->setTextFormat(Qt::PlainText);
+  label->setText(text);
   label->setWordWrap(true);
   label->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return label;
@@ -178,7 +180,10 @@ void SermonDetailPage::rebuild() {
         QStringLiteral("QFrame#%1 { border-radius: 12px; border: 1px solid palette(mid); }").arg(card->objectName()));
     auto* row = new QHBoxLayout(card);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(file.name));
+    auto* name = new QLabel;
+    name->setTextFormat(Qt::PlainText);
+    name->setText(file.name);
+    texts->addWidget(name);
     auto* size = new QLabel(sermonFileSizeLabel(file.size));
     size->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(size);

@@ -220,7 +220,9 @@ void BibleSidePanel::rebuild() {
     tick->setObjectName(QStringLiteral("note-bible-verse-%1").arg(verse.verse));
     const int number = verse.verse;
     connect(tick, &QCheckBox::toggled, this, guarded([this, number](bool on) { setTicked(number, on); }));
-    auto* text = new QLabel(QStringLiteral("%1. %2").arg(verse.verse).arg(verse.text), list);
+    auto* text = new QLabel(list);
+    text->setTextFormat(Qt::PlainText);
+    text->setText(QStringLiteral("%1. %2").arg(verse.verse).arg(verse.text));
     text->setWordWrap(true);
     text->setFont(bibleFont);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -971,7 +971,10 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
   auto* heading = new QLabel(localize("이 노트를 지울까요?"), dialog);
   setTextRole(heading, TextRole::titleMedium);
   column->addWidget(heading);
-  column->addWidget(new QLabel(noteDisplayTitle(note_), dialog));
+  auto* shownTitle = new QLabel(dialog);
+  shownTitle->setTextFormat(Qt::PlainText);
+  shownTitle->setText(noteDisplayTitle(note_));
+  column->addWidget(shownTitle);
   auto* buttons = new QDialogButtonBox(dialog);
   auto* cancel = buttons->addButton(localize("취소"), QDialogButtonBox::RejectRole);
   auto* confirm = buttons->addButton(localizeIn("note-delete", "지우기"), QDialogButtonBox::AcceptRole);

@@ -1,7 +1,9 @@
 #include "notes/ui/notes_page.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +17,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
+#include "core/ui/elided_lines.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
@@ -41,36 +44,33 @@ void clearLayout(QLayout* layout) {
 
 class NoteCard : public QFrame {
  public:
-  NoteCard(const Note& note, int links, std::function<void()> open, QWidget* parent)
-      : QFrame(parent), open_(std::move(open)) {
+  NoteCard(const NoteSummary& note, int links, std::function<void()> open, QWidget* parent)
+      : QFrame(parent), uid_(note.uid), open_(std::move(open)) {
     setObjectName(QStringLiteral("note-card"));
     setCursor(Qt::PointingHandCursor);
+    // Tab reaches the cards; Enter or Space opens the one in focus.
+    setFocusPolicy(Qt::StrongFocus);
     const AppTheme& theme = currentTheme();
     setStyleSheet(QStringLiteral("#note-card{background:%1;border-radius:12px;}").arg(cardSurfaceColor(theme).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
+    const QString shownTitle = noteDisplayTitle(note);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("note-card-title"));
+    title->setTextFormat(Qt::PlainText);
     setTextRole(title, TextRole::titleMedium);
-    title->setText(title->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight, 760));
-    title->setToolTip(noteDisplayTitle(note));
+    title->setText(title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, 760));
+    title->setToolTip(shownTitle);
     column->addWidget(title);
 
     QString preview = notePreview(note);
     if (preview.isEmpty()) preview = localize("추가 텍스트 없음");
-    auto* second = new QLabel(this);
+    // Two whole lines at most at whatever width the card has, the date first.
+    auto* second = new ElidedLines(preview, 2, this);
     second->setObjectName(QStringLiteral("note-card-preview"));
-    second->setWordWrap(true);
-    second->setTextFormat(Qt::RichText);
     setTextRole(second, TextRole::bodyMedium);
-    // Two lines at most: cut the preview to what two lines of the card hold.
-    const QFontMetrics metrics(second->font());
-    const QString cut = metrics.elidedText(preview, Qt::ElideRight, 2 * 720);
-    second->setText(
-        QStringLiteral("<span style='color:%1'>%2</span>&nbsp;&nbsp;&nbsp;%3")
-            .arg(theme.scheme.primary.name(), formatNoteDateTime(note.updated).toHtmlEscaped(), cut.toHtmlEscaped()));
-    second->setMaximumHeight(metrics.lineSpacing() * 2 + 4);
+    second->setLead(formatNoteDateTime(note.updated), theme.scheme.primary);
     column->addWidget(second);
 
     if (links > 0) {
@@ -86,14 +86,23 @@ class NoteCard : public QFrame {
       column->addLayout(row);
     }
   }
+  const QString& uid() const { return uid_; }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
     QFrame::mouseReleaseEvent(event);
     if (rect().contains(event->position().toPoint())) guarded(open_)();
   }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      guarded(open_)();
+      return;
+    }
+    QFrame::keyPressEvent(event);
+  }
 
  private:
+  QString uid_;
   std::function<void()> open_;
 };
 
@@ -205,7 +214,9 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   bottomRow->addWidget(newNote2);
   outer->addWidget(bottom);
 
-  connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
+  // A note saved elsewhere changes the list under the reader's eyes: it keeps
+  // its place and the card in focus. A new search or tag starts at the top.
+  connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(true); }));
   rebuild();
 }
 
@@ -214,7 +225,16 @@ void NotesPage::selectTag(const std::optional<QString>& tag) {
   rebuild();
 }
 
-void NotesPage::rebuild() {
+void NotesPage::rebuild(bool keepPlace) {
+  const int scrolled = keepPlace ? scroll_->verticalScrollBar()->value() : 0;
+  const size_t wasBuilt = keepPlace ? built_ : 0;
+  QString focusedUid;
+  if (keepPlace)
+    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
+      if (auto* card = dynamic_cast<NoteCard*>(w)) {
+        focusedUid = card->uid();
+        break;
+      }
   clear_->setVisible(!search_->text().isEmpty());
   NotesListing listing;
   if (controller_.userDatabase) listing = buildNotesListing(*controller_.userDatabase, search_->text(), selectedTag_);
@@ -260,10 +280,25 @@ void NotesPage::rebuild() {
   count_->setText(localize("노트 {0}개", {QString::number(listing.shown.size())}));
   shown_ = std::move(listing.shown);
   built_ = 0;
-  scroll_->verticalScrollBar()->setValue(0);
   if (!shown_.empty()) {
     list_->addStretch();
     appendCards();
+    while (built_ < std::min(wasBuilt, shown_.size())) appendCards();
+  }
+  if (keepPlace) {
+    // The scroll range follows the new cards only once their layout has run.
+    list_->activate();
+    QCoreApplication::sendPostedEvents(scroll_->widget(), QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(scroll_, QEvent::LayoutRequest);
+    scroll_->widget()->resize(scroll_->viewport()->width(),
+                              std::max(scroll_->viewport()->height(), list_->sizeHint().height()));
+    scroll_->verticalScrollBar()->setValue(scrolled);
+    if (!focusedUid.isEmpty())
+      for (QWidget* w : scroll_->widget()->findChildren<QWidget*>(QStringLiteral("note-card")))
+        if (auto* card = dynamic_cast<NoteCard*>(w); card && card->uid() == focusedUid && !card->isHidden())
+          card->setFocus(Qt::OtherFocusReason);
+  } else {
+    scroll_->verticalScrollBar()->setValue(0);
   }
 }
 
@@ -273,13 +308,23 @@ void NotesPage::appendCards() {
   const int at = list_->count() - 1;
   const size_t end = std::min(shown_.size(), built_ + kBatch);
   for (size_t i = built_; i < end; ++i) {
-    const Note& note = shown_[i];
+    const NoteSummary& note = shown_[i];
     const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
-    list_->insertWidget(at + int(i - built_),
-                        new NoteCard(
-                            note, links, [this, note] { spawn(openNoteEditor(this, controller_, note)); }, nullptr));
+    const QString uid = note.uid;
+    auto* card = new NoteCard(note, links, [this, uid] { openNote(uid); }, nullptr);
+    list_->insertWidget(at + int(i - built_), card);
+    // Shown now, not at the next turn of the event loop: the list's height and
+    // the place it is kept at count it at once.
+    if (scroll_->isVisible()) card->show();
   }
   built_ = end;
+}
+
+void NotesPage::openNote(const QString& uid) {
+  // The card holds only the start of the note: the editor gets all of it.
+  if (!controller_.userDatabase) return;
+  if (std::optional<Note> note = controller_.userDatabase->findNoteByUid(uid))
+    spawn(openNoteEditor(this, controller_, std::move(*note)));
 }
 
 QCoro::Task<> NotesPage::createNewNote() {

@@ -24,7 +24,8 @@ class NotesPage : public QWidget {
  public:
   // `withBack` when the page is pushed over another page.
   explicit NotesPage(AppController& controller, bool withBack = false, QWidget* parent = nullptr);
-  void rebuild();
+  // `keepPlace`: the list keeps its scroll position and the card in focus.
+  void rebuild(bool keepPlace = false);
   QLineEdit* searchField() const { return search_; }
   const std::optional<QString>& selectedTag() const { return selectedTag_; }
   void selectTag(const std::optional<QString>& tag);
@@ -36,13 +37,14 @@ class NotesPage : public QWidget {
   // Cards are made a screenful at a time as the list scrolls, so a keystroke
   // over a thousand notes builds only what can be seen.
   void appendCards();
+  void openNote(const QString& uid);
   AppController& controller_;
   QLineEdit* search_ = nullptr;
   QToolButton* clear_ = nullptr;
   QWidget* tagRow_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   QScrollArea* scroll_ = nullptr;
-  std::vector<Note> shown_;
+  std::vector<NoteSummary> shown_;
   size_t built_ = 0;
   QLabel* count_ = nullptr;
   std::optional<QString> selectedTag_;

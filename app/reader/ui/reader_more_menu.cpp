@@ -78,13 +78,16 @@ class MenuRow : public QWidget {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     texts->addStretch(1);
-    auto* label = new QLabel(item.label, this);
+    auto* label = new QLabel(this);
     label->setObjectName(QStringLiteral("menu-label"));
+    label->setTextFormat(Qt::PlainText);
+    label->setText(item.label);
     setTextRole(label, TextRole::bodyLarge);
     texts->addWidget(label);
     if (!item.secondLine.isEmpty()) {
       auto* second = new QLabel(this);
       second->setObjectName(QStringLiteral("menu-second-line"));
+      second->setTextFormat(Qt::PlainText);
       setTextRole(second, TextRole::bodySmall);
       second->setProperty("inkRole", QStringLiteral("secondary"));
       second->setText(second->fontMetrics().elidedText(item.secondLine, Qt::ElideRight, kRowWidth - 70));

@@ -301,8 +301,10 @@ void VerseActionSheet::buildBody() {
   title->setObjectName(QStringLiteral("verse-sheet-title"));
   setTextRole(title, TextRole::titleLarge);
   bodyColumn_->addWidget(title);
-  auto* text = new QLabel(row_.text, body_);
+  auto* text = new QLabel(body_);
   text->setObjectName(QStringLiteral("verse-sheet-text"));
+  text->setTextFormat(Qt::PlainText);
+  text->setText(row_.text);
   setTextRole(text, TextRole::bodyLarge);
   text->setWordWrap(true);
   const int line = text->fontMetrics().lineSpacing();

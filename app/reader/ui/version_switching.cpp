@@ -278,7 +278,9 @@ MissingBookNotice::MissingBookNotice(AppController& controller, int slot, std::s
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(6);
   auto label = [&](const QString& text) {
-    auto* l = new QLabel(text, this);
+    auto* l = new QLabel(this);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     setTextRole(l, TextRole::labelSmall);
     l->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
     row->addWidget(l);

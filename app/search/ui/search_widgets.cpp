@@ -122,8 +122,10 @@ QLabel* ClickableRow::setContent(std::optional<IconKind> icon, const QString& ti
   }
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
-  auto* titleLabel = new QLabel(title);
+  auto* titleLabel = new QLabel;
   titleLabel->setObjectName(QStringLiteral("row-title"));
+  titleLabel->setTextFormat(Qt::PlainText);
+  titleLabel->setText(title);
   setTextRole(titleLabel, subtitleHtml.isEmpty() ? TextRole::bodyLarge : TextRole::labelLarge);
   texts->addWidget(titleLabel);
   if (!subtitleHtml.isEmpty()) {

@@ -41,8 +41,10 @@ VerseTopicChips::VerseTopicChips(AppController& controller, int book, int chapte
   const QString style = QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; padding: 4px 12px; }")
                             .arg(theme.fieldFill().name(), theme.ink().name());
   for (const Topic& topic : topics) {
-    auto* tag = new QLabel(topicDisplayName(topic), this);
+    auto* tag = new QLabel(this);
     tag->setObjectName(QStringLiteral("verse-topic-chip"));
+    tag->setTextFormat(Qt::PlainText);
+    tag->setText(topicDisplayName(topic));
     setTextRole(tag, TextRole::labelLarge);
     tag->setStyleSheet(style);
     flow->addWidget(tag);

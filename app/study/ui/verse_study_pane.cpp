@@ -353,8 +353,10 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
     auto* section = new StudySection(localize("내 기록"), sectionIcon(ReaderIcon::pencil), nullptr, parent);
     section->setObjectName(QStringLiteral("study-records"));
     if (hasMemo) {
-      auto* memo = new QLabel(QStringLiteral("✎ ") + *mark.note, section);
+      auto* memo = new QLabel(section);
       memo->setObjectName(QStringLiteral("study-memo"));
+      memo->setTextFormat(Qt::PlainText);
+      memo->setText(QStringLiteral("✎ ") + *mark.note);
       memo->setWordWrap(true);
       memo->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
       section->addContent(memo);

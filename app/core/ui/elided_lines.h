@@ -1,0 +1,48 @@
+#pragma once
+// A preview in at most a few whole lines: the text wraps at the width it gets,
+// and what does not fit ends the last line in an ellipsis, so no line is ever
+// cut through the middle. An optional lead (a date) comes first in a colour of
+// its own. The text is shown as typed, never read as markup.
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+namespace tarvene {
+
+class ElidedLines : public QWidget {
+  Q_OBJECT
+ public:
+  ElidedLines(QString text, int maxLines, QWidget* parent = nullptr);
+  void setLead(const QString& lead, const QColor& color);
+  void setText(const QString& text);
+  const QString& text() const { return text_; }
+
+  // What the lines show at the widget's width, lead included; for tests and
+  // the accessible name.
+  QString shownText() const;
+  int shownLineCount() const;
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  struct Laid {
+    QString text;
+    int lines = 0;
+  };
+  Laid layOut(int width) const;
+  QString full() const;
+
+  QString text_, lead_;
+  QColor leadColor_;
+  int maxLines_;
+};
+
+}  // namespace tarvene
