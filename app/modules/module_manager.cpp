@@ -12,6 +12,7 @@
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/l10n/localize.h"
 #include "core/versions.h"
 #include "modules/catalogue_json.h"
@@ -400,8 +401,13 @@ void ModuleManager::saveInstalled() {
   const QString target = installedFilePath();
   const QString tmp = target + QStringLiteral(".tmp");
   QFile file(tmp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-    throw ModuleFileError(tmp + QStringLiteral(": ") + file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile))
+    throw ModuleFileError(tmp + QStringLiteral(": ") + fileErrorText(file));
+  // A ".tmp" a crash left keeps the mode it was made with.
+  file.setPermissions(kPrivateFile);
+  QString failure = writeAll(file, text);
+  if (failure.isEmpty()) failure = flushFile(file);
+  if (!failure.isEmpty()) throw ModuleFileError(tmp + QStringLiteral(": ") + failure);
 #ifdef Q_OS_UNIX
   ::fsync(file.handle());
 #endif
@@ -412,6 +418,7 @@ void ModuleManager::saveInstalled() {
   // becomes the ".bak" the next start recovers from, by a link so that there
   // is never a moment without a registry file.
   if (QFileInfo(target).isFile()) {
+    makePrivateFile(target);  // an earlier version's registry, and so its ".bak"
     const QByteArray bakTmp = QFile::encodeName(target + QStringLiteral(".bak.tmp"));
     ::unlink(bakTmp.constData());
     if (::link(QFile::encodeName(target).constData(), bakTmp.constData()) == 0)

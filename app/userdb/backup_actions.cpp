@@ -2,11 +2,11 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QSaveFile>
 #include <QtConcurrent>
 
 #include "core/app_controller.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "userdb/user_database.h"
@@ -30,10 +30,7 @@ struct FileResult {
 
 // Off the event loop: the document may hold every image and attachment.
 FileResult writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return {{}, file.errorString()};
-  return {};
+  return {{}, saveWholeFile(path, bytes)};
 }
 
 FileResult readWhole(const QString& path) {
@@ -66,7 +63,7 @@ QCoro::Task<> backupUserData(AppController& controller, QPointer<QWidget> screen
   if (!owner) co_return;
   if (!written.error.isEmpty()) {
     debugLog(QStringLiteral("백업 파일을 쓰지 못함: ") + path + QStringLiteral(": ") + written.error);
-    tell(screen, localize("백업 파일을 저장하지 못했습니다: {0}", {path}));
+    tell(screen, localize("백업 파일을 저장하지 못했습니다: {0} ({1})", {path, written.error}));
     co_return;
   }
   tell(screen, localize("백업했습니다: {0}", {path}));

@@ -74,7 +74,8 @@ TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
   QFile::setPermissions(path("old.json"), QFileDevice::ReadOwner);
   dialogs->saveAnswers.push_back(path("missing-folder/new.json"));
   await(backupUserData(controller, &screen, "x.json"));
-  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("missing-folder/new.json"));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("missing-folder/new.json") +
+                              QStringLiteral(" (No such file or directory)"));
 
   dialogs->openAnswers.push_back(path("nothing-here.json"));
   await(importBackup(controller, &screen));
