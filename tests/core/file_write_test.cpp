@@ -6,17 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <cstring>
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "core/debug_log.h"
 #include "core/file_write.h"
 #include "core/settings_store.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -49,39 +48,22 @@ TEST(FileWrite, TheAlwaysFullDeviceSaysWhy) {
   EXPECT_EQ(flushFile(full), noSpace());
 }
 
-// A real file system that fills up mid-write: a 64 KiB tmpfs. Mounting one
-// needs a mount namespace of one's own, so the test runs itself again under
-// `unshare` and does the work there.
+// A real file system that fills up mid-write: a 64 KiB tmpfs.
 TEST(FileWrite, AFullDiskSaysWhyAndKeepsTheFileBefore) {
-  if (!qEnvironmentVariableIsSet("TARVENE_FULL_DISK_CHILD")) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TARVENE_FULL_DISK_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"),
-                {QStringLiteral("-rm"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
-                 QStringLiteral("--gtest_filter=FileWrite.AFullDiskSaysWhyAndKeepsTheFileBefore")});
-    if (!child.waitForStarted(10000)) GTEST_SKIP() << "no unshare";
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    if (output.contains("unshare failed") || output.contains("no-small-file-system"))
-      GTEST_SKIP() << "no mount namespace here: " << output.toStdString();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-    return;
+  std::string why;
+  switch (test::inOwnMountNamespace(QStringLiteral("FileWrite.AFullDiskSaysWhyAndKeepsTheFileBefore"), &why)) {
+    case test::MountNamespace::ran:
+      return;
+    case test::MountNamespace::unavailable:
+      GTEST_SKIP() << why;
+    case test::MountNamespace::child:
+      break;
   }
-
   QTemporaryDir mountPoint;
   ASSERT_TRUE(mountPoint.isValid());
   const QString dir = mountPoint.path();
-  if (::mount("tmpfs", QFile::encodeName(dir).constData(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "no-small-file-system: " << std::strerror(errno);
-  struct Unmount {
-    QByteArray path;
-    ~Unmount() { ::umount2(path.constData(), MNT_DETACH); }
-  } unmount{QFile::encodeName(dir)};
+  const test::SmallFileSystem disk(dir, 64 * 1024);
+  if (!disk.mounted()) GTEST_SKIP();
 
   // More than the disk holds: the write stops part-way.
   EXPECT_EQ(saveWholeFile(dir + QStringLiteral("/big.json"), QByteArray(200 * 1024, 'x')), noSpace());
