@@ -61,8 +61,8 @@ bool makePrivateFolder(const QString& path) {
     if (!QDir().mkdir(path, owner) && !QFileInfo(path).isDir()) return false;
   }
   // A folder made by an earlier version, or under a loose umask.
-  if ((QFileInfo(path).permissions() & ~(owner | QFileDevice::ReadUser | QFileDevice::WriteUser |
-                                         QFileDevice::ExeUser)) != QFileDevice::Permissions())
+  if ((QFileInfo(path).permissions() &
+       ~(owner | QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser)) != QFileDevice::Permissions())
     QFile::setPermissions(path, owner);
   return true;
 }

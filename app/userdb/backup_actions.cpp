@@ -29,9 +29,7 @@ struct FileResult {
 };
 
 // Off the event loop: the document may hold every image and attachment.
-FileResult writeWhole(const QString& path, const QByteArray& bytes) {
-  return {{}, saveWholeFile(path, bytes)};
-}
+FileResult writeWhole(const QString& path, const QByteArray& bytes) { return {{}, saveWholeFile(path, bytes)}; }
 
 FileResult readWhole(const QString& path) {
   QFile file(path);

@@ -52,12 +52,9 @@ TEST(FileWrite, TheAlwaysFullDeviceSaysWhy) {
 TEST(FileWrite, AFullDiskSaysWhyAndKeepsTheFileBefore) {
   std::string why;
   switch (test::inOwnMountNamespace(QStringLiteral("FileWrite.AFullDiskSaysWhyAndKeepsTheFileBefore"), &why)) {
-    case test::MountNamespace::ran:
-      return;
-    case test::MountNamespace::unavailable:
-      GTEST_SKIP() << why;
-    case test::MountNamespace::child:
-      break;
+    case test::MountNamespace::ran: return;
+    case test::MountNamespace::unavailable: GTEST_SKIP() << why;
+    case test::MountNamespace::child: break;
   }
   QTemporaryDir mountPoint;
   ASSERT_TRUE(mountPoint.isValid());

@@ -281,12 +281,9 @@ TEST_F(DownloadTest, TwoModulesMayNotShareAFile) {
 TEST_F(DownloadTest, AFullDiskSaysWhy) {
   std::string why;
   switch (test::inOwnMountNamespace(QStringLiteral("DownloadTest.AFullDiskSaysWhy"), &why)) {
-    case test::MountNamespace::ran:
-      return;
-    case test::MountNamespace::unavailable:
-      GTEST_SKIP() << why;
-    case test::MountNamespace::child:
-      break;
+    case test::MountNamespace::ran: return;
+    case test::MountNamespace::unavailable: GTEST_SKIP() << why;
+    case test::MountNamespace::child: break;
   }
   const QString folder = modulesDir() + QStringLiteral("/bible");
   ASSERT_TRUE(QDir().mkpath(folder));
@@ -299,8 +296,8 @@ TEST_F(DownloadTest, AFullDiskSaysWhy) {
     awaitTask(manager->prepareDownloads(entry(QStringLiteral("big")), {}, {}));
     ADD_FAILURE() << "the download did not fail";
   } catch (const ModuleFileError& e) {
-    EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral(".part: ") +
-                                                     QString::fromLocal8Bit(std::strerror(ENOSPC))))
+    EXPECT_TRUE(
+        QString::fromUtf8(e.what()).endsWith(QStringLiteral(".part: ") + QString::fromLocal8Bit(std::strerror(ENOSPC))))
         << e.what();
   }
   EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(' ').toStdString();

@@ -107,9 +107,9 @@ MountNamespace inOwnMountNamespace(const QString& testName, std::string* why) {
   env.insert(QStringLiteral("TARVENE_MOUNT_NAMESPACE_CHILD"), QStringLiteral("1"));
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::MergedChannels);
-  child.start(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("--"),
-                                          QCoreApplication::applicationFilePath(),
-                                          QStringLiteral("--gtest_filter=") + testName});
+  child.start(QStringLiteral("unshare"),
+              {QStringLiteral("-rm"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+               QStringLiteral("--gtest_filter=") + testName});
   if (!child.waitForStarted(10000)) {
     if (why) *why = "no unshare";
     return MountNamespace::unavailable;

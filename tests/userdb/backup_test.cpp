@@ -100,12 +100,9 @@ TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
 TEST_F(BackupTest, TheBackupIsPrivateAndAFullDiskIsNamed) {
   std::string why;
   switch (inOwnMountNamespace(QStringLiteral("BackupTest.TheBackupIsPrivateAndAFullDiskIsNamed"), &why)) {
-    case MountNamespace::ran:
-      return;
-    case MountNamespace::unavailable:
-      GTEST_SKIP() << why;
-    case MountNamespace::child:
-      break;
+    case MountNamespace::ran: return;
+    case MountNamespace::unavailable: GTEST_SKIP() << why;
+    case MountNamespace::child: break;
   }
   const mode_t umaskBefore = ::umask(022);
   dialogs->saveAnswers.push_back(path("private.json"));
@@ -124,8 +121,9 @@ TEST_F(BackupTest, TheBackupIsPrivateAndAFullDiskIsNamed) {
   if (!disk.mounted()) GTEST_SKIP();
   dialogs->saveAnswers.push_back(path("disk/backup.json"));
   await(backupUserData(controller, &screen, "x.json"));
-  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("disk/backup.json") + QStringLiteral(" (") +
-                              QString::fromLocal8Bit(std::strerror(ENOSPC)) + QStringLiteral(")"));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("disk/backup.json") +
+                              QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                              QStringLiteral(")"));
   EXPECT_FALSE(QFileInfo::exists(path("disk/backup.json")));
 }
 

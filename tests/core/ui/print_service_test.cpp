@@ -53,8 +53,8 @@ RawAnswer rawRequest(const QUrl& url, const QByteArray& request) {
 
 // A request as the browser sends it for `url`: the Host names the server itself.
 QByteArray requestFor(const char* method, const QString& target, const QUrl& url) {
-  return QByteArray(method) + ' ' + target.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" +
-         QByteArray::number(url.port()) + "\r\n\r\n";
+  return QByteArray(method) + ' ' + target.toLatin1() +
+         " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port()) + "\r\n\r\n";
 }
 
 class PrintServiceTest : public ::testing::Test {
@@ -220,7 +220,8 @@ TEST_F(PrintServiceTest, AHugeRequestIsDroppedWithoutAnAnswer) {
   EXPECT_TRUE(answer.connected);
   EXPECT_TRUE(answer.bytes.isEmpty());
   // The server still answers the next browser.
-  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).statusLine(), QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).statusLine(),
+            QByteArray("HTTP/1.1 200 OK"));
 }
 
 TEST_F(PrintServiceTest, ASlowRequestIsDroppedAtItsDeadline) {
