@@ -179,8 +179,72 @@ bool errorReportingEnabled() {
   }
 }
 
-QString redactReportText(const QString& input) {
+namespace {
+
+// A path's last word is cut at a blank ("/home/a/My Notes.txt" would leave
+// "Notes.txt"): when the path so far ends in a name without an extension, the
+// next few blank-separated words up to one that ends in an extension belong to
+// it. Reports err towards hiding too much.
+qsizetype extendedPathEnd(const QString& text, qsizetype start, qsizetype end) {
+  const QStringView path = QStringView(text).mid(start, end - start);
+  const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+  if (path.mid(slash + 1).contains(QLatin1Char('.'))) return end;
+  static const QRegularExpression withExtension(QStringLiteral(R"(\.[A-Za-z0-9]{1,8}$)"));
+  static const QRegularExpression trailing(QStringLiteral(R"([:;,)\]]+$)"));
+  qsizetype at = end;
+  for (int words = 0; words < 4 && at < text.size() && text[at] == QLatin1Char(' '); ++words) {
+    qsizetype wordEnd = at + 1;
+    while (wordEnd < text.size() && !text[wordEnd].isSpace()) ++wordEnd;
+    QString word = text.mid(at + 1, wordEnd - at - 1);
+    if (word.isEmpty() || word.contains(QLatin1Char('/')) || word.contains(QLatin1Char('\\'))) break;
+    word.remove(trailing);
+    if (withExtension.match(word).hasMatch()) return at + 1 + word.size();
+    at = wordEnd;
+  }
+  return end;
+}
+
+void replacePaths(QString& text, const QRegularExpression& pattern) {
+  if (pattern.pattern().isEmpty()) return;
+  QString out;
+  qsizetype last = 0;
+  auto it = pattern.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    if (m.capturedStart() < last) continue;  // inside the words a path before took
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += QStringLiteral("[local-path]");
+    last = extendedPathEnd(text, m.capturedStart(), m.capturedEnd());
+  }
+  out += QStringView(text).mid(last);
+  text = out;
+}
+
+// What the user wrote (a note's title, a search, a file name) reaches
+// exception texts in quotes; the quotes stay to show that something was there.
+QString redactQuoted(const QString& input) {
+  static const QRegularExpression quoted(
+      QStringLiteral(R"(("|“)[^"”\n]+("|”)|(?<!\w)('|‘)[^'’\n]+('|’)(?!\w)|「[^」\n]+」|『[^』\n]+』)"),
+      QRegularExpression::UseUnicodePropertiesOption);
   QString text = input;
+  QString out;
+  qsizetype last = 0;
+  auto it = quoted.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    const QString whole = m.captured();
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += whole.front() + QStringLiteral("[text]") + whole.back();
+    last = m.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
+}  // namespace
+
+QString redactReportText(const QString& input) {
+  QString text = redactQuoted(input);
   // The user's own home folder first: it may hold blanks that no pattern can tell apart.
   static const QRegularExpression homePath = [] {
     const QString home = QDir::homePath();
@@ -190,7 +254,7 @@ QString redactReportText(const QString& input) {
                                   QRegularExpression::escape(QDir::toNativeSeparators(home)) + QLatin1Char(')') + rest,
                               QRegularExpression::CaseInsensitiveOption);
   }();
-  if (!homePath.pattern().isEmpty()) text.replace(homePath, QStringLiteral("[local-path]"));
+  replacePaths(text, homePath);
   // The data and settings folders may lie outside the home folder, blanks and
   // all: taken as they are set now, not when the first report was made.
   for (const char* variable : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
@@ -198,7 +262,7 @@ QString redactReportText(const QString& input) {
     if (folder.size() <= 1 || !folder.startsWith(QLatin1Char('/'))) continue;
     const QRegularExpression folderPath(QRegularExpression::escape(folder) +
                                         QStringLiteral(R"((?:/[^\s]*)?(?: [^\s/]*/[^\s]*)*)"));
-    text.replace(folderPath, QStringLiteral("[local-path]"));
+    replacePaths(text, folderPath);
   }
   static const QRegularExpression windowsPath(
       QStringLiteral(R"((?<![A-Za-z0-9])[A-Za-z]:[\\/][^\s]*(?: [^\s\\/]*[\\/][^\s]*)*)"));
@@ -223,11 +287,11 @@ QString redactReportText(const QString& input) {
   static const QRegularExpression longToken(QStringLiteral(R"((?<![\w.~+/=-])[A-Za-z0-9_~+/=.-]{20,}(?![\w~+/=-]))"));
   static const QRegularExpression keyWord(QStringLiteral(R"(\b[0-9A-Za-z]{16}\b)"));
   const QString marker = QStringLiteral("[redacted]");
-  text.replace(windowsPath, QStringLiteral("[local-path]"));
-  text.replace(uncPath, QStringLiteral("[local-path]"));
-  text.replace(posixHome, QStringLiteral("[local-path]"));
-  text.replace(homeRelative, QStringLiteral("[local-path]"));
-  text.replace(otherAbsolute, QStringLiteral("[local-path]"));
+  replacePaths(text, windowsPath);
+  replacePaths(text, uncPath);
+  replacePaths(text, posixHome);
+  replacePaths(text, homeRelative);
+  replacePaths(text, otherAbsolute);
   text.replace(email, QStringLiteral("[email]"));
   text.replace(queryToken, QStringLiteral("\\1") + marker);
   text.replace(bearer, QStringLiteral("\\1 ") + marker);

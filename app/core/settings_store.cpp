@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/json_depth.h"
 
 namespace tarvene {
@@ -38,11 +39,9 @@ std::string utf8(const QString& s) { return s.toStdString(); }
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
 void writeSettingsFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    debugLog(QStringLiteral("설정 파일을 저장하지 못함: ") + path + QStringLiteral(": ") + file.errorString());
-  }
+  makePrivateFolder(QFileInfo(path).absolutePath());
+  if (const QString failure = saveWholeFile(path, bytes); !failure.isEmpty())
+    debugLog(QStringLiteral("설정 파일을 저장하지 못함: ") + path + QStringLiteral(": ") + failure);
 }
 
 }  // namespace
@@ -193,7 +192,7 @@ QString settingsFileName() { return QStringLiteral("settings.json"); }
 
 QString applicationSupportFolder() {
   const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  if (!dir.isEmpty()) QDir().mkpath(dir);
+  if (!dir.isEmpty()) makePrivateFolder(dir);
   return dir;
 }
 

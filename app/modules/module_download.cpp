@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/crypto/crypto.h"
+#include "core/file_write.h"
 #include "core/versions.h"
 #include "modules/gzip_stream.h"
 #include "modules/module_errors.h"
@@ -142,12 +143,13 @@ QCoro::Task<StagedDownload> ModuleManager::downloadEntry(CatalogueEntry entry, P
         if (written > entry.size)
           throw ModuleFormatError("{0}: 크기가 다릅니다 ({1}보다 큼)", {entry.id, QString::number(entry.size)});
         sha.update(piece);
-        if (file.write(piece.data(), piece.size()) != piece.size())
-          throw ModuleFileError(part + QStringLiteral(": ") + file.errorString());
+        if (const QString failure = writeAll(file, piece); !failure.isEmpty())
+          throw ModuleFileError(part + QStringLiteral(": ") + failure);
       });
       if (!ok) throw ModuleFormatError("{0}: 압축을 풀지 못했습니다", {entry.id});
     }
-    if (!file.flush()) throw ModuleFileError(part + QStringLiteral(": ") + file.errorString());
+    if (const QString failure = flushFile(file); !failure.isEmpty())
+      throw ModuleFileError(part + QStringLiteral(": ") + failure);
 #ifdef Q_OS_UNIX
     ::fsync(file.handle());
 #endif

@@ -13,6 +13,7 @@
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/json_depth.h"
 #include "core/l10n/localize.h"
 #include "core/versions.h"
@@ -441,8 +442,13 @@ void ModuleManager::saveInstalled() {
   const QString target = installedFilePath();
   const QString tmp = target + QStringLiteral(".tmp");
   QFile file(tmp);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() || !file.flush())
-    throw ModuleFileError(tmp + QStringLiteral(": ") + file.errorString());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivateFile))
+    throw ModuleFileError(tmp + QStringLiteral(": ") + fileErrorText(file));
+  // A ".tmp" a crash left keeps the mode it was made with.
+  file.setPermissions(kPrivateFile);
+  QString failure = writeAll(file, text);
+  if (failure.isEmpty()) failure = flushFile(file);
+  if (!failure.isEmpty()) throw ModuleFileError(tmp + QStringLiteral(": ") + failure);
 #ifdef Q_OS_UNIX
   ::fsync(file.handle());
 #endif
@@ -453,6 +459,7 @@ void ModuleManager::saveInstalled() {
   // becomes the ".bak" the next start recovers from, by a link so that there
   // is never a moment without a registry file.
   if (QFileInfo(target).isFile()) {
+    makePrivateFile(target);  // an earlier version's registry, and so its ".bak"
     const QByteArray bakTmp = QFile::encodeName(target + QStringLiteral(".bak.tmp"));
     ::unlink(bakTmp.constData());
     if (::link(QFile::encodeName(target).constData(), bakTmp.constData()) == 0)

@@ -2,7 +2,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QFile>
-#include <QSaveFile>
 #include <QtConcurrent>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "core/app_controller.h"
 #include "core/bounded_file.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/json_depth.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
@@ -33,12 +33,7 @@ struct FileResult {
 };
 
 // Off the event loop: the document may hold every image and attachment.
-FileResult writeWhole(const QString& path, const QByteArray& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    return {{}, file.errorString()};
-  return {};
-}
+FileResult writeWhole(const QString& path, const QByteArray& bytes) { return {{}, saveWholeFile(path, bytes)}; }
 
 // What the worker hands back: the decoded document, or why there is none.
 // Texts are localised on the event loop, not in the worker.
@@ -108,7 +103,7 @@ QCoro::Task<> backupUserData(AppController& controller, QPointer<QWidget> screen
   if (!owner) co_return;
   if (!written.error.isEmpty()) {
     debugLog(QStringLiteral("백업 파일을 쓰지 못함: ") + path + QStringLiteral(": ") + written.error);
-    tell(screen, localize("백업 파일을 저장하지 못했습니다: {0}", {path}));
+    tell(screen, localize("백업 파일을 저장하지 못했습니다: {0} ({1})", {path, written.error}));
     co_return;
   }
   tell(screen, localize("백업했습니다: {0}", {path}));

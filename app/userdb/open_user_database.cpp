@@ -5,6 +5,7 @@
 
 #include "core/app_controller.h"
 #include "core/debug_log.h"
+#include "core/file_write.h"
 #include "core/l10n/localize.h"
 #include "core/startup.h"
 #include "userdb/record_time.h"
@@ -24,9 +25,18 @@ std::shared_ptr<UserDatabase> inMemory(AppController& controller, const QString&
   return UserDatabase::init(db::Database::openMemory(), clockOf(controller));
 }
 
+// SQLite makes the file with its own mode (0644 less the umask) and gives the
+// journal, "-wal" and "-shm" files the mode of the database: a file made
+// private first keeps all of them to the user.
+void makeDatabasePrivate(const QString& path) {
+  makePrivateFile(path, true);
+  for (const char* companion : {"-journal", "-wal", "-shm"}) makePrivateFile(path + QLatin1String(companion));
+}
+
 }  // namespace
 
 std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const QString& path) {
+  makeDatabasePrivate(path);
   try {
     db::Database connection = db::Database::open(path, db::OpenMode::ReadWriteCreate);
     // SQLite opens a file it may not write read-only without a word; the first
@@ -53,6 +63,7 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
         localize("내 기록 파일이 손상되어 새로 시작했습니다. 옛 파일은 {0} 에 남겼습니다. 백업이 있으면 가져와 주세요.",
                  {moved.database}));
   }
+  makeDatabasePrivate(path);
   return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
 }
 

@@ -42,6 +42,38 @@ TEST(RedactReportText, LocalPathsOnEveryPlatform) {
   for (const auto& [in, out] : cases) EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
+// A path's last words after a blank belong to it up to the file's extension,
+// however the path begins.
+TEST(RedactReportText, PathsWithBlanksUpToTheExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"open /home/alice/My Notes.txt failed", "open [local-path] failed"},
+      {"open /media/ruth/USB STICK/Old Sermons 2020.docx: denied", "open [local-path]: denied"},
+      {R"(C:\Users\Ann\My Documents\Prayer List.txt gone)", "[local-path] gone"},
+      {"saved to ~/Bible Study/week 3 notes.md now", "saved to [local-path] now"},
+      {"/srv/share/Family Tree.sqlite, locked", "[local-path], locked"},
+      {"/tmp/plain.txt and other.txt", "[local-path] and other.txt"},  // the path already ended
+      {"/tmp/dir is missing", "[local-path] is missing"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+  EXPECT_EQ(redactReportText(QDir::homePath() + QStringLiteral("/Study Notes/Acts 2 outline.pdf is")),
+            QStringLiteral("[local-path] is"));
+}
+
+// What the user wrote reaches exception texts in quotes.
+TEST(RedactReportText, QuotedUserText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(no note named "My prayer for Sam" found)", R"(no note named "[text]" found)"},
+      {"cannot parse 'Ruth loves Boaz' here", "cannot parse '[text]' here"},
+      {"제목 「사무엘을 위한 기도」 저장 실패", "제목 「[text]」 저장 실패"},
+      {"『나의 일기』 없음", "『[text]』 없음"},
+      {"title “Dear Anna” too long", "title “[text]” too long"},
+      {"two \"a b\" and \"c\"", "two \"[text]\" and \"[text]\""},
+      {"can't open it, don't retry", "can't open it, don't retry"},  // apostrophes are no quotes
+      {"empty \"\" stays", "empty \"\" stays"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(redactReportText(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
 // The data folder may be set outside the home folder, with blanks in it.
 TEST(RedactReportText, DataFoldersOutsideHome) {
   const QByteArray saved = qgetenv("XDG_DATA_HOME");

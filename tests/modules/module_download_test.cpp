@@ -4,6 +4,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
 
 #include "core/clock.h"
 #include "core/crypto/crypto.h"
@@ -272,6 +274,33 @@ TEST_F(DownloadTest, TwoModulesMayNotShareAFile) {
   expectFailure<ModuleFormatError>(QStringLiteral("b"), localize("{0}: 자료 파일 이름이 올바르지 않습니다 ({1})",
                                                                  {QStringLiteral("b"), a.entry.file}));
   EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// The disk fills up while a module streams in: the error says why, and the
+// part file goes.
+TEST_F(DownloadTest, AFullDiskSaysWhy) {
+  std::string why;
+  switch (test::inOwnMountNamespace(QStringLiteral("DownloadTest.AFullDiskSaysWhy"), &why)) {
+    case test::MountNamespace::ran: return;
+    case test::MountNamespace::unavailable: GTEST_SKIP() << why;
+    case test::MountNamespace::child: break;
+  }
+  const QString folder = modulesDir() + QStringLiteral("/bible");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  // Not a whole number of the 64 KiB pieces the stream is written in: one of
+  // them is written only in part.
+  const test::SmallFileSystem disk(folder, 96 * 1024);
+  if (!disk.mounted()) GTEST_SKIP();
+  offer(offeredModule(QStringLiteral("big"), QStringLiteral("bible"), QStringLiteral("1"), {}, 1024 * 1024));
+  try {
+    awaitTask(manager->prepareDownloads(entry(QStringLiteral("big")), {}, {}));
+    ADD_FAILURE() << "the download did not fail";
+  } catch (const ModuleFileError& e) {
+    EXPECT_TRUE(
+        QString::fromUtf8(e.what()).endsWith(QStringLiteral(".part: ") + QString::fromLocal8Bit(std::strerror(ENOSPC))))
+        << e.what();
+  }
+  EXPECT_TRUE(partFiles().isEmpty()) << partFiles().join(' ').toStdString();
 }
 
 TEST_F(DownloadTest, AppTooOldForTheCatalogue) {

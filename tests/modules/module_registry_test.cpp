@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include "core/db/sqlite.h"
 #include "modules/module_errors.h"
 #include "modules/module_manager.h"
@@ -141,6 +143,26 @@ TEST_F(RegistryTest, SavingKeepsThePreviousRegistryAsTheBackup) {
   writeFile(installedJson(), "\x01\x02garbage");
   auto recovered = load();
   EXPECT_EQ(ids(*recovered), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+// The registry tells which works the user keeps; under a loose umask, and
+// from an earlier version's open file, it and its backup are the user's alone.
+TEST_F(RegistryTest, TheRegistryAndItsBackupAreTheUsersAlone) {
+  const mode_t umaskBefore = ::umask(022);
+  realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+  writeFile(installedJson(),
+            R"([{"id": "a", "version": "1", "type": "bible", "file": "bible/a.sqlite", "sha256": "0"}])");
+  ::chmod(QFile::encodeName(installedJson()).constData(), 0644);
+  auto m = load();
+  m->saveInstalled();
+  ::umask(umaskBefore);
+  const auto modeOf = [](const QString& path) {
+    struct stat info {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info.st_mode & 0777;
+  };
+  EXPECT_EQ(modeOf(installedJson()), 0600u);
+  EXPECT_EQ(modeOf(installedJson() + QStringLiteral(".bak")), 0600u);
 }
 
 // Leftovers of a kill during an import: journals of part files and module

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <future>
 
+#include <unistd.h>
+
 #include "main_window.h"
 #include "single_instance.h"
 #include "support/test_support.h"
@@ -45,6 +47,49 @@ TEST(SingleInstance, ALockLeftByAnEndedProcessDoesNotBlockTheNextStart) {
   }
   SingleInstance next(name);
   EXPECT_TRUE(next.claim({}));
+}
+
+// The lock lives in the data folder: two starts on one data folder meet even
+// when their runtime folders differ (two sessions, or a home shared by two
+// machines), and two data folders do not stop each other.
+TEST(SingleInstance, OneDataFolderHasOneInstanceWhateverTheRuntimeFolder) {
+  QTemporaryDir data, runtimeA, runtimeB;
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QString name = uniqueName() + QStringLiteral("-data");
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeA.path()));
+  SingleInstance first(name, data.filePath(QStringLiteral("Tarvene")));
+  ASSERT_TRUE(first.claim({}));
+  EXPECT_TRUE(QFileInfo(data.filePath(QStringLiteral("Tarvene"))).isDir());
+  EXPECT_EQ(QFileInfo(data.filePath(QStringLiteral("Tarvene"))).permissions() & QFileDevice::ReadOther,
+            QFileDevice::Permissions());
+
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeB.path()));
+  bool refused = false;
+  auto second = std::async(std::launch::async, [&] {
+    SingleInstance other(name, data.filePath(QStringLiteral("Tarvene")));
+    refused = !other.claim({});
+  });
+  QSignalSpy activated(&first, &SingleInstance::activated);
+  ASSERT_TRUE(waitUntil([&] { return second.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+  EXPECT_TRUE(refused);
+
+  QTemporaryDir otherData;
+  SingleInstance elsewhere(name, otherData.path());
+  EXPECT_TRUE(elsewhere.claim({}));
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+}
+
+// The socket is named for the user's id, never for a shared stand-in when the
+// user's name is not in the environment, and for the data folder.
+TEST(SingleInstance, TheSocketNameKeepsUsersAndFoldersApart) {
+  const QByteArray savedUser = qgetenv("USER");
+  qunsetenv("USER");
+  QTemporaryDir one, two;
+  const QString name = SingleInstance::serverName(QStringLiteral("T"), one.path());
+  EXPECT_TRUE(name.startsWith(QStringLiteral("T-%1-").arg(::getuid()))) << name.toStdString();
+  EXPECT_EQ(name, SingleInstance::serverName(QStringLiteral("T"), one.path() + QStringLiteral("/.")));
+  EXPECT_NE(name, SingleInstance::serverName(QStringLiteral("T"), two.path()));
+  qputenv("USER", savedUser);
 }
 
 TEST(MainWindow, TitleSizeAndMinimum) {
@@ -96,7 +141,9 @@ TEST(Program, ASecondStartExitsWithZeroWhileTheFirstRuns) {
   ASSERT_TRUE(first.waitForStarted());
   // The first instance is ready once its socket accepts a connection (the lock
   // comes first), so the second one below really hands over.
-  const QString serverName = QStringLiteral("TarveneSingleInstance-") + env.value(QStringLiteral("USER"));
+  // The data folder as the program finds it, from the environment it gets.
+  const QString dataFolder = home.filePath(QStringLiteral("data/Tarvene/Tarvene"));
+  const QString serverName = SingleInstance::serverName(QStringLiteral("TarveneSingleInstance"), dataFolder);
   ASSERT_TRUE(waitUntil(
       [&] {
         QLocalSocket probe;
@@ -106,8 +153,11 @@ TEST(Program, ASecondStartExitsWithZeroWhileTheFirstRuns) {
         return listening;
       },
       20000));
-  ASSERT_FALSE(QDir(home.path()).entryList({QStringLiteral("TarveneSingleInstance*.lock")}, QDir::Files).isEmpty());
+  ASSERT_TRUE(QFileInfo::exists(dataFolder + QStringLiteral("/TarveneSingleInstance.lock")));
 
+  // Another session's runtime folder, the same data folder: still the second.
+  QTemporaryDir otherRuntime;
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime.path());
   QProcess second;
   second.setProcessEnvironment(env);
   second.start(QStringLiteral(TARVENE_PROGRAM), {QStringLiteral("a"), QStringLiteral("b c")});

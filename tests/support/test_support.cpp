@@ -1,13 +1,21 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/mount.h>
 
 namespace tarvene::test {
 
@@ -90,6 +98,40 @@ qsizetype halfWidthPunctuationInChinese(const QString& zh) {
   for (qsizetype i = 0; i < zh.size(); ++i)
     if (ascii.contains(zh[i]) && (isCjk(neighbour(i, -1)) || isCjk(neighbour(i, +1)))) return i;
   return -1;
+}
+
+MountNamespace inOwnMountNamespace(const QString& testName, std::string* why) {
+  if (qEnvironmentVariableIsSet("TARVENE_MOUNT_NAMESPACE_CHILD")) return MountNamespace::child;
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TARVENE_MOUNT_NAMESPACE_CHILD"), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QStringLiteral("unshare"),
+              {QStringLiteral("-rm"), QStringLiteral("--"), QCoreApplication::applicationFilePath(),
+               QStringLiteral("--gtest_filter=") + testName});
+  if (!child.waitForStarted(10000)) {
+    if (why) *why = "no unshare";
+    return MountNamespace::unavailable;
+  }
+  EXPECT_TRUE(child.waitForFinished(120000));
+  const QByteArray output = child.readAll();
+  if (why) *why = output.toStdString();
+  if (output.contains("unshare failed") || output.contains("no-small-file-system")) return MountNamespace::unavailable;
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+  EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+  return MountNamespace::ran;
+}
+
+SmallFileSystem::SmallFileSystem(const QString& folder, qint64 bytes) : folder_(QFile::encodeName(folder)) {
+  const QByteArray options = "size=" + QByteArray::number(bytes);
+  mounted_ = ::mount("tmpfs", folder_.constData(), "tmpfs", 0, options.constData()) == 0;
+  if (!mounted_) std::printf("no-small-file-system: %s\n", std::strerror(errno));
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) ::umount2(folder_.constData(), MNT_DETACH);
 }
 
 }  // namespace tarvene::test

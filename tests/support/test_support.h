@@ -132,6 +132,27 @@ class ScopedUiLang {
 // letters, digits and placeholders ("3:16", "{0}:{1}", "KJV, WEB") is left alone.
 qsizetype halfWidthPunctuationInChinese(const QString& zh);
 
+// A full disk, for real: a test that needs a small file system runs itself
+// again under `unshare -rm`, whose mount namespace lets it mount a tmpfs.
+//   switch (test::inOwnMountNamespace("Suite.Name")) { ... }
+// `ran`: the parent ran the child and checked that it passed; `unavailable`:
+// no namespace here (skip); `child`: this is the child, go on.
+enum class MountNamespace { ran, unavailable, child };
+MountNamespace inOwnMountNamespace(const QString& testName, std::string* why = nullptr);
+// In the child: a tmpfs of `bytes` bytes on the folder while this lives.
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const QString& folder, qint64 bytes);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+};
+
 }  // namespace tarvene::test
 
 // For a test whose real data (the bundled module library, Debian's Bible

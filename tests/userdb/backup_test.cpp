@@ -5,6 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QWidget>
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
 
 #include "core/app_controller.h"
 #include "support/fake_plugins.h"
@@ -78,7 +82,8 @@ TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
   QFile::setPermissions(path("old.json"), QFileDevice::ReadOwner);
   dialogs->saveAnswers.push_back(path("missing-folder/new.json"));
   await(backupUserData(controller, &screen, "x.json"));
-  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("missing-folder/new.json"));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("missing-folder/new.json") +
+                              QStringLiteral(" (No such file or directory)"));
 
   dialogs->openAnswers.push_back(path("nothing-here.json"));
   await(importBackup(controller, &screen));
@@ -99,6 +104,38 @@ TEST_F(BackupTest, FailuresAreReportedAndLoseNothing) {
   EXPECT_TRUE(shown.last().contains(QStringLiteral("parse error"))) << shown.last().toStdString();
   EXPECT_EQ(notified, 0);
   EXPECT_EQ(readFile(path("old.json")), "earlier backup");
+}
+
+// A backup holds everything the user wrote: it is the user's alone under a
+// loose umask, and a disk that fills up is named as the reason.
+TEST_F(BackupTest, TheBackupIsPrivateAndAFullDiskIsNamed) {
+  std::string why;
+  switch (inOwnMountNamespace(QStringLiteral("BackupTest.TheBackupIsPrivateAndAFullDiskIsNamed"), &why)) {
+    case MountNamespace::ran: return;
+    case MountNamespace::unavailable: GTEST_SKIP() << why;
+    case MountNamespace::child: break;
+  }
+  const mode_t umaskBefore = ::umask(022);
+  dialogs->saveAnswers.push_back(path("private.json"));
+  await(backupUserData(controller, &screen, "x.json"));
+  ::umask(umaskBefore);
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(path("private.json")).constData(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  // More marks than a 16 KiB disk holds.
+  for (int verse = 1; verse <= 24; ++verse)
+    userDb->storeVerseMark(
+        VerseMark{1, 1, verse, true, {}, false, QString(1000, QLatin1Char('a' + verse % 26)), 0, at(9)});
+  ASSERT_TRUE(QDir().mkpath(path("disk")));
+  const SmallFileSystem disk(path("disk"), 16 * 1024);
+  if (!disk.mounted()) GTEST_SKIP();
+  dialogs->saveAnswers.push_back(path("disk/backup.json"));
+  await(backupUserData(controller, &screen, "x.json"));
+  EXPECT_EQ(shown.last(), QStringLiteral("백업 파일을 저장하지 못했습니다: ") + path("disk/backup.json") +
+                              QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(ENOSPC)) +
+                              QStringLiteral(")"));
+  EXPECT_FALSE(QFileInfo::exists(path("disk/backup.json")));
 }
 
 TEST_F(BackupTest, NoSnackbarOnceTheScreenIsGone) {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/app_controller.h"
@@ -139,6 +140,30 @@ TEST_F(OpenTest, RandomBytesAreMovedAsideWithTheirCompanions) {
   EXPECT_TRUE(opened->recordVisit(clock->now()));
   opened.reset();
   auto again = openUserDatabase(controller, path());
+  EXPECT_EQ(again->visitDates().size(), 1u);
+}
+
+// The user's records, with the files SQLite keeps beside them, are the user's
+// alone under a loose umask; a file an earlier version left open is closed.
+TEST_F(OpenTest, TheDatabaseAndItsCompanionsAreTheUsersAlone) {
+  const mode_t umaskBefore = ::umask(022);
+  const auto modeOf = [](const QString& file) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 0777 : 0u;
+  };
+  {
+    auto opened = openUserDatabase(controller, path());
+    EXPECT_TRUE(opened->recordVisit(clock->now()));
+    EXPECT_EQ(modeOf(path()), 0600u);
+    for (const char* companion : {"-journal", "-wal", "-shm"})
+      if (QFileInfo::exists(path() + companion)) {
+        EXPECT_EQ(modeOf(path() + companion), 0600u) << companion;
+      }
+  }
+  ::chmod(QFile::encodeName(path()).constData(), 0644);
+  auto again = openUserDatabase(controller, path());
+  ::umask(umaskBefore);
+  EXPECT_EQ(modeOf(path()), 0600u);
   EXPECT_EQ(again->visitDates().size(), 1u);
 }
 

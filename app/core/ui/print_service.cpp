@@ -24,10 +24,14 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kServerLifetime = 600s;
-// A browser's GET fits easily; anything slower or larger is not a browser
-// asking for the page, and must not hold the server.
-constexpr auto kRequestDeadline = 10s;
+// A browser asks for the page and reads it within moments over loopback; a
+// connection still open after this, idle or not, is not a browser and is
+// dropped with whatever it still holds.
+constexpr auto kConnectionDeadline = 5s;
 constexpr qsizetype kMaxRequestBytes = 16 * 1024;
+// A browser opens one or two connections; more at once is a flood, and each
+// one costs a descriptor of the program.
+constexpr int kMaxConnections = 8;
 
 QString randomToken() { return QString::fromLatin1(crypto::base64UrlEncode(crypto::randomBytes(24))); }
 
@@ -39,57 +43,35 @@ QByteArray response(const QByteArray& status, const QList<std::pair<QByteArray, 
   return out + body;
 }
 
-// One connection: reads the request head (bounded in size and time), answers
-// once and closes.
+// The one value of the Host header, or a null array when it is missing or
+// given twice.
+QByteArray hostHeader(const QByteArray& head) {
+  QByteArray host;
+  int seen = 0;
+  const QList<QByteArray> lines = head.split('\n');
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon <= 0 || line.left(colon).trimmed().toLower() != "host") continue;
+    ++seen;
+    host = line.mid(colon + 1).trimmed();
+  }
+  return seen == 1 ? host : QByteArray();
+}
+
+class PrintServer;
+
+// One connection: reads the request head (bounded in size), answers once and
+// closes, all before its deadline.
 class PrintConnection : public QObject {
  public:
-  PrintConnection(QTcpSocket* socket, const QString& token, const QString& nonce, const QByteArray& page)
-      : QObject(socket), socket_(socket), token_(token), nonce_(nonce), page_(page) {
-    deadline_ = Clock::instance().singleShot(kRequestDeadline, [this] { socket_->abort(); });
-    connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
-    connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
-      if (answered_ && socket_->bytesToWrite() == 0) socket_->disconnectFromHost();
-    });
-  }
+  PrintConnection(QTcpSocket* socket, PrintServer& server);
 
  private:
-  void read() {
-    if (answered_) {
-      socket_->readAll();
-      return;
-    }
-    head_ += socket_->read(kMaxRequestBytes + 1 - head_.size());
-    qsizetype end = head_.indexOf("\r\n\r\n");
-    if (end < 0) end = head_.indexOf("\n\n");
-    if (end < 0) {
-      if (head_.size() > kMaxRequestBytes) socket_->abort();
-      return;
-    }
-    const qsizetype lineEnd = head_.indexOf('\n');
-    const QList<QByteArray> parts = head_.left(lineEnd).trimmed().split(' ');
-    QByteArray path = parts.size() == 3 ? parts[1] : QByteArray();
-    if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
-    answered_ = true;
-    deadline_.reset();
-    if (parts.size() == 3 && parts[0] == "GET" && path == token_.toLatin1()) {
-      const QByteArray csp = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'nonce-" +
-                             nonce_.toLatin1() + "'; frame-ancestors 'none'; base-uri 'none'";
-      socket_->write(response("200 OK",
-                              {{"Content-Type", "text/html; charset=utf-8"},
-                               {"Cache-Control", "no-store"},
-                               {"X-Content-Type-Options", "nosniff"},
-                               {"Content-Security-Policy", csp}},
-                              page_));
-    } else {
-      socket_->write(response("404 Not Found", {}, {}));
-    }
-  }
+  void read();
 
   QTcpSocket* socket_;
-  QString token_;
-  QString nonce_;
-  QByteArray page_;
+  PrintServer& server_;
   QByteArray head_;
   bool answered_ = false;
   std::unique_ptr<Timer> deadline_;
@@ -100,9 +82,8 @@ class PrintServer {
   explicit PrintServer(const PrintPageBuilder& pageBuilder)
       : token_(QLatin1Char('/') + randomToken()), nonce_(randomToken()), page_(pageBuilder(nonce_).toUtf8()) {
     if (!server_.listen(QHostAddress::LocalHost, 0)) throw std::runtime_error(server_.errorString().toStdString());
-    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) new PrintConnection(socket, token_, nonce_, page_);
-    });
+    host_ = "127.0.0.1:" + QByteArray::number(server_.serverPort());
+    QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] { accept(); });
   }
   // Closing drops every open connection with the server's children.
   ~PrintServer() {
@@ -112,12 +93,84 @@ class PrintServer {
 
   QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(token_)); }
 
+  // The answer to one request head. The page goes out once: the browser's
+  // first GET takes it, and whoever reads the address afterwards (it is on the
+  // browser's command line) finds nothing.
+  QByteArray answer(const QByteArray& head) {
+    const QList<QByteArray> parts = head.left(head.indexOf('\n')).trimmed().split(' ');
+    // Only a request naming this server itself: a page of another site that
+    // resolves its own name to the loopback address sends its own name here.
+    if (parts.size() != 3 || hostHeader(head) != host_) return response("400 Bad Request", {}, {});
+    QByteArray path = parts[1];
+    if (const qsizetype query = path.indexOf('?'); query >= 0) path.truncate(query);
+    if (parts[0] != "GET" || path != token_.toLatin1() || served_) return response("404 Not Found", {}, {});
+    served_ = true;
+    const QByteArray csp = "default-src 'none'; img-src data:; style-src 'unsafe-inline'; script-src 'nonce-" +
+                           nonce_.toLatin1() + "'; frame-ancestors 'none'; base-uri 'none'";
+    QByteArray out = response("200 OK",
+                              {{"Content-Type", "text/html; charset=utf-8"},
+                               {"Cache-Control", "no-store"},
+                               {"X-Content-Type-Options", "nosniff"},
+                               {"Content-Security-Policy", csp}},
+                              page_);
+    page_ = QByteArray();
+    return out;
+  }
+
  private:
+  void accept() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+      if (open_ >= kMaxConnections) {
+        socket->abort();
+        socket->deleteLater();
+        continue;
+      }
+      ++open_;
+      QObject::connect(socket, &QObject::destroyed, &server_, [this] { --open_; });
+      new PrintConnection(socket, *this);
+    }
+  }
+
+  int open_ = 0;  // before the server: its children count down while it goes
   QTcpServer server_;
   QString token_;
   QString nonce_;
   QByteArray page_;
+  QByteArray host_;
+  bool served_ = false;
 };
+
+PrintConnection::PrintConnection(QTcpSocket* socket, PrintServer& server)
+    : QObject(socket), socket_(socket), server_(server) {
+  // Kept until the answer is written and the socket closed: a client that
+  // never reads would otherwise hold the answer's buffer for good.
+  deadline_ = Clock::instance().singleShot(kConnectionDeadline, [this] {
+    socket_->abort();
+    socket_->deleteLater();
+  });
+  connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
+  connect(socket_, &QTcpSocket::disconnected, socket_, &QObject::deleteLater);
+  connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+    if (answered_ && socket_->bytesToWrite() == 0) socket_->disconnectFromHost();
+  });
+}
+
+void PrintConnection::read() {
+  if (answered_) {
+    socket_->readAll();
+    return;
+  }
+  head_ += socket_->read(kMaxRequestBytes + 1 - head_.size());
+  qsizetype end = head_.indexOf("\r\n\r\n");
+  if (end < 0) end = head_.indexOf("\n\n");
+  if (end < 0) {
+    if (head_.size() > kMaxRequestBytes) socket_->abort();
+    return;
+  }
+  answered_ = true;
+  socket_->write(server_.answer(head_.left(end)));
+  head_.clear();
+}
 
 struct PrintServerState {
   std::unique_ptr<PrintServer> current;

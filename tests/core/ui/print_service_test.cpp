@@ -1,7 +1,9 @@
-// The print service: the page served over loopback with its headers, refusals,
-// one server at a time, the 600-second lifetime, and safe browser addresses.
+// The print service: the page served once over loopback with its headers,
+// refusals, bounded connections, one server at a time, the 600-second
+// lifetime, and safe browser addresses.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,6 +11,8 @@
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/l10n/localize.h"
@@ -47,8 +51,10 @@ RawAnswer rawRequest(const QUrl& url, const QByteArray& request) {
   return answer;
 }
 
-QByteArray requestFor(const char* method, const QString& target) {
-  return QByteArray(method) + ' ' + target.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+// A request as the browser sends it for `url`: the Host names the server itself.
+QByteArray requestFor(const char* method, const QString& target, const QUrl& url) {
+  return QByteArray(method) + ' ' + target.toLatin1() +
+         " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(url.port()) + "\r\n\r\n";
 }
 
 class PrintServiceTest : public ::testing::Test {
@@ -91,9 +97,103 @@ TEST_F(PrintServiceTest, ABrowserFetchesThePageWithItsHeaders) {
   EXPECT_EQ(QString::fromUtf8(reply->readAll()), QStringLiteral("<p>말씀</p>"));
   delete reply;
 
-  // A query after the path is allowed; a reload serves the same page.
-  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path() + QStringLiteral("?x=1"))).statusLine(),
-            QByteArray("HTTP/1.1 200 OK"));
+  // The page went to its browser: a second GET, by whoever read the address
+  // off the browser's command line, finds nothing.
+  const RawAnswer again = rawRequest(address, requestFor("GET", address.path(), address));
+  EXPECT_EQ(again.statusLine(), QByteArray("HTTP/1.1 404 Not Found"));
+  EXPECT_TRUE(again.body().isEmpty());
+}
+
+TEST_F(PrintServiceTest, AQueryAfterThePathIsAllowed) {
+  const QUrl address = startPrintServer([](const QString&) { return QStringLiteral("page"); });
+  const RawAnswer answer = rawRequest(address, requestFor("GET", address.path() + QStringLiteral("?x=1"), address));
+  EXPECT_EQ(answer.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(answer.body(), QByteArray("page"));
+}
+
+TEST_F(PrintServiceTest, OnlyARequestNamingTheServerItselfIsServed) {
+  const QUrl address = startPrintServer([](const QString&) { return QStringLiteral("secret page"); });
+  const QByteArray line = "GET " + address.path().toLatin1() + " HTTP/1.1\r\n";
+  const QByteArray port = QByteArray::number(address.port());
+  // A page of another site whose name resolves to the loopback address sends
+  // its own name; none of these may see the page, nor use it up.
+  const QByteArray heads[] = {
+      "",
+      "Host: localhost:" + port + "\r\n",
+      "Host: evil.example:" + port + "\r\n",
+      "Host: 127.0.0.1\r\n",
+      "Host: 127.0.0.1:" + port + "0\r\n",
+      "Host: 127.0.0.1:" + port + ".evil.example\r\n",
+      "Host: 127.0.0.1:" + port + "\r\nHost: evil.example\r\n",
+      "X-Host: 127.0.0.1:" + port + "\r\n",
+  };
+  for (const QByteArray& head : heads) {
+    const RawAnswer answer = rawRequest(address, line + head + "\r\n");
+    EXPECT_EQ(answer.statusLine(), QByteArray("HTTP/1.1 400 Bad Request")) << head.toStdString();
+    EXPECT_FALSE(answer.bytes.contains("secret page")) << head.toStdString();
+  }
+  // The header's name in any case, as HTTP allows; the browser still gets it.
+  const RawAnswer browser = rawRequest(address, line + "hOsT:  127.0.0.1:" + port + "\r\n\r\n");
+  EXPECT_EQ(browser.statusLine(), QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(browser.body(), QByteArray("secret page"));
+}
+
+TEST_F(PrintServiceTest, ConnectionsBeyondAHandfulAreClosedAtOnce) {
+  auto clock = std::make_shared<FakeClock>();
+  Clock::setInstance(clock);
+  const QUrl address = startPrintServer([](const QString&) { return QStringLiteral("page"); });
+  // Idle connections that never send a byte.
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 8; ++i) {
+    idle.push_back(std::make_unique<QTcpSocket>());
+    idle.back()->connectToHost(address.host(), quint16(address.port()));
+    ASSERT_TRUE(idle.back()->waitForConnected(5000));
+  }
+  QTRY_COMPARE_WITH_TIMEOUT(clock->pendingTimers(), 1 + 8, 5000);  // the lifetime and each connection's deadline
+
+  // One more is closed without waiting for any deadline, and holds nothing.
+  QTcpSocket extra;
+  extra.connectToHost(address.host(), quint16(address.port()));
+  ASSERT_TRUE(extra.waitForConnected(5000));
+  QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 5000);
+  EXPECT_EQ(clock->pendingTimers(), 1 + 8);
+
+  // At their deadline the idle ones go and the browser gets its page.
+  clock->advance(5s);
+  for (const auto& socket : idle) QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(clock->pendingTimers(), 1, 5000);
+  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).body(), QByteArray("page"));
+}
+
+TEST_F(PrintServiceTest, AClientThatNeverReadsIsDroppedAtItsDeadline) {
+  auto clock = std::make_shared<FakeClock>();
+  Clock::setInstance(clock);
+  const QByteArray page(32 * 1024 * 1024, 'x');  // far more than the loopback's socket buffers hold
+  const QUrl address = startPrintServer([&](const QString&) { return QString::fromLatin1(page); });
+  QTcpSocket reader;
+  reader.setReadBufferSize(4096);  // takes what the buffer holds and then reads no more
+  reader.connectToHost(address.host(), quint16(address.port()));
+  ASSERT_TRUE(reader.waitForConnected(5000));
+  reader.write(requestFor("GET", address.path(), address));
+  ASSERT_TRUE(reader.waitForBytesWritten(5000));
+  QTRY_VERIFY_WITH_TIMEOUT(reader.bytesAvailable() > 0, 5000);  // the answer has begun
+  QTest::qWait(200);
+  ASSERT_EQ(reader.state(), QAbstractSocket::ConnectedState);
+
+  // The answer is still being written; the deadline does not wait for it.
+  clock->advance(5s);
+  QTest::qWait(200);
+  reader.setReadBufferSize(0);
+  QByteArray got;
+  QElapsedTimer waited;
+  waited.start();
+  while (reader.state() == QAbstractSocket::ConnectedState && waited.elapsed() < 10000) {
+    reader.waitForReadyRead(200);
+    got += reader.readAll();
+  }
+  got += reader.readAll();
+  EXPECT_EQ(reader.state(), QAbstractSocket::UnconnectedState);
+  EXPECT_LT(got.size(), page.size()) << got.size();
 }
 
 TEST_F(PrintServiceTest, OtherPathsAndMethodsGetAnEmpty404) {
@@ -107,7 +207,7 @@ TEST_F(PrintServiceTest, OtherPathsAndMethodsGetAnEmpty404) {
                {"HEAD", address.path()},
                {"POST", address.path()}};
   for (const auto& c : cases) {
-    const RawAnswer answer = rawRequest(address, requestFor(c.method, c.target));
+    const RawAnswer answer = rawRequest(address, requestFor(c.method, c.target, address));
     EXPECT_EQ(answer.statusLine(), QByteArray("HTTP/1.1 404 Not Found")) << c.method << ' ' << c.target.toStdString();
     EXPECT_TRUE(answer.body().isEmpty());
   }
@@ -120,7 +220,8 @@ TEST_F(PrintServiceTest, AHugeRequestIsDroppedWithoutAnAnswer) {
   EXPECT_TRUE(answer.connected);
   EXPECT_TRUE(answer.bytes.isEmpty());
   // The server still answers the next browser.
-  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path())).statusLine(), QByteArray("HTTP/1.1 200 OK"));
+  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).statusLine(),
+            QByteArray("HTTP/1.1 200 OK"));
 }
 
 TEST_F(PrintServiceTest, ASlowRequestIsDroppedAtItsDeadline) {
@@ -144,13 +245,14 @@ TEST_F(PrintServiceTest, TheSecondPrintStopsTheFirstAndTheLastEndsAfterTenMinute
   const QUrl first = startPrintServer([](const QString&) { return QStringLiteral("one"); });
   const QUrl second = startPrintServer([](const QString&) { return QStringLiteral("two"); });
   EXPECT_NE(first.path(), second.path());
-  EXPECT_TRUE(rawRequest(first, requestFor("GET", first.path())).bytes.isEmpty());
-  EXPECT_EQ(rawRequest(second, requestFor("GET", second.path())).body(), QByteArray("two"));
+  EXPECT_TRUE(rawRequest(first, requestFor("GET", first.path(), first)).bytes.isEmpty());
+  EXPECT_EQ(rawRequest(second, requestFor("GET", second.path(), second)).body(), QByteArray("two"));
 
   clock->advance(599s);
-  EXPECT_EQ(rawRequest(second, requestFor("GET", second.path())).body(), QByteArray("two"));
+  EXPECT_EQ(rawRequest(second, requestFor("GET", second.path(), second)).statusLine(),
+            QByteArray("HTTP/1.1 404 Not Found"));  // still answering, the page already served
   clock->advance(1s);
-  const RawAnswer late = rawRequest(second, requestFor("GET", second.path()));
+  const RawAnswer late = rawRequest(second, requestFor("GET", second.path(), second));
   EXPECT_TRUE(late.bytes.isEmpty());
 }
 
@@ -183,7 +285,7 @@ TEST_F(PrintServiceTest, PrintTableOpensTheServedPageInTheBrowser) {
   ASSERT_EQ(test::fakes().urls->opened.size(), 1);
   const QUrl opened = test::fakes().urls->opened.first();
   EXPECT_EQ(opened.scheme(), QStringLiteral("http"));
-  const QByteArray body = rawRequest(opened, requestFor("GET", opened.path())).body();
+  const QByteArray body = rawRequest(opened, requestFor("GET", opened.path(), opened)).body();
   EXPECT_TRUE(body.contains("<h1>검색</h1>"));
 }
 
