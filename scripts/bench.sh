@@ -13,7 +13,7 @@ launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVENE_BUILD_TESTS=OFF \
   -DTARVENE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
-benches=(bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_book_page_turn bench_notes_list)
+benches=(bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_book_page_turn bench_notes_list bench_note_paste)
 cmake --build "$build" -j "$jobs" --target module-library "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen
 failed=()

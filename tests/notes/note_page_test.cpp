@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -459,6 +462,51 @@ TEST_F(NotePageTest, TheAppearanceSheetStoresEachChangeAtOnce) {
   EXPECT_NE(sheet->findChild<QAbstractButton*>(QStringLiteral("font-default")), nullptr);
   EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("note-fonts-loading")), nullptr);
   EXPECT_FALSE(sheet->fontSearchField()->isVisible());
+}
+
+TEST_F(NotePageTest, APaperClickKeepsTheSheetWhereItIsAndEscapeClosesTheSheetFirst) {
+  // A short window: the sheet's list scrolls.
+  auto page = open(storedNote(gridBody()), {760, 420});
+  QApplication::setActiveWindow(page->window());
+  page->findChild<QAbstractButton*>(QStringLiteral("note-look"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return page->appearanceSheet() != nullptr; }));
+  test::settle();
+  NoteAppearanceSheet* sheet = page->appearanceSheet();
+  auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("note-appearance-list"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the test needs a list that scrolls";
+  for (const char* name : {"paper-dots", "paper-legal", "paper-kraft"}) {
+    const int before = list->verticalScrollBar()->value();
+    auto* paper = sheet->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_NE(paper, nullptr);
+    QTest::mouseClick(paper, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(list->verticalScrollBar()->value(), before) << name;
+    EXPECT_TRUE(paper->hasFocus()) << name << ": the next click would pick what the focus scrolled to";
+    EXPECT_TRUE(paper->property("current").toBool()) << name;
+  }
+  EXPECT_EQ(rowOf(page->note().uid)->look.paper, NotePaper::kraft);
+
+  // The keys back in the editor under the sheet: Escape still closes the sheet, and only the sheet.
+  int escapesReachingThePage = 0;
+  struct Counter : QObject {
+    int* count;
+    explicit Counter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++*count;
+      return false;
+    }
+  } counter(&escapesReachingThePage);
+  page->installEventFilter(&counter);
+  page->body()->installEventFilter(&counter);
+  page->body()->setFocus();
+  QPointer<NoteAppearanceSheet> alive(sheet);
+  QTest::keyClick(page->body(), Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return !alive; }));
+  EXPECT_EQ(escapesReachingThePage, 0);
+  EXPECT_EQ(page->appearanceSheet(), nullptr);
+  page->removeEventFilter(&counter);
+  page->body()->removeEventFilter(&counter);
 }
 
 TEST_F(NotePageTest, CatalogueFontsReadyOrOfferedAndAFinishedDownloadChoosesThem) {
