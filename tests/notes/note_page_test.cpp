@@ -465,29 +465,39 @@ TEST_F(NotePageTest, TheAppearanceSheetStoresEachChangeAtOnce) {
 }
 
 TEST_F(NotePageTest, APaperClickKeepsTheSheetWhereItIsAndEscapeClosesTheSheetFirst) {
-  // A short window: the sheet's list scrolls.
-  auto page = open(storedNote(gridBody()), {760, 420});
-  QApplication::setActiveWindow(page->window());
-  page->findChild<QAbstractButton*>(QStringLiteral("note-look"))->click();
-  ASSERT_TRUE(test::waitUntil([&] { return page->appearanceSheet() != nullptr; }));
+  // The sheet as the editor drives it (each change comes back as the stored look), with
+  // the computer's fonts listed and too short for all of it: the list scrolls.
+  std::unique_ptr<NoteAppearanceSheet> standalone;
+  standalone = std::make_unique<NoteAppearanceSheet>(
+      *controller, NoteLook{}, QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")},
+      [&](const NoteLook& l) { standalone->setLook(l); });
+  standalone->resize(520, 300);
+  standalone->show();
+  QApplication::setActiveWindow(standalone.get());
   test::settle();
-  NoteAppearanceSheet* sheet = page->appearanceSheet();
-  auto* list = sheet->findChild<QScrollArea*>(QStringLiteral("note-appearance-list"));
+  auto* list = standalone->findChild<QScrollArea*>(QStringLiteral("note-appearance-list"));
   ASSERT_NE(list, nullptr);
   ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the test needs a list that scrolls";
   for (const char* name : {"paper-dots", "paper-legal", "paper-kraft"}) {
     const int before = list->verticalScrollBar()->value();
-    auto* paper = sheet->findChild<QAbstractButton*>(QString::fromLatin1(name));
-    ASSERT_NE(paper, nullptr);
+    QPointer<QAbstractButton> paper = standalone->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(paper);
     QTest::mouseClick(paper, Qt::LeftButton);
     test::settle();
     EXPECT_EQ(list->verticalScrollBar()->value(), before) << name;
+    ASSERT_TRUE(paper && paper->isVisible()) << name;
     EXPECT_TRUE(paper->hasFocus()) << name << ": the next click would pick what the focus scrolled to";
     EXPECT_TRUE(paper->property("current").toBool()) << name;
   }
-  EXPECT_EQ(rowOf(page->note().uid)->look.paper, NotePaper::kraft);
+  EXPECT_EQ(standalone->look().paper, NotePaper::kraft);
+  standalone.reset();
 
-  // The keys back in the editor under the sheet: Escape still closes the sheet, and only the sheet.
+  // Escape with the keys in the editor under the sheet closes the sheet, and only the sheet.
+  auto page = open(storedNote(gridBody()));
+  QApplication::setActiveWindow(page->window());
+  page->findChild<QAbstractButton*>(QStringLiteral("note-look"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return page->appearanceSheet() != nullptr; }));
+  NoteAppearanceSheet* sheet = page->appearanceSheet();
   int escapesReachingThePage = 0;
   struct Counter : QObject {
     int* count;
