@@ -490,6 +490,7 @@ TEST_F(NotePageTest, APaperClickKeepsTheSheetWhereItIsAndEscapeClosesTheSheetFir
     EXPECT_TRUE(paper->property("current").toBool()) << name;
   }
   EXPECT_EQ(standalone->look().paper, NotePaper::kraft);
+  EXPECT_FALSE(test::grabScreenshot(*standalone, QStringLiteral("note-appearance-after-paper-clicks")).isEmpty());
   standalone.reset();
 
   // Escape with the keys in the editor under the sheet closes the sheet, and only the sheet.
