@@ -436,9 +436,10 @@ class NestingScan {
     } else if (name == QLatin1String("tr")) {
       closeUpTo(name, {"table", "tbody", "thead", "tfoot"});
     } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
-      if (!closeUpTo(QStringLiteral("td"), {"tr", "table"})) closeUpTo(QStringLiteral("th"), {"tr", "table"});
+      // Cells outside a row, and options outside a list, pile up in the toolkit's reader: they count.
+      if (!closeUpTo(QStringLiteral("td"), {"tr", "table"}, true)) closeUpTo(QStringLiteral("th"), {"tr", "table"}, true);
     } else if (name == QLatin1String("option")) {
-      closeUpTo(name, {"select", "datalist"});
+      closeUpTo(name, {"select", "datalist"}, true);
     }
     if (!stack_.empty() && stack_.back() == QLatin1String("p") && isBlockElement(name)) pop();
     stack_.push_back(name);
@@ -458,10 +459,16 @@ class NestingScan {
     return name == QLatin1String("ul") || name == QLatin1String("ol") || name == QLatin1String("dl") ||
            name == QLatin1String("blockquote") || name == QLatin1String("menu") || name == QLatin1String("dir");
   }
-  // Closes the innermost `name` when no `scope` element stands above it.
-  bool closeUpTo(const QString& name, std::initializer_list<const char*> scope) {
+  // Closes the innermost `name` when no `scope` element stands above it (and,
+  // with `scoped`, only when one stands below it).
+  bool closeUpTo(const QString& name, std::initializer_list<const char*> scope, bool scoped = false) {
     for (std::size_t i = stack_.size(); i-- > 0;) {
       if (stack_[i] == name) {
+        if (scoped) {
+          bool inScope = false;
+          for (std::size_t j = i; j-- > 0 && !inScope;) inScope = oneOf(stack_[j], scope);
+          if (!inScope) return false;
+        }
         while (stack_.size() > i) pop();
         return true;
       }
@@ -479,6 +486,7 @@ class NestingScan {
 
 bool htmlNestingFits(QStringView html) {
   NestingScan scan;
+  int elements = 0;
   const qsizetype n = html.size();
   qsizetype i = 0;
   while (i < n) {
@@ -504,7 +512,7 @@ bool htmlNestingFits(QStringView html) {
       i = skipRawText(html, i, tag->name);
       continue;
     }
-    if (!scan.open(tag->name)) return false;
+    if (!scan.open(tag->name) || ++elements > kMaxPasteElements) return false;
   }
   return true;
 }

@@ -75,12 +75,15 @@ std::optional<int> applyImageSize(QTextDocument& document, int position, double 
 bool isPasteableLink(const QUrl& url);
 
 // The toolkit's HTML and Markdown readers work in time that grows with the
-// square of the nesting depth, and of the inline marks of a paragraph; pasted
+// square of the nesting depth, and of the inline marks of a paragraph, and
+// slowly with the number of elements; pasted
 // rich text beyond these bounds goes in as plain text. A scan in one pass over
 // the source decides before anything is parsed.
 inline constexpr qsizetype kMaxRichPasteChars = 256 * 1024;
 inline constexpr int kMaxPasteNesting = 200;       // elements open at once
 inline constexpr int kMaxPasteListNesting = 32;    // lists (and quotes) inside one another
+// Each element costs the reader tens of microseconds, rows and options the most.
+inline constexpr int kMaxPasteElements = 10000;
 inline constexpr int kMaxMarkdownMarksPerParagraph = 400;  // * _ ~ ` [ ] <
 inline constexpr int kMaxMarkdownMarks = 8000;
 // Plain text beyond this is cut (at a character boundary) and the paste says so.
