@@ -409,7 +409,8 @@ bool PrayerEditorPage::savePrayerForm() {
 void PrayerEditorPage::storeOnLeaving() {
   if (!dirty_ || leavingAllowed_ || !controllerAlive_) return;
   // Nothing to show it on any more: a form the store refuses stays unsaved, quietly.
-  if (const auto failure = storeForm()) qWarning().noquote() << "prayer" << uid_ << "not stored on leaving:" << *failure;
+  if (const auto failure = storeForm())
+    qWarning().noquote() << "prayer" << uid_ << "not stored on leaving:" << *failure;
 }
 
 PrayerEditorPage::~PrayerEditorPage() {

@@ -598,11 +598,13 @@ TEST(NotePasteBounds, TheScanMeasuresNestingAndMarks) {
       {"too many marks in all", repeat(repeat("*a", 200) + "\n\n", 41), false},
       {"quotes 32 deep", repeat(">", 32) + " a", true},
       {"quotes 33 deep", repeat(">", 33) + " a", false},
-      {"a list nested by indentation", [] {
+      {"a list nested by indentation",
+       [] {
          QString m;
          for (int i = 0; i < 40; ++i) m += QString(i * 2, QLatin1Char(' ')) + "- a\n";
          return m;
-       }(), false},
+       }(),
+       false},
       {"HTML inside Markdown", repeat("<div>", 201) + "x", false},
       {"over the size bound", QString(kMaxRichPasteChars + 1, QLatin1Char('a')), false},
   };
@@ -633,8 +635,7 @@ TEST_F(NoteEditorTest, HostilePastesGoInAsPlainText) {
     QString text;  // the body afterwards
   } cases[] = {
       {"100,000 nested divs",
-       [&](QMimeData& m) { m.setHtml(repeat("<div>", 100000) + "<b>deep</b>" + repeat("</div>", 100000)); },
-       "deep"},
+       [&](QMimeData& m) { m.setHtml(repeat("<div>", 100000) + "<b>deep</b>" + repeat("</div>", 100000)); }, "deep"},
       {"20,000 nested list items",
        [&](QMimeData& m) { m.setHtml(repeat("<ul><li>", 20000) + "<b>item</b>" + repeat("</li></ul>", 20000)); },
        "item"},
@@ -647,8 +648,7 @@ TEST_F(NoteEditorTest, HostilePastesGoInAsPlainText) {
       {"20,000 Markdown emphasis marks",
        [&](QMimeData& m) { m.setData(QStringLiteral("text/markdown"), repeat("*a", 20000).toUtf8()); },
        repeat("*a", 20000)},
-      {"a page over the size bound",
-       [&](QMimeData& m) { m.setHtml(repeat("<p><b>Lorem</b> ipsum</p>", 20000)); },
+      {"a page over the size bound", [&](QMimeData& m) { m.setHtml(repeat("<p><b>Lorem</b> ipsum</p>", 20000)); },
        QStringLiteral("Lorem ipsum\n").repeated(20000).chopped(1)},
   };
   for (const auto& c : cases) {
@@ -676,7 +676,8 @@ TEST_F(NoteEditorTest, HostilePastesGoInAsPlainText) {
     auto page = open(initNote());
     QMimeData mime;
     // Lines of a hundred characters, the last one cut just before a character of two code units.
-    const QString lines = (QString(99, QLatin1Char('a')) + QLatin1Char('\n')).repeated(int(kMaxPlainPasteChars / 100) - 1);
+    const QString lines =
+        (QString(99, QLatin1Char('a')) + QLatin1Char('\n')).repeated(int(kMaxPlainPasteChars / 100) - 1);
     mime.setText(lines + QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600tail"));
     ASSERT_TRUE(page->body()->pasteContent(mime));
     EXPECT_EQ(page->body()->toPlainText().size(), kMaxPlainPasteChars - 1);

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int after = 0;
   bool shortened = false;
   tarvene::fuzz::refusalsAreFine([&] {
-    tarvene::pasteIntoDocument(document, {0, 0}, mime, [](const QByteArray&) { return QString(); }, &after,
-                               &shortened);
+    tarvene::pasteIntoDocument(
+        document, {0, 0}, mime, [](const QByteArray&) { return QString(); }, &after, &shortened);
   });
   if (after < 0 || after > document.characterCount()) __builtin_trap();
   return 0;

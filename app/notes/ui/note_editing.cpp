@@ -355,10 +355,11 @@ bool isVoidElement(QStringView name) {
 bool isRawTextElement(QStringView name) { return oneOf(name, {"script", "style", "textarea", "title", "xmp"}); }
 
 bool isBlockElement(QStringView name) {
-  return oneOf(name, {"address", "article", "aside", "blockquote", "center", "dd", "details", "dir", "div", "dl",
-                      "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
-                      "header", "hr", "li", "main", "menu", "nav", "ol", "p", "pre", "section", "table", "tbody",
-                      "td", "tfoot", "th", "thead", "tr", "ul", "br", "caption", "option"});
+  return oneOf(name, {"address", "article", "aside",    "blockquote", "center",  "dd",      "details", "dir",  "div",
+                      "dl",      "dt",      "fieldset", "figcaption", "figure",  "footer",  "form",    "h1",   "h2",
+                      "h3",      "h4",      "h5",       "h6",         "header",  "hr",      "li",      "main", "menu",
+                      "nav",     "ol",      "p",        "pre",        "section", "table",   "tbody",   "td",   "tfoot",
+                      "th",      "thead",   "tr",       "ul",         "br",      "caption", "option"});
 }
 
 // A tag at `at` (just after '<'): its lower-case name, whether it closes, and
@@ -437,7 +438,8 @@ class NestingScan {
       closeUpTo(name, {"table", "tbody", "thead", "tfoot"});
     } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
       // Cells outside a row, and options outside a list, pile up in the toolkit's reader: they count.
-      if (!closeUpTo(QStringLiteral("td"), {"tr", "table"}, true)) closeUpTo(QStringLiteral("th"), {"tr", "table"}, true);
+      if (!closeUpTo(QStringLiteral("td"), {"tr", "table"}, true))
+        closeUpTo(QStringLiteral("th"), {"tr", "table"}, true);
     } else if (name == QLatin1String("option")) {
       closeUpTo(name, {"select", "datalist"}, true);
     }
@@ -525,15 +527,16 @@ std::optional<std::pair<char32_t, qsizetype>> readEntity(QStringView html, qsize
   const qsizetype semi = at + found;
   const QStringView body = html.mid(at + 1, semi - at - 1);
   const qsizetype length = semi - at + 1;
-  static const std::pair<const char*, char32_t> named[] = {
-      {"amp", U'&'}, {"lt", U'<'}, {"gt", U'>'}, {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U' '}};
+  static const std::pair<const char*, char32_t> named[] = {{"amp", U'&'},  {"lt", U'<'},    {"gt", U'>'},
+                                                           {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U' '}};
   for (const auto& [name, ch] : named)
     if (body == QLatin1String(name)) return std::pair{ch, length};
   if (body.size() >= 2 && body[0] == QLatin1Char('#')) {
     bool ok = false;
     const bool hex = body[1] == QLatin1Char('x') || body[1] == QLatin1Char('X');
     const uint code = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
-    if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) return std::pair{char32_t(code), length};
+    if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+      return std::pair{char32_t(code), length};
   }
   return std::nullopt;
 }
@@ -558,9 +561,7 @@ bool insertPlainPaste(QTextDocument& document, NoteSelection selection, const QS
 
 }  // namespace
 
-bool htmlFitsRichPaste(QStringView html) {
-  return html.size() <= kMaxRichPasteChars && htmlNestingFits(html);
-}
+bool htmlFitsRichPaste(QStringView html) { return html.size() <= kMaxRichPasteChars && htmlNestingFits(html); }
 
 bool markdownFitsRichPaste(QStringView markdown) {
   if (markdown.size() > kMaxRichPasteChars) return false;
@@ -581,9 +582,8 @@ bool markdownFitsRichPaste(QStringView markdown) {
         ++columns;
       } else if (c == QLatin1Char('\t')) {
         columns += 4;
-      } else if (c == QLatin1Char('>') ||
-                 ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*')) && i + 1 < line.size() &&
-                  line[i + 1] == QLatin1Char(' '))) {
+      } else if (c == QLatin1Char('>') || ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*')) &&
+                                           i + 1 < line.size() && line[i + 1] == QLatin1Char(' '))) {
         ++containers;
       } else {
         break;
@@ -592,7 +592,13 @@ bool markdownFitsRichPaste(QStringView markdown) {
     if (containers + columns / 2 > kMaxPasteListNesting) return false;
     for (; i < line.size(); ++i) {
       switch (line[i].unicode()) {
-        case '*': case '_': case '~': case '`': case '[': case ']': case '<':
+        case '*':
+        case '_':
+        case '~':
+        case '`':
+        case '[':
+        case ']':
+        case '<':
           if (++paragraph > kMaxMarkdownMarksPerParagraph || ++total > kMaxMarkdownMarks) return false;
           break;
         default: break;

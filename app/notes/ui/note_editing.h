@@ -80,8 +80,8 @@ bool isPasteableLink(const QUrl& url);
 // rich text beyond these bounds goes in as plain text. A scan in one pass over
 // the source decides before anything is parsed.
 inline constexpr qsizetype kMaxRichPasteChars = 256 * 1024;
-inline constexpr int kMaxPasteNesting = 200;       // elements open at once
-inline constexpr int kMaxPasteListNesting = 32;    // lists (and quotes) inside one another
+inline constexpr int kMaxPasteNesting = 200;     // elements open at once
+inline constexpr int kMaxPasteListNesting = 32;  // lists (and quotes) inside one another
 // Each element costs the reader tens of microseconds, rows and options the most.
 inline constexpr int kMaxPasteElements = 10000;
 inline constexpr int kMaxMarkdownMarksPerParagraph = 400;  // * _ ~ ` [ ] <
