@@ -144,6 +144,31 @@ ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen TARVENE_FUZZ_WRITE_SEED="$
   "$build/fuzz_backup" || { echo "fuzz_backup could not write its seed" >&2; exit 1; }
 targets+=(backup)
 
+# The note paste: the bounds before the toolkit's HTML and Markdown readers and
+# the plain-text fallback, instrumented; the rest of the notes library and what
+# it stands on come from the developer build. The first byte of an input picks
+# HTML (even) or Markdown (odd).
+cmake --build "$dev" -j "${JOBS:-3}" --target app_notes
+paste_src="$top/app/notes/ui/note_editing.cpp"
+paste_obj="$build/obj/note_editing.o"
+if [ ! -f "$paste_obj" ] || [ "$paste_src" -nt "$paste_obj" ] || [ "$top/app/notes/ui/note_editing.h" -nt "$paste_obj" ]; then
+  clang++ "${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" \
+    $(pkg-config --cflags Qt6Widgets Qt6Gui) -c "$paste_src" -o "$paste_obj"
+fi
+mapfile -t dev_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
+clang++ "${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" \
+  $(pkg-config --cflags Qt6Widgets Qt6Gui) -fsanitize=fuzzer "$top/tools/fuzz/fuzz_note_paste.cpp" "$paste_obj" \
+  -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
+  $(pkg-config --libs Qt6HttpServer 2>/dev/null || true) -o "$build/fuzz_note_paste"
+mkdir -p "$seeds/note_paste"
+printf '\0%s' '<html><body><h2>Sermon notes</h2><p style="font-size:20pt"><b>Grace</b> and <i>peace</i>, <a href="https://example.org">read more</a> &amp; <u>pray</u></p><ul><li>one<li>two<ol><li>nested</ol></ul><table><tr><td>a<td>b</table><blockquote>quoted</blockquote><img src="data:image/png;base64,iVBORw0KGgo="><!-- note --><script>x()</script></body></html>' \
+  >"$seeds/note_paste/page.html"
+printf '\0%s' "$(printf '<div>%.0s' $(seq 1 250))deep" >"$seeds/note_paste/deep.html"
+printf '\1%s\n' '# Title' '' '**bold** and _italic_, `code`, [link](https://example.org)' '' '- item' '  - nested' '> quote' '' '<div>html</div>' \
+  >"$seeds/note_paste/notes.md"
+printf '\1%s' "$(printf '*a%.0s' $(seq 1 450))" >"$seeds/note_paste/marks.md"
+targets+=(note_paste)
+
 # A target fuzzed from nothing but empty seeds finds little: each needs real ones.
 for t in "${targets[@]}"; do
   real=$(find "$seeds/$t" -type f -size +1c | wc -l)

@@ -68,7 +68,7 @@ class GrowingTextEdit : public QPlainTextEdit {
 }  // namespace
 
 PrayerEditorPage::PrayerEditorPage(AppController& controller, std::optional<Prayer> prayer, QWidget* parent)
-    : QWidget(parent), controller_(controller) {
+    : QWidget(parent), controller_(controller), controllerAlive_(&controller) {
   setObjectName(QStringLiteral("prayer-editor"));
   setAutoFillBackground(true);
   if (prayer) {
@@ -372,16 +372,12 @@ Prayer PrayerEditorPage::formPrayer() const {
   return p;
 }
 
-bool PrayerEditorPage::savePrayerForm() {
+std::optional<QString> PrayerEditorPage::storeForm() {
   Prayer p = formPrayer();
   const auto& languages = prayerLanguages();
   const bool anyText = std::any_of(languages.begin(), languages.end(),
                                    [&](const PrayerLanguage& l) { return !prayerText(p, l.code).trimmed().isEmpty(); });
-  if (p.title.trimmed().isEmpty() || !anyText) {
-    status_ = localize("제목과 한 언어 이상의 기도문을 입력해 주세요.");
-    refreshChrome();
-    return false;
-  }
+  if (p.title.trimmed().isEmpty() || !anyText) return localize("제목과 한 언어 이상의 기도문을 입력해 주세요.");
   try {
     p.title = p.title.trimmed();
     p.category = p.category.trimmed();
@@ -392,15 +388,51 @@ bool PrayerEditorPage::savePrayerForm() {
     controller_.scheduleSync();
   } catch (const std::exception& e) {
     qWarning().noquote() << "saving prayer" << uid_ << "failed:" << e.what();
-    status_ = saveFailedText();
-    refreshChrome();
-    return false;
+    return saveFailedText();
   }
   dirty_ = false;
   stored_ = true;
+  return std::nullopt;
+}
+
+bool PrayerEditorPage::savePrayerForm() {
+  if (const auto failure = storeForm()) {
+    status_ = *failure;
+    refreshChrome();
+    return false;
+  }
   status_ = localize("저장했습니다.");
   refreshChrome();
   return true;
+}
+
+void PrayerEditorPage::storeOnLeaving() {
+  if (!dirty_ || leavingAllowed_ || !controllerAlive_) return;
+  // Nothing to show it on any more: a form the store refuses stays unsaved, quietly.
+  if (const auto failure = storeForm())
+    qWarning().noquote() << "prayer" << uid_ << "not stored on leaving:" << *failure;
+}
+
+PrayerEditorPage::~PrayerEditorPage() {
+  // Taken off the stack from elsewhere, or the window went: what was typed is
+  // stored as the page goes, as the note editor does.
+  storeOnLeaving();
+}
+
+void PrayerEditorPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  QWidget* top = window();
+  if (top != this && top != watchedWindow_) {
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = top;
+    top->installEventFilter(this);
+  }
+}
+
+bool PrayerEditorPage::eventFilter(QObject* watched, QEvent* event) {
+  // Closing the window stores the form before the program pauses and syncs.
+  if (watched == watchedWindow_ && event->type() == QEvent::Close) runGuarded([this] { storeOnLeaving(); });
+  return QWidget::eventFilter(watched, event);
 }
 
 void PrayerEditorPage::closeAfterFrame() {

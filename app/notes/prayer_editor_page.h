@@ -1,7 +1,8 @@
 #pragma once
 // The full page on which a prayer is written or edited: title, group,
 // favourite, subcategory, answer state and note, and a text of its own for each
-// of the six languages. Leaving with unsaved changes asks first.
+// of the six languages. Leaving with unsaved changes asks first; closing the
+// window or a removal from elsewhere stores them.
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +28,7 @@ class PrayerEditorPage : public QWidget {
   Q_OBJECT
  public:
   PrayerEditorPage(AppController& controller, std::optional<Prayer> prayer, QWidget* parent = nullptr);
+  ~PrayerEditorPage() override;
 
   // The form as it stands on screen (texts as typed, `updated` unset).
   Prayer formPrayer() const;
@@ -46,8 +48,14 @@ class PrayerEditorPage : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Checks and stores the form; the reason shown when it was not stored.
+  std::optional<QString> storeForm();
+  // A dirty form the user did not choose to drop is stored when the page or its window goes.
+  void storeOnLeaving();
   void build(const std::optional<Prayer>& prayer);
   void markPrayerDirty();
   void setGroup(const QString& group);
@@ -56,6 +64,8 @@ class PrayerEditorPage : public QWidget {
   void closeAfterFrame();
 
   AppController& controller_;
+  QPointer<AppController> controllerAlive_;
+  QPointer<QWidget> watchedWindow_;
   QString uid_;
   PrayerTime created_ = 0;
   bool stored_ = false;

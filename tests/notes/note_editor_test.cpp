@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -18,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <functional>
 
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
@@ -137,6 +140,40 @@ TEST_F(NoteEditorTest, ABurstOfKeystrokesIsStoredOnce800msAfterTheLast) {
   EXPECT_TRUE(page->dateLineText().endsWith(QStringLiteral(" · 저장함 12:00"))) << page->dateLineText().toStdString();
   clock->advance(10s);
   EXPECT_EQ(notifications, notified + 1);
+}
+
+TEST_F(NoteEditorTest, SteadyTypingIsStoredAtMost2sAfterItsFirstChange) {
+  // A key every 300 ms never leaves the 800 ms pause: the longest wait stores it anyway.
+  const Note fresh = initNote();
+  auto page = open(fresh);
+  QString typed;
+  std::vector<std::pair<std::chrono::milliseconds, int>> keys;  // when, and how many characters by then
+  std::chrono::milliseconds now{0};
+  int stores = 0;
+  QString lastStored;
+  for (int k = 0; now < 5000ms; ++k) {
+    const QChar ch = QLatin1Char(char('a' + k % 26));
+    type(*page, QString(ch));
+    typed += ch;
+    keys.push_back({now, int(typed.size())});
+    clock->advance(300ms);
+    now += 300ms;
+    const auto row = rowOf(fresh.uid);
+    const QString stored = row ? row->body : QString();
+    if (stored != lastStored) ++stores;
+    lastStored = stored;
+    // Everything typed 2 s ago or earlier is in the database.
+    int due = 0;
+    for (const auto& [at, count] : keys)
+      if (at <= now - 2000ms) due = count;
+    EXPECT_GE(stored.size(), due) << "at " << now.count() << " ms";
+    EXPECT_TRUE(typed.startsWith(stored));
+  }
+  EXPECT_GE(stores, 2) << "one store per longest wait while the typing goes on";
+  // The pause after the last key still ends in a store of all of it.
+  clock->advance(800ms);
+  EXPECT_EQ(rowOf(fresh.uid)->body, typed);
+  EXPECT_FALSE(page->isDirty());
 }
 
 TEST_F(NoteEditorTest, CtrlSStoresAnUnchangedNoteAndMovesItsUpdatedTime) {
@@ -321,6 +358,47 @@ TEST_F(NoteEditorTest, TheFormattingToolbarSetsAndClearsAttributes) {
   EXPECT_TRUE(page->isDirty());
 }
 
+TEST_F(NoteEditorTest, TheToolbarLeavesTheKeysInTheBodyAndTheFormatKeysToggle) {
+  auto page = open(initNote());
+  QApplication::setActiveWindow(page.get());
+  // A shortcut of the window on Ctrl+B (the frame has one) does not take the key from the body.
+  int windowShortcut = 0;
+  auto* frameAction = new QAction(page.get());
+  frameAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+  frameAction->setShortcutContext(Qt::WindowShortcut);
+  page->addAction(frameAction);
+  QObject::connect(frameAction, &QAction::triggered, [&] { ++windowShortcut; });
+  page->body()->setFocus();
+  ASSERT_TRUE(page->body()->hasFocus());
+
+  // Bold, then a list, clicked with the mouse: what is typed next lands in the body, bold, in the list.
+  QTest::mouseClick(page->findChild<QAbstractButton*>("note-format-bold"), Qt::LeftButton);
+  QTest::mouseClick(page->findChild<QAbstractButton*>("note-format-bullet"), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::focusWidget(), page->body())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+  QTest::keyClicks(nullptr, QStringLiteral("amen"));
+  EXPECT_EQ(page->body()->toPlainText(), QStringLiteral("amen"));
+  EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 2), (ordered_json{{"bold", true}}));
+  EXPECT_EQ(lineAttributesOf(page->body()->document()->firstBlock()), (ordered_json{{"list", "bullet"}}));
+
+  // Ctrl+B, Ctrl+I and Ctrl+U toggle their attribute on the selection.
+  struct Case {
+    Qt::Key key;
+    const char* attribute;
+  } cases[] = {{Qt::Key_B, "bold"}, {Qt::Key_I, "italic"}, {Qt::Key_U, "underline"}};
+  for (const Case& c : cases) {
+    page->body()->selectAll();
+    const bool before = inlineAttributesAt(*page->body()->document(), 2).contains(c.attribute);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), c.key, Qt::ControlModifier);
+    EXPECT_NE(inlineAttributesAt(*page->body()->document(), 2).contains(c.attribute), before) << c.attribute;
+    QTest::keyClick(static_cast<QWidget*>(nullptr), c.key, Qt::ControlModifier);
+    EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 2).contains(c.attribute), before) << c.attribute;
+  }
+  EXPECT_EQ(windowShortcut, 0);
+  EXPECT_EQ(page->body()->toPlainText(), QStringLiteral("amen"));
+}
+
 TEST_F(NoteEditorTest, TheDateGoesInAtTheCursor) {
   auto page = open(initNote());
   type(*page, QStringLiteral("on "));
@@ -473,6 +551,139 @@ TEST_F(NoteEditorTest, PastedHtmlLoadsNoFileAndKeepsOnlyAllowedAttributes) {
       << row->rich->toStdString();
   EXPECT_TRUE(row->rich->contains(QStringLiteral("\"header\":2")));
   EXPECT_EQ(row->body, QStringLiteral("Grace and peace here link\nHeading"));
+}
+
+TEST(NotePasteBounds, TheScanMeasuresNestingAndMarks) {
+  auto repeat = [](const QString& piece, int n) { return piece.repeated(n); };
+  struct HtmlCase {
+    const char* name;
+    QString html;
+    bool fits;
+  } htmlCases[] = {
+      {"200 nested divs", repeat("<div>", 200) + "x" + repeat("</div>", 200), true},
+      {"201 nested divs", repeat("<div>", 201) + "x" + repeat("</div>", 201), false},
+      {"201 divs, each closed", repeat("<div>x</div>", 201), true},
+      {"unclosed paragraphs close one another", repeat("<p>x", 5000), true},
+      {"unclosed list items close one another", "<ul>" + repeat("<li>x", 5000) + "</ul>", true},
+      {"unclosed cells and rows", "<table>" + repeat("<tr><td>a<td>b", 3000) + "</table>", true},
+      {"cells outside a table pile up", repeat("<td>a", 300), false},
+      {"options outside a list pile up", repeat("<option>a", 300), false},
+      {"options in a list", "<select>" + repeat("<option>a", 3000) + "</select>", true},
+      {"10,000 elements", repeat("<b>a</b>", 10000), true},
+      {"10,001 elements", repeat("<b>a</b>", 10001), false},
+      {"32 lists in lists", repeat("<ul><li>", 32) + "x", true},
+      {"33 lists in lists", repeat("<ul><li>", 33) + "x", false},
+      {"33 quotes in quotes", repeat("<blockquote>", 33) + "x", false},
+      {"unclosed spans pile up", repeat("<span>", 300) + "x", false},
+      {"void elements never nest", repeat("<br><img src=\"a\"><hr>", 2000), true},
+      {"self-closed elements never nest", repeat("<span/>", 2000), true},
+      {"tags in comments, scripts and quotes do not count",
+       "<!--" + repeat("<div>", 300) + "--><script>" + repeat("<div>", 300) + "</script><p title=\"" +
+           repeat("<div>", 300) + "\">x</p>",
+       true},
+      {"a stray less-than sign is text", repeat("a < b ", 3000), true},
+      {"over the size bound", QString(kMaxRichPasteChars + 1, QLatin1Char('a')), false},
+  };
+  for (const auto& c : htmlCases) EXPECT_EQ(htmlFitsRichPaste(c.html), c.fits) << c.name;
+
+  struct MarkdownCase {
+    const char* name;
+    QString markdown;
+    bool fits;
+  } markdownCases[] = {
+      {"400 marks in a paragraph", repeat("*a", 400), true},
+      {"401 marks in a paragraph", repeat("*a", 401), false},
+      {"backticks count", repeat("`a", 401), false},
+      {"link brackets count", repeat("[a](b) ", 201), false},
+      {"marks spread over paragraphs", repeat("**bold** and _it_\n\n", 1000), true},
+      {"too many marks in all", repeat(repeat("*a", 200) + "\n\n", 41), false},
+      {"quotes 32 deep", repeat(">", 32) + " a", true},
+      {"quotes 33 deep", repeat(">", 33) + " a", false},
+      {"a list nested by indentation",
+       [] {
+         QString m;
+         for (int i = 0; i < 40; ++i) m += QString(i * 2, QLatin1Char(' ')) + "- a\n";
+         return m;
+       }(),
+       false},
+      {"HTML inside Markdown", repeat("<div>", 201) + "x", false},
+      {"over the size bound", QString(kMaxRichPasteChars + 1, QLatin1Char('a')), false},
+  };
+  for (const auto& c : markdownCases) EXPECT_EQ(markdownFitsRichPaste(c.markdown), c.fits) << c.name;
+
+  struct TextCase {
+    const char* name;
+    QString html;
+    QString text;
+  } textCases[] = {
+      {"blocks become lines, white space folds", "<div>Grace\n   and <b>peace</b></div><p>to you</p>",
+       "Grace and peace\nto you"},
+      {"entities", "a &amp; b &lt;c&gt; &quot;d&quot; &#39;e&#39; &#x263A; &nbsp;f &bogus; & g",
+       QStringLiteral("a & b <c> \"d\" 'e' \u263A  f &bogus; & g")},
+      {"scripts, styles and comments go", "<style>p{}</style><script>x()</script><!-- hidden -->seen", "seen"},
+      {"an attribute holding a greater-than sign", "<a title=\"1 > 0\">link</a>", "link"},
+      {"unterminated tag", "text<div class=\"x", "text"},
+  };
+  for (const auto& c : textCases) EXPECT_EQ(plainTextOfHtml(c.html), c.text) << c.name;
+  EXPECT_EQ(plainTextOfHtml(repeat("abc ", 100), 10).size(), 11) << "one past the limit shows it was cut";
+}
+
+TEST_F(NoteEditorTest, HostilePastesGoInAsPlainText) {
+  auto repeat = [](const char* piece, int n) { return QString::fromLatin1(piece).repeated(n); };
+  struct Case {
+    const char* name;
+    std::function<void(QMimeData&)> fill;
+    QString text;  // the body afterwards
+  } cases[] = {
+      {"100,000 nested divs",
+       [&](QMimeData& m) { m.setHtml(repeat("<div>", 100000) + "<b>deep</b>" + repeat("</div>", 100000)); }, "deep"},
+      {"20,000 nested list items",
+       [&](QMimeData& m) { m.setHtml(repeat("<ul><li>", 20000) + "<b>item</b>" + repeat("</li></ul>", 20000)); },
+       "item"},
+      {"nested divs with the clipboard's own text",
+       [&](QMimeData& m) {
+         m.setHtml(repeat("<div>", 5000) + "<b>x</b>");
+         m.setText(QStringLiteral("offered text"));
+       },
+       "offered text"},
+      {"20,000 Markdown emphasis marks",
+       [&](QMimeData& m) { m.setData(QStringLiteral("text/markdown"), repeat("*a", 20000).toUtf8()); },
+       repeat("*a", 20000)},
+      {"a page over the size bound", [&](QMimeData& m) { m.setHtml(repeat("<p><b>Lorem</b> ipsum</p>", 20000)); },
+       QStringLiteral("Lorem ipsum\n").repeated(20000).chopped(1)},
+  };
+  for (const auto& c : cases) {
+    auto page = open(initNote());
+    QMimeData mime;
+    c.fill(mime);
+    ASSERT_TRUE(page->body()->pasteContent(mime)) << c.name;
+    EXPECT_EQ(page->body()->toPlainText(), c.text) << c.name;
+    EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 1), ordered_json::object()) << c.name;
+    EXPECT_TRUE(page->lastMessage().isEmpty()) << c.name;
+  }
+
+  // Within the bounds the formatting stays.
+  {
+    auto page = open(initNote());
+    QMimeData mime;
+    mime.setHtml(repeat("<div>", 150) + "<b>kept</b>" + repeat("</div>", 150));
+    ASSERT_TRUE(page->body()->pasteContent(mime));
+    EXPECT_EQ(page->body()->toPlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(inlineAttributesAt(*page->body()->document(), 1), (ordered_json{{"bold", true}}));
+  }
+
+  // Plain text beyond the bound is cut between characters, and the paste says so.
+  {
+    auto page = open(initNote());
+    QMimeData mime;
+    // Lines of a hundred characters, the last one cut just before a character of two code units.
+    const QString lines =
+        (QString(99, QLatin1Char('a')) + QLatin1Char('\n')).repeated(int(kMaxPlainPasteChars / 100) - 1);
+    mime.setText(lines + QString(99, QLatin1Char('a')) + QStringLiteral("\U0001F600tail"));
+    ASSERT_TRUE(page->body()->pasteContent(mime));
+    EXPECT_EQ(page->body()->toPlainText().size(), kMaxPlainPasteChars - 1);
+    EXPECT_EQ(page->lastMessage(), localize("붙여 넣은 글이 너무 길어 앞부분만 넣었습니다."));
+  }
 }
 
 TEST_F(NoteEditorTest, PastedPicturesAreStoredAsNoteImages) {

@@ -6,9 +6,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -459,6 +462,62 @@ TEST_F(NotePageTest, TheAppearanceSheetStoresEachChangeAtOnce) {
   EXPECT_NE(sheet->findChild<QAbstractButton*>(QStringLiteral("font-default")), nullptr);
   EXPECT_NE(sheet->findChild<QLabel*>(QStringLiteral("note-fonts-loading")), nullptr);
   EXPECT_FALSE(sheet->fontSearchField()->isVisible());
+}
+
+TEST_F(NotePageTest, APaperClickKeepsTheSheetWhereItIsAndEscapeClosesTheSheetFirst) {
+  // The sheet as the editor drives it (each change comes back as the stored look), with
+  // the computer's fonts listed and too short for all of it: the list scrolls.
+  std::unique_ptr<NoteAppearanceSheet> standalone;
+  standalone = std::make_unique<NoteAppearanceSheet>(
+      *controller, NoteLook{}, QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("DejaVu Serif")},
+      [&](const NoteLook& l) { standalone->setLook(l); });
+  standalone->resize(520, 300);
+  standalone->show();
+  QApplication::setActiveWindow(standalone.get());
+  test::settle();
+  auto* list = standalone->findChild<QScrollArea*>(QStringLiteral("note-appearance-list"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->verticalScrollBar()->maximum(), 0) << "the test needs a list that scrolls";
+  for (const char* name : {"paper-dots", "paper-legal", "paper-kraft"}) {
+    const int before = list->verticalScrollBar()->value();
+    QPointer<QAbstractButton> paper = standalone->findChild<QAbstractButton*>(QString::fromLatin1(name));
+    ASSERT_TRUE(paper);
+    QTest::mouseClick(paper, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(list->verticalScrollBar()->value(), before) << name;
+    ASSERT_TRUE(paper && paper->isVisible()) << name;
+    EXPECT_TRUE(paper->hasFocus()) << name << ": the next click would pick what the focus scrolled to";
+    EXPECT_TRUE(paper->property("current").toBool()) << name;
+  }
+  EXPECT_EQ(standalone->look().paper, NotePaper::kraft);
+  EXPECT_FALSE(test::grabScreenshot(*standalone, QStringLiteral("note-appearance-after-paper-clicks")).isEmpty());
+  standalone.reset();
+
+  // Escape with the keys in the editor under the sheet closes the sheet, and only the sheet.
+  auto page = open(storedNote(gridBody()));
+  QApplication::setActiveWindow(page->window());
+  page->findChild<QAbstractButton*>(QStringLiteral("note-look"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return page->appearanceSheet() != nullptr; }));
+  NoteAppearanceSheet* sheet = page->appearanceSheet();
+  int escapesReachingThePage = 0;
+  struct Counter : QObject {
+    int* count;
+    explicit Counter(int* c) : count(c) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) ++*count;
+      return false;
+    }
+  } counter(&escapesReachingThePage);
+  page->installEventFilter(&counter);
+  page->body()->installEventFilter(&counter);
+  page->body()->setFocus();
+  QPointer<NoteAppearanceSheet> alive(sheet);
+  QTest::keyClick(page->body(), Qt::Key_Escape);
+  EXPECT_TRUE(test::waitUntil([&] { return !alive; }));
+  EXPECT_EQ(escapesReachingThePage, 0);
+  EXPECT_EQ(page->appearanceSheet(), nullptr);
+  page->removeEventFilter(&counter);
+  page->body()->removeEventFilter(&counter);
 }
 
 TEST_F(NotePageTest, CatalogueFontsReadyOrOfferedAndAFinishedDownloadChoosesThem) {

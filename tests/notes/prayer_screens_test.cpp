@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -421,6 +422,52 @@ TEST_F(PrayerScreensTest, TheLeaveDialogKeepsDiscardsOrSaves) {
   backOut(page, "prayer-leave-save");
   EXPECT_TRUE(test::waitUntil([&] { return !page; }));
   EXPECT_EQ(store().listPrayers().size(), 1u);
+}
+
+TEST_F(PrayerScreensTest, WhatWasTypedIsStoredWhenTheWindowClosesOrThePageIsTakenAway) {
+  struct Case {
+    const char* name;
+    std::function<void(PrayerEditorPage*)> leave;
+  } cases[] = {
+      {"the window closes", [&](PrayerEditorPage*) { stack->close(); }},
+      {"the page is taken off the stack from elsewhere", [&](PrayerEditorPage*) { popToFirstPage(stack.get()); }},
+      {"the window goes with the page on it", [&](PrayerEditorPage*) { stack.reset(); }},
+  };
+  for (const auto& c : cases) {
+    if (!stack) {
+      stack = std::make_unique<TestStack>();
+      stack->show();
+    }
+    for (const Prayer& p : store().listPrayers()) store().deletePrayer(p.uid);
+    QPointer<PrayerEditorPage> page = editor();
+    find<QLineEdit>(page, QStringLiteral("prayer-title"))->setText(QStringLiteral("저녁 기도"));
+    page->languageField(QStringLiteral("en"))->setPlainText(QStringLiteral("Keep us this night."));
+    ASSERT_TRUE(page->isDirty());
+    c.leave(page);
+    test::settle();
+    const auto stored = store().listPrayers();
+    ASSERT_EQ(stored.size(), 1u) << c.name;
+    EXPECT_EQ(stored[0].title, QStringLiteral("저녁 기도")) << c.name;
+    EXPECT_EQ(stored[0].en, QStringLiteral("Keep us this night.")) << c.name;
+    if (page) {
+      EXPECT_FALSE(page->isDirty()) << c.name;
+      stack->show();
+    }
+  }
+  // What the user chose to drop stays dropped; an untouched page stores nothing.
+  stack = std::make_unique<TestStack>();
+  stack->show();
+  for (const Prayer& p : store().listPrayers()) store().deletePrayer(p.uid);
+  QPointer<PrayerEditorPage> page = editor();
+  find<QLineEdit>(page, QStringLiteral("prayer-title"))->setText(QStringLiteral("버릴 기도"));
+  page->languageField(QStringLiteral("ko"))->setPlainText(QStringLiteral("본문"));
+  backOut(page, "prayer-leave-discard");
+  EXPECT_TRUE(test::waitUntil([&] { return !page; }));
+  page = editor();
+  stack->close();
+  stack.reset();
+  test::settle();
+  EXPECT_TRUE(store().listPrayers().empty());
 }
 
 TEST_F(PrayerScreensTest, DeleteAsksThenRemovesAndLeavesATombstone) {

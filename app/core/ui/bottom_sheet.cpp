@@ -1,5 +1,6 @@
 #include "core/ui/bottom_sheet.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +62,9 @@ BottomSheet::BottomSheet(QWidget* host, QWidget* content, BottomSheetOptions opt
   if (content_) column->addWidget(content_);
   panel_->installEventFilter(this);
   if (host) host->installEventFilter(this);
+  // Escape closes the top sheet wherever the keys are in its window, before a
+  // page under the sheet could take it as its back key.
+  if (options_.dismissible) qApp->installEventFilter(this);
   extent_ = options_.initialHeightFraction.value_or(0);
   place();
 }
@@ -132,7 +136,40 @@ QCoro::Task<bool> BottomSheet::waitClosed(QPointer<BottomSheet> sheet) {
   co_return accepted;
 }
 
+bool BottomSheet::isTopSheet() const {
+  const QWidget* host = parentWidget();
+  if (!host) return false;
+  const QObjectList& siblings = host->children();
+  for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+    auto* sheet = qobject_cast<const BottomSheet*>(*it);
+    if (sheet && sheet->isVisible() && !sheet->closing_) return sheet == this;
+  }
+  return false;
+}
+
+bool BottomSheet::takesEscape(QObject* watched, QEvent* event) const {
+  if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier || closing_ || !watched->isWidgetType())
+    return false;
+  auto* widget = static_cast<QWidget*>(watched);
+  return parentWidget() && widget->window() == parentWidget() && isTopSheet();
+}
+
 bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (takesEscape(watched, event)) {
+    auto* widget = static_cast<QWidget*>(watched);
+    // Inside the sheet the key travels as usual (a field may use it first); the
+    // window's shortcuts on Escape never see it while the sheet is up.
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();
+      return false;
+    }
+    if (widget != this && !isAncestorOf(widget)) {
+      dismiss(false);
+      return true;
+    }
+  }
   if (watched == parentWidget() && event->type() == QEvent::Resize) place();
   // Content that grows or shrinks (a sheet that rebuilds its rows) re-sizes the panel.
   if (watched == panel_ && event->type() == QEvent::LayoutRequest && !dragging_) {

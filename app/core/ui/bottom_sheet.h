@@ -53,6 +53,9 @@ class BottomSheet : public QWidget {
  private:
   BottomSheet(QWidget* host, QWidget* content, BottomSheetOptions options);
   void place();
+  // The last shown sheet of its window, the one Escape closes.
+  bool isTopSheet() const;
+  bool takesEscape(QObject* watched, QEvent* event) const;
   QWidget* content_;
   QWidget* panel_ = nullptr;
   BottomSheetOptions options_;

@@ -1,6 +1,7 @@
 #include "notes/ui/note_appearance_sheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,13 @@ class PaperChoice : public QAbstractButton {
     setProperty("current", current);
   }
   bool isCurrent() const { return current_; }
+  void setCurrent(bool current) {
+    if (current == current_) return;
+    current_ = current;
+    setProperty("current", current);
+    update();
+  }
+  NotePaper paper() const { return paper_; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -220,7 +228,13 @@ void NoteAppearanceSheet::rebuild() {
 }
 
 void NoteAppearanceSheet::rebuildPapers() {
-  clearLayout(papers_->layout());
+  // The papers stay the same widgets: the one just clicked keeps the focus, and
+  // the list does not move to wherever the focus would go next.
+  const QList<PaperChoice*> shown = papers_->findChildren<PaperChoice*>(Qt::FindDirectChildrenOnly);
+  if (!shown.isEmpty()) {
+    for (PaperChoice* choice : shown) choice->setCurrent(choice->paper() == look_.paper);
+    return;
+  }
   for (NotePaper paper : kAllPapers) {
     auto* choice = new PaperChoice(paper, paper == look_.paper, papers_);
     connect(choice, &QAbstractButton::clicked, this,
@@ -272,8 +286,36 @@ QWidget* NoteAppearanceSheet::fontChoiceRow(const std::optional<QString>& fontId
   return row;
 }
 
+// Rows rebuilt under the focus would hand it on, and the list would scroll to
+// wherever it went: the sheet holds it meanwhile and gives it back to the new
+// row of the same name.
+class NoteAppearanceSheet::FocusKeeper {
+ public:
+  FocusKeeper(NoteAppearanceSheet* sheet, QWidget* list) : sheet_(sheet) {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !list->isAncestorOf(focus)) return;
+    name_ = focus->objectName();
+    list_ = list;
+    sheet->setFocus(Qt::OtherFocusReason);
+  }
+  ~FocusKeeper() {
+    if (!list_) return;
+    for (QWidget* w : list_->findChildren<QWidget*>(name_))
+      if (!w->isHidden()) {
+        w->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+  }
+
+ private:
+  NoteAppearanceSheet* sheet_;
+  QPointer<QWidget> list_;
+  QString name_;
+};
+
 void NoteAppearanceSheet::rebuildFonts() {
   QLayout* column = fonts_->layout();
+  const FocusKeeper keep(this, fonts_);
   clearLayout(column);
   column->addWidget(fontChoiceRow(std::nullopt, localize("기본 글꼴"), std::nullopt, std::nullopt, fonts_));
   column->addWidget(caption(localize("무료 글꼴 (손글씨·고딕·명조 — 처음 한 번 받기)"), fonts_));
@@ -324,6 +366,7 @@ void NoteAppearanceSheet::rebuildFonts() {
 
 void NoteAppearanceSheet::rebuildPcFonts() {
   QLayout* column = pcList_->layout();
+  const FocusKeeper keep(this, pcList_);
   clearLayout(column);
   if (pcFonts_.isEmpty()) return;
   for (const QString& name : matchingPcFonts(pcFonts_, fontSearchText_))

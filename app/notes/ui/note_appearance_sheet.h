@@ -48,6 +48,7 @@ class NoteAppearanceSheet : public QWidget {
   QComboBox* lineSpacingBox() const { return spacing_; }
 
  private:
+  class FocusKeeper;
   void send(const NoteLook& look);
   void rebuildPapers();
   void rebuildFonts();

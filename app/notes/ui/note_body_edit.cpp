@@ -1,6 +1,7 @@
 #include "notes/ui/note_body_edit.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -56,7 +57,10 @@ bool NoteBodyEdit::canInsertFromMimeData(const QMimeData* source) const {
 bool NoteBodyEdit::pasteContent(const QMimeData& mime) {
   const QTextCursor cursor = textCursor();
   int after = cursor.position();
-  const bool pasted = pasteIntoDocument(*document(), {cursor.anchor(), cursor.position()}, mime, imageHook_, &after);
+  bool shortened = false;
+  const bool pasted =
+      pasteIntoDocument(*document(), {cursor.anchor(), cursor.position()}, mime, imageHook_, &after, &shortened);
+  if (shortened) Q_EMIT pasteShortened();
   if (pasted) {
     QTextCursor moved(document());
     moved.setPosition(std::clamp(after, 0, document()->characterCount() - 1));
@@ -150,6 +154,34 @@ void NoteBodyEdit::mouseMoveEvent(QMouseEvent* event) {
   const auto hit = embedAt(event->position().toPoint());
   setHovered(hit ? hit->position : -1);
   viewport()->setCursor(hit ? Qt::PointingHandCursor : Qt::IBeamCursor);
+}
+
+namespace {
+// The formatting keys of the body, by the run attribute each toggles.
+const char* formatKeyAttribute(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::Bold)) return "bold";
+  if (key.matches(QKeySequence::Italic)) return "italic";
+  if (key.matches(QKeySequence::Underline)) return "underline";
+  return nullptr;
+}
+}  // namespace
+
+bool NoteBodyEdit::event(QEvent* event) {
+  // The body's formatting keys win over the window's shortcuts on the same keys.
+  if (event->type() == QEvent::ShortcutOverride && formatKeyAttribute(*static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QTextEdit::event(event);
+}
+
+void NoteBodyEdit::keyPressEvent(QKeyEvent* event) {
+  if (const char* attribute = formatKeyAttribute(*event)) {
+    Q_EMIT inlineFormatKey(QString::fromLatin1(attribute));
+    event->accept();
+    return;
+  }
+  QTextEdit::keyPressEvent(event);
 }
 
 bool NoteBodyEdit::viewportEvent(QEvent* event) {

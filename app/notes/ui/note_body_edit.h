@@ -37,6 +37,10 @@ class NoteBodyEdit : public QTextEdit {
   void imageClicked(int position);
   // A click on the shape or table at this position.
   void blockEmbedClicked(int position);
+  // A paste was cut to the plain-text bound.
+  void pasteShortened();
+  // Ctrl+B, Ctrl+I or Ctrl+U: the run attribute ("bold", "italic", "underline") to toggle.
+  void inlineFormatKey(const QString& attribute);
 
  protected:
   bool canInsertFromMimeData(const QMimeData* source) const override;
@@ -47,6 +51,8 @@ class NoteBodyEdit : public QTextEdit {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   struct EmbedHit {

@@ -328,18 +328,362 @@ bool isPasteableLink(const QUrl& url) {
   return scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto");
 }
 
+namespace {
+
+bool isTagNameChar(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == ':';
+}
+
+bool isAsciiLetter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
+bool oneOf(QStringView name, std::initializer_list<const char*> names) {
+  for (const char* n : names)
+    if (name == QLatin1String(n)) return true;
+  return false;
+}
+
+bool isVoidElement(QStringView name) {
+  return oneOf(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source",
+                      "track", "wbr", "basefont", "frame", "keygen"});
+}
+
+// Elements whose content is raw text up to their own end tag.
+bool isRawTextElement(QStringView name) { return oneOf(name, {"script", "style", "textarea", "title", "xmp"}); }
+
+bool isBlockElement(QStringView name) {
+  return oneOf(name, {"address", "article", "aside",    "blockquote", "center",  "dd",      "details", "dir",  "div",
+                      "dl",      "dt",      "fieldset", "figcaption", "figure",  "footer",  "form",    "h1",   "h2",
+                      "h3",      "h4",      "h5",       "h6",         "header",  "hr",      "li",      "main", "menu",
+                      "nav",     "ol",      "p",        "pre",        "section", "table",   "tbody",   "td",   "tfoot",
+                      "th",      "thead",   "tr",       "ul",         "br",      "caption", "option"});
+}
+
+// A tag at `at` (just after '<'): its lower-case name, whether it closes, and
+// where the text after its '>' starts. Quoted attribute values may hold '>'.
+struct HtmlTag {
+  QString name;
+  bool closing = false;
+  bool selfClosing = false;
+  qsizetype next = 0;
+};
+
+std::optional<HtmlTag> readTag(QStringView html, qsizetype at) {
+  const qsizetype n = html.size();
+  HtmlTag tag;
+  qsizetype i = at;
+  if (i < n && html[i] == QLatin1Char('/')) {
+    tag.closing = true;
+    ++i;
+  }
+  if (i >= n || !isAsciiLetter(html[i])) return std::nullopt;
+  const qsizetype nameStart = i;
+  while (i < n && isTagNameChar(html[i])) ++i;
+  tag.name = html.mid(nameStart, std::min<qsizetype>(i - nameStart, 16)).toString().toLower();
+  QChar quote;
+  QChar previous;
+  for (; i < n; ++i) {
+    const QChar c = html[i];
+    if (!quote.isNull()) {
+      if (c == quote) quote = QChar();
+      continue;
+    }
+    if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+      quote = c;
+    } else if (c == QLatin1Char('>')) {
+      tag.selfClosing = previous == QLatin1Char('/');
+      tag.next = i + 1;
+      return tag;
+    }
+    if (!c.isSpace()) previous = c;
+  }
+  tag.next = n;
+  return tag;
+}
+
+// Past the end of a comment or declaration starting at `at` ('<' of "<!" or "<?").
+qsizetype skipDeclaration(QStringView html, qsizetype at) {
+  if (html.mid(at, 4) == QLatin1String("<!--")) {
+    const qsizetype end = html.indexOf(QLatin1String("-->"), at + 4);
+    return end < 0 ? html.size() : end + 3;
+  }
+  const qsizetype end = html.indexOf(QLatin1Char('>'), at);
+  return end < 0 ? html.size() : end + 1;
+}
+
+// Past the end tag of a raw-text element whose content starts at `at`.
+qsizetype skipRawText(QStringView html, qsizetype at, const QString& name) {
+  const QString end = QLatin1String("</") + name;
+  const qsizetype found = html.indexOf(end, at, Qt::CaseInsensitive);
+  if (found < 0) return html.size();
+  const qsizetype close = html.indexOf(QLatin1Char('>'), found);
+  return close < 0 ? html.size() : close + 1;
+}
+
+// The open elements while the source is read, closed the way HTML closes them
+// without end tags (a new <li> ends the previous one, a block ends a <p>). The
+// searches look at most kMaxPasteNesting entries deep, so the scan stays linear.
+class NestingScan {
+ public:
+  // False once the nesting is beyond the bounds.
+  bool open(const QString& name) {
+    if (name == QLatin1String("li")) {
+      closeUpTo(name, {"ul", "ol", "menu", "dir"});
+    } else if (name == QLatin1String("dt") || name == QLatin1String("dd")) {
+      if (!closeUpTo(QStringLiteral("dt"), {"dl"})) closeUpTo(QStringLiteral("dd"), {"dl"});
+    } else if (name == QLatin1String("tr")) {
+      closeUpTo(name, {"table", "tbody", "thead", "tfoot"});
+    } else if (name == QLatin1String("td") || name == QLatin1String("th")) {
+      // Cells outside a row, and options outside a list, pile up in the toolkit's reader: they count.
+      if (!closeUpTo(QStringLiteral("td"), {"tr", "table"}, true))
+        closeUpTo(QStringLiteral("th"), {"tr", "table"}, true);
+    } else if (name == QLatin1String("option")) {
+      closeUpTo(name, {"select", "datalist"}, true);
+    }
+    if (!stack_.empty() && stack_.back() == QLatin1String("p") && isBlockElement(name)) pop();
+    stack_.push_back(name);
+    if (isList(name)) ++lists_;
+    return stack_.size() <= std::size_t(kMaxPasteNesting) && lists_ <= kMaxPasteListNesting;
+  }
+  void close(const QString& name) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i] != name) continue;
+      while (stack_.size() > i) pop();
+      return;
+    }
+  }
+
+ private:
+  static bool isList(const QString& name) {
+    return name == QLatin1String("ul") || name == QLatin1String("ol") || name == QLatin1String("dl") ||
+           name == QLatin1String("blockquote") || name == QLatin1String("menu") || name == QLatin1String("dir");
+  }
+  // Closes the innermost `name` when no `scope` element stands above it (and,
+  // with `scoped`, only when one stands below it).
+  bool closeUpTo(const QString& name, std::initializer_list<const char*> scope, bool scoped = false) {
+    for (std::size_t i = stack_.size(); i-- > 0;) {
+      if (stack_[i] == name) {
+        if (scoped) {
+          bool inScope = false;
+          for (std::size_t j = i; j-- > 0 && !inScope;) inScope = oneOf(stack_[j], scope);
+          if (!inScope) return false;
+        }
+        while (stack_.size() > i) pop();
+        return true;
+      }
+      if (oneOf(stack_[i], scope)) return false;
+    }
+    return false;
+  }
+  void pop() {
+    if (isList(stack_.back())) --lists_;
+    stack_.pop_back();
+  }
+  std::vector<QString> stack_;
+  int lists_ = 0;
+};
+
+bool htmlNestingFits(QStringView html) {
+  NestingScan scan;
+  int elements = 0;
+  const qsizetype n = html.size();
+  qsizetype i = 0;
+  while (i < n) {
+    const qsizetype lt = html.indexOf(QLatin1Char('<'), i);
+    if (lt < 0 || lt + 1 >= n) break;
+    const QChar next = html[lt + 1];
+    if (next == QLatin1Char('!') || next == QLatin1Char('?')) {
+      i = skipDeclaration(html, lt);
+      continue;
+    }
+    const auto tag = readTag(html, lt + 1);
+    if (!tag) {
+      i = lt + 1;
+      continue;
+    }
+    i = tag->next;
+    if (tag->closing) {
+      scan.close(tag->name);
+      continue;
+    }
+    if (isVoidElement(tag->name) || tag->selfClosing) continue;
+    if (isRawTextElement(tag->name)) {
+      i = skipRawText(html, i, tag->name);
+      continue;
+    }
+    if (!scan.open(tag->name) || ++elements > kMaxPasteElements) return false;
+  }
+  return true;
+}
+
+// The character an entity at `at` ('&') stands for and its length, or none.
+std::optional<std::pair<char32_t, qsizetype>> readEntity(QStringView html, qsizetype at) {
+  // Only a short look ahead: text with many '&' and no ';' stays linear.
+  const qsizetype found = html.mid(at, 12).indexOf(QLatin1Char(';'));
+  if (found < 0) return std::nullopt;
+  const qsizetype semi = at + found;
+  const QStringView body = html.mid(at + 1, semi - at - 1);
+  const qsizetype length = semi - at + 1;
+  static const std::pair<const char*, char32_t> named[] = {{"amp", U'&'},  {"lt", U'<'},    {"gt", U'>'},
+                                                           {"quot", U'"'}, {"apos", U'\''}, {"nbsp", U' '}};
+  for (const auto& [name, ch] : named)
+    if (body == QLatin1String(name)) return std::pair{ch, length};
+  if (body.size() >= 2 && body[0] == QLatin1Char('#')) {
+    bool ok = false;
+    const bool hex = body[1] == QLatin1Char('x') || body[1] == QLatin1Char('X');
+    const uint code = body.mid(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+    if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF))
+      return std::pair{char32_t(code), length};
+  }
+  return std::nullopt;
+}
+
+// Cuts plain text to the bound without splitting a surrogate pair.
+QString boundedPlainText(QString text, bool* shortened) {
+  if (text.size() <= kMaxPlainPasteChars) return text;
+  qsizetype cut = kMaxPlainPasteChars;
+  if (text.at(cut - 1).isHighSurrogate()) --cut;
+  text.truncate(cut);
+  if (shortened) *shortened = true;
+  return text;
+}
+
+bool insertPlainPaste(QTextDocument& document, NoteSelection selection, const QString& text, int* cursorAfter,
+                      bool* shortened) {
+  if (text.isEmpty()) return false;
+  const int after = insertTextAtCursor(document, selection, boundedPlainText(text, shortened));
+  if (cursorAfter) *cursorAfter = after;
+  return true;
+}
+
+}  // namespace
+
+bool htmlFitsRichPaste(QStringView html) { return html.size() <= kMaxRichPasteChars && htmlNestingFits(html); }
+
+bool markdownFitsRichPaste(QStringView markdown) {
+  if (markdown.size() > kMaxRichPasteChars) return false;
+  int total = 0, paragraph = 0;
+  qsizetype lineStart = 0;
+  const qsizetype n = markdown.size();
+  while (lineStart <= n) {
+    qsizetype lineEnd = markdown.indexOf(QLatin1Char('\n'), lineStart);
+    if (lineEnd < 0) lineEnd = n;
+    const QStringView line = markdown.mid(lineStart, lineEnd - lineStart);
+    if (line.trimmed().isEmpty()) paragraph = 0;
+    // The line's leading containers: quote marks, list markers and indentation.
+    int columns = 0, containers = 0;
+    qsizetype i = 0;
+    for (; i < line.size(); ++i) {
+      const QChar c = line[i];
+      if (c == QLatin1Char(' ')) {
+        ++columns;
+      } else if (c == QLatin1Char('\t')) {
+        columns += 4;
+      } else if (c == QLatin1Char('>') || ((c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*')) &&
+                                           i + 1 < line.size() && line[i + 1] == QLatin1Char(' '))) {
+        ++containers;
+      } else {
+        break;
+      }
+    }
+    if (containers + columns / 2 > kMaxPasteListNesting) return false;
+    for (; i < line.size(); ++i) {
+      switch (line[i].unicode()) {
+        case '*':
+        case '_':
+        case '~':
+        case '`':
+        case '[':
+        case ']':
+        case '<':
+          if (++paragraph > kMaxMarkdownMarksPerParagraph || ++total > kMaxMarkdownMarks) return false;
+          break;
+        default: break;
+      }
+    }
+    lineStart = lineEnd + 1;
+  }
+  // HTML written into Markdown goes to the HTML reader.
+  return !markdown.contains(QLatin1Char('<')) || htmlNestingFits(markdown);
+}
+
+QString plainTextOfHtml(QStringView html, qsizetype limit) {
+  QString out;
+  bool pendingSpace = false;
+  auto lineBreak = [&] {
+    pendingSpace = false;
+    if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char('\n');
+  };
+  const qsizetype n = html.size();
+  qsizetype i = 0;
+  while (i < n && out.size() <= limit) {
+    const QChar c = html[i];
+    if (c == QLatin1Char('<') && i + 1 < n) {
+      const QChar next = html[i + 1];
+      if (next == QLatin1Char('!') || next == QLatin1Char('?')) {
+        i = skipDeclaration(html, i);
+        continue;
+      }
+      if (const auto tag = readTag(html, i + 1)) {
+        i = tag->next;
+        if (!tag->closing && isRawTextElement(tag->name) && !tag->selfClosing) {
+          i = skipRawText(html, i, tag->name);
+          continue;
+        }
+        if (isBlockElement(tag->name)) lineBreak();
+        continue;
+      }
+    }
+    if (c.isSpace()) {
+      pendingSpace = !out.isEmpty() && !out.endsWith(QLatin1Char('\n'));
+      ++i;
+      continue;
+    }
+    if (pendingSpace) out += QLatin1Char(' ');
+    pendingSpace = false;
+    if (c == QLatin1Char('&')) {
+      if (const auto entity = readEntity(html, i)) {
+        out += QString::fromUcs4(&entity->first, 1);
+        i += entity->second;
+        continue;
+      }
+    }
+    out += c;
+    ++i;
+  }
+  while (out.endsWith(QLatin1Char('\n'))) out.chop(1);
+  if (out.size() > limit + 1) out.truncate(limit + 1);
+  return out;
+}
+
 bool pasteIntoDocument(QTextDocument& document, NoteSelection selection, const QMimeData& mime,
-                       const NoteImageHook& imageHook, int* cursorAfter) {
+                       const NoteImageHook& imageHook, int* cursorAfter, bool* shortened) {
   if (!selection.valid()) return true;
+  const QString offeredText = mime.hasText() ? mime.text() : QString();
   if (mime.hasHtml()) {
-    SandboxDocument sandbox;
-    sandbox.setHtml(mime.html());
-    if (insertReduced(document, selection, sandbox, imageHook, cursorAfter)) return true;
+    const QString html = mime.html();
+    if (htmlFitsRichPaste(html)) {
+      SandboxDocument sandbox;
+      sandbox.setHtml(html);
+      if (insertReduced(document, selection, sandbox, imageHook, cursorAfter)) return true;
+    } else if (insertPlainPaste(document, selection, offeredText.isEmpty() ? plainTextOfHtml(html) : offeredText,
+                                cursorAfter, shortened)) {
+      return true;
+    }
   }
   if (mime.hasFormat(QStringLiteral("text/markdown"))) {
-    SandboxDocument sandbox;
-    sandbox.setMarkdown(QString::fromUtf8(mime.data(QStringLiteral("text/markdown"))));
-    if (insertReduced(document, selection, sandbox, imageHook, cursorAfter)) return true;
+    const QString markdown = QString::fromUtf8(mime.data(QStringLiteral("text/markdown")));
+    if (markdownFitsRichPaste(markdown)) {
+      SandboxDocument sandbox;
+      sandbox.setMarkdown(markdown);
+      if (insertReduced(document, selection, sandbox, imageHook, cursorAfter)) return true;
+    } else if (insertPlainPaste(document, selection, offeredText.isEmpty() ? markdown : offeredText, cursorAfter,
+                                shortened)) {
+      return true;
+    }
   }
   if (mime.hasImage() && imageHook) {
     const QImage image = qvariant_cast<QImage>(mime.imageData());
@@ -354,12 +698,7 @@ bool pasteIntoDocument(QTextDocument& document, NoteSelection selection, const Q
       return true;
     }
   }
-  if (mime.hasText() && !mime.text().isEmpty()) {
-    const int after = insertTextAtCursor(document, selection, mime.text());
-    if (cursorAfter) *cursorAfter = after;
-    return true;
-  }
-  return false;
+  return insertPlainPaste(document, selection, offeredText, cursorAfter, shortened);
 }
 
 QStringList imageFilePatterns() {

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QString>
+#include <QStringView>
 #include <QTextDocument>
 #include <optional>
 
@@ -73,13 +74,35 @@ std::optional<int> applyImageSize(QTextDocument& document, int position, double 
 // relative addresses are dropped.
 bool isPasteableLink(const QUrl& url);
 
+// The toolkit's HTML and Markdown readers work in time that grows with the
+// square of the nesting depth, and of the inline marks of a paragraph, and
+// slowly with the number of elements; pasted
+// rich text beyond these bounds goes in as plain text. A scan in one pass over
+// the source decides before anything is parsed.
+inline constexpr qsizetype kMaxRichPasteChars = 256 * 1024;
+inline constexpr int kMaxPasteNesting = 200;     // elements open at once
+inline constexpr int kMaxPasteListNesting = 32;  // lists (and quotes) inside one another
+// Each element costs the reader tens of microseconds, rows and options the most.
+inline constexpr int kMaxPasteElements = 10000;
+inline constexpr int kMaxMarkdownMarksPerParagraph = 400;  // * _ ~ ` [ ] <
+inline constexpr int kMaxMarkdownMarks = 8000;
+// Plain text beyond this is cut (at a character boundary) and the paste says so.
+inline constexpr qsizetype kMaxPlainPasteChars = 1000 * 1000;
+bool htmlFitsRichPaste(QStringView html);
+bool markdownFitsRichPaste(QStringView markdown);
+// The text of an HTML source read in one pass: tags out, block ends as line
+// breaks, white space folded, the common entities decoded, script and style
+// left out; at most `limit` characters plus one (so a caller sees it was cut).
+QString plainTextOfHtml(QStringView html, qsizetype limit = kMaxPlainPasteChars);
+
 // Pastes clipboard content at the selection: HTML, then Markdown, reduced to the
 // attributes a note keeps (pictures among them only as data:image sources, whose
 // bytes go through the image hook); else a picture through the hook; else plain
-// text. No local file or network address is ever loaded. False when the
-// clipboard offers none of these.
+// text. Rich text beyond the bounds above goes in as its plain text, and plain
+// text beyond kMaxPlainPasteChars is cut, `shortened` then set. No local file or
+// network address is ever loaded. False when the clipboard offers none of these.
 bool pasteIntoDocument(QTextDocument& document, NoteSelection selection, const QMimeData& mime,
-                       const NoteImageHook& imageHook, int* cursorAfter = nullptr);
+                       const NoteImageHook& imageHook, int* cursorAfter = nullptr, bool* shortened = nullptr);
 
 // Pictures picked from files: at most 15 MB, of these types.
 inline constexpr qint64 kMaxImageFileBytes = 15 * 1024 * 1024;

@@ -81,6 +81,9 @@ using nlohmann::ordered_json;
 namespace {
 
 constexpr auto kSaveDelay = 800ms;
+// Steady typing never pauses for 800 ms: unsaved typing is stored at the latest
+// this long after its first change, so a crash loses at most that much.
+constexpr auto kLongestSaveWait = 2000ms;
 // After a failed store the editor tries again, slower than the typing pause.
 constexpr auto kRetryDelay = 5000ms;
 
@@ -125,6 +128,9 @@ ToolStrip toolStrip(QWidget* parent, int spacing) {
   scroll->setWidgetResizable(true);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFixedHeight(44);
+  // A click on a control of the strip leaves the keys where they were (the body):
+  // the strip itself never takes them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   auto* strip = new QWidget(scroll);
   auto* row = new QHBoxLayout(strip);
   row->setContentsMargins(8, 2, 8, 2);
@@ -215,6 +221,10 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   chipStrip_->setFixedHeight(46);
   column->addWidget(chipStrip_);
 
+  connect(body_, &NoteBodyEdit::inlineFormatKey, this,
+          guarded([this](const QString& attribute) { toggleInline(attribute.toLatin1().constData(), true); }));
+  connect(body_, &NoteBodyEdit::pasteShortened, this,
+          guarded([this] { showMessage(localize("붙여 넣은 글이 너무 길어 앞부분만 넣었습니다.")); }));
   connect(body_, &NoteBodyEdit::imageClicked, this, guarded([this](int position) { spawn(editImageEmbed(position)); }));
   connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
           guarded([this](int position) { spawn(editBlockEmbed(position)); }));
@@ -344,8 +354,12 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   auto* strip = tools.strip;
   auto* row = tools.row;
   strip->setObjectName(QStringLiteral("note-format-toolbar"));
-  auto add = [this, &tools](NoteIcon icon, const char* tip, const char* key, auto action) {
-    return addStripButton(this, tools, icon, tip, key, action);
+  auto add = [this, &tools, strip](NoteIcon icon, const char* tip, const char* key, auto action) {
+    return addStripButton(this, tools, icon, tip, key, [this, strip, action] {
+      action();
+      // A button reached with Tab hands the keys back to the body it formats.
+      if (QWidget* focus = QApplication::focusWidget(); focus && strip->isAncestorOf(focus)) body_->setFocus();
+    });
   };
   auto separator = [strip, row] { row->addWidget(divider(strip, true)); };
   add(NoteIcon::undo, "되돌리기", "note-format-undo", [this] { body_->undo(); });
@@ -368,6 +382,7 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
       if (seen.insert(name).second) family->addItem(name, name);
   }
   family->setMaximumWidth(150);
+  family->setFocusPolicy(Qt::TabFocus);
   connect(family, &QComboBox::activated, this, guarded([this, family](int index) {
             const QString value = family->itemData(index).toString();
             setInline("font", value == QLatin1String("Clear") ? ordered_json() : ordered_json(value.toStdString()));
@@ -377,6 +392,7 @@ void NoteEditorPage::buildFormatRow(QBoxLayout* column) {
   auto* size = new QComboBox(strip);
   size->setObjectName(QStringLiteral("note-format-size"));
   size->setToolTip(localize("크기"));
+  size->setFocusPolicy(Qt::TabFocus);
   size->addItem(localize("기본"), QStringLiteral("0"));
   for (int s : {10, 12, 14, 16, 17, 18, 20, 22, 24, 28, 32, 36, 48})
     size->addItem(QString::number(s), QString::number(s));
@@ -614,7 +630,10 @@ void NoteEditorPage::markNoteDirty() {
     dirty_ = true;
     rebuild();
   }
-  armSaveTimer(kSaveDelay);
+  const QDateTime now = Clock::instance().now();
+  if (!saveDeadline_) saveDeadline_ = now.addMSecs(kLongestSaveWait.count());
+  const auto untilDeadline = std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(*saveDeadline_)));
+  armSaveTimer(std::min<std::chrono::milliseconds>(kSaveDelay, untilDeadline));
 }
 
 void NoteEditorPage::armSaveTimer(std::chrono::milliseconds delay) {
@@ -636,6 +655,7 @@ bool NoteEditorPage::saveNoteNow() {
   saveTimer_.reset();
   if (!dirty_ || discarded_ || !controller_) return true;
   dirty_ = false;
+  saveDeadline_.reset();
   const Note edited = noteFromEditor();
   std::optional<Note> stored;
   try {
@@ -645,6 +665,8 @@ bool NoteEditorPage::saveNoteNow() {
     debugLog(QStringLiteral("note store failed: %1").arg(QString::fromUtf8(error.what())));
     dirty_ = true;
     showMessage(localize("노트를 저장하지 못했습니다. 잠시 후 다시 저장합니다."));
+    // Typing meanwhile does not bring the retry forward.
+    saveDeadline_ = Clock::instance().now().addMSecs(kRetryDelay.count());
     armSaveTimer(kRetryDelay);
     return false;
   }

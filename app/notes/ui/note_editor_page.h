@@ -1,6 +1,7 @@
 #pragma once
 // The full-page editor of one note. It stores the note by itself: 800 ms after
-// the last change, on the save commands, and when the page is left; leaving
+// the last change (2 s after the first unsaved one at the latest), on the save
+// commands, and when the page is left; leaving
 // never drops what was typed, only deleting the note does.
 #include <QCoroTask>
 #include <QDateTime>
@@ -144,6 +145,8 @@ class NoteEditorPage : public QWidget {
   bool shown_ = false;
   std::optional<QDateTime> lastSavedAt_;
   std::unique_ptr<Timer> saveTimer_;
+  // When the pending save is due at the latest, whatever the typing does.
+  std::optional<QDateTime> saveDeadline_;
   QString lastMessage_;
 
   QLabel* barTitle_ = nullptr;
