@@ -8,6 +8,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/theme.h"
+#include "home/home_frame.h"
 #include "home/settings_widgets.h"
 #include "home/study_tools.h"
 
@@ -67,21 +68,12 @@ const std::vector<HelpTopic>& helpTopics() {
   return topics;
 }
 
-const std::vector<ShortcutRow>& shortcutRows() {
-  static const std::vector<ShortcutRow> rows = {
-      {"Ctrl + F", "검색"},
-      {"Ctrl + G", "책·장·절 고르기"},
-      {"Ctrl + N", "새 노트"},
-      {"Alt + ← / →", "이전 장 / 다음 장"},
-      {"Ctrl + B", "책 모양으로 보기"},
-      {"Ctrl + R", "소리 내어 읽기 / 멈추기"},
-      {"Ctrl + M", "인물·지명·지도"},
-      {"Ctrl + Shift + T", "주제 성구 사전"},
-      {"Ctrl + + / -", "글자 크게 / 작게"},
-      {"F1", "도움말"},
-      {"책 모양 보기: ← → · PageUp/PageDown · 스페이스", "책장 넘기기", true},
-      {"발표 화면: ← → · 스페이스 · Esc", "넘기기 · 나가기", true},
-  };
+std::vector<ShortcutRow> shortcutRows() {
+  std::vector<ShortcutRow> rows;
+  for (const FrameActionEntry* entry : availableFrameActions())
+    rows.push_back({shortcutText(entry->keys.first()), localize(entry->title), QString::fromLatin1(entry->name)});
+  rows.push_back({localize("책 모양 보기: ← → · PageUp/PageDown · 스페이스"), localize("책장 넘기기"), {}});
+  rows.push_back({localize("발표 화면: ← → · 스페이스 · Esc"), localize("넘기기 · 나가기"), {}});
   return rows;
 }
 
@@ -132,14 +124,14 @@ QWidget* shortcutItem(const ShortcutRow& shortcut) {
   auto* row = new QHBoxLayout(item);
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(12);
-  auto* description = new QLabel(localize(shortcut.description), item);
+  auto* description = new QLabel(shortcut.description, item);
   description->setObjectName(QStringLiteral("help-shortcut-description"));
   setTextRole(description, TextRole::bodyLarge);
   description->setWordWrap(true);
   row->addWidget(description, 1);
-  const QString keyText = shortcut.localizedKey ? localize(shortcut.key) : QString::fromUtf8(shortcut.key);
-  auto* key = new QLabel(keyText, item);
+  auto* key = new QLabel(shortcut.key, item);
   key->setObjectName(QStringLiteral("help-shortcut-key"));
+  key->setProperty("frameAction", shortcut.action);
   setTextRole(key, TextRole::labelMedium);
   key->setAlignment(Qt::AlignCenter);
   key->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 3px 8px; }")
