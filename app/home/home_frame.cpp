@@ -339,7 +339,8 @@ void HomeFrame::rebuildNow() {
   const Section section = readerOnly ? Section::bible : c.section;
 
   // A changed section (or the reader-only state) always builds its page afresh.
-  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_;
+  // So does a new UI language: a page that built its texts once would keep the old ones.
+  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_ || uiLang() != shellLang_;
   readerOnly_ = readerOnly;
   if (!readerOnly && appUpdateLinks().scheduleUpdatePrompt) appUpdateLinks().scheduleUpdatePrompt(this, c);
 

@@ -5,17 +5,20 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "core/ui/theme.h"
 #include "core/versions.h"
+#include "home/app_update.h"
 #include "home/help_page.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home_fixture.h"
 #include "modules/module_manager.h"
+#include "notes/ui/notes_page.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "support/test_support.h"
@@ -346,6 +349,46 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
   }
   EXPECT_EQ(bare.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")).size(),
             help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")).size() - 1);
+}
+
+// Switching the UI language puts every open page in the new language: the
+// section's page, the pages pushed over it and the navigation beside it.
+TEST_F(HomeFrameTest, SwitchingTheLanguageRetranslatesEveryOpenPage) {
+  sectionPageFactories()[Section::notes] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new NotesPage(*c);
+  };
+  controller->section = Section::notes;
+  auto frame = makeFrame(1200);
+  QWidget* pushed = frame->push(new NotesPage(*controller, true));
+  const auto texts = [](QWidget* page) {
+    return QStringList{page->findChild<QLabel*>(QStringLiteral("notes-title"))->text(),
+                       page->findChild<QPushButton*>(QStringLiteral("new-note"))->text(),
+                       page->findChild<QPushButton*>(QStringLiteral("new-note-bottom"))->text(),
+                       page->findChild<QLineEdit*>(QStringLiteral("notes-search"))->placeholderText()};
+  };
+  ASSERT_EQ(texts(pushed), (QStringList{QString::fromUtf8("노트"), QString::fromUtf8("새 노트"),
+                                        QString::fromUtf8("새 노트"), QString::fromUtf8("노트에서 찾기")}));
+  ASSERT_EQ(texts(frame->page()), texts(pushed));
+
+  setUiLanguage(*controller, UiLang::en);
+  frame->rebuildNow();
+  QCoreApplication::processEvents();
+  const QStringList english{"Notes", "New note", "New note", localize("노트에서 찾기")};
+  EXPECT_NE(english.last(), QString::fromUtf8("노트에서 찾기"));
+  EXPECT_EQ(texts(pushed), english) << "the pushed page";
+  EXPECT_EQ(texts(frame->page()), english) << "the section's page";
+  ASSERT_TRUE(frame->rail());
+  EXPECT_EQ(frame->rail()->entry(Section::notes)->text(), QStringLiteral("Notes"));
+
+  setUiLanguage(*controller, UiLang::zh);
+  frame->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(texts(pushed).first(), localize("노트"));
+  EXPECT_EQ(texts(frame->page()).first(), QString::fromUtf8("笔记"));
+  test::grabScreenshot(*frame, QStringLiteral("home_frame_notes_pushed_zh"));
+  ASSERT_TRUE(frame->pop());
+  test::grabScreenshot(*frame, QStringLiteral("home_frame_notes_section_zh"));
+  setUiLang(UiLang::ko);
 }
 
 TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {
