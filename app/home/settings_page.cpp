@@ -184,7 +184,7 @@ QWidget* SettingsPage::build() {
   QList<QWidget*> display;
   display << badgeRow(
       "settings-bible-fonts", white(HomeIcon::textSize), QColor(0x5856D6), localize("성경 글꼴"),
-      localize("언어마다 본문 글꼴 고르기 — 바탕·돋움·손글씨 무료 글꼴 45가지 (나눔손글씨·가라몬드·思源宋体 등)"),
+      localize("언어마다 본문 글꼴 고르기"),
       [this, push] { push(new BibleFontsPage(controller_, links_)); });
   if (links_.openDisplaySettings) {
     const double scale = bibleTextScale(c);

@@ -23,6 +23,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "home/help_page.h"
+#include "home/settings_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/screen_sets_sheet.h"
@@ -463,7 +464,29 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
       return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
     })) << d->text().toStdString();
   }
-  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 24);
+  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 18);
+}
+
+// The help and settings pages promise nothing this build lacks: no number of
+// fonts to download, no Google account to connect, no word cards.
+TEST_F(BundledStudyTest, HelpAndSettingsSayOnlyWhatThisBuildHas) {
+  const char* promises[] = {"45가지", "45 free", "45 种", "Google", "구글", "낱말 카드", "✓abc", "word card", "词卡"};
+  for (auto lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    setUiLang(lang);
+    HelpPage help(*controller, {});
+    SettingsPage settings(*controller, {});
+    for (QWidget* page : {static_cast<QWidget*>(&help), static_cast<QWidget*>(&settings)}) {
+      QStringList texts;
+      for (auto* label : page->findChildren<QLabel*>()) texts << label->text() << label->property("plainText").toString();
+      ASSERT_GT(texts.size(), 10);
+      for (const QString& text : texts) {
+        for (const char* promise : promises) {
+          EXPECT_FALSE(text.contains(QString::fromUtf8(promise), Qt::CaseInsensitive))
+              << uiLangCode(lang).toStdString() << ": " << text.toStdString();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(BundledStudyTest, F1AndTheSettingsOpenTheHelpPage) {
