@@ -210,6 +210,9 @@ TEST_F(LocalizeTest, EnglishCountsTakeTheirPluralForm) {
   setUiLang(UiLang::en);
   for (const auto& c : cases)
     EXPECT_EQ(localize(c.korean, {QString::fromUtf8(c.count)}), QString::fromUtf8(c.en)) << c.korean << " " << c.count;
+  // Each count takes the form for its own number.
+  EXPECT_EQ(localize("{0}권 {1}절", {QStringLiteral("1"), QStringLiteral("2")}), QStringLiteral("1 book, 2 verses"));
+  EXPECT_EQ(localize("{0}장 중 {1}장", {QStringLiteral("1"), QStringLiteral("1")}), QStringLiteral("1 of 1 chapter"));
   // The form needs its argument and both words; otherwise the text stays.
   EXPECT_EQ(fillPlaceholders(QStringLiteral("{1|a|b}"), {QStringLiteral("1")}), QStringLiteral("{1|a|b}"));
   EXPECT_EQ(fillPlaceholders(QStringLiteral("{0|a}"), {QStringLiteral("1")}), QStringLiteral("{0|a}"));
