@@ -160,6 +160,7 @@ void listSeams(AppComposition& app) {
   app.need("ReaderHostLinks.aboutPage", host.aboutPage);
   app.need("ReaderHostLinks.aboutPageTitle", host.aboutPageTitle);
   app.need("ReaderHostLinks.bibleFontsPage", host.bibleFontsPage);
+  app.need("ReaderHostLinks.screenSetsSheet", host.screenSetsSheet);
 
   AttachedStoreLinks& attached = attachedStoreLinks();
   app.seam(attached);

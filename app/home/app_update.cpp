@@ -1,5 +1,8 @@
 #include "home/app_update.h"
 
+#include <QApplication>
+#include <QEvent>
+
 #include "core/app_controller.h"
 #include "core/build_config.h"
 #include "core/error_hooks.h"
@@ -68,6 +71,10 @@ void setUiLanguage(AppController& controller, UiLang lang) {
   controller.settings().setString(QStringLiteral("uiLang"), uiLangCode(lang));
   // Book names and typed references follow the new content language at once.
   reloadBookList(controller);
+  // Pages that build their texts once retranslate them on this notice; the
+  // others rebuild on the controller's.
+  QEvent changed(QEvent::LanguageChange);
+  for (QWidget* window : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(window, &changed);
   controller.notifyListeners();
 }
 

@@ -8,6 +8,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/theme.h"
+#include "home/home_frame.h"
 #include "home/settings_widgets.h"
 #include "home/study_tools.h"
 
@@ -19,9 +20,8 @@ const std::vector<HelpTopic>& helpTopics() {
        "읽기",
        {
            "위쪽 책 이름(예: 요한복음 3장)을 누르면 구약·신약 → 책 → 장 → 절 순서로 고릅니다. 위 칸에 \"요 3:16\", \"시편 23\"을 치면 바로 갑니다 (Ctrl + G).",
-           "영어·중국어 성경에서 낱말을 한 번 누르면 그 자리에 뜻·발음기호·듣기 카드가 바로 뜹니다 (\"자세히\"를 누르면 단어장·온라인 사전). 위쪽 ✓abc 단추로 끄고 켭니다. 끈 때에는 두 번 누르거나 끌어서 고르면 됩니다.",
            "절을 누르면 메모·밑줄·형광펜·책갈피와 함께 중요도 별(★ 1~3개)을 매길 수 있습니다. 책갈피·메모 화면의 \"★ 중요\"에서 별이 많은 절부터 모아 봅니다.",
-           "설정 → 성경 글꼴에서 언어마다 본문 글꼴을 고릅니다. 바탕·돋움·손글씨 무료 글꼴 45가지 (나눔명조·나눔손글씨 펜·개구, 가라몬드·Atkinson Hyperlegible·필기체, 思源宋体·青岚 楷书 등).",
+           "설정 → 성경 글꼴에서 언어마다 본문 글꼴을 고릅니다.",
            "보기 설정(글자 크기)에서 화면 색을 고릅니다: 흰 종이·누런 종이·초록(눈 편하게)·고대비, 어두울 때는 검정(OLED)·고대비. 줄 간격과 기기 색(배경화면 색)도 여기서.",
            "절을 누르면 책갈피·형광펜·밑줄·메모·포스트잇·노트·역본 비교 메뉴가 열립니다.",
            "절 번호에 마우스를 올리거나(컴퓨터) 길게 누르면(휴대폰·태블릿) 원어·관주·메모·인물을 바로 봅니다.",
@@ -36,21 +36,12 @@ const std::vector<HelpTopic>& helpTopics() {
            "주제 성구 사전(Lumo)에서 \"믿음\", \"기도\" 같은 주제를 찾으면 소주제별로 말씀이 모여 있습니다. 주소에 마우스를 올리면 본문이, 누르면 펼쳐 읽기가 됩니다. 절 메뉴에는 그 절이 든 주제가 나옵니다.",
            "원어 문법 검색으로 헬라어·히브리어를 형태(시제·태·법, 어간 등)로 찾고, 스트롱 화면에서 낱말 통계를 봅니다.",
        }},
-      {HomeIcon::abc,
-       "영어·중국어 성경 낱말",
-       {
-           "영어·중국어 역본을 볼 때 위쪽 \"낱말 찾기\"(✓abc) 단추를 켜면, 낱말에 마우스를 올려 뜻을 바로 보고 누르면 낱말 카드가 열립니다.",
-           "영어: 발음기호·한국어 뜻(영한사전이 있으면)·영어 뜻·옛 영어(thou, hath …) 풀이. 중국어: 병음·한자음·뜻.",
-           "낱말 카드에서 소리 듣기, 단어장에 넣기, 네이버·다음·구글 등 온라인 사전으로 바로 가기를 고릅니다.",
-           "언어 학습: 성경으로 외국어를 배웁니다. 말을 고르면 지금 장의 단어장, 낱말 카드 복습(1·3·7·14·30·60일), 구절 빈칸 채우기, 그 말 성경 나란히 읽기가 한곳에 모입니다.",
-           "자료에서 \"영어 낱말 도우미\"·\"중국어 낱말 도우미\"(무료)를 먼저 받으세요. 낱말 찾기를 켠 동안 절 메뉴는 절 번호를 눌러 엽니다.",
-       }},
       {HomeIcon::pencilSquare,
        "기록",
        {
            "노트에 \"요 3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다.",
            "책갈피·메모 화면에서 책갈피·메모·형광펜(색별)·밑줄을 모아 봅니다.",
-           "설정 → 백업·동기화에서 파일로 백업하거나, Google 계정을 연결해 휴대폰·컴퓨터끼리 자동으로 맞춥니다 (컴퓨터는 OneDrive 같은 폴더로도).",
+           "설정 → 백업·동기화에서 기록을 파일로 백업하고, 그 파일을 다른 컴퓨터에서 가져와 합칩니다.",
        }},
       {HomeIcon::speaker,
        "설교·발표",
@@ -67,21 +58,12 @@ const std::vector<HelpTopic>& helpTopics() {
   return topics;
 }
 
-const std::vector<ShortcutRow>& shortcutRows() {
-  static const std::vector<ShortcutRow> rows = {
-      {"Ctrl + F", "검색"},
-      {"Ctrl + G", "책·장·절 고르기"},
-      {"Ctrl + N", "새 노트"},
-      {"Alt + ← / →", "이전 장 / 다음 장"},
-      {"Ctrl + B", "책 모양으로 보기"},
-      {"Ctrl + R", "소리 내어 읽기 / 멈추기"},
-      {"Ctrl + M", "인물·지명·지도"},
-      {"Ctrl + Shift + T", "주제 성구 사전"},
-      {"Ctrl + + / -", "글자 크게 / 작게"},
-      {"F1", "도움말"},
-      {"책 모양 보기: ← → · PageUp/PageDown · 스페이스", "책장 넘기기", true},
-      {"발표 화면: ← → · 스페이스 · Esc", "넘기기 · 나가기", true},
-  };
+std::vector<ShortcutRow> shortcutRows() {
+  std::vector<ShortcutRow> rows;
+  for (const FrameActionEntry* entry : availableFrameActions())
+    rows.push_back({shortcutText(entry->keys.first()), localize(entry->title), QString::fromLatin1(entry->name)});
+  rows.push_back({localize("책 모양 보기: ← → · PageUp/PageDown · 스페이스"), localize("책장 넘기기"), {}});
+  rows.push_back({localize("발표 화면: ← → · 스페이스 · Esc"), localize("넘기기 · 나가기"), {}});
   return rows;
 }
 
@@ -132,14 +114,14 @@ QWidget* shortcutItem(const ShortcutRow& shortcut) {
   auto* row = new QHBoxLayout(item);
   row->setContentsMargins(16, 10, 16, 10);
   row->setSpacing(12);
-  auto* description = new QLabel(localize(shortcut.description), item);
+  auto* description = new QLabel(shortcut.description, item);
   description->setObjectName(QStringLiteral("help-shortcut-description"));
   setTextRole(description, TextRole::bodyLarge);
   description->setWordWrap(true);
   row->addWidget(description, 1);
-  const QString keyText = shortcut.localizedKey ? localize(shortcut.key) : QString::fromUtf8(shortcut.key);
-  auto* key = new QLabel(keyText, item);
+  auto* key = new QLabel(shortcut.key, item);
   key->setObjectName(QStringLiteral("help-shortcut-key"));
+  key->setProperty("frameAction", shortcut.action);
   setTextRole(key, TextRole::labelMedium);
   key->setAlignment(Qt::AlignCenter);
   key->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 6px; padding: 3px 8px; }")

@@ -1,6 +1,7 @@
 #pragma once
 // The help page: quick links to the study tools, usage tips by topic, and the
-// keyboard shortcuts the frame, the book-page view and the presentation handle.
+// keyboard shortcuts the frame, the book-page view and the presentation handle;
+// the frame's come from its action table, so the list shows only what works.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,12 +21,15 @@ struct HelpTopic {
 };
 const std::vector<HelpTopic>& helpTopics();
 
+// One row of the shortcut list, in the current language.
 struct ShortcutRow {
-  const char* key;          // shown as it stands, except the last two (Korean source texts)
-  const char* description;  // Korean source text
-  bool localizedKey = false;
+  QString key;
+  QString description;
+  QString action;  // the frame's window action it runs; empty for the keys of a page
 };
-const std::vector<ShortcutRow>& shortcutRows();
+// The frame's bound actions with the keys that run them, then the keys of the
+// book-page view and the presentation.
+std::vector<ShortcutRow> shortcutRows();
 
 // Content column width; a wider window puts the rest equally on both sides.
 inline constexpr int kHelpContentWidth = 820;

@@ -175,6 +175,7 @@ ShortcutScope::ShortcutScope(QWidget* shell, std::vector<FrameShortcut> shortcut
     QWidget* owner = shortcut.overPages && shell->parentWidget() ? shell->parentWidget() : shell;
     // Owned by the scope: the frame's and the shell's children go in no fixed order.
     auto* action = new QAction(this);
+    action->setObjectName(shortcut.name);
     action->setShortcuts(shortcut.keys);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setAutoRepeat(false);
@@ -338,10 +339,9 @@ void HomeFrame::rebuildNow() {
   }
   const Section section = readerOnly ? Section::bible : c.section;
 
-  // A changed section (or the reader-only state) always builds its page afresh;
-  // so does a new language for the search page, whose texts are made once.
-  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_ ||
-                       (pageSection_ == Section::search && pageLang_ != uiLang());
+  // A changed section (or the reader-only state) always builds its page afresh.
+  // So does a new UI language: a page that built its texts once would keep the old ones.
+  const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_ || uiLang() != shellLang_;
   readerOnly_ = readerOnly;
   if (!readerOnly && appUpdateLinks().scheduleUpdatePrompt) appUpdateLinks().scheduleUpdatePrompt(this, c);
 
@@ -443,8 +443,7 @@ void HomeFrame::rebuildNow() {
 
 void HomeFrame::openMenuSheet() { SectionMenuSheet::open(this, *controller_); }
 
-std::vector<FrameShortcut> HomeFrame::shortcuts() {
-  AppController& c = *controller_;
+const std::vector<FrameActionEntry>& frameActionTable() {
   const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
     QList<QKeySequence> list;
     for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
@@ -452,38 +451,83 @@ std::vector<FrameShortcut> HomeFrame::shortcuts() {
   };
   // A keypad key also matches its sequence without the keypad modifier, so
   // Ctrl with the keypad's plus and minus needs no sequence of its own.
-  return {
-      {keys({Qt::CTRL | Qt::Key_F}), [&c] { setSection(c, Section::search); }},
-      {keys({Qt::CTRL | Qt::Key_G}),
-       [this, &c] {
-         setSection(c, Section::bible);
-         spawn(showGoToPanel(this, c));
-       }},
-      {keys({Qt::CTRL | Qt::Key_N}), [this] { pushDestination(this, HomeDestination::newNote); }, true},
-      {keys({Qt::ALT | Qt::Key_Left}),
-       [&c] {
-         const auto& reader = c.state<ReaderState>();
-         if (reader.book > 1 || reader.chapter > 1) goToPreviousChapter(c);
-       }},
-      {keys({Qt::ALT | Qt::Key_Right}),
-       [&c] {
-         if (hasNextChapter(c)) goToNextChapter(c);
-       }},
-      {keys({Qt::CTRL | Qt::Key_B}), [this] { pushDestination(this, HomeDestination::bookPage); }},
-      {keys({Qt::CTRL | Qt::Key_R}),
-       [this, &c] {
-         toggleListening(c, 0);  // no start verse: stops a reading, else reads the chapter
-       }},
-      {keys({Qt::CTRL | Qt::Key_M}), [this] { pushDestination(this, HomeDestination::atlas); }},
-      {keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}), [this] { pushDestination(this, HomeDestination::topicalIndex); }},
-      // "Ctrl + +" as the help page writes it: on most layouts "+" is Shift with "=".
-      {keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
-             Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
-       [&c] { stepBibleTextScale(c, +1); }},
-      {keys({Qt::CTRL | Qt::Key_Minus}), [&c] { stepBibleTextScale(c, -1); }},
-      {keys({Qt::CTRL | Qt::Key_0}), [&c] { setBibleTextScale(c, 1.0); }},
-      {keys({QKeyCombination(Qt::Key_F1)}), [this] { pushDestination(this, HomeDestination::help); }},
+  static const std::vector<FrameActionEntry> table = {
+      {FrameAction::search, "action-search", "검색", keys({Qt::CTRL | Qt::Key_F}), false, {}},
+      {FrameAction::goTo, "action-go-to", "책·장·절 고르기", keys({Qt::CTRL | Qt::Key_G}), false, {}},
+      {FrameAction::newNote, "action-new-note", "새 노트", keys({Qt::CTRL | Qt::Key_N}), true,
+       HomeDestination::newNote},
+      {FrameAction::previousChapter, "action-previous-chapter", "이전 장", keys({Qt::ALT | Qt::Key_Left}), false, {}},
+      {FrameAction::nextChapter, "action-next-chapter", "다음 장", keys({Qt::ALT | Qt::Key_Right}), false, {}},
+      {FrameAction::bookPage, "action-book-page", "책 모양으로 보기", keys({Qt::CTRL | Qt::Key_B}), false,
+       HomeDestination::bookPage},
+      {FrameAction::listen, "action-listen", "소리 내어 읽기 / 멈추기", keys({Qt::CTRL | Qt::Key_R}), false, {}},
+      {FrameAction::atlas, "action-atlas", "인물·지명·지도", keys({Qt::CTRL | Qt::Key_M}), false,
+       HomeDestination::atlas},
+      {FrameAction::topicalIndex, "action-topical-index", "주제 성구 사전", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}),
+       false, HomeDestination::topicalIndex},
+      // Ctrl with "=" is Ctrl and the "+" key on most layouts; with Shift it types "+".
+      {FrameAction::textLarger, "action-text-larger", "글자 크게",
+       keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
+             Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}), false, {}},
+      {FrameAction::textSmaller, "action-text-smaller", "글자 작게", keys({Qt::CTRL | Qt::Key_Minus}), false, {}},
+      {FrameAction::textNormal, "action-text-normal", "글자 크기 처음대로", keys({Qt::CTRL | Qt::Key_0}), false, {}},
+      {FrameAction::help, "action-help", "도움말", keys({QKeyCombination(Qt::Key_F1)}), false, HomeDestination::help},
   };
+  return table;
+}
+
+bool frameActionAvailable(const FrameActionEntry& entry) {
+  if (!entry.opens) return true;
+  const auto& factories = destinationFactories();
+  const auto it = factories.find(*entry.opens);
+  return it != factories.end() && bool(it->second);
+}
+
+std::vector<const FrameActionEntry*> availableFrameActions() {
+  std::vector<const FrameActionEntry*> out;
+  for (const FrameActionEntry& entry : frameActionTable())
+    if (frameActionAvailable(entry)) out.push_back(&entry);
+  return out;
+}
+
+QString shortcutText(const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); }
+
+std::vector<FrameShortcut> HomeFrame::shortcuts() {
+  AppController& c = *controller_;
+  const auto run = [this, &c](FrameAction id) -> std::function<void()> {
+    switch (id) {
+      case FrameAction::search: return [&c] { setSection(c, Section::search); };
+      case FrameAction::goTo:
+        return [this, &c] {
+          setSection(c, Section::bible);
+          spawn(showGoToPanel(this, c));
+        };
+      case FrameAction::newNote: return [this] { pushDestination(this, HomeDestination::newNote); };
+      case FrameAction::previousChapter:
+        return [&c] {
+          const auto& reader = c.state<ReaderState>();
+          if (reader.book > 1 || reader.chapter > 1) goToPreviousChapter(c);
+        };
+      case FrameAction::nextChapter:
+        return [&c] {
+          if (hasNextChapter(c)) goToNextChapter(c);
+        };
+      case FrameAction::bookPage: return [this] { pushDestination(this, HomeDestination::bookPage); };
+      // No start verse: stops a reading, else reads the chapter.
+      case FrameAction::listen: return [&c] { toggleListening(c, 0); };
+      case FrameAction::atlas: return [this] { pushDestination(this, HomeDestination::atlas); };
+      case FrameAction::topicalIndex: return [this] { pushDestination(this, HomeDestination::topicalIndex); };
+      case FrameAction::textLarger: return [&c] { stepBibleTextScale(c, +1); };
+      case FrameAction::textSmaller: return [&c] { stepBibleTextScale(c, -1); };
+      case FrameAction::textNormal: return [&c] { setBibleTextScale(c, 1.0); };
+      case FrameAction::help: return [this] { pushDestination(this, HomeDestination::help); };
+    }
+    return [] {};
+  };
+  std::vector<FrameShortcut> out;
+  for (const FrameActionEntry* entry : availableFrameActions())
+    out.push_back({entry->keys, run(entry->id), entry->overPages, QString::fromLatin1(entry->name)});
+  return out;
 }
 
 }  // namespace tarvene

@@ -64,12 +64,50 @@ double bibleTextScale(AppController& controller);
 void setBibleTextScale(AppController& controller, double scale);
 void stepBibleTextScale(AppController& controller, int step);
 
+// The frame's named actions with their shortcuts, in the order the help page
+// lists them.
+enum class FrameAction {
+  search,
+  goTo,
+  newNote,
+  previousChapter,
+  nextChapter,
+  bookPage,
+  listen,
+  atlas,
+  topicalIndex,
+  textLarger,
+  textSmaller,
+  textNormal,
+  help,
+};
+struct FrameActionEntry {
+  FrameAction id;
+  const char* name;   // the window action's object name
+  const char* title;  // Korean source text
+  // The first is the one the help page shows; the others type the same on
+  // other layouts or the keypad.
+  QList<QKeySequence> keys;
+  // Also over pushed pages (a new note can be started from any page).
+  bool overPages = false;
+  // The screen it opens; while that is not part of the build the action is
+  // neither bound nor listed.
+  std::optional<HomeDestination> opens;
+};
+const std::vector<FrameActionEntry>& frameActionTable();
+bool frameActionAvailable(const FrameActionEntry& entry);
+// The bound actions, in the table's order.
+std::vector<const FrameActionEntry*> availableFrameActions();
+// A key sequence as the help page writes it, which reads back as the same sequence.
+QString shortcutText(const QKeySequence& keys);
+
 // One keyboard shortcut of the frame: the key sequences that run the action.
 struct FrameShortcut {
   QList<QKeySequence> keys;
   std::function<void()> action;
   // Also over pushed pages (a new note can be started from any page).
   bool overPages = false;
+  QString name;  // the action's object name
 };
 
 // The frame's shortcuts as window actions on the section shell: they do not

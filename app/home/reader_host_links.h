@@ -18,6 +18,8 @@ struct ReaderHostLinks {
   std::function<QString()> aboutPageTitle;
   // The Bible fonts page, which the display sheet's "글꼴 고르기" pushes.
   std::function<QWidget*(AppController&)> bibleFontsPage;
+  // The screen-sets sheet over `context`; the more-menu leaves "화면 묶음" out without it.
+  std::function<void(QWidget* context, AppController&)> screenSetsSheet;
 };
 inline ReaderHostLinks& readerHostLinks() {
   static ReaderHostLinks links;

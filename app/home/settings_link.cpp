@@ -59,6 +59,7 @@ void linkSettingsPages() {
   readerHostLinks().bibleFontsPage = [](AppController& c) -> QWidget* {
     return new BibleFontsPage(c, settingsPageLinks());
   };
+  readerHostLinks().screenSetsSheet = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };
 
   destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
     return new SettingsPage(*c, settingsPageLinks());

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTimer>
@@ -133,7 +134,9 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageLinks links, Q
   setAutoFillBackground(true);
   outer_ = new QVBoxLayout(this);
   outer_->setContentsMargins(0, 0, 0, 0);
-  connect(&controller_, &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(&controller_, &AppController::changed, this, [this] {
+    if (!ownNotice_) scheduleRebuild();
+  });
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, [this] { scheduleRebuild(); });
   rebuildNow();
 }
@@ -147,6 +150,10 @@ void SettingsPage::scheduleRebuild() {
 }
 
 void SettingsPage::rebuildNow() {
+  if (volume_ && volume_->isSliderDown()) {
+    pending_ = true;  // rebuilt when the slider is let go
+    return;
+  }
   pending_ = false;
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
@@ -177,7 +184,7 @@ QWidget* SettingsPage::build() {
   QList<QWidget*> display;
   display << badgeRow(
       "settings-bible-fonts", white(HomeIcon::textSize), QColor(0x5856D6), localize("성경 글꼴"),
-      localize("언어마다 본문 글꼴 고르기 — 바탕·돋움·손글씨 무료 글꼴 45가지 (나눔손글씨·가라몬드·思源宋体 등)"),
+      localize("언어마다 본문 글꼴 고르기"),
       [this, push] { push(new BibleFontsPage(controller_, links_)); });
   if (links_.openDisplaySettings) {
     const double scale = bibleTextScale(c);
@@ -221,10 +228,19 @@ QWidget* SettingsPage::build() {
   volume->setValue(static_cast<int>(std::lround(speech.volume * 10)));
   auto* volumeText = new QLabel(QString::number(std::lround(speech.volume * 100)) + QStringLiteral("%"));
   volumeText->setObjectName(QStringLiteral("settings-read-volume-text"));
-  connect(volume, &QSlider::valueChanged, volume, guarded([&c, volumeText](int step) {
+  connect(volume, &QSlider::valueChanged, volume, guarded([this, &c, volumeText](int step) {
             volumeText->setText(QString::number(step * 10) + QStringLiteral("%"));
+            ownNotice_ = true;
+            const auto reset = qScopeGuard([this] { ownNotice_ = false; });
             setReadVolume(c, step / 10.0);
           }));
+  // Not now: the slider is still in its own release handler.
+  connect(volume, &QSlider::sliderReleased, this, guarded([this] {
+            if (!pending_) return;
+            pending_ = false;
+            scheduleRebuild();
+          }));
+  volume_ = volume;
   QList<QPair<int, QString>> repeats{{1, localize("한 번씩")},
                                      {2, localize("{0}번 반복", {QStringLiteral("2")})},
                                      {3, localize("{0}번 반복", {QStringLiteral("3")})}};

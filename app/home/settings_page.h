@@ -1,12 +1,17 @@
 #pragma once
 // The settings page "설정": the UI language, the display, reading aloud, the
 // resources, backup and the About page, and help, as grouped sections. It holds
-// no state: every notification of the controller rebuilds it.
+// no state: every notification of the controller rebuilds it, except the one its
+// own volume slider causes (the slider shows that value already, and a rebuild
+// would take it from under the pointer) and those that come while the slider is
+// held, which wait for its release.
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include "home/settings_links.h"
 
+class QSlider;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -34,7 +39,9 @@ class SettingsPage : public QWidget {
   SettingsPageLinks links_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
+  QPointer<QSlider> volume_;
   bool pending_ = false;
+  bool ownNotice_ = false;
 };
 
 }  // namespace tarvene

@@ -53,7 +53,7 @@ QCoro::Task<std::vector<StagedDownload>> ModuleManager::prepareDownloads(Catalog
     visited.insert(e.id);
     for (const QString& id : e.requirements) {
       const CatalogueEntry* required = catalogueEntryById(catalogue, id);
-      if (!required) throw ModuleStateError("필수 모듈 {0} 이(가) manifest에 없습니다", {id});
+      if (!required) throw ModuleStateError("필수 모듈 {0}이(가) manifest에 없습니다", {id});
       const InstalledModule* r = installedRecord(id);
       if (!r || compareVersions(required->version, r->version) > 0) addWithRequirements(*required);
     }

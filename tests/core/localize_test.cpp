@@ -124,5 +124,104 @@ TEST_F(LocalizeTest, BackgroundThreadsUseTheirOwnLanguage) {
   EXPECT_EQ(localize("저장했습니다."), QStringLiteral("저장했습니다."));
 }
 
+// Korean particles follow the last sound of the word before them.
+TEST_F(LocalizeTest, KoreanParticlesFollowTheLastSound) {
+  const struct {
+    const char* word;
+    const char* object;
+    const char* subject;
+    const char* topic;
+    const char* with;
+    const char* toward;
+  } cases[] = {
+      {"요한복음", "을", "이", "은", "과", "으로"},   // final ㅁ
+      {"노트", "를", "가", "는", "와", "로"},         // no final
+      {"서울", "을", "이", "은", "과", "로"},         // final ㄹ takes 로
+      {"KJV", "를", "가", "는", "와", "로"},          // 브이
+      {"HTML", "을", "이", "은", "과", "로"},         // 엘
+      {"Psalm", "을", "이", "은", "과", "으로"},      // 엠
+      {"1.3.0", "을", "이", "은", "과", "으로"},      // 영
+      {"1.3.1", "을", "이", "은", "과", "로"},        // 일
+      {"1.3.2", "를", "가", "는", "와", "로"},        // 이
+      {"\"창세기\"", "를", "가", "는", "와", "로"},  // closing marks are passed over
+      {"圣经", "을(를)", "이(가)", "은(는)", "와(과)", "(으)로"},  // no known reading
+      {"", "을(를)", "이(가)", "은(는)", "와(과)", "(으)로"},
+  };
+  for (const auto& c : cases) {
+    const QString word = QString::fromUtf8(c.word);
+    SCOPED_TRACE(c.word);
+    EXPECT_EQ(koreanParticle(word, KoParticle::object), QString::fromUtf8(c.object));
+    EXPECT_EQ(koreanParticle(word, KoParticle::subject), QString::fromUtf8(c.subject));
+    EXPECT_EQ(koreanParticle(word, KoParticle::topic), QString::fromUtf8(c.topic));
+    EXPECT_EQ(koreanParticle(word, KoParticle::with), QString::fromUtf8(c.with));
+    EXPECT_EQ(koreanParticle(word, KoParticle::toward), QString::fromUtf8(c.toward));
+  }
+}
+
+// A Korean text shows one particle where its source writes both; the
+// translations are left as they are.
+TEST_F(LocalizeTest, KoreanTextsChooseTheParticleForTheFilledInWord) {
+  const struct {
+    const char* korean;
+    const char* arg;
+    const char* ko;
+  } cases[] = {
+      {"✓ {0}을(를) 받았습니다", "KJV", "✓ KJV를 받았습니다"},
+      {"✓ {0}을(를) 받았습니다", "요한복음", "✓ 요한복음을 받았습니다"},
+      {"{0}을(를) 타르벤에서 지웁니다. 처음에 가져온 원래 파일은 그대로 남습니다.", "노트",
+       "노트를 타르벤에서 지웁니다. 처음에 가져온 원래 파일은 그대로 남습니다."},
+      {"이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", "1.3.0",
+       "이 버전은 더 이상 쓸 수 없습니다. 새 버전 1.3.0으로 업데이트해 주세요."},
+      {"이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", "1.3.1",
+       "이 버전은 더 이상 쓸 수 없습니다. 새 버전 1.3.1로 업데이트해 주세요."},
+      {"필수 모듈 {0}이(가) manifest에 없습니다", "kjv", "필수 모듈 kjv가 manifest에 없습니다"},
+      {"{0}와(과) {1}", "성경", "성경과 {1}"},
+      // Nothing right before it: left alone.
+      {"(으)로 {0}", "x", "(으)로 x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.korean);
+    setUiLang(UiLang::ko);
+    EXPECT_EQ(localize(c.korean, {QString::fromUtf8(c.arg)}), QString::fromUtf8(c.ko));
+  }
+  setUiLang(UiLang::en);
+  EXPECT_EQ(localize("✓ {0}을(를) 받았습니다", {QStringLiteral("KJV")}), QStringLiteral("✓ Downloaded KJV"));
+}
+
+// English picks the singular for exactly one.
+TEST_F(LocalizeTest, EnglishCountsTakeTheirPluralForm) {
+  const struct {
+    const char* korean;
+    const char* count;
+    const char* en;
+  } cases[] = {
+      {"자료 {0}개를 가져왔습니다", "1", "Imported 1 item"},
+      {"자료 {0}개를 가져왔습니다", "2", "Imported 2 items"},
+      {"자료 {0}개를 가져왔습니다", "0", "Imported 0 items"},
+      {"자료 {0}개를 받았습니다", "1", "Downloaded 1 item"},
+      {"자료 {0}개를 받았습니다", "1,000", "Downloaded 1,000 items"},
+      {"✓ {0}개 자료를 업데이트했습니다", "1", "✓ Updated 1 item"},
+      {"건너뛴 파일 {0}개", "1", "1 file skipped"},
+      {"노트 {0}개", "1", "1 note"},
+      {"기도문 {0}개", "1", "1 prayer"},
+      {"{0}절 고름", "1", "1 verse selected"},
+      {"{0}절 고름", "11", "11 verses selected"},
+  };
+  setUiLang(UiLang::en);
+  for (const auto& c : cases)
+    EXPECT_EQ(localize(c.korean, {QString::fromUtf8(c.count)}), QString::fromUtf8(c.en)) << c.korean << " " << c.count;
+  // Each count takes the form for its own number.
+  EXPECT_EQ(localize("{0}권 {1}절", {QStringLiteral("1"), QStringLiteral("2")}), QStringLiteral("1 book, 2 verses"));
+  EXPECT_EQ(localize("{0}장 중 {1}장", {QStringLiteral("1"), QStringLiteral("1")}), QStringLiteral("1 of 1 chapter"));
+  // The form needs its argument and both words; otherwise the text stays.
+  EXPECT_EQ(fillPlaceholders(QStringLiteral("{1|a|b}"), {QStringLiteral("1")}), QStringLiteral("{1|a|b}"));
+  EXPECT_EQ(fillPlaceholders(QStringLiteral("{0|a}"), {QStringLiteral("1")}), QStringLiteral("{0|a}"));
+  EXPECT_EQ(fillPlaceholders(QStringLiteral("{0|a|b"), {QStringLiteral("1")}), QStringLiteral("{0|a|b"));
+  EXPECT_EQ(fillPlaceholders(QStringLiteral("{0|a|b}"), {QStringLiteral("x")}), QStringLiteral("b"));
+  // Chinese has no plural and shows the count as it is.
+  setUiLang(UiLang::zh);
+  EXPECT_EQ(localize("자료 {0}개를 가져왔습니다", {QStringLiteral("1")}), QString::fromUtf8("已导入 1 项资料"));
+}
+
 }  // namespace
 }  // namespace tarvene

@@ -40,13 +40,20 @@ void openHomeFixtureReader(AppController& controller, const QString& bible) {
 
 }  // namespace
 
-HomeTest::HomeTest() : savedSections_(sectionPageFactories()) {
+HomeTest::HomeTest() : savedSections_(sectionPageFactories()), savedDestinations_(destinationFactories()) {
   setUiLang(UiLang::ko);
   for (const Section section :
        {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan, Section::sermons,
         Section::prayers, Section::dictionaries, Section::language, Section::library}) {
     auto& factory = sectionPageFactories()[section];
     if (!factory) factory = [](std::shared_ptr<AppController>) -> QWidget* { return new QWidget; };
+  }
+  // The frame binds a shortcut only while the screen it opens is built.
+  for (const HomeDestination destination :
+       {HomeDestination::help, HomeDestination::settings, HomeDestination::newNote, HomeDestination::bookPage,
+        HomeDestination::atlas, HomeDestination::topicalIndex, HomeDestination::bookmarks, HomeDestination::search}) {
+    auto& factory = destinationFactories()[destination];
+    if (!factory) factory = [](std::shared_ptr<AppController>, const QString&) -> QWidget* { return new QWidget; };
   }
   const QString library = homeFixtureLibrary();
   if (!library.isEmpty()) controller = bundledController(http, library);
@@ -66,6 +73,7 @@ HomeTest::HomeTest() : savedSections_(sectionPageFactories()) {
 
 HomeTest::~HomeTest() {
   sectionPageFactories() = savedSections_;
+  destinationFactories() = savedDestinations_;
   setUiLang(UiLang::ko);
 }
 

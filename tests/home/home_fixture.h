@@ -4,7 +4,8 @@
 // settings in memory and a user database in memory. The library is installed
 // once for the test program; each test gets a controller of its own over it.
 // The frame lists a section only when its page exists: every section gets a
-// page here, as in a program in which each one is built.
+// page here, and every destination a screen, as in a program in which each one
+// is built.
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
@@ -40,6 +41,7 @@ class HomeTest : public ::testing::Test {
 
  private:
   std::map<Section, SectionPageFactory> savedSections_;
+  std::map<HomeDestination, DestinationFactory> savedDestinations_;
   QString skipped_;
 };
 

@@ -5,15 +5,20 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "core/ui/theme.h"
 #include "core/versions.h"
+#include "home/app_update.h"
+#include "home/help_page.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home_fixture.h"
 #include "modules/module_manager.h"
+#include "notes/ui/notes_page.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "support/test_support.h"
@@ -290,6 +295,100 @@ TEST_F(HomeFrameTest, TextScaleStepsStayInTheList) {
   controller->settings().setDouble("fontScale", 1.0);
   press(*frame, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_DOUBLE_EQ(bibleTextScale(*controller), 1.15);
+}
+
+// The help page lists what the window runs: each key it shows for a frame
+// action, typed on the window, triggers that action, and every bound action is
+// listed. An action whose screen is not built is neither listed nor bound.
+TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
+  const auto settle = [&](HomeFrame& frame) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+    while (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    while (frame.pop()) {
+    }
+    setSection(*controller, Section::home);
+    frame.rebuildNow();
+    QCoreApplication::processEvents();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  };
+  auto frame = makeFrame(1200);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+  HelpPage help(*controller, {});
+  QStringList listed;
+  for (auto* key : help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key"))) {
+    const QString action = key->property("frameAction").toString();
+    if (action.isEmpty()) continue;  // the keys of the book-page view and the presentation
+    SCOPED_TRACE(key->text().toStdString() + " " + action.toStdString());
+    listed << action;
+    const QKeySequence sequence = QKeySequence::fromString(key->text(), QKeySequence::NativeText);
+    ASSERT_EQ(sequence.count(), 1) << "the help shows a key that cannot be typed";
+    auto* bound = frame->findChild<QAction*>(action);
+    ASSERT_NE(bound, nullptr);
+    QSignalSpy triggered(bound, &QAction::triggered);
+    QTest::keySequence(frame->page(), sequence);
+    EXPECT_EQ(triggered.count(), 1);
+    settle(*frame);
+  }
+  EXPECT_TRUE(listed.contains(QStringLiteral("action-text-larger")));
+  for (QAction* action : frame->findChildren<QAction*>()) {
+    if (action->objectName().startsWith(QStringLiteral("action-"))) {
+      EXPECT_TRUE(listed.contains(action->objectName())) << action->objectName().toStdString() << " is not listed";
+    }
+  }
+
+  // Without its screen the atlas action goes from the window and the list.
+  destinationFactories().erase(HomeDestination::atlas);
+  frame.reset();
+  frame = makeFrame(1200);
+  EXPECT_EQ(frame->findChild<QAction*>(QStringLiteral("action-atlas")), nullptr);
+  HelpPage bare(*controller, {});
+  for (auto* key : bare.findChildren<QLabel*>(QStringLiteral("help-shortcut-key"))) {
+    EXPECT_NE(key->property("frameAction").toString(), QStringLiteral("action-atlas"));
+  }
+  EXPECT_EQ(bare.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")).size(),
+            help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")).size() - 1);
+}
+
+// Switching the UI language puts every open page in the new language: the
+// section's page, the pages pushed over it and the navigation beside it.
+TEST_F(HomeFrameTest, SwitchingTheLanguageRetranslatesEveryOpenPage) {
+  sectionPageFactories()[Section::notes] = [](std::shared_ptr<AppController> c) -> QWidget* {
+    return new NotesPage(*c);
+  };
+  controller->section = Section::notes;
+  auto frame = makeFrame(1200);
+  QWidget* pushed = frame->push(new NotesPage(*controller, true));
+  const auto texts = [](QWidget* page) {
+    return QStringList{page->findChild<QLabel*>(QStringLiteral("notes-title"))->text(),
+                       page->findChild<QPushButton*>(QStringLiteral("new-note"))->text(),
+                       page->findChild<QPushButton*>(QStringLiteral("new-note-bottom"))->text(),
+                       page->findChild<QLineEdit*>(QStringLiteral("notes-search"))->placeholderText()};
+  };
+  ASSERT_EQ(texts(pushed), (QStringList{QString::fromUtf8("노트"), QString::fromUtf8("새 노트"),
+                                        QString::fromUtf8("새 노트"), QString::fromUtf8("노트에서 찾기")}));
+  ASSERT_EQ(texts(frame->page()), texts(pushed));
+
+  setUiLanguage(*controller, UiLang::en);
+  frame->rebuildNow();
+  QCoreApplication::processEvents();
+  const QStringList english{"Notes", "New note", "New note", localize("노트에서 찾기")};
+  EXPECT_NE(english.last(), QString::fromUtf8("노트에서 찾기"));
+  EXPECT_EQ(texts(pushed), english) << "the pushed page";
+  EXPECT_EQ(texts(frame->page()), english) << "the section's page";
+  ASSERT_TRUE(frame->rail());
+  EXPECT_EQ(frame->rail()->entry(Section::notes)->text(), QStringLiteral("Notes"));
+
+  setUiLanguage(*controller, UiLang::zh);
+  frame->rebuildNow();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(texts(pushed).first(), localize("노트"));
+  EXPECT_EQ(texts(frame->page()).first(), QString::fromUtf8("笔记"));
+  test::grabScreenshot(*frame, QStringLiteral("home_frame_notes_pushed_zh"));
+  ASSERT_TRUE(frame->pop());
+  test::grabScreenshot(*frame, QStringLiteral("home_frame_notes_section_zh"));
+  setUiLang(UiLang::ko);
 }
 
 TEST_F(HomeFrameTest, BadgesShowTheUpdatableCount) {

@@ -23,6 +23,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/theme.h"
 #include "home/help_page.h"
+#include "home/settings_page.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/screen_sets_sheet.h"
@@ -472,18 +473,45 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
   HelpPage page(*controller, {});
   QStringList keyTexts;
   for (auto* key : page.findChildren<QLabel*>("help-shortcut-key")) keyTexts << key->text();
-  ASSERT_EQ(keyTexts.size(), 12);
-  EXPECT_EQ(keyTexts[0], "Ctrl + F");
-  EXPECT_EQ(keyTexts[9], "F1");
-  EXPECT_EQ(keyTexts[10], "Book view: ← → · PageUp/PageDown · Space");
+  ASSERT_GE(keyTexts.size(), 3);
+  EXPECT_EQ(keyTexts.first(), "Ctrl+F");
+  EXPECT_TRUE(keyTexts.contains("F1"));
+  EXPECT_EQ(keyTexts[keyTexts.size() - 2], "Book view: ← → · PageUp/PageDown · Space");
   for (auto* tip : page.findChildren<QLabel*>("help-tip")) {
     const QString text = tip->property("plainText").toString();
     EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
       return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
     })) << text.toStdString();
   }
-  for (auto* d : page.findChildren<QLabel*>("help-shortcut-description")) EXPECT_FALSE(d->text().isEmpty());
-  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 24);
+  for (auto* d : page.findChildren<QLabel*>("help-shortcut-description")) {
+    EXPECT_FALSE(d->text().isEmpty());
+    EXPECT_FALSE(std::any_of(d->text().begin(), d->text().end(), [](QChar c) {
+      return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
+    })) << d->text().toStdString();
+  }
+  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 18);
+}
+
+// The help and settings pages promise nothing this build lacks: no number of
+// fonts to download, no Google account to connect, no word cards.
+TEST_F(BundledStudyTest, HelpAndSettingsSayOnlyWhatThisBuildHas) {
+  const char* promises[] = {"45가지", "45 free", "45 种", "Google", "구글", "낱말 카드", "✓abc", "word card", "词卡"};
+  for (auto lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
+    setUiLang(lang);
+    HelpPage help(*controller, {});
+    SettingsPage settings(*controller, {});
+    for (QWidget* page : {static_cast<QWidget*>(&help), static_cast<QWidget*>(&settings)}) {
+      QStringList texts;
+      for (auto* label : page->findChildren<QLabel*>()) texts << label->text() << label->property("plainText").toString();
+      ASSERT_GT(texts.size(), 10);
+      for (const QString& text : texts) {
+        for (const char* promise : promises) {
+          EXPECT_FALSE(text.contains(QString::fromUtf8(promise), Qt::CaseInsensitive))
+              << uiLangCode(lang).toStdString() << ": " << text.toStdString();
+        }
+      }
+    }
+  }
 }
 
 TEST_F(BundledStudyTest, F1AndTheSettingsOpenTheHelpPage) {

@@ -106,7 +106,7 @@ TEST_F(DownloadTest, RequirementCycleDownloadsEachOnce) {
 TEST_F(DownloadTest, MissingRequirementFailsBeforeAnyDownload) {
   offer(offeredModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"), {QStringLiteral("zzz")}));
   expectFailure<ModuleStateError>(QStringLiteral("a"),
-                                  localize("필수 모듈 {0} 이(가) manifest에 없습니다", {QStringLiteral("zzz")}));
+                                  localize("필수 모듈 {0}이(가) manifest에 없습니다", {QStringLiteral("zzz")}));
   EXPECT_TRUE(server.requests().isEmpty());
 }
 

@@ -7,7 +7,12 @@
 #include <QDate>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,6 +210,77 @@ TEST_F(SettingsPagesTest, ShowGuideAndRubySwitchesStoreAndNotify) {
   page.findChild<QCheckBox*>(QStringLiteral("settings-show-guide-switch"))->setChecked(false);
   EXPECT_FALSE(controller->settings().flag(QStringLiteral("showGuide"), true));
   EXPECT_EQ(notifications, 2);
+}
+
+// The volume slider is dragged and keyed like any slider: each step is stored,
+// the slider stays the one under the pointer or the focus, and a notice from
+// elsewhere while it is held waits for its release.
+TEST_F(SettingsPagesTest, VolumeSliderDragsAndKeysInPlace) {
+  speechController(*controller).volume = 0.2;
+  SettingsPage page(*controller, {});
+  page.resize(800, 1400);
+  page.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+  QPointer<QSlider> slider = page.findChild<QSlider*>(QStringLiteral("settings-read-volume"));
+  ASSERT_TRUE(slider);
+  ASSERT_EQ(slider->value(), 2);
+  auto* area = page.findChild<QScrollArea*>();
+  ASSERT_NE(area, nullptr);
+  area->ensureWidgetVisible(slider);
+  QCoreApplication::processEvents();
+
+  QStyleOptionSlider option;
+  option.initFrom(slider);
+  option.orientation = slider->orientation();
+  option.minimum = slider->minimum();
+  option.maximum = slider->maximum();
+  option.sliderPosition = slider->sliderPosition();
+  option.sliderValue = slider->value();
+  const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+  const QRect groove = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, slider);
+  const int span = groove.width() - handle.width();
+  const auto handleCentreAt = [&](int value) {
+    return QPoint(groove.x() + QStyle::sliderPositionFromValue(0, 10, value, span) + handle.width() / 2,
+                  handle.center().y());
+  };
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, slider->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(slider, &event);
+    QCoreApplication::processEvents();
+  };
+
+  send(QEvent::MouseButtonPress, handle.center(), Qt::LeftButton);
+  ASSERT_TRUE(slider && slider->isSliderDown());
+  for (int value = 3; value <= 6; ++value) {
+    send(QEvent::MouseMove, handleCentreAt(value), Qt::LeftButton);
+    ASSERT_TRUE(slider) << "the slider went from under the pointer at " << value;
+    EXPECT_DOUBLE_EQ(controller->settings().real(QStringLiteral("readVolume"), -1), value / 10.0);
+  }
+  // A notice from elsewhere while the slider is held keeps it.
+  controller->notifyListeners();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(slider);
+  send(QEvent::MouseButtonRelease, handleCentreAt(6), Qt::NoButton);
+  EXPECT_DOUBLE_EQ(speechController(*controller).volume, 0.6);
+  EXPECT_DOUBLE_EQ(controller->settings().real(QStringLiteral("readVolume"), -1), 0.6);
+  // Let go, the page catches up with that notice: a new slider on the stored value.
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(slider);
+  slider = page.findChild<QSlider*>(QStringLiteral("settings-read-volume"));
+  ASSERT_TRUE(slider);
+  EXPECT_EQ(slider->value(), 6);
+
+  // The keys step it and the focus stays on it.
+  slider->setFocus(Qt::TabFocusReason);
+  for (int expected : {7, 8}) {
+    QTest::keyClick(slider, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(slider) << "the slider went from under the focus at " << expected;
+    EXPECT_TRUE(slider->hasFocus());
+    EXPECT_DOUBLE_EQ(controller->settings().real(QStringLiteral("readVolume"), -1), expected / 10.0);
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("settings-read-volume-text"))->text(),
+              QString::number(expected * 10) + QStringLiteral("%"));
+  }
 }
 
 TEST(FontFamilyList, FiltersVariantsAndSymbolsKeepsExactDuplicatesApartAndSortsCaseBlind) {

@@ -131,6 +131,20 @@ QString fillPlaceholders(const QString& text, const QStringList& args) {
           i = j;
           continue;
         }
+      } else if (j > i + 1 && j < n && text.at(j) == QLatin1Char('|')) {
+        // "{0|one|other}": the word for the number in the argument.
+        const qsizetype close = text.indexOf(QLatin1Char('}'), j);
+        bool ok = false;
+        const int index = QStringView(text).mid(i + 1, j - i - 1).toInt(&ok);
+        const QStringList forms =
+            close > j ? text.mid(j + 1, close - j - 1).split(QLatin1Char('|')) : QStringList();
+        if (ok && index < args.size() && forms.size() == 2) {
+          bool number = false;
+          const double value = QString(args.at(index)).remove(QLatin1Char(',')).trimmed().toDouble(&number);
+          out += number && value == 1.0 ? forms.at(0) : forms.at(1);
+          i = close;
+          continue;
+        }
       }
     }
     out += c;
@@ -138,9 +152,91 @@ QString fillPlaceholders(const QString& text, const QStringList& args) {
   return out;
 }
 
+namespace {
+
+// Whether the sound that ends `word` is a consonant, and whether that is ㄹ;
+// none when it has no known reading.
+struct Ending {
+  bool consonant = false;
+  bool rieul = false;
+};
+std::optional<Ending> endingOf(QStringView word) {
+  qsizetype i = word.size() - 1;
+  // Closing marks and blanks after the word do not change how it ends.
+  static const QString closing = QString::fromUtf8(")]}\"'’”」』》〉 ");
+  while (i >= 0 && closing.contains(word.at(i))) --i;
+  if (i < 0) return std::nullopt;
+  const char16_t c = word.at(i).unicode();
+  if (c >= 0xAC00 && c <= 0xD7A3) {
+    const int final = (c - 0xAC00) % 28;
+    return Ending{final != 0, final == 8};
+  }
+  if (c >= u'0' && c <= u'9') {
+    // 영 일 이 삼 사 오 육 칠 팔 구
+    static constexpr bool consonant[] = {true, true, false, true, false, false, true, true, true, false};
+    static constexpr bool rieul[] = {false, true, false, false, false, false, false, true, true, false};
+    return Ending{consonant[c - u'0'], rieul[c - u'0']};
+  }
+  const QChar upper = QChar(c).toUpper();
+  if (upper.unicode() >= u'A' && upper.unicode() <= u'Z') {
+    // Letters read by their names: 엘, 엠, 엔 and 알 end in a consonant.
+    const char16_t l = upper.unicode();
+    return Ending{l == u'L' || l == u'M' || l == u'N' || l == u'R', l == u'L' || l == u'R'};
+  }
+  return std::nullopt;
+}
+
+struct ParticleForms {
+  KoParticle particle;
+  const char16_t* afterConsonant;
+  const char16_t* afterVowel;
+  const char16_t* both;
+};
+constexpr ParticleForms kParticles[] = {
+    {KoParticle::object, u"을", u"를", u"을(를)"},
+    {KoParticle::subject, u"이", u"가", u"이(가)"},
+    {KoParticle::topic, u"은", u"는", u"은(는)"},
+    {KoParticle::with, u"과", u"와", u"와(과)"},
+    {KoParticle::toward, u"으로", u"로", u"(으)로"},
+};
+
+}  // namespace
+
+QString koreanParticle(const QString& word, KoParticle particle) {
+  for (const ParticleForms& forms : kParticles) {
+    if (forms.particle != particle) continue;
+    const auto ending = endingOf(word);
+    if (!ending) return QString::fromUtf16(forms.both);
+    const bool consonant = particle == KoParticle::toward ? ending->consonant && !ending->rieul : ending->consonant;
+    return QString::fromUtf16(consonant ? forms.afterConsonant : forms.afterVowel);
+  }
+  return {};
+}
+
+QString resolveKoreanParticles(const QString& text) {
+  if (!text.contains(QLatin1Char('('))) return text;
+  // Each double form, in both orders where it is written either way.
+  static const std::pair<const char16_t*, KoParticle> written[] = {
+      {u"을(를)", KoParticle::object}, {u"를(을)", KoParticle::object}, {u"이(가)", KoParticle::subject},
+      {u"가(이)", KoParticle::subject}, {u"은(는)", KoParticle::topic},  {u"는(은)", KoParticle::topic},
+      {u"와(과)", KoParticle::with},    {u"과(와)", KoParticle::with},   {u"(으)로", KoParticle::toward},
+  };
+  QString out = text;
+  for (const auto& [form, particle] : written) {
+    const QString pattern = QString::fromUtf16(form);
+    for (qsizetype at = out.indexOf(pattern); at >= 0; at = out.indexOf(pattern, at + 1)) {
+      if (at == 0 || out.at(at - 1).isSpace()) continue;  // no word right before it
+      const QString chosen = koreanParticle(out.left(at), particle);
+      out.replace(at, pattern.size(), chosen);
+    }
+  }
+  return out;
+}
+
 QString localize(const QString& korean, const QStringList& args) {
   const UiLang lang = uiLang();
-  return fillPlaceholders(lookup(korean, lang).value_or(korean), args);
+  if (auto found = lookup(korean, lang)) return fillPlaceholders(*found, args);
+  return resolveKoreanParticles(fillPlaceholders(korean, args));
 }
 
 QString localizeIn(const QString& context, const QString& korean, const QStringList& args) {

@@ -22,8 +22,25 @@ QString uiLangLabel(UiLang lang);   // shown untranslated by the language picker
 UiLang appLanguageFromTag(const QString& tag);
 
 // Replaces "{0}", "{1}" … by the arguments in one pass; a placeholder without an
-// argument stays.
+// argument stays. "{0|item|items}" is the word for the number in argument 0:
+// the first form for exactly 1, the second for any other number (English).
 QString fillPlaceholders(const QString& text, const QStringList& args);
+
+// Korean particles whose form follows the last sound of the word before them.
+enum class KoParticle {
+  object,   // 을 / 를
+  subject,  // 이 / 가
+  topic,    // 은 / 는
+  with,     // 과 / 와
+  toward,   // 으로 / 로 (a final ㄹ takes 로)
+};
+// The particle's form after `word`: Hangul by its final consonant, digits and
+// Latin letters by how they are read (1 일, 3 삼, L 엘, M 엠 …); an ending with
+// no reading known (Chinese characters, symbols) gives the double form "을(를)".
+QString koreanParticle(const QString& word, KoParticle particle);
+// Replaces each double form written after a word ("{0}을(를)" once filled in,
+// "이(가)", "은(는)", "와(과)", "(으)로") by the one form that fits that word.
+QString resolveKoreanParticles(const QString& text);
 
 // Text in the current language with "{0}", "{1}" … replaced in one pass.
 QString localize(const QString& korean, const QStringList& args = {});

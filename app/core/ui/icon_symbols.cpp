@@ -147,6 +147,7 @@ Symbol symbolOf(ReaderIcon icon) {
     case ReaderIcon::textSize: return {"format_size"};
     case ReaderIcon::letterSizes: return {"text_fields"};
     case ReaderIcon::stackedSquares: return {"library_books"};
+    case ReaderIcon::fourSquares: return {"grid_view"};
     case ReaderIcon::info: return {"info"};
     case ReaderIcon::tag: return {"sell"};
     case ReaderIcon::starFilled: return {"star", true};

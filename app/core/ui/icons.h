@@ -141,6 +141,7 @@ enum class ReaderIcon {
   textSize,
   letterSizes,
   stackedSquares,
+  fourSquares,
   info,
   tag,
   starFilled,

@@ -140,10 +140,11 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   column->setSpacing(12);
 
   auto* heading = new QHBoxLayout;
-  auto* title = new QLabel(localize("노트"), content);
+  auto* title = title_ = new QLabel(content);
+  title->setObjectName(QStringLiteral("notes-title"));
   setTextRole(title, TextRole::headlineSmall);
-  auto* newNote =
-      new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), localize("새 노트"), content);
+  auto* newNote = newNote_ =
+      new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), QString(), content);
   newNote->setObjectName(QStringLiteral("new-note"));
   setButtonStyle(newNote, "filled");
   connect(newNote, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
@@ -155,12 +156,10 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   auto* searchRow = new QHBoxLayout;
   search_ = new QLineEdit(content);
   search_->setObjectName(QStringLiteral("notes-search"));
-  search_->setPlaceholderText(localize("노트에서 찾기"));
   search_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18), QLineEdit::LeadingPosition);
   clear_ = new QToolButton(content);
   clear_->setObjectName(QStringLiteral("notes-search-clear"));
   clear_->setIcon(themedIcon(IconKind::close, currentTheme().secondaryInk(), 18));
-  clear_->setToolTip(localize("지우기"));
   clear_->setAutoRaise(true);
   connect(clear_, &QToolButton::clicked, this, guarded([this] { search_->clear(); }));
   connect(search_, &QLineEdit::textChanged, this, guarded([this] { rebuild(); }));
@@ -205,7 +204,7 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   count_ = new QLabel(bottom);
   count_->setObjectName(QStringLiteral("notes-count"));
   setTextRole(count_, TextRole::bodyMedium);
-  auto* newNote2 = new QPushButton(localize("새 노트"), bottom);
+  auto* newNote2 = newNoteBottom_ = new QPushButton(bottom);
   newNote2->setObjectName(QStringLiteral("new-note-bottom"));
   setButtonStyle(newNote2, "text");
   connect(newNote2, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
@@ -217,7 +216,23 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   // A note saved elsewhere changes the list under the reader's eyes: it keeps
   // its place and the card in focus. A new search or tag starts at the top.
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(true); }));
+  retranslate();
   rebuild();
+}
+
+void NotesPage::retranslate() {
+  title_->setText(localize("노트"));
+  newNote_->setText(localize("새 노트"));
+  newNoteBottom_->setText(localize("새 노트"));
+  search_->setPlaceholderText(localize("노트에서 찾기"));
+  clear_->setToolTip(localize("지우기"));
+}
+
+void NotesPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::LanguageChange) return;
+  retranslate();
+  rebuild(true);
 }
 
 void NotesPage::selectTag(const std::optional<QString>& tag) {

@@ -12,6 +12,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
@@ -33,7 +34,12 @@ class NotesPage : public QWidget {
   // The new-note flow: the dialog, then the stored note (or the blank one) in the editor.
   QCoro::Task<> createNewNote();
 
+ protected:
+  // A change of the UI language puts the page's own texts in the new language.
+  void changeEvent(QEvent* event) override;
+
  private:
+  void retranslate();
   // Cards are made a screenful at a time as the list scrolls, so a keystroke
   // over a thousand notes builds only what can be seen.
   void appendCards();
@@ -47,6 +53,9 @@ class NotesPage : public QWidget {
   std::vector<NoteSummary> shown_;
   size_t built_ = 0;
   QLabel* count_ = nullptr;
+  QLabel* title_ = nullptr;
+  QPushButton* newNote_ = nullptr;
+  QPushButton* newNoteBottom_ = nullptr;
   std::optional<QString> selectedTag_;
 };
 

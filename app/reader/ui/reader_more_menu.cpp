@@ -15,6 +15,7 @@
 #include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_install.h"
+#include "notes/note_links.h"
 #include "reader/reader_state.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/parallel_settings_sheet.h"
@@ -168,12 +169,15 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
         titles.isEmpty() ? localize("한영·한중처럼 여러 역본을 같이") : titles.join(QStringLiteral(" · "));
     items.push_back(parallel);
   }
+  if (noteLinks().notesPage) items.push_back(item(ReaderMenu::notes, localize("노트"), ReaderIcon::document));
   items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
   if (searchLinks().topicalIndexPage)
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
   items.push_back(item(ReaderMenu::marks, localize("책갈피·메모"), ReaderIcon::bookmark));
   items.push_back(item(ReaderMenu::present, localize("발표 화면"), ReaderIcon::present));
   items.push_back(item(ReaderMenu::view, localize("글자 크기·화면"), ReaderIcon::letterSizes));
+  if (readerHostLinks().screenSetsSheet)
+    items.push_back(item(ReaderMenu::layouts, localize("화면 묶음"), ReaderIcon::fourSquares));
   {
     ReaderMenuItem modules = item(ReaderMenu::modules, localize("자료 관리"), ReaderIcon::stackedSquares);
     modules.badgeCount = badges.updatableModules;
@@ -195,6 +199,9 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::commentary: openPage(context, makeCommentaryPage(controller)); break;
     case ReaderMenu::listen: openListenDialog(context, controller); break;
     case ReaderMenu::parallel: spawn(showParallelSettingsSheet(context, controller)); break;
+    case ReaderMenu::notes:
+      if (const auto& page = noteLinks().notesPage) openPage(context, page(controller, true));
+      break;
     case ReaderMenu::stickies: openPage(context, new StickiesPage(controller)); break;
     case ReaderMenu::topics:
       if (const auto& page = searchLinks().topicalIndexPage)
@@ -212,15 +219,16 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       if (const auto& page = readerHostLinks().aboutPage) openPage(context, page(controller));
       break;
     case ReaderMenu::book: openPage(context, makeBookPageView(controller)); break;
+    case ReaderMenu::layouts:
+      if (const auto& sheet = readerHostLinks().screenSetsSheet) sheet(context, controller);
+      break;
     case ReaderMenu::vocab:
     case ReaderMenu::study:
-    case ReaderMenu::notes:
     case ReaderMenu::plan:
     case ReaderMenu::facts:
     case ReaderMenu::dictionary:
     case ReaderMenu::lexicon:
-    case ReaderMenu::morph:
-    case ReaderMenu::layouts: break;  // never listed in this build
+    case ReaderMenu::morph: break;  // never listed in this build
   }
 }
 

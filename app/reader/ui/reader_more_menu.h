@@ -16,9 +16,9 @@ namespace tarvene {
 
 class AppController;
 
-// In the menu's order. vocab, study, notes, plan, facts, dictionary, lexicon,
-// morph and layouts open screens of subsystems still to come; book is the
-// book-page view's.
+// In the menu's order. vocab, study, plan, facts, dictionary, lexicon and
+// morph open screens of subsystems still to come; book is the book-page
+// view's; notes and layouts show while their screens are linked.
 enum class ReaderMenu {
   commentary,
   vocab,

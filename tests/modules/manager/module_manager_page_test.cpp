@@ -282,7 +282,7 @@ TEST_F(ModuleManagerPageTest, DeleteConfirmationRemovesOnlyWhenConfirmed) {
     auto* dialog = page->findChild<DeletePersonalModuleDialog*>();
     EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("내 성경 지우기"));
     EXPECT_EQ(dialog->findChild<QLabel*>("delete-personal-text")->text(),
-              QString::fromUtf8("Geneva 1560을(를) 타르벤에서 지웁니다. 처음에 가져온 원래 파일은 그대로 남습니다."));
+              QString::fromUtf8("Geneva 1560을 타르벤에서 지웁니다. 처음에 가져온 원래 파일은 그대로 남습니다."));
     if (confirm)
       dialog->findChild<QPushButton*>("delete-confirm")->click();
     else

@@ -59,7 +59,7 @@ TEST_F(ModuleNoticesTest, SingleDownloadGetsOnlyTheSnackBar) {
   auto job = finishedJob(UpdateKind::update, {UpdateStep::done});
   showJobFinishNotices(page.get(), *fx.controller);
   QApplication::processEvents();
-  EXPECT_EQ(snackText(), QStringLiteral("✓ 자료0을(를) 받았습니다"));
+  EXPECT_EQ(snackText(), QStringLiteral("✓ 자료0을 받았습니다"));
   ASSERT_NE(appMessenger().current()->actionButton(), nullptr);
   EXPECT_EQ(resultDialog(), nullptr);
   EXPECT_TRUE(job->outcomeShown);
@@ -106,7 +106,7 @@ TEST_F(ModuleNoticesTest, ListenerAnnouncesOnceAndOnlyJobsOfThePage) {
   fx.controller->notifyListeners();
   fx.controller->notifyListeners();
   ASSERT_TRUE(test::waitUntil([&] { return job->outcomeShown; }));
-  EXPECT_EQ(snackText(), QStringLiteral("✓ 자료0을(를) 가져왔습니다"));
+  EXPECT_EQ(snackText(), QStringLiteral("✓ 자료0을 가져왔습니다"));
   appMessenger().hideCurrent();
   fx.controller->notifyListeners();
   QApplication::processEvents();

@@ -10,6 +10,7 @@
 
 #include "home/reader_host_links.h"
 #include "modules/module_install.h"
+#include "notes/note_links.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/views/bookmarks_page.h"
 #include "screen_fixture.h"
@@ -23,9 +24,12 @@ namespace {
 
 class MoreMenuTest : public ScreenTest {
  protected:
-  MoreMenuTest() : savedStudy(studyLinks()), savedSearch(searchLinks()) {
+  MoreMenuTest()
+      : savedStudy(studyLinks()), savedSearch(searchLinks()), savedNotes(noteLinks()), savedHost(readerHostLinks()) {
     studyLinks() = StudyLinks{};
     searchLinks() = SearchLinks{};
+    noteLinks() = NoteLinks{};
+    readerHostLinks() = ReaderHostLinks{};
     openKjv(43, 1);
     install("web", "en", {43});
     install("rv", "es", {43});
@@ -33,6 +37,8 @@ class MoreMenuTest : public ScreenTest {
   ~MoreMenuTest() override {
     studyLinks() = savedStudy;
     searchLinks() = savedSearch;
+    noteLinks() = savedNotes;
+    readerHostLinks() = savedHost;
   }
   std::vector<ReaderMenu> entries(const ReaderMenuBadges& badges = {}) {
     std::vector<ReaderMenu> out;
@@ -46,6 +52,8 @@ class MoreMenuTest : public ScreenTest {
   }
   StudyLinks savedStudy;
   SearchLinks savedSearch;
+  NoteLinks savedNotes;
+  ReaderHostLinks savedHost;
 };
 
 TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
@@ -57,10 +65,15 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   searchLinks().topicalIndexPage = [](AppController&, const QString&) -> QWidget* { return new QWidget; };
   readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
   readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
-  EXPECT_EQ(entries(),
-            (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
-                                     ReaderMenu::stickies, ReaderMenu::topics, ReaderMenu::marks, ReaderMenu::present,
-                                     ReaderMenu::view, ReaderMenu::modules, ReaderMenu::about}));
+  noteLinks().notesPage = [](AppController&, bool) -> QWidget* { return new QWidget; };
+  readerHostLinks().screenSetsSheet = [](QWidget*, AppController&) {};
+  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
+                                                ReaderMenu::notes, ReaderMenu::stickies, ReaderMenu::topics,
+                                                ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
+                                                ReaderMenu::layouts, ReaderMenu::modules, ReaderMenu::about}));
+  const auto labelled = readerMenuItems(controller, {});
+  EXPECT_EQ(find(labelled, ReaderMenu::notes)->label, localize("노트"));
+  EXPECT_EQ(find(labelled, ReaderMenu::layouts)->label, localize("화면 묶음"));
   // Read aloud can be stopped from here while a reading runs.
   speechController(controller).current = SpeechController::Reading{43, 1, 1};
   const auto items = readerMenuItems(controller, {});
@@ -113,6 +126,31 @@ TEST_F(MoreMenuTest, RebuiltAtEachOpeningAndMarksOpensTheBookmarksPage) {
     if (auto* p = qobject_cast<BookmarksPage*>(w)) page = p;
   ASSERT_NE(page, nullptr);
   page->close();
+}
+
+// "노트" opens the list of all notes with a back button over the reader, and
+// "화면 묶음" opens the screen-sets sheet over the reader.
+TEST_F(MoreMenuTest, NotesAndScreenSetsOpenTheirScreensOverTheReader) {
+  QWidget reader;
+  bool notesWithBack = false;
+  QWidget* sheetContext = nullptr;
+  noteLinks().notesPage = [&](AppController&, bool withBack) -> QWidget* {
+    notesWithBack = withBack;
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("fake-notes-page"));
+    return page;
+  };
+  readerHostLinks().screenSetsSheet = [&](QWidget* context, AppController&) { sheetContext = context; };
+  auto shared = this->shared();
+  runReaderMenuEntry(&reader, shared, ReaderMenu::notes);
+  EXPECT_TRUE(notesWithBack);
+  QWidget* opened = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("fake-notes-page")) opened = w;
+  ASSERT_NE(opened, nullptr);
+  opened->close();
+  runReaderMenuEntry(&reader, shared, ReaderMenu::layouts);
+  EXPECT_EQ(sheetContext, &reader);
 }
 
 }  // namespace
