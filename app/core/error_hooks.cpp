@@ -12,7 +12,9 @@
 #include <QSysInfo>
 #include <QWidget>
 #include <exception>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #if __has_include(<execinfo.h>)
 #include <execinfo.h>
@@ -220,25 +222,34 @@ void replacePaths(QString& text, const QRegularExpression& pattern) {
   text = out;
 }
 
+// Each match of the pattern replaced by what the function gives for it; a
+// match it gives nothing for stays as it is.
+QString replaceEachMatch(const QString& text, const QRegularExpression& pattern,
+                         const std::function<std::optional<QString>(const QString&)>& replacement) {
+  QString out;
+  qsizetype last = 0;
+  auto it = pattern.globalMatch(text);
+  while (it.hasNext()) {
+    const auto m = it.next();
+    const std::optional<QString> with = replacement(m.captured());
+    if (!with) continue;
+    out += QStringView(text).mid(last, m.capturedStart() - last);
+    out += *with;
+    last = m.capturedEnd();
+  }
+  out += QStringView(text).mid(last);
+  return out;
+}
+
 // What the user wrote (a note's title, a search, a file name) reaches
 // exception texts in quotes; the quotes stay to show that something was there.
 QString redactQuoted(const QString& input) {
   static const QRegularExpression quoted(
       QStringLiteral(R"(("|“)[^"”\n]+("|”)|(?<!\w)('|‘)[^'’\n]+('|’)(?!\w)|「[^」\n]+」|『[^』\n]+』)"),
       QRegularExpression::UseUnicodePropertiesOption);
-  QString text = input;
-  QString out;
-  qsizetype last = 0;
-  auto it = quoted.globalMatch(text);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    const QString whole = m.captured();
-    out += QStringView(text).mid(last, m.capturedStart() - last);
-    out += whole.front() + QStringLiteral("[text]") + whole.back();
-    last = m.capturedEnd();
-  }
-  out += QStringView(text).mid(last);
-  return out;
+  return replaceEachMatch(input, quoted, [](const QString& whole) -> std::optional<QString> {
+    return whole.front() + QStringLiteral("[text]") + whole.back();
+  });
 }
 
 }  // namespace
@@ -297,20 +308,12 @@ QString redactReportText(const QString& input) {
   text.replace(bearer, QStringLiteral("\\1 ") + marker);
   // Long runs that look random (letters with several digits) are keys or tokens;
   // mangled C++ names in a stack ("_Z…") and plain words stay readable.
-  QString out;
-  qsizetype last = 0;
-  auto it = longToken.globalMatch(text);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    const QString word = m.captured();
+  QString out = replaceEachMatch(text, longToken, [&](const QString& word) -> std::optional<QString> {
     const auto digits = std::count_if(word.begin(), word.end(), [](QChar c) { return c.isDigit(); });
     const auto letters = std::count_if(word.begin(), word.end(), [](QChar c) { return c.isLetter(); });
-    if (word.startsWith(QLatin1String("_Z")) || digits < 3 || letters < 3) continue;
-    out += QStringView(text).mid(last, m.capturedStart() - last);
-    out += marker;
-    last = m.capturedEnd();
-  }
-  out += QStringView(text).mid(last);
+    if (word.startsWith(QLatin1String("_Z")) || digits < 3 || letters < 3) return std::nullopt;
+    return marker;
+  });
   out.replace(keyWord, marker);
   return out;
 }

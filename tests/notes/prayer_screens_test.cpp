@@ -32,33 +32,14 @@
 #include "notes/prayer_forms.h"
 #include "notes/prayers_page.h"
 #include "support/fake_plugins.h"
+#include "support/stacked_page_stack.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
 namespace {
 
-// A page stack in a window of its own: pushed pages stack over the first one.
-class TestStack : public QStackedWidget, public PageStack {
- public:
-  TestStack() {
-    becomeCurrent();
-    resize(900, 760);
-  }
-  QWidget* pushPage(QWidget* page) override {
-    addWidget(page);
-    setCurrentWidget(page);
-    return page;
-  }
-  bool popPage() override {
-    if (count() < 2) return false;
-    QWidget* top = widget(count() - 1);
-    removeWidget(top);
-    top->deleteLater();
-    return true;
-  }
-  int pageAreaWidth(const QWidget*) const override { return width(); }
-};
+using TestStack = test::StackedPageStack;
 
 PrayerTime dayAt(int day, int hour) {
   return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC).toMSecsSinceEpoch() * 1000;

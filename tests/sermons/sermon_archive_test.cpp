@@ -18,6 +18,7 @@
 #include "notes/attached_store_links.h"
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_detail_page.h"
+#include "support/stacked_page_stack.h"
 #include "support/test_support.h"
 #include "userdb/userdb_fixture.h"
 
@@ -143,26 +144,9 @@ TEST_F(SermonArchiveTest, FavouriteStarMovesTheSermonToTheTop) {
   EXPECT_EQ(shown({}), (std::vector<QString>{"old", "new"}));
 }
 
-// A page stack in a window of its own: pushed pages stack over the first one.
-class TestStack : public QStackedWidget, public PageStack {
- public:
-  TestStack() {
-    becomeCurrent();
-    resize(900, 700);
-  }
-  QWidget* pushPage(QWidget* page) override {
-    addWidget(page);
-    setCurrentWidget(page);
-    return page;
-  }
-  bool popPage() override {
-    if (count() < 2) return false;
-    QWidget* top = widget(count() - 1);
-    removeWidget(top);
-    top->deleteLater();
-    return true;
-  }
-  int pageAreaWidth(const QWidget*) const override { return width(); }
+// The archive at its own size, as the archive tests lay it out.
+struct TestStack : test::StackedPageStack {
+  TestStack() : StackedPageStack({900, 700}) {}
 };
 
 TEST_F(SermonArchiveTest, TappingAnywhereOnARowOrItsKeysOpensTheSermon) {
