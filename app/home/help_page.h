@@ -5,21 +5,29 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "home/home_icons.h"
+#include "home/home_links.h"
 
 namespace tarvene {
 
 class AppController;
 
+// A tip about a screen of its own shows only while that screen is linked in.
+struct HelpTip {
+  const char* text;  // Korean source text
+  std::optional<HomeDestination> needs = std::nullopt;
+};
 struct HelpTopic {
   HomeIcon icon;
-  const char* title;              // Korean source text
-  std::vector<const char*> tips;  // Korean source texts
+  const char* title;  // Korean source text
+  std::vector<HelpTip> tips;
 };
 const std::vector<HelpTopic>& helpTopics();
+bool helpTipAvailable(const HelpTip& tip);
 
 // One row of the shortcut list, in the current language.
 struct ShortcutRow {

@@ -477,10 +477,7 @@ const std::vector<FrameActionEntry>& frameActionTable() {
 }
 
 bool frameActionAvailable(const FrameActionEntry& entry) {
-  if (!entry.opens) return true;
-  const auto& factories = destinationFactories();
-  const auto it = factories.find(*entry.opens);
-  return it != factories.end() && bool(it->second);
+  return !entry.opens || destinationLinked(*entry.opens);
 }
 
 std::vector<const FrameActionEntry*> availableFrameActions() {

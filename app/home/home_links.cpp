@@ -7,6 +7,12 @@ std::map<HomeDestination, DestinationFactory>& destinationFactories() {
   return factories;
 }
 
+bool destinationLinked(HomeDestination destination) {
+  const auto& factories = destinationFactories();
+  const auto it = factories.find(destination);
+  return it != factories.end() && bool(it->second);
+}
+
 std::map<Section, SectionPageFactory>& sectionPageFactories() {
   static std::map<Section, SectionPageFactory> factories;
   return factories;

@@ -33,6 +33,8 @@ enum class HomeDestination {
 // The argument is the search query where one applies, else empty.
 using DestinationFactory = std::function<QWidget*(std::shared_ptr<AppController>, const QString& argument)>;
 std::map<HomeDestination, DestinationFactory>& destinationFactories();
+// Whether a library linked in the screen for the destination.
+bool destinationLinked(HomeDestination destination);
 
 using SectionPageFactory = std::function<QWidget*(std::shared_ptr<AppController>)>;
 std::map<Section, SectionPageFactory>& sectionPageFactories();

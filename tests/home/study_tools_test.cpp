@@ -489,7 +489,37 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
       return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
     })) << d->text().toStdString();
   }
-  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), 18);
+  size_t available = 0;
+  for (const HelpTopic& topic : helpTopics())
+    available += std::count_if(topic.tips.begin(), topic.tips.end(), helpTipAvailable);
+  EXPECT_EQ(page.findChildren<QLabel*>("help-tip").size(), static_cast<qsizetype>(available));
+}
+
+// A tip about a screen of its own shows only while that screen is linked in:
+// the atlas and grammar-search tips are absent from this build, and the atlas
+// tip appears once something provides the atlas.
+TEST_F(BundledStudyTest, HelpTipsSpeakOnlyOfLinkedScreens) {
+  const auto tipTexts = [this] {
+    HelpPage page(*controller, {});
+    QStringList texts;
+    for (auto* tip : page.findChildren<QLabel*>("help-tip")) texts << tip->property("plainText").toString();
+    return texts;
+  };
+  const QString atlasTip = localize("인물·지명·연표에서 사람의 가족과 사건, 장소의 지도, 시대별 사건을 봅니다.");
+  const QString grammarTip = localize("원어 문법 검색으로 헬라어·히브리어를 형태(시제·태·법, 어간 등)로 찾고, 스트롱 화면에서 낱말 통계를 봅니다.");
+  auto& factories = destinationFactories();
+  const auto saved = factories;
+  factories.erase(HomeDestination::atlas);
+  factories.erase(HomeDestination::grammarSearch);
+  QStringList texts = tipTexts();
+  EXPECT_FALSE(texts.contains(atlasTip));
+  EXPECT_FALSE(texts.contains(grammarTip));
+  EXPECT_TRUE(texts.contains(localize("설정 → 성경 글꼴에서 언어마다 본문 글꼴을 고릅니다."))) << "tips of no screen stay";
+  factories[HomeDestination::atlas] = [](std::shared_ptr<AppController>, const QString&) { return new QWidget; };
+  texts = tipTexts();
+  EXPECT_TRUE(texts.contains(atlasTip));
+  EXPECT_FALSE(texts.contains(grammarTip));
+  factories = saved;
 }
 
 // The help and settings pages promise nothing this build lacks: no number of
