@@ -54,13 +54,19 @@ home="$(mktemp -d /tmp/tarvene-typing-XXXXXX)"
 echo "typing: $home"
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# Notes the driver has begun so far (0 before its log exists).
+notes_begun() {
+  local n
+  n=$(grep -c '^note ' "$home/typing.txt" 2>/dev/null) || true
+  echo "${n:-0}"
+}
 for ((run = 1; run <= 20; run++)); do
-  before=$(grep -c '^note ' "$home/typing.txt" 2>/dev/null || true)
+  before=$(notes_begun)
   QT_QPA_PLATFORM=offscreen "$typing" type "$home" >>"$home/type.log" 2>&1 &
   pid=$!
   # From the moment the new note's first key is in.
   for ((i = 0; i < 900; i++)); do
-    [ "$(grep -c '^note ' "$home/typing.txt" 2>/dev/null || true)" -gt "${before:-0}" ] &&
+    [ "$(notes_begun)" -gt "$before" ] &&
       [ "$(tail -n 1 "$home/typing.txt" | cut -d' ' -f1)" = typed ] && break
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
