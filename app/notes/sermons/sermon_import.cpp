@@ -4,9 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtConcurrent>
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/app_controller.h"
+#include "core/bounded_file.h"
 #include "core/l10n/localize.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
@@ -37,19 +39,15 @@ ReadBatch readBatch(const QStringList& paths) {
   qint64 total = 0;
   for (const QString& path : paths) {
     const QString name = lastSegment(path);
-    const qint64 size = QFileInfo(path).size();
-    if (!isSermonDocument(name) || size <= 0 || size > kMaxSermonFileBytes || total + size > kMaxSermonBatchBytes) {
-      return {{}, true, {}};
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {{}, false, path};
-    // Never more than the size that passed the checks: one byte past it tells
-    // a file that grew in between, which fails like an oversized one.
-    QByteArray data = file.read(size + 1);
-    if (file.error() != QFileDevice::NoError) return {{}, false, path};
-    if (data.isEmpty() || data.size() > size) return {{}, true, {}};
-    total += data.size();
-    batch.documents.push_back({std::move(data), name, {}});
+    // A missing or empty file (a FIFO or a device reads as empty) fails like an
+    // oversized one; a folder cannot be read.
+    if (!isSermonDocument(name) || QFileInfo(path).size() <= 0) return {{}, true, {}};
+    BoundedRead read = readBoundedFile(path, std::min(kMaxSermonFileBytes, kMaxSermonBatchBytes - total));
+    if (read.outcome == BoundedRead::Outcome::unreadable || read.outcome == BoundedRead::Outcome::notRegular)
+      return {{}, false, path};
+    if (!read.ok() || read.bytes.isEmpty()) return {{}, true, {}};
+    total += read.bytes.size();
+    batch.documents.push_back({std::move(read.bytes), name, {}});
   }
   return batch;
 }
