@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/ui/palette.h"
-#include "core/ui/root_view.h"
+#include "core/ui/theme_settings.h"
 
 class QAbstractButton;
 class QCheckBox;
