@@ -9,78 +9,71 @@
 #include <cstring>
 
 #include "core/composition.h"
+#include "core/core_setup.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/startup_release.h"
+#include "core/sync_links.h"
 #include "core/ui/fonts.h"
+#include "core/ui/startup_failure_app.h"
+#include "home/app_update.h"
 #include "home/entry.h"
 #include "home/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "home/home_links.h"
 #include "home/home_setup.h"
 #include "home/module_manager_links.h"
 #include "home/reader_host_links.h"
-#include "home/root_view.h"
-#include "home/root_view_links.h"
-#include "home/startup.h"
-#include "home/startup_views.h"
+#include "home/study_tools.h"
 #include "home/topic_screen_links.h"
-#include "home/version_switching_links.h"
+#include "learning/learning_setup.h"
 #include "modules/actions/module_actions.h"
-#include "modules/font_module_links.h"
-#include "modules/manager/modules_setup.h"
+#include "modules/modules_setup.h"
 #include "notes/attached_store_links.h"
 #include "notes/note_links.h"
-#include "notes/notes_library.h"
-#include "notes/sermons/sermon_archive_page.h"
-#include "notes/sermons/sermon_store.h"
+#include "notes/notes_setup.h"
+#include "notes/sermons/sermons_setup.h"
+#include "original/original_links.h"
+#include "original/original_setup.h"
 #include "reader/reader_setup.h"
-#include "reader/ui/reader_host.h"
-#include "reader/ui/version_switching.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
-#include "search/ui/topic_views.h"
+#include "speech/speech_setup.h"
 #include "study/study_links.h"
 #include "study/study_setup.h"
-#include "sync/sync_links.h"
-#include "sync/sync_service.h"
+#include "sync/sync_setup.h"
 #include "userdb/backup_actions.h"
-#include "userdb/open_user_database.h"
+#include "userdb/userdb_setup.h"
 
 namespace tarvene {
 
+// One set-up per library, in the dependency order of app/CMakeLists.txt. The
+// start sequence (home/startup.cpp) sits above them all and calls each
+// library's start step itself.
 const std::vector<AppSetUp>& appSetUps() {
   static const std::vector<AppSetUp> steps{
-      // The start sequence's root, failure and notice views; loading the font modules.
       {"core", linkCore},
-      // Opening and closing the user database at start; the day's visit.
       {"userdb", linkUserDatabase},
-      // The module registry at start; the installed font modules.
+      // The catalogue's release of the application.
       {"modules", linkModules},
-      // The reading position, core module, Bibles and parallels at start; the
-      // Bible list, book names and version switch the module actions use; the
-      // chapter's annotations after a backup import.
+      {"speech", linkSpeech},
+      {"learning", linkLearning},
+      {"original", linkOriginal},
+      // The Bible list, book names and version switch the module actions use;
+      // the chapter's annotations after a backup import.
       {"reader", linkReader},
       // The search page the reader pushes.
       {"search", linkSearch},
       // Notes: putting verses into a note from the reader and the home cards;
       // the prayer store the user database attaches when it opens.
-      {"notes", [](AppComposition&) { setUpNotes(); }},
-      // The sermon archive's store, attached to the user database when it
-      // opens; the archive is the page of the sermons section.
-      {"sermons",
-       [](AppComposition&) {
-         setUpSermons();
-         sectionPageFactories()[Section::sermons] = [](std::shared_ptr<AppController> c) -> QWidget* {
-           return new SermonArchivePage(std::move(c));
-         };
-       }},
+      {"notes", linkNotes},
+      // The sermon store the user database attaches.
+      {"sermons", linkSermons},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
-      // What the controller asks of the sync: mode, runs, timer, the secret vault.
+      // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
-      // The shell: the home frame, dashboard and cards, the section pages and
-      // destinations, the update check and button; the page stack the reader
-      // and the module screens push onto; the backup's snackbar; Ctrl+R.
+      // The home frame's section pages (the sermon archive's among them) and
+      // destinations, the update button; the page stack the reader and the
+      // module screens push onto; the backup's snackbar; Ctrl+R.
       {"home", linkHome},
   };
   return steps;
@@ -88,54 +81,24 @@ const std::vector<AppSetUp>& appSetUps() {
 
 namespace {
 
-// Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to screens not built yet (the study pane's
-// summaries, the atlas and commentary pages, the original-language features,
-// the forced update and the update installer, the study screens behind
-// StudyScreenLinks): their entry points stay hidden without them.
+// Every seam the set-ups fill, and the entries of them the program needs;
+// every seam is listed so that composing starts from empty ones. Entries left
+// out belong to screens not built yet (the study pane's summaries, the atlas
+// and commentary pages, the original-language features, the forced update and
+// the update installer, the study screens behind StudyScreenLinks): their
+// entry points stay hidden without them.
 void listSeams(AppComposition& app) {
-  StartupLinks& startup = startupLinks();
-  app.seam(startup);
-  app.need("StartupLinks.openModuleRegistry", startup.openModuleRegistry);
-  app.need("StartupLinks.openUserDatabase", startup.openUserDatabase);
-  app.need("StartupLinks.closeUserDatabase", startup.closeUserDatabase);
-  app.need("StartupLinks.recordVisit", startup.recordVisit);
-  app.need("StartupLinks.setReadingPosition", startup.setReadingPosition);
-  app.need("StartupLinks.openCoreModule", startup.openCoreModule);
-  app.need("StartupLinks.installedBibleIds", startup.installedBibleIds);
-  app.need("StartupLinks.openBibleVersion", startup.openBibleVersion);
-  app.need("StartupLinks.setParallelVersions", startup.setParallelVersions);
-  app.need("StartupLinks.loadFontModules", startup.loadFontModules);
-  app.need("StartupLinks.runAutomaticUpdateCheck", startup.runAutomaticUpdateCheck);
-  app.need("StartupLinks.makeRootView", startup.makeRootView);
-  app.need("StartupLinks.makeFailureView", startup.makeFailureView);
-  app.need("StartupLinks.showStartupNotice", startup.showStartupNotice);
-
   SyncLinks& sync = syncLinks();
   app.seam(sync);
   app.need("SyncLinks.syncEnabled", sync.syncEnabled);
   app.need("SyncLinks.syncNow", sync.syncNow);
   app.need("SyncLinks.restartSyncTimer", sync.restartSyncTimer);
-  app.need("SyncLinks.openSecretStore", sync.openSecretStore);
   app.need("SyncLinks.readSecret", sync.readSecret);
   app.need("SyncLinks.writeSecret", sync.writeSecret);
 
   CatalogueReleaseHook& release = catalogueReleaseHook();
   app.seam(release);
   app.need("catalogueReleaseHook", release);
-
-  FontModuleLinks& fonts = fontModuleLinks();
-  app.seam(fonts);
-  app.need("FontModuleLinks.installedFontModules", fonts.installedFontModules);
-
-  RootViewLinks& root = rootViewLinks();
-  app.seam(root);
-  app.need("RootViewLinks.makeHomeFrame", root.makeHomeFrame);
-
-  HomeDashboardLinks& dashboard = homeDashboardLinks();
-  app.seam(dashboard);
-  app.need("HomeDashboardLinks.header", dashboard.header);
-  app.need("HomeDashboardLinks.cards", [&dashboard] { return !dashboard.cards.empty(); });
 
   BackupLinks& backup = backupLinks();
   app.seam(backup);
@@ -173,10 +136,6 @@ void listSeams(AppComposition& app) {
   app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
   app.need("NoteLinks.notesPage", notes.notesPage);
 
-  VersionSwitchingLinks& versions = versionSwitchingLinks();
-  app.seam(versions);
-  app.need("VersionSwitchingLinks.findVersion", versions.findVersion);
-
   StudyLinks& study = studyLinks();
   app.seam(study);
   app.need("StudyLinks.studyPane", study.studyPane);
@@ -188,6 +147,12 @@ void listSeams(AppComposition& app) {
   app.need("SearchLinks.verseTopicChips", search.verseTopicChips);
   app.need("SearchLinks.topicalIndexPage", search.topicalIndexPage);
   app.need("SearchLinks.studyTools", search.studyTools);
+
+  // Seams of screens not built yet, and the failure screen's test overrides.
+  app.seam(originalLinks());
+  app.seam(studyScreenLinks());
+  app.seam(appUpdateLinks());
+  app.seam(startupResetHooks());
 
   TopicScreenLinks& topics = topicScreenLinks();
   app.seam(topics);
@@ -220,8 +185,12 @@ void listSeams(AppComposition& app) {
 void composeApp(AppComposition& app, const char* skipped) {
   listSeams(app);
   app.resetSeams();
-  for (const AppSetUp& step : appSetUps())
-    if (!skipped || std::strcmp(step.subsystem, skipped) != 0) step.setUp(app);
+  for (const AppSetUp& step : appSetUps()) {
+    if (skipped && std::strcmp(step.subsystem, skipped) == 0) continue;
+    const QStringList before = app.missing();
+    step.setUp(app);
+    app.setUpRan(step.subsystem, before);
+  }
 }
 
 void readStartResourcesAhead() {

@@ -3,8 +3,7 @@
 #include "core/crypto/crypto.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "home/startup_links.h"
-#include "sync/sync_links.h"
+#include "core/sync_links.h"
 
 namespace tarvene {
 
@@ -58,12 +57,10 @@ void AppController::onAppPaused() {
   }
 }
 
-void AppController::onAppResumed() {
-  if (const auto& recordVisit = startupLinks().recordVisit) {
-    if (recordVisit(*this, clock().now())) {
-      scheduleSync();
-      notifyListeners();
-    }
+void AppController::onAppResumed(bool newDay) {
+  if (newDay) {
+    scheduleSync();
+    notifyListeners();
   }
   restartSyncTimer();
   syncNow();

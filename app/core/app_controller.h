@@ -32,7 +32,9 @@ class UserDatabase;   // app/userdb
 class ModuleManager;  // app/modules
 class SecretStore;    // app/sync
 
-class AppController : public QObject {
+// Made shared by the start (and by tests that need it shared): a screen that
+// holds it by reference reaches the shared owner with weak_from_this().
+class AppController : public QObject, public std::enable_shared_from_this<AppController> {
   Q_OBJECT
  public:
   explicit AppController(QObject* parent = nullptr);
@@ -44,11 +46,12 @@ class AppController : public QObject {
   // The debounced sync trigger every writer of synced user data calls: one sync
   // 8 s after the last call, re-armed while a run is in progress.
   void scheduleSync();
-  // Lifecycle: the window left the screen (minimised or hidden) and came back.
-  void onAppResumed();
+  // Lifecycle: the window left the screen (minimised or hidden) and came back;
+  // `newDay`: coming back recorded a new day's visit.
+  void onAppResumed(bool newDay);
   void onAppPaused();
 
-  // Sync triggers, through the sync library (sync/sync_links.h).
+  // Sync triggers, through the sync library (core/sync_links.h).
   bool syncEnabled();
   void syncNow();
   void restartSyncTimer();

@@ -15,6 +15,20 @@ QStringList AppComposition::missing() const {
   return names;
 }
 
+void AppComposition::setUpRan(const char* subsystem, const QStringList& missingBefore) {
+  const QStringList after = missing();
+  QStringList filled;
+  for (const QString& name : missingBefore)
+    if (!after.contains(name)) filled.append(name);
+  filled_.emplace_back(QString::fromLatin1(subsystem), filled);
+}
+
+QStringList AppComposition::filledBy(const char* subsystem) const {
+  for (const auto& [name, filled] : filled_)
+    if (name == QLatin1String(subsystem)) return filled;
+  return {};
+}
+
 bool AppComposition::report() const {
   const QStringList names = missing();
   for (const QString& name : names) qCritical("Seam left empty after composition: %s", qPrintable(name));

@@ -30,6 +30,11 @@ class AppComposition {
     resets_.push_back([&seam] { seam = Seam{}; });
   }
 
+  // Records what a set-up filled: the needs missing before it ran and filled after.
+  void setUpRan(const char* subsystem, const QStringList& missingBefore);
+  // The needs the set-up of `subsystem` filled (none for a library that fills no seam).
+  QStringList filledBy(const char* subsystem) const;
+
   void resetSeams() const;
   // The needed entries still empty, in the order they were listed.
   QStringList missing() const;
@@ -45,6 +50,7 @@ class AppComposition {
   };
   std::vector<Need> needs_;
   std::vector<std::function<void()>> resets_;
+  std::vector<std::pair<QString, QStringList>> filled_;
 };
 
 }  // namespace tarvene

@@ -33,7 +33,7 @@ class WindowHost final : public AppHost {
   void attachLifecycle(std::shared_ptr<AppController> controller) override {
     if (!window_ || lifecycle_) return;
     lifecycle_ = new LifecycleListener(
-        window_, [controller] { controller->onAppResumed(); }, [controller] { controller->onAppPaused(); });
+        window_, [controller] { resumeApp(*controller); }, [controller] { controller->onAppPaused(); });
   }
 
  private:

@@ -26,7 +26,6 @@
 #include "core/ui/theme.h"
 #include "core/ui/wrap_label.h"
 #include "home/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
 #include "home/home_header.h"
 #include "home/home_icons.h"
@@ -532,8 +531,8 @@ QWidget* makeMyResourcesCard(AppController& controller) {
                                     std::nullopt, "outlined", [c] { setSection(*c, Section::library); })});
 }
 
-void registerHomeCards() {
-  auto& hooks = homeDashboardLinks();
+DashboardCards homeDashboardCards() {
+  DashboardCards hooks;
   hooks.header = [](AppController& c, const QDateTime& now) -> QWidget* { return new HomePage(c, now); };
   auto live = [](std::function<QWidget*(AppController&)> make) {
     return [make](AppController& c, const QDateTime&) -> QWidget* {
@@ -557,6 +556,7 @@ void registerHomeCards() {
     const auto page = pages.find(Section::dictionaries);
     return page != pages.end() && page->second ? makeDictionariesCard(c) : nullptr;
   };
+  return hooks;
 }
 
 }  // namespace tarvene

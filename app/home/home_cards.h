@@ -49,7 +49,4 @@ std::vector<Sticky> recentStickies(AppController& controller, int limit = 3);
 QString notePreviewLine(const Note& note);
 QString notePreviewLine(const NoteSummary& note);
 
-// Registers the header and the cards with the dashboard.
-void registerHomeCards();
-
 }  // namespace tarvene

@@ -19,7 +19,6 @@
 #include "core/ui/list_row.h"
 #include "core/ui/show_child.h"
 #include "core/ui/theme.h"
-#include "home/home_dashboard_links.h"
 
 namespace tarvene {
 
@@ -156,8 +155,12 @@ bool cardsAfterFirstPaint = false;
 void HomeDashboard::setCardsBelowFirstScreenAfterPaint(bool on) { cardsAfterFirstPaint = on; }
 
 HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget* parent)
+    : HomeDashboard(std::move(controller), homeDashboardCards(), parent) {}
+
+HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, DashboardCards cards, QWidget* parent)
     : QScrollArea(parent),
       controller_(std::move(controller)),
+      makers_(std::move(cards)),
       now_(Clock::instance().now()),
       deferring_(cardsAfterFirstPaint) {
   setObjectName(QStringLiteral("home-dashboard"));
@@ -173,8 +176,8 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   // setWidget() turns filling on; the page paints its own background.
   content_->setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  if (homeDashboardLinks().header) {
-    if ((header_ = homeDashboardLinks().header(*controller_, now_))) column->addWidget(header_);
+  if (makers_.header) {
+    if ((header_ = makers_.header(*controller_, now_))) column->addWidget(header_);
   }
   // The grid: centred, at most 1,240 wide, 16 at the sides, 8 above and 40 below.
   auto* gridRow = new QHBoxLayout;
@@ -281,8 +284,8 @@ void HomeDashboard::rebuild() {
     QPointer<QWidget>& slot = cards_[id];
     if (!slot) {
       QWidget* card = nullptr;
-      const auto f = homeDashboardLinks().cards.find(id);
-      if (f != homeDashboardLinks().cards.end() && f->second) card = f->second(*controller_, now_);
+      const auto f = makers_.cards.find(id);
+      if (f != makers_.cards.end() && f->second) card = f->second(*controller_, now_);
       if (!card) {
         cards_.erase(id);
         continue;

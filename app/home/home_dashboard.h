@@ -1,7 +1,6 @@
 #pragma once
 // The home section's dashboard: the header on top, then a responsive grid of
-// cards (1, 2 or 3 columns), and the common frame of a home card. The cards'
-// contents belong to their subsystems, which fill homeDashboardLinks().
+// cards (1, 2 or 3 columns), and the common frame of a home card.
 #include <QDateTime>
 #include <QFrame>
 #include <QIcon>
@@ -81,6 +80,15 @@ enum class HomeCardId {
   myResources,
 };
 CardSpan homeCardSpan(HomeCardId id);
+
+// The header and the cards a dashboard makes; an empty factory leaves its card out.
+struct DashboardCards {
+  using CardFactory = std::function<QWidget*(AppController&, const QDateTime& now)>;
+  std::function<QWidget*(AppController&, const QDateTime& now)> header;
+  std::map<HomeCardId, CardFactory> cards;
+};
+// The program's: the home header and the home cards (home_cards.cpp).
+DashboardCards homeDashboardCards();
 // The cards shown for the settings: every card, the welcome tips only while not dismissed.
 QList<HomeCardId> visibleHomeCards(AppController& controller);
 
@@ -90,7 +98,9 @@ QWidget* makeDictionariesCard(AppController& controller);
 class HomeDashboard : public QScrollArea {
   Q_OBJECT
  public:
+  // Over the program's cards, or over `cards` (tests).
   explicit HomeDashboard(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  HomeDashboard(std::shared_ptr<AppController> controller, DashboardCards cards, QWidget* parent = nullptr);
   // The program's dashboards make the cards that fill their first screen, and
   // the rest once that screen has painted (off by default: a dashboard that is
   // never shown makes every card at once).
@@ -110,6 +120,7 @@ class HomeDashboard : public QScrollArea {
   void rebuild();
   bool firstScreenFilled() const;
   std::shared_ptr<AppController> controller_;
+  DashboardCards makers_;
   QDateTime now_;
   QWidget* content_ = nullptr;
   QWidget* header_ = nullptr;

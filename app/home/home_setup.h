@@ -1,13 +1,13 @@
 #pragma once
-// The home frame's set-up, called last by the composition root: the home frame
-// is the shell that holds every other subsystem's screens.
+// The home library's set-up, called last by the composition root: home is the
+// shell (the start sequence, the root view, the frame that holds every other
+// library's screens).
 namespace tarvene {
 
 class AppComposition;
 
-// The root view's home frame, the dashboard and its cards, the section pages
-// and destinations, the update check and button, and the seams the reader, the
-// module screens and the backup reach the frame through.
+// The section pages and destinations, the update button, and the seams the
+// reader, the module screens and the backup reach the frame through.
 void linkHome(AppComposition& app);
 
 }  // namespace tarvene

@@ -18,15 +18,11 @@
 #include "core/settings_store.h"
 #include "core/ui/snackbar.h"
 #include "core/versions.h"
-#include "home/home_dashboard.h"
-#include "home/root_view_links.h"
+#include "home/home_frame.h"
 
 namespace tarvene {
 
 namespace {
-
-// Stands in for the home frame until that library fills the hook.
-QWidget* placeholderHome(std::shared_ptr<AppController> controller) { return new HomeDashboard(std::move(controller)); }
 
 QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
   auto* page = new QWidget;
@@ -50,8 +46,8 @@ QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
 
 }  // namespace
 
-RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent, HomePageMaker makeHome)
+    : QWidget(parent), controller_(std::move(controller)), makeHome_(std::move(makeHome)) {
   setObjectName(QStringLiteral("root-view"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
@@ -83,11 +79,10 @@ void RootView::rebuildNow() {
     QWidget* next = nullptr;
     if (forced) {
       const auto release = latestAppRelease(*controller_).value_or(AppUpdateInfo{});
-      next = rootViewLinks().makeForcedUpdatePage ? rootViewLinks().makeForcedUpdatePage(controller_, release)
-                                                  : placeholderForcedUpdate(release);
+      next = placeholderForcedUpdate(release);
     } else {
-      next = rootViewLinks().makeHomeFrame ? rootViewLinks().makeHomeFrame(controller_, this)
-                                           : placeholderHome(controller_);
+      // Made inside the root view, so it sees the window's width from its first build.
+      next = makeHome_ ? makeHome_(controller_, this) : new HomeFrame(controller_, this);
     }
     if (page_) {
       stack_->removeWidget(page_);

@@ -20,10 +20,14 @@ namespace tarvene {
 
 class AppController;
 
+// Makes the page a good start shows, inside the root view (`parent`).
+using HomePageMaker = std::function<QWidget*(std::shared_ptr<AppController>, QWidget* parent)>;
+
 class RootView : public QWidget {
   Q_OBJECT
  public:
-  explicit RootView(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  // `makeHome` stands in for the home frame (tests).
+  explicit RootView(std::shared_ptr<AppController> controller, QWidget* parent = nullptr, HomePageMaker makeHome = {});
   ~RootView() override;
 
   AppController& controller() const { return *controller_; }
@@ -43,6 +47,7 @@ class RootView : public QWidget {
   void applyShell();
   void crossFade();
   std::shared_ptr<AppController> controller_;
+  HomePageMaker makeHome_;
   QStackedLayout* stack_ = nullptr;
   QPointer<QWidget> page_;
   bool forced_ = false;

@@ -14,7 +14,21 @@
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "sync/sync_links.h"
+#include "core/ui/fonts.h"
+#include "core/ui/snackbar.h"
+#include "core/ui/startup_failure_app.h"
+#include "core/ui/theme.h"
+#include "home/app_update.h"
+#include "home/root_view.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
+#include "reader/data/book_list.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "sync/secret_store.h"
+#include "userdb/open_user_database.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 
@@ -66,7 +80,7 @@ bool openSkipping(AppController& controller, const QString& moduleId, const std:
   }
 }
 
-void openCurrentBible(AppController& controller, const StartupLinks& services) {
+void openCurrentBible(AppController& controller, const StartSteps& services) {
   if (!services.installedBibleIds || !services.openBibleVersion) return;
   const QStringList installed = services.installedBibleIds(controller);
   if (installed.isEmpty()) return;
@@ -85,7 +99,7 @@ void openCurrentBible(AppController& controller, const StartupLinks& services) {
   }
 }
 
-void openParallels(AppController& controller, const StartupLinks& services) {
+void openParallels(AppController& controller, const StartSteps& services) {
   if (!services.setParallelVersions) return;
   auto& settings = controller.settings();
   const auto storedList = settings.getStringList(QStringLiteral("parallels"));
@@ -142,7 +156,82 @@ QWidget* placeholderFailureView(const StartupFailure& failure, std::function<QCo
   return page;
 }
 
+// The installed font modules in registry order.
+QList<FontModuleRef> fontModuleRefs(AppController& controller) {
+  QList<FontModuleRef> refs;
+  if (!controller.moduleManager) return refs;
+  try {
+    for (const InstalledModule& record : controller.moduleManager->installedModulesOfKind(QStringLiteral("font")))
+      refs.append({record.id, controller.moduleManager->moduleFilePath(record)});
+  } catch (...) {
+    return {};  // an unreadable registry loads no font modules
+  }
+  return refs;
+}
+
 }  // namespace
+
+StartSteps programStartSteps() {
+  StartSteps steps;
+  steps.openModuleRegistry = [](AppController& controller, QString modulesUrl, QString modulesDir) {
+    return openModuleRegistry(controller, std::move(modulesUrl), std::move(modulesDir));
+  };
+  steps.openUserDatabase = [](AppController& controller, QString path) {
+    controller.userDatabase = openUserDatabase(controller, path);
+    controller.userDatabase->recordVisit(controller.clock().now());
+  };
+  steps.closeUserDatabase = [](AppController& controller) {
+    if (controller.userDatabase) controller.userDatabase->connection().close();
+    controller.userDatabase.reset();
+  };
+  steps.openSecretStore = [](const QString& folder) { return std::make_shared<SecretStore>(folder); };
+  steps.setReadingPosition = [](AppController& controller, int book, int chapter) {
+    attachReader(controller);
+    auto& state = controller.state<ReaderState>();
+    state.book = book;
+    state.chapter = chapter;
+    // The verse read last is focused again and scrolled into view.
+    if (const auto verse = static_cast<int>(controller.settings().integer(QStringLiteral("verse"), 0)); verse > 0) {
+      state.flashVerse = verse;
+      state.targetVerse = verse;
+    }
+  };
+  steps.openCoreModule = [](AppController& controller) {
+    attachReader(controller);
+    openCoreModule(controller);
+  };
+  steps.installedBibleIds = [](AppController& controller) { return installedBibleIds(controller); };
+  steps.openBibleVersion = [](AppController& controller, QString id) {
+    attachReader(controller);
+    openBibleVersion(controller, id);
+  };
+  steps.setParallelVersions = [](AppController& controller, QStringList ids) {
+    attachReader(controller);
+    setParallelVersions(controller, ids);
+  };
+  steps.loadFontModules = [](AppController& controller) {
+    return loadFontModules(controller, fontModuleRefs(controller));
+  };
+  steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
+  steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
+    return new RootView(std::move(controller), parent);
+  };
+  steps.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,
+                             QWidget* current) -> QWidget* {
+    // The default themes only, following the system's light or dark mode.
+    applyTheme(buildAppTheme(activeBrightness(ThemeMode::system)));
+    return new StartupFailureApp(failure.errorText, std::move(retry), current);
+  };
+  steps.showStartupNotice = [](QWidget* root, QString text) {
+    if (appMessenger().root() != root) appMessenger().attach(root);
+    SnackbarRequest request;
+    request.text = std::move(text);
+    request.duration = std::chrono::seconds(12);
+    request.showClose = true;
+    appMessenger().show(std::move(request));
+  };
+  return steps;
+}
 
 std::shared_ptr<AppController> currentController() { return lastGoodController(); }
 
@@ -152,9 +241,7 @@ UiLang chooseUiLang(const std::optional<QString>& stored, bool testMode, const Q
   return appLanguageFromTag(localeName);
 }
 
-QCoro::Task<> loadAppState(AppController& controller) {
-  const StartupLinks& services = startupLinks();
-
+QCoro::Task<> loadAppState(AppController& controller, const StartSteps& services) {
   // 1. Settings (a broken file is moved aside inside).
   controller.settingsStore = openSettingsStore();
   auto& settings = controller.settings();
@@ -189,7 +276,7 @@ QCoro::Task<> loadAppState(AppController& controller) {
     services.openUserDatabase(controller, QDir(support).filePath(QStringLiteral("user.sqlite")));
 
   // 7. Secret store and device id.
-  if (const auto& open = syncLinks().openSecretStore) controller.secretStore = open(support);
+  if (services.openSecretStore) controller.secretStore = services.openSecretStore(support);
   co_await controller.loadDeviceId();
 
   // 8. Reading position, as stored; the reader clamps it.
@@ -215,8 +302,9 @@ QCoro::Task<> loadAppState(AppController& controller) {
   controller.restartSyncTimer();
 }
 
-QCoro::Task<> startApp(AppHost& host) {
-  const StartupLinks& services = startupLinks();
+QCoro::Task<> startApp(AppHost& host) { return startApp(host, programStartSteps()); }
+
+QCoro::Task<> startApp(AppHost& host, StartSteps services) {
   if (services.registerAttributions) runGuarded(services.registerAttributions);
 
   auto controller = std::make_shared<AppController>();
@@ -225,13 +313,13 @@ QCoro::Task<> startApp(AppHost& host) {
   std::exception_ptr failure;
   QString stack;
   try {
-    co_await loadAppState(*controller);
+    co_await loadAppState(*controller, services);
   } catch (...) {
     failure = std::current_exception();
     stack = captureStackTrace();
   }
 
-  auto retry = [&host]() -> QCoro::Task<> { return startApp(host); };
+  auto retry = [&host, services]() -> QCoro::Task<> { return startApp(host, services); };
 
   if (failure) {
     const StartupFailure info{errorText(failure), stack};
@@ -262,14 +350,18 @@ QCoro::Task<> startApp(AppHost& host) {
   if (controller->pendingNotice && services.showStartupNotice) {
     const QString notice = *controller->pendingNotice;  // later changes do not change the snackbar
     QPointer<QWidget> target = root;
-    new FirstPaint(root, [target, notice] {
-      if (target) startupLinks().showStartupNotice(target, notice);
+    new FirstPaint(root, [target, notice, show = services.showStartupNotice] {
+      if (target) show(target, notice);
     });
   }
 
   controller->syncNow();
   host.attachLifecycle(controller);
   if (services.runAutomaticUpdateCheck) spawn(services.runAutomaticUpdateCheck(*controller));
+}
+
+void resumeApp(AppController& controller) {
+  controller.onAppResumed(controller.userDatabase && controller.userDatabase->recordVisit(controller.clock().now()));
 }
 
 }  // namespace tarvene

@@ -1,7 +1,7 @@
 #pragma once
 // What the reader and home use of the notes. The reader sits below the notes
 // library, so it reaches the insert-into-note flow and the note editor through
-// entries that setUpNotes (notes_library.h) fills; the notes that link a verse
+// entries that linkNotes (notes_setup.h) fills; the notes that link a verse
 // are read straight from the user database. An empty entry means the screen is
 // not part of this build.
 #include <QString>

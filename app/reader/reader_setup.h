@@ -4,8 +4,7 @@ namespace tarvene {
 
 class AppComposition;
 
-// The start sequence's reader steps (position, core module, Bibles, parallels),
-// what the module actions need of the reader, and the backup import's reload
+// What the module actions need of the reader, and the backup import's reload
 // of the chapter's annotations.
 void linkReader(AppComposition& app);
 

@@ -6,7 +6,6 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "sync/secret_store.h"
-#include "sync/sync_links.h"
 
 namespace tarvene {
 
@@ -50,17 +49,5 @@ void restartSyncTimer(AppController& controller) {
 }
 
 QString newDeviceId() { return crypto::randomHex(8); }
-
-void linkSync(AppComposition&) {
-  auto& hooks = syncLinks();
-  hooks.syncEnabled = [](AppController& c) { return currentSyncMode(c) != SyncMode::off; };
-  hooks.syncNow = [](AppController& c) { spawn([](AppController& c) -> QCoro::Task<> { co_await syncNow(c); }(c)); };
-  hooks.restartSyncTimer = [](AppController& c) { restartSyncTimer(c); };
-  hooks.openSecretStore = [](const QString& folder) { return std::make_shared<SecretStore>(folder); };
-  hooks.readSecret = [](SecretStore& store, QString key) { return store.readSecret(std::move(key)); };
-  hooks.writeSecret = [](SecretStore& store, QString key, QString value) {
-    return store.writeSecret(std::move(key), std::move(value));
-  };
-}
 
 }  // namespace tarvene

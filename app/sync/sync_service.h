@@ -24,7 +24,4 @@ void restartSyncTimer(AppController& controller);
 // 16 lower-case hexadecimal digits from 8 secure random bytes.
 QString newDeviceId();
 
-// The sync's set-up: fills the controller's sync hooks.
-void linkSync(AppComposition& app);
-
 }  // namespace tarvene

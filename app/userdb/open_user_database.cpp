@@ -7,7 +7,6 @@
 #include "core/debug_log.h"
 #include "core/file_write.h"
 #include "core/l10n/localize.h"
-#include "home/startup_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_schema.h"
 
@@ -65,21 +64,6 @@ std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const 
   }
   makeDatabasePrivate(path);
   return UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWriteCreate), clockOf(controller));
-}
-
-void linkUserDatabase(AppComposition&) {
-  auto& services = startupLinks();
-  services.openUserDatabase = [](AppController& controller, QString path) {
-    controller.userDatabase = openUserDatabase(controller, path);
-    controller.userDatabase->recordVisit(controller.clock().now());
-  };
-  services.closeUserDatabase = [](AppController& controller) {
-    if (controller.userDatabase) controller.userDatabase->connection().close();
-    controller.userDatabase.reset();
-  };
-  services.recordVisit = [](AppController& controller, QDateTime now) {
-    return controller.userDatabase && controller.userDatabase->recordVisit(now);
-  };
 }
 
 }  // namespace tarvene

@@ -11,13 +11,9 @@
 namespace tarvene {
 
 class AppController;
-class AppComposition;
 
 // Leaves the notice for the start in the controller's pendingNotice. Throws only
 // when even the fallback cannot be initialised.
 std::shared_ptr<UserDatabase> openUserDatabase(AppController& controller, const QString& path);
-
-// The user database's set-up: the start sequence's open, close and visit steps.
-void linkUserDatabase(AppComposition& app);
 
 }  // namespace tarvene

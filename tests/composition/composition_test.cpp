@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 #include "app_library.h"
@@ -49,17 +50,53 @@ TEST(Composition, EverySeamTheProgramNeedsIsFilled) {
   EXPECT_TRUE(app.report());
 }
 
-TEST(Composition, LeavingOutAnySetUpLeavesASeamEmpty) {
+TEST(Composition, LeavingOutASetUpLeavesEmptyWhatItFills) {
   ASSERT_FALSE(appSetUps().empty());
+  AppComposition all;
+  composeApp(all);
+  int filling = 0;
   for (const AppSetUp& step : appSetUps()) {
     SCOPED_TRACE(step.subsystem);
+    const QStringList filled = all.filledBy(step.subsystem);
+    if (!filled.isEmpty()) ++filling;
     AppComposition app;
     composeApp(app, step.subsystem);
-    EXPECT_FALSE(app.missing().isEmpty());
+    // Only what this set-up fills goes missing, and all of it unless another fills it too.
+    EXPECT_EQ(app.missing().isEmpty(), filled.isEmpty()) << filled.join(QLatin1Char(' ')).toStdString();
+    for (const QString& name : app.missing()) EXPECT_TRUE(filled.contains(name)) << name.toStdString();
   }
+  EXPECT_GT(filling, 5);
   AppComposition whole;
   composeApp(whole);  // composing again starts from empty seams and fills them all
   EXPECT_EQ(whole.missing(), QStringList());
+}
+
+// Every library has one set-up, app/<library>/<library>_setup.h, and the
+// composition root runs them in the order of app/CMakeLists.txt.
+TEST(Composition, EveryLibraryHasOneSetUpRunInDependencyOrder) {
+  const QString app = test::sourceDir() + QStringLiteral("/app");
+  QFile list(app + QStringLiteral("/CMakeLists.txt"));
+  ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+  static const QRegularExpression subsystems(QStringLiteral(R"(set\(TARVENE_SUBSYSTEMS([^)]*)\))"));
+  const QStringList order = subsystems.match(QString::fromUtf8(list.readAll()))
+                                .captured(1)
+                                .split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+  QStringList built;
+  for (const QString& name : order)
+    if (QFile::exists(app + QLatin1Char('/') + name + QStringLiteral("/CMakeLists.txt"))) built << name;
+  ASSERT_GT(built.size(), 10);
+  QStringList steps;
+  for (const AppSetUp& step : appSetUps()) steps << QString::fromLatin1(step.subsystem);
+  qsizetype last = -1;
+  for (const QString& name : built) {
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_TRUE(QFile::exists(QStringLiteral("%1/%2/%2_setup.h").arg(app, name)));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("%1/%2/%2_setup.cpp").arg(app, name)));
+    const qsizetype at = steps.indexOf(name);
+    ASSERT_GE(at, 0) << "no set-up step";
+    EXPECT_GT(at, last) << "out of the dependency order";
+    last = at;
+  }
 }
 
 TEST(Composition, AnEmptyNeedIsNamedInTheReport) {

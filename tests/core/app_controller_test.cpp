@@ -6,8 +6,7 @@
 #include "core/app_controller.h"
 #include "core/lifecycle_listener.h"
 #include "core/settings_store.h"
-#include "home/startup_links.h"
-#include "sync/sync_links.h"
+#include "core/sync_links.h"
 
 namespace tarvene {
 namespace {
@@ -28,19 +27,14 @@ class ControllerTest : public ::testing::Test {
       c.periodicSyncTimer.reset();
       if (syncOn) c.periodicSyncTimer = c.clock().periodic(300s, [&c] { c.syncNow(); });
     };
-    savedVisit = startupLinks().recordVisit;
   }
-  void TearDown() override {
-    syncLinks() = saved;
-    startupLinks().recordVisit = savedVisit;
-  }
+  void TearDown() override { syncLinks() = saved; }
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   qint64 start = clock->nowMs();
   AppController controller;
   bool syncOn = true;
   std::vector<qint64> syncTimes;
   SyncLinks saved;
-  std::function<bool(AppController&, QDateTime)> savedVisit;
 };
 
 TEST_F(ControllerTest, BurstOfEditsGivesOneSyncEightSecondsAfterTheLast) {
@@ -88,17 +82,10 @@ TEST_F(ControllerTest, PauseFlushesAPendingDebounceAndStopsThePeriodicSync) {
 }
 
 TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
-  int newDays = 0;
-  bool newDay = true;
-  startupLinks().recordVisit = [&](AppController&, QDateTime) {
-    ++newDays;
-    return newDay;
-  };
   int notified = 0;
   QObject::connect(&controller, &AppController::changed, [&] { ++notified; });
 
-  controller.onAppResumed();  // a new day: debounce armed, listeners told, one sync at once
-  EXPECT_EQ(newDays, 1);
+  controller.onAppResumed(true);  // a new day: debounce armed, listeners told, one sync at once
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(syncTimes, (std::vector<qint64>{0}));
   EXPECT_TRUE(controller.syncDebounceTimer && controller.syncDebounceTimer->isActive());
@@ -107,8 +94,7 @@ TEST_F(ControllerTest, ResumeRecordsTheVisitAndRestartsThePeriodicSync) {
   clock->advance(300s);
   EXPECT_EQ(syncTimes.size(), 3u);  // the periodic timer runs
 
-  newDay = false;
-  controller.onAppResumed();  // the same day: only the timer and one sync
+  controller.onAppResumed(false);  // the same day: only the timer and one sync
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(syncTimes.size(), 4u);
 }

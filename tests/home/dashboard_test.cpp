@@ -11,7 +11,6 @@
 #include "core/ui/list_row.h"
 #include "core/ui/ui_test_support.h"
 #include "home/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "support/test_support.h"
 
 using namespace tarvene;
@@ -43,8 +42,7 @@ class DashboardTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    auto& hooks = homeDashboardLinks();
-    hooks = {};
+    auto& hooks = cards;
     for (int i = 0; i <= static_cast<int>(HomeCardId::myResources); ++i) {
       const auto id = static_cast<HomeCardId>(i);
       if (id == HomeCardId::dictionaries) {
@@ -57,14 +55,11 @@ class DashboardTest : public test::UiTest {
       };
     }
   }
-  void TearDown() override {
-    homeDashboardLinks() = {};
-    UiTest::TearDown();
-  }
+  DashboardCards cards;
 };
 
 TEST_F(DashboardTest, CardsFlowInOrderAndTheWelcomeCardLeavesWhenDismissed) {
-  HomeDashboard page(controller);
+  HomeDashboard page(controller, cards);
   auto cards = page.shownCards();
   ASSERT_EQ(cards.size(), 13);
   EXPECT_EQ(cards[1], HomeCardId::welcomeTips);
@@ -76,7 +71,7 @@ TEST_F(DashboardTest, CardsFlowInOrderAndTheWelcomeCardLeavesWhenDismissed) {
 }
 
 TEST_F(DashboardTest, LaidOutCardsHaveTheGridWidths) {
-  HomeDashboard page(controller);
+  HomeDashboard page(controller, cards);
   struct Case {
     int pageWidth;
     int single, wide;
@@ -102,7 +97,7 @@ TEST_F(DashboardTest, LaidOutCardsHaveTheGridWidths) {
 }
 
 TEST_F(DashboardTest, DictionariesRowOpensTheDictionariesSectionOnce) {
-  HomeDashboard page(controller);
+  HomeDashboard page(controller, cards);
   page.resize(800, 900);
   page.show();
   auto* row = qobject_cast<ListRow*>(page.card(HomeCardId::dictionaries));
@@ -147,7 +142,7 @@ TEST_F(DashboardTest, HomeCardFrameSpacingAndRibbon) {
 TEST_F(DashboardTest, ProgramDashboardFillsItsFirstScreenThenMakesTheRestAfterItsPaint) {
   HomeDashboard::setCardsBelowFirstScreenAfterPaint(true);
   const auto reset = qScopeGuard([] { HomeDashboard::setCardsBelowFirstScreenAfterPaint(false); });
-  HomeDashboard page(controller);
+  HomeDashboard page(controller, cards);
   EXPECT_TRUE(page.shownCards().isEmpty()) << "nothing is needed before a size is known";
 
   // What the first paint of the page shows.
@@ -197,7 +192,7 @@ TEST_F(DashboardTest, ProgramDashboardTakesTheScrollBarOffItsFirstScreenOnce) {
   };
   std::set<int> widths;
   bool painted = false;
-  homeDashboardLinks().cards[HomeCardId::verseOfTheDay] = [&](AppController&, const QDateTime&) {
+  cards.cards[HomeCardId::verseOfTheDay] = [&](AppController&, const QDateTime&) {
     auto* body = new WidthProbe;
     body->widths = &widths;
     body->painted = &painted;
@@ -211,7 +206,7 @@ TEST_F(DashboardTest, ProgramDashboardTakesTheScrollBarOffItsFirstScreenOnce) {
     }
   } first;
   first.painted = &painted;
-  HomeDashboard page(controller);
+  HomeDashboard page(controller, cards);
   page.viewport()->installEventFilter(&first);
   page.resize(900, 600);
   page.show();

@@ -8,7 +8,6 @@
 #include "core/ui/theme.h"
 #include "home/home_cards.h"
 #include "home/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
 #include "home_fixture.h"
 #include "reader/data/book_list.h"
@@ -141,11 +140,9 @@ TEST_F(HomeCardsTest, PassageGuideSwitchesOrPushesByPageWidth) {
 
 TEST_F(HomeCardsTest, DashboardScreenshots) {
   // The dashboard and its cards, as the home set-up gives them to the frame.
-  const HomeDashboardLinks savedCards = homeDashboardLinks();
   sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
     return new HomeDashboard(std::move(c));
   };
-  registerHomeCards();
   for (const auto& [book, chapter] : {std::pair{1, 1}, std::pair{19, 23}, std::pair{43, 3}})
     goToChapter(*controller, book, chapter);
   for (auto lang : {UiLang::ko, UiLang::en}) {
@@ -173,7 +170,6 @@ TEST_F(HomeCardsTest, DashboardScreenshots) {
   }
   applyTheme(buildAppTheme(Brightness::light));
   setUiLang(UiLang::ko);
-  homeDashboardLinks() = savedCards;
 }
 
 }  // namespace

@@ -248,7 +248,6 @@ TEST_F(NoteCardsTest, StickiesCardWithoutStickiesShowsTheHint) {
 }
 
 TEST_F(NoteCardsTest, DashboardShowsBothCards) {
-  registerHomeCards();  // the cards as the home set-up gives them to the dashboard
   note("n1", "노트", "", day(3));
   sticky("s1", 43, 3, 16, "사랑", day(3));
   HomeDashboard dashboard(controller);

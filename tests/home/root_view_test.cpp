@@ -13,7 +13,15 @@
 
 using namespace tarvene;
 
-class RootViewTest : public test::UiTest {};
+class RootViewTest : public test::UiTest {
+ protected:
+  // An empty dashboard in place of the home frame.
+  static HomePageMaker plainHome() {
+    return [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
+      return new HomeDashboard(std::move(c), DashboardCards{}, parent);
+    };
+  }
+};
 
 TEST_F(RootViewTest, ThemeFollowsModeSystemAndPalettes) {
   struct Case {
@@ -42,7 +50,7 @@ TEST_F(RootViewTest, ThemeFollowsModeSystemAndPalettes) {
     if (c.lightName) s.setString("lightPalette", c.lightName);
     if (c.darkName) s.setString("darkPalette", c.darkName);
     plugins.accent->dark = c.systemDark;
-    RootView view(controller);
+    RootView view(controller, nullptr, plainHome());
     const std::string label = std::string(c.mode ? c.mode : "-") + "/" + (c.lightName ? c.lightName : "-");
     EXPECT_EQ(currentTheme().brightness, c.brightness) << label;
     EXPECT_EQ(currentTheme().palette, c.palette) << label;
@@ -51,7 +59,7 @@ TEST_F(RootViewTest, ThemeFollowsModeSystemAndPalettes) {
 }
 
 TEST_F(RootViewTest, SwitchingToDarkRepaintsAtTheNextNotification) {
-  RootView view(controller);
+  RootView view(controller, nullptr, plainHome());
   view.resize(600, 400);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -77,7 +85,7 @@ TEST_F(RootViewTest, DeviceColoursTakeTheSystemAccentUnlessItIsTheDefault) {
   const Case cases[] = {{std::nullopt, false}, {QColor(0xC8, 0x10, 0x2E), false}, {QColor(0x20, 0x60, 0xD0), true}};
   for (const auto& c : cases) {
     plugins.accent->accent = c.system;
-    RootView view(controller);
+    RootView view(controller, nullptr, plainHome());
     if (c.seeded) {
       EXPECT_NE(currentTheme().scheme.primary, kDefaultAccentDark);
       EXPECT_EQ(view.lightTheme().accent, *c.system);  // the same accent serves both themes
@@ -89,19 +97,19 @@ TEST_F(RootViewTest, DeviceColoursTakeTheSystemAccentUnlessItIsTheDefault) {
   // Without the switch the system accent is ignored.
   settings().setBool("deviceColors", false);
   plugins.accent->accent = QColor(0x20, 0x60, 0xD0);
-  RootView view(controller);
+  RootView view(controller, nullptr, plainHome());
   EXPECT_EQ(currentTheme().scheme.primary, kDefaultAccentDark);
 }
 
 TEST_F(RootViewTest, RequiredUpdateReplacesTheHomeFrameAndBack) {
   int homes = 0;
-  rootViewLinks().makeHomeFrame = [&](std::shared_ptr<AppController>, QWidget*) {
+  const HomePageMaker home = [&](std::shared_ptr<AppController>, QWidget*) -> QWidget* {
     ++homes;
     auto* w = new QLabel(QStringLiteral("home"));
     w->setObjectName(QStringLiteral("home-frame"));
     return w;
   };
-  RootView view(controller);
+  RootView view(controller, nullptr, home);
   EXPECT_EQ(view.page()->objectName(), "home-frame");
   EXPECT_FALSE(view.showsForcedUpdate());
 
@@ -127,7 +135,7 @@ TEST_F(RootViewTest, RequiredUpdateReplacesTheHomeFrameAndBack) {
 
 TEST_F(RootViewTest, TitleAndLocaleFollowTheUiLanguage) {
   QWidget window;
-  auto* view = new RootView(controller, &window);
+  auto* view = new RootView(controller, &window, plainHome());
   EXPECT_EQ(window.windowTitle(), QStringLiteral("타르벤"));
   setUiLang(UiLang::en);
   controller->notifyListeners();
@@ -145,7 +153,7 @@ TEST_F(RootViewTest, MessengerShowsOnTheRootViewAndHidesAfterItsTime) {
   auto clock = std::make_shared<FakeClock>();
   Clock::setInstance(clock);
   {
-    RootView view(controller);
+    RootView view(controller, nullptr, plainHome());
     view.resize(700, 500);
     view.show();
     EXPECT_EQ(appMessenger().root(), &view);
@@ -185,7 +193,7 @@ TEST_F(RootViewTest, MessagesShowAboveOpenSheets) {
     QWidget window;
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 40, 0, 0);  // the root view lies below a strip of the window
-    auto* view = new RootView(controller, &window);
+    auto* view = new RootView(controller, &window, plainHome());
     column->addWidget(view);
     window.resize(600, 700);
     window.show();

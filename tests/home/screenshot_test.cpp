@@ -15,7 +15,6 @@
 #include "core/ui/startup_failure_app.h"
 #include "core/ui/ui_test_support.h"
 #include "home/home_dashboard.h"
-#include "home/home_dashboard_links.h"
 #include "home/root_view.h"
 #include "support/test_support.h"
 
@@ -65,15 +64,17 @@ class ScreenshotTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    homeDashboardLinks() = {};
-    homeDashboardLinks().cards[HomeCardId::verseOfTheDay] = sampleVerseCard;
-    homeDashboardLinks().cards[HomeCardId::continueReading] = sampleChipsCard;
-    homeDashboardLinks().cards[HomeCardId::studyTools] = sampleSettingsCard;
+    cards.cards[HomeCardId::verseOfTheDay] = sampleVerseCard;
+    cards.cards[HomeCardId::continueReading] = sampleChipsCard;
+    cards.cards[HomeCardId::studyTools] = sampleSettingsCard;
   }
-  void TearDown() override {
-    homeDashboardLinks() = {};
-    UiTest::TearDown();
+  // A dashboard of sample cards in place of the home frame.
+  HomePageMaker sampleHome() const {
+    return [cards = cards](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
+      return new HomeDashboard(std::move(c), cards, parent);
+    };
   }
+  DashboardCards cards;
 };
 
 TEST_F(ScreenshotTest, RootViewInEveryPaletteAndLanguage) {
@@ -93,7 +94,7 @@ TEST_F(ScreenshotTest, RootViewInEveryPaletteAndLanguage) {
       rail->addDestination(IconKind::book, QStringLiteral("성경"));
       rail->addDestination(IconKind::search, QStringLiteral("검색"));
       layout->addWidget(rail);
-      auto* root = new RootView(controller);
+      auto* root = new RootView(controller, nullptr, sampleHome());
       layout->addWidget(root, 1);
       window.show();
       root->rebuildNow();

@@ -9,9 +9,9 @@
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/settings_store.h"
+#include "core/sync_links.h"
 #include "home/startup.h"
 #include "support/test_support.h"
-#include "sync/sync_links.h"
 
 namespace tarvene {
 namespace {
@@ -39,18 +39,16 @@ class FakeHost : public AppHost {
   QStringList order;
 };
 
-// Every step of the later subsystems replaced by a fake that writes its name down.
+// Every step of the libraries replaced by a fake that writes its name down.
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedServices = startupLinks();
     savedSync = syncLinks();
     support = applicationSupportFolder();
     for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
     setDebugLogSink([this](const QString& line) { log << line; });
 
-    auto& s = startupLinks();
-    s = StartupLinks{};
+    auto& s = steps;
     auto& order = host.order;
     s.registerAttributions = [&order] { order << QStringLiteral("attributions"); };
     s.openModuleRegistry = [this, &order](AppController& c, QString url, QString dir) -> QCoro::Task<> {
@@ -106,20 +104,19 @@ class StartupTest : public ::testing::Test {
     sync.syncEnabled = [](AppController&) { return false; };
     sync.syncNow = [&order](AppController&) { order << QStringLiteral("sync now"); };
     sync.restartSyncTimer = [&order](AppController&) { order << QStringLiteral("sync timer"); };
-    sync.openSecretStore = [&order](const QString&) {
+    s.openSecretStore = [&order](const QString&) {
       order << QStringLiteral("secret store");
       return std::shared_ptr<SecretStore>();
     };
   }
   void TearDown() override {
-    startupLinks() = savedServices;
     syncLinks() = savedSync;
     setDebugLogSink(nullptr);
     setUiLang(UiLang::ko);
   }
   void writeSettings(const QByteArray& json) { test::writeFile(support + QStringLiteral("/settings.json"), json); }
 
-  StartupLinks savedServices;
+  StartSteps steps;
   SyncLinks savedSync;
   QString support;
   FakeHost host;
@@ -132,7 +129,7 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, StepsRunInTheFixedOrder) {
   writeSettings(R"({"book": 43, "chapter": 3, "bible": "web", "parallel": "kjv"})");
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_EQ(host.order, (QStringList{
                             QStringLiteral("attributions"),
                             QStringLiteral("registry exe:module-library modules"),
@@ -159,7 +156,7 @@ TEST_F(StartupTest, StepsRunInTheFixedOrder) {
 
 TEST_F(StartupTest, DefaultsWithAnEmptySupportFolder) {
   bibles.clear();
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_TRUE(host.order.contains(QStringLiteral("position 1:1")));
   EXPECT_TRUE(host.order.contains(QStringLiteral("parallels ")));
   EXPECT_FALSE(host.order.filter(QStringLiteral("bible ")).size());
@@ -169,7 +166,7 @@ TEST_F(StartupTest, DefaultsWithAnEmptySupportFolder) {
 
 TEST_F(StartupTest, StoredLanguageWins) {
   writeSettings(R"({"uiLang": "en"})");
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_EQ(uiLang(), UiLang::en);
 }
 
@@ -191,7 +188,7 @@ TEST(ChooseUiLang, StoredTestModeAndLocale) {
 
 TEST_F(StartupTest, AThrowingStepShowsTheFailureViewWithTheDatabaseClosed) {
   failPosition = true;
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_EQ(openDatabases, 0);
   EXPECT_TRUE(host.order.contains(QStringLiteral("close userdb")));
   for (const char* never : {"core", "root view", "sync now", "sync timer", "lifecycle", "update check", "fonts"})
@@ -217,16 +214,16 @@ TEST_F(StartupTest, TheFailureViewHookMayKeepItsView) {
   failPosition = true;
   int made = 0;
   QWidget* first = nullptr;
-  startupLinks().makeFailureView = [&](const StartupFailure& failure, std::function<QCoro::Task<>()>,
-                                       QWidget* current) -> QWidget* {
+  steps.makeFailureView = [&](const StartupFailure& failure, std::function<QCoro::Task<>()>,
+                              QWidget* current) -> QWidget* {
     ++made;
     EXPECT_EQ(failure.errorText, QStringLiteral("position store exploded"));
     if (current && current == first) return current;
     first = new QLabel(failure.errorText);
     return first;
   };
-  test::await(startApp(host));
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
+  test::await(startApp(host, steps));
   EXPECT_EQ(made, 2);
   EXPECT_EQ(host.view(), first);
 }
@@ -234,7 +231,7 @@ TEST_F(StartupTest, TheFailureViewHookMayKeepItsView) {
 TEST_F(StartupTest, AnUnopenableBibleIsSkippedWithANotice) {
   writeSettings(R"({"bible": "kjv"})");
   unopenable = {QStringLiteral("kjv")};
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_TRUE(host.order.contains(QStringLiteral("bible kjv")));
   EXPECT_TRUE(host.order.contains(QStringLiteral("bible web")));
   EXPECT_TRUE(host.order.contains(QStringLiteral("root view")));
@@ -248,8 +245,8 @@ TEST_F(StartupTest, AnUnopenableBibleIsSkippedWithANotice) {
 TEST_F(StartupTest, AnUnopenableCoreModuleAndEveryBibleStillStart) {
   failCore = true;
   unopenable = bibles;
-  startupLinks().openUserDatabase = [](AppController& c, QString) { c.pendingNotice = QStringLiteral("db notice"); };
-  test::await(startApp(host));
+  steps.openUserDatabase = [](AppController& c, QString) { c.pendingNotice = QStringLiteral("db notice"); };
+  test::await(startApp(host, steps));
   EXPECT_TRUE(host.order.contains(QStringLiteral("root view")));
   ASSERT_TRUE(test::waitUntil([&] { return !notices.isEmpty(); }));
   const QStringList lines = notices.first().split(QLatin1Char('\n'));
@@ -262,12 +259,12 @@ TEST_F(StartupTest, AnUnopenableCoreModuleAndEveryBibleStillStart) {
 TEST_F(StartupTest, AFailingParallelIsLeftOutAndTheListKept) {
   writeSettings(R"({"parallels": ["kjv", "bad", "web"]})");
   bibles << QStringLiteral("rv");
-  startupLinks().setParallelVersions = [this](AppController& c, QStringList ids) {
+  steps.setParallelVersions = [this](AppController& c, QStringList ids) {
     host.order << QStringLiteral("parallels ") + ids.join(QLatin1Char(','));
     if (ids.contains(QStringLiteral("bad"))) throw std::runtime_error("broken");
     c.settings().setStringList(QStringLiteral("parallels"), ids);
   };
-  test::await(startApp(host));
+  test::await(startApp(host, steps));
   EXPECT_EQ(host.order.filter(QStringLiteral("parallels ")).last(), QStringLiteral("parallels kjv,web"));
   EXPECT_EQ(currentController()->settings().getStringList(QStringLiteral("parallels")),
             (QStringList{QStringLiteral("kjv"), QStringLiteral("bad"), QStringLiteral("web")}));

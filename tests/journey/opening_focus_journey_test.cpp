@@ -20,7 +20,6 @@
 #include "core/ui/bottom_sheet.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
-#include "home/version_switching_links.h"
 #include "journey_steps.h"
 #include "main_window.h"
 #include "notes/ui/new_note_dialog.h"
@@ -33,6 +32,7 @@
 #include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "reader/ui/verse_selection.h"
+#include "reader/ui/version_switching.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -127,9 +127,10 @@ TEST(JourneyOpeningFocus, FieldsAndViewsThatOpenFocusedTakeTheFirstKeys) {
        QStringLiteral("ps"), rejectDialogOf},
       {"the version finder from the version menu",
        [&] {
-         // What the version menu's "find" entry runs; the menu shows it beside parallel panes.
-         ASSERT_TRUE(versionSwitchingLinks().findVersion);
-         versionSwitchingLinks().findVersion(journey::shownReader(frame), c, [](const QString&) {});
+         // The version menu's "find" entry; the menu shows it beside parallel panes.
+         auto* chip =
+             new PaneVersionChip(c, -1, c.state<ReaderState>().currentVersion, true, journey::shownReader(frame));
+         chip->choose(QStringLiteral("-search"));
        },
        QStringLiteral("version-search-field"), QStringLiteral("kjv"), rejectDialogOf},
       {"the sticky editor from the verse sheet",

@@ -22,6 +22,7 @@
 #include <QTextDocument>
 #include <functional>
 
+#include "core/composition.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "notes/note_document.h"
@@ -29,7 +30,7 @@
 #include "notes/note_images.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
-#include "notes/notes_library.h"
+#include "notes/notes_setup.h"
 #include "notes/ui/bible_side_panel.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editing.h"
@@ -778,7 +779,8 @@ TEST_F(NoteEditorTest, VerseChipsOncePerReference) {
 }
 
 TEST_F(NoteEditorTest, TheSeamOpensTheRealEditor) {
-  setUpNotes();
+  AppComposition composition;
+  linkNotes(composition);
   ASSERT_TRUE(noteLinks().noteEditorPage);
   std::unique_ptr<QWidget> page(noteLinks().noteEditorPage(*controller, initNote()));
   EXPECT_TRUE(qobject_cast<NoteEditorPage*>(page.get()));

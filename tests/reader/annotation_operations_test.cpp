@@ -4,13 +4,13 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "core/clock.h"
+#include "core/sync_links.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader_fixture.h"
-#include "sync/sync_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
 

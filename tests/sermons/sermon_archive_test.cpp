@@ -28,7 +28,7 @@ namespace {
 class SermonArchiveTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
   }
   void TearDown() override {

@@ -34,7 +34,7 @@ TEST(SermonDateTest, OnlyRealDatesWrittenYyyyMmDd) {
 class SermonAttachmentTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
     ASSERT_TRUE(runtime.isValid());
     savedRuntime = qgetenv("XDG_RUNTIME_DIR");

@@ -23,7 +23,7 @@ namespace {
 class SermonDetailTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
     controller = std::make_shared<AppController>();
     controller->userDatabase = userDb;

@@ -87,7 +87,7 @@ Sermon sampleSermon() {
 class SermonFlowsTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
     controller = std::make_shared<AppController>();
     controller->userDatabase = userDb;
@@ -490,7 +490,7 @@ TEST_F(SermonFlowsTest, AMissingLinkedNoteIsToldAndNothingOpens) {
 class SermonNewNoteTest : public NotesTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     NotesTest::SetUp();
   }
   void TearDown() override {

@@ -121,7 +121,7 @@ TEST(SermonNoteBodyTest, DateAndPassageLinesThenTheOutline) {
 class SermonStoreFilesTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
   }
   void TearDown() override {

@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include "notes/attached_store_links.h"
-#include "userdb/userdb_fixture.h"
 #include "userdb/user_errors.h"
+#include "userdb/userdb_fixture.h"
 
 namespace tarvene::test {
 namespace {
@@ -15,7 +15,7 @@ using json = nlohmann::json;
 class SermonStoreTest : public UserDbTest {
  protected:
   void SetUp() override {
-    setUpSermons();
+    attachSermonStore();
     UserDbTest::SetUp();
     other = open(path("other.sqlite"));
   }

@@ -18,10 +18,9 @@
 
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
+#include "core/json_depth.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "modules/font_module_links.h"
-#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -275,23 +274,8 @@ QCoro::Task<LoadedFont> loadFontModule(QString path) {
   co_return *font;
 }
 
-namespace {
-// Outside the coroutine: temporaries made inside a try block of a coroutine are
-// not safe with every compiler.
-QList<FontModuleRef> installedFontModules(AppController& controller) {
-  const auto& source = fontModuleLinks().installedFontModules;
-  if (!source) return {};
-  try {
-    return source(controller);
-  } catch (...) {
-    return {};
-  }
-}
-}  // namespace
-
-QCoro::Task<> loadFontModules(AppController& controller) {
+QCoro::Task<> loadFontModules(AppController& controller, QList<FontModuleRef> modules) {
   QPointer<AppController> guard(&controller);
-  const QList<FontModuleRef> modules = installedFontModules(controller);
   // Plain copies per step: nothing the loop holds refers into the list across a wait.
   for (qsizetype i = 0; i < modules.size(); ++i) {
     const QString id = modules.at(i).id;

@@ -71,8 +71,14 @@ struct LoadedFont {
 // Reads the module on a worker, then registers its faces on the event loop.
 QCoro::Task<LoadedFont> loadFontModule(QString path);
 
-// Loads every installed font module not loaded yet, one after another, then
-// notifies; a module that fails is skipped. Never throws.
-QCoro::Task<> loadFontModules(AppController& controller);
+// An installed font module, as the module registry lists it.
+struct FontModuleRef {
+  QString id;
+  QString path;  // absolute
+};
+
+// Loads each of the installed font modules (in registry order) not loaded yet,
+// one after another, then notifies; a module that fails is skipped. Never throws.
+QCoro::Task<> loadFontModules(AppController& controller, QList<FontModuleRef> modules);
 
 }  // namespace tarvene

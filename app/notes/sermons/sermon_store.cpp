@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/debug_log.h"
+#include "core/json_depth.h"
 #include "notes/attached_store_links.h"
 #include "userdb/note_records.h"
 #include "userdb/record_time.h"
@@ -13,7 +14,6 @@
 #include "userdb/user_import.h"
 #include "userdb/user_schema.h"
 #include "userdb/write_scope.h"
-#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -385,7 +385,7 @@ void SermonStore::mergeFile(const json& row, const QDateTime& now) {
   st.run();
 }
 
-void setUpSermons() {
+void attachSermonStore() {
   attachedStoreLinks().sermons = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
     return std::make_shared<SermonStore>(db);
   };

@@ -110,7 +110,7 @@ class SermonStore : public AttachedStore {
   db::Database& db_;
 };
 
-// Makes the user database attach a sermon store whenever it opens.
-void setUpSermons();
+// Lets the user database attach the sermon store when it opens.
+void attachSermonStore();
 
 }  // namespace tarvene

@@ -38,8 +38,8 @@
 #include "reader/ui/reader_layout.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_screens.h"
+#include "reader/ui/reader_text_actions.h"
 #include "reader/ui/reader_text_area.h"
-#include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/stickies_page.h"
 #include "reader/ui/sticky_editor.h"
 #include "reader/ui/verse_action_sheet.h"
@@ -92,6 +92,44 @@ QWidget* welcomeStandIn() {
   return page;
 }
 
+// What the panes open that the reader provides.
+TextActions readerScreenTextActions() {
+  auto actions = std::make_shared<ReaderTextActions>();
+  auto& hooks = *actions;
+  hooks.verseActionSheet = [](QWidget* context, AppController& c, const VerseRow& row) {
+    showVerseActionSheet(context, c, row);
+  };
+  hooks.stickyEditor = [](QWidget* context, AppController& c, const Sticky& sticky, bool isNew) {
+    if (isNew)
+      openStickyEditor(context, c, std::nullopt, sticky.book, sticky.chapter, sticky.verse);
+    else
+      openStickyEditor(context, c, sticky, std::nullopt, std::nullopt, sticky.verse);
+  };
+  hooks.goToPanel = [](QWidget* context, AppController& c, std::optional<int> startBook,
+                       std::function<void(int, int)> pick) {
+    GoToPick onPick;
+    if (pick) onPick = [pick](int b, int ch, std::optional<int>) { pick(b, ch); };
+    openGoToPanel(context, c, std::move(onPick), startBook);
+  };
+  hooks.parallelSettings = [](QWidget* context, AppController& c) { spawn(showParallelSettingsSheet(context, c)); };
+  hooks.paneVersionChip = [](AppController& c, int paneIndex, QWidget* parent) -> QWidget* {
+    const ReaderState& state = c.state<ReaderState>();
+    std::shared_ptr<BibleVersion> version;
+    if (paneIndex < 0)
+      version = state.currentVersion;
+    else if (paneIndex < static_cast<int>(state.parallels.size()))
+      version = state.parallels[static_cast<size_t>(paneIndex)];
+    return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
+  };
+  hooks.versionHeader = [](AppController& c, bool columns, QWidget* parent) -> QWidget* {
+    // The chips over the parallel text change each pane's version and hold the link toggle.
+    if (columns) return new VersionColumnHeader(c, parent);
+    return new VersionChipBar(c, parent);
+  };
+  hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
+  return actions;
+}
+
 }  // namespace
 
 ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* parent)
@@ -101,46 +139,6 @@ ReaderPage::ReaderPage(std::shared_ptr<AppController> controller, QWidget* paren
   column_ = new QVBoxLayout(this);
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
-  // What the panes open that the reader provides.
-  auto& hooks = readerTextHooks();
-  if (!hooks.verseActionSheet)
-    hooks.verseActionSheet = [](QWidget* context, AppController& c, const VerseRow& row) {
-      showVerseActionSheet(context, c, row);
-    };
-  if (!hooks.stickyEditor)
-    hooks.stickyEditor = [](QWidget* context, AppController& c, const Sticky& sticky, bool isNew) {
-      if (isNew)
-        openStickyEditor(context, c, std::nullopt, sticky.book, sticky.chapter, sticky.verse);
-      else
-        openStickyEditor(context, c, sticky, std::nullopt, std::nullopt, sticky.verse);
-    };
-  if (!hooks.goToPanel)
-    hooks.goToPanel = [](QWidget* context, AppController& c, std::optional<int> startBook,
-                         std::function<void(int, int)> pick) {
-      GoToPick onPick;
-      if (pick) onPick = [pick](int b, int ch, std::optional<int>) { pick(b, ch); };
-      openGoToPanel(context, c, std::move(onPick), startBook);
-    };
-  if (!hooks.parallelSettings)
-    hooks.parallelSettings = [](QWidget* context, AppController& c) { spawn(showParallelSettingsSheet(context, c)); };
-  if (!hooks.paneVersionChip)
-    hooks.paneVersionChip = [](AppController& c, int paneIndex, QWidget* parent) -> QWidget* {
-      const ReaderState& state = c.state<ReaderState>();
-      std::shared_ptr<BibleVersion> version;
-      if (paneIndex < 0)
-        version = state.currentVersion;
-      else if (paneIndex < static_cast<int>(state.parallels.size()))
-        version = state.parallels[static_cast<size_t>(paneIndex)];
-      return new PaneVersionChip(c, paneIndex, std::move(version), true, parent);
-    };
-  if (!hooks.versionHeader)
-    hooks.versionHeader = [](AppController& c, bool columns, QWidget* parent) -> QWidget* {
-      // The chips over the parallel text change each pane's version and hold the link toggle.
-      if (columns) return new VersionColumnHeader(c, parent);
-      return new VersionChipBar(c, parent);
-    };
-  if (!hooks.linkToggle)
-    hooks.linkToggle = [](AppController& c, QWidget* parent) -> QWidget* { return new LinkToggleButton(c, parent); };
   connect(controller_.get(), &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
   rebuildNow();
 }
@@ -151,7 +149,7 @@ ReaderTextArea* ReaderPage::textArea() {
   // The verse list answers taps, double taps, the right button and sticky
   // taps itself (through the hooks set above); handling its signals here too
   // ran each of them twice: two sheets, or a selection toggled on and off again.
-  textArea_ = new ReaderTextArea(c);
+  textArea_ = new ReaderTextArea(c, nullptr, readerScreenTextActions());
   Q_UNUSED(c);
   return textArea_;
 }

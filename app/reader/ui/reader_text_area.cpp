@@ -12,13 +12,14 @@
 
 namespace tarvene {
 
-ReaderTextArea::ReaderTextArea(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+ReaderTextArea::ReaderTextArea(AppController& controller, QWidget* parent, TextActions actions)
+    : QWidget(parent), controller_(controller), actions_(textActionsOrNone(std::move(actions))) {
   setObjectName(QStringLiteral("reader-text-area"));
   stack_ = new QStackedLayout(this);
   stack_->setContentsMargins(0, 0, 0, 0);
   // Connected before the lists so that the mode is settled before they rebuild.
   connect(&controller_, &AppController::changed, this, &ReaderTextArea::scheduleRebuild);
-  linked_ = new VerseList(controller_, true, this);
+  linked_ = new VerseList(controller_, true, this, actions_);
   stack_->addWidget(linked_);
   forward(linked_);
   rebuildNow();
@@ -58,7 +59,7 @@ void ReaderTextArea::rebuildNow() {
   if (separate) {
     linked_->setActive(false);
     if (!separate_) {
-      separate_ = new SeparatePanes(controller_, this);
+      separate_ = new SeparatePanes(controller_, this, actions_);
       stack_->addWidget(separate_);
       forward(separate_->currentList());
     }

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "reader/ui/reader_text_actions.h"
 #include "reader/ui/text_pane_rules.h"
 #include "userdb/annotation_records.h"
 
@@ -21,7 +22,8 @@ class VerseList;
 class ReaderTextArea : public QWidget {
   Q_OBJECT
  public:
-  explicit ReaderTextArea(AppController& controller, QWidget* parent = nullptr);
+  // `actions`: what the panes open (none when null).
+  explicit ReaderTextArea(AppController& controller, QWidget* parent = nullptr, TextActions actions = nullptr);
 
   bool isSeparate() const;
   // The list of the current version (the linked list, or the first separate pane).
@@ -42,6 +44,7 @@ class ReaderTextArea : public QWidget {
   void forward(VerseList* list);
   void scheduleRebuild();
   AppController& controller_;
+  TextActions actions_;
   QStackedLayout* stack_ = nullptr;
   VerseList* linked_ = nullptr;
   SeparatePanes* separate_ = nullptr;

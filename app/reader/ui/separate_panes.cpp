@@ -17,7 +17,6 @@
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/pane_positions.h"
-#include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -53,8 +52,8 @@ class PlainPaneChip : public QLabel {
 
 }  // namespace
 
-PaneHeader::PaneHeader(AppController& controller, int paneIndex, QWidget* parent)
-    : QWidget(parent), controller_(controller), paneIndex_(paneIndex) {
+PaneHeader::PaneHeader(AppController& controller, int paneIndex, QWidget* parent, TextActions actions)
+    : QWidget(parent), controller_(controller), actions_(textActionsOrNone(std::move(actions))), paneIndex_(paneIndex) {
   setObjectName(QStringLiteral("pane-header-%1").arg(paneIndex));
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(6, 2, 4, 2);
@@ -69,14 +68,14 @@ PaneHeader::PaneHeader(AppController& controller, int paneIndex, QWidget* parent
   row->addWidget(label_);
   row->addWidget(previous_);
   row->addWidget(next_);
-  const auto& hooks = readerTextHooks();
+  const auto& hooks = *actions_;
   if (paneIndex < 0) {
     if (hooks.linkToggle) row->addWidget(hooks.linkToggle(controller_, this));
     add_ = compactButton(this, IconKind::plus, localize("역본 더하기"));
     add_->setObjectName(QStringLiteral("pane-add-version"));
     row->addWidget(add_);
     connect(add_, &QToolButton::clicked, this, guarded([this] {
-              if (readerTextHooks().parallelSettings) readerTextHooks().parallelSettings(this, controller_);
+              if (actions_->parallelSettings) actions_->parallelSettings(this, controller_);
             }));
   }
   connect(label_, &QToolButton::clicked, this, &PaneHeader::labelClicked);
@@ -89,7 +88,7 @@ void PaneHeader::setPlace(const BibleVersion* version, const QString& label, boo
   const QString id = version ? version->id : QString();
   if (!chip_ || id != chipVersion_) {
     delete chip_;
-    const auto& hooks = readerTextHooks();
+    const auto& hooks = *actions_;
     chip_ = hooks.paneVersionChip ? hooks.paneVersionChip(controller_, paneIndex_, this)
                                   : new PlainPaneChip(controller_, version, this);
     chip_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -165,7 +164,8 @@ void ParallelPane::rebuildNow() {
   identity_ = identity;
 }
 
-SeparatePanes::SeparatePanes(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+SeparatePanes::SeparatePanes(AppController& controller, QWidget* parent, TextActions actions)
+    : QWidget(parent), controller_(controller), actions_(textActionsOrNone(std::move(actions))) {
   setObjectName(QStringLiteral("separate-panes"));
   layout_ = new QBoxLayout(QBoxLayout::LeftToRight, this);
   layout_->setContentsMargins(0, 0, 0, 0);
@@ -207,13 +207,13 @@ void SeparatePanes::rebuildNow() {
     auto* column = new QVBoxLayout(pane.box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    pane.header = new PaneHeader(controller_, index, pane.box);
+    pane.header = new PaneHeader(controller_, index, pane.box, actions_);
     column->addWidget(pane.header);
     if (index < 0) {
-      currentList_ = new VerseList(controller_, false, pane.box);
+      currentList_ = new VerseList(controller_, false, pane.box, actions_);
       column->addWidget(currentList_, 1);
       connect(pane.header, &PaneHeader::labelClicked, this, guarded([this] {
-                if (readerTextHooks().goToPanel) readerTextHooks().goToPanel(this, controller_, std::nullopt, {});
+                if (actions_->goToPanel) actions_->goToPanel(this, controller_, std::nullopt, {});
               }));
       connect(pane.header, &PaneHeader::previousClicked, this, guarded([this] { goToPreviousChapter(controller_); }));
       connect(pane.header, &PaneHeader::nextClicked, this, guarded([this] { goToNextChapter(controller_); }));
@@ -222,8 +222,8 @@ void SeparatePanes::rebuildNow() {
       column->addWidget(pane.parallel, 1);
       connect(pane.header, &PaneHeader::labelClicked, this, guarded([this, index] {
                 const auto positions = currentPanePositions(controller_);
-                if (index >= static_cast<int>(positions.size()) || !readerTextHooks().goToPanel) return;
-                readerTextHooks().goToPanel(
+                if (index >= static_cast<int>(positions.size()) || !actions_->goToPanel) return;
+                actions_->goToPanel(
                     this, controller_, positions[static_cast<size_t>(index)].first,
                     [this, index](int book, int chapter) { setPanePosition(controller_, index, book, chapter); });
               }));

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <functional>
 #include <vector>
+#include "reader/ui/reader_text_actions.h"
 
 class QBoxLayout;
 class QToolButton;
@@ -24,7 +25,7 @@ class VerseListView;
 class PaneHeader : public QWidget {
   Q_OBJECT
  public:
-  PaneHeader(AppController& controller, int paneIndex, QWidget* parent = nullptr);
+  PaneHeader(AppController& controller, int paneIndex, QWidget* parent = nullptr, TextActions actions = nullptr);
   // Sets the place label and whether the chapter buttons are enabled.
   void setPlace(const BibleVersion* version, const QString& label, bool canGoBack, bool canGoOn, bool canAdd);
   QToolButton* labelButton() const { return label_; }
@@ -41,6 +42,7 @@ class PaneHeader : public QWidget {
 
  private:
   AppController& controller_;
+  TextActions actions_;
   int paneIndex_;
   QWidget* chip_ = nullptr;
   QString chipVersion_;
@@ -74,7 +76,7 @@ class ParallelPane : public QWidget {
 class SeparatePanes : public QWidget {
   Q_OBJECT
  public:
-  explicit SeparatePanes(AppController& controller, QWidget* parent = nullptr);
+  explicit SeparatePanes(AppController& controller, QWidget* parent = nullptr, TextActions actions = nullptr);
   void rebuildNow();
   int paneCount() const { return static_cast<int>(panes_.size()); }
   bool sideBySide() const { return sideBySide_; }
@@ -94,6 +96,7 @@ class SeparatePanes : public QWidget {
   void scheduleRebuild();
   void arrange();
   AppController& controller_;
+  TextActions actions_;
   QBoxLayout* layout_ = nullptr;
   std::vector<Pane> panes_;
   std::vector<QWidget*> dividers_;

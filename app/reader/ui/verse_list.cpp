@@ -27,7 +27,6 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/reader_screens.h"
-#include "reader/ui/reader_text_hooks.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
 #include "reader/ui/verse_selection.h"
@@ -63,8 +62,11 @@ struct VerseListPlaces {
 
 }  // namespace
 
-VerseList::VerseList(AppController& controller, bool showParallels, QWidget* parent)
-    : QWidget(parent), controller_(controller), showParallels_(showParallels) {
+VerseList::VerseList(AppController& controller, bool showParallels, QWidget* parent, TextActions actions)
+    : QWidget(parent),
+      controller_(controller),
+      actions_(textActionsOrNone(std::move(actions))),
+      showParallels_(showParallels) {
   setObjectName(QStringLiteral("verse-list"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -107,7 +109,7 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
           }));
   connect(view_, &VerseListView::stickyTapped, this, guarded([this](int, const Sticky& sticky) {
             Q_EMIT stickyTapped(sticky);
-            if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
+            if (actions_->stickyEditor) actions_->stickyEditor(this, controller_, sticky, false);
           }));
   connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
@@ -272,7 +274,7 @@ void VerseList::rebuildHeader(bool columns, const QStringList& versionIds) {
   }
   headerKey_ = key;
   delete header_;
-  const auto& hooks = readerTextHooks();
+  const auto& hooks = *actions_;
   header_ = hooks.versionHeader ? hooks.versionHeader(controller_, columns, headerStrip_)
                                 : new VersionTitlesHeader(controller_, view_, columns, headerStrip_);
   headerStrip_->layout()->addWidget(header_);
@@ -354,7 +356,7 @@ void VerseList::onTapped(int index) {
 
 void VerseList::openActionSheet(const VerseRow& row) {
   Q_EMIT verseActionSheetRequested(row);
-  if (readerTextHooks().verseActionSheet) readerTextHooks().verseActionSheet(this, controller_, row);
+  if (actions_->verseActionSheet) actions_->verseActionSheet(this, controller_, row);
 }
 
 void VerseList::onDoubleTapped(int index) {

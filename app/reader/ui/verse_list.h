@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "reader/data/bible_version.h"
+#include "reader/ui/reader_text_actions.h"
 #include "reader/ui/text_pane_rules.h"
 #include "userdb/annotation_records.h"
 
@@ -30,7 +31,8 @@ class VerseList : public QWidget {
  public:
   // With showParallels false the list shows no parallel text and no version
   // header (the first of the separate panes).
-  explicit VerseList(AppController& controller, bool showParallels = true, QWidget* parent = nullptr);
+  explicit VerseList(AppController& controller, bool showParallels = true, QWidget* parent = nullptr,
+                     TextActions actions = nullptr);
   ~VerseList() override;
 
   // Rebuilds at once; notifications of the controller schedule this for the next turn.
@@ -91,6 +93,7 @@ class VerseList : public QWidget {
   bool studyPaneShown() const;
 
   AppController& controller_;
+  TextActions actions_;
   bool showParallels_;
   QWidget* headerStrip_ = nullptr;
   QWidget* header_ = nullptr;

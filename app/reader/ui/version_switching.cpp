@@ -17,7 +17,7 @@
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
-#include "home/version_switching_links.h"
+#include "modules/manager/version_finder_dialog.h"
 #include "modules/module_install.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -245,8 +245,9 @@ void PaneVersionChip::choose(const QString& value) {
     return;
   }
   if (value == QLatin1String("-search")) {
-    if (const auto& find = versionSwitchingLinks().findVersion)
-      find(this, c, [&c, pane](const QString& id) { choosePaneVersion(c, pane, id); });
+    // The finder keeps the controller for as long as it is open.
+    if (const auto shared = c.weak_from_this().lock())
+      showVersionFinder(this, shared, [&c, pane](const QString& id) { choosePaneVersion(c, pane, id); });
     return;
   }
   choosePaneVersion(c, pane, value);

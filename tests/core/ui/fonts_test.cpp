@@ -4,7 +4,6 @@
 
 #include "core/db/sqlite.h"
 #include "core/ui/fonts.h"
-#include "modules/font_module_links.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -139,26 +138,16 @@ TEST(FontModules, RejectedFaceRegistersNothing) {
   EXPECT_TRUE(QFont::substitutes(data.family).isEmpty());
 }
 
-class FontModuleLoadTest : public test::UiTest {
- protected:
-  void TearDown() override {
-    fontModuleLinks() = {};
-    UiTest::TearDown();
-  }
-};
+class FontModuleLoadTest : public test::UiTest {};
 
 TEST_F(FontModuleLoadTest, LoadsEachInstalledModuleOnceAndSkipsFailures) {
   QTemporaryDir dir;
   const QString good = writeFontModule(dir.filePath("good.sqlite"), QStringLiteral("Tarvene Test Serif"),
                                        QStringLiteral("1.2"), {{400, fontFile("NotoSansTaiViet-Regular.ttf")}});
   const QString bad = writeFontModule(dir.filePath("bad.sqlite"), std::nullopt, {}, {});
-  int asked = 0;
-  fontModuleLinks().installedFontModules = [good, bad, &asked](AppController&) {
-    ++asked;
-    return QList<FontModuleRef>{{QStringLiteral("font-bad"), bad}, {QStringLiteral("font-good"), good}};
-  };
+  const QList<FontModuleRef> installed{{QStringLiteral("font-bad"), bad}, {QStringLiteral("font-good"), good}};
   QSignalSpy spy(controller.get(), &AppController::changed);
-  test::await(loadFontModules(*controller));
+  test::await(loadFontModules(*controller, installed));
   EXPECT_EQ(spy.count(), 1);
   EXPECT_EQ(controller->fontFamilies.count("font-bad"), 0u);
   ASSERT_EQ(controller->fontFamilies.count("font-good"), 1u);
@@ -172,7 +161,7 @@ TEST_F(FontModuleLoadTest, LoadsEachInstalledModuleOnceAndSkipsFailures) {
 
   // A second run leaves a loaded module alone and still notifies.
   controller->fontFamilies["font-good"] = QStringLiteral("kept");
-  test::await(loadFontModules(*controller));
+  test::await(loadFontModules(*controller, installed));
   EXPECT_EQ(controller->fontFamilies["font-good"], "kept");
   EXPECT_EQ(spy.count(), 2);
 }

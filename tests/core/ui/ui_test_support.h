@@ -10,7 +10,6 @@
 #include "core/settings_store.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_settings.h"
-#include "home/root_view_links.h"
 #include "support/fake_plugins.h"
 
 namespace tarvene::test {
@@ -24,10 +23,7 @@ class UiTest : public ::testing::Test {
     setUiLang(UiLang::ko);
     applyTheme(buildAppTheme(Brightness::light));
   }
-  void TearDown() override {
-    rootViewLinks() = {};
-    setUiLang(UiLang::ko);
-  }
+  void TearDown() override { setUiLang(UiLang::ko); }
   SettingsStore& settings() { return controller->settings(); }
   FakePlugins plugins;
   std::shared_ptr<AppController> controller;

@@ -1,6 +1,6 @@
 #pragma once
 // A reader over fixture Bibles with the standard core module, and the verse
-// action sheet and sticky editor caught instead of opened.
+// action sheet caught instead of opened (through textActions).
 #include <QTest>
 #include <QWidget>
 #include <memory>
@@ -10,7 +10,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
-#include "reader/ui/reader_text_hooks.h"
+#include "reader/ui/reader_text_actions.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -23,14 +23,11 @@ class PanesTest : public ReaderTest {
   PanesTest() {
     registry->addCore(standardCore());
     openCoreModule(controller);
-    readerTextHooks().verseActionSheet = [this](QWidget*, AppController&, const VerseRow& row) {
+    textActions->verseActionSheet = [this](QWidget*, AppController&, const VerseRow& row) {
       sheetVerses.push_back(row.verse);
     };
   }
-  ~PanesTest() override {
-    readerTextHooks() = {};
-    Clock::setInstance(nullptr);
-  }
+  ~PanesTest() override { Clock::setInstance(nullptr); }
 
   // Opens a version (and parallels) at a place, loading the chapter.
   void open(const QString& id, const QStringList& parallels = {}, int book = 1, int chapter = 1) {
@@ -58,6 +55,8 @@ class PanesTest : public ReaderTest {
   }
 
   std::vector<int> sheetVerses;
+  // What the panes open, handed to the lists the tests make: the sheet is caught.
+  std::shared_ptr<ReaderTextActions> textActions = std::make_shared<ReaderTextActions>();
 };
 
 }  // namespace tarvene::test

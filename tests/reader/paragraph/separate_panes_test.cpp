@@ -67,7 +67,7 @@ TEST_F(PanePositionsTest, PositionsAreClampedAndOtherSlotsIgnored) {
 }
 
 TEST_F(PanePositionsTest, LinkedOrSeparateByTheSettingAndStackedByWidth) {
-  ReaderTextArea area(controller);
+  ReaderTextArea area(controller, nullptr, textActions);
   show(area, 1100, 600);
   EXPECT_FALSE(area.isSeparate()) << "parallelLinked missing means linked";
   EXPECT_EQ(area.currentList()->inlineParallelCount(), 2);
@@ -104,8 +104,7 @@ TEST_F(PanePositionsTest, LinkedOrSeparateByTheSettingAndStackedByWidth) {
 
   // The go-to panel of a parallel hands the pick to that pane only.
   std::optional<int> startBook;
-  readerTextHooks().goToPanel = [&](QWidget*, AppController&, std::optional<int> book,
-                                    std::function<void(int, int)> pick) {
+  textActions->goToPanel = [&](QWidget*, AppController&, std::optional<int> book, std::function<void(int, int)> pick) {
     startBook = book;
     if (pick) pick(40, 5);
   };
@@ -122,7 +121,7 @@ TEST_F(PanePositionsTest, LinkedOrSeparateByTheSettingAndStackedByWidth) {
 
 TEST_F(PanePositionsTest, TheShownListTakesTheTargetVerse) {
   settings().setBool("parallelLinked", false);
-  ReaderTextArea area(controller);
+  ReaderTextArea area(controller, nullptr, textActions);
   show(area, 1100, 600);
   ASSERT_TRUE(area.isSeparate());
   goToChapter(controller, 1, 2, 3);

@@ -25,7 +25,7 @@ class VerseListTest : public test::PanesTest {};
 TEST_F(VerseListTest, TapOpensTheSheetTogglesASelectionOrMovesTheStudyPane) {
   install("ko-a", "ko", {1}, 2);
   open("ko-a");
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 800, 600);
   VerseListView& view = *list.view();
 
@@ -65,7 +65,7 @@ TEST_F(VerseListTest, TapOpensTheSheetTogglesASelectionOrMovesTheStudyPane) {
 TEST_F(VerseListTest, WithoutWordHelpAWordTapIsAVerseTap) {
   install("en-a", "en", {1}, 2);
   open("en-a");
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 800, 600);
   VerseListView& view = *list.view();
   const VerseParagraph& first = *list.paragraphForVerse(1);
@@ -87,7 +87,7 @@ TEST_F(VerseListTest, WordTapVersionsWaitForADoubleTapAndTapWordsForTheirCard) {
   originalLinks().wordHelp = [](AppController&, const QString& language) { return language == "en"; };
   const auto noHelp = qScopeGuard([] { originalLinks().wordHelp = nullptr; });
   auto clock = fakeClock();
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 800, 600);
   VerseListView& view = *list.view();
 
@@ -133,7 +133,7 @@ TEST_F(VerseListTest, HebrewVersesRunRightToLeft) {
   addBible(hebrew, "hbo");
   install("en-a", "en", {1});
   open("hbo-t", {"en-a"});
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 600, 500);
   ASSERT_FALSE(list.usesColumns());
   const VerseParagraph& p = *list.paragraphForVerse(1);
@@ -156,7 +156,7 @@ TEST_F(VerseListTest, TargetVerseScrollsIntoViewAndTintsForTwoSeconds) {
   addBible(psalms, "ko");
   open("ko-p", {}, 19, 119);
   auto clock = fakeClock();
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   goToChapter(controller, 19, 119, 150);
   EXPECT_EQ(state().targetVerse, 150);
@@ -187,7 +187,7 @@ TEST_F(VerseListTest, ARebuildDuringTheJumpToTheTargetStillEndsOnIt) {
         {19, 119, v, QStringLiteral("and the word went on ").repeated(1 + (v * 7) % 19), std::nullopt});
   addBible(psalms, "ko");
   open("ko-p", {}, 19, 119);
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   goToChapter(controller, 19, 119, 150);
   VerseListView& view = *list.view();
@@ -212,7 +212,7 @@ TEST_F(VerseListTest, HighlightedTargetKeepsItsFillAndGainsABorder) {
   mark.verse = 2;
   mark.highlight = HighlightColor::green;
   state().marks[2] = mark;
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   goToChapter(controller, 1, 1, 2);
   QApplication::processEvents();
@@ -224,7 +224,7 @@ TEST_F(VerseListTest, HighlightedTargetKeepsItsFillAndGainsABorder) {
 TEST_F(VerseListTest, TheVerseBeingReadAloudIsTinted) {
   install("ko-a", "ko", {1, 2});
   open("ko-a");
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   speechController(controller).current = SpeechController::Reading{1, 1, 3};
   controller.notifyListeners();
@@ -242,7 +242,7 @@ TEST_F(VerseListTest, ParallelsInColumnsOnAWideListStackedOnANarrowOne) {
   install("ko-a", "ko", {1});
   install("en-b", "en", {1});
   open("ko-a", {"en-b"});
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   EXPECT_TRUE(list.usesColumns());
   EXPECT_EQ(list.storageKey(), "ko-a-en-b-1-1");
@@ -268,7 +268,7 @@ TEST_F(VerseListTest, AParallelWithoutTheVerseLeavesAnEmptyColumnOrNothing) {
   short_.chapter(1, 1, 2, "en-s");
   addBible(short_, "en");
   open("ko-a", {"en-s", "en-b"});
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 1000, 500);
   ASSERT_TRUE(list.usesColumns());
   const VerseParagraph* first = list.paragraphForVerse(1);
@@ -291,7 +291,7 @@ TEST_F(VerseListTest, AVersionWithoutTheBookShowsOnlyTheNotice) {
   install("ko-a", "ko", {1});
   install("en-b", "en", {1, 2});
   open("ko-a", {"en-b"});
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   goToChapter(controller, 2, 1, 2);
   QApplication::processEvents();
@@ -303,7 +303,7 @@ TEST_F(VerseListTest, AVersionWithoutTheBookShowsOnlyTheNotice) {
 TEST_F(VerseListTest, SelectedTextOffersTheReaderEntriesAndStopsTheRightClickSheet) {
   install("en-a", "en", {1});
   open("en-a");
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 700, 500);
   VerseListView& view = *list.view();
   // "1 en-a 1:1:1" — select "en" of the first verse.
@@ -358,7 +358,7 @@ TEST_F(VerseListTest, MarkersStandBesideTheNumberAndTextOfOneTwoAndThreeDigitVer
   psalms.chapter(19, 119, 176, "ko-ps");
   addBible(psalms, "ko");
   open("ko-ps", {}, 19, 119);
-  VerseList list(controller);
+  VerseList list(controller, true, nullptr, textActions);
   show(list, 800, 600);
   ASSERT_TRUE(list.paragraphForVerse(176));
 

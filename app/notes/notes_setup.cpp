@@ -1,5 +1,6 @@
-#include "notes/notes_library.h"
+#include "notes/notes_setup.h"
 
+#include "core/composition.h"
 #include "core/error_hooks.h"
 #include "notes/note_links.h"
 #include "notes/prayer_store.h"
@@ -9,7 +10,7 @@
 
 namespace tarvene {
 
-void setUpNotes() {
+void linkNotes(AppComposition&) {
   // The prayer list keeps its tables on the user database, which opens after the set-ups.
   attachPrayerStore();
   noteLinks().appendToChosenNote = [](QWidget* context, AppController& controller, const QString& passage) {

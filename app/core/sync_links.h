@@ -1,6 +1,6 @@
 #pragma once
-// What the controller and the start sequence ask of the sync, which builds on
-// them: the sync library's set-up (linkSync) fills these, tests fill fakes.
+// What the controller asks of the sync, which builds on it: the sync
+// library's set-up (linkSync) fills these, tests fill fakes.
 #include <QCoroTask>
 #include <QString>
 #include <functional>
@@ -19,8 +19,7 @@ struct SyncLinks {
   std::function<void(AppController&)> syncNow;
   // Re-arms the periodic sync (300 s) unless the mode is off.
   std::function<void(AppController&)> restartSyncTimer;
-  // The vault over the support folder.
-  std::function<std::shared_ptr<SecretStore>(const QString& folder)> openSecretStore;
+  // The vault the start opened (the controller's secretStore).
   std::function<QCoro::Task<std::optional<QString>>(SecretStore&, QString key)> readSecret;
   std::function<QCoro::Task<>(SecretStore&, QString key, QString value)> writeSecret;
 };

@@ -1,10 +1,12 @@
 #pragma once
 // What the text panes open but do not own: the verse action sheet, the sticky
 // editor, the go-to panel, the parallel settings and the version chips. The
-// reader screen registers them here (tests register fakes); until one is
-// registered the panes do without it (the chips fall back to plain titles).
+// reader screen hands its own to the text area it makes, which hands them to
+// its panes (tests hand fakes); without one a pane does without it (the chips
+// fall back to plain titles).
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "reader/data/bible_version.h"
@@ -16,7 +18,7 @@ namespace tarvene {
 
 class AppController;
 
-struct ReaderTextHooks {
+struct ReaderTextActions {
   std::function<void(QWidget* context, AppController&, const VerseRow&)> verseActionSheet;
   std::function<void(QWidget* context, AppController&, const Sticky&, bool isNew)> stickyEditor;
   // The go-to panel; with a pick callback it hands back (book, chapter) instead of navigating.
@@ -31,6 +33,10 @@ struct ReaderTextHooks {
   std::function<QWidget*(AppController&, QWidget* parent)> linkToggle;
 };
 
-ReaderTextHooks& readerTextHooks();
+using TextActions = std::shared_ptr<const ReaderTextActions>;
+// `actions`, or none when it is null.
+inline TextActions textActionsOrNone(TextActions actions) {
+  return actions ? std::move(actions) : std::make_shared<const ReaderTextActions>();
+}
 
 }  // namespace tarvene

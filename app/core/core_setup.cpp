@@ -1,0 +1,10 @@
+#include "core/core_setup.h"
+
+#include "core/composition.h"
+
+namespace tarvene {
+
+// Nothing to fill; the library's routes and actions go here.
+void linkCore(AppComposition&) {}
+
+}  // namespace tarvene

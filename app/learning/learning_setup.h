@@ -1,0 +1,11 @@
+#pragma once
+// The learning library's set-up, called by the composition root (app/app_library.cpp)
+// in dependency order.
+namespace tarvene {
+
+class AppComposition;
+
+// Nothing of it is reached through a seam yet.
+void linkLearning(AppComposition& app);
+
+}  // namespace tarvene

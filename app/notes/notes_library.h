@@ -1,8 +1,0 @@
-#pragma once
-// The notes library's set-up: fills what it provides to the subsystems below it
-// (the reader reaches notes through the entries of note_links.h).
-namespace tarvene {
-
-void setUpNotes();
-
-}  // namespace tarvene

@@ -1,0 +1,10 @@
+#include "speech/speech_setup.h"
+
+#include "core/composition.h"
+
+namespace tarvene {
+
+// Nothing to fill; the library's routes and actions go here.
+void linkSpeech(AppComposition&) {}
+
+}  // namespace tarvene

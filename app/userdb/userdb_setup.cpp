@@ -1,0 +1,10 @@
+#include "userdb/userdb_setup.h"
+
+#include "core/composition.h"
+
+namespace tarvene {
+
+// Nothing to fill; the library's routes and actions go here.
+void linkUserDatabase(AppComposition&) {}
+
+}  // namespace tarvene
