@@ -47,4 +47,6 @@ ActionTable& actionTable() {
   return table;
 }
 
+QString shortcutText(const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); }
+
 }  // namespace tarvene

@@ -29,6 +29,9 @@ struct AppAction {
   std::function<void(QWidget* context, const std::shared_ptr<AppController>&)> trigger;
   // Also runs over pushed pages (a new note can be started from any page).
   bool overPages = false;
+  // Where the help page lists it among the others (ascending; ties keep the
+  // order registered).
+  int order = 500;
 };
 
 class ActionTable {
@@ -51,5 +54,8 @@ class ActionTable {
 
 // The program's one table; the composition empties it before the set-ups run.
 ActionTable& actionTable();
+
+// A key sequence as the help page writes it, which reads back as the same sequence.
+QString shortcutText(const QKeySequence& keys);
 
 }  // namespace tarvene

@@ -32,7 +32,7 @@ class UserDatabase;   // app/userdb
 class ModuleManager;  // app/modules
 class SecretStore;    // app/sync
 
-class AppController : public QObject {
+class AppController : public QObject, public std::enable_shared_from_this<AppController> {
   Q_OBJECT
  public:
   explicit AppController(QObject* parent = nullptr);

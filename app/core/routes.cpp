@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/app_controller.h"
+
 namespace tarvene {
 
 void RouteTable::add(Route route) {
@@ -39,6 +41,15 @@ QWidget* RouteTable::make(const QString& id, const std::shared_ptr<AppController
   // Copied: a factory may register routes (and so move the table's storage).
   const RouteFactory factory = find(id)->make;
   return factory(controller, args);
+}
+
+QWidget* RouteTable::make(const QString& id, AppController& controller, const RouteArgs& args) const {
+  return make(id, sharedControllerOf(controller), args);
+}
+
+std::shared_ptr<AppController> sharedControllerOf(AppController& controller) {
+  if (auto owned = controller.weak_from_this().lock()) return owned;
+  return std::shared_ptr<AppController>(std::shared_ptr<AppController>{}, &controller);
 }
 
 QStringList RouteTable::ids() const {

@@ -49,6 +49,9 @@ class RouteTable {
   // belong to the shell, so this one is defined beside the page API (core/ui).
   QWidget* open(QWidget* context, const QString& id, const std::shared_ptr<AppController>& controller,
                 const RouteArgs& args = {}) const;
+  // The same for a screen that holds the controller by reference.
+  QWidget* make(const QString& id, AppController& controller, const RouteArgs& args = {}) const;
+  QWidget* open(QWidget* context, const QString& id, AppController& controller, const RouteArgs& args = {}) const;
   QStringList ids() const;
   void clear();
 
@@ -59,6 +62,10 @@ class RouteTable {
 
 // The program's one table; the composition empties it before the set-ups run.
 RouteTable& routeTable();
+
+// The controller as routes take it: its owner's pointer, or for a controller
+// nobody shares (one on a test's stack) a pointer that does not own it.
+std::shared_ptr<AppController> sharedControllerOf(AppController& controller);
 
 // "section/<name>", the route of a section's page ("section/plan").
 QString sectionRoute(Section section);

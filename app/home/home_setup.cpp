@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "core/composition.h"
+#include "core/routes.h"
 #include "core/startup.h"
 #include "core/ui/home_dashboard.h"
 #include "core/ui/root_view.h"
@@ -30,9 +31,13 @@ void linkHome(AppComposition&) {
   rootViewLinks().makeHomeFrame = [](std::shared_ptr<AppController> c, QWidget* parent) -> QWidget* {
     return new HomeFrame(std::move(c), parent);
   };
-  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeDashboard(std::move(c));
-  };
+  routeTable().add({sectionRoute(Section::home),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new HomeDashboard(c);
+                    },
+                    {}});
+  // Search, go to, text size, help: the frame's own actions.
+  registerFrameActions();
   registerHomeCards();
 
   // The application's own update check: at start, and with the module catalogue.
@@ -50,7 +55,6 @@ void linkHome(AppComposition&) {
 
   linkReaderScreens();
   linkHomeToSearch();
-  linkHomeToNotes();
   linkModuleScreens();
   linkSettingsPages();
   linkStudyTools();

@@ -4,5 +4,7 @@
 namespace tarvene {
 
 void setUpNotes();
+// Ctrl+N, a new note; setUpNotes calls it.
+void registerNoteActions();
 
 }  // namespace tarvene

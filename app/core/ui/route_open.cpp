@@ -14,4 +14,8 @@ QWidget* RouteTable::open(QWidget* context, const QString& id, const std::shared
   return pushPage(context, page);
 }
 
+QWidget* RouteTable::open(QWidget* context, const QString& id, AppController& controller, const RouteArgs& args) const {
+  return open(context, id, sharedControllerOf(controller), args);
+}
+
 }  // namespace tarvene

@@ -1,3 +1,5 @@
+#include "core/routes.h"
+#include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_store.h"
 
 #include <sqlite3.h>
@@ -386,6 +388,12 @@ void SermonStore::mergeFile(const json& row, const QDateTime& now) {
 }
 
 void setUpSermons() {
+  // The archive is the page of the sermons section.
+  routeTable().add({sectionRoute(Section::sermons),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new SermonArchivePage(c);
+                    },
+                    {}});
   attachedStoreLinks().sermons = [](db::Database& db) -> std::shared_ptr<AttachedStore> {
     return std::make_shared<SermonStore>(db);
   };
