@@ -5,7 +5,7 @@
 
 #include "core/app_controller.h"
 #include "core/routes.h"
-#include "core/ui/page_stack.h"
+#include "reader/ui/reader_host.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
@@ -28,7 +28,7 @@ void linkStudy(AppComposition&) {
                       column->setContentsMargins(0, 0, 0, 0);
                       QPointer<QWidget> self(page);
                       column->addWidget(new VerseStudyPane(*c, [self] {
-                        if (self) popPage(self);
+                        if (self) closePage(self);
                       }));
                       return page;
                     },
