@@ -8,8 +8,10 @@
 #include <QThreadPool>
 #include <cstring>
 
+#include "core/app_actions.h"
 #include "core/composition.h"
 #include "core/core_setup.h"
+#include "core/routes.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/startup_release.h"
 #include "core/sync_links.h"
@@ -65,15 +67,17 @@ const std::vector<AppSetUp>& appSetUps() {
       // Notes: putting verses into a note from the reader and the home cards;
       // the prayer store the user database attaches when it opens.
       {"notes", linkNotes},
-      // The sermon store the user database attaches.
+      // The sermon store the user database attaches; the archive is the page
+      // of the sermons section.
       {"sermons", linkSermons},
-      // The verse study pane beside the reader's text and on its own page.
+      // The verse study pane beside the reader's text and on its own page (its routes).
       {"study", linkStudy},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
-      // The home frame's section pages (the sermon archive's among them) and
-      // destinations, the update button; the page stack the reader and the
-      // module screens push onto; the backup's snackbar; Ctrl+R.
+      // The shell: the home frame, dashboard and cards, the home page's,
+      // help's, settings' and about's routes, the frame's own actions (search,
+      // go to, text size, help), the update check and button; the page stack
+      // the reader and the module screens push onto; the backup's snackbar.
       {"home", linkHome},
   };
   return steps;
@@ -119,10 +123,7 @@ void listSeams(AppComposition& app) {
 
   ReaderHostLinks& host = readerHostLinks();
   app.seam(host);
-  app.need("ReaderHostLinks.welcomePage", host.welcomePage);
-  app.need("ReaderHostLinks.aboutPage", host.aboutPage);
   app.need("ReaderHostLinks.aboutPageTitle", host.aboutPageTitle);
-  app.need("ReaderHostLinks.bibleFontsPage", host.bibleFontsPage);
   app.need("ReaderHostLinks.screenSetsSheet", host.screenSetsSheet);
 
   AttachedStoreLinks& attached = attachedStoreLinks();
@@ -133,19 +134,14 @@ void listSeams(AppComposition& app) {
   NoteLinks& notes = noteLinks();
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
-  app.need("NoteLinks.noteEditorPage", notes.noteEditorPage);
-  app.need("NoteLinks.notesPage", notes.notesPage);
 
   StudyLinks& study = studyLinks();
   app.seam(study);
-  app.need("StudyLinks.studyPane", study.studyPane);
 
   SearchLinks& search = searchLinks();
   app.seam(search);
-  app.need("SearchLinks.searchPage", search.searchPage);
   app.need("SearchLinks.hasTopicalIndex", search.hasTopicalIndex);
   app.need("SearchLinks.verseTopicChips", search.verseTopicChips);
-  app.need("SearchLinks.topicalIndexPage", search.topicalIndexPage);
   app.need("SearchLinks.studyTools", search.studyTools);
 
   // Seams of screens not built yet, and the failure screen's test overrides.
@@ -158,25 +154,19 @@ void listSeams(AppComposition& app) {
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
 
-  auto& sections = sectionPageFactories();
-  app.seam(sections);
-  for (const auto& [section, name] :
-       {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
-        std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
-        std::pair{Section::notes, "section page notes"}, std::pair{Section::library, "section page library"},
-        std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"}}) {
-    app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
+  // The screens and actions the program cannot do without (every other route
+  // belongs to a screen whose entry points stay hidden until it is built).
+  for (const char* route :
+       {"section/home", "section/bible", "section/stickies", "section/search", "section/notes", "section/library",
+        "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
+        "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
+        "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome"}) {
+    app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
-  auto& destinations = destinationFactories();
-  app.seam(destinations);
-  for (const auto& [destination, name] : {std::pair{HomeDestination::search, "destination search"},
-                                          std::pair{HomeDestination::newNote, "destination newNote"},
-                                          std::pair{HomeDestination::bookPage, "destination bookPage"},
-                                          std::pair{HomeDestination::help, "destination help"},
-                                          std::pair{HomeDestination::topicalIndex, "destination topicalIndex"}}) {
-    app.need(name, [&destinations, destination] {
-      return destinations.contains(destination) && bool(destinations.at(destination));
-    });
+  for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",
+                             "action-next-chapter", "action-book-page", "action-topical-index", "action-text-larger",
+                             "action-text-smaller", "action-text-normal", "action-help"}) {
+    app.need(action, [action] { return actionTable().find(QString::fromLatin1(action)) != nullptr; });
   }
 }
 

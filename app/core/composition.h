@@ -35,6 +35,7 @@ class AppComposition {
   // The needs the set-up of `subsystem` filled (none for a library that fills no seam).
   QStringList filledBy(const char* subsystem) const;
 
+  // Empties every seam, the route table and the action table.
   void resetSeams() const;
   // The needed entries still empty, in the order they were listed.
   QStringList missing() const;

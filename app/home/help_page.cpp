@@ -32,9 +32,9 @@ const std::vector<HelpTopic>& helpTopics() {
        "공부",
        {
            {"넓은 화면에서는 오른쪽 \"본문 안내\"가 누른 절의 주석·관주·원어·인물·지명·내 기록을 모아 보입니다."},
-           {"인물·지명·연표에서 사람의 가족과 사건, 장소의 지도, 시대별 사건을 봅니다.", HomeDestination::atlas},
-           {"주제 성구 사전(Lumo)에서 \"믿음\", \"기도\" 같은 주제를 찾으면 소주제별로 말씀이 모여 있습니다. 주소에 마우스를 올리면 본문이, 누르면 펼쳐 읽기가 됩니다. 절 메뉴에는 그 절이 든 주제가 나옵니다.", HomeDestination::topicalIndex},
-           {"원어 문법 검색으로 헬라어·히브리어를 형태(시제·태·법, 어간 등)로 찾고, 스트롱 화면에서 낱말 통계를 봅니다.", HomeDestination::grammarSearch},
+           {"인물·지명·연표에서 사람의 가족과 사건, 장소의 지도, 시대별 사건을 봅니다.", "atlas/hub"},
+           {"주제 성구 사전(Lumo)에서 \"믿음\", \"기도\" 같은 주제를 찾으면 소주제별로 말씀이 모여 있습니다. 주소에 마우스를 올리면 본문이, 누르면 펼쳐 읽기가 됩니다. 절 메뉴에는 그 절이 든 주제가 나옵니다.", "search/topical-index"},
+           {"원어 문법 검색으로 헬라어·히브리어를 형태(시제·태·법, 어간 등)로 찾고, 스트롱 화면에서 낱말 통계를 봅니다.", "original/grammar-search"},
        }},
       {HomeIcon::pencilSquare,
        "기록",
@@ -59,13 +59,14 @@ const std::vector<HelpTopic>& helpTopics() {
 }
 
 bool helpTipAvailable(const HelpTip& tip) {
-  return !tip.needs || destinationLinked(*tip.needs);
+  return !tip.needs || routeTable().registered(QString::fromLatin1(tip.needs));
 }
 
-std::vector<ShortcutRow> shortcutRows() {
+std::vector<ShortcutRow> shortcutRows(const AppController& controller) {
   std::vector<ShortcutRow> rows;
-  for (const FrameActionEntry* entry : availableFrameActions())
-    rows.push_back({shortcutText(entry->keys.first()), localize(entry->title), QString::fromLatin1(entry->name)});
+  for (const AppAction* action : availableFrameActions(controller))
+    if (!action->shortcuts.isEmpty())
+      rows.push_back({shortcutText(action->shortcuts.first()), localize(action->title), action->id});
   rows.push_back({localize("책 모양 보기: ← → · PageUp/PageDown · 스페이스"), localize("책장 넘기기"), {}});
   rows.push_back({localize("발표 화면: ← → · 스페이스 · Esc"), localize("넘기기 · 나가기"), {}});
   return rows;
@@ -167,7 +168,7 @@ HelpPage::HelpPage(AppController& controller, std::function<void()> back, QWidge
   }
 
   QList<QWidget*> keys;
-  for (const ShortcutRow& shortcut : shortcutRows()) keys << shortcutItem(shortcut);
+  for (const ShortcutRow& shortcut : shortcutRows(controller)) keys << shortcutItem(shortcut);
   auto* shortcuts = new GroupedSection(localize("키보드 단축키 (컴퓨터)"), keys, 16);
   shortcuts->setObjectName(QStringLiteral("help-shortcuts"));
   column->addWidget(shortcuts);

@@ -10,16 +10,15 @@
 #include <vector>
 
 #include "home/home_icons.h"
-#include "home/home_links.h"
 
 namespace tarvene {
 
 class AppController;
 
-// A tip about a screen of its own shows only while that screen is linked in.
+// A tip about a screen of its own shows only while that screen's route is registered.
 struct HelpTip {
-  const char* text;  // Korean source text
-  std::optional<HomeDestination> needs = std::nullopt;
+  const char* text;             // Korean source text
+  const char* needs = nullptr;  // the route id, none for a tip about what is always there
 };
 struct HelpTopic {
   HomeIcon icon;
@@ -35,9 +34,9 @@ struct ShortcutRow {
   QString description;
   QString action;  // the frame's window action it runs; empty for the keys of a page
 };
-// The frame's bound actions with the keys that run them, then the keys of the
-// book-page view and the presentation.
-std::vector<ShortcutRow> shortcutRows();
+// The available actions of the action table with the keys that run them, then
+// the keys of the book-page view and the presentation.
+std::vector<ShortcutRow> shortcutRows(const AppController& controller);
 
 // Content column width; a wider window puts the rest equally on both sides.
 inline constexpr int kHelpContentWidth = 820;

@@ -1,4 +1,5 @@
 #include "home/home_cards.h"
+#include "core/routes.h"
 #include "home/home_links.h"
 #include "home/study_tools.h"
 #include "modules/module_install.h"
@@ -349,14 +350,39 @@ class StickyTile : public QFrame {
   std::function<void()> open_;
 };
 
-// The note editor on a note, or a placeholder page while the notes screens are not built.
+// The note editor on a stored note; nothing while the notes screens are not built.
 void openNoteEditor(QWidget* context, AppController& controller, const Note& note) {
-  const auto& editor = noteLinks().noteEditorPage;
-  if (QWidget* page = editor ? editor(controller, note) : nullptr) {
-    pushPage(context, page);
-    return;
-  }
-  pushPage(context, placeholderPage(localize(sectionLabelSource(Section::notes)), true));
+  routeTable().open(context, QStringLiteral("notes/editor"), controller, {note.uid, {}});
+}
+
+// The buttons whose screen exists: an action leading nowhere is left out.
+QList<QWidget*> present(QList<QWidget*> actions) {
+  actions.removeAll(nullptr);
+  return actions;
+}
+
+// A button pushing the route's page, or none while the route is unavailable.
+QPushButton* routeButton(AppController& controller, const QString& label, std::optional<HomeIcon> icon,
+                         const char* style, const QString& route, QWidget* parent = nullptr) {
+  if (!routeTable().has(route, controller)) return nullptr;
+  AppController* c = &controller;
+  auto self = std::make_shared<QPointer<QWidget>>();
+  auto* button = actionButton(
+      label, icon, style,
+      [c, route, self] {
+        if (*self) routeTable().open(*self, route, *c);
+      },
+      parent);
+  *self = button;
+  return button;
+}
+
+// A button switching to a section, or none while the section has no page.
+QPushButton* sectionButton(AppController& controller, const QString& label, std::optional<HomeIcon> icon,
+                           const char* style, Section section) {
+  if (!routeTable().has(sectionRoute(section), controller)) return nullptr;
+  AppController* c = &controller;
+  return actionButton(label, icon, style, [c, section] { setSection(*c, section); });
 }
 
 }  // namespace
@@ -386,12 +412,10 @@ QWidget* makeRecentNotesCard(AppController& controller) {
           body));
     }
   }
-  QWidget* anchor = body;
   return new HomeCard(
       cardIcon(HomeIcon::document), localize("최근 노트"), body,
-      {actionButton(localize("모두 보기"), std::nullopt, "text", [c] { setSection(*c, Section::notes); }),
-       actionButton(localize("새 노트"), HomeIcon::plus, "filled",
-                    [anchor] { pushDestination(anchor, HomeDestination::newNote); })});
+      present({sectionButton(*c, localize("모두 보기"), std::nullopt, "text", Section::notes),
+               routeButton(*c, localize("새 노트"), HomeIcon::plus, "filled", QStringLiteral("notes/editor"))}));
 }
 
 QWidget* makeStickiesCard(AppController& controller) {
@@ -413,7 +437,7 @@ QWidget* makeStickiesCard(AppController& controller) {
   }
   return new HomeCard(
       cardIcon(HomeIcon::pencilSquare), localize("포스트잇"), body,
-      {actionButton(localize("모아 보기"), std::nullopt, "text", [c] { setSection(*c, Section::stickies); })});
+      present({sectionButton(*c, localize("모아 보기"), std::nullopt, "text", Section::stickies)}));
 }
 
 QWidget* makeWelcomeTipsCard(AppController& controller) {
@@ -460,9 +484,9 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   column->addWidget(tips);
   auto* helpRow = new QHBoxLayout;
   helpRow->addStretch(1);
-  helpRow->addWidget(actionButton(
-      localize("도움말 전체 보기"), HomeIcon::question, "text",
-      [card] { pushDestination(card, HomeDestination::help); }, card));
+  if (QPushButton* help = routeButton(controller, localize("도움말 전체 보기"), HomeIcon::question, "text",
+                                      QString::fromLatin1(kHelpRoute), card))
+    helpRow->addWidget(help);
   column->addLayout(helpRow);
   return card;
 }
@@ -471,8 +495,8 @@ QWidget* makeStudyToolsCard(AppController& controller) {
   // The one list of study tools, with what is installed now.
   auto* body = new StudyToolLinks(controller);
   return new HomeCard(cardIcon(HomeIcon::wrench), localize("공부 도구"), body,
-                      {actionButton(localize("도움말·단축키"), std::nullopt, "text",
-                                    [body] { pushDestination(body, HomeDestination::help); })});
+                      present({routeButton(controller, localize("도움말·단축키"), std::nullopt, "text",
+                                           QString::fromLatin1(kHelpRoute))}));
 }
 
 QStringList textStudyChips(AppController& controller) {
@@ -507,10 +531,9 @@ QWidget* makeTextStudyCard(AppController& controller) {
                       {actionButton(localize("본문 안내 열기"), HomeIcon::compass, "filled", [c, body] {
                         c->settings().setBool(QStringLiteral("showGuide"), true);
                         c->notifyListeners();
-                        if (isWideLayout(body))
+                        // Beside the text in a wide window; on a page of its own below.
+                        if (isWideLayout(body) || !routeTable().open(body, QStringLiteral("study/pane"), *c))
                           setSection(*c, Section::bible);
-                        else
-                          pushDestination(body, HomeDestination::studyPane);
                       })});
 }
 
@@ -552,9 +575,7 @@ DashboardCards homeDashboardCards() {
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
   // The row leads to the dictionaries section: shown once that section has a screen.
   hooks.cards[HomeCardId::dictionaries] = [](AppController& c, const QDateTime&) -> QWidget* {
-    const auto& pages = sectionPageFactories();
-    const auto page = pages.find(Section::dictionaries);
-    return page != pages.end() && page->second ? makeDictionariesCard(c) : nullptr;
+    return routeTable().has(sectionRoute(Section::dictionaries), c) ? makeDictionariesCard(c) : nullptr;
   };
   return hooks;
 }

@@ -13,10 +13,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "core/app_controller.h"
+#include "core/app_actions.h"
 #include "core/error_hooks.h"
+#include "core/routes.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
@@ -72,11 +75,9 @@ std::vector<SectionEntry> sectionEntries() {
   };
   // A section whose screen is not part of this build has no entry: the rail,
   // the bottom bar and the menu never lead to a page that cannot be shown.
-  const auto& factories = sectionPageFactories();
-  std::erase_if(entries, [&factories](const SectionEntry& entry) {
-    if (entry.section == Section::home) return false;
-    const auto it = factories.find(entry.section);
-    return it == factories.end() || !it->second;
+  const RouteTable& routes = routeTable();
+  std::erase_if(entries, [&routes](const SectionEntry& entry) {
+    return entry.section != Section::home && !routes.registered(sectionRoute(entry.section));
   });
   return entries;
 }
@@ -88,45 +89,25 @@ void setSection(AppController& controller, Section section) {
 }
 
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section) {
-  const auto& factories = sectionPageFactories();
-  if (auto it = factories.find(section); it != factories.end() && it->second) {
-    if (QWidget* page = it->second(controller)) return page;
-  }
-  return placeholderPage(localize(sectionLabelSource(section)));
+  if (QWidget* page = routeTable().make(sectionRoute(section), controller)) return page;
+  // A section without a page has no entry; one made current anyway (a test, a
+  // screen set from a fuller build) shows the home page instead.
+  if (section != Section::home)
+    if (QWidget* home = routeTable().make(sectionRoute(Section::home), controller)) return home;
+  auto* empty = new QWidget;
+  empty->setObjectName(QStringLiteral("home-empty-section"));
+  return empty;
 }
 
-namespace {
-
-const char* destinationTitleSource(HomeDestination d) {
-  switch (d) {
-    case HomeDestination::help: return "도움말·단축키";
-    case HomeDestination::settings: return "설정";
-    case HomeDestination::newNote: return "새 노트";
-    case HomeDestination::bookPage: return "책 보기";
-    case HomeDestination::atlas: return "인물·지명·연표·지도";
-    case HomeDestination::topicalIndex: return "주제 성구 사전";
-    case HomeDestination::commentary: return "주석";
-    case HomeDestination::bookmarks: return "책갈피·메모";
-    case HomeDestination::dictionary: return "사전";
-    case HomeDestination::originalLexicon: return "원어 사전";
-    case HomeDestination::grammarSearch: return "원어 문법 검색";
-    case HomeDestination::search: return "검색";
-    case HomeDestination::studyPane: return "본문 안내";
-  }
-  return "";
-}
-
-}  // namespace
-
-QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument) {
+QWidget* pushRoute(QWidget* context, const QString& id, const RouteArgs& args) {
   HomeFrame* frame = HomeFrame::of(context);
   if (!frame) return nullptr;
-  QWidget* view = nullptr;
-  const auto& factories = destinationFactories();
-  if (auto it = factories.find(destination); it != factories.end() && it->second)
-    view = it->second(frame->sharedController(), argument);
-  if (!view) view = placeholderPage(localize(destinationTitleSource(destination)), true);
-  return frame->push(view);
+  return routeTable().open(frame, id, frame->sharedController(), args);
+}
+
+bool routeAvailable(const QWidget* context, const QString& id) {
+  HomeFrame* frame = HomeFrame::of(context);
+  return frame && routeTable().has(id, frame->controller());
 }
 
 int HomeFrame::pageAreaWidth(const QWidget* context) const {
@@ -406,9 +387,9 @@ void HomeFrame::rebuildNow() {
     auto* rail = new SectionRail(sectionEntries(), c.section, kind == 1, {{Section::library, updatable}}, shell_);
     rail_ = rail;
     connect(rail, &SectionRail::sectionSelected, this, guarded([this](Section s) { setSection(*controller_, s); }));
-    connect(rail, &SectionRail::helpRequested, this, guarded([this] { pushDestination(this, HomeDestination::help); }));
+    connect(rail, &SectionRail::helpRequested, this, guarded([this] { pushRoute(this, QString::fromLatin1(kHelpRoute)); }));
     connect(rail, &SectionRail::settingsRequested, this,
-            guarded([this] { pushDestination(this, HomeDestination::settings); }));
+            guarded([this] { pushRoute(this, QString::fromLatin1(kSettingsRoute)); }));
     row->addWidget(rail);
     row->addWidget(pageArea_, 1);
   } else {
@@ -443,88 +424,65 @@ void HomeFrame::rebuildNow() {
 
 void HomeFrame::openMenuSheet() { SectionMenuSheet::open(this, *controller_); }
 
-const std::vector<FrameActionEntry>& frameActionTable() {
-  const auto keys = [](std::initializer_list<QKeyCombination> combinations) {
-    QList<QKeySequence> list;
-    for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
-    return list;
-  };
-  // A keypad key also matches its sequence without the keypad modifier, so
-  // Ctrl with the keypad's plus and minus needs no sequence of its own.
-  static const std::vector<FrameActionEntry> table = {
-      {FrameAction::search, "action-search", "검색", keys({Qt::CTRL | Qt::Key_F}), false, {}},
-      {FrameAction::goTo, "action-go-to", "책·장·절 고르기", keys({Qt::CTRL | Qt::Key_G}), false, {}},
-      {FrameAction::newNote, "action-new-note", "새 노트", keys({Qt::CTRL | Qt::Key_N}), true,
-       HomeDestination::newNote},
-      {FrameAction::previousChapter, "action-previous-chapter", "이전 장", keys({Qt::ALT | Qt::Key_Left}), false, {}},
-      {FrameAction::nextChapter, "action-next-chapter", "다음 장", keys({Qt::ALT | Qt::Key_Right}), false, {}},
-      {FrameAction::bookPage, "action-book-page", "책 모양으로 보기", keys({Qt::CTRL | Qt::Key_B}), false,
-       HomeDestination::bookPage},
-      {FrameAction::listen, "action-listen", "소리 내어 읽기 / 멈추기", keys({Qt::CTRL | Qt::Key_R}), false, {}},
-      {FrameAction::atlas, "action-atlas", "인물·지명·지도", keys({Qt::CTRL | Qt::Key_M}), false,
-       HomeDestination::atlas},
-      {FrameAction::topicalIndex, "action-topical-index", "주제 성구 사전", keys({Qt::CTRL | Qt::SHIFT | Qt::Key_T}),
-       false, HomeDestination::topicalIndex},
-      // Ctrl with "=" is Ctrl and the "+" key on most layouts; with Shift it types "+".
-      {FrameAction::textLarger, "action-text-larger", "글자 크게",
-       keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
-             Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}), false, {}},
-      {FrameAction::textSmaller, "action-text-smaller", "글자 작게", keys({Qt::CTRL | Qt::Key_Minus}), false, {}},
-      {FrameAction::textNormal, "action-text-normal", "글자 크기 처음대로", keys({Qt::CTRL | Qt::Key_0}), false, {}},
-      {FrameAction::help, "action-help", "도움말", keys({QKeyCombination(Qt::Key_F1)}), false, HomeDestination::help},
-  };
-  return table;
-}
-
-bool frameActionAvailable(const FrameActionEntry& entry) {
-  return !entry.opens || destinationLinked(*entry.opens);
-}
-
-std::vector<const FrameActionEntry*> availableFrameActions() {
-  std::vector<const FrameActionEntry*> out;
-  for (const FrameActionEntry& entry : frameActionTable())
-    if (frameActionAvailable(entry)) out.push_back(&entry);
+std::vector<const AppAction*> availableFrameActions(const AppController& controller) {
+  std::vector<const AppAction*> out = actionTable().available(controller);
+  std::stable_sort(out.begin(), out.end(), [](const AppAction* a, const AppAction* b) { return a->order < b->order; });
   return out;
 }
-
-QString shortcutText(const QKeySequence& keys) { return keys.toString(QKeySequence::NativeText); }
 
 std::vector<FrameShortcut> HomeFrame::shortcuts() {
-  AppController& c = *controller_;
-  const auto run = [this, &c](FrameAction id) -> std::function<void()> {
-    switch (id) {
-      case FrameAction::search: return [&c] { setSection(c, Section::search); };
-      case FrameAction::goTo:
-        return [this, &c] {
-          setSection(c, Section::bible);
-          spawn(showGoToPanel(this, c));
-        };
-      case FrameAction::newNote: return [this] { pushDestination(this, HomeDestination::newNote); };
-      case FrameAction::previousChapter:
-        return [&c] {
-          const auto& reader = c.state<ReaderState>();
-          if (reader.book > 1 || reader.chapter > 1) goToPreviousChapter(c);
-        };
-      case FrameAction::nextChapter:
-        return [&c] {
-          if (hasNextChapter(c)) goToNextChapter(c);
-        };
-      case FrameAction::bookPage: return [this] { pushDestination(this, HomeDestination::bookPage); };
-      // No start verse: stops a reading, else reads the chapter.
-      case FrameAction::listen: return [&c] { toggleListening(c, 0); };
-      case FrameAction::atlas: return [this] { pushDestination(this, HomeDestination::atlas); };
-      case FrameAction::topicalIndex: return [this] { pushDestination(this, HomeDestination::topicalIndex); };
-      case FrameAction::textLarger: return [&c] { stepBibleTextScale(c, +1); };
-      case FrameAction::textSmaller: return [&c] { stepBibleTextScale(c, -1); };
-      case FrameAction::textNormal: return [&c] { setBibleTextScale(c, 1.0); };
-      case FrameAction::help: return [this] { pushDestination(this, HomeDestination::help); };
-    }
-    return [] {};
-  };
   std::vector<FrameShortcut> out;
-  for (const FrameActionEntry* entry : availableFrameActions())
-    out.push_back({entry->keys, run(entry->id), entry->overPages, QString::fromLatin1(entry->name)});
+  for (const AppAction* action : availableFrameActions(*controller_)) {
+    if (action->shortcuts.isEmpty()) continue;
+    const QString id = action->id;
+    out.push_back({action->shortcuts,
+                   [this, id] { actionTable().trigger(id, this, controller_); },
+                   action->overPages, id});
+  }
   return out;
+}
+
+namespace {
+QList<QKeySequence> keys(std::initializer_list<QKeyCombination> combinations) {
+  QList<QKeySequence> list;
+  for (const QKeyCombination& combination : combinations) list.append(QKeySequence(combination));
+  return list;
+}
+}  // namespace
+
+void registerFrameActions() {
+  ActionTable& actions = actionTable();
+  actions.add({QStringLiteral("action-search"), QStringLiteral("검색"), QStringLiteral("search"),
+               keys({Qt::CTRL | Qt::Key_F}),
+               [](const AppController& c) { return routeTable().has(sectionRoute(Section::search), c); },
+               [](QWidget*, const std::shared_ptr<AppController>& c) { setSection(*c, Section::search); }, false, 10});
+  actions.add({QStringLiteral("action-go-to"), QStringLiteral("책·장·절 고르기"), QStringLiteral("menu_book"),
+               keys({Qt::CTRL | Qt::Key_G}),
+               [](const AppController& c) { return routeTable().has(sectionRoute(Section::bible), c); },
+               [](QWidget* context, const std::shared_ptr<AppController>& c) {
+                 setSection(*c, Section::bible);
+                 spawn(showGoToPanel(context, *c));
+               },
+               false, 20});
+  // Ctrl with "=" is Ctrl and the "+" key on most layouts; with Shift it types "+".
+  // A keypad key also matches its sequence without the keypad modifier, so
+  // Ctrl with the keypad's plus and minus needs no sequence of its own.
+  actions.add({QStringLiteral("action-text-larger"), QStringLiteral("글자 크게"), {},
+               keys({Qt::CTRL | Qt::Key_Equal, Qt::CTRL | Qt::Key_Plus, Qt::CTRL | Qt::SHIFT | Qt::Key_Equal,
+                     Qt::CTRL | Qt::SHIFT | Qt::Key_Plus}),
+               {}, [](QWidget*, const std::shared_ptr<AppController>& c) { stepBibleTextScale(*c, +1); }, false, 100});
+  actions.add({QStringLiteral("action-text-smaller"), QStringLiteral("글자 작게"), {}, keys({Qt::CTRL | Qt::Key_Minus}),
+               {}, [](QWidget*, const std::shared_ptr<AppController>& c) { stepBibleTextScale(*c, -1); }, false, 110});
+  actions.add({QStringLiteral("action-text-normal"), QStringLiteral("글자 크기 처음대로"), {},
+               keys({Qt::CTRL | Qt::Key_0}), {},
+               [](QWidget*, const std::shared_ptr<AppController>& c) { setBibleTextScale(*c, 1.0); }, false, 120});
+  actions.add({QStringLiteral("action-help"), QStringLiteral("도움말"), QStringLiteral("help"),
+               keys({QKeyCombination(Qt::Key_F1)}),
+               [](const AppController& c) { return routeTable().has(QString::fromLatin1(kHelpRoute), c); },
+               [](QWidget* context, const std::shared_ptr<AppController>&) {
+                 pushRoute(context, QString::fromLatin1(kHelpRoute));
+               },
+               false, 130});
 }
 
 }  // namespace tarvene

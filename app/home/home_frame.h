@@ -17,7 +17,8 @@
 #include "core/section.h"
 #include "core/ui/page_stack.h"
 #include "home/home_icons.h"
-#include "home/home_links.h"
+#include "core/app_actions.h"
+#include "core/routes.h"
 #include "reader/ui/go_to_panel.h"
 
 class QAction;
@@ -48,10 +49,19 @@ const char* sectionLabelSource(Section section);
 // Makes the section current and notifies, unless it already is.
 void setSection(AppController& controller, Section section);
 
-// The page of a section, from its factory or a placeholder.
+// The page of a section, from its route ("section/<name>").
 QWidget* sectionPage(std::shared_ptr<AppController> controller, Section section);
-// Pushes the screen of a destination, or a placeholder for it.
-QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument = {});
+// Pushes the route's screen over the frame holding `context`; null while the
+// route is missing or unavailable, or without a frame.
+QWidget* pushRoute(QWidget* context, const QString& id, const RouteArgs& args = {});
+// The route is registered and available for the frame holding `context`.
+bool routeAvailable(const QWidget* context, const QString& id);
+// The pages the home library registers itself.
+inline constexpr char kHelpRoute[] = "home/help";
+inline constexpr char kSettingsRoute[] = "home/settings";
+inline constexpr char kAboutRoute[] = "home/about";
+inline constexpr char kBibleFontsRoute[] = "home/bible-fonts";
+inline constexpr char kWelcomeRoute[] = "home/welcome";
 // The page area is at least the wide layout's width.
 bool isWideLayout(const QWidget* context);
 
@@ -64,42 +74,11 @@ double bibleTextScale(AppController& controller);
 void setBibleTextScale(AppController& controller, double scale);
 void stepBibleTextScale(AppController& controller, int step);
 
-// The frame's named actions with their shortcuts, in the order the help page
-// lists them.
-enum class FrameAction {
-  search,
-  goTo,
-  newNote,
-  previousChapter,
-  nextChapter,
-  bookPage,
-  listen,
-  atlas,
-  topicalIndex,
-  textLarger,
-  textSmaller,
-  textNormal,
-  help,
-};
-struct FrameActionEntry {
-  FrameAction id;
-  const char* name;   // the window action's object name
-  const char* title;  // Korean source text
-  // The first is the one the help page shows; the others type the same on
-  // other layouts or the keypad.
-  QList<QKeySequence> keys;
-  // Also over pushed pages (a new note can be started from any page).
-  bool overPages = false;
-  // The screen it opens; while that is not part of the build the action is
-  // neither bound nor listed.
-  std::optional<HomeDestination> opens;
-};
-const std::vector<FrameActionEntry>& frameActionTable();
-bool frameActionAvailable(const FrameActionEntry& entry);
-// The bound actions, in the table's order.
-std::vector<const FrameActionEntry*> availableFrameActions();
-// A key sequence as the help page writes it, which reads back as the same sequence.
-QString shortcutText(const QKeySequence& keys);
+// The available named actions (core/app_actions.h) in the order the help page
+// lists them; the frame binds those with shortcuts.
+std::vector<const AppAction*> availableFrameActions(const AppController& controller);
+// Registers the frame's own actions: search, go to, text size and help.
+void registerFrameActions();
 
 // One keyboard shortcut of the frame: the key sequences that run the action.
 struct FrameShortcut {

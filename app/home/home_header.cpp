@@ -193,7 +193,7 @@ void HomePage::submitQuickBox(const QString& text) {
   const auto ref = parseVerseRef(controller_, trimmed);
   box_->clear();
   if (!ref) {
-    pushDestination(this, HomeDestination::search, trimmed);
+    pushRoute(this, QStringLiteral("search/page"), {trimmed, {}});
     return;
   }
   goToChapter(controller_, ref->book, ref->chapter, ref->verse);

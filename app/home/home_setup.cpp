@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "core/composition.h"
+#include "core/routes.h"
 #include "core/ui/snackbar.h"
 #include "home/app_update.h"
 #include "home/home_dashboard.h"
@@ -21,12 +22,13 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
-  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeDashboard(std::move(c));
-  };
-  sectionPageFactories()[Section::sermons] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new SermonArchivePage(std::move(c));
-  };
+  routeTable().add({sectionRoute(Section::home),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new HomeDashboard(c);
+                    },
+                    {}});
+  // Search, go to, text size, help: the frame's own actions.
+  registerFrameActions();
 
   // The application's own update check with the module catalogue (the start runs its own).
   moduleActionLinks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
@@ -36,7 +38,6 @@ void linkHome(AppComposition&) {
 
   linkReaderScreens();
   linkHomeToSearch();
-  linkHomeToNotes();
   linkModuleScreens();
   linkSettingsPages();
   linkStudyTools();

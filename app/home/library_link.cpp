@@ -1,6 +1,7 @@
 // Fills the module screens' seam from the home frame and the reader, and makes
 // the module manager the page of the library section.
 #include "core/app_controller.h"
+#include "core/routes.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/module_manager_links.h"
@@ -11,9 +12,11 @@
 namespace tarvene {
 
 void linkModuleScreens() {
-  sectionPageFactories()[Section::library] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new ModuleManagerPage(std::move(c));
-  };
+  routeTable().add({sectionRoute(Section::library),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new ModuleManagerPage(c);
+                    },
+                    {}});
   auto& links = moduleManagerLinks();
   links.languageName = [](const QString& code) { return languageDisplayName(code); };
   links.openVersion = [](AppController& c, const QString& id) {

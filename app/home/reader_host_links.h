@@ -11,13 +11,10 @@ class AppController;
 
 struct ReaderHostLinks {
   std::function<void(QWidget* context, AppController&)> scheduleUpdatePrompt;
-  // The first-run page shown in the reader's place while no Bible is open.
-  std::function<QWidget*(AppController&)> welcomePage;
-  // The About page and its title; the more-menu leaves its entry out without them.
-  std::function<QWidget*(AppController&)> aboutPage;
+  // The About page's title; the more-menu leaves its entry out without it or
+  // without the page ("home/about"). The first-run page ("home/welcome") and
+  // the Bible fonts page ("home/bible-fonts") are routes too.
   std::function<QString()> aboutPageTitle;
-  // The Bible fonts page, which the display sheet's "글꼴 고르기" pushes.
-  std::function<QWidget*(AppController&)> bibleFontsPage;
   // The screen-sets sheet over `context`; the more-menu leaves "화면 묶음" out without it.
   std::function<void(QWidget* context, AppController&)> screenSetsSheet;
 };

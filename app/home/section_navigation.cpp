@@ -11,6 +11,8 @@
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
+#include "core/routes.h"
+#include "home/home_frame.h"
 #include "core/l10n/localize.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/grouped_section.h"
@@ -445,32 +447,29 @@ BottomSheet* SectionMenuSheet::open(QWidget* frame, AppController& controller) {
     const Section s = e.section;
     sections.push_back({e.label, e.selectedIcon, e.selectedFilled, *tint, [c, s] { setSection(*c, s); }});
   }
-  auto push = [anchor](HomeDestination d) {
-    return [anchor, d] {
-      if (anchor) pushDestination(anchor, d);
-    };
+  // A row for each screen that exists; a group without any is left out.
+  std::vector<MenuRow> study, general;
+  const auto route = [anchor, c](std::vector<MenuRow>& rows, const QString& label, HomeIcon icon, bool filled,
+                                 QColor tint, const QString& id) {
+    if (!routeTable().has(id, *c)) return;
+    rows.push_back({label, icon, filled, tint, [anchor, id] {
+                      if (anchor) pushRoute(anchor, id);
+                    }});
   };
+  route(study, localize("주석"), HomeIcon::book, true, QColor(0xA2845E), QStringLiteral("commentary/pane"));
+  route(study, localize("책갈피·메모"), HomeIcon::bookmark, true, QColor(0xC8102E), QStringLiteral("reader/bookmarks"));
+  route(study, localize("인물·지명·연표·지도"), HomeIcon::people, false, QColor(0x34C759), QStringLiteral("atlas/hub"));
+  route(study, localize("주제 성구 사전"), HomeIcon::tag, false, QColor(0xFF9500),
+        QStringLiteral("search/topical-index"));
+  route(study, localize("사전"), HomeIcon::abc, false, QColor(0x30B0C7), QStringLiteral("dictionary/screen"));
+  route(study, localize("원어 사전"), HomeIcon::globe, false, QColor(0x5856D6), QStringLiteral("original/lexicon"));
+  route(study, localize("원어 문법 검색"), HomeIcon::searchDocument, false, QColor(0xAF52DE),
+        QStringLiteral("original/grammar-search"));
+  route(general, localize("설정"), HomeIcon::gear, false, QColor(0x8E8E93), QString::fromLatin1(kSettingsRoute));
+  route(general, localize("도움말·단축키"), HomeIcon::question, false, QColor(0x007AFF), QString::fromLatin1(kHelpRoute));
   column->addWidget(menuSection({}, sections, sheetSlot, list));
-  column->addWidget(menuSection(
-      localize("공부"),
-      {
-          {localize("주석"), HomeIcon::book, true, QColor(0xA2845E), push(HomeDestination::commentary)},
-          {localize("책갈피·메모"), HomeIcon::bookmark, true, QColor(0xC8102E), push(HomeDestination::bookmarks)},
-          {localize("인물·지명·연표·지도"), HomeIcon::people, false, QColor(0x34C759), push(HomeDestination::atlas)},
-          {localize("주제 성구 사전"), HomeIcon::tag, false, QColor(0xFF9500), push(HomeDestination::topicalIndex)},
-          {localize("사전"), HomeIcon::abc, false, QColor(0x30B0C7), push(HomeDestination::dictionary)},
-          {localize("원어 사전"), HomeIcon::globe, false, QColor(0x5856D6), push(HomeDestination::originalLexicon)},
-          {localize("원어 문법 검색"), HomeIcon::searchDocument, false, QColor(0xAF52DE),
-           push(HomeDestination::grammarSearch)},
-      },
-      sheetSlot, list));
-  column->addWidget(menuSection(
-      {},
-      {
-          {localize("설정"), HomeIcon::gear, false, QColor(0x8E8E93), push(HomeDestination::settings)},
-          {localize("도움말·단축키"), HomeIcon::question, false, QColor(0x007AFF), push(HomeDestination::help)},
-      },
-      sheetSlot, list));
+  if (!study.empty()) column->addWidget(menuSection(localize("공부"), study, sheetSlot, list));
+  if (!general.empty()) column->addWidget(menuSection({}, general, sheetSlot, list));
   column->addStretch(1);
   scroll->setWidget(list);
   auto* box = new QVBoxLayout(content);

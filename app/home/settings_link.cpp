@@ -5,6 +5,8 @@
 #include "home/settings_links.h"
 
 #include "core/app_controller.h"
+#include "core/routes.h"
+#include "home/about_page.h"
 #include "core/error_hooks.h"
 #include "core/ui/page_stack.h"
 #include "home/bible_fonts_page.h"
@@ -42,28 +44,42 @@ SettingsPageLinks settingsPageLinks() {
     auto c = sharedController(context);
     if (!c) return;
     showDisplaySettingsSheet(context, *c,
-                             [c](QWidget* host) { pushPage(host, new BibleFontsPage(*c, settingsPageLinks())); });
+                             [c](QWidget* host) { routeTable().open(host, QString::fromLatin1(kBibleFontsRoute), c); });
   };
   links.openScreenSets = [](QWidget* context) {
     if (auto c = sharedController(context)) spawn(showScreenSetsSheet(context, *c));
   };
   links.screenSetCount = [](AppController& c) { return static_cast<int>(savedScreenSets(c).size()); };
-  links.openHelp = [](QWidget* context) { pushDestination(context, HomeDestination::help); };
+  links.openHelp = [](QWidget* context) { pushRoute(context, QString::fromLatin1(kHelpRoute)); };
   return links;
 }
 
 void linkSettingsPages() {
-  WelcomeLinks welcome;
-  welcome.openModuleManager = openModuleManager;
-  readerHostLinks().welcomePage = [welcome](AppController& c) -> QWidget* { return new WelcomePage(c, welcome); };
-  readerHostLinks().bibleFontsPage = [](AppController& c) -> QWidget* {
-    return new BibleFontsPage(c, settingsPageLinks());
-  };
+  RouteTable& routes = routeTable();
+  // The first-run page the reader shows in its place while no Bible is open.
+  routes.add({QString::fromLatin1(kWelcomeRoute),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                WelcomeLinks welcome;
+                welcome.openModuleManager = openModuleManager;
+                return new WelcomePage(*c, welcome);
+              },
+              {}});
+  routes.add({QString::fromLatin1(kBibleFontsRoute),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                return new BibleFontsPage(*c, settingsPageLinks());
+              },
+              {}});
+  routes.add({QString::fromLatin1(kAboutRoute),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                return new AboutPage(*c, settingsPageLinks());
+              },
+              {}});
+  routes.add({QString::fromLatin1(kSettingsRoute),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                return new SettingsPage(*c, settingsPageLinks());
+              },
+              {}});
   readerHostLinks().screenSetsSheet = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };
-
-  destinationFactories()[HomeDestination::settings] = [](std::shared_ptr<AppController> c, const QString&) -> QWidget* {
-    return new SettingsPage(*c, settingsPageLinks());
-  };
 }
 
 }  // namespace tarvene

@@ -1,7 +1,8 @@
 #pragma once
 // What the reader and home use of the notes. The reader sits below the notes
-// library, so it reaches the insert-into-note flow and the note editor through
-// entries that linkNotes (notes_setup.h) fills; the notes that link a verse
+// library, so it reaches the insert-into-note flow through the entry that
+// linkNotes (notes_setup.h) fills, and the notes' pages through their
+// routes ("notes/editor", "notes/list"); the notes that link a verse
 // are read straight from the user database. An empty entry means the screen is
 // not part of this build.
 #include <QString>
@@ -24,10 +25,6 @@ class AppController;
 struct NoteLinks {
   // Lets the user pick a recent or a new note, appends the passage and opens it.
   std::function<void(QWidget* context, AppController& controller, const QString& passage)> appendToChosenNote;
-  // The full-page editor on one note.
-  std::function<QWidget*(AppController& controller, const Note& note)> noteEditorPage;
-  // The list of all notes; `withBack` when it is pushed over another page.
-  std::function<QWidget*(AppController& controller, bool withBack)> notesPage;
 };
 
 inline NoteLinks& noteLinks() {

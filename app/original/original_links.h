@@ -27,8 +27,8 @@ struct OriginalLinks {
   std::function<bool(AppController&, int book)> hasOriginalTextBible;
   // The study pane's row of the verse's original words, one button per word.
   std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordButtons;
-  // The word sheet of one verse, a full page.
-  std::function<QWidget*(AppController&, int book, int chapter, int verse)> verseWordSheet;
+  // (The word sheet of one verse is the page "original/word-sheet", values
+  // "book", "chapter", "verse".)
   // Word help (meanings and readings) answers for a language ("en", "zh").
   // Empty until the word-help data is part of the build: English and Chinese
   // text then answers taps as any other verse, and offers no word card.

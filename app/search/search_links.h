@@ -1,7 +1,8 @@
 #pragma once
-// What the reader uses of the search screens. The search library builds on the
-// reader, so it fills these entries; an empty entry means the screen or the
-// topical index is not part of this build.
+// What the reader uses of the search library beyond its pages (which are the
+// routes "search/page" and "search/topical-index"). The search library builds
+// on the reader, so it fills these entries; an empty entry means the topical
+// index is not part of this build.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -17,9 +18,6 @@ struct SearchLinks {
   std::function<bool(AppController&)> hasTopicalIndex;
   // The chips of at most `limit` topics containing the verse.
   std::function<QWidget*(AppController&, int book, int chapter, int verse, int limit)> verseTopicChips;
-  // Full pages: word and reference search, and the topical index.
-  std::function<QWidget*(AppController&, const QString& query)> searchPage;
-  std::function<QWidget*(AppController&, const QString& query)> topicalIndexPage;
   // The study tools in their order (the start panel shows the first six); filled by the home screens.
   std::function<std::vector<StudyTool>(AppController&)> studyTools;
 };

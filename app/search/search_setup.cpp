@@ -2,7 +2,10 @@
 
 #include <QObject>
 
+#include "core/app_actions.h"
+#include "core/app_controller.h"
 #include "core/composition.h"
+#include "core/routes.h"
 #include "core/error_hooks.h"
 #include "core/ui/page_stack.h"
 #include "search/search_links.h"
@@ -21,11 +24,41 @@ QWidget* makeSearchDestinationPage(AppController& controller, const QString& que
   return page;
 }
 
+void registerSearchActions() {
+  actionTable().add({QStringLiteral("action-topical-index"), QStringLiteral("주제 성구 사전"), QStringLiteral("sell"),
+                     {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T)},
+                     [](const AppController& c) { return routeTable().has(QStringLiteral("search/topical-index"), c); },
+                     [](QWidget* context, const std::shared_ptr<AppController>& c) {
+                       routeTable().open(context, QStringLiteral("search/topical-index"), c);
+                     },
+                     false, 90});
+}
+
 void linkSearch(AppComposition&) {
+  RouteTable& routes = routeTable();
+  routes.add({sectionRoute(Section::search),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                // As the section page, opening a found verse switches the section itself.
+                auto* page = new SearchPage(*c);
+                page->setObjectName(QStringLiteral("search-tab"));
+                return page;
+              },
+              {}});
+  // The pushed search page; the text is the query.
+  routes.add({QStringLiteral("search/page"),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs& args) -> QWidget* {
+                return makeSearchDestinationPage(*c, args.text);
+              },
+              {}});
+  // The topical index: its page reports a missing index itself and offers the download.
+  routes.add({QStringLiteral("search/topical-index"),
+              [](const std::shared_ptr<AppController>& c, const RouteArgs& args) -> QWidget* {
+                return new TopicalIndexPage(*c, args.text);
+              },
+              {}});
+  registerSearchActions();
+
   SearchLinks& links = searchLinks();
-  links.searchPage = [](AppController& c, const QString& query) -> QWidget* {
-    return makeSearchDestinationPage(c, query);
-  };
   // The reader's verse sheet shows its topics section only with an index it can open.
   links.hasTopicalIndex = [](AppController& c) {
     try {
@@ -36,9 +69,6 @@ void linkSearch(AppComposition&) {
   };
   links.verseTopicChips = [](AppController& c, int book, int chapter, int verse, int limit) -> QWidget* {
     return new VerseTopicList(c, book, chapter, verse, limit);
-  };
-  links.topicalIndexPage = [](AppController& c, const QString& query) -> QWidget* {
-    return new TopicalIndexPage(c, query);
   };
 }
 

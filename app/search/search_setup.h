@@ -13,8 +13,11 @@ class AppController;
 // close request pops it.
 QWidget* makeSearchDestinationPage(AppController& controller, const QString& query);
 
-// Fills the search seam the reader uses: the pushed search page, the topics of
-// a verse for its verse sheet and the topical index screen.
+// Registers the search section, the pushed search page and the topical index
+// (with Ctrl+Shift+T), and fills the search seam the reader uses: the topics of
+// a verse for its verse sheet.
 void linkSearch(AppComposition& app);
+// Ctrl+Shift+T, the topical index; linkSearch calls it.
+void registerSearchActions();
 
 }  // namespace tarvene

@@ -1,14 +1,38 @@
 #include "study/study_setup.h"
 
-#include "study/study_links.h"
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/app_controller.h"
+#include "core/routes.h"
+#include "reader/ui/reader_host.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
 
 void linkStudy(AppComposition&) {
-  studyLinks().studyPane = [](AppController& controller, std::function<void()> onClose) -> QWidget* {
-    return new VerseStudyPane(controller, std::move(onClose));
-  };
+  // The pane beside the reader's text, embedded by the reader (its own close
+  // action hides it there).
+  routeTable().add({QStringLiteral("study/side-pane"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new VerseStudyPane(*c, {});
+                    },
+                    {}});
+  // The pane alone on a page of its own, closed by the pane's close action.
+  routeTable().add({QStringLiteral("study/pane"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      auto* page = new QWidget;
+                      page->setObjectName(QStringLiteral("study-pane-page"));
+                      page->setAutoFillBackground(true);
+                      auto* column = new QVBoxLayout(page);
+                      column->setContentsMargins(0, 0, 0, 0);
+                      QPointer<QWidget> self(page);
+                      column->addWidget(new VerseStudyPane(*c, [self] {
+                        if (self) closePage(self);
+                      }));
+                      return page;
+                    },
+                    {}});
 }
 
 }  // namespace tarvene

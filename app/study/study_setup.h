@@ -4,7 +4,8 @@ namespace tarvene {
 
 class AppComposition;
 
-// Fills the study seam the reader uses: the verse study pane.
+// Registers the verse study pane: beside the reader's text ("study/side-pane")
+// and on a page of its own ("study/pane").
 void linkStudy(AppComposition& app);
 
 }  // namespace tarvene

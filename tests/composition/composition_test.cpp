@@ -115,7 +115,7 @@ void clearSupportFolder() {
 }
 
 // Starts the composed program on the host and visits the sections; none of
-// them may fall back to a placeholder page.
+// them may be missing its page.
 void startAndVisitSections(WindowHost& host, bool withBible) {
   AppComposition app;
   composeApp(app);
@@ -134,7 +134,7 @@ void startAndVisitSections(WindowHost& host, bool withBible) {
     root->rebuildNow();
     HomeFrame* frame = root->findChild<HomeFrame*>();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(frame->findChildren<QWidget*>(QStringLiteral("placeholder-page")).size(), 0);
+    EXPECT_EQ(frame->findChildren<QWidget*>(QStringLiteral("home-empty-section")).size(), 0);
   }
 }
 

@@ -140,9 +140,11 @@ TEST_F(HomeCardsTest, PassageGuideSwitchesOrPushesByPageWidth) {
 
 TEST_F(HomeCardsTest, DashboardScreenshots) {
   // The dashboard and its cards, as the home set-up gives them to the frame.
-  sectionPageFactories()[Section::home] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new HomeDashboard(std::move(c));
-  };
+  routeTable().add({sectionRoute(Section::home),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new HomeDashboard(c);
+                    },
+                    {}});
   for (const auto& [book, chapter] : {std::pair{1, 1}, std::pair{19, 23}, std::pair{43, 3}})
     goToChapter(*controller, book, chapter);
   for (auto lang : {UiLang::ko, UiLang::en}) {

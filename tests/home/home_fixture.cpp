@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 
 #include "core/db/sqlite.h"
+#include "home/home_frame.h"
+#include "notes/notes_setup.h"
+#include "reader/reader_setup.h"
+#include "search/search_setup.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
@@ -40,21 +44,27 @@ void openHomeFixtureReader(AppController& controller, const QString& bible) {
 
 }  // namespace
 
-HomeTest::HomeTest() : savedSections_(sectionPageFactories()), savedDestinations_(destinationFactories()) {
+HomeTest::HomeTest() : savedRoutes_(routeTable()), savedActions_(actionTable()) {
   setUiLang(UiLang::ko);
+  RouteTable& routes = routeTable();
+  const auto standIn = [&routes](const QString& id) {
+    if (!routes.registered(id))
+      routes.add({id, [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; },
+                  {}});
+  };
   for (const Section section :
        {Section::bible, Section::search, Section::notes, Section::stickies, Section::plan, Section::sermons,
-        Section::prayers, Section::dictionaries, Section::language, Section::library}) {
-    auto& factory = sectionPageFactories()[section];
-    if (!factory) factory = [](std::shared_ptr<AppController>) -> QWidget* { return new QWidget; };
-  }
+        Section::prayers, Section::dictionaries, Section::language, Section::library})
+    standIn(sectionRoute(section));
   // The frame binds a shortcut only while the screen it opens is built.
-  for (const HomeDestination destination :
-       {HomeDestination::help, HomeDestination::settings, HomeDestination::newNote, HomeDestination::bookPage,
-        HomeDestination::atlas, HomeDestination::topicalIndex, HomeDestination::bookmarks, HomeDestination::search}) {
-    auto& factory = destinationFactories()[destination];
-    if (!factory) factory = [](std::shared_ptr<AppController>, const QString&) -> QWidget* { return new QWidget; };
-  }
+  for (const char* id : {"home/help", "home/settings", "notes/editor", "reader/book-page", "atlas/hub",
+                         "search/topical-index", "reader/bookmarks", "search/page", "reader/version-compare",
+                         "study/pane"})
+    standIn(QString::fromLatin1(id));
+  registerFrameActions();
+  registerReaderActions();
+  registerSearchActions();
+  registerNoteActions();
   const QString library = homeFixtureLibrary();
   if (!library.isEmpty()) controller = bundledController(http, library);
   if (!controller) {
@@ -72,8 +82,8 @@ HomeTest::HomeTest() : savedSections_(sectionPageFactories()), savedDestinations
 }
 
 HomeTest::~HomeTest() {
-  sectionPageFactories() = savedSections_;
-  destinationFactories() = savedDestinations_;
+  routeTable() = savedRoutes_;
+  actionTable() = savedActions_;
   setUiLang(UiLang::ko);
 }
 

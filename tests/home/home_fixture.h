@@ -3,9 +3,9 @@
 // library, the King James Version opened by the reader's own operations, the
 // settings in memory and a user database in memory. The library is installed
 // once for the test program; each test gets a controller of its own over it.
-// The frame lists a section only when its page exists: every section gets a
-// page here, and every destination a screen, as in a program in which each one
-// is built.
+// The frame lists a section only when its route exists: every section gets a
+// stand-in page here, and every screen the frame reaches a stand-in, as in a
+// program in which each one is built; the actions are the program's own.
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
@@ -16,7 +16,8 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "home/home_links.h"
+#include "core/app_actions.h"
+#include "core/routes.h"
 
 namespace tarvene::test {
 
@@ -40,8 +41,8 @@ class HomeTest : public ::testing::Test {
   int notifications = 0;
 
  private:
-  std::map<Section, SectionPageFactory> savedSections_;
-  std::map<HomeDestination, DestinationFactory> savedDestinations_;
+  RouteTable savedRoutes_;
+  ActionTable savedActions_;
   QString skipped_;
 };
 

@@ -313,9 +313,22 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
   };
+  // A library's own action, as the atlas will bring it: Ctrl+M while its route exists.
+  int atlasRuns = 0;
+  actionTable().add({QStringLiteral("action-atlas"), QStringLiteral("인물·지명·지도"), {},
+                     {QKeySequence(Qt::CTRL | Qt::Key_M)},
+                     [](const AppController& c) { return routeTable().has(QStringLiteral("atlas/hub"), c); },
+                     [&atlasRuns](QWidget*, const std::shared_ptr<AppController>&) { ++atlasRuns; }, false, 70});
   auto frame = makeFrame(1200);
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   HelpPage help(*controller, {});
+  bool atlasRow = false;
+  for (auto* key : help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")))
+    if (key->property("frameAction").toString() == QStringLiteral("action-atlas")) {
+      atlasRow = true;
+      EXPECT_EQ(key->text(), shortcutText(QKeySequence(Qt::CTRL | Qt::Key_M)));
+    }
+  EXPECT_TRUE(atlasRow) << "the added action has no row on the help page";
   QStringList listed;
   for (auto* key : help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key"))) {
     const QString action = key->property("frameAction").toString();
@@ -332,6 +345,7 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
     settle(*frame);
   }
   EXPECT_TRUE(listed.contains(QStringLiteral("action-text-larger")));
+  EXPECT_EQ(atlasRuns, 1);
   for (QAction* action : frame->findChildren<QAction*>()) {
     if (action->objectName().startsWith(QStringLiteral("action-"))) {
       EXPECT_TRUE(listed.contains(action->objectName())) << action->objectName().toStdString() << " is not listed";
@@ -339,7 +353,7 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
   }
 
   // Without its screen the atlas action goes from the window and the list.
-  destinationFactories().erase(HomeDestination::atlas);
+  routeTable().remove(QStringLiteral("atlas/hub"));
   frame.reset();
   frame = makeFrame(1200);
   EXPECT_EQ(frame->findChild<QAction*>(QStringLiteral("action-atlas")), nullptr);
@@ -354,9 +368,11 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
 // Switching the UI language puts every open page in the new language: the
 // section's page, the pages pushed over it and the navigation beside it.
 TEST_F(HomeFrameTest, SwitchingTheLanguageRetranslatesEveryOpenPage) {
-  sectionPageFactories()[Section::notes] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new NotesPage(*c);
-  };
+  routeTable().add({sectionRoute(Section::notes),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new NotesPage(*c);
+                    },
+                    {}});
   controller->section = Section::notes;
   auto frame = makeFrame(1200);
   QWidget* pushed = frame->push(new NotesPage(*controller, true));

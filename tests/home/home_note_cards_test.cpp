@@ -28,6 +28,19 @@ class NoteCardsTest : public test::HomeTest {
   }
   ~NoteCardsTest() override { noteLinks() = savedNotes_; }
 
+  // The editor's route records the note it is asked for (a new one for no uid).
+  void recordEditor(std::vector<Note>& opened, const char* name) {
+    routeTable().add({QStringLiteral("notes/editor"),
+                      [this, &opened, name](const std::shared_ptr<AppController>&, const RouteArgs& args) -> QWidget* {
+                        const auto stored = controller->userDatabase->findNoteByUid(args.text);
+                        opened.push_back(args.text.isEmpty() || !stored ? initNote() : *stored);
+                        auto* page = new QWidget;
+                        page->setObjectName(QString::fromLatin1(name));
+                        return page;
+                      },
+                      {}});
+  }
+
   Note note(const QString& uid, const QString& title, const QString& body, const QDateTime& updated) {
     Note n = initNote();
     n.uid = uid;
@@ -108,15 +121,9 @@ TEST_F(NoteCardsTest, NotesCardWithoutNotesShowsTheHintAndKeepsItsActions) {
 }
 
 TEST_F(NoteCardsTest, NotesCardOpensTheEditorTheListAndANewNote) {
-  linkHomeToNotes();
   const Note stored = note("n1", "기도 제목", "본문", day(3));
   std::vector<Note> opened;
-  noteLinks().noteEditorPage = [&opened](AppController&, const Note& n) -> QWidget* {
-    opened.push_back(n);
-    auto* page = new QWidget;
-    page->setObjectName("note-editor");
-    return page;
-  };
+  recordEditor(opened, "note-editor");
   auto frame = homeFrame();
   auto* card = makeRecentNotesCard(*controller);
   card->setParent(frame->page());
@@ -142,16 +149,12 @@ TEST_F(NoteCardsTest, NotesCardOpensTheEditorTheListAndANewNote) {
 }
 
 TEST_F(NoteCardsTest, CardsShowTheStartOfALongNoteOrStickyAndOpenTheWholeNote) {
-  linkHomeToNotes();
   // A megabyte in one line of title and one of body, as a restored backup may bring.
   const Note stored = note("big", QStringLiteral("제목 ").repeated(200000), QStringLiteral("본문 ").repeated(300000),
                            day(3));
   sticky("s1", 43, 3, 16, QStringLiteral("쪽지 ").repeated(300000), day(3));
   std::vector<Note> opened;
-  noteLinks().noteEditorPage = [&opened](AppController&, const Note& n) -> QWidget* {
-    opened.push_back(n);
-    return new QWidget;
-  };
+  recordEditor(opened, "");
   auto frame = homeFrame();
   auto* card = makeRecentNotesCard(*controller);
   card->setParent(frame->page());
@@ -199,14 +202,17 @@ TEST_F(NoteCardsTest, MarkupTypedByTheUserShowsAsTyped) {
   }
 }
 
-TEST_F(NoteCardsTest, NotesCardWithoutTheEditorPushesAPlaceholder) {
+// Without the editor's screen the card offers no new note and a tap opens nothing.
+TEST_F(NoteCardsTest, NotesCardWithoutTheEditorOpensNothing) {
+  routeTable().remove(QStringLiteral("notes/editor"));
   note("n1", "노트", "", day(3));
   auto frame = homeFrame();
   auto* card = makeRecentNotesCard(*controller);
   card->setParent(frame->page());
+  EXPECT_FALSE(button(*card, "새 노트"));
+  EXPECT_TRUE(button(*card, "모두 보기"));
   tap(card->findChild<QWidget*>("recent-note"));
-  ASSERT_EQ(frame->pushedCount(), 1);
-  EXPECT_EQ(frame->topPage()->objectName(), "placeholder-page");
+  EXPECT_EQ(frame->pushedCount(), 0);
 }
 
 TEST_F(NoteCardsTest, StickiesCardShowsTheThreeLatestUpdatedAndOpensTheirVerse) {

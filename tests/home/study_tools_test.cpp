@@ -25,7 +25,11 @@
 #include "home/help_page.h"
 #include "home/settings_page.h"
 #include "home/home_frame.h"
-#include "home/home_links.h"
+#include "core/app_actions.h"
+#include "core/routes.h"
+#include "notes/notes_setup.h"
+#include "reader/reader_setup.h"
+#include "search/search_setup.h"
 #include "home/screen_sets_sheet.h"
 #include "home/study_tools.h"
 #include "modules/module_install.h"
@@ -101,20 +105,29 @@ class BundledStudyTest : public ::testing::Test {
     setUiLang(UiLang::ko);
     controller = test::bundledController(http, dir.path());
     if (!controller) GTEST_SKIP() << "the bundled module library was not built";
-    savedScreens_ = studyScreenLinks();
-    savedDestinations_ = destinationFactories();
-    savedSections_ = sectionPageFactories();
+    savedRoutes_ = routeTable();
+    savedActions_ = actionTable();
     savedSearch_ = searchLinks();
     savedNotes_ = noteLinks();
     linkStudyTools();
+    // What the program's set-ups give the tools and the help page: the reader's
+    // screens and actions, the frame's, the search's and the notes' actions.
+    registerReaderScreens();
+    registerReaderActions();
+    registerFrameActions();
+    registerSearchActions();
+    registerNoteActions();
+    for (Section section : {Section::bible, Section::search})
+      routeTable().add({sectionRoute(section),
+                        [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; },
+                        {}});
     attachReader(*controller);
     QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
   }
   void TearDown() override {
     if (!controller) return;
-    studyScreenLinks() = savedScreens_;
-    destinationFactories() = savedDestinations_;
-    sectionPageFactories() = savedSections_;
+    routeTable() = savedRoutes_;
+    actionTable() = savedActions_;
     searchLinks() = savedSearch_;
     noteLinks() = savedNotes_;
     applyTheme(buildAppTheme(Brightness::light));
@@ -127,19 +140,19 @@ class BundledStudyTest : public ::testing::Test {
   }
   // Every screen the entries can open, recorded instead of opened.
   void fillEveryScreen() {
-    auto& s = studyScreenLinks();
-    s.openAtlas = [this](QWidget*, AppController&, int tab) { opened << QStringLiteral("atlas %1").arg(tab); };
-    s.openArticleLibrary = [this](QWidget*, AppController&, const QString& id) { opened << "library " + id; };
-    s.openChapterVocabulary = [this](QWidget*, AppController&, const QString& id, int) { opened << "vocab " + id; };
-    s.openPlans = [this](QWidget*, AppController&) { opened << "plans"; };
-    s.startListening = [this](QWidget*, AppController&) { opened << "listen"; };
-    for (HomeDestination d :
-         {HomeDestination::topicalIndex, HomeDestination::grammarSearch, HomeDestination::originalLexicon,
-          HomeDestination::dictionary, HomeDestination::bookPage, HomeDestination::newNote}) {
-      destinationFactories()[d] = [](std::shared_ptr<AppController>, const QString&) -> QWidget* { return nullptr; };
+    for (const char* id : {"atlas/hub", "articles/library", "learning/chapter-vocabulary", "search/topical-index",
+                           "original/grammar-search", "original/lexicon", "dictionary/screen", "reader/book-page",
+                           "notes/editor", "reader/version-compare", "section/language", "section/plan"}) {
+      const QString route = QString::fromLatin1(id);
+      routeTable().add({route,
+                        [this, route](const std::shared_ptr<AppController>&, const RouteArgs& args) -> QWidget* {
+                          opened << route + QLatin1Char(' ') + args.text;
+                          return nullptr;
+                        },
+                        {}});
     }
-    sectionPageFactories()[Section::language] = [](std::shared_ptr<AppController>) -> QWidget* { return nullptr; };
-    noteLinks().noteEditorPage = [](AppController&, const Note&) -> QWidget* { return nullptr; };
+    actionTable().add({QStringLiteral("action-listen"), QStringLiteral("소리 내어 읽기 / 멈추기"), {}, {}, {},
+                       [this](QWidget*, const std::shared_ptr<AppController>&) { opened << "listen"; }});
   }
   QStringList keys() {
     QStringList out;
@@ -154,9 +167,8 @@ class BundledStudyTest : public ::testing::Test {
   QStringList opened;
 
  private:
-  StudyScreenLinks savedScreens_;
-  std::map<HomeDestination, DestinationFactory> savedDestinations_;
-  std::map<Section, SectionPageFactory> savedSections_;
+  RouteTable savedRoutes_;
+  ActionTable savedActions_;
   SearchLinks savedSearch_;
   NoteLinks savedNotes_;
 };
@@ -400,10 +412,10 @@ TEST_F(BundledStudyTest, TheBundledModulesAddGrammarSearchLexiconAndDictionary) 
 }
 
 TEST_F(BundledStudyTest, OnlyTheScreensOfThisBuildAreOffered) {
-  // The version comparison and the sheet come with the home's own set-up; the
-  // screens of the frame's destinations join when those are registered.
+  // The version comparison and the book-page view come with the reader, the
+  // sheet with the home; the others join when their routes are registered.
   install({"en-kjv", "hbo-oshb", "lexicon-strongs"});
-  EXPECT_EQ(keys(), (QStringList{"study-tool-compare", "study-tool-screen-sets"}));
+  EXPECT_EQ(keys(), (QStringList{"study-tool-compare", "study-tool-book-page", "study-tool-screen-sets"}));
 }
 
 TEST_F(BundledStudyTest, OriginalTextBibleFoundPerTestamentAndCachedUntilModulesChange) {
@@ -507,19 +519,19 @@ TEST_F(BundledStudyTest, HelpTipsSpeakOnlyOfLinkedScreens) {
   };
   const QString atlasTip = localize("인물·지명·연표에서 사람의 가족과 사건, 장소의 지도, 시대별 사건을 봅니다.");
   const QString grammarTip = localize("원어 문법 검색으로 헬라어·히브리어를 형태(시제·태·법, 어간 등)로 찾고, 스트롱 화면에서 낱말 통계를 봅니다.");
-  auto& factories = destinationFactories();
-  const auto saved = factories;
-  factories.erase(HomeDestination::atlas);
-  factories.erase(HomeDestination::grammarSearch);
+  RouteTable& routes = routeTable();
+  routes.remove(QStringLiteral("atlas/hub"));
+  routes.remove(QStringLiteral("original/grammar-search"));
   QStringList texts = tipTexts();
   EXPECT_FALSE(texts.contains(atlasTip));
   EXPECT_FALSE(texts.contains(grammarTip));
   EXPECT_TRUE(texts.contains(localize("설정 → 성경 글꼴에서 언어마다 본문 글꼴을 고릅니다."))) << "tips of no screen stay";
-  factories[HomeDestination::atlas] = [](std::shared_ptr<AppController>, const QString&) { return new QWidget; };
+  routes.add({QStringLiteral("atlas/hub"),
+              [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; },
+              {}});
   texts = tipTexts();
   EXPECT_TRUE(texts.contains(atlasTip));
   EXPECT_FALSE(texts.contains(grammarTip));
-  factories = saved;
 }
 
 // The help and settings pages promise nothing this build lacks: no number of

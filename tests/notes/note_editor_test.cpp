@@ -29,6 +29,7 @@
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
+#include "core/routes.h"
 #include "notes/note_store.h"
 #include "notes/notes_setup.h"
 #include "notes/ui/bible_side_panel.h"
@@ -778,12 +779,19 @@ TEST_F(NoteEditorTest, VerseChipsOncePerReference) {
   EXPECT_EQ(NoteEditorPage::noteRefLabel(*controller, 999, 1, 2, std::nullopt), QStringLiteral("999 1:2"));
 }
 
-TEST_F(NoteEditorTest, TheSeamOpensTheRealEditor) {
+TEST_F(NoteEditorTest, TheRouteOpensTheRealEditor) {
   AppComposition composition;
   linkNotes(composition);
-  ASSERT_TRUE(noteLinks().noteEditorPage);
-  std::unique_ptr<QWidget> page(noteLinks().noteEditorPage(*controller, initNote()));
-  EXPECT_TRUE(qobject_cast<NoteEditorPage*>(page.get()));
+  std::unique_ptr<QWidget> fresh(routeTable().make(QStringLiteral("notes/editor"), *controller));
+  EXPECT_TRUE(qobject_cast<NoteEditorPage*>(fresh.get()));
+  // A stored note by its uid; a uid that is gone opens nothing.
+  Note note = initNote();
+  note.title = QStringLiteral("route");
+  ASSERT_TRUE(saveNoteWithRefs(*controller, note));
+  std::unique_ptr<QWidget> stored(routeTable().make(QStringLiteral("notes/editor"), *controller, {note.uid, {}}));
+  EXPECT_TRUE(qobject_cast<NoteEditorPage*>(stored.get()));
+  EXPECT_EQ(routeTable().make(QStringLiteral("notes/editor"), *controller, {QStringLiteral("gone"), {}}), nullptr);
+  routeTable().clear();
 }
 
 // --- screenshots ------------------------------------------------------------

@@ -333,7 +333,7 @@ TEST_F(BundledStudyPane, OnItsOwnPageTheCloseLeavesThePageAndTheSettingAlone) {
   QWidget reader;
   reader.resize(700, 900);
   reader.show();
-  QPointer<QWidget> page = openPage(&reader, makeStudyPanePage(*controller));
+  QPointer<QWidget> page = openPage(&reader, routeTable().make(QStringLiteral("study/pane"), *controller));
   ASSERT_TRUE(page);
   auto* pane = page->findChild<VerseStudyPane*>();
   ASSERT_TRUE(pane);

@@ -74,7 +74,7 @@ void fillEveryKind(UserDatabase& db) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   attachPrayerStore();
-  setUpSermons();
+  attachSermonStore();
   if (const char* seed = std::getenv("TARVENE_FUZZ_WRITE_SEED")) {
     auto db = freshDatabase();
     fillEveryKind(*db);

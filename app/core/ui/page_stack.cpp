@@ -82,43 +82,6 @@ QWidget* pageWithBackBar(QWidget* body) {
   return page;
 }
 
-QWidget* placeholderPage(const QString& title, bool withBack) {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("placeholder-page"));
-  page->setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(8, 8, 8, 24);
-  if (withBack) {
-    auto* bar = new QHBoxLayout;
-    auto* back = new QToolButton(page);
-    back->setObjectName(QStringLiteral("page-back"));
-    back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
-    back->setToolTip(localize("뒤로"));
-    back->setAutoRaise(true);
-    QObject::connect(back, &QToolButton::clicked, page, guarded([page] {
-                       // A page shown as a window of its own closes instead.
-                       if (!popPage(page) && page->isWindow()) page->close();
-                     }));
-    bar->addWidget(back);
-    bar->addStretch(1);
-    column->addLayout(bar);
-  }
-  column->addStretch(1);
-  auto* heading = new QLabel(title, page);
-  heading->setObjectName(QStringLiteral("placeholder-title"));
-  setTextRole(heading, TextRole::headlineSmall);
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  auto* text = new QLabel(localize("이 화면은 아직 준비 중입니다."), page);
-  setTextRole(text, TextRole::bodyMedium);
-  text->setProperty("inkRole", QStringLiteral("secondary"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  column->addWidget(text);
-  column->addStretch(1);
-  return page;
-}
-
 QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& options) {
   QWidget* window = context ? context->window() : nullptr;
   if (window && pageAreaWidth(context) >= kDialogPresentWidth) {

@@ -42,10 +42,6 @@ inline constexpr int kWideLayoutWidth = 1100;
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
 
-// The one stand-in for a screen not built yet: its title and a line saying so,
-// with a back button when it is pushed (it pops the page, or closes its window).
-QWidget* placeholderPage(const QString& title, bool withBack = false);
-
 // From this page-area width up, a panel opens as a dialog; below, as a sheet.
 inline constexpr int kDialogPresentWidth = 700;
 struct PresentOptions {

@@ -23,7 +23,4 @@ void closeToFirstPage(QWidget* context);
 // The window width in logical pixels that the reader's thresholds test.
 int readerWidth(const QWidget* context);
 
-// A full page with a back button for a screen that is not part of this build.
-inline QWidget* placeholderScreen(const QString& title) { return placeholderPage(title, true); }
-
 }  // namespace tarvene

@@ -3,6 +3,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/settings_store.h"
 #include "core/versions.h"
 #include "learning/word_helper_language.h"
@@ -24,12 +25,12 @@ std::vector<ReaderAction> readerAppBarActions(const ReaderBarInputs& in) {
   std::vector<ReaderAction> actions{ReaderAction::version};
   if (roomy) actions.push_back(ReaderAction::darkWhite);
   if (in.hasRuby) actions.push_back(ReaderAction::ruby);
-  if (roomy) actions.push_back(ReaderAction::bookView);
+  if (roomy && in.hasBookPage) actions.push_back(ReaderAction::bookView);
   if (in.width >= kReaderParallelActionWidth) actions.push_back(ReaderAction::parallel);
   if (roomy && in.listenOffered) actions.push_back(ReaderAction::listen);
   if (in.width >= kReaderWideWidth && !in.showGuide) actions.push_back(ReaderAction::openGuide);
-  if (!in.shownWordHelp || roomy) actions.push_back(ReaderAction::commentary);
-  if (roomy) actions.push_back(ReaderAction::search);
+  if (in.hasCommentary && (!in.shownWordHelp || roomy)) actions.push_back(ReaderAction::commentary);
+  if (roomy && in.hasSearch) actions.push_back(ReaderAction::search);
   actions.push_back(ReaderAction::more);
   return actions;
 }
@@ -43,7 +44,11 @@ ReaderBarInputs readerBarInputs(AppController& controller, int width) {
   auto helps = [](const std::shared_ptr<BibleVersion>& v) { return v && wordHelperLanguage(v->language).has_value(); };
   in.shownWordHelp = helps(state.currentVersion);
   for (const auto& p : state.parallels) in.shownWordHelp = in.shownWordHelp || helps(p);
-  in.listenOffered = hasReadingVoice(controller) || speechController(controller).current.has_value();
+  // Without a listen dialog of the voices only a running reading is offered: it can be stopped.
+  in.listenOffered = speechController(controller).current.has_value();
+  in.hasCommentary = routeTable().has(QStringLiteral("commentary/pane"), controller);
+  in.hasSearch = routeTable().has(QStringLiteral("search/page"), controller);
+  in.hasBookPage = routeTable().has(QStringLiteral("reader/book-page"), controller);
   return in;
 }
 

@@ -28,7 +28,11 @@ struct ReaderBarInputs {
   bool hasRuby = false;        // the current version has readings
   bool showGuide = true;       // "showGuide", missing counts as true
   bool shownWordHelp = false;  // a shown version's language has word help
-  bool listenOffered = true;   // a reading voice exists, or a reading runs (it can be stopped)
+  bool listenOffered = true;   // a reading runs (it can be stopped)
+  // The screens the bar's buttons open exist.
+  bool hasCommentary = true;
+  bool hasSearch = true;
+  bool hasBookPage = true;
 };
 
 // The app-bar actions in their order.

@@ -153,9 +153,11 @@ ReaderMenuItem item(ReaderMenu entry, const QString& label, ReaderIcon icon) {
 
 std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const ReaderMenuBadges& badges) {
   std::vector<ReaderMenuItem> items;
-  if (studyLinks().commentaryPane)
+  // An entry shows only while the screen it opens exists.
+  const auto has = [&controller](const char* id) { return hasRoute(controller, QString::fromLatin1(id)); };
+  if (has("commentary/pane"))
     items.push_back(item(ReaderMenu::commentary, localize("주석"), ReaderIcon::commentary));
-  items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
+  if (has("reader/book-page")) items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
   // Read aloud: without the listen dialog of the voices only a running reading
   // can be stopped from here.
   if (speechController(controller).current)
@@ -169,11 +171,12 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
         titles.isEmpty() ? localize("한영·한중처럼 여러 역본을 같이") : titles.join(QStringLiteral(" · "));
     items.push_back(parallel);
   }
-  if (noteLinks().notesPage) items.push_back(item(ReaderMenu::notes, localize("노트"), ReaderIcon::document));
-  items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
-  if (searchLinks().topicalIndexPage)
+  if (has("notes/list")) items.push_back(item(ReaderMenu::notes, localize("노트"), ReaderIcon::document));
+  if (has("reader/stickies"))
+    items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
+  if (has("search/topical-index"))
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
-  items.push_back(item(ReaderMenu::marks, localize("책갈피·메모"), ReaderIcon::bookmark));
+  if (has("reader/bookmarks")) items.push_back(item(ReaderMenu::marks, localize("책갈피·메모"), ReaderIcon::bookmark));
   items.push_back(item(ReaderMenu::present, localize("발표 화면"), ReaderIcon::present));
   items.push_back(item(ReaderMenu::view, localize("글자 크기·화면"), ReaderIcon::letterSizes));
   if (readerHostLinks().screenSetsSheet)
@@ -183,10 +186,8 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     modules.badgeCount = badges.updatableModules;
     items.push_back(modules);
   }
-  if (readerHostLinks().aboutPage) {
-    ReaderMenuItem about =
-        item(ReaderMenu::about, readerHostLinks().aboutPageTitle ? readerHostLinks().aboutPageTitle() : QString(),
-             ReaderIcon::info);
+  if (has("home/about") && readerHostLinks().aboutPageTitle) {
+    ReaderMenuItem about = item(ReaderMenu::about, readerHostLinks().aboutPageTitle(), ReaderIcon::info);
     about.dotBadge = badges.appUpdate;
     items.push_back(about);
   }
@@ -196,29 +197,27 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
 void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& shared, ReaderMenu entry) {
   AppController& controller = *shared;
   switch (entry) {
-    case ReaderMenu::commentary: openPage(context, makeCommentaryPage(controller)); break;
-    case ReaderMenu::listen: openListenDialog(context, controller); break;
+    case ReaderMenu::commentary: openRoute(context, controller, QStringLiteral("commentary/pane")); break;
+    // Offered only while a reading runs: it stops it.
+    case ReaderMenu::listen: stopListening(controller); break;
     case ReaderMenu::parallel: spawn(showParallelSettingsSheet(context, controller)); break;
     case ReaderMenu::notes:
-      if (const auto& page = noteLinks().notesPage) openPage(context, page(controller, true));
+      openRoute(context, controller, QStringLiteral("notes/list"));
       break;
-    case ReaderMenu::stickies: openPage(context, new StickiesPage(controller)); break;
-    case ReaderMenu::topics:
-      if (const auto& page = searchLinks().topicalIndexPage)
-        if (QWidget* view = page(controller, QString())) openPage(context, view);
-      break;
-    case ReaderMenu::marks: openPage(context, new BookmarksPage(controller)); break;
+    case ReaderMenu::stickies: openRoute(context, controller, QStringLiteral("reader/stickies")); break;
+    case ReaderMenu::topics: openRoute(context, controller, QStringLiteral("search/topical-index")); break;
+    case ReaderMenu::marks: openRoute(context, controller, QStringLiteral("reader/bookmarks")); break;
     case ReaderMenu::present: startPresentation(controller, context); break;
     case ReaderMenu::view:
       showDisplaySettingsSheet(context, controller, [shared](QWidget* host) {
-        if (const auto& fonts = readerHostLinks().bibleFontsPage) openPage(host, fonts(*shared));
+        openRoute(host, *shared, QStringLiteral("home/bible-fonts"));
       });
       break;
     case ReaderMenu::modules: openModuleManagerPage(context, shared); break;
     case ReaderMenu::about:
-      if (const auto& page = readerHostLinks().aboutPage) openPage(context, page(controller));
+      openRoute(context, controller, QStringLiteral("home/about"));
       break;
-    case ReaderMenu::book: openPage(context, makeBookPageView(controller)); break;
+    case ReaderMenu::book: openRoute(context, controller, QStringLiteral("reader/book-page")); break;
     case ReaderMenu::layouts:
       if (const auto& sheet = readerHostLinks().screenSetsSheet) sheet(context, controller);
       break;

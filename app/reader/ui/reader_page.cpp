@@ -345,7 +345,7 @@ void ReaderPage::rebuildNow() {
   if (welcome_) {
     appBar_ = nullptr;
     bottomBar_ = nullptr;
-    if (!welcomePage_ && readerHostLinks().welcomePage) welcomePage_ = readerHostLinks().welcomePage(c);
+    if (!welcomePage_) welcomePage_ = routeTable().make(QStringLiteral("home/welcome"), controller_);
     body_ = welcomePage_ ? welcomePage_.data() : welcomeStandIn();
     body_->setParent(content_);
     column->addWidget(body_);
@@ -438,7 +438,8 @@ QWidget* ReaderPage::buildAppBar() {
       case ReaderAction::bookView:
         b = barButton(bar, "book-view", readerIcon(ReaderIcon::book, theme.ink()),
                       localize("책 모양으로 보기 (2단·책장 넘기기·손글씨)"));
-        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeBookPageView(*controller_)); }));
+        connect(b, &QToolButton::clicked, this,
+                guarded([this] { openRoute(this, *controller_, QStringLiteral("reader/book-page")); }));
         break;
       case ReaderAction::parallel:
         b = barButton(bar, "parallel", readerIcon(ReaderIcon::panes, theme.ink()), localize("나란히 보기 (대역 성경)"));
@@ -457,7 +458,7 @@ QWidget* ReaderPage::buildAppBar() {
         b->setCheckable(true);
         b->setChecked(reading);
         connect(b, &QToolButton::clicked, this, guarded([this] {
-                  openListenDialog(this, *controller_);
+                  stopListening(*controller_);
                   scheduleRebuild();
                 }));
         break;
@@ -467,11 +468,13 @@ QWidget* ReaderPage::buildAppBar() {
         break;
       case ReaderAction::commentary:
         b = barButton(bar, "commentary", readerIcon(ReaderIcon::commentary, theme.ink()), localize("주석"));
-        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeCommentaryPage(*controller_)); }));
+        connect(b, &QToolButton::clicked, this,
+                guarded([this] { openRoute(this, *controller_, QStringLiteral("commentary/pane")); }));
         break;
       case ReaderAction::search:
         b = barButton(bar, "search", readerIcon(ReaderIcon::search, theme.ink()), localize("검색·바로 가기"));
-        connect(b, &QToolButton::clicked, this, guarded([this] { openPage(this, makeSearchPage(*controller_)); }));
+        connect(b, &QToolButton::clicked, this,
+                guarded([this] { openRoute(this, *controller_, QStringLiteral("search/page")); }));
         break;
       case ReaderAction::more: {
         b = barButton(bar, "more", readerIcon(ReaderIcon::moreDots, theme.ink()), localize("더 보기"));
@@ -499,7 +502,7 @@ QWidget* ReaderPage::buildAppBar() {
 QWidget* ReaderPage::buildBody(int width) {
   AppController& c = *controller_;
   const bool pane = studyPaneShownAt(width, showGuideSetting(c));
-  if (pane && !studyPane_) studyPane_ = makeStudyPane(c, {});
+  if (pane && !studyPane_) studyPane_ = routeTable().make(QStringLiteral("study/side-pane"), controller_);
   if (!pane || !studyPane_) {
     // The side column is gone: so is its pane with the module handle it holds.
     delete studyPane_.data();

@@ -70,10 +70,15 @@ std::vector<VerseAction> verseActions(AppController& controller, int book, int c
   const auto& state = controller.state<ReaderState>();
   const bool current = state.book == book && state.chapter == chapter;
   std::vector<VerseAction> actions{VerseAction::copy,   VerseAction::share, VerseAction::select,
-                                   VerseAction::sticky, VerseAction::note,  VerseAction::compare};
+                                   VerseAction::sticky};
+  // A tile shows only while the screen it opens exists.
+  if (noteLinks().appendToChosenNote) actions.push_back(VerseAction::note);
+  if (hasRoute(controller, QStringLiteral("reader/version-compare"))) actions.push_back(VerseAction::compare);
   const auto& original = originalLinks().hasOriginalTextBible;
-  if (original && original(controller, book)) actions.push_back(VerseAction::original);
-  if (current && !wideLayout) actions.push_back(VerseAction::studyGuide);
+  if (original && original(controller, book) && hasRoute(controller, QStringLiteral("original/word-sheet")))
+    actions.push_back(VerseAction::original);
+  if (current && !wideLayout && hasRoute(controller, QStringLiteral("study/pane")))
+    actions.push_back(VerseAction::studyGuide);
   if (current && hasReadingVoice(controller)) actions.push_back(VerseAction::listenHere);
   return actions;
 }
@@ -413,11 +418,18 @@ void VerseActionSheet::runAction(VerseAction action) {
     case VerseAction::note:
       appendPassageToNote(context, controller, formatVersesForCopy(controller, book, chapter, {verse}));
       break;
-    case VerseAction::compare: openPage(context, makeVersionComparePage(controller, book, chapter, {verse})); break;
-    case VerseAction::original: openPage(context, makeVerseWordSheet(controller, book, chapter, verse)); break;
+    case VerseAction::compare: {
+      QVariantMap values = verseValues(book, chapter, verse);
+      values.insert(QStringLiteral("verses"), QVariantList{verse});
+      openRoute(context, controller, QStringLiteral("reader/version-compare"), {{}, values});
+      break;
+    }
+    case VerseAction::original:
+      openRoute(context, controller, QStringLiteral("original/word-sheet"), {{}, verseValues(book, chapter, verse)});
+      break;
     case VerseAction::studyGuide:
       setFocusedVerse(controller, verse);
-      openPage(context, makeStudyPanePage(controller));
+      openRoute(context, controller, QStringLiteral("study/pane"));
       break;
     case VerseAction::listenHere: toggleListening(controller, verse); break;
     case VerseAction::copy:
@@ -430,16 +442,19 @@ void VerseActionSheet::addLinkedSections() {
   // People and places.
   const auto& study = studyLinks();
   if (study.hasFactsModule && study.hasFactsModule(controller_)) {
-    auto* map = new QPushButton(localize("이 장 지도"), body_);
-    map->setObjectName(QStringLiteral("chapter-map"));
-    map->setIcon(readerIcon(ReaderIcon::map, currentTheme().scheme.primary, 18));
-    setButtonStyle(map, "text");
-    connect(map, &QPushButton::clicked, this, guarded([this] {
-              QWidget* context = context_.data();
-              AppController& controller = controller_;
-              close();
-              openPage(context, makeChapterMapView(controller));
-            }));
+    QPushButton* map = nullptr;
+    if (hasRoute(controller_, QStringLiteral("atlas/chapter-map"))) {
+      map = new QPushButton(localize("이 장 지도"), body_);
+      map->setObjectName(QStringLiteral("chapter-map"));
+      map->setIcon(readerIcon(ReaderIcon::map, currentTheme().scheme.primary, 18));
+      setButtonStyle(map, "text");
+      connect(map, &QPushButton::clicked, this, guarded([this] {
+                QWidget* context = context_.data();
+                AppController& controller = controller_;
+                close();
+                openRoute(context, controller, QStringLiteral("atlas/chapter-map"));
+              }));
+    }
     section(localize("인물·지명"), map);
     if (study.versePeoplePanel)
       if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
@@ -464,7 +479,7 @@ void VerseActionSheet::addLinkedSections() {
                   QWidget* context = context_.data();
                   AppController& controller = controller_;
                   close();
-                  openPage(context, makeNoteEditorPage(controller, note));
+                  openRoute(context, controller, QStringLiteral("notes/editor"), {note.uid, {}});
                 }));
         bodyColumn_->addWidget(row);
       }

@@ -26,6 +26,7 @@
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
+#include "notes/note_links.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
@@ -414,8 +415,8 @@ bool VerseList::selectionActionOffered(const SelectionMenuItem& item) {
     case SelectionAction::listenEnglish: return hasReadingVoice(controller_);
     case SelectionAction::dictionary:
     case SelectionAction::lexicon: return false;
-    case SelectionAction::searchBible:
-    case SelectionAction::insertIntoNote: return true;
+    case SelectionAction::searchBible: return hasRoute(controller_, QStringLiteral("search/page"));
+    case SelectionAction::insertIntoNote: return bool(noteLinks().appendToChosenNote);
   }
   return false;
 }
@@ -428,7 +429,9 @@ void VerseList::runSelectionAction(const SelectionMenuItem& item) {
       attachWordHover(view_->viewport(), controller_, item.text, item.language, QRect(),
                       {state.book, state.chapter, {}, {}});
       break;
-    case SelectionAction::searchBible: openPage(this, makeSearchPage(controller_, item.text)); break;
+    case SelectionAction::searchBible:
+      openRoute(this, controller_, QStringLiteral("search/page"), {item.text, {}});
+      break;
     case SelectionAction::insertIntoNote: appendPassageToNote(this, controller_, item.text); break;
     case SelectionAction::listenEnglish:  // offered only once a voice can read it
     case SelectionAction::dictionary:

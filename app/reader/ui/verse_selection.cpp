@@ -57,11 +57,8 @@ void shareText(const QString& text) {
 void shareVerseSelection(AppController& controller) { shareText(selectionCopyText(controller)); }
 
 void appendPassageToNote(QWidget* context, AppController& controller, const QString& passage) {
-  if (const auto& append = noteLinks().appendToChosenNote) {
-    append(context, controller, passage);
-    return;
-  }
-  openPage(context, placeholderScreen(localize("노트에 넣기")));
+  // Offered only while the notes can take it.
+  if (const auto& append = noteLinks().appendToChosenNote) append(context, controller, passage);
 }
 
 void insertVerseSelectionIntoNote(QWidget* context, AppController& controller) {

@@ -27,7 +27,7 @@ QCoro::Task<> copyVerseSelection(QWidget* context, AppController& controller);
 void shareVerseSelection(AppController& controller);
 // Insert into a note: the selection is cleared before the note flow starts.
 void insertVerseSelectionIntoNote(QWidget* context, AppController& controller);
-// Hands a passage to the notes' insert flow, or a placeholder page without it.
+// Hands a passage to the notes' insert flow; nothing without it (its entries are hidden then).
 void appendPassageToNote(QWidget* context, AppController& controller, const QString& passage);
 // The share sheet, else the clipboard when no share target is registered.
 void shareText(const QString& text);

@@ -89,8 +89,13 @@ VerseSelectionBar::VerseSelectionBar(AppController& controller, QWidget* context
                         [this] { insertVerseSelectionIntoNote(context_, controller_); }));
   row->addWidget(button("selection-compare", ReaderIcon::compare, localize("역본 비교"), [this] {
     const auto& state = controller_.state<ReaderState>();
-    openPage(context_,
-             makeVersionComparePage(controller_, state.book, state.chapter, selectedVersesInOrder(controller_)));
+    QVariantList verses;
+    for (int verse : selectedVersesInOrder(controller_)) verses << verse;
+    openRoute(context_, controller_, QStringLiteral("reader/version-compare"),
+              {{},
+               {{QStringLiteral("book"), state.book},
+                {QStringLiteral("chapter"), state.chapter},
+                {QStringLiteral("verses"), verses}}});
   }));
   row->addWidget(button("selection-present", ReaderIcon::present, localize("발표 화면"),
                         [this] { startPresentation(controller_, context_); }));

@@ -330,10 +330,11 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
   if (study.chapterSummaryTile)
     if (QWidget* tile = study.chapterSummaryTile(controller_, book, chapter)) {
       QPushButton* whole = nullptr;
-      if (study.chapterSummarySheet) {
+      if (hasRoute(controller_, QStringLiteral("study/chapter-summaries"))) {
         whole = textAction(nullptr, "study-summary-book", localize("책 전체"));
         connect(whole, &QPushButton::clicked, this, guarded([this, book] {
-                  if (QWidget* page = studyLinks().chapterSummarySheet(controller_, book)) openPage(this, page);
+                  openRoute(this, controller_, QStringLiteral("study/chapter-summaries"),
+                            {{}, {{QStringLiteral("book"), book}}});
                 }));
       }
       auto* section = new StudySection(localize("이 장 요약"), sectionIcon(ReaderIcon::document), whole, parent);
@@ -383,7 +384,7 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
                                                                                kReaderStudyPaneWidth - 96));
       }
       connect(row, &ListRow::clicked, this,
-              guarded([this, note] { openPage(this, makeNoteEditorPage(controller_, note)); }));
+              guarded([this, uid = note.uid] { openRoute(this, controller_, QStringLiteral("notes/editor"), {uid, {}}); }));
       section->addContent(row);
     }
     body->addWidget(section);
@@ -395,9 +396,10 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
   // 4. People and places, once a facts module is installed.
   if (study.hasFactsModule && study.hasFactsModule(controller_)) {
     QPushButton* map = nullptr;
-    if (study.chapterMapView) {
+    if (hasRoute(controller_, QStringLiteral("atlas/chapter-map"))) {
       map = textAction(nullptr, "study-chapter-map", localize("이 장 지도"));
-      connect(map, &QPushButton::clicked, this, guarded([this] { openPage(this, makeChapterMapView(controller_)); }));
+      connect(map, &QPushButton::clicked, this,
+              guarded([this] { openRoute(this, controller_, QStringLiteral("atlas/chapter-map")); }));
     }
     auto* section = new StudySection(localize("인물·지명"), sectionIcon(ReaderIcon::map), map, parent);
     section->setObjectName(QStringLiteral("study-people"));
@@ -427,10 +429,11 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
   const auto& original = originalLinks();
   if (original.hasOriginalTextBible && original.hasOriginalTextBible(controller_, book)) {
     QPushButton* details = nullptr;
-    if (original.verseWordSheet) {
+    if (hasRoute(controller_, QStringLiteral("original/word-sheet"))) {
       details = textAction(nullptr, "study-words-details", localize("자세히"));
       connect(details, &QPushButton::clicked, this, guarded([this, book, chapter, verse] {
-                openPage(this, makeVerseWordSheet(controller_, book, chapter, verse));
+                openRoute(this, controller_, QStringLiteral("original/word-sheet"),
+                          {{}, verseValues(book, chapter, verse)});
               }));
     }
     auto* section = new StudySection(localize("원어"), sectionIcon(ReaderIcon::globe), details, parent);
@@ -444,9 +447,10 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
 QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int firstVerse) {
   const bool installed = !installedModulesOfKind(controller_, QStringLiteral("commentary")).empty();
   QPushButton* whole = nullptr;
-  if (installed && studyLinks().commentaryPane) {
+  if (installed && hasRoute(controller_, QStringLiteral("commentary/pane"))) {
     whole = textAction(nullptr, "study-commentary-chapter", localize("장 전체"));
-    connect(whole, &QPushButton::clicked, this, guarded([this] { openPage(this, makeCommentaryPage(controller_)); }));
+    connect(whole, &QPushButton::clicked, this,
+            guarded([this] { openRoute(this, controller_, QStringLiteral("commentary/pane")); }));
   }
   auto* section = new StudySection(localize("주석"), sectionIcon(ReaderIcon::commentary), whole, parent);
   section->setObjectName(QStringLiteral("study-commentary"));

@@ -11,6 +11,8 @@
 #include "home/reader_host_links.h"
 #include "modules/module_install.h"
 #include "notes/note_links.h"
+#include "core/routes.h"
+#include "reader/reader_setup.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/views/bookmarks_page.h"
 #include "screen_fixture.h"
@@ -25,7 +27,13 @@ namespace {
 class MoreMenuTest : public ScreenTest {
  protected:
   MoreMenuTest()
-      : savedStudy(studyLinks()), savedSearch(searchLinks()), savedNotes(noteLinks()), savedHost(readerHostLinks()) {
+      : savedStudy(studyLinks()),
+        savedSearch(searchLinks()),
+        savedNotes(noteLinks()),
+        savedHost(readerHostLinks()),
+        savedRoutes(routeTable()) {
+    routeTable().clear();
+    registerReaderScreens();
     studyLinks() = StudyLinks{};
     searchLinks() = SearchLinks{};
     noteLinks() = NoteLinks{};
@@ -39,7 +47,9 @@ class MoreMenuTest : public ScreenTest {
     searchLinks() = savedSearch;
     noteLinks() = savedNotes;
     readerHostLinks() = savedHost;
+    routeTable() = savedRoutes;
   }
+  static void standIn(const char* id) { routeTable().add({QString::fromLatin1(id), [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; }, {}}); }
   std::vector<ReaderMenu> entries(const ReaderMenuBadges& badges = {}) {
     std::vector<ReaderMenu> out;
     for (const auto& item : readerMenuItems(controller, badges)) out.push_back(item.entry);
@@ -54,6 +64,7 @@ class MoreMenuTest : public ScreenTest {
   SearchLinks savedSearch;
   NoteLinks savedNotes;
   ReaderHostLinks savedHost;
+  RouteTable savedRoutes;
 };
 
 TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
@@ -61,11 +72,11 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
             (std::vector<ReaderMenu>{ReaderMenu::book, ReaderMenu::parallel, ReaderMenu::stickies, ReaderMenu::marks,
                                      ReaderMenu::present, ReaderMenu::view, ReaderMenu::modules}));
   // Entries whose screens a library provides appear once it does.
-  studyLinks().commentaryPane = [](AppController&) -> QWidget* { return new QWidget; };
-  searchLinks().topicalIndexPage = [](AppController&, const QString&) -> QWidget* { return new QWidget; };
-  readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  standIn("commentary/pane");
+  standIn("search/topical-index");
+  standIn("home/about");
   readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
-  noteLinks().notesPage = [](AppController&, bool) -> QWidget* { return new QWidget; };
+  standIn("notes/list");
   readerHostLinks().screenSetsSheet = [](QWidget*, AppController&) {};
   EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
                                                 ReaderMenu::notes, ReaderMenu::stickies, ReaderMenu::topics,
@@ -87,7 +98,8 @@ TEST_F(MoreMenuTest, ParallelSecondLineAndBadges) {
   EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, localize("한영·한중처럼 여러 역본을 같이"));
   EXPECT_EQ(find(items, ReaderMenu::modules)->badgeCount, 0);
   setParallelBibles(controller, {QStringLiteral("web"), QStringLiteral("rv")});
-  readerHostLinks().aboutPage = [](AppController&) -> QWidget* { return new QWidget; };
+  standIn("home/about");
+  readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
   items = readerMenuItems(controller, ReaderMenuBadges{3, true});
   EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, moduleTitle(controller, QStringLiteral("web")) +
                                                                QStringLiteral(" · ") +
@@ -134,12 +146,14 @@ TEST_F(MoreMenuTest, NotesAndScreenSetsOpenTheirScreensOverTheReader) {
   QWidget reader;
   bool notesWithBack = false;
   QWidget* sheetContext = nullptr;
-  noteLinks().notesPage = [&](AppController&, bool withBack) -> QWidget* {
-    notesWithBack = withBack;
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("fake-notes-page"));
-    return page;
-  };
+  routeTable().add({QStringLiteral("notes/list"),
+                    [&](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* {
+                      notesWithBack = true;  // the pushed list, with its back button
+                      auto* page = new QWidget;
+                      page->setObjectName(QStringLiteral("fake-notes-page"));
+                      return page;
+                    },
+                    {}});
   readerHostLinks().screenSetsSheet = [&](QWidget* context, AppController&) { sheetContext = context; };
   auto shared = this->shared();
   runReaderMenuEntry(&reader, shared, ReaderMenu::notes);
