@@ -84,6 +84,7 @@ std::vector<SectionEntry> sectionEntries() {
 void setSection(AppController& controller, Section section) {
   if (controller.section == section) return;
   controller.section = section;
+  Q_EMIT controller.notices().sectionChanged();
   controller.notifyListeners();
 }
 
@@ -151,6 +152,7 @@ double bibleTextScale(AppController& controller) { return controller.settings().
 
 void setBibleTextScale(AppController& controller, double scale) {
   controller.settings().setDouble(kFontScale, scale);
+  Q_EMIT controller.notices().settingChanged(kFontScale);
   controller.notifyListeners();
 }
 
@@ -284,13 +286,7 @@ void HomeFrame::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void HomeFrame::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void HomeFrame::scheduleRebuild() { rebuild_.schedule(); }
 
 void HomeFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -326,7 +322,7 @@ void HomeFrame::releasePage() {
 }
 
 void HomeFrame::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   AppController& c = *controller_;
   const auto& reader = c.state<ReaderState>();
   const bool readerOnly = !reader.coreModule || !reader.currentVersion;

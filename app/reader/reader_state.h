@@ -49,7 +49,8 @@ struct ReaderState {
   // kept for the run only, never stored.
   std::vector<std::pair<int, int>> panePositions;
 
-  // The chapter's annotations, replaced wholesale on every reload.
+  // The chapter's annotations: read whole with the chapter, then kept verse by
+  // verse by the annotation and note stores as they write.
   std::map<int, VerseMark> marks;
   std::map<int, std::vector<Sticky>> stickies;
   std::set<int> noteVerses;

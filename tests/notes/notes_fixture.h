@@ -49,7 +49,8 @@ class NotesTest : public ::testing::Test {
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
     auto fake = clock;
     controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
-    QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
+    // What the note store announces: one notice per note stored or deleted.
+    QObject::connect(&controller->notices(), &Notices::noteChanged, [this] { ++notifications; });
   }
   void TearDown() override {
     controller.reset();

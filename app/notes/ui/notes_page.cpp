@@ -216,6 +216,7 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   // A note saved elsewhere changes the list under the reader's eyes: it keeps
   // its place and the card in focus. A new search or tag starts at the top.
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(true); }));
+  connect(&controller_.notices(), &Notices::noteChanged, this, guarded([this] { rebuild(true); }));
   retranslate();
   rebuild();
 }

@@ -236,6 +236,8 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   // Whoever focuses the view (the frame's page stack does) focuses the page area.
   setFocusProxy(area_);
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
+  // The spread shows the marks, stickies and ink of the chapters on its pages.
+  connect(&controller_.notices(), &Notices::annotationsChanged, this, guarded([this] { rebuild(); }));
   rebuild();
 }
 

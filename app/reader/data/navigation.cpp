@@ -50,6 +50,7 @@ void goToChapter(AppController& controller, int book, int chapter, std::optional
   loadChapter(controller);
   storeFocusedVerse(controller);
   recordReadingHistory(controller, state.book, state.chapter);
+  Q_EMIT controller.notices().positionChanged();
   controller.notifyListeners();
 }
 

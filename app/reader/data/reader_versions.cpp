@@ -132,6 +132,7 @@ void setParallelVersions(AppController& controller, const QStringList& ids) {
 
 void setParallelBibles(AppController& controller, const QStringList& ids) {
   setParallelVersions(controller, ids);
+  Q_EMIT controller.notices().versionsChanged();
   controller.notifyListeners();
 }
 
@@ -227,6 +228,7 @@ void applyVersionSet(AppController& controller, const QString& currentId, const 
   const bool isCurrent = state.currentVersion && state.currentVersion->id == currentId;
   if (!isCurrent && installedBible(controller, currentId)) openBibleVersion(controller, currentId);
   setParallelVersions(controller, ids);
+  Q_EMIT controller.notices().versionsChanged();
   controller.notifyListeners();
   if (controller.changeHook) controller.changeHook();
 }

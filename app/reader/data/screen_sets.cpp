@@ -120,6 +120,7 @@ std::vector<ScreenSet> savedScreenSets(AppController& controller) {
 
 void saveScreenSets(AppController& controller, const std::vector<ScreenSet>& sets) {
   controller.settings().setString(kLayouts, encodeScreenSets(sets));
+  Q_EMIT controller.notices().settingChanged(kLayouts);
   controller.notifyListeners();
 }
 
@@ -158,6 +159,7 @@ void applyScreenSet(AppController& controller, const ScreenSet& set) {
     }
   }
   setParallelVersions(controller, set.parallels);
+  Q_EMIT controller.notices().versionsChanged();
   controller.notifyListeners();
   if (switched && controller.changeHook) controller.changeHook();
 }

@@ -204,6 +204,7 @@ QString textScalePercent(double step) { return QString::number(std::lround(step 
 
 void setTextScaleStep(AppController& controller, int index) {
   controller.settings().setDouble(kFontScaleKey, kTextScaleSteps[std::clamp(index, 0, kTextScaleStepCount - 1)]);
+  Q_EMIT controller.notices().settingChanged(kFontScaleKey);
   controller.notifyListeners();
 }
 
@@ -226,6 +227,7 @@ QString lineHeightLabel(double spacing) {
 
 void setReaderLineHeight(AppController& controller, double spacing) {
   controller.settings().setDouble(kLineHeightKey, spacing);
+  Q_EMIT controller.notices().settingChanged(kLineHeightKey);
   controller.notifyListeners();
 }
 
@@ -240,16 +242,19 @@ double bibleFontScale(AppController& controller, const QString& language) {
 
 void setThemeMode(AppController& controller, ThemeMode mode) {
   controller.settings().setString(QStringLiteral("themeMode"), themeModeName(mode));
+  Q_EMIT controller.notices().settingChanged(QStringLiteral("themeMode"));
   controller.notifyListeners();
 }
 
 void setLightPalette(AppController& controller, Palette palette) {
   controller.settings().setString(QStringLiteral("lightPalette"), paletteName(palette));
+  Q_EMIT controller.notices().settingChanged(QStringLiteral("lightPalette"));
   controller.notifyListeners();
 }
 
 void setDarkPalette(AppController& controller, Palette palette) {
   controller.settings().setString(QStringLiteral("darkPalette"), paletteName(palette));
+  Q_EMIT controller.notices().settingChanged(QStringLiteral("darkPalette"));
   controller.notifyListeners();
 }
 
@@ -264,11 +269,13 @@ void toggleDarkWhite(AppController& controller, Brightness shown) {
 
 void setDeviceColors(AppController& controller, bool on) {
   controller.settings().setBool(QStringLiteral("deviceColors"), on);
+  Q_EMIT controller.notices().settingChanged(QStringLiteral("deviceColors"));
   controller.notifyListeners();
 }
 
 void setShowStickies(AppController& controller, bool on) {
   controller.settings().setBool(kShowStickiesKey, on);
+  Q_EMIT controller.notices().settingChanged(kShowStickiesKey);
   controller.notifyListeners();
 }
 
@@ -318,15 +325,11 @@ void DisplaySettingsSheet::scheduleRebuild() {
     rebuildAfterDrag_ = true;
     return;
   }
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuildNow();
-  });
+  rebuild_.schedule();
 }
 
 void DisplaySettingsSheet::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   build();
 }
 

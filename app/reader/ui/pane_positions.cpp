@@ -40,6 +40,7 @@ void setPanePosition(AppController& controller, int slot, int book, int chapter)
   if (const auto info = bookInfo(controller, book)) limited = std::clamp(chapter, 1, std::max(1, info->chapters));
   positions[static_cast<size_t>(slot)] = {book, limited};
   state.panePositions = std::move(positions);
+  Q_EMIT controller.notices().positionChanged();
   controller.notifyListeners();
 }
 

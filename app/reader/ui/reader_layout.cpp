@@ -55,11 +55,13 @@ QString readerTitleText(const std::optional<BookInfo>& book, int chapter, int wi
 
 void setShowGuide(AppController& controller, bool show) {
   controller.settings().setBool(kShowGuide, show);
+  Q_EMIT controller.notices().settingChanged(kShowGuide);
   controller.notifyListeners();
 }
 
 void toggleShowRuby(AppController& controller) {
   controller.settings().setBool(kShowRuby, !showRubySetting(controller));
+  Q_EMIT controller.notices().settingChanged(kShowRuby);
   controller.notifyListeners();
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "core/deferred_update.h"
 #include "reader/ui/text_pane_rules.h"
 #include "userdb/annotation_records.h"
 
@@ -45,7 +46,7 @@ class ReaderTextArea : public QWidget {
   QStackedLayout* stack_ = nullptr;
   VerseList* linked_ = nullptr;
   SeparatePanes* separate_ = nullptr;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

@@ -104,12 +104,14 @@ void toggleVerseSelection(AppController& controller, int verse) {
   std::set<int> next = state.selectedVerses;
   if (!next.erase(verse)) next.insert(verse);
   state.selectedVerses = std::move(next);
+  Q_EMIT controller.notices().positionChanged();
   controller.notifyListeners();
 }
 
 void setFocusedVerse(AppController& controller, int verse) {
   controller.state<ReaderState>().flashVerse = verse;
   storeFocusedVerse(controller);
+  Q_EMIT controller.notices().positionChanged();
   controller.notifyListeners();
 }
 

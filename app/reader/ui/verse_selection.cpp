@@ -24,6 +24,7 @@ bool hasVerseSelection(AppController& controller) { return !controller.state<Rea
 
 void clearVerseSelection(AppController& controller) {
   controller.state<ReaderState>().selectedVerses = {};
+  Q_EMIT controller.notices().positionChanged();
   controller.notifyListeners();
 }
 

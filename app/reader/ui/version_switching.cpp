@@ -51,6 +51,7 @@ void switchToVersion(AppController& controller, const QString& id) {
     setParallelVersions(controller, parallels);
   }
   openBibleVersion(controller, id);
+  Q_EMIT controller.notices().versionsChanged();
   controller.notifyListeners();
   if (controller.changeHook) controller.changeHook();
 }
@@ -83,6 +84,7 @@ void removeParallelPane(AppController& controller, int slot) {
   ids.removeAt(slot);
   setParallelVersions(controller, ids);
   readerOf(controller).panePositions = positions;
+  Q_EMIT controller.notices().versionsChanged();
   controller.notifyListeners();
 }
 
@@ -91,6 +93,7 @@ void setParallelLinked(AppController& controller, bool linked) {
   controller.settings().setBool(QStringLiteral("parallelLinked"), linked);
   auto& state = readerOf(controller);
   state.panePositions.assign(state.parallels.size(), PanePosition(state.book, state.chapter));
+  Q_EMIT controller.notices().settingChanged(QStringLiteral("parallelLinked"));
   controller.notifyListeners();
 }
 
