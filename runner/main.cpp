@@ -10,9 +10,9 @@
 
 #include "app_library.h"
 #include "core/background_work.h"
-#include "core/entry.h"
 #include "core/error_hooks.h"
 #include "core/guarded_application.h"
+#include "home/entry.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
 #include "single_instance.h"

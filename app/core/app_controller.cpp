@@ -3,7 +3,7 @@
 #include "core/crypto/crypto.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
+#include "home/startup_links.h"
 #include "sync/sync_links.h"
 
 namespace tarvene {

@@ -7,7 +7,6 @@
 #include "core/build_config.h"
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
 #include "core/versions.h"
 #include "reader/data/book_list.h"
 

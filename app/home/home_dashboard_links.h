@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "core/ui/home_dashboard.h"  // HomeCardId
+#include "home/home_dashboard.h"  // HomeCardId
 
 namespace tarvene {
 

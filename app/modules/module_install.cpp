@@ -8,14 +8,13 @@
 #include "core/build_config.h"
 #include "core/db/sqlite.h"
 #include "core/debug_log.h"
+#include "core/json_depth.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
 #include "modules/module_errors.h"
 #include "modules/module_handles.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
-#include "core/json_depth.h"
 
 namespace tarvene {
 

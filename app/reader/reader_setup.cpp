@@ -3,7 +3,7 @@
 #include "core/app_controller.h"
 #include "core/composition.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
+#include "home/startup_links.h"
 #include "modules/actions/module_actions.h"
 #include "reader/data/book_list.h"
 #include "reader/data/book_name_index.h"

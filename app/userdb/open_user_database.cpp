@@ -7,7 +7,7 @@
 #include "core/debug_log.h"
 #include "core/file_write.h"
 #include "core/l10n/localize.h"
-#include "core/startup.h"
+#include "home/startup_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_schema.h"
 

@@ -13,9 +13,9 @@
 #include "core/composition.h"
 #include "core/section.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
-#include "core/ui/root_view.h"
 #include "home/home_frame.h"
+#include "home/root_view.h"
+#include "home/startup.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 

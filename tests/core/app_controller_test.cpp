@@ -6,7 +6,7 @@
 #include "core/app_controller.h"
 #include "core/lifecycle_listener.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
+#include "home/startup_links.h"
 #include "sync/sync_links.h"
 
 namespace tarvene {

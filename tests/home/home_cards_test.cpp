@@ -5,9 +5,9 @@
 #include <QTimeZone>
 
 #include "core/ui/chip.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/theme.h"
 #include "home/home_cards.h"
+#include "home/home_dashboard.h"
 #include "home/home_dashboard_links.h"
 #include "home/home_frame.h"
 #include "home_fixture.h"

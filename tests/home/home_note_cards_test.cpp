@@ -8,8 +8,8 @@
 
 #include "core/db/sqlite.h"
 #include "core/text_excerpt.h"
-#include "core/ui/home_dashboard.h"
 #include "home/home_cards.h"
+#include "home/home_dashboard.h"
 #include "home/home_frame.h"
 #include "home_fixture.h"
 #include "notes/note_links.h"

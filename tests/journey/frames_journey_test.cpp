@@ -18,7 +18,7 @@
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"
-#include "core/ui/home_dashboard.h"
+#include "home/home_dashboard.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "main_window.h"

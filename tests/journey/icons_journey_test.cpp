@@ -10,10 +10,10 @@
 
 #include "app_library.h"
 #include "core/app_controller.h"
-#include "core/ui/root_view.h"
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
+#include "home/root_view.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
 #include "main_window.h"

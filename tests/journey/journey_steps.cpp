@@ -7,8 +7,8 @@
 
 #include "app_library.h"
 #include "core/app_controller.h"
-#include "core/ui/root_view.h"
 #include "home/home_frame.h"
+#include "home/root_view.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"

@@ -7,7 +7,7 @@
 #include <QUuid>
 
 #include "core/build_config.h"
-#include "core/startup.h"
+#include "home/startup.h"
 #include "module_fixtures.h"
 #include "modules/module_errors.h"
 #include "modules/module_install.h"

@@ -2,9 +2,9 @@
 
 #include "core/app_controller.h"
 #include "core/composition.h"
-#include "core/startup.h"
 #include "core/startup_release.h"
 #include "core/ui/fonts.h"
+#include "home/startup_links.h"
 #include "modules/font_module_links.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"

@@ -12,7 +12,7 @@
 
 #include "core/deferred_update.h"
 #include "core/ui/palette.h"
-#include "core/ui/root_view.h"
+#include "core/ui/theme_settings.h"
 
 class QAbstractButton;
 class QCheckBox;

@@ -9,7 +9,6 @@
 
 #include "core/clock.h"
 #include "core/error_hooks.h"
-#include "core/startup.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/chip.h"
 #include "core/ui/grouped_section.h"
@@ -20,7 +19,6 @@
 #include "core/ui/segmented_picker.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/startup_failure_app.h"
-#include "core/ui/startup_views.h"
 #include "support/test_support.h"
 #include "ui_test_support.h"
 
@@ -338,22 +336,4 @@ TEST_F(BlocksTest, HoverCardWaitsBeforeShowingAndHiding) {
     EXPECT_EQ(built, 1);
   }
   Clock::setInstance(nullptr);
-}
-
-TEST_F(BlocksTest, StartupViewsPlugIntoTheStartSequence) {
-  StartupLinks services;
-  installCoreUiStartupViews(services);
-  ASSERT_TRUE(services.makeRootView && services.makeFailureView && services.showStartupNotice);
-  std::unique_ptr<QWidget> root(services.makeRootView(controller, nullptr));
-  EXPECT_NE(qobject_cast<RootView*>(root.get()), nullptr);
-  root->resize(600, 400);
-  services.showStartupNotice(root.get(), QStringLiteral("알림"));
-  ASSERT_NE(appMessenger().current(), nullptr);
-  EXPECT_NE(appMessenger().current()->closeButton(), nullptr);
-  appMessenger().hideCurrent();
-
-  StartupFailure failure{QStringLiteral("boom"), {}};
-  std::unique_ptr<QWidget> first(services.makeFailureView(
-      failure, [] { return QCoro::Task<>(); }, nullptr));
-  EXPECT_NE(qobject_cast<StartupFailureApp*>(first.get()), nullptr);
 }

@@ -8,8 +8,8 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "core/ui/root_view.h"
 #include "core/ui/theme.h"
+#include "core/ui/theme_settings.h"
 #include "home/root_view_links.h"
 #include "support/fake_plugins.h"
 

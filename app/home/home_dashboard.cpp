@@ -1,4 +1,4 @@
-#include "core/ui/home_dashboard.h"
+#include "home/home_dashboard.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

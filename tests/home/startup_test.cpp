@@ -9,7 +9,7 @@
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/settings_store.h"
-#include "core/startup.h"
+#include "home/startup.h"
 #include "support/test_support.h"
 #include "sync/sync_links.h"
 

@@ -7,16 +7,17 @@
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/grouped_section.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/list_row.h"
 #include "core/ui/navigation_bar.h"
 #include "core/ui/pill_button.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/startup_failure_app.h"
+#include "core/ui/ui_test_support.h"
+#include "home/home_dashboard.h"
 #include "home/home_dashboard_links.h"
+#include "home/root_view.h"
 #include "support/test_support.h"
-#include "ui_test_support.h"
 
 using namespace tarvene;
 

@@ -11,6 +11,7 @@
 
 #include "core/app_update_info.h"
 #include "core/ui/theme.h"
+#include "core/ui/theme_settings.h"
 
 class QStackedLayout;
 class QTranslator;
@@ -18,17 +19,6 @@ class QTranslator;
 namespace tarvene {
 
 class AppController;
-
-enum class ThemeMode { system, light, dark };
-
-ThemeMode themeModeSetting(const AppController& controller);
-Palette lightPalette(const AppController& controller);
-Palette darkPalette(const AppController& controller);
-bool deviceColorsSetting(const AppController& controller);
-// The accent in force: the system's when "deviceColors" is on and it reports one.
-QColor appAccent(const AppController& controller);
-// The brightness shown: the mode's, or the system's preference (light when unknown).
-Brightness activeBrightness(ThemeMode mode);
 
 class RootView : public QWidget {
   Q_OBJECT

@@ -1,21 +1,13 @@
 #pragma once
-// The start sequence: load the whole state into a new AppController in a fixed
-// order, then show the root view, or the failure view when a step throws.
-//
-// Steps that belong to later subsystems go through StartupLinks; each
-// subsystem fills its own entries when its library is loaded, and an entry
-// left empty skips its step.
+// What the start sequence (home/startup.h) asks of the libraries below it:
+// each fills its own entries in its set-up.
 #include <QCoroTask>
 #include <QDateTime>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <optional>
-
-#include "core/l10n/localize.h"
 
 namespace tarvene {
 
@@ -61,30 +53,9 @@ struct StartupLinks {
   std::function<void(QWidget* root, QString text)> showStartupNotice;
 };
 
-StartupLinks& startupLinks();
-
-// Where the start sequence puts the application's whole view.
-class AppHost {
- public:
-  virtual ~AppHost() = default;
-  virtual void setView(QWidget* view) = 0;  // takes ownership; the previous view is deleted
-  virtual QWidget* view() const = 0;
-  // The widget the next view is made in before setView takes it (the window).
-  virtual QWidget* viewParent() const { return nullptr; }
-  // The resume and pause listener for the rest of the process's life.
-  virtual void attachLifecycle(std::shared_ptr<AppController> controller) { (void)controller; }
-};
-
-// The UI language from the stored "uiLang", the test mode and the platform locale.
-UiLang chooseUiLang(const std::optional<QString>& stored, bool testMode, const QString& localeName);
-
-// Loads the state in the fixed order; throws the first error of a step that does
-// not recover by itself.
-QCoro::Task<> loadAppState(AppController& controller);
-// Runs the whole sequence on the host; never throws.
-QCoro::Task<> startApp(AppHost& host);
-
-// The controller of the run that succeeded last (none before that).
-std::shared_ptr<AppController> currentController();
+inline StartupLinks& startupLinks() {
+  static StartupLinks services;
+  return services;
+}
 
 }  // namespace tarvene

@@ -5,10 +5,11 @@
 
 #include "core/clock.h"
 #include "core/ui/bottom_sheet.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/snackbar.h"
+#include "core/ui/ui_test_support.h"
+#include "home/home_dashboard.h"
+#include "home/root_view.h"
 #include "support/test_support.h"
-#include "ui_test_support.h"
 
 using namespace tarvene;
 

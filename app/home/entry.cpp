@@ -1,4 +1,4 @@
-#include "core/entry.h"
+#include "home/entry.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -6,7 +6,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/lifecycle_listener.h"
-#include "core/startup.h"
+#include "home/startup.h"
 
 namespace tarvene {
 

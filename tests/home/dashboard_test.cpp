@@ -8,11 +8,11 @@
 #include <set>
 
 #include "core/ui/bookmark_ribbon.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/list_row.h"
+#include "core/ui/ui_test_support.h"
+#include "home/home_dashboard.h"
 #include "home/home_dashboard_links.h"
 #include "support/test_support.h"
-#include "ui_test_support.h"
 
 using namespace tarvene;
 

@@ -1,4 +1,4 @@
-#include "core/startup.h"
+#include "home/startup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -143,11 +143,6 @@ QWidget* placeholderFailureView(const StartupFailure& failure, std::function<QCo
 }
 
 }  // namespace
-
-StartupLinks& startupLinks() {
-  static StartupLinks services;
-  return services;
-}
 
 std::shared_ptr<AppController> currentController() { return lastGoodController(); }
 

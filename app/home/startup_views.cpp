@@ -1,12 +1,12 @@
-#include "core/ui/startup_views.h"
+#include "home/startup_views.h"
 
 #include "core/composition.h"
-#include "core/startup.h"
 #include "core/ui/fonts.h"
-#include "core/ui/root_view.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/startup_failure_app.h"
 #include "core/ui/theme.h"
+#include "home/root_view.h"
+#include "home/startup.h"
 
 namespace tarvene {
 

@@ -1,4 +1,4 @@
-#include "core/ui/root_view.h"
+#include "home/root_view.h"
 
 #include "core/ui/focus_ring.h"
 
@@ -15,55 +15,13 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/platform/plugins.h"
 #include "core/settings_store.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/snackbar.h"
 #include "core/versions.h"
+#include "home/home_dashboard.h"
 #include "home/root_view_links.h"
 
 namespace tarvene {
-
-ThemeMode themeModeSetting(const AppController& controller) {
-  if (!controller.settingsStore) return ThemeMode::system;
-  const QString mode = controller.settings().text(QStringLiteral("themeMode"));
-  if (mode == QLatin1String("light")) return ThemeMode::light;
-  if (mode == QLatin1String("dark")) return ThemeMode::dark;
-  return ThemeMode::system;
-}
-
-Palette lightPalette(const AppController& controller) {
-  return paletteFromName(
-      controller.settingsStore ? controller.settings().getString(QStringLiteral("lightPalette")) : std::nullopt,
-      Brightness::light);
-}
-
-Palette darkPalette(const AppController& controller) {
-  return paletteFromName(
-      controller.settingsStore ? controller.settings().getString(QStringLiteral("darkPalette")) : std::nullopt,
-      Brightness::dark);
-}
-
-bool deviceColorsSetting(const AppController& controller) {
-  return controller.settingsStore && controller.settings().flag(QStringLiteral("deviceColors"), false);
-}
-
-QColor appAccent(const AppController& controller) {
-  if (deviceColorsSetting(controller)) {
-    if (const auto& accent = platform::plugins().accent) {
-      if (const auto color = accent->accentColor(); color && color->isValid()) return *color;
-    }
-  }
-  return kDefaultAccent;
-}
-
-Brightness activeBrightness(ThemeMode mode) {
-  if (mode == ThemeMode::light) return Brightness::light;
-  if (mode == ThemeMode::dark) return Brightness::dark;
-  const auto& accent = platform::plugins().accent;
-  const bool dark = accent && accent->prefersDark().value_or(false);
-  return dark ? Brightness::dark : Brightness::light;
-}
 
 namespace {
 
