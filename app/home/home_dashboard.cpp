@@ -191,11 +191,7 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
   gridRow->addWidget(grid_, 1);
   column->addLayout(gridRow);
   column->addStretch(1);
-  connect(controller_.get(), &AppController::changed, this, guarded([this] {
-            if (rebuildPending_) return;
-            rebuildPending_ = true;
-            QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-          }));
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild_.schedule(); }));
   rebuild();
 }
 
@@ -259,7 +255,7 @@ bool HomeDashboard::firstScreenFilled() const {
 }
 
 void HomeDashboard::rebuild() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   unbuilt_ = false;
   const QList<HomeCardId> wanted = visibleHomeCards(*controller_);
   // Cards listen to the controller themselves; here only the set and the order change.
