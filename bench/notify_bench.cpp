@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QUrl>
 #include <memory>
 
@@ -90,6 +91,13 @@ Reader& reader() {
     r->page = std::make_unique<ReaderPage>(r->controller);
     r->page->resize(1600, 1000);
     r->page->show();
+    // The jump's two-second tint of 3:16 runs out before any timing starts.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 2500) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QThread::msleep(5);
+    }
     settle(*r);
     if (!r->page->studyPane()) bench::missingData(QStringLiteral("the reader shows no study pane at 1600 px"));
     qApp->installEventFilter(&r->counter);

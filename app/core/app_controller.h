@@ -1,9 +1,7 @@
 #pragma once
-// The one application-wide state object. Stores change its fields and the
-// user data, then announce what changed through notices() (core/notices.h);
-// notifyListeners() and changed() are for what every screen shows (UI
-// language, theme, a restore of the user data) and for state not yet announced
-// by a narrower notice.
+// The one application-wide state object and change notifier. Features change
+// its fields, persist a choice in the settings, then call notifyListeners();
+// every screen that listens schedules its own rebuild.
 //
 // Fields of the core live here directly. A later subsystem keeps its shared
 // state in a struct of its own, held by the controller through state<T>():
@@ -23,7 +21,6 @@
 
 #include "core/app_update_info.h"
 #include "core/clock.h"
-#include "core/notices.h"
 #include "core/section.h"
 
 class QNetworkAccessManager;
@@ -43,8 +40,6 @@ class AppController : public QObject {
 
   // Listeners are the changed() signal's connections, called in connection order.
   void notifyListeners();
-  // The typed notices of the stores.
-  Notices& notices() { return notices_; }
 
   // The debounced sync trigger every writer of synced user data calls: one sync
   // 8 s after the last call, re-armed while a run is in progress.
@@ -112,7 +107,6 @@ class AppController : public QObject {
   void changed();
 
  private:
-  Notices notices_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> slots_;
   std::shared_ptr<Clock> clock_;
   std::map<int, std::function<void(const QString&)>> moduleListeners_;

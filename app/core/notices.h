@@ -1,15 +1,17 @@
 #pragma once
-// What changed, as the stores announce it. A store writes, updates the cache it
-// owns, emits one of these and asks for a sync; a screen connects to the
-// notices about what it shows and updates that in place. AppController's
-// changed() is kept for what touches every screen (UI language, theme, a
-// restore of the user data); the modules' own channel is
-// AppController::addModuleListener.
+// What changed, as the stores announce it: notices(controller) is the run's one
+// Notices object. A store writes, updates the cache it owns, emits one of these
+// and asks for a sync; a screen connects to the notices about what it shows and
+// updates that in place. AppController's changed() is kept for what touches
+// every screen (UI language, theme, a restore of the user data); the modules'
+// own channel is AppController::addModuleListener.
 #include <QObject>
 #include <QString>
 #include <set>
 
 namespace tarvene {
+
+class AppController;
 
 // Which annotations of a chapter a change touched.
 enum class AnnotationKind : unsigned {
@@ -48,5 +50,8 @@ class Notices : public QObject {
   // One setting, by its key, written through the reader's or home's settings screens.
   void settingChanged(const QString& key);
 };
+
+// The controller's notices (held in its state, made on first use).
+Notices& notices(AppController& controller);
 
 }  // namespace tarvene

@@ -14,6 +14,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
@@ -84,7 +85,7 @@ void setBibleFont(AppController& controller, FontGroup group, const std::optiona
   else
     map.remove(fontGroupName(group));
   controller.settings().setString(kBibleFonts, QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
-  Q_EMIT controller.notices().settingChanged(kBibleFonts);
+  Q_EMIT notices(controller).settingChanged(kBibleFonts);
   controller.notifyListeners();
 }
 

@@ -18,6 +18,7 @@
 #include "core/deferred_update.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/text_excerpt.h"
 #include "core/ui/chip.h"
@@ -114,12 +115,11 @@ class LiveCard : public QWidget {
     rebuild();
     connect(&controller, &AppController::changed, this, guarded([this] { update_.schedule(); }));
     if (records == CardRecords::notes)
-      connect(&controller.notices(), &Notices::noteChanged, this, guarded([this] { update_.schedule(); }));
+      connect(&notices(controller), &Notices::noteChanged, this, guarded([this] { update_.schedule(); }));
     if (records == CardRecords::stickies)
-      connect(&controller.notices(), &Notices::annotationsChanged, this,
-              guarded([this](const AnnotationChange& change) {
-                if (change.has(AnnotationKind::sticky)) update_.schedule();
-              }));
+      connect(&notices(controller), &Notices::annotationsChanged, this, guarded([this](const AnnotationChange& change) {
+        if (change.has(AnnotationKind::sticky)) update_.schedule();
+      }));
   }
 
  private:
@@ -442,7 +442,7 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   AppController* c = &controller;
   QObject::connect(close, &QToolButton::clicked, close, guarded([c] {
                      c->settings().setBool(QStringLiteral("welcomeDismissed"), true);
-                     Q_EMIT c->notices().settingChanged(QStringLiteral("welcomeDismissed"));
+                     Q_EMIT notices(*c).settingChanged(QStringLiteral("welcomeDismissed"));
                      c->notifyListeners();
                    }));
   titleRow->addWidget(close);
@@ -515,7 +515,7 @@ QWidget* makeTextStudyCard(AppController& controller) {
   return new HomeCard(cardIcon(HomeIcon::compass), localize("본문 연구"), body,
                       {actionButton(localize("본문 안내 열기"), HomeIcon::compass, "filled", [c, body] {
                         c->settings().setBool(QStringLiteral("showGuide"), true);
-                        Q_EMIT c->notices().settingChanged(QStringLiteral("showGuide"));
+                        Q_EMIT notices(*c).settingChanged(QStringLiteral("showGuide"));
                         c->notifyListeners();
                         if (isWideLayout(body))
                           setSection(*c, Section::bible);

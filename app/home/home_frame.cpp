@@ -18,6 +18,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/show_child.h"
@@ -84,7 +85,7 @@ std::vector<SectionEntry> sectionEntries() {
 void setSection(AppController& controller, Section section) {
   if (controller.section == section) return;
   controller.section = section;
-  Q_EMIT controller.notices().sectionChanged();
+  Q_EMIT notices(controller).sectionChanged();
   controller.notifyListeners();
 }
 
@@ -152,7 +153,7 @@ double bibleTextScale(AppController& controller) { return controller.settings().
 
 void setBibleTextScale(AppController& controller, double scale) {
   controller.settings().setDouble(kFontScale, scale);
-  Q_EMIT controller.notices().settingChanged(kFontScale);
+  Q_EMIT notices(controller).settingChanged(kFontScale);
   controller.notifyListeners();
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "notes/note_links.h"
 #include "notes/ui/note_editor_page.h"
 #include "reader/data/book_list.h"
@@ -55,14 +56,14 @@ void announceNote(AppController& controller, const QString& uid) {
   std::set<int> touched;
   std::set_symmetric_difference(before.begin(), before.end(), state.noteVerses.begin(), state.noteVerses.end(),
                                 std::inserter(touched, touched.end()));
-  Q_EMIT controller.notices().noteChanged(uid);
+  Q_EMIT notices(controller).noteChanged(uid);
   if (!touched.empty()) {
     AnnotationChange change;
     change.book = state.book;
     change.chapter = state.chapter;
     change.verses = std::move(touched);
     change.kinds = static_cast<unsigned>(AnnotationKind::noteLink);
-    Q_EMIT controller.notices().annotationsChanged(change);
+    Q_EMIT notices(controller).annotationsChanged(change);
   }
   controller.scheduleSync();
 }

@@ -49,8 +49,7 @@ struct ReaderState {
   // kept for the run only, never stored.
   std::vector<std::pair<int, int>> panePositions;
 
-  // The chapter's annotations: read whole with the chapter, then kept verse by
-  // verse by the annotation and note stores as they write.
+  // The chapter's annotations, replaced wholesale on every reload.
   std::map<int, VerseMark> marks;
   std::map<int, std::vector<Sticky>> stickies;
   std::set<int> noteVerses;

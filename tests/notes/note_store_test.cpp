@@ -2,6 +2,7 @@
 // the bundled book names.
 #include <gtest/gtest.h>
 
+#include "core/notices.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
@@ -96,9 +97,9 @@ TEST_F(NoteStoreTest, SavingAndDeletingAnnounceTheNoteAndTheNoteMarks) {
   goToChapter(*controller, 43, 3);
   std::vector<AnnotationChange> changes;
   QStringList uids;
-  QObject::connect(&controller->notices(), &Notices::annotationsChanged,
+  QObject::connect(&notices(*controller), &Notices::annotationsChanged,
                    [&](const AnnotationChange& change) { changes.push_back(change); });
-  QObject::connect(&controller->notices(), &Notices::noteChanged, [&](const QString& uid) { uids << uid; });
+  QObject::connect(&notices(*controller), &Notices::noteChanged, [&](const QString& uid) { uids << uid; });
   Note n = note(QStringLiteral("묵상"), QStringLiteral("John 3:16"));
   saveNoteWithRefs(*controller, n);
   EXPECT_EQ(uids, QStringList{n.uid});

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "core/notices.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
@@ -50,7 +51,7 @@ class NotesTest : public ::testing::Test {
     auto fake = clock;
     controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
     // What the note store announces: one notice per note stored or deleted.
-    QObject::connect(&controller->notices(), &Notices::noteChanged, [this] { ++notifications; });
+    QObject::connect(&notices(*controller), &Notices::noteChanged, [this] { ++notifications; });
   }
   void TearDown() override {
     controller.reset();

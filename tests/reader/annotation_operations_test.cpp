@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
 #include "core/clock.h"
+#include "core/notices.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
@@ -40,8 +41,8 @@ class AnnotationTest : public test::ReaderTest {
     state().book = 43;
     state().chapter = 3;
     loadChapter(controller);
-    QObject::connect(&controller.notices(), &Notices::annotationsChanged, [this](const AnnotationChange& change) {
-      ++notices;
+    QObject::connect(&notices(controller), &Notices::annotationsChanged, [this](const AnnotationChange& change) {
+      ++noticeCount;
       lastNotice = change;
     });
   }
@@ -58,10 +59,10 @@ class AnnotationTest : public test::ReaderTest {
   // notification to every screen.
   void expectOneRoundTrip(const std::function<void()>& operation, const char* what) {
     const int n = notifications;
-    const int k = notices;
+    const int k = noticeCount;
     const int s = syncRequests;
     operation();
-    EXPECT_EQ(notices - k, 1) << what;
+    EXPECT_EQ(noticeCount - k, 1) << what;
     EXPECT_EQ(notifications - n, 0) << what;
     EXPECT_EQ(syncRequests - s, 1) << what;
   }
@@ -78,7 +79,7 @@ class AnnotationTest : public test::ReaderTest {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::function<bool(AppController&)> previousSyncEnabled;
   int syncRequests = 0;
-  int notices = 0;
+  int noticeCount = 0;
   AnnotationChange lastNotice;
 };
 
@@ -181,9 +182,9 @@ TEST_F(AnnotationTest, InkStrokesAreStoredOnceAndRemovedWithTombstones) {
 
 TEST_F(AnnotationTest, DatabaseErrorsReachTheCallerBeforeAnyNotification) {
   userDb().connection().exec("DROP TABLE marks");
-  const int n = notices;
+  const int n = noticeCount;
   EXPECT_ANY_THROW(saveVerseMark(controller, mark(1, {.bookmark = true})));
-  EXPECT_EQ(notices, n);
+  EXPECT_EQ(noticeCount, n);
   EXPECT_EQ(syncRequests, 0);
 }
 

@@ -22,7 +22,7 @@ void announceChange(AppController& controller, int book, int chapter, int verse,
   change.chapter = chapter;
   change.verses = {verse};
   change.kinds = static_cast<unsigned>(kind);
-  Q_EMIT controller.notices().annotationsChanged(change);
+  Q_EMIT notices(controller).annotationsChanged(change);
   controller.scheduleSync();
 }
 

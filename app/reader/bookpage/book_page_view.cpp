@@ -24,6 +24,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/color_swatch_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -237,7 +238,7 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   setFocusProxy(area_);
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
   // The spread shows the marks, stickies and ink of the chapters on its pages.
-  connect(&controller_.notices(), &Notices::annotationsChanged, this, guarded([this] { rebuild(); }));
+  connect(&notices(controller_), &Notices::annotationsChanged, this, guarded([this] { rebuild(); }));
   rebuild();
 }
 

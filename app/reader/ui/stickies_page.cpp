@@ -12,6 +12,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/theme.h"
@@ -72,7 +73,7 @@ StickiesPage::StickiesPage(AppController& controller, Placement placement, QWidg
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
   connect(&controller, &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
-  connect(&controller.notices(), &Notices::annotationsChanged, this, guarded([this](const AnnotationChange& change) {
+  connect(&notices(controller), &Notices::annotationsChanged, this, guarded([this](const AnnotationChange& change) {
     if (change.has(AnnotationKind::sticky)) scheduleRebuild();
   }));
   rebuildNow();

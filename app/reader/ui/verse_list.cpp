@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
 #include "original/original_links.h"
@@ -110,7 +111,7 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
             if (readerTextHooks().stickyEditor) readerTextHooks().stickyEditor(this, controller_, sticky, false);
           }));
   connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
-  connect(&controller_.notices(), &Notices::annotationsChanged, this,
+  connect(&notices(controller_), &Notices::annotationsChanged, this,
           guarded([this](const AnnotationChange& change) { updateAnnotations(change); }));
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
   rebuildNow();

@@ -23,6 +23,7 @@
 #include "core/clock.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/theme.h"
@@ -472,7 +473,7 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   column->addWidget(stack_, 1);
 
   connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
-  connect(&controller.notices(), &Notices::annotationsChanged, this,
+  connect(&notices(controller), &Notices::annotationsChanged, this,
           guarded([this](const AnnotationChange& change) { updateMarks(change); }));
   rebuildNow();
 }

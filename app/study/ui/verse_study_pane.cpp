@@ -16,6 +16,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
 #include "core/ui/snackbar.h"
@@ -123,9 +124,9 @@ VerseStudyPane::VerseStudyPane(AppController& controller, std::function<void()> 
   connect(&controller, &AppController::changed, this, guarded([this] {
     if (shapeKey() != builtKey_) scheduleRebuild();
   }));
-  connect(&controller.notices(), &Notices::annotationsChanged, this,
+  connect(&notices(controller), &Notices::annotationsChanged, this,
           guarded([this](const AnnotationChange& change) { onAnnotations(change); }));
-  connect(&controller.notices(), &Notices::noteChanged, this, guarded([this] {
+  connect(&notices(controller), &Notices::noteChanged, this, guarded([this] {
     if (!rebuild_.pending()) fillRecords();
   }));
   // A module file replaced under the same id and version (a reinstall) is news too.
