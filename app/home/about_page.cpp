@@ -136,16 +136,10 @@ AboutPage::AboutPage(AppController& controller, SettingsPageLinks links, QWidget
   rebuildNow();
 }
 
-void AboutPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void AboutPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void AboutPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
 

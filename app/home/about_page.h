@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "home/settings_links.h"
 
 class QVBoxLayout;
@@ -56,7 +57,7 @@ class AboutPage : public QWidget {
   SettingsPageLinks links_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   bool checking_ = false;
   std::optional<QString> updateCheckMessage_;
   bool errorReportingSwitch_ = false;

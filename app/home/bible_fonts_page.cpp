@@ -14,6 +14,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
@@ -84,6 +85,7 @@ void setBibleFont(AppController& controller, FontGroup group, const std::optiona
   else
     map.remove(fontGroupName(group));
   controller.settings().setString(kBibleFonts, QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
+  Q_EMIT notices(controller).settingChanged(kBibleFonts);
   controller.notifyListeners();
 }
 
@@ -127,16 +129,10 @@ BibleFontsPage::BibleFontsPage(AppController& controller, SettingsPageLinks link
   rebuildNow();
 }
 
-void BibleFontsPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void BibleFontsPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void BibleFontsPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "core/ui/fonts.h"
 #include "home/settings_links.h"
 #include "modules/module_catalogue.h"
@@ -51,7 +52,7 @@ class BibleFontsPage : public QWidget {
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   std::optional<QString> downloadingId_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

@@ -16,8 +16,10 @@
 #include <algorithm>
 
 #include "core/app_controller.h"
+#include "core/deferred_update.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/text_excerpt.h"
 #include "core/ui/chip.h"
@@ -100,23 +102,28 @@ int installed(AppController& c, const char* kind) {
                          : 0;
 }
 
-// A card that builds its content again on every notification.
+// A card that builds its content again on every notification, and on the
+// notices of the records it lists.
+enum class CardRecords { none, notes, stickies };
+
 class LiveCard : public QWidget {
  public:
-  LiveCard(AppController& controller, std::function<QWidget*()> build) : build_(std::move(build)) {
+  LiveCard(AppController& controller, std::function<QWidget*()> build, CardRecords records = CardRecords::none)
+      : build_(std::move(build)) {
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     rebuild();
-    connect(&controller, &AppController::changed, this, guarded([this] {
-      if (pending_) return;
-      pending_ = true;
-      QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-    }));
+    connect(&controller, &AppController::changed, this, guarded([this] { update_.schedule(); }));
+    if (records == CardRecords::notes)
+      connect(&notices(controller), &Notices::noteChanged, this, guarded([this] { update_.schedule(); }));
+    if (records == CardRecords::stickies)
+      connect(&notices(controller), &Notices::annotationsChanged, this, guarded([this](const AnnotationChange& change) {
+        if (change.has(AnnotationKind::sticky)) update_.schedule();
+      }));
   }
 
  private:
   void rebuild() {
-    pending_ = false;
     if (current_) current_->deleteLater();
     current_ = build_();
     layout_->addWidget(current_);
@@ -124,7 +131,7 @@ class LiveCard : public QWidget {
   std::function<QWidget*()> build_;
   QVBoxLayout* layout_ = nullptr;
   QPointer<QWidget> current_;
-  bool pending_ = false;
+  DeferredUpdate update_{this, [this] { rebuild(); }};
 };
 
 QIcon cardIcon(HomeIcon icon) { return homeIcon(icon, false, currentTheme().scheme.primary, 17); }
@@ -458,6 +465,7 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   AppController* c = &controller;
   QObject::connect(close, &QToolButton::clicked, close, guarded([c] {
                      c->settings().setBool(QStringLiteral("welcomeDismissed"), true);
+                     Q_EMIT notices(*c).settingChanged(QStringLiteral("welcomeDismissed"));
                      c->notifyListeners();
                    }));
   titleRow->addWidget(close);
@@ -530,6 +538,7 @@ QWidget* makeTextStudyCard(AppController& controller) {
   return new HomeCard(cardIcon(HomeIcon::compass), localize("본문 연구"), body,
                       {actionButton(localize("본문 안내 열기"), HomeIcon::compass, "filled", [c, body] {
                         c->settings().setBool(QStringLiteral("showGuide"), true);
+                        Q_EMIT notices(*c).settingChanged(QStringLiteral("showGuide"));
                         c->notifyListeners();
                         // Beside the text in a wide window; on a page of its own below.
                         if (isWideLayout(body) || !routeTable().open(body, QStringLiteral("study/pane"), *c))
@@ -557,9 +566,10 @@ QWidget* makeMyResourcesCard(AppController& controller) {
 DashboardCards homeDashboardCards() {
   DashboardCards hooks;
   hooks.header = [](AppController& c, const QDateTime& now) -> QWidget* { return new HomePage(c, now); };
-  auto live = [](std::function<QWidget*(AppController&)> make) {
-    return [make](AppController& c, const QDateTime&) -> QWidget* {
-      return new LiveCard(c, [make, &c] { return make(c); });
+  auto live = [](std::function<QWidget*(AppController&)> make, CardRecords records = CardRecords::none) {
+    return [make, records](AppController& c, const QDateTime&) -> QWidget* {
+      return new LiveCard(
+          c, [make, &c] { return make(c); }, records);
     };
   };
   hooks.cards[HomeCardId::welcomeTips] = live(makeWelcomeTipsCard);
@@ -570,8 +580,8 @@ DashboardCards homeDashboardCards() {
   hooks.cards[HomeCardId::studyTools] = live(makeStudyToolsCard);
   hooks.cards[HomeCardId::textStudy] = live(makeTextStudyCard);
   hooks.cards[HomeCardId::recentPlaces] = live(makeRecentPlacesCard);
-  hooks.cards[HomeCardId::recentNotes] = live(makeRecentNotesCard);
-  hooks.cards[HomeCardId::stickies] = live(makeStickiesCard);
+  hooks.cards[HomeCardId::recentNotes] = live(makeRecentNotesCard, CardRecords::notes);
+  hooks.cards[HomeCardId::stickies] = live(makeStickiesCard, CardRecords::stickies);
   hooks.cards[HomeCardId::myResources] = live(makeMyResourcesCard);
   // The row leads to the dictionaries section: shown once that section has a screen.
   hooks.cards[HomeCardId::dictionaries] = [](AppController& c, const QDateTime&) -> QWidget* {

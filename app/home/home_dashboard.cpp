@@ -194,11 +194,7 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, Dashboar
   gridRow->addWidget(grid_, 1);
   column->addLayout(gridRow);
   column->addStretch(1);
-  connect(controller_.get(), &AppController::changed, this, guarded([this] {
-            if (rebuildPending_) return;
-            rebuildPending_ = true;
-            QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-          }));
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild_.schedule(); }));
   rebuild();
 }
 
@@ -262,7 +258,7 @@ bool HomeDashboard::firstScreenFilled() const {
 }
 
 void HomeDashboard::rebuild() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   unbuilt_ = false;
   const QList<HomeCardId> wanted = visibleHomeCards(*controller_);
   // Cards listen to the controller themselves; here only the set and the order change.

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 
+#include "core/deferred_update.h"
 #include "core/ui/icons.h"
 
 class QLabel;
@@ -127,7 +128,7 @@ class HomeDashboard : public QScrollArea {
   QWidget* grid_ = nullptr;
   FlowLayout* flow_ = nullptr;
   std::map<HomeCardId, QPointer<QWidget>> cards_;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuild(); }};
   bool measureOnShow_ = false;
   bool deferring_ = false;  // until the first paint
   bool unbuilt_ = false;    // cards left for after it

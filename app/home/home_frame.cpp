@@ -21,6 +21,7 @@
 #include "core/error_hooks.h"
 #include "core/routes.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/show_child.h"
@@ -85,6 +86,7 @@ std::vector<SectionEntry> sectionEntries() {
 void setSection(AppController& controller, Section section) {
   if (controller.section == section) return;
   controller.section = section;
+  Q_EMIT notices(controller).sectionChanged();
   controller.notifyListeners();
 }
 
@@ -132,6 +134,7 @@ double bibleTextScale(AppController& controller) { return controller.settings().
 
 void setBibleTextScale(AppController& controller, double scale) {
   controller.settings().setDouble(kFontScale, scale);
+  Q_EMIT notices(controller).settingChanged(kFontScale);
   controller.notifyListeners();
 }
 
@@ -265,13 +268,7 @@ void HomeFrame::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void HomeFrame::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void HomeFrame::scheduleRebuild() { rebuild_.schedule(); }
 
 void HomeFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -307,7 +304,7 @@ void HomeFrame::releasePage() {
 }
 
 void HomeFrame::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   AppController& c = *controller_;
   const auto& reader = c.state<ReaderState>();
   const bool readerOnly = !reader.coreModule || !reader.currentVersion;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "core/l10n/localize.h"
 #include "core/section.h"
 #include "core/ui/page_stack.h"
@@ -159,7 +160,7 @@ class HomeFrame : public QWidget, public PageStack {
   bool readerOnly_ = false;
   int layoutKind_ = -1;
   UiLang shellLang_ = UiLang::ko;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   ShortcutScope* shortcuts_ = nullptr;
 };
 

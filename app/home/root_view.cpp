@@ -61,16 +61,10 @@ RootView::~RootView() {
   if (qtTranslator_) QCoreApplication::removeTranslator(qtTranslator_.get());
 }
 
-void RootView::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void RootView::scheduleRebuild() { rebuild_.schedule(); }
 
 void RootView::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   applyShell();
 
   const AppUpdateStatus status = appUpdateStatus(*controller_);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/app_update_info.h"
+#include "core/deferred_update.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_settings.h"
 
@@ -52,7 +53,7 @@ class RootView : public QWidget {
   QPointer<QWidget> page_;
   bool forced_ = false;
   bool built_ = false;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   AppTheme light_, dark_;
   std::unique_ptr<QTranslator> qtTranslator_;
   QString translatorLang_;

@@ -81,16 +81,10 @@ ScreenSetsSheetContent::ScreenSetsSheetContent(AppController& controller, QWidge
   rebuildNow();
 }
 
-void ScreenSetsSheetContent::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void ScreenSetsSheetContent::scheduleRebuild() { rebuild_.schedule(); }
 
 void ScreenSetsSheetContent::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   while (QLayoutItem* item = rows_->takeAt(0)) {
     delete item->widget();
     delete item;

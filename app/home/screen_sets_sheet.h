@@ -9,6 +9,8 @@
 class QLineEdit;
 class QVBoxLayout;
 
+#include "core/deferred_update.h"
+
 namespace tarvene {
 
 class AppController;
@@ -41,7 +43,7 @@ class ScreenSetsSheetContent : public QWidget {
   AppController& controller_;
   QVBoxLayout* rows_ = nullptr;
   int savedCount_ = 0;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 // Opens the sheet over the window of `context`; completes when it closes.

@@ -15,6 +15,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
@@ -141,20 +142,15 @@ SettingsPage::SettingsPage(AppController& controller, SettingsPageLinks links, Q
   rebuildNow();
 }
 
-void SettingsPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void SettingsPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void SettingsPage::rebuildNow() {
   if (volume_ && volume_->isSliderDown()) {
-    pending_ = true;  // rebuilt when the slider is let go
+    heldBySlider_ = true;  // rebuilt when the slider is let go
     return;
   }
-  pending_ = false;
+  rebuild_.cancel();
+  heldBySlider_ = false;
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
 
@@ -203,12 +199,14 @@ QWidget* SettingsPage::build() {
   display << switchRow("settings-show-guide", white(HomeIcon::compass), QColor(0x34C759),
                        localize("넓은 화면에서 본문 안내 보이기"), {}, settings.flag(kShowGuide, true), [&c](bool on) {
                          c.settings().setBool(kShowGuide, on);
+                         Q_EMIT notices(c).settingChanged(kShowGuide);
                          c.notifyListeners();
                        });
   ListRow* ruby =
       switchRow("settings-show-ruby", {}, {}, localize("병음·후리가나 보이기"),
                 localize("중국어·일본어 역본에서 글자 위 읽기"), settings.flag(kShowRuby, true), [&c](bool on) {
                   c.settings().setBool(kShowRuby, on);
+                  Q_EMIT notices(c).settingChanged(kShowRuby);
                   c.notifyListeners();
                 });
   ruby->setLeading(rubyBadge());
@@ -236,8 +234,8 @@ QWidget* SettingsPage::build() {
           }));
   // Not now: the slider is still in its own release handler.
   connect(volume, &QSlider::sliderReleased, this, guarded([this] {
-            if (!pending_) return;
-            pending_ = false;
+            if (!heldBySlider_) return;
+            heldBySlider_ = false;
             scheduleRebuild();
           }));
   volume_ = volume;

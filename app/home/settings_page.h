@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/deferred_update.h"
 #include "home/settings_links.h"
 
 class QSlider;
@@ -40,7 +41,8 @@ class SettingsPage : public QWidget {
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   QPointer<QSlider> volume_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
+  bool heldBySlider_ = false;  // a rebuild waits for the volume slider's release
   bool ownNotice_ = false;
 };
 

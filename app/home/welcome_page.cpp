@@ -96,16 +96,10 @@ void WelcomePage::showEvent(QShowEvent* event) {
   spawn(refreshUpdateInfo(controller_));
 }
 
-void WelcomePage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
-}
+void WelcomePage::scheduleRebuild() { rebuild_.schedule(); }
 
 void WelcomePage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   // Keep the scroll position across rebuilds (a language switch, a finished step).
   content_ = rebuildKeepingScroll(outer_, content_.data(), [this] { return build(); });
 }

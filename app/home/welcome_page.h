@@ -13,6 +13,8 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+#include "core/deferred_update.h"
+
 namespace tarvene {
 
 class AppController;
@@ -56,7 +58,7 @@ class WelcomePage : public QWidget {
   std::optional<QString> busyText_;
   QVBoxLayout* outer_ = nullptr;
   QPointer<QWidget> content_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   bool askedCatalogue_ = false;
 };
 

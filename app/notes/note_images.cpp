@@ -4,16 +4,12 @@
 
 #include "core/app_controller.h"
 #include "notes/note_store.h"
-#include "userdb/record_time.h"
-#include "userdb/row_values.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
 
 QString addNoteImage(UserDatabase& userDb, const QString& noteUid, const QByteArray& bytes) {
-  const QString id = newRecordUid();
-  userDb.execute("INSERT INTO note_images VALUES (?, ?, ?, ?)", id, noteUid, bytes, formatDateTime(userDb.now()));
-  return kNoteImageScheme + id;
+  return kNoteImageScheme + userDb.insertNoteImage(noteUid, bytes);
 }
 
 std::optional<QByteArray> loadNoteImage(UserDatabase& userDb, const QString& source) {
@@ -50,7 +46,7 @@ QSet<QString> referencedImageSources(const std::optional<QString>& rich) {
 
 void pruneNoteImages(UserDatabase& userDb, const QString& noteUid, const QSet<QString>& referenced) {
   for (const QString& id : userDb.noteImageIds(noteUid))
-    if (!referenced.contains(kNoteImageScheme + id)) userDb.execute("DELETE FROM note_images WHERE id = ?", id);
+    if (!referenced.contains(kNoteImageScheme + id)) userDb.deleteNoteImage(id);
 }
 
 NoteImageHook noteImageHook(UserDatabase& userDb, QString noteUid) {

@@ -3,12 +3,17 @@
 #include <QCoroSignal>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "notes/note_links.h"
 #include "notes/ui/note_editor_page.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
 #include "userdb/user_database.h"
 
@@ -41,12 +46,39 @@ std::vector<NoteLink> noteLinksOf(AppController& controller, const Note& note) {
                          chapterCounts(controller));
 }
 
+namespace {
+
+// The reader's note marks read again; the verses whose mark came or went are announced.
+void announceNote(AppController& controller, const QString& uid) {
+  auto& state = controller.state<ReaderState>();
+  std::set<int> before = state.noteVerses;
+  state.noteVerses = controller.userDatabase->notedVersesForChapter(state.book, state.chapter);
+  std::set<int> touched;
+  std::set_symmetric_difference(before.begin(), before.end(), state.noteVerses.begin(), state.noteVerses.end(),
+                                std::inserter(touched, touched.end()));
+  Q_EMIT notices(controller).noteChanged(uid);
+  if (!touched.empty()) {
+    AnnotationChange change;
+    change.book = state.book;
+    change.chapter = state.chapter;
+    change.verses = std::move(touched);
+    change.kinds = static_cast<unsigned>(AnnotationKind::noteLink);
+    Q_EMIT notices(controller).annotationsChanged(change);
+  }
+  controller.scheduleSync();
+}
+
+}  // namespace
+
 std::optional<Note> saveNoteWithRefs(AppController& controller, const Note& note) {
   auto stored = controller.userDatabase->storeNote(note, noteLinksOf(controller, note));
-  loadChapterAnnotations(controller);
-  controller.notifyListeners();
-  controller.scheduleSync();
+  announceNote(controller, note.uid);
   return stored;
+}
+
+void deleteNote(AppController& controller, const QString& uid) {
+  controller.userDatabase->deleteNoteByUid(uid);
+  announceNote(controller, uid);
 }
 
 QString formatNoteDateTime(const QDateTime& time) {

@@ -34,11 +34,14 @@ Note copyNoteWith(const Note& note, const NoteChanges& changes, const QDateTime&
 std::vector<NoteLink> noteLinksInText(const QString& text, const BookNameIndex& index, const ChapterCounts& counts);
 std::vector<NoteLink> noteLinksOf(AppController& controller, const Note& note);
 
-// The one path by which screens save a note: stores it with the links found in
-// it (a blank note is deleted instead), then reloads the reader's note marks,
-// notifies and schedules a sync. A store error reaches the caller and nothing
-// after it runs. Returns the stored note, or none for a blank one.
+// The note store, the one path by which screens save and delete a note: it
+// stores the note with the links found in it (a blank note is deleted
+// instead), reads the reader's note marks again, emits noteChanged (and
+// annotationsChanged for the verses whose note mark came or went) and
+// schedules a sync. A store error reaches the caller and nothing after it
+// runs. Returns the stored note, or none for a blank one.
 std::optional<Note> saveNoteWithRefs(AppController& controller, const Note& note);
+void deleteNote(AppController& controller, const QString& uid);
 
 // "2024.03.05 09:07" in local time.
 QString formatNoteDateTime(const QDateTime& time);

@@ -44,6 +44,22 @@ std::map<int, VerseMark> UserDatabase::marksForChapter(int book, int chapter) {
   return marks;
 }
 
+std::vector<VerseMark> UserDatabase::listVerseMarks(bool bookmarksOnly, bool memosOnly) {
+  // Fixed fragments only; nothing from outside reaches the statement.
+  std::string sql = "SELECT * FROM marks ";
+  if (bookmarksOnly || memosOnly) {
+    sql += "WHERE ";
+    if (bookmarksOnly) sql += "bookmark = 1";
+    if (bookmarksOnly && memosOnly) sql += " AND ";
+    if (memosOnly) sql += "note IS NOT NULL";
+  }
+  sql += " ORDER BY book, chapter, verse";
+  auto st = select(sql);
+  std::vector<VerseMark> marks;
+  while (st.step()) marks.push_back(parseVerseMark(st));
+  return marks;
+}
+
 std::optional<VerseMark> UserDatabase::findVerseMark(int book, int chapter, int verse) {
   auto st = select("SELECT * FROM marks WHERE book = ? AND chapter = ? AND verse = ?", book, chapter, verse);
   if (!st.step()) return std::nullopt;
@@ -228,6 +244,14 @@ QStringList UserDatabase::noteImageIds(const QString& noteUid) {
   return ids;
 }
 
+QString UserDatabase::insertNoteImage(const QString& noteUid, const QByteArray& bytes) {
+  const QString id = newRecordUid();
+  execute("INSERT INTO note_images VALUES (?, ?, ?, ?)", id, noteUid, bytes, formatDateTime(now()));
+  return id;
+}
+
+void UserDatabase::deleteNoteImage(const QString& id) { execute("DELETE FROM note_images WHERE id = ?", id); }
+
 std::vector<Note> UserDatabase::recentNotes(int limit) {
   std::vector<Note> notes;
   auto st = select("SELECT * FROM notes ORDER BY updated DESC, id DESC LIMIT ?", int64_t(std::max(limit, 0)));
@@ -328,6 +352,15 @@ bool UserDatabase::insertInkStroke(const InkStroke& stroke) {
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
              stroke.uid, stroke.book, stroke.chapter, stroke.verse, static_cast<int64_t>(stroke.color), stroke.width,
              stroke.marker, encodeInkPoints(stroke.points), formatDateTime(stroke.created)) > 0;
+}
+
+bool UserDatabase::deleteInkStroke(const QString& uid) {
+  bool gone = false;
+  writeAtomically(db_, [&] {
+    gone = execute("DELETE FROM ink WHERE uid = ?", uid) > 0;
+    if (gone) addTombstone(QStringLiteral("ink"), uid);
+  });
+  return gone;
 }
 
 void UserDatabase::writeNoteRow(const Note& note, const std::vector<NoteLink>& links) {

@@ -1,7 +1,10 @@
 #pragma once
 // The user-data repository on one SQLite connection, owned by the AppController
-// for the whole run. Every operation is synchronous and reports SQLite and codec
-// errors to its caller; none notifies (the caller reloads and calls scheduleSync).
+// for the whole run: every statement on the user tables is here (or in an
+// attached store). Every operation is synchronous and reports SQLite and codec
+// errors to its caller; none notifies: the stores above it (the reader's
+// annotation store, the note store) write through it, update their caches,
+// emit their notice and schedule the sync.
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -68,6 +71,8 @@ class UserDatabase {
 
   // Reads.
   std::map<int, VerseMark> marksForChapter(int book, int chapter);
+  // Every mark, or only bookmarked / only memo marks, by book, chapter and verse.
+  std::vector<VerseMark> listVerseMarks(bool bookmarksOnly = false, bool memosOnly = false);
   std::optional<VerseMark> findVerseMark(int book, int chapter, int verse);
   std::map<int, std::vector<Sticky>> stickiesForChapter(int book, int chapter);
   std::vector<Sticky> listStickies(std::optional<StickyColor> color = std::nullopt);
@@ -106,6 +111,8 @@ class UserDatabase {
   // A stroke without points is not stored; a stored uid stays as it is.
   // Returns true when the stroke was inserted.
   bool insertInkStroke(const InkStroke& stroke);
+  // A tombstone only when a row went; returns whether one did.
+  bool deleteInkStroke(const QString& uid);
   // Inside the caller's transaction: the note row and its distinct verse links.
   void writeNoteRow(const Note& note, const std::vector<NoteLink>& links);
   // On (lang, word) conflict the stored uid and created stay.
@@ -128,6 +135,9 @@ class UserDatabase {
   std::optional<QByteArray> noteImageData(const QString& id);
   // The ids of the pictures stored for a note.
   QStringList noteImageIds(const QString& noteUid);
+  // Stores a picture for a note under a new id (stamped now); returns the id.
+  QString insertNoteImage(const QString& noteUid, const QByteArray& bytes);
+  void deleteNoteImage(const QString& id);
   void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
                       const QString& mode = QStringLiteral("read"));
   void deleteVocabEntry(const QString& uid);

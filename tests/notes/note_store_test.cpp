@@ -2,10 +2,13 @@
 // the bundled book names.
 #include <gtest/gtest.h>
 
+#include "core/notices.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
 #include "notes_fixture.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
 #include "userdb/record_time.h"
 
 namespace tarvene {
@@ -79,13 +82,43 @@ TEST_F(NoteStoreTest, SaveFindsLinksDropsDuplicatesAndAppliesTheVerseEndRules) {
   // Sorted by place; the repeated John 3:16 is one row; an end not after the verse is the verse.
   EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{1, 1, 5, 5}, {43, 3, 16, 16}, {45, 8, 28, 30}}));
   EXPECT_EQ(count("note_refs"), 3);
-  EXPECT_GE(notifications, 1);
+  EXPECT_EQ(notifications, 1);
 
   // Links are found afresh: a reference taken out of the text loses its link.
   n.title = QString();
   n.body = QStringLiteral("Romans 8:28-30");
   saveNoteWithRefs(*controller, n);
   EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{45, 8, 28, 30}}));
+}
+
+// The store announces the note by uid, and the reader's verses whose note mark
+// came or went; an edit that keeps the links names no verse.
+TEST_F(NoteStoreTest, SavingAndDeletingAnnounceTheNoteAndTheNoteMarks) {
+  goToChapter(*controller, 43, 3);
+  std::vector<AnnotationChange> changes;
+  QStringList uids;
+  QObject::connect(&notices(*controller), &Notices::annotationsChanged,
+                   [&](const AnnotationChange& change) { changes.push_back(change); });
+  QObject::connect(&notices(*controller), &Notices::noteChanged, [&](const QString& uid) { uids << uid; });
+  Note n = note(QStringLiteral("묵상"), QStringLiteral("John 3:16"));
+  saveNoteWithRefs(*controller, n);
+  EXPECT_EQ(uids, QStringList{n.uid});
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_TRUE(changes[0].inChapter(43, 3));
+  EXPECT_EQ(changes[0].verses, std::set<int>{16});
+  EXPECT_TRUE(changes[0].has(AnnotationKind::noteLink));
+  EXPECT_TRUE(controller->state<ReaderState>().noteVerses.contains(16));
+
+  n.title = QStringLiteral("다시");
+  saveNoteWithRefs(*controller, n);
+  EXPECT_EQ(uids.size(), 2);
+  EXPECT_EQ(changes.size(), 1u) << "the same links: no verse changes its mark";
+
+  deleteNote(*controller, n.uid);
+  EXPECT_EQ(uids.size(), 3);
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[1].verses, std::set<int>{16});
+  EXPECT_FALSE(controller->state<ReaderState>().noteVerses.contains(16));
 }
 
 TEST_F(NoteStoreTest, ResavingKeepsCreatedAndCopyReplacesOnlyWhatIsGiven) {

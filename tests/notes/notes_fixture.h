@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/clock.h"
+#include "core/notices.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
@@ -49,7 +50,8 @@ class NotesTest : public ::testing::Test {
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
     auto fake = clock;
     controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
-    QObject::connect(controller.get(), &AppController::changed, [this] { ++notifications; });
+    // What the note store announces: one notice per note stored or deleted.
+    QObject::connect(&notices(*controller), &Notices::noteChanged, [this] { ++notifications; });
   }
   void TearDown() override {
     controller.reset();

@@ -5,6 +5,7 @@
 
 #include "core/clock.h"
 #include "core/sync_links.h"
+#include "core/notices.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
@@ -20,7 +21,8 @@ namespace {
 using namespace std::chrono_literals;
 
 // A reader at John 3 over an in-memory user database, on a clock that stands
-// still, counting notifications and sync requests.
+// still, counting the store's notices, the controller's notifications and sync
+// requests.
 class AnnotationTest : public test::ReaderTest {
  protected:
   AnnotationTest() {
@@ -39,6 +41,10 @@ class AnnotationTest : public test::ReaderTest {
     state().book = 43;
     state().chapter = 3;
     loadChapter(controller);
+    QObject::connect(&notices(controller), &Notices::annotationsChanged, [this](const AnnotationChange& change) {
+      ++noticeCount;
+      lastNotice = change;
+    });
   }
   ~AnnotationTest() override {
     syncLinks().syncEnabled = previousSyncEnabled;
@@ -49,13 +55,22 @@ class AnnotationTest : public test::ReaderTest {
   std::optional<QDateTime> tombstone(const QString& kind, const QString& key) {
     return userDb().tombstoneTime(kind, key);
   }
-  // Each operation gives exactly one notification and one sync request.
+  // Each operation gives exactly one notice and one sync request, and no
+  // notification to every screen.
   void expectOneRoundTrip(const std::function<void()>& operation, const char* what) {
     const int n = notifications;
+    const int k = noticeCount;
     const int s = syncRequests;
     operation();
-    EXPECT_EQ(notifications - n, 1) << what;
+    EXPECT_EQ(noticeCount - k, 1) << what;
+    EXPECT_EQ(notifications - n, 0) << what;
     EXPECT_EQ(syncRequests - s, 1) << what;
+  }
+  void expectNotice(int book, int chapter, int verse, AnnotationKind kind) {
+    EXPECT_EQ(lastNotice.book, book);
+    EXPECT_EQ(lastNotice.chapter, chapter);
+    EXPECT_EQ(lastNotice.verses, std::set<int>{verse});
+    EXPECT_EQ(lastNotice.kinds, static_cast<unsigned>(kind));
   }
   VerseMark mark(int verse, VerseMarkChange change) {
     return copyVerseMarkWith(verseMarkOrEmpty(controller, verse), change);
@@ -64,11 +79,14 @@ class AnnotationTest : public test::ReaderTest {
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
   std::function<bool(AppController&)> previousSyncEnabled;
   int syncRequests = 0;
+  int noticeCount = 0;
+  AnnotationChange lastNotice;
 };
 
 TEST_F(AnnotationTest, SavingAMarkStoresReloadsAndNotifiesOnce) {
   expectOneRoundTrip([&] { saveVerseMark(controller, mark(16, {.highlight = HighlightColor::blue, .stars = 2})); },
                      "save");
+  expectNotice(43, 3, 16, AnnotationKind::mark);
   ASSERT_TRUE(state().marks.contains(16));
   EXPECT_EQ(state().marks.at(16).highlight, HighlightColor::blue);
   EXPECT_EQ(state().marks.at(16).stars, 2);
@@ -105,6 +123,7 @@ TEST_F(AnnotationTest, MarkOfAnotherChapterLeavesTheReaderState) {
   other.chapter = 1;
   other.verse = 1;
   expectOneRoundTrip([&] { saveVerseMark(controller, copyVerseMarkWith(other, {.bookmark = true})); }, "other");
+  expectNotice(1, 1, 1, AnnotationKind::mark);
   EXPECT_EQ(state().marks, before);
   EXPECT_TRUE(userDb().findVerseMark(1, 1, 1));
 }
@@ -112,6 +131,7 @@ TEST_F(AnnotationTest, MarkOfAnotherChapterLeavesTheReaderState) {
 TEST_F(AnnotationTest, StickiesAreSavedChangedAndPeeledOff) {
   Sticky sticky = initSticky(43, 3, 16, StickyColor::orange, "for God so loved");
   expectOneRoundTrip([&] { saveSticky(controller, sticky); }, "save sticky");
+  expectNotice(43, 3, 16, AnnotationKind::sticky);
   ASSERT_EQ(state().stickies.at(16).size(), 1u);
   clock->advance(1min);
   saveSticky(controller, copyStickyWith(state().stickies.at(16).front(), QString("changed"), StickyColor::blue));
@@ -127,9 +147,12 @@ TEST_F(AnnotationTest, StickiesAreSavedChangedAndPeeledOff) {
   saveSticky(controller, never);
   EXPECT_FALSE(tombstone("sticky", never.uid));
 
-  // Any chapter's sticky reloads and notifies.
+  // Any chapter's sticky is announced; the reader's chapter keeps its stickies.
+  const auto shown = state().stickies;
   Sticky elsewhere = initSticky(1, 1, 1, StickyColor::green, "elsewhere");
   expectOneRoundTrip([&] { saveSticky(controller, elsewhere); }, "other chapter");
+  expectNotice(1, 1, 1, AnnotationKind::sticky);
+  EXPECT_EQ(state().stickies, shown);
   expectOneRoundTrip([&] { removeSticky(controller, elsewhere); }, "remove");
   EXPECT_TRUE(tombstone("sticky", elsewhere.uid));
   expectOneRoundTrip([&] { removeSticky(controller, never); }, "remove missing");
@@ -139,6 +162,7 @@ TEST_F(AnnotationTest, StickiesAreSavedChangedAndPeeledOff) {
 TEST_F(AnnotationTest, InkStrokesAreStoredOnceAndRemovedWithTombstones) {
   const InkStroke stroke = initInkStroke(43, 3, 16, 0xFF1F2937u, 0.12, {{0.1234, 1.0}, {2.5, 3.25}});
   expectOneRoundTrip([&] { addInkStroke(controller, stroke); }, "add");
+  expectNotice(43, 3, 16, AnnotationKind::ink);
   addInkStroke(controller, stroke);
   ASSERT_EQ(state().inkStrokes.size(), 1u);
   EXPECT_NEAR(state().inkStrokes[0].points[0].first, 0.1234, 0.0005);
@@ -158,9 +182,9 @@ TEST_F(AnnotationTest, InkStrokesAreStoredOnceAndRemovedWithTombstones) {
 
 TEST_F(AnnotationTest, DatabaseErrorsReachTheCallerBeforeAnyNotification) {
   userDb().connection().exec("DROP TABLE marks");
-  const int n = notifications;
+  const int n = noticeCount;
   EXPECT_ANY_THROW(saveVerseMark(controller, mark(1, {.bookmark = true})));
-  EXPECT_EQ(notifications, n);
+  EXPECT_EQ(noticeCount, n);
   EXPECT_EQ(syncRequests, 0);
 }
 

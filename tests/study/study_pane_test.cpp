@@ -37,6 +37,7 @@
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_screens.h"
 #include "reader/ui/reader_text_area.h"
+#include "reader/ui/star_picker.h"
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph_model.h"
@@ -323,6 +324,54 @@ TEST_F(BundledStudyPane, MarkControlsStoreAtOnceAndTheMemoShowsUnderMyRecords) {
       QGuiApplication::clipboard()->text(),
       QStringLiteral("For God so loved the world, that he gave his only begotten Son, that whosoever believeth in "
                      "him should not perish, but have everlasting life. (요한복음 3:16)"));
+}
+
+// A mark of the shown verse changes the controls line where it is: the same
+// buttons show the new state, nothing else of the pane is made again (its
+// scroll stays), and a mark elsewhere leaves the pane alone.
+TEST_F(BundledStudyPane, AMarkChangesTheControlsInPlace) {
+  Language ko(UiLang::ko);
+  VerseStudyPane& p = makePane();
+  p.show();
+  QApplication::processEvents();
+  auto* bookmark = p.findChild<QToolButton*>(QStringLiteral("study-bookmark"));
+  auto* title = p.findChild<QLabel*>(QStringLiteral("study-pane-title"));
+  ASSERT_TRUE(bookmark && title);
+  const QPointer<QToolButton> sameButton(bookmark);
+  const QPointer<QLabel> sameTitle(title);
+  const int widgets = static_cast<int>(p.findChildren<QWidget*>().size());
+
+  bookmark->click();
+  test::settle();
+  ASSERT_TRUE(sameButton && sameTitle) << "the pane was made again";
+  EXPECT_TRUE(verseMarkOrEmpty(*controller, 16).bookmark);
+  EXPECT_TRUE(bookmark->isChecked());
+  EXPECT_EQ(bookmark->toolTip(), QStringLiteral("책갈피 빼기"));
+  EXPECT_EQ(static_cast<int>(p.findChildren<QWidget*>().size()), widgets);
+
+  VerseMark stars = verseMarkOrEmpty(*controller, 16);
+  stars.stars = 2;
+  saveVerseMark(*controller, stars);  // from elsewhere (the reader's sheet)
+  test::settle();
+  EXPECT_EQ(p.findChild<StarPicker*>()->stars(), 2);
+
+  VerseMark other;
+  other.book = 43;
+  other.chapter = 3;
+  other.verse = 17;
+  other.bookmark = true;
+  saveVerseMark(*controller, other);
+  test::settle();
+  EXPECT_TRUE(sameButton && sameTitle);
+  EXPECT_TRUE(bookmark->isChecked());
+
+  // A memo is a line of its own under "내 기록"; the controls stay.
+  VerseMark memo = verseMarkOrEmpty(*controller, 16);
+  memo.note = QStringLiteral("사랑의 절");
+  saveVerseMark(*controller, memo);
+  test::settle();
+  EXPECT_TRUE(sameButton && sameTitle);
+  EXPECT_EQ(labelText(p, "study-memo"), QStringLiteral("✎ 사랑의 절"));
 }
 
 // On narrow windows the pane is a page of its own: its close leaves the page

@@ -209,25 +209,17 @@ void ModuleManagerPage::showEvent(QShowEvent* event) {
   if (!controller_->moduleManager->catalogue()) spawn(refreshUpdateInfo(*controller_));
 }
 
-void ModuleManagerPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void ModuleManagerPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void ModuleManagerPage::scheduleProgressRebuild() {
   // A download reports every chunk; its row follows at most ten times a second.
   constexpr qint64 kIntervalMs = 100;
-  if (pending_) return;
-  pending_ = true;
   const qint64 since = lastRebuild_.isValid() ? lastRebuild_.elapsed() : kIntervalMs;
-  QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kIntervalMs - since)), this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
+  rebuild_.scheduleIn(std::chrono::milliseconds(std::max<qint64>(0, kIntervalMs - since)));
 }
 
 void ModuleManagerPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   rebuild();
 }
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/deferred_update.h"
 #include "modules/manager/module_page_model.h"
 #include "modules/module_manager.h"
 
@@ -67,7 +68,7 @@ class ModuleManagerPage : public QWidget {
   QVBoxLayout* bottom_ = nullptr;
   QPointer<QWidget> topBlocks_;
   QPointer<QWidget> bottomBlocks_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   QElapsedTimer lastRebuild_;  // since the last rebuild, for the progress throttle
   bool started_ = false;
 };

@@ -81,14 +81,10 @@ VersionFinderDialog::VersionFinderDialog(std::shared_ptr<AppController> controll
   field_->setFocus();
 }
 
-void VersionFinderDialog::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void VersionFinderDialog::scheduleRebuild() { rebuild_.schedule(); }
 
 void VersionFinderDialog::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   rebuild();
 }
 

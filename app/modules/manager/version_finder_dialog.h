@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/deferred_update.h"
 #include "modules/manager/version_finder.h"
 
 class QLabel;
@@ -48,7 +49,7 @@ class VersionFinderDialog : public QDialog {
   std::optional<QString> downloadingId_;
   std::optional<QString> errorText_;
   bool closed_ = false;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 // Shows the dialog over context; onOpen gets the chosen module id. By default

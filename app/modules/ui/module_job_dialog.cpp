@@ -161,11 +161,7 @@ std::shared_ptr<ModuleJob> ModuleJobDialog::shownJob() const {
   return openedWith_;
 }
 
-void ModuleJobDialog::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
-}
+void ModuleJobDialog::scheduleRebuild() { rebuild_.schedule(); }
 
 void ModuleJobDialog::follow(const std::shared_ptr<ModuleJob>& job) {
   if (followed_.lock() == job) return;
@@ -183,7 +179,7 @@ void ModuleJobDialog::retry() {
 }
 
 void ModuleJobDialog::rebuild() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   clearLayout(body_);
   const auto job = shownJob();
   follow(job);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "modules/module_jobs.h"
 
 class QLabel;
@@ -41,7 +42,7 @@ class ModuleJobDialog : public QWidget {
   QMetaObject::Connection jobConnection_;
   std::function<void()> onClose_;
   QVBoxLayout* body_ = nullptr;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuild(); }};
 };
 
 // Bottom sheet holding the view; completes when the sheet closes. Returns at

@@ -1016,10 +1016,7 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
     self->discarded_ = true;
     self->saveTimer_.reset();
   }
-  controller->userDatabase->deleteNoteByUid(target.uid);
-  loadChapterAnnotations(*controller);
-  controller->notifyListeners();
-  controller->scheduleSync();
+  deleteNote(*controller, target.uid);
   if (self) closePage(self);
 }
 

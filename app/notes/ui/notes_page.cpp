@@ -16,6 +16,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/elided_lines.h"
 #include "core/ui/icons.h"
@@ -216,6 +217,7 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   // A note saved elsewhere changes the list under the reader's eyes: it keeps
   // its place and the card in focus. A new search or tag starts at the top.
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(true); }));
+  connect(&notices(controller_), &Notices::noteChanged, this, guarded([this] { rebuild(true); }));
   retranslate();
   rebuild();
 }

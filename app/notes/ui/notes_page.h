@@ -1,7 +1,7 @@
 #pragma once
 // The list of all notes: search, #tag chips, a card per note and the ways to
-// start one. Rebuilt from the user database at every notification of the
-// controller and at every keystroke or tag pick.
+// start one. Rebuilt from the user database at every note notice and
+// notification of the controller, and at every keystroke or tag pick.
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>

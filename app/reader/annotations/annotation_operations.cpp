@@ -1,8 +1,7 @@
 #include "reader/annotations/annotation_operations.h"
 
 #include "core/app_controller.h"
-#include "reader/annotations/annotation_records_ops.h"
-#include "reader/data/reader_versions.h"
+#include "core/notices.h"
 #include "reader/reader_state.h"
 #include "userdb/user_database.h"
 
@@ -12,10 +11,35 @@ namespace {
 
 UserDatabase& userDatabase(AppController& controller) { return *controller.userDatabase; }
 
-void refresh(AppController& controller) {
-  loadChapterAnnotations(controller);
-  controller.notifyListeners();
+bool isReadersChapter(AppController& controller, int book, int chapter) {
+  const auto& state = controller.state<ReaderState>();
+  return state.book == book && state.chapter == chapter;
+}
+
+void announceChange(AppController& controller, int book, int chapter, int verse, AnnotationKind kind) {
+  AnnotationChange change;
+  change.book = book;
+  change.chapter = chapter;
+  change.verses = {verse};
+  change.kinds = static_cast<unsigned>(kind);
+  Q_EMIT notices(controller).annotationsChanged(change);
   controller.scheduleSync();
+}
+
+// The cached stickies of one verse of the reader's chapter, read again.
+void reloadStickies(AppController& controller, int book, int chapter, int verse) {
+  if (!isReadersChapter(controller, book, chapter)) return;
+  auto& stickies = controller.state<ReaderState>().stickies;
+  auto chapterStickies = userDatabase(controller).stickiesForChapter(book, chapter);
+  if (const auto it = chapterStickies.find(verse); it != chapterStickies.end())
+    stickies[verse] = std::move(it->second);
+  else
+    stickies.erase(verse);
+}
+
+void reloadInk(AppController& controller, int book, int chapter) {
+  if (!isReadersChapter(controller, book, chapter)) return;
+  controller.state<ReaderState>().inkStrokes = userDatabase(controller).inkForChapter(book, chapter);
 }
 
 }  // namespace
@@ -34,37 +58,43 @@ VerseMark verseMarkOrEmpty(AppController& controller, int verse) {
 void saveVerseMark(AppController& controller, const VerseMark& mark) {
   VerseMark stamped = mark;
   stamped.updated = controller.clock().now();
-  userDatabase(controller).storeVerseMark(stamped);
-  const auto& state = controller.state<ReaderState>();
-  if (mark.book == state.book && mark.chapter == state.chapter) loadChapterAnnotations(controller);
-  controller.notifyListeners();
-  controller.scheduleSync();
+  UserDatabase& userDb = userDatabase(controller);
+  userDb.storeVerseMark(stamped);
+  if (isReadersChapter(controller, mark.book, mark.chapter)) {
+    // The row as stored (an empty mark has none).
+    auto& marks = controller.state<ReaderState>().marks;
+    if (auto stored = userDb.findVerseMark(mark.book, mark.chapter, mark.verse))
+      marks[mark.verse] = std::move(*stored);
+    else
+      marks.erase(mark.verse);
+  }
+  announceChange(controller, mark.book, mark.chapter, mark.verse, AnnotationKind::mark);
 }
 
 void saveSticky(AppController& controller, const Sticky& sticky) {
   Sticky stamped = sticky;
   stamped.updated = controller.clock().now();
   userDatabase(controller).upsertSticky(stamped);
-  refresh(controller);
+  reloadStickies(controller, sticky.book, sticky.chapter, sticky.verse);
+  announceChange(controller, sticky.book, sticky.chapter, sticky.verse, AnnotationKind::sticky);
 }
 
 void removeSticky(AppController& controller, const Sticky& sticky) {
   userDatabase(controller).deleteSticky(sticky.uid);
-  refresh(controller);
+  reloadStickies(controller, sticky.book, sticky.chapter, sticky.verse);
+  announceChange(controller, sticky.book, sticky.chapter, sticky.verse, AnnotationKind::sticky);
 }
 
 void addInkStroke(AppController& controller, const InkStroke& stroke) {
   userDatabase(controller).insertInkStroke(stroke);
-  refresh(controller);
+  reloadInk(controller, stroke.book, stroke.chapter);
+  announceChange(controller, stroke.book, stroke.chapter, stroke.verse, AnnotationKind::ink);
 }
 
 void removeInkStroke(AppController& controller, const InkStroke& stroke) {
-  deleteInkStroke(userDatabase(controller), stroke.uid);
-  refresh(controller);
-}
-
-void deleteInkStroke(UserDatabase& userDb, const QString& uid) {
-  if (userDb.execute("DELETE FROM ink WHERE uid = ?", uid) > 0) userDb.addTombstone(QStringLiteral("ink"), uid);
+  userDatabase(controller).deleteInkStroke(stroke.uid);
+  reloadInk(controller, stroke.book, stroke.chapter);
+  announceChange(controller, stroke.book, stroke.chapter, stroke.verse, AnnotationKind::ink);
 }
 
 }  // namespace tarvene

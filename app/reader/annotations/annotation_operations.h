@@ -1,7 +1,9 @@
 #pragma once
-// The one road of every annotation change: write the user database, reload the
-// chapter's annotations, notify once, schedule a sync. Database errors reach
-// the caller before any of the later steps.
+// The annotation store: the one road of every mark, sticky and ink change. It
+// writes the user database, updates the reader's chapter cache (ReaderState's
+// marks, stickies and ink) for what it touched, emits one annotationsChanged
+// notice naming the chapter and verses, and schedules a sync. Database errors
+// reach the caller before any of the later steps.
 #include <QString>
 
 #include "userdb/annotation_records.h"
@@ -9,12 +11,10 @@
 namespace tarvene {
 
 class AppController;
-class UserDatabase;
 
 // The verse's mark in the current chapter, else an empty one stamped now.
 VerseMark verseMarkOrEmpty(AppController& controller, int verse);
 // An empty mark deletes the verse's row (with a tombstone only when one went).
-// Only a mark of the current chapter reloads the annotations.
 void saveVerseMark(AppController& controller, const VerseMark& mark);
 // A blank text deletes the sticky instead.
 void saveSticky(AppController& controller, const Sticky& sticky);
@@ -22,7 +22,5 @@ void removeSticky(AppController& controller, const Sticky& sticky);
 // A stroke without points is not stored; the same uid twice is stored once.
 void addInkStroke(AppController& controller, const InkStroke& stroke);
 void removeInkStroke(AppController& controller, const InkStroke& stroke);
-// The statement behind removeInkStroke: a tombstone only when a row went.
-void deleteInkStroke(UserDatabase& userDb, const QString& uid);
 
 }  // namespace tarvene

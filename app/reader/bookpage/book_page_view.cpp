@@ -24,6 +24,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/color_swatch_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -236,6 +237,8 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   // Whoever focuses the view (the frame's page stack does) focuses the page area.
   setFocusProxy(area_);
   connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
+  // The spread shows the marks, stickies and ink of the chapters on its pages.
+  connect(&notices(controller_), &Notices::annotationsChanged, this, guarded([this] { rebuild(); }));
   rebuild();
 }
 

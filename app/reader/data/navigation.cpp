@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
@@ -50,6 +51,7 @@ void goToChapter(AppController& controller, int book, int chapter, std::optional
   loadChapter(controller);
   storeFocusedVerse(controller);
   recordReadingHistory(controller, state.book, state.chapter);
+  Q_EMIT notices(controller).positionChanged();
   controller.notifyListeners();
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
@@ -132,6 +133,7 @@ void setParallelVersions(AppController& controller, const QStringList& ids) {
 
 void setParallelBibles(AppController& controller, const QStringList& ids) {
   setParallelVersions(controller, ids);
+  Q_EMIT notices(controller).versionsChanged();
   controller.notifyListeners();
 }
 
@@ -227,6 +229,7 @@ void applyVersionSet(AppController& controller, const QString& currentId, const 
   const bool isCurrent = state.currentVersion && state.currentVersion->id == currentId;
   if (!isCurrent && installedBible(controller, currentId)) openBibleVersion(controller, currentId);
   setParallelVersions(controller, ids);
+  Q_EMIT notices(controller).versionsChanged();
   controller.notifyListeners();
   if (controller.changeHook) controller.changeHook();
 }

@@ -4,14 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
+#include "core/json_depth.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "modules/module_install.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_modules.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
-#include "core/json_depth.h"
 
 namespace tarvene {
 
@@ -120,6 +121,7 @@ std::vector<ScreenSet> savedScreenSets(AppController& controller) {
 
 void saveScreenSets(AppController& controller, const std::vector<ScreenSet>& sets) {
   controller.settings().setString(kLayouts, encodeScreenSets(sets));
+  Q_EMIT notices(controller).settingChanged(kLayouts);
   controller.notifyListeners();
 }
 
@@ -158,6 +160,7 @@ void applyScreenSet(AppController& controller, const ScreenSet& set) {
     }
   }
   setParallelVersions(controller, set.parallels);
+  Q_EMIT notices(controller).versionsChanged();
   controller.notifyListeners();
   if (switched && controller.changeHook) controller.changeHook();
 }

@@ -23,6 +23,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/flow_layout.h"
@@ -204,6 +205,7 @@ QString textScalePercent(double step) { return QString::number(std::lround(step 
 
 void setTextScaleStep(AppController& controller, int index) {
   controller.settings().setDouble(kFontScaleKey, kTextScaleSteps[std::clamp(index, 0, kTextScaleStepCount - 1)]);
+  Q_EMIT notices(controller).settingChanged(kFontScaleKey);
   controller.notifyListeners();
 }
 
@@ -226,6 +228,7 @@ QString lineHeightLabel(double spacing) {
 
 void setReaderLineHeight(AppController& controller, double spacing) {
   controller.settings().setDouble(kLineHeightKey, spacing);
+  Q_EMIT notices(controller).settingChanged(kLineHeightKey);
   controller.notifyListeners();
 }
 
@@ -240,16 +243,19 @@ double bibleFontScale(AppController& controller, const QString& language) {
 
 void setThemeMode(AppController& controller, ThemeMode mode) {
   controller.settings().setString(QStringLiteral("themeMode"), themeModeName(mode));
+  Q_EMIT notices(controller).settingChanged(QStringLiteral("themeMode"));
   controller.notifyListeners();
 }
 
 void setLightPalette(AppController& controller, Palette palette) {
   controller.settings().setString(QStringLiteral("lightPalette"), paletteName(palette));
+  Q_EMIT notices(controller).settingChanged(QStringLiteral("lightPalette"));
   controller.notifyListeners();
 }
 
 void setDarkPalette(AppController& controller, Palette palette) {
   controller.settings().setString(QStringLiteral("darkPalette"), paletteName(palette));
+  Q_EMIT notices(controller).settingChanged(QStringLiteral("darkPalette"));
   controller.notifyListeners();
 }
 
@@ -264,11 +270,13 @@ void toggleDarkWhite(AppController& controller, Brightness shown) {
 
 void setDeviceColors(AppController& controller, bool on) {
   controller.settings().setBool(QStringLiteral("deviceColors"), on);
+  Q_EMIT notices(controller).settingChanged(QStringLiteral("deviceColors"));
   controller.notifyListeners();
 }
 
 void setShowStickies(AppController& controller, bool on) {
   controller.settings().setBool(kShowStickiesKey, on);
+  Q_EMIT notices(controller).settingChanged(kShowStickiesKey);
   controller.notifyListeners();
 }
 
@@ -318,15 +326,11 @@ void DisplaySettingsSheet::scheduleRebuild() {
     rebuildAfterDrag_ = true;
     return;
   }
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuildNow();
-  });
+  rebuild_.schedule();
 }
 
 void DisplaySettingsSheet::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   build();
 }
 

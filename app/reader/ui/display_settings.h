@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "core/ui/palette.h"
 #include "core/ui/theme_settings.h"
 
@@ -97,7 +98,7 @@ class DisplaySettingsSheet : public QWidget {
   AppController& controller_;
   std::function<void(QWidget*)> chooseFont_;
   QWidget* body_ = nullptr;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   // The size row, kept while its slider is dragged: rebuilding it under the
   // pointer would end the drag after the first step.
   QPointer<QSlider> sizeSlider_;

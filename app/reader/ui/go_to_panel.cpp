@@ -305,16 +305,10 @@ void GoToPanel::showEvent(QShowEvent* event) {
   if (window()->width() >= 700) field_->setFocus(Qt::OtherFocusReason);
 }
 
-void GoToPanel::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (pending_) rebuild();
-  });
-}
+void GoToPanel::scheduleRebuild() { rebuild_.schedule(); }
 
 void GoToPanel::rebuild() {
-  pending_ = false;
+  rebuild_.cancel();
   auto* column = static_cast<QVBoxLayout*>(body_->layout());
   clearRebuiltLayout(column);
   const AppTheme& theme = currentTheme();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "reader/data/core_module.h"
 #include "reader/data/verse_ref.h"
 
@@ -99,7 +100,7 @@ class GoToPanel : public QWidget {
   QLineEdit* field_ = nullptr;
   QWidget* clear_ = nullptr;
   QWidget* body_ = nullptr;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuild(); }};
 };
 
 // Shows the panel: in a 680 × 640 dialog on a window at least 700 wide, else in

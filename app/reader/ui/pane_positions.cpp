@@ -4,6 +4,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
@@ -40,6 +41,7 @@ void setPanePosition(AppController& controller, int slot, int book, int chapter)
   if (const auto info = bookInfo(controller, book)) limited = std::clamp(chapter, 1, std::max(1, info->chapters));
   positions[static_cast<size_t>(slot)] = {book, limited};
   state.panePositions = std::move(positions);
+  Q_EMIT notices(controller).positionChanged();
   controller.notifyListeners();
 }
 

@@ -4,6 +4,7 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/versions.h"
 #include "learning/word_helper_language.h"
@@ -60,11 +61,13 @@ QString readerTitleText(const std::optional<BookInfo>& book, int chapter, int wi
 
 void setShowGuide(AppController& controller, bool show) {
   controller.settings().setBool(kShowGuide, show);
+  Q_EMIT notices(controller).settingChanged(kShowGuide);
   controller.notifyListeners();
 }
 
 void toggleShowRuby(AppController& controller) {
   controller.settings().setBool(kShowRuby, !showRubySetting(controller));
+  Q_EMIT notices(controller).settingChanged(kShowRuby);
   controller.notifyListeners();
 }
 

@@ -165,11 +165,7 @@ ReaderPage::~ReaderPage() {
   if (studyPane_ && !studyPane_->parent()) delete studyPane_.data();
 }
 
-void ReaderPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void ReaderPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void ReaderPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -280,7 +276,7 @@ void ReaderPage::updateInPlace() {
 }
 
 void ReaderPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   AppController& c = *controller_;
   if (const auto& prompt = readerHostLinks().scheduleUpdatePrompt) prompt(this, c);
   menuBadges_.updatableModules = updatableModuleCount(c);

@@ -12,6 +12,7 @@
 #include <memory>
 #include "reader/ui/reader_more_menu.h"
 
+#include "core/deferred_update.h"
 #include "core/l10n/localize.h"
 #include "core/ruby_segment.h"
 #include "reader/ui/reader_layout.h"
@@ -111,7 +112,7 @@ class ReaderPage : public QWidget {
   QPointer<VersionSwitcher> versionSwitcher_;
   QPointer<QPushButton> previous_, next_;
   bool welcome_ = false;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

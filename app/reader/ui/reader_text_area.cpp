@@ -38,16 +38,10 @@ bool ReaderTextArea::isSeparate() const { return separate_ && stack_->currentWid
 
 VerseList* ReaderTextArea::currentList() const { return isSeparate() ? separate_->currentList() : linked_; }
 
-void ReaderTextArea::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (rebuildPending_) rebuildNow();
-  });
-}
+void ReaderTextArea::scheduleRebuild() { rebuild_.schedule(); }
 
 void ReaderTextArea::rebuildNow() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   auto& state = controller_.state<ReaderState>();
   // A current version without this book (a one-book Bible, a New Testament)
   // has no verses to line the parallels up with: they keep their text in panes

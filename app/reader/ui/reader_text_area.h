@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "reader/ui/reader_text_actions.h"
+#include "core/deferred_update.h"
 #include "reader/ui/text_pane_rules.h"
 #include "userdb/annotation_records.h"
 
@@ -48,7 +49,7 @@ class ReaderTextArea : public QWidget {
   QStackedLayout* stack_ = nullptr;
   VerseList* linked_ = nullptr;
   SeparatePanes* separate_ = nullptr;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

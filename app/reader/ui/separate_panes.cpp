@@ -174,13 +174,7 @@ SeparatePanes::SeparatePanes(AppController& controller, QWidget* parent, TextAct
   rebuildNow();
 }
 
-void SeparatePanes::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (rebuildPending_) rebuildNow();
-  });
-}
+void SeparatePanes::scheduleRebuild() { rebuild_.schedule(); }
 
 ParallelPane* SeparatePanes::parallelPane(int slot) const {
   const size_t i = static_cast<size_t>(slot + 1);
@@ -193,7 +187,7 @@ PaneHeader* SeparatePanes::header(int paneIndex) const {
 }
 
 void SeparatePanes::rebuildNow() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   auto& state = controller_.state<ReaderState>();
   const size_t wanted = 1 + state.parallels.size();
   while (panes_.size() > wanted) {

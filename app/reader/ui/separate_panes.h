@@ -12,6 +12,8 @@
 class QBoxLayout;
 class QToolButton;
 
+#include "core/deferred_update.h"
+
 namespace tarvene {
 
 class AppController;
@@ -102,7 +104,7 @@ class SeparatePanes : public QWidget {
   std::vector<QWidget*> dividers_;
   VerseList* currentList_ = nullptr;
   bool sideBySide_ = true;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

@@ -12,6 +12,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/theme.h"
@@ -72,6 +73,9 @@ StickiesPage::StickiesPage(AppController& controller, Placement placement, QWidg
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(0);
   connect(&controller, &AppController::changed, this, guarded([this] { scheduleRebuild(); }));
+  connect(&notices(controller), &Notices::annotationsChanged, this, guarded([this](const AnnotationChange& change) {
+    if (change.has(AnnotationKind::sticky)) scheduleRebuild();
+  }));
   rebuildNow();
 }
 
@@ -80,14 +84,10 @@ void StickiesPage::setFilter(std::optional<StickyColor> filter) {
   scheduleRebuild();
 }
 
-void StickiesPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void StickiesPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void StickiesPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   if (body_) body_->deleteLater();
   body_ = new QWidget(this);
   column_->addWidget(body_);

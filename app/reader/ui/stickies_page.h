@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "userdb/annotation_records.h"
 
 class QScrollArea;
@@ -36,7 +37,7 @@ class StickiesPage : public QWidget {
   std::vector<Sticky> shown_;
   QVBoxLayout* column_ = nullptr;
   QWidget* body_ = nullptr;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 }  // namespace tarvene

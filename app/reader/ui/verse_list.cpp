@@ -18,6 +18,7 @@
 #include "core/clock.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
 #include "original/original_links.h"
@@ -113,18 +114,38 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
             if (actions_->stickyEditor) actions_->stickyEditor(this, controller_, sticky, false);
           }));
   connect(&controller_, &AppController::changed, this, &VerseList::scheduleRebuild);
+  connect(&notices(controller_), &Notices::annotationsChanged, this,
+          guarded([this](const AnnotationChange& change) { updateAnnotations(change); }));
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, &VerseList::scheduleRebuild);
   rebuildNow();
 }
 
 VerseList::~VerseList() { hideHoverCard(); }
 
-void VerseList::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QTimer::singleShot(0, this, [this] {
-    if (rebuildPending_) rebuildNow();
-  });
+void VerseList::scheduleRebuild() { rebuild_.schedule(); }
+
+void VerseList::updateAnnotations(const AnnotationChange& change) {
+  // A hidden list takes everything when it is activated; a rebuild on its way takes this too.
+  if (!active_ || rebuild_.pending() || storageKey_.isEmpty()) return;
+  constexpr unsigned shown = static_cast<unsigned>(AnnotationKind::mark) |
+                             static_cast<unsigned>(AnnotationKind::sticky) |
+                             static_cast<unsigned>(AnnotationKind::noteLink);
+  const auto& state = controller_.state<ReaderState>();
+  if (!(change.kinds & shown) || !change.inChapter(state.book, state.chapter)) return;
+  const bool showStickies = showStickiesSetting(controller_);
+  const auto& paragraphs = view_->paragraphs();
+  for (size_t i = 0; i < verses_.size() && i < paragraphs.size(); ++i) {
+    const int verse = verses_[i];
+    if (!change.touches(verse)) continue;
+    VerseParagraphInput input = paragraphs[i]->input();
+    input.mark.reset();
+    if (const auto m = state.marks.find(verse); m != state.marks.end()) input.mark = m->second;
+    input.noted = state.noteVerses.contains(verse);
+    input.stickies.clear();
+    if (const auto s = state.stickies.find(verse); s != state.stickies.end()) input.stickies = s->second;
+    paragraphs[i]->setInput(std::move(input), showStickies);
+    view_->paragraphChanged(static_cast<int>(i));
+  }
 }
 
 bool VerseList::studyPaneShown() const {
@@ -141,7 +162,7 @@ void VerseList::setActive(bool active) {
 }
 
 void VerseList::rebuildNow() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   if (!active_) return;
   auto& state = controller_.state<ReaderState>();
   const AppTheme& theme = currentTheme();

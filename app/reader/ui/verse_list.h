@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/deferred_update.h"
 #include "reader/data/bible_version.h"
 #include "reader/ui/reader_text_actions.h"
 #include "reader/ui/text_pane_rules.h"
@@ -21,6 +22,7 @@ class QMenu;
 
 namespace tarvene {
 
+struct AnnotationChange;
 class AppController;
 class Timer;
 class VerseListView;
@@ -35,7 +37,8 @@ class VerseList : public QWidget {
                      TextActions actions = nullptr);
   ~VerseList() override;
 
-  // Rebuilds at once; notifications of the controller schedule this for the next turn.
+  // Rebuilds at once; notifications of the controller schedule this for the
+  // next turn, while the annotation notices change the verses they name in place.
   void rebuildNow();
   // An inactive list (the hidden one of the two reader modes) does not rebuild
   // and leaves the target verse to the shown one; it rebuilds when activated.
@@ -75,6 +78,8 @@ class VerseList : public QWidget {
 
  private:
   void scheduleRebuild();
+  // The marks, stickies or note marks of some verses changed: their paragraphs take them in place.
+  void updateAnnotations(const AnnotationChange& change);
   // Keeps where the shown chapter stands (its top verse) for the run, under the storage key.
   void savePlace();
   // Scrolls to a verse asked for while the list could not show it.
@@ -100,7 +105,7 @@ class VerseList : public QWidget {
   QWidget* divider_ = nullptr;
   QLabel* emptyNotice_ = nullptr;
   VerseListView* view_ = nullptr;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
   bool active_ = true;
   bool columns_ = false;
   bool builtPaneShown_ = false;  // the study pane stood beside the text at the last build

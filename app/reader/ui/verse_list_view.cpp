@@ -90,6 +90,19 @@ void VerseListView::refresh() {
   relayout();
 }
 
+void VerseListView::paragraphChanged(int index) {
+  if (index < 0 || index >= static_cast<int>(paragraphs_.size())) return;
+  const auto i = static_cast<size_t>(index);
+  if (i < exact_.size() && exact_[i] && std::abs(paragraphs_[i]->width() - contentWidth_) < 0.5 &&
+      paragraphs_[i]->height() != heights_[i]) {
+    heights_[i] = paragraphs_[i]->height();
+    placeParagraphs();
+    viewport()->update();
+    return;
+  }
+  if (i < tops_.size()) viewport()->update(paragraphViewportRect(index).adjusted(-2, -2, 2, 2));
+}
+
 void VerseListView::relayout() {
   const int width = viewport()->width();
   if (width <= 0) return;

@@ -46,6 +46,9 @@ class VerseListView : public QAbstractScrollArea {
   const std::vector<std::unique_ptr<VerseParagraph>>& paragraphs() const { return paragraphs_; }
   // Repaints after inputs of paragraphs changed in place (their heights may change).
   void refresh();
+  // One paragraph's input changed in place (a mark, a sticky): it is placed
+  // again when its height changed, else only its rectangle is repainted.
+  void paragraphChanged(int index);
 
   // Whether taps and double taps are reported (parallel panes have none).
   void setGesturesEnabled(bool enabled) { gestures_ = enabled; }

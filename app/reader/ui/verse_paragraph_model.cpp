@@ -7,6 +7,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/fonts.h"
 #include "core/ui/theme.h"
@@ -104,12 +105,14 @@ void toggleVerseSelection(AppController& controller, int verse) {
   std::set<int> next = state.selectedVerses;
   if (!next.erase(verse)) next.insert(verse);
   state.selectedVerses = std::move(next);
+  Q_EMIT notices(controller).positionChanged();
   controller.notifyListeners();
 }
 
 void setFocusedVerse(AppController& controller, int verse) {
   controller.state<ReaderState>().flashVerse = verse;
   storeFocusedVerse(controller);
+  Q_EMIT notices(controller).positionChanged();
   controller.notifyListeners();
 }
 

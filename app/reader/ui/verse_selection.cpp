@@ -11,6 +11,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/platform/plugins.h"
 #include "core/ui/snackbar.h"
 #include "notes/note_links.h"
@@ -24,6 +25,7 @@ bool hasVerseSelection(AppController& controller) { return !controller.state<Rea
 
 void clearVerseSelection(AppController& controller) {
   controller.state<ReaderState>().selectedVerses = {};
+  Q_EMIT notices(controller).positionChanged();
   controller.notifyListeners();
 }
 

@@ -14,6 +14,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -51,6 +52,7 @@ void switchToVersion(AppController& controller, const QString& id) {
     setParallelVersions(controller, parallels);
   }
   openBibleVersion(controller, id);
+  Q_EMIT notices(controller).versionsChanged();
   controller.notifyListeners();
   if (controller.changeHook) controller.changeHook();
 }
@@ -83,6 +85,7 @@ void removeParallelPane(AppController& controller, int slot) {
   ids.removeAt(slot);
   setParallelVersions(controller, ids);
   readerOf(controller).panePositions = positions;
+  Q_EMIT notices(controller).versionsChanged();
   controller.notifyListeners();
 }
 
@@ -91,6 +94,7 @@ void setParallelLinked(AppController& controller, bool linked) {
   controller.settings().setBool(QStringLiteral("parallelLinked"), linked);
   auto& state = readerOf(controller);
   state.panePositions.assign(state.parallels.size(), PanePosition(state.book, state.chapter));
+  Q_EMIT notices(controller).settingChanged(QStringLiteral("parallelLinked"));
   controller.notifyListeners();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "userdb/user_database.h"
 
@@ -32,19 +33,25 @@ QString bookmarkFilterName(BookmarkFilter filter) {
 }
 
 std::vector<VerseMark> listVerseMarks(UserDatabase& userDb, bool bookmarksOnly, bool memosOnly) {
-  // Fixed fragments only; nothing from outside reaches the statement.
-  std::string sql = "SELECT * FROM marks ";
-  if (bookmarksOnly || memosOnly) {
-    sql += "WHERE ";
-    if (bookmarksOnly) sql += "bookmark = 1";
-    if (bookmarksOnly && memosOnly) sql += " AND ";
-    if (memosOnly) sql += "note IS NOT NULL";
+  return userDb.listVerseMarks(bookmarksOnly, memosOnly);
+}
+
+bool markListedBy(const VerseMark& m, BookmarkFilter filter, std::optional<HighlightColor> colorFilter) {
+  switch (filter) {
+    case BookmarkFilter::all: return true;
+    case BookmarkFilter::stars: return m.stars > 0;
+    case BookmarkFilter::bookmarks: return m.bookmark;
+    case BookmarkFilter::notes: return m.note.has_value();
+    case BookmarkFilter::highlights: return m.highlight && (!colorFilter || *m.highlight == *colorFilter);
+    case BookmarkFilter::underlines: return m.underline;
   }
-  sql += " ORDER BY book, chapter, verse";
-  auto st = userDb.connection().prepare(sql);
-  std::vector<VerseMark> marks;
-  while (st.step()) marks.push_back(parseVerseMark(st));
-  return marks;
+  return false;
+}
+
+bool marksListedBefore(const VerseMark& a, const VerseMark& b, BookmarkFilter filter) {
+  const auto place = [](const VerseMark& m) { return std::tuple(m.book, m.chapter, m.verse); };
+  if (filter == BookmarkFilter::stars && a.stars != b.stars) return a.stars > b.stars;
+  return place(a) < place(b);
 }
 
 std::vector<VerseMark> filteredMarks(UserDatabase& userDb, BookmarkFilter filter,

@@ -23,6 +23,9 @@ QString bookmarkFilterName(BookmarkFilter filter);
 
 // Every mark, or only bookmarked / only memo marks, by book, chapter and verse.
 std::vector<VerseMark> listVerseMarks(UserDatabase& userDb, bool bookmarksOnly = false, bool memosOnly = false);
+// Whether one filter lists the mark, and the order it lists marks in.
+bool markListedBy(const VerseMark& mark, BookmarkFilter filter, std::optional<HighlightColor> colorFilter);
+bool marksListedBefore(const VerseMark& a, const VerseMark& b, BookmarkFilter filter);
 // The marks one filter lists; under `stars` most stars first (reading order among equals).
 std::vector<VerseMark> filteredMarks(UserDatabase& userDb, BookmarkFilter filter,
                                      std::optional<HighlightColor> colorFilter);

@@ -17,11 +17,13 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/theme.h"
@@ -136,6 +138,49 @@ void BookmarksModel::setMarks(std::vector<VerseMark> marks) {
   marks_ = std::move(marks);
   texts_.assign(marks_.size(), std::nullopt);
   endResetModel();
+}
+
+bool BookmarksModel::applyMark(int book, int chapter, int verse, const std::optional<VerseMark>& stored,
+                               BookmarkFilter filter, std::optional<HighlightColor> colorFilter) {
+  const auto at = std::find_if(marks_.begin(), marks_.end(), [&](const VerseMark& m) {
+    return m.book == book && m.chapter == chapter && m.verse == verse;
+  });
+  const int row = at == marks_.end() ? -1 : static_cast<int>(at - marks_.begin());
+  const bool listed = stored && markListedBy(*stored, filter, colorFilter);
+  // The neighbours of a row that came or went draw their corners again.
+  const auto neighbours = [this](int r) {
+    const int first = std::max(0, r - 1), last = std::min(rowCount() - 1, r);
+    if (first <= last) Q_EMIT dataChanged(index(first), index(last));
+  };
+  if (row >= 0) {
+    const auto memo = marks_[static_cast<size_t>(row)].note;
+    // The same place in the order: the row changes where it is.
+    const bool stays =
+        listed && (row == 0 || !marksListedBefore(*stored, marks_[static_cast<size_t>(row) - 1], filter)) &&
+        (row + 1 == rowCount() || !marksListedBefore(marks_[static_cast<size_t>(row) + 1], *stored, filter));
+    if (stays) {
+      marks_[static_cast<size_t>(row)] = *stored;
+      Q_EMIT dataChanged(index(row), index(row));
+      return memo != stored->note;
+    }
+    beginRemoveRows({}, row, row);
+    marks_.erase(marks_.begin() + row);
+    texts_.erase(texts_.begin() + row);
+    endRemoveRows();
+    neighbours(row);
+  }
+  if (!listed) return false;
+  const auto place =
+      std::upper_bound(marks_.begin(), marks_.end(), *stored,
+                       [filter](const VerseMark& a, const VerseMark& b) { return marksListedBefore(a, b, filter); });
+  const int insertAt = static_cast<int>(place - marks_.begin());
+  beginInsertRows({}, insertAt, insertAt);
+  marks_.insert(place, *stored);
+  texts_.insert(texts_.begin() + insertAt, std::nullopt);
+  endInsertRows();
+  neighbours(insertAt);
+  if (insertAt + 1 < rowCount()) Q_EMIT dataChanged(index(insertAt + 1), index(insertAt + 1));
+  return false;
 }
 
 int BookmarksModel::rowCount(const QModelIndex& parent) const {
@@ -428,7 +473,25 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   column->addWidget(stack_, 1);
 
   connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(&notices(controller), &Notices::annotationsChanged, this,
+          guarded([this](const AnnotationChange& change) { updateMarks(change); }));
   rebuildNow();
+}
+
+void BookmarksPage::updateMarks(const AnnotationChange& change) {
+  if (!change.has(AnnotationKind::mark) || rebuild_.pending() || !controller_.userDatabase) return;
+  if (change.verses.empty()) {
+    scheduleRebuild();
+    return;
+  }
+  bool heights = false;
+  for (const int verse : change.verses)
+    heights |= model_->applyMark(change.book, change.chapter, verse,
+                                 controller_.userDatabase->findVerseMark(change.book, change.chapter, verse), filter_,
+                                 colorFilter_);
+  // A memo that came, went or changed changes its row's height.
+  if (heights) list_->doItemsLayout();
+  stack_->setCurrentIndex(model_->rowCount() > 0 ? 0 : 1);
 }
 
 void BookmarksPage::setFilter(BookmarkFilter filter) {
@@ -441,14 +504,10 @@ void BookmarksPage::setColorFilter(std::optional<HighlightColor> color) {
   rebuildNow();
 }
 
-void BookmarksPage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void BookmarksPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void BookmarksPage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   // Grouped rows stand on the raised-panel colour, as in the settings lists.
   QPalette pal = palette();
   pal.setColor(QPalette::Window, cardSurfaceColor(currentTheme()));

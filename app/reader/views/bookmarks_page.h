@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "reader/views/bookmark_marks.h"
 
 class QListView;
@@ -18,6 +19,7 @@ class QDialog;
 
 namespace tarvene {
 
+struct AnnotationChange;
 class AppController;
 class Chip;
 
@@ -27,6 +29,11 @@ class BookmarksModel : public QAbstractListModel {
   explicit BookmarksModel(AppController& controller, QObject* parent = nullptr);
   void setMarks(std::vector<VerseMark> marks);
   const std::vector<VerseMark>& marks() const { return marks_; }
+  // The stored mark of one verse (none when it went) as the filter lists it:
+  // its row is changed, inserted in order or removed. True when a row's height
+  // may have changed in place (its memo came, went or changed).
+  bool applyMark(int book, int chapter, int verse, const std::optional<VerseMark>& stored, BookmarkFilter filter,
+                 std::optional<HighlightColor> colorFilter);
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   // The verse's text in the current version, read when the row is first laid
@@ -70,6 +77,8 @@ class BookmarksPage : public QWidget {
   // The row's tap: opens its verse and closes the page.
   void openRow(int row);
   void rebuildNow();
+  // The marks of the verses a notice names, taken into the rows in place.
+  void updateMarks(const AnnotationChange& change);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -86,7 +95,7 @@ class BookmarksPage : public QWidget {
   QListView* list_ = nullptr;
   BookmarksModel* model_ = nullptr;
   BookmarksDelegate* delegate_ = nullptr;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 // The memo confirmation; finishes with true only for "지우기".

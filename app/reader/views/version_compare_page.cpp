@@ -181,14 +181,10 @@ void VersionComparePage::setPageIndex(int index) {
   rebuildNow();
 }
 
-void VersionComparePage::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] { rebuildNow(); }));
-}
+void VersionComparePage::scheduleRebuild() { rebuild_.schedule(); }
 
 void VersionComparePage::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
   const auto& theme = currentTheme();
   const QString label = compareRefLabel(controller_, book_, chapter_, verses_);
   title_->setText(localize("{0} 역본 비교", {label}));

@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "core/deferred_update.h"
 #include "reader/views/version_compare.h"
 
 class QLabel;
@@ -58,7 +59,7 @@ class VersionComparePage : public QWidget {
   QLineEdit* search_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> body_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
 };
 
 // The study tools' "역본 비교": the current chapter at the reader's current

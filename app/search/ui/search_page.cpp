@@ -227,11 +227,7 @@ void SearchPage::buildHeader() {
   outer->addLayout(bodyHost_, 1);
 }
 
-void SearchPage::scheduleRebuild() {
-  if (rebuildPending_) return;
-  rebuildPending_ = true;
-  QTimer::singleShot(0, this, [this] { rebuild(); });
-}
+void SearchPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void SearchPage::rebuildChoices() {
   const SearchSession& s = *session_;
@@ -262,7 +258,7 @@ void SearchPage::rebuildChoices() {
 }
 
 void SearchPage::rebuild() {
-  rebuildPending_ = false;
+  rebuild_.cancel();
   const SearchSession& s = *session_;
   const AppTheme& theme = currentTheme();
   clear_->setVisible(!field_->text().isEmpty());

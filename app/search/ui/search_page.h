@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/deferred_update.h"
 #include "search/search_host.h"
 #include "search/search_session.h"
 
@@ -54,7 +55,7 @@ class SearchPage : public QWidget {
 
   std::shared_ptr<SearchHost> host_;
   SearchSession* session_ = nullptr;
-  bool rebuildPending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuild(); }};
   QString choicesShown_;  // the Bible and list the pickers were filled for
   QColor printInk_;       // the print button's icon colour
 

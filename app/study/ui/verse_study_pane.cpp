@@ -16,12 +16,14 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_page_model.h"
 #include "modules/module_jobs.h"
+#include "modules/module_manager.h"
 #include "notes/note_links.h"
 #include "original/original_links.h"
 #include "original/study_section.h"
@@ -60,6 +62,12 @@ class HighlightSwatch : public QAbstractButton {
       : QAbstractButton(parent), color_(color), chosen_(chosen) {
     setFixedSize(28, 28);
     setCursor(Qt::PointingHandCursor);
+  }
+  bool chosen() const { return chosen_; }
+  void setChosen(bool chosen) {
+    if (chosen == chosen_) return;
+    chosen_ = chosen;
+    update();
   }
 
  protected:
@@ -113,22 +121,76 @@ VerseStudyPane::VerseStudyPane(AppController& controller, std::function<void()> 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  connect(&controller, &AppController::changed, this, [this] { scheduleRebuild(); });
+  connect(&controller, &AppController::changed, this, guarded([this] {
+    if (shapeKey() != builtKey_) scheduleRebuild();
+  }));
+  connect(&notices(controller), &Notices::annotationsChanged, this,
+          guarded([this](const AnnotationChange& change) { onAnnotations(change); }));
+  connect(&notices(controller), &Notices::noteChanged, this, guarded([this] {
+    if (!rebuild_.pending()) fillRecords();
+  }));
+  // A module file replaced under the same id and version (a reinstall) is news too.
+  moduleListener_ = controller.addModuleListener([this](const QString&) { scheduleRebuild(); });
   rebuildNow();
 }
 
-VerseStudyPane::~VerseStudyPane() = default;
+VerseStudyPane::~VerseStudyPane() { controller_.removeModuleListener(moduleListener_); }
 
-void VerseStudyPane::scheduleRebuild() {
-  if (pending_) return;
-  pending_ = true;
-  QTimer::singleShot(0, this, guarded([this] {
-                       if (pending_) rebuildNow();
-                     }));
+void VerseStudyPane::scheduleRebuild() { rebuild_.schedule(); }
+
+void VerseStudyPane::onAnnotations(const AnnotationChange& change) {
+  const auto& state = controller_.state<ReaderState>();
+  if (rebuild_.pending() || !shownVerse_ || !change.inChapter(state.book, state.chapter) ||
+      !change.touches(*shownVerse_))
+    return;
+  if (change.has(AnnotationKind::mark)) updateMarkControls();
+  const VerseMark mark = verseMarkOrEmpty(controller_, *shownVerse_);
+  if (change.has(AnnotationKind::sticky) || change.has(AnnotationKind::noteLink) || mark.note != shownMemo_)
+    fillRecords();
+}
+
+void VerseStudyPane::updateMarkControls() {
+  if (!shownVerse_) return;
+  const VerseMark mark = verseMarkOrEmpty(controller_, *shownVerse_);
+  if (bookmark_) {
+    const QString tip = mark.bookmark ? localize("책갈피 빼기") : localize("책갈피");
+    bookmark_->setIcon(
+        readerIcon(mark.bookmark ? ReaderIcon::bookmarkFilled : ReaderIcon::bookmark, currentTheme().ink(), 22));
+    bookmark_->setToolTip(tip);
+    bookmark_->setAccessibleName(tip);
+    bookmark_->setChecked(mark.bookmark);
+  }
+  if (underline_) {
+    const QString tip = mark.underline ? localize("밑줄 지우기") : localize("밑줄");
+    underline_->setToolTip(tip);
+    underline_->setAccessibleName(tip);
+    underline_->setChecked(mark.underline);
+  }
+  for (size_t i = 0; i < swatches_.size() && i < kHighlightColors.size(); ++i)
+    if (swatches_[i])
+      static_cast<HighlightSwatch*>(swatches_[i].data())->setChosen(mark.highlight == kHighlightColors[i]);
+  if (stars_) stars_->setStars(mark.stars);
+}
+
+QString VerseStudyPane::shapeKey() const {
+  const auto& state = controller_.state<ReaderState>();
+  const auto& theme = currentTheme();
+  QStringList key{QString::number(state.book),
+                  QString::number(state.chapter),
+                  QString::number(studyPaneVerse(state.rows, state.flashVerse).value_or(-1)),
+                  state.currentVersion ? state.currentVersion->id : QString(),
+                  QString::number(state.rows.size()),
+                  QString::number(static_cast<int>(uiLang())),
+                  QString::number(theme.ink().rgba()),
+                  QString::number(theme.scheme.primary.rgba())};
+  if (controller_.moduleManager)
+    for (const InstalledModule& m : controller_.moduleManager->installed()) key << m.id + QLatin1Char('@') + m.version;
+  return key.join(QLatin1Char('|'));
 }
 
 void VerseStudyPane::rebuildNow() {
-  pending_ = false;
+  rebuild_.cancel();
+  builtKey_ = shapeKey();
   const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
   const std::optional<int> before = shownVerse_;
   // Rebuilds run from the event loop or a test, never inside a child's slot.
@@ -237,37 +299,42 @@ QWidget* VerseStudyPane::controls(QWidget* parent, int verse, const QString& lab
   row->setObjectName(QStringLiteral("study-pane-controls"));
   auto* flow = new FlowLayout(row, 4, 6);
   flow->setContentsMargins(0, 0, 0, 0);
-  // Each change is stored at once; the store notifies and the pane rebuilds.
-  auto change = [this, mark](VerseMarkChange c) { saveVerseMark(controller_, copyVerseMarkWith(mark, c)); };
+  // Each change is stored at once; the store's notice brings the line up to date.
+  auto current = [this, verse] { return verseMarkOrEmpty(controller_, verse); };
+  auto change = [this, current](VerseMarkChange c) { saveVerseMark(controller_, copyVerseMarkWith(current(), c)); };
 
   auto* bookmark = iconButton(row, "study-bookmark", mark.bookmark ? ReaderIcon::bookmarkFilled : ReaderIcon::bookmark,
                               mark.bookmark ? localize("책갈피 빼기") : localize("책갈피"));
   bookmark->setCheckable(true);
   bookmark->setChecked(mark.bookmark);
-  connect(bookmark, &QToolButton::clicked, this, guarded([change, mark] {
+  connect(bookmark, &QToolButton::clicked, this, guarded([change, current] {
             VerseMarkChange c;
-            c.bookmark = !mark.bookmark;
+            c.bookmark = !current().bookmark;
             change(c);
           }));
   flow->addWidget(bookmark);
+  bookmark_ = bookmark;
   auto* underline = iconButton(row, "study-underline", ReaderIcon::underline,
                                mark.underline ? localize("밑줄 지우기") : localize("밑줄"));
   underline->setCheckable(true);
   underline->setChecked(mark.underline);
-  connect(underline, &QToolButton::clicked, this, guarded([change, mark] {
+  connect(underline, &QToolButton::clicked, this, guarded([change, current] {
             VerseMarkChange c;
-            c.underline = !mark.underline;
+            c.underline = !current().underline;
             change(c);
           }));
   flow->addWidget(underline);
+  underline_ = underline;
+  swatches_.clear();
   for (HighlightColor color : kHighlightColors) {
     const bool chosen = mark.highlight == color;
     auto* swatch = new HighlightSwatch(highlightColorValue(color), chosen, row);
     swatch->setObjectName(QStringLiteral("study-highlight-") + highlightColorName(color));
     swatch->setToolTip(localize("형광펜 {0}", {highlightColorLabel(color)}));
-    connect(swatch, &QAbstractButton::clicked, this, guarded([change, color, chosen] {
+    swatches_.emplace_back(swatch);
+    connect(swatch, &QAbstractButton::clicked, this, guarded([change, color, swatch] {
               VerseMarkChange c;
-              if (chosen)
+              if (swatch->chosen())
                 c.clearHighlight = true;
               else
                 c.highlight = color;
@@ -275,14 +342,15 @@ QWidget* VerseStudyPane::controls(QWidget* parent, int verse, const QString& lab
             }));
     flow->addWidget(swatch);
   }
-  flow->addWidget(new StarPicker(
+  stars_ = new StarPicker(
       mark.stars,
       [change](int stars) {
         VerseMarkChange c;
         c.stars = stars;
         change(c);
       },
-      row));
+      row);
+  flow->addWidget(stars_);
 
   const auto& state = controller_.state<ReaderState>();
   const int book = state.book, chapter = state.chapter;
@@ -324,7 +392,6 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
   const auto& state = controller_.state<ReaderState>();
   const int book = state.book, chapter = state.chapter;
   const auto& study = studyLinks();
-  const auto& theme = currentTheme();
 
   // 1. The chapter's summary, once a summary module has one.
   if (study.chapterSummaryTile)
@@ -343,52 +410,14 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
       body->addWidget(section);
     }
 
-  // 2. The user's memo, stickies and linked notes.
-  const VerseMark mark = verseMarkOrEmpty(controller_, verse);
-  const bool hasMemo = mark.note && !mark.note->trimmed().isEmpty();
-  std::vector<Sticky> stickies;
-  if (const auto it = state.stickies.find(verse); it != state.stickies.end()) stickies = it->second;
-  std::vector<Note> notes;
-  if (controller_.userDatabase) notes = notesForVerse(*controller_.userDatabase, book, chapter, verse);
-  if (hasMemo || !stickies.empty() || !notes.empty()) {
-    auto* section = new StudySection(localize("내 기록"), sectionIcon(ReaderIcon::pencil), nullptr, parent);
-    section->setObjectName(QStringLiteral("study-records"));
-    if (hasMemo) {
-      auto* memo = new QLabel(section);
-      memo->setObjectName(QStringLiteral("study-memo"));
-      memo->setTextFormat(Qt::PlainText);
-      memo->setText(QStringLiteral("✎ ") + *mark.note);
-      memo->setWordWrap(true);
-      memo->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
-      section->addContent(memo);
-    }
-    if (!stickies.empty()) {
-      auto* wrap = new QWidget(section);
-      auto* flow = new FlowLayout(wrap, 8, 8);
-      flow->setContentsMargins(0, 0, 0, 0);
-      for (const Sticky& s : stickies) {
-        auto* card = new StickyCard(
-            s, {}, guarded([this, s] { openStickyEditor(this, controller_, s, std::nullopt, std::nullopt, s.verse); }),
-            6, wrap);
-        flow->addWidget(card);
-      }
-      section->addContent(wrap);
-    }
-    for (const Note& note : notes) {
-      auto* row = new ListRow(IconKind::note, noteDisplayTitle(note), {}, section);
-      row->setObjectName(QStringLiteral("study-note-row"));
-      if (row->titleLabel()) {
-        row->titleLabel()->setWordWrap(false);
-        row->titleLabel()->setMinimumWidth(0);
-        row->titleLabel()->setText(row->titleLabel()->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight,
-                                                                               kReaderStudyPaneWidth - 96));
-      }
-      connect(row, &ListRow::clicked, this,
-              guarded([this, uid = note.uid] { openRoute(this, controller_, QStringLiteral("notes/editor"), {uid, {}}); }));
-      section->addContent(row);
-    }
-    body->addWidget(section);
-  }
+  // 2. The user's memo, stickies and linked notes, in a slot of their own
+  // that a change of them fills again.
+  records_ = new QWidget(parent);
+  auto* slot = new QVBoxLayout(records_);
+  slot->setContentsMargins(0, 0, 0, 0);
+  slot->setSpacing(0);
+  body->addWidget(records_);
+  fillRecords();
 
   // 3. Commentary, always.
   body->addWidget(commentarySection(parent, verse, state.rows.front().verse));
@@ -442,6 +471,62 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
       if (QWidget* words = original.verseWordButtons(controller_, book, chapter, verse)) section->addContent(words);
     body->addWidget(section);
   }
+}
+
+void VerseStudyPane::fillRecords() {
+  if (!records_ || !shownVerse_) return;
+  for (QWidget* old : records_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete old;
+  const auto& state = controller_.state<ReaderState>();
+  const int book = state.book, chapter = state.chapter, verse = *shownVerse_;
+  const auto& theme = currentTheme();
+  const VerseMark mark = verseMarkOrEmpty(controller_, verse);
+  const bool hasMemo = mark.note && !mark.note->trimmed().isEmpty();
+  std::vector<Sticky> stickies;
+  if (const auto it = state.stickies.find(verse); it != state.stickies.end()) stickies = it->second;
+  std::vector<Note> notes;
+  if (controller_.userDatabase) notes = notesForVerse(*controller_.userDatabase, book, chapter, verse);
+  if (hasMemo || !stickies.empty() || !notes.empty()) {
+    auto* section = new StudySection(localize("내 기록"), sectionIcon(ReaderIcon::pencil), nullptr, records_);
+    section->setObjectName(QStringLiteral("study-records"));
+    if (hasMemo) {
+      auto* memo = new QLabel(section);
+      memo->setObjectName(QStringLiteral("study-memo"));
+      memo->setTextFormat(Qt::PlainText);
+      memo->setText(QStringLiteral("✎ ") + *mark.note);
+      memo->setWordWrap(true);
+      memo->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
+      section->addContent(memo);
+    }
+    if (!stickies.empty()) {
+      auto* wrap = new QWidget(section);
+      auto* flow = new FlowLayout(wrap, 8, 8);
+      flow->setContentsMargins(0, 0, 0, 0);
+      for (const Sticky& s : stickies) {
+        auto* card = new StickyCard(
+            s, {}, guarded([this, s] { openStickyEditor(this, controller_, s, std::nullopt, std::nullopt, s.verse); }),
+            6, wrap);
+        flow->addWidget(card);
+      }
+      section->addContent(wrap);
+    }
+    for (const Note& note : notes) {
+      auto* row = new ListRow(IconKind::note, noteDisplayTitle(note), {}, section);
+      row->setObjectName(QStringLiteral("study-note-row"));
+      if (row->titleLabel()) {
+        row->titleLabel()->setWordWrap(false);
+        row->titleLabel()->setMinimumWidth(0);
+        row->titleLabel()->setText(row->titleLabel()->fontMetrics().elidedText(noteDisplayTitle(note), Qt::ElideRight,
+                                                                               kReaderStudyPaneWidth - 96));
+      }
+      connect(row, &ListRow::clicked, this,
+              guarded([this, uid = note.uid] { openRoute(this, controller_, QStringLiteral("notes/editor"), {uid, {}}); }));
+      section->addContent(row);
+    }
+    records_->layout()->addWidget(section);
+  }
+
+  shownMemo_ = mark.note;
+  records_->setVisible(hasMemo || !stickies.empty() || !notes.empty());
 }
 
 QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int firstVerse) {

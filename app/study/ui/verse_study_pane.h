@@ -4,22 +4,29 @@
 // what the installed resources hold for it (chapter summary, the user's
 // records, commentary, people and places, topics, cross references, original
 // words). Its verse is the reader's focused verse when that verse is in the
-// chapter, else the chapter's first. It listens to the controller and rebuilds
-// its content itself, so its host may keep it across its own rebuilds.
+// chapter, else the chapter's first. It listens to the notices itself, so its
+// host may keep it across its own rebuilds: a mark, sticky or note of its
+// verse changes the controls line and the records in place; the content is
+// made again when its verse or the controller's global state changes.
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <set>
 
+#include "core/deferred_update.h"
 #include "reader/data/bible_version.h"
 #include "study/study_commentary_source.h"
 
+class QAbstractButton;
 class QScrollArea;
+class QToolButton;
 
 namespace tarvene {
 
+struct AnnotationChange;
 class AppController;
+class StarPicker;
 
 // The verse the pane shows for these rows: the focused verse when some row has
 // it, else the first row's; none for an empty chapter.
@@ -45,7 +52,15 @@ class VerseStudyPane : public QWidget {
 
  private:
   void scheduleRebuild();
+  // What the content is made of: its verse and version, the installed modules,
+  // the language and the theme. A notice that leaves it as it was changes nothing.
+  QString shapeKey() const;
   void build();
+  void onAnnotations(const AnnotationChange& change);
+  // The controls line shows the verse's mark as stored now.
+  void updateMarkControls();
+  // "내 기록" (memo, stickies, linked notes) made again in its place.
+  void fillRecords();
   QWidget* header(QWidget* parent);
   QWidget* controls(QWidget* parent, int verse, const QString& label, const QString& text);
   void addSections(QWidget* parent, int verse);
@@ -60,7 +75,15 @@ class VerseStudyPane : public QWidget {
   // so that a mark change or a module notice does not fold them again.
   std::set<size_t> expandedTiles_;
   std::optional<int> shownVerse_;
-  bool pending_ = false;
+  DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
+  // What updates in place: the mark controls and the records' slot.
+  QPointer<QToolButton> bookmark_, underline_;
+  std::vector<QPointer<QAbstractButton>> swatches_;
+  QPointer<StarPicker> stars_;
+  QPointer<QWidget> records_;
+  std::optional<QString> shownMemo_;
+  QString builtKey_;
+  int moduleListener_ = -1;
   QPointer<QWidget> content_;
   QScrollArea* scroll_ = nullptr;
 };

@@ -9,9 +9,11 @@
 #include <QTextLayout>
 
 #include "panes_fixture.h"
+#include "reader/annotations/annotation_operations.h"
 #include "reader/reader_state.h"
 #include "reader/ui/verse_paragraph_model.h"
 #include "support/test_support.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 namespace {
@@ -70,6 +72,38 @@ TEST_F(VerseListReuseTest, AMarkKeepsTheTextsLayoutAndShowsAtOnce) {
   EXPECT_EQ(list.paragraphForVerse(2)->look().kind, ParagraphBackground::none);
   EXPECT_TRUE(list.paragraphForVerse(2)->markers().empty());
   EXPECT_EQ(pixelIn(list, 2), unmarked) << "the highlight is gone from the screen";
+}
+
+// The store's notice names the verse: its paragraph takes the mark at once,
+// before the event loop turns, and the list is not built again.
+TEST_F(VerseListReuseTest, AStoredMarkRepaintsOnlyItsVerse) {
+  installLongVerses();
+  controller.userDatabase = UserDatabase::init(db::Database::openMemory());
+  open("en-a");
+  VerseList list(controller);
+  show(list, 700, 500);
+  const int builtNotifications = notifications;
+  const VerseParagraph* first = list.paragraphForVerse(1);
+
+  VerseMark mark = verseMarkOrEmpty(controller, 2);
+  mark.bookmark = true;
+  saveVerseMark(controller, mark);
+  const VerseParagraph* marked = list.paragraphForVerse(2);
+  ASSERT_FALSE(marked->markers().empty()) << "shown without waiting for a rebuild";
+  EXPECT_EQ(marked->markers().front().kind, MarkerKind::bookmark);
+  EXPECT_EQ(list.paragraphForVerse(1), first);
+  EXPECT_TRUE(first->markers().empty());
+  EXPECT_EQ(notifications, builtNotifications) << "no notification to every screen";
+
+  VerseMark elsewhere;
+  elsewhere.book = 1;
+  elsewhere.chapter = 2;
+  elsewhere.verse = 1;
+  elsewhere.bookmark = true;
+  saveVerseMark(controller, elsewhere);
+  QApplication::processEvents();
+  EXPECT_TRUE(list.paragraphForVerse(1)->markers().empty()) << "another chapter's verse 1";
+  EXPECT_EQ(list.paragraphForVerse(2)->markers().front().kind, MarkerKind::bookmark);
 }
 
 TEST_F(VerseListReuseTest, AddingOrRemovingAParallelKeepsTheCurrentTextsLines) {

@@ -7,11 +7,13 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimeZone>
 
 #include "core/ui/chip.h"
+#include "reader/annotations/annotation_operations.h"
 #include "reader/views/bookmark_marks.h"
 #include "reader/views/bookmarks_page.h"
 #include "screen_fixture.h"
@@ -214,6 +216,54 @@ TEST_F(BookmarksTest, MarkOutsideTheVersionIsListedWithoutText) {
   EXPECT_TRUE(page.model()->verseText(0).isEmpty()) << "Psalms comes first and the version lacks it";
   EXPECT_FALSE(page.model()->verseText(1).isEmpty());
   EXPECT_EQ(page.model()->title(0), verseRefLabel(controller, 19, 23, 1));
+}
+
+// A mark stored elsewhere (the reader, the study pane) reaches an open list as
+// rows inserted, changed and removed in their places, never a new listing.
+TEST_F(BookmarksTest, MarkNoticesChangeRowsInPlace) {
+  for (int verse : {1, 3}) {
+    VerseMark m = mark(43, 1, verse);
+    m.stars = verse;
+    store(m);
+  }
+  BookmarksPage page(controller);
+  page.setFilter(BookmarkFilter::stars);
+  ASSERT_EQ(verses(page.shown()), (std::vector<int>{3, 1}));
+  QSignalSpy resets(page.model(), &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(page.model(), &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(page.model(), &QAbstractItemModel::rowsRemoved);
+  QSignalSpy changed(page.model(), &QAbstractItemModel::dataChanged);
+
+  VerseMark two = mark(43, 1, 2);
+  two.stars = 2;
+  saveVerseMark(controller, two);  // in order between the others
+  EXPECT_EQ(verses(page.shown()), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(inserted.count(), 1);
+
+  changed.clear();
+  VerseMark memo = page.shown()[1];
+  memo.note = QStringLiteral("a memo");
+  saveVerseMark(controller, memo);  // same place in the order: the row changes
+  EXPECT_EQ(verses(page.shown()), (std::vector<int>{3, 2, 1}));
+  EXPECT_EQ(page.shown()[1].note, QStringLiteral("a memo"));
+  EXPECT_GE(changed.count(), 1);
+
+  VerseMark top = page.shown()[2];
+  top.stars = 3;
+  saveVerseMark(controller, top);  // moves up past both, ahead of its equal in reading order
+  EXPECT_EQ(verses(page.shown()), (std::vector<int>{1, 3, 2}));
+
+  VerseMark none = mark(43, 1, 3);
+  saveVerseMark(controller, none);  // the mark went
+  VerseMark bookmarkOnly = mark(1, 1, 1);
+  bookmarkOnly.bookmark = true;
+  saveVerseMark(controller, bookmarkOnly);  // not listed under stars
+  EXPECT_EQ(verses(page.shown()), (std::vector<int>{1, 2}));
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_GE(removed.count(), 2);
+  settle();
+  EXPECT_EQ(resets.count(), 0) << "no rebuild follows";
+  EXPECT_EQ(verses(filteredMarks(userDb(), BookmarkFilter::stars, std::nullopt)), verses(page.shown()));
 }
 
 }  // namespace
