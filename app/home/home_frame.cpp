@@ -112,6 +112,7 @@ const char* destinationTitleSource(HomeDestination d) {
     case HomeDestination::grammarSearch: return "원어 문법 검색";
     case HomeDestination::search: return "검색";
     case HomeDestination::studyPane: return "본문 안내";
+    case HomeDestination::sync: return "백업·동기화";
   }
   return "";
 }
@@ -121,11 +122,16 @@ const char* destinationTitleSource(HomeDestination d) {
 QWidget* pushDestination(QWidget* context, HomeDestination destination, const QString& argument) {
   HomeFrame* frame = HomeFrame::of(context);
   if (!frame) return nullptr;
-  QWidget* view = nullptr;
+  DestinationFactory factory;
   const auto& factories = destinationFactories();
-  if (auto it = factories.find(destination); it != factories.end() && it->second)
-    view = it->second(frame->sharedController(), argument);
-  if (!view) view = placeholderPage(localize(destinationTitleSource(destination)), true);
+  if (auto it = factories.find(destination); it != factories.end()) factory = it->second;
+  std::function<QWidget*()> make = [factory, controller = frame->sharedController(), destination, argument] {
+    QWidget* view = factory ? factory(controller, argument) : nullptr;
+    return view ? view : placeholderPage(localize(destinationTitleSource(destination)), true);
+  };
+  // The new note's editor holds typing and retranslates itself; the other
+  // destinations are made again in a new UI language.
+  QWidget* view = destination == HomeDestination::newNote ? make() : retranslatedPage(make);
   return frame->push(view);
 }
 

@@ -29,6 +29,8 @@ enum class HomeDestination {
   grammarSearch,
   search,
   studyPane,
+  // Syncing records between devices; no library of this build links it.
+  sync,
 };
 // The argument is the search query where one applies, else empty.
 using DestinationFactory = std::function<QWidget*(std::shared_ptr<AppController>, const QString& argument)>;

@@ -5,6 +5,7 @@
 // own, the stack of the application's frame). Screens never name the frame.
 #include <QCoroTask>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -41,6 +42,17 @@ inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
+
+// A pushed page that holds nothing typed: made by `make` now and made again in
+// the new language when the UI language changes (its texts are built once).
+// Null, with nothing made, when `make` gives none. A page holding the user's
+// input retranslates its own texts instead.
+QWidget* retranslatedPage(std::function<QWidget*()> make);
+
+// For a page that holds the user's input: runs `apply` now and again whenever
+// the UI language changes under `page` (the switch sends the language-change
+// event down every window). `apply` sets the page's own words.
+void onLanguageChange(QWidget* page, std::function<void()> apply);
 
 // The one stand-in for a screen not built yet: its title and a line saying so,
 // with a back button when it is pushed (it pops the page, or closes its window).

@@ -72,7 +72,8 @@ SermonDetailPage::SermonDetailPage(std::shared_ptr<AppController> controller, QS
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(20, 16, 20, 24);
   column_->setSpacing(12);
-  rebuild();
+  // Built now and again, in the new words, when the UI language changes.
+  onLanguageChange(this, [this] { rebuild(); });
 }
 
 void SermonDetailPage::rebuild() {

@@ -11,6 +11,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"
@@ -202,21 +203,29 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::notes:
       if (const auto& page = noteLinks().notesPage) openPage(context, page(controller, true));
       break;
-    case ReaderMenu::stickies: openPage(context, new StickiesPage(controller)); break;
+    // Pages that hold nothing typed are made again in a new UI language.
+    case ReaderMenu::stickies:
+      openPage(context, retranslatedPage([&controller]() -> QWidget* { return new StickiesPage(controller); }));
+      break;
     case ReaderMenu::topics:
       if (const auto& page = searchLinks().topicalIndexPage)
-        if (QWidget* view = page(controller, QString())) openPage(context, view);
+        if (QWidget* view = retranslatedPage([page, &controller] { return page(controller, QString()); }))
+          openPage(context, view);
       break;
-    case ReaderMenu::marks: openPage(context, new BookmarksPage(controller)); break;
+    case ReaderMenu::marks:
+      openPage(context, retranslatedPage([&controller]() -> QWidget* { return new BookmarksPage(controller); }));
+      break;
     case ReaderMenu::present: startPresentation(controller, context); break;
     case ReaderMenu::view:
       showDisplaySettingsSheet(context, controller, [shared](QWidget* host) {
-        if (const auto& fonts = readerHostLinks().bibleFontsPage) openPage(host, fonts(*shared));
+        if (const auto& fonts = readerHostLinks().bibleFontsPage)
+          if (QWidget* view = retranslatedPage([fonts, shared] { return fonts(*shared); })) openPage(host, view);
       });
       break;
     case ReaderMenu::modules: openModuleManagerPage(context, shared); break;
     case ReaderMenu::about:
-      if (const auto& page = readerHostLinks().aboutPage) openPage(context, page(controller));
+      if (const auto& page = readerHostLinks().aboutPage)
+        if (QWidget* view = retranslatedPage([page, &controller] { return page(controller); })) openPage(context, view);
       break;
     case ReaderMenu::book: openPage(context, makeBookPageView(controller)); break;
     case ReaderMenu::layouts:

@@ -9,6 +9,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "original/original_links.h"
@@ -22,34 +23,48 @@
 
 namespace tarvene {
 
+// These pages hold nothing typed: each is made again when the UI language changes.
+
 QWidget* makeVersionComparePage(AppController& controller, int book, int chapter, std::vector<int> verses) {
-  return new VersionComparePage(controller, book, chapter, std::move(verses));
+  return retranslatedPage([&controller, book, chapter, verses]() -> QWidget* {
+    return new VersionComparePage(controller, book, chapter, verses);
+  });
 }
 
-QWidget* makeBookPageView(AppController& controller) { return new BookPageView(controller); }
+QWidget* makeBookPageView(AppController& controller) {
+  return retranslatedPage([&controller]() -> QWidget* { return new BookPageView(controller); });
+}
 
 QWidget* makeCommentaryPage(AppController& controller) {
-  if (const auto& pane = studyLinks().commentaryPane)
-    if (QWidget* page = pane(controller)) return page;
-  return placeholderScreen(localize("주석"));
+  return retranslatedPage([&controller] {
+    if (const auto& pane = studyLinks().commentaryPane)
+      if (QWidget* page = pane(controller)) return page;
+    return placeholderScreen(localize("주석"));
+  });
 }
 
 QWidget* makeSearchPage(AppController& controller, const QString& query) {
-  if (const auto& search = searchLinks().searchPage)
-    if (QWidget* page = search(controller, query)) return page;
-  return placeholderScreen(localize("검색"));
+  return retranslatedPage([&controller, query] {
+    if (const auto& search = searchLinks().searchPage)
+      if (QWidget* page = search(controller, query)) return page;
+    return placeholderScreen(localize("검색"));
+  });
 }
 
 QWidget* makeVerseWordSheet(AppController& controller, int book, int chapter, int verse) {
-  if (const auto& sheet = originalLinks().verseWordSheet)
-    if (QWidget* page = sheet(controller, book, chapter, verse)) return page;
-  return placeholderScreen(localize("원어"));
+  return retranslatedPage([&controller, book, chapter, verse] {
+    if (const auto& sheet = originalLinks().verseWordSheet)
+      if (QWidget* page = sheet(controller, book, chapter, verse)) return page;
+    return placeholderScreen(localize("원어"));
+  });
 }
 
 QWidget* makeChapterMapView(AppController& controller) {
-  if (const auto& map = studyLinks().chapterMapView)
-    if (QWidget* page = map(controller)) return page;
-  return placeholderScreen(localize("이 장 지도"));
+  return retranslatedPage([&controller] {
+    if (const auto& map = studyLinks().chapterMapView)
+      if (QWidget* page = map(controller)) return page;
+    return placeholderScreen(localize("이 장 지도"));
+  });
 }
 
 QWidget* makeNoteEditorPage(AppController& controller, const Note& note) {
@@ -63,7 +78,9 @@ QWidget* makeStudyPane(AppController& controller, std::function<void()> onClose)
   return pane ? pane(controller, std::move(onClose)) : nullptr;
 }
 
-QWidget* makeStudyPanePage(AppController& controller) {
+namespace {
+
+QWidget* studyPanePage(AppController& controller) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("study-pane-page"));
   page->setAutoFillBackground(true);
@@ -75,6 +92,12 @@ QWidget* makeStudyPanePage(AppController& controller) {
       }))
     column->addWidget(pane);
   return page;
+}
+
+}  // namespace
+
+QWidget* makeStudyPanePage(AppController& controller) {
+  return retranslatedPage([&controller] { return studyPanePage(controller); });
 }
 
 void openListenDialog(QWidget* context, AppController& controller) {

@@ -1,0 +1,174 @@
+// Every kind of page the program pushes, open on top of the stack while the UI
+// language is switched, through the program's own composition: afterwards its
+// title and buttons speak the new language. A page built once with its texts
+// would keep Korean words under an English switch.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <functional>
+
+#include "app_library.h"
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
+#include "home/app_update.h"
+#include "home/home_frame.h"
+#include "home/home_links.h"
+#include "journey_steps.h"
+#include "main_window.h"
+#include "notes/note_links.h"
+#include "notes/note_store.h"
+#include "notes/prayer_editor_page.h"
+#include "notes/sermons/sermon_archive.h"
+#include "notes/sermons/sermon_detail_page.h"
+#include "notes/sermons/sermon_store.h"
+#include "home/reader_host_links.h"
+#include "modules/manager/module_manager_page.h"
+#include "reader/ui/reader_host.h"
+#include "reader/ui/reader_more_menu.h"
+#include "reader/ui/reader_screens.h"
+#include "search/ui/topic_views.h"
+#include "search/ui/topical_index_page.h"
+#include "support/test_support.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace retranslate_journey {
+
+bool hasHangul(const QString& text) {
+  for (const QChar c : text)
+    if ((c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3) || (c.unicode() >= 0x1100 && c.unicode() <= 0x11FF) ||
+        (c.unicode() >= 0x3130 && c.unicode() <= 0x318F))
+      return true;
+  return false;
+}
+
+// The visible texts of the page that are the program's own: labels, buttons,
+// field hints and tooltips (the language picker names Korean in Korean).
+QStringList koreanLeft(QWidget* page) {
+  QStringList left;
+  const QString own = uiLangLabel(UiLang::ko);
+  auto check = [&](QWidget* w, const QString& text) {
+    if (w->isVisibleTo(page) && hasHangul(text) && !text.contains(own))
+      left << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
+  };
+  for (auto* label : page->findChildren<QLabel*>()) check(label, label->text());
+  for (auto* button : page->findChildren<QAbstractButton*>()) {
+    check(button, button->text());
+    check(button, button->toolTip());
+  }
+  for (auto* field : page->findChildren<QLineEdit*>()) check(field, field->placeholderText());
+  return left;
+}
+
+// Opens the page on the frame; false when this build has no such page.
+struct PageKind {
+  const char* name;
+  std::function<bool(HomeFrame*, AppController&)> open;
+};
+
+TEST(JourneyRetranslate, EveryPushedPageFollowsTheLanguageSwitch) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
+  ASSERT_TRUE(c.userDatabase);
+  Note draft;
+  draft.uid = QStringLiteral("journey-retranslate");
+  draft.title = QStringLiteral("Journey");
+  draft.body = QStringLiteral("John 3:16");
+  draft.created = draft.updated = QDateTime::currentDateTime();
+  const auto stored = saveNoteWithRefs(c, draft);
+  ASSERT_TRUE(stored);
+  const Note note = *stored;
+
+  const auto destination = [](HomeDestination d) {
+    return [d](HomeFrame* f, AppController&) { return destinationLinked(d) && pushDestination(f, d); };
+  };
+  // The reader's more-menu entries, as a tap on them runs them.
+  const auto menu = [](ReaderMenu entry) {
+    return [entry](HomeFrame* f, AppController&) {
+      const int before = f->pushedCount();
+      runReaderMenuEntry(f, f->sharedController(), entry);
+      return f->pushedCount() > before;
+    };
+  };
+  const auto page = [](QWidget* made) { return made != nullptr; };
+  const PageKind kinds[] = {
+      {"settings", destination(HomeDestination::settings)},
+      {"help", destination(HomeDestination::help)},
+      {"search", destination(HomeDestination::search)},
+      {"book page", destination(HomeDestination::bookPage)},
+      {"topical index", destination(HomeDestination::topicalIndex)},
+      {"bookmarks", destination(HomeDestination::bookmarks)},
+      {"atlas", destination(HomeDestination::atlas)},
+      {"commentary", menu(ReaderMenu::commentary)},
+      {"stickies", menu(ReaderMenu::stickies)},
+      {"marks", menu(ReaderMenu::marks)},
+      {"about", menu(ReaderMenu::about)},
+      {"module manager",
+       [](HomeFrame* f, AppController&) { return openModuleManagerPage(f, f->sharedController()) != nullptr; }},
+      {"bible fonts",
+       [page](HomeFrame* f, AppController& app) {
+         const auto& fonts = readerHostLinks().bibleFontsPage;
+         return fonts && page(openPage(f, fonts(app)));
+       }},
+      {"study pane", [page](HomeFrame* f, AppController& app) { return page(openPage(f, makeStudyPanePage(app))); }},
+      {"version compare",
+       [page](HomeFrame* f, AppController& app) { return page(openPage(f, makeVersionComparePage(app, 43, 3, {16}))); }},
+      {"word sheet",
+       [page](HomeFrame* f, AppController& app) { return page(openPage(f, makeVerseWordSheet(app, 43, 3, 16))); }},
+      {"chapter map", [page](HomeFrame* f, AppController& app) { return page(openPage(f, makeChapterMapView(app))); }},
+      {"topic", [page](HomeFrame* f, AppController& app) { return page(openTopicPage(f, app, 1)); }},
+      {"note editor",
+       [page, &note](HomeFrame* f, AppController& app) { return page(openPage(f, makeNoteEditorPage(app, note))); }},
+      {"prayer editor",
+       [page](HomeFrame* f, AppController& app) { return page(pushPage(f, new PrayerEditorPage(app, std::nullopt))); }},
+      {"sermon detail",
+       [page](HomeFrame* f, AppController& app) {
+         SermonStore* store = sermonStoreOf(app.userDatabase.get());
+         if (!store) return false;
+         Sermon sermon;
+         sermon.uid = QStringLiteral("journey-sermon");
+         sermon.title = QStringLiteral("Grace");
+         sermon.date = QStringLiteral("2024-05-01");
+         sermon.created = sermon.updated = QDateTime::currentDateTime();
+         store->saveSermon(sermon);
+         return page(pushPage(f, pageWithBackBar(new SermonDetailPage(f->sharedController(), sermon.uid))));
+       }},
+      {"notes",
+       [page](HomeFrame* f, AppController& app) {
+         const auto& notes = noteLinks().notesPage;
+         return notes && page(openPage(f, notes(app, true)));
+       }},
+  };
+  for (const PageKind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    setUiLanguage(c, UiLang::ko);
+    frame->rebuildNow();
+    if (!kind.open(frame, c)) continue;  // not part of this build
+    QPointer<QWidget> shown(frame->topPage());
+    ASSERT_TRUE(test::waitUntil([&] { return shown && shown->isVisible(); }));
+    test::settle();
+    ASSERT_FALSE(koreanLeft(shown).isEmpty()) << "the page shows no Korean text to begin with";
+
+    setUiLanguage(c, UiLang::en);
+    frame->rebuildNow();
+    test::settle();
+    ASSERT_TRUE(shown) << "the page was closed by the switch";
+    EXPECT_EQ(frame->topPage(), shown.data());
+    const QStringList left = koreanLeft(shown);
+    EXPECT_TRUE(left.isEmpty()) << left.join(QStringLiteral("\n")).toStdString();
+    test::grabScreenshot(window, QStringLiteral("journey-retranslate-%1").arg(QString::fromLatin1(kind.name)));
+    while (frame->pushedCount() > 0) frame->pop();
+    test::settle();
+  }
+  setUiLanguage(c, UiLang::ko);
+}
+
+}  // namespace retranslate_journey
+}  // namespace tarvene
