@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <cstdio>
 #include <functional>
 
 #include "app_library.h"
@@ -47,11 +48,14 @@ bool hasHangul(const QString& text) {
 }
 
 // The visible texts of the page that are the program's own: labels, buttons,
-// field hints and tooltips (the language picker names Korean in Korean).
+// field hints and tooltips. Korean stays where it is meant for every language:
+// the language picker's names, its trilingual heading and the Korean fonts' sample.
 QStringList koreanLeft(QWidget* page) {
   QStringList left;
   const QString own = uiLangLabel(UiLang::ko);
+  const QString heading = QString::fromUtf8("화면 말 · Language · 语言");
   auto check = [&](QWidget* w, const QString& text) {
+    if (w->objectName() == QLatin1String("font-sample") || text == heading) return;
     if (w->isVisibleTo(page) && hasHangul(text) && !text.contains(own))
       left << QStringLiteral("%1 %2: %3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(), text);
   };
@@ -150,7 +154,10 @@ TEST(JourneyRetranslate, EveryPushedPageFollowsTheLanguageSwitch) {
     SCOPED_TRACE(kind.name);
     setUiLanguage(c, UiLang::ko);
     frame->rebuildNow();
-    if (!kind.open(frame, c)) continue;  // not part of this build
+    if (!kind.open(frame, c)) {
+      std::printf("not part of this build: %s\n", kind.name);
+      continue;
+    }
     QPointer<QWidget> shown(frame->topPage());
     ASSERT_TRUE(test::waitUntil([&] { return shown && shown->isVisible(); }));
     test::settle();

@@ -241,6 +241,30 @@ TEST_F(SermonArchiveTest, ClosingADetailRebuildsLaterAndNeverMidTeardown) {
   QApplication::processEvents();
 }
 
+// The detail page rebuilt (its star tapped) shows each row once: the buttons of
+// its nested rows went with the old build.
+TEST_F(SermonArchiveTest, ARebuiltDetailShowsEachButtonOnce) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  add("s1", "은혜의 강", at(9));
+  SermonDetailPage page(controller, "s1");
+  page.resize(900, 700);
+  page.show();
+  QApplication::processEvents();
+  const auto shown = [&page](const char* name) {
+    int n = 0;
+    for (auto* w : page.findChildren<QWidget*>(name)) n += w->isVisibleTo(&page) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(shown("sermon-edit-info"), 1);
+  page.findChild<QAbstractButton*>("sermon-star")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(store().getSermon("s1")->favorite);
+  EXPECT_EQ(shown("sermon-edit-info"), 1);
+  EXPECT_EQ(shown("sermon-star"), 1);
+  EXPECT_EQ(shown("sermon-attach"), 1);
+}
+
 TEST_F(SermonArchiveTest, EmptyArchiveAndNothingMatchingTellApart) {
   auto controller = std::make_shared<AppController>();
   controller->userDatabase = userDb;
