@@ -19,6 +19,7 @@
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_store.h"
+#include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editor_page.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"

@@ -189,7 +189,14 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   title_->setFrame(false);
   dateLine_ = new QLabel;
   body_ = new NoteBodyEdit(controller.userDatabase.get());
-  body_->setNoteDocument(documentFromNote(note_).release());
+  // The note's styles go on before the document has a layout: restyling every
+  // line of a long note under the editor's layout lays it out again and again
+  // (minutes for a megabyte); applyPageLook below then finds nothing to change.
+  std::unique_ptr<QTextDocument> document = documentFromNote(note_);
+  document->setUndoRedoEnabled(false);
+  applyNoteEditorStyles(*document, makeBodyStyle(), false);
+  document->setUndoRedoEnabled(true);
+  body_->setNoteDocument(document.release());
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
   // Embed blocks are whole note lines high: size × line spacing, rounded.
   body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
@@ -1071,14 +1078,18 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
 
 NoteAppearanceSheet* NoteEditorPage::appearanceSheet() const { return appearance_.data(); }
 
-void NoteEditorPage::applyPageLook() {
+NoteBodyStyle NoteEditorPage::makeBodyStyle() const {
   const NoteLook& look = note_.look;
   ResolvedNoteFont font;
   if (controller_) font = resolveNoteFont(*controller_, look.font);
   const NotePageMetrics metrics =
       notePageMetrics(look.size, look.lineSpacing, font.scale, fontLineMetrics(font.family));
-  const PaperStyle& paper = paperStyleOf(look.paper);
-  bodyStyle_ = std::make_unique<NoteBodyStyle>(noteBodyStyle(font.family, metrics, paper));
+  return noteBodyStyle(font.family, metrics, paperStyleOf(look.paper));
+}
+
+void NoteEditorPage::applyPageLook() {
+  const PaperStyle& paper = paperStyleOf(note_.look.paper);
+  bodyStyle_ = std::make_unique<NoteBodyStyle>(makeBodyStyle());
   pageView_->applyLook(*bodyStyle_, paper);
   // A new grid restyles every line; it is no step of the undo history, which
   // it would leave pointing at formats of the old grid.

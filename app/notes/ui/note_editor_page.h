@@ -127,6 +127,7 @@ class NoteEditorPage : public QWidget {
   void rebuildChips();
   void layoutPageArea();
   // Page, fonts and block styles from the note's look.
+  NoteBodyStyle makeBodyStyle() const;
   void applyPageLook();
   void restyleBody();
   void showMessage(const QString& text);
