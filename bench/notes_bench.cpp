@@ -2,11 +2,12 @@
 // (operations, plain text, verse links, the row and the picture prune) and
 // reloading it (the row, the document and its pictures' bytes). The note has
 // 1,000 formatted paragraphs and 20 pictures of 200 KB; the book names are the
-// bundled core module's, so the link scan runs over the real index.
+// bundled core module's, so the link scan runs over the real index. Then the
+// editor opened on a note of over 1 MB of text, until its page is laid out.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -18,6 +19,10 @@
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_store.h"
+#include "notes/ui/note_body_edit.h"
+#include "notes/ui/note_editor_page.h"
+#include "core/app_controller.h"
+#include "core/settings_store.h"
 #include "reader/data/core_module.h"
 #include "userdb/user_database.h"
 
@@ -122,11 +127,62 @@ void ReloadLongNote(benchmark::State& state) {
 }
 BENCHMARK(ReloadLongNote)->Unit(benchmark::kMillisecond);
 
+// A note of over 1 MB of text: 5,000 paragraphs with verse references, a
+// bold run each, headings and list lines, stored as the editor stores it.
+Note megabyteNote() {
+  QTextDocument document;
+  QTextCursor cursor(&document);
+  const QString text = QStringLiteral(
+      "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 (John 3:16) 이는 그를 믿는 자마다 멸망하지 않고 영생을 "
+      "얻게 하려 하심이라. We know that all things work together for good, Romans 8:28-30. ");
+  for (int p = 0; p < 5000; ++p) {
+    if (p > 0) cursor.insertBlock();
+    cursor.insertText(QString::number(p + 1) + QStringLiteral(". ") + text + text);
+    QTextCursor run(cursor.block());
+    run.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 3);
+    setInlineAttribute(run, "bold", true);
+    if (p % 50 == 0)
+      setLineAttribute(cursor, "header", 2);
+    else if (p % 7 == 0)
+      setLineAttribute(cursor, "list", "bullet");
+  }
+  const NoteBodies bodies = noteBodiesOf(document);
+  NoteChanges changes;
+  changes.rich = bodies.rich;
+  changes.body = bodies.body;
+  Note note = initNote();
+  note.title = QStringLiteral("긴 노트");
+  note = copyNoteWith(note, changes, QDateTime::currentDateTime());
+  return *fixture->userDb->storeNote(note, {});
+}
+
+// From the tap on the note to its first page laid out and painted.
+void OpenMegabyteNoteEditor(benchmark::State& state) {
+  const Note note = megabyteNote();
+  if (note.body.toUtf8().size() < 1024 * 1024) {
+    state.SkipWithError("the note is under 1 MB");
+    return;
+  }
+  AppController controller;
+  controller.settingsStore = SettingsStore::inMemory();
+  controller.userDatabase = fixture->userDb;
+  for (auto _ : state) {
+    const auto stored = fixture->userDb->findNoteByUid(note.uid);
+    NoteEditorPage page(controller, *stored);
+    page.resize(1280, 800);
+    page.show();
+    page.grab();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(page.body()->document()->characterCount());
+  }
+}
+BENCHMARK(OpenMegabyteNoteEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   if (!setUp()) {
     std::fprintf(stderr, "notes benchmark: the bundled core module was not found (build the module-library target)\n");
     return 1;
@@ -134,9 +190,10 @@ int main(int argc, char** argv) {
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   // Opening the note and its quiet-time save both run on the UI thread: each
-  // within the tenth of a second a user still takes as instant.
-  const int code =
-      tarvene::bench::runAgainstTargets({{"StoreLongNote", "", 100}, {"ReloadLongNote", "", 100}}, filtered);
+  // within the tenth of a second a user still takes as instant. The editor on
+  // a note of a megabyte opens within a second.
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"StoreLongNote", "", 100}, {"ReloadLongNote", "", 100}, {"OpenMegabyteNoteEditor", "", 1000}}, filtered);
   delete fixture;
   return code;
 }

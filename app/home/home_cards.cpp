@@ -472,13 +472,19 @@ QWidget* makeWelcomeTipsCard(AppController& controller) {
   column->addLayout(titleRow);
   auto* tips = new QWidget(card);
   auto* flow = new FlowLayout(tips, 20, 6);
-  const std::pair<HomeIcon, const char*> items[] = {
-      {HomeIcon::hand, "절을 누르면 책갈피·형광펜·메모·역본 비교"},
-      {HomeIcon::cursor, "절 번호에 마우스를 올리거나 길게 누르면 원어·관주"},
-      {HomeIcon::textSize, "글을 고르면 사전·검색·노트로 바로 보내기"},
-      {HomeIcon::syncArrows, "설정 → 백업·동기화로 휴대폰·컴퓨터끼리 맞추기"},
+  // A tip naming a screen shows only while that screen is part of the build.
+  const struct {
+    HomeIcon icon;
+    const char* text;
+    const char* needs;  // the route of the screen the tip names, null for none
+  } items[] = {
+      {HomeIcon::hand, "절을 누르면 책갈피·형광펜·메모·역본 비교", nullptr},
+      {HomeIcon::cursor, "절 번호에 마우스를 올리거나 길게 누르면 원어·관주", nullptr},
+      {HomeIcon::textSize, "글을 고르면 사전·검색·노트로 바로 보내기", "dictionary/screen"},
+      {HomeIcon::syncArrows, "설정 → 백업·동기화로 휴대폰·컴퓨터끼리 맞추기", "sync/settings"},
   };
-  for (const auto& [icon, text] : items) {
+  for (const auto& [icon, text, needs] : items) {
+    if (needs && !routeTable().has(QString::fromLatin1(needs), controller)) continue;
     auto* tip = new QWidget(tips);
     auto* row = new QHBoxLayout(tip);
     row->setContentsMargins(0, 0, 0, 0);

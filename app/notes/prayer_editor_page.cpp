@@ -99,7 +99,6 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   auto* back = new QToolButton(this);
   back->setObjectName(QStringLiteral("prayer-back"));
   back->setText(QStringLiteral("‹"));
-  back->setToolTip(localize("뒤로"));
   back->setAutoRaise(true);
   connect(back, &QToolButton::clicked, this, guarded([this] { spawn(leavePrayerEditor()); }));
   bar->addWidget(back);
@@ -111,7 +110,6 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   const QColor ink = currentTheme().ink();
   print->setIcon(printerIcon(ink));
   print->setIconSize(QSize(22, 22));
-  print->setToolTip(localize("인쇄 / PDF 저장"));
   print->setAutoRaise(true);
   connect(print, &QToolButton::clicked, this, guarded([this] { printPrayer(); }));
   bar->addWidget(print);
@@ -119,11 +117,10 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   delete_->setObjectName(QStringLiteral("delete-prayer"));
   delete_->setIcon(trashIcon(ink));
   delete_->setIconSize(QSize(22, 22));
-  delete_->setToolTip(localize("삭제"));
   delete_->setAutoRaise(true);
   connect(delete_, &QToolButton::clicked, this, guarded([this] { spawn(confirmDeletePrayer()); }));
   bar->addWidget(delete_);
-  auto* save = new QPushButton(localize("저장"), this);
+  auto* save = new QPushButton(this);
   save->setObjectName(QStringLiteral("save-prayer"));
   setButtonStyle(save, "text");
   connect(save, &QPushButton::clicked, this, guarded([this] { savePrayerForm(); }));
@@ -147,13 +144,16 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
 
-  auto fieldLabel = [&](const QString& text) {
-    auto* label = new QLabel(text, columnWidget);
+  // The page's own words, here and again in a new UI language; what is typed stays.
+  std::vector<std::function<void()>> words;
+  auto fieldLabel = [&](const char* text) {
+    auto* label = new QLabel(columnWidget);
     setTextRole(label, TextRole::labelLarge);
     column->addWidget(label);
+    words.push_back([label, text] { label->setText(localize(text)); });
   };
 
-  fieldLabel(localize("제목"));
+  fieldLabel("제목");
   title_ = new QLineEdit(columnWidget);
   title_->setObjectName(QStringLiteral("prayer-title"));
   title_->setMaxLength(200);
@@ -168,7 +168,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
     connect(groupChips_[i], &QAbstractButton::clicked, this, guarded([this, i] { setGroup(kGroups[i]); }));
     groupFlow->addWidget(groupChips_[i]);
   }
-  favoriteChip_ = new Chip(localize("즐겨찾기"), true, groupRow);
+  favoriteChip_ = new Chip(QString(), true, groupRow);
   favoriteChip_->setObjectName(QStringLiteral("prayer-favorite"));
   connect(favoriteChip_, &QAbstractButton::clicked, this, guarded([this](bool on) {
             favorite_ = on;
@@ -177,32 +177,30 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   groupFlow->addWidget(favoriteChip_);
   column->addWidget(groupRow);
 
-  fieldLabel(localize("세부 분류"));
+  fieldLabel("세부 분류");
   category_ = new QLineEdit(columnWidget);
   category_->setObjectName(QStringLiteral("prayer-category"));
   category_->setMaxLength(80);
-  category_->setPlaceholderText(localize("분류를 직접 입력하거나 아래에서 선택하세요."));
   column->addWidget(category_);
   suggestions_ = new QWidget(columnWidget);
   auto* suggestionFlow = new FlowLayout(suggestions_);
   suggestionFlow->setContentsMargins(0, 0, 0, 0);
   column->addWidget(suggestions_);
 
-  auto* answered = new QCheckBox(localize("응답받음"), columnWidget);
+  auto* answered = new QCheckBox(columnWidget);
   answered->setObjectName(QStringLiteral("prayer-answered"));
   column->addWidget(answered);
 
-  fieldLabel(localize("응답 메모"));
+  fieldLabel("응답 메모");
   answerNote_ = new GrowingTextEdit(2, 5, columnWidget);
   answerNote_->setObjectName(QStringLiteral("prayer-answer-note"));
   column->addWidget(answerNote_);
 
-  auto* heading = new QLabel(localize("언어별 원고"), columnWidget);
+  auto* heading = new QLabel(columnWidget);
   setTextRole(heading, TextRole::titleMedium);
   column->addSpacing(6);
   column->addWidget(heading);
-  auto* hint =
-      new QLabel(localize("각 언어의 원고는 따로 작성하며, 언어를 바꿔도 입력 내용이 유지됩니다."), columnWidget);
+  auto* hint = new QLabel(columnWidget);
   hint->setWordWrap(true);
   setTextRole(hint, TextRole::bodySmall);
   column->addWidget(hint);
@@ -221,13 +219,11 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   otherLanguages_ = new QComboBox(languageRow);
   otherLanguages_->setObjectName(QStringLiteral("prayer-language-dropdown"));
   otherLanguages_->setFixedWidth(220);
-  otherLanguages_->setPlaceholderText(localize("다른 언어"));
   for (int i = 3; i < 6; ++i) otherLanguages_->addItem(languages[i].label, languages[i].code);
   connect(otherLanguages_, &QComboBox::activated, this,
           guarded([this](int index) { setCurrentLanguage(otherLanguages_->itemData(index).toString()); }));
   languageFlow->addWidget(otherLanguages_);
-  auto* import =
-      new QPushButton(clipIcon(currentTheme().scheme.primary), localize("텍스트 파일 가져오기"), languageRow);
+  auto* import = new QPushButton(clipIcon(currentTheme().scheme.primary), QString(), languageRow);
   import->setObjectName(QStringLiteral("prayer-import-text"));
   setButtonStyle(import, "outlined");
   connect(import, &QPushButton::clicked, this, guarded([this] { importPrayerText(); }));
@@ -257,7 +253,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   statusLine_->setWordWrap(true);
   setTextRole(statusLine_, TextRole::bodySmall);
   column->addWidget(statusLine_);
-  auto* saveButton = new QPushButton(saveIcon(currentTheme().scheme.onPrimary), localize("기도문 저장"), columnWidget);
+  auto* saveButton = new QPushButton(saveIcon(currentTheme().scheme.onPrimary), QString(), columnWidget);
   saveButton->setObjectName(QStringLiteral("save-prayer-form"));
   setButtonStyle(saveButton, "filled");
   connect(saveButton, &QPushButton::clicked, this, guarded([this] { savePrayerForm(); }));
@@ -288,9 +284,27 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
     connect(area, &QPlainTextEdit::cursorPositionChanged, this, guarded([this] { markPrayerDirty(); }));
     connect(area, &QPlainTextEdit::selectionChanged, this, guarded([this] { markPrayerDirty(); }));
   }
-  setCurrentLanguage(language_);
-  refreshSuggestions();
-  refreshChrome();
+  words.push_back([=, this] {
+    back->setToolTip(localize("뒤로"));
+    print->setToolTip(localize("인쇄 / PDF 저장"));
+    delete_->setToolTip(localize("삭제"));
+    save->setText(localize("저장"));
+    favoriteChip_->setText(localize("즐겨찾기"));
+    category_->setPlaceholderText(localize("분류를 직접 입력하거나 아래에서 선택하세요."));
+    answered->setText(localize("응답받음"));
+    heading->setText(localize("언어별 원고"));
+    hint->setText(localize("각 언어의 원고는 따로 작성하며, 언어를 바꿔도 입력 내용이 유지됩니다."));
+    otherLanguages_->setPlaceholderText(localize("다른 언어"));
+    import->setText(localize("텍스트 파일 가져오기"));
+    saveButton->setText(localize("기도문 저장"));
+    for (int i = 0; i < 3; ++i) groupChips_[i]->setText(prayerGroupLabel(kGroups[i]));
+  });
+  onLanguageChange(this, [this, words = std::move(words)] {
+    for (const auto& set : words) set();
+    setCurrentLanguage(language_);
+    refreshSuggestions();
+    refreshChrome();
+  });
 }
 
 QPlainTextEdit* PrayerEditorPage::languageField(const QString& code) const {

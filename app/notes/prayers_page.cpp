@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -317,7 +318,10 @@ void PrayersPage::buildMoreCards() {
 void PrayersPage::openPrayerEditor(std::optional<Prayer> prayer) {
   auto* editor = new PrayerEditorPage(controller_, std::move(prayer));
   QPointer<PrayersPage> self(this);
-  connect(editor, &QObject::destroyed, this, guarded([this] { rebuild(); }));
+  // Rebuilt after the editor goes, in the event loop: never mid-teardown of a
+  // frame that goes with the editor inside (the timer dies with this page).
+  connect(editor, &QObject::destroyed, this,
+          guarded([this] { QTimer::singleShot(0, this, guarded([this] { rebuild(); })); }));
   pushPage(this, editor);
 }
 

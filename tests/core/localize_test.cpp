@@ -206,6 +206,14 @@ TEST_F(LocalizeTest, EnglishCountsTakeTheirPluralForm) {
       {"기도문 {0}개", "1", "1 prayer"},
       {"{0}절 고름", "1", "1 verse selected"},
       {"{0}절 고름", "11", "11 verses selected"},
+      {"설교안 {0}개", "1", "1 sermon"},
+      {"설교안 {0}개", "3", "3 sermons"},
+      {"출력 {0}개", "1", "1 row printed"},
+      {"출력 {0}개", "12", "12 rows printed"},
+      {"{0}번 반복", "1", "1 time"},
+      {"앞 {0}개 결과만 표시합니다.", "1", "Only the first 1 result is shown."},
+      {"(받을 역본 {0}개)", "1", "(1 version to download)"},
+      {"읽을 수 없는 항목 {0}개는 가져오지 않았습니다.", "1", "1 item that could not be read was not imported."},
   };
   setUiLang(UiLang::en);
   for (const auto& c : cases)

@@ -109,6 +109,34 @@ TEST_F(HomeCardsTest, ClosingTheWelcomeCardStoresIt) {
   EXPECT_FALSE(visibleHomeCards(*controller).contains(HomeCardId::welcomeTips));
 }
 
+// A tip naming the dictionary or the sync shows only while that screen is built.
+TEST_F(HomeCardsTest, WelcomeTipsNameOnlyScreensThatExist) {
+  const QString dictionaryTip = QString::fromUtf8("글을 고르면 사전·검색·노트로 바로 보내기");
+  const QString syncTip = QString::fromUtf8("설정 → 백업·동기화로 휴대폰·컴퓨터끼리 맞추기");
+  const auto tips = [this] {
+    std::unique_ptr<QWidget> card(makeWelcomeTipsCard(*controller));
+    QStringList texts;
+    for (auto* label : card->findChildren<QLabel*>()) texts << label->text();
+    return texts;
+  };
+  routeTable().remove(QStringLiteral("dictionary/screen"));
+  routeTable().remove(QStringLiteral("sync/settings"));
+  QStringList shown = tips();
+  EXPECT_FALSE(shown.contains(dictionaryTip));
+  EXPECT_FALSE(shown.contains(syncTip));
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("절을 누르면 책갈피·형광펜·메모·역본 비교")));
+
+  const auto screen = [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; };
+  routeTable().add({QStringLiteral("dictionary/screen"), screen, {}});
+  shown = tips();
+  EXPECT_TRUE(shown.contains(dictionaryTip));
+  EXPECT_FALSE(shown.contains(syncTip));
+  routeTable().add({QStringLiteral("sync/settings"), screen, {}});
+  EXPECT_TRUE(tips().contains(syncTip));
+  routeTable().remove(QStringLiteral("dictionary/screen"));
+  routeTable().remove(QStringLiteral("sync/settings"));
+}
+
 TEST_F(HomeCardsTest, PassageGuideSwitchesOrPushesByPageWidth) {
   for (int width : {1400, 900}) {
     SCOPED_TRACE(width);

@@ -496,10 +496,12 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
     })) << text.toStdString();
   }
   for (auto* d : page.findChildren<QLabel*>("help-shortcut-description")) {
-    EXPECT_FALSE(d->text().isEmpty());
-    EXPECT_FALSE(std::any_of(d->text().begin(), d->text().end(), [](QChar c) {
+    // One copy of the text: the two ends of two temporaries are no range.
+    const QString text = d->text();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(std::any_of(text.begin(), text.end(), [](QChar c) {
       return c.unicode() >= 0xAC00 && c.unicode() <= 0xD7A3;
-    })) << d->text().toStdString();
+    })) << text.toStdString();
   }
   size_t available = 0;
   for (const HelpTopic& topic : helpTopics())

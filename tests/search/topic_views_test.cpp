@@ -337,7 +337,7 @@ TEST_F(TopicViewsTest, VerseTopicsAreOneChipPerTopicWithItsBestLineAndAtMostTen)
   for (auto* c : list.findChildren<QPushButton*>("verse-topic-chip"))
     if (c->text() == "THRICE") c->click();
   ASSERT_EQ(stack.pages.size(), 1u);
-  auto* page = qobject_cast<TopicPage*>(stack.pages[0]);
+  auto* page = stack.pages[0]->findChild<TopicPage*>();
   ASSERT_TRUE(page);
   EXPECT_EQ(page->title(), "THRICE");
   auto* heading = page->findChild<QLabel*>("topic-context-heading");
@@ -351,7 +351,8 @@ TEST_F(TopicViewsTest, VerseTopicsAreOneChipPerTopicWithItsBestLineAndAtMostTen)
   inSheet->findChildren<QPushButton*>("verse-topic-chip")[1]->click();
   EXPECT_TRUE(!sheet || !sheet->isVisible());
   ASSERT_EQ(stack.pages.size(), 2u);
-  EXPECT_EQ(qobject_cast<TopicPage*>(stack.pages[1])->title(), "ONCE");
+  ASSERT_TRUE(stack.pages[1]->findChild<TopicPage*>());
+  EXPECT_EQ(stack.pages[1]->findChild<TopicPage*>()->title(), "ONCE");
 }
 
 TEST_F(TopicViewsTest, TheMissingNoticeOpensTheModuleManager) {
@@ -530,7 +531,7 @@ TEST_F(BundledTopicViews, TheScreenSearchesAtEachKeystrokeAndShowsTheTopicBeside
   EXPECT_FALSE(page.findChild<QWidget*>("topic-detail-pane")->isVisible());
   page.list()->itemClicked(page.list()->item(0));
   ASSERT_EQ(stack.pages.size(), 1u);
-  EXPECT_TRUE(qobject_cast<TopicPage*>(stack.pages[0]));
+  EXPECT_TRUE(stack.pages[0]->findChild<TopicPage*>());
 }
 
 TEST(TopicalIndexScreenLifeCycle, RemovingTheIndexShowsTheNoticeAndInstallingItBringsTheListsBack) {

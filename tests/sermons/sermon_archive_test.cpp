@@ -198,6 +198,73 @@ TEST_F(SermonArchiveTest, TappingAnywhereOnARowOrItsKeysOpensTheSermon) {
   EXPECT_TRUE(store().getSermon("s1")->favorite);
 }
 
+namespace {
+// Counts the widgets made while it is installed.
+struct WidgetsMade : QObject {
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && static_cast<QChildEvent*>(event)->child()->isWidgetType()) ++count;
+    return false;
+  }
+};
+}  // namespace
+
+// The list is rebuilt after its detail page closes, in the event loop; when the
+// whole stack goes with a detail page inside, nothing is rebuilt mid-teardown.
+TEST_F(SermonArchiveTest, ClosingADetailRebuildsLaterAndNeverMidTeardown) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  add("s1", "은혜의 강", at(9));
+  auto stack = std::make_unique<TestStack>();
+  auto* page = new SermonArchivePage(controller);
+  stack->pushPage(page);
+  stack->show();
+  QApplication::processEvents();
+  QPointer<QWidget> row = page->findChild<QWidget*>("sermon-s1");
+  ASSERT_TRUE(row);
+  QTest::mouseClick(row->findChild<QWidget*>("sermon-title"), Qt::LeftButton);
+  ASSERT_EQ(stack->count(), 2);
+  delete stack->currentWidget();
+  EXPECT_TRUE(row) << "rebuilt inside the detail page's destruction";
+  ASSERT_TRUE(waitUntil([&] { return !row; }));
+  ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>("sermon-s1"); }));
+
+  QTest::mouseClick(page->findChild<QWidget*>("sermon-s1")->findChild<QWidget*>("sermon-title"), Qt::LeftButton);
+  ASSERT_EQ(stack->count(), 2);
+  // The detail page goes before the archive, as it may when the frame is torn down.
+  page->raise();
+  WidgetsMade made;
+  qApp->installEventFilter(&made);
+  stack.reset();
+  qApp->removeEventFilter(&made);
+  EXPECT_EQ(made.count, 0);
+  QApplication::processEvents();
+}
+
+// The detail page rebuilt (its star tapped) shows each row once: the buttons of
+// its nested rows went with the old build.
+TEST_F(SermonArchiveTest, ARebuiltDetailShowsEachButtonOnce) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  add("s1", "은혜의 강", at(9));
+  SermonDetailPage page(controller, "s1");
+  page.resize(900, 700);
+  page.show();
+  QApplication::processEvents();
+  const auto shown = [&page](const char* name) {
+    int n = 0;
+    for (auto* w : page.findChildren<QWidget*>(name)) n += w->isVisibleTo(&page) ? 1 : 0;
+    return n;
+  };
+  ASSERT_EQ(shown("sermon-edit-info"), 1);
+  page.findChild<QAbstractButton*>("sermon-star")->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(store().getSermon("s1")->favorite);
+  EXPECT_EQ(shown("sermon-edit-info"), 1);
+  EXPECT_EQ(shown("sermon-star"), 1);
+  EXPECT_EQ(shown("sermon-attach"), 1);
+}
+
 TEST_F(SermonArchiveTest, EmptyArchiveAndNothingMatchingTellApart) {
   auto controller = std::make_shared<AppController>();
   controller->userDatabase = userDb;

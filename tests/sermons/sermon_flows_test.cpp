@@ -247,6 +247,40 @@ std::pair<QColor, QColor> groundAndInk(const QImage& image) {
   return {QColor::fromRgb(ground), ink};
 }
 
+// The month and weekday names follow the UI language, not the system's locale.
+TEST_F(SermonFlowsTest, DatePickerSpeaksTheUiLanguage) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  const struct {
+    UiLang lang;
+    const char* month;    // May, standing alone
+    const char* weekday;  // Monday, short
+  } cases[] = {{UiLang::ko, "5월", "월"}, {UiLang::en, "May", "Mon"}, {UiLang::zh, "五月", "周一"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(uiLangCode(c.lang).toStdString());
+    setUiLang(c.lang);
+    SermonInfoDialog dialog(sampleSermon(), true);
+    fill(dialog, 2, "2024-05-01");
+    dialog.show();
+    dialog.findChild<QAbstractButton*>("sermon-pick-date")->click();
+    auto* picker = shownDialog<QDialog>(dialog);
+    ASSERT_TRUE(picker);
+    auto* calendar = picker->findChild<QCalendarWidget*>("sermon-date-calendar");
+    ASSERT_TRUE(calendar);
+    EXPECT_EQ(calendar->findChild<QToolButton*>("qt_calendar_monthbutton")->text(), QString::fromUtf8(c.month));
+    auto* view = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    ASSERT_TRUE(view);
+    QStringList header;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+      header << view->model()->index(0, column).data().toString();
+    EXPECT_TRUE(header.contains(QString::fromUtf8(c.weekday))) << header.join(' ').toStdString();
+    if (c.lang == UiLang::zh) grabScreenshot(*picker, QStringLiteral("sermon-date-picker_zh"));
+    picker->reject();
+  }
+  setUiLang(UiLang::ko);
+  QLocale::setDefault(saved);
+}
+
 TEST_F(SermonFlowsTest, DatePickerIsReadableInBothThemes) {
   for (auto brightness : {Brightness::light, Brightness::dark}) {
     applyTheme(buildAppTheme(brightness));

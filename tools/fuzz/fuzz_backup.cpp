@@ -80,7 +80,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fillEveryKind(*db);
     QFile file(QString::fromLocal8Bit(seed));
     const QByteArray document = db->exportUserData();
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(document) == document.size();
+    // std::exit runs no destructors: the file is flushed and closed here, or it stays empty.
+    const bool written = !document.isEmpty() && file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                         file.write(document) == document.size() && file.flush();
+    file.close();
     std::exit(written ? 0 : 1);
   }
   return 0;

@@ -1,12 +1,13 @@
 #include "core/ui/page_stack.h"
 
-#include <QCoroSignal>
+#include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <coroutine>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -60,6 +61,31 @@ int pageAreaWidth(const QWidget* context) {
   return context ? context->window()->width() : 0;
 }
 
+namespace {
+
+class LanguageWatch : public QObject {
+ public:
+  LanguageWatch(QWidget* page, std::function<void()> apply) : QObject(page), apply_(std::move(apply)) {
+    page->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::LanguageChange && watched == parent()) runGuarded(apply_);
+    return false;
+  }
+
+ private:
+  std::function<void()> apply_;
+};
+
+}  // namespace
+
+void onLanguageChange(QWidget* page, std::function<void()> apply) {
+  apply();
+  new LanguageWatch(page, std::move(apply));
+}
+
 QWidget* pageWithBackBar(QWidget* body) {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
@@ -71,7 +97,7 @@ QWidget* pageWithBackBar(QWidget* body) {
   auto* back = new QToolButton(page);
   back->setObjectName(QStringLiteral("page-back"));
   back->setText(QStringLiteral("‹"));
-  back->setToolTip(localize("뒤로"));
+  onLanguageChange(page, [back] { back->setToolTip(localize("뒤로")); });
   back->setAutoRaise(true);
   QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
   bar->addWidget(back);
@@ -80,6 +106,56 @@ QWidget* pageWithBackBar(QWidget* body) {
   body->setParent(page);
   column->addWidget(body, 1);
   return page;
+}
+
+namespace {
+
+// Holds the page `make` gives and swaps it for a new one on a language change.
+class RetranslatedPage : public QWidget {
+ public:
+  RetranslatedPage(std::function<QWidget*()> make, QWidget* first) : make_(std::move(make)) {
+    setObjectName(first->objectName());
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    hold(first);
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange && page_) runGuarded([this] { remake(); });
+  }
+
+ private:
+  void remake() {
+    QWidget* next = make_();
+    if (!next) return;
+    // The event goes on to the children listed before this ran: the old page is
+    // deleted later, never under the event's feet.
+    const bool hadFocus = page_->isAncestorOf(QApplication::focusWidget());
+    page_->hide();
+    layout()->removeWidget(page_);
+    page_->deleteLater();
+    hold(next);
+    if (hadFocus) next->setFocus();
+  }
+  void hold(QWidget* page) {
+    page_ = page;
+    page->setParent(this);
+    layout()->addWidget(page);
+    setFocusProxy(page);  // the keys the frame gives the page go to what it holds
+    page->show();
+  }
+  std::function<QWidget*()> make_;
+  QPointer<QWidget> page_;
+};
+
+}  // namespace
+
+QWidget* retranslatedPage(std::function<QWidget*()> make) {
+  QWidget* first = make ? make() : nullptr;
+  return first ? new RetranslatedPage(std::move(make), first) : nullptr;
 }
 
 QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& options) {
@@ -103,11 +179,42 @@ QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& op
   return BottomSheet::open(context, panel, sheet);
 }
 
+namespace {
+
+// Resumes its coroutine when the dialog finishes or, when it goes without finishing (destroyed
+// with its window), when it is destroyed: a wait for finished() alone would never end then, and
+// its coroutine frame would stay allocated.
+class DialogDoneAwaiter {
+ public:
+  explicit DialogDoneAwaiter(QDialog* dialog) : dialog_(dialog) {}
+  ~DialogDoneAwaiter() {
+    QObject::disconnect(finished_);
+    QObject::disconnect(destroyed_);
+  }
+  bool await_ready() const noexcept { return dialog_.isNull(); }
+  void await_suspend(std::coroutine_handle<> waiting) {
+    // Whichever comes first ends the wait; the frame (and this awaiter) may be gone after resume().
+    auto finish = [this, waiting] {
+      QObject::disconnect(finished_);
+      QObject::disconnect(destroyed_);
+      waiting.resume();
+    };
+    finished_ = QObject::connect(dialog_.data(), &QDialog::finished, finish);
+    destroyed_ = QObject::connect(dialog_.data(), &QObject::destroyed, finish);
+  }
+  void await_resume() const noexcept {}
+
+ private:
+  QPointer<QDialog> dialog_;
+  QMetaObject::Connection finished_, destroyed_;
+};
+
+}  // namespace
+
 QCoro::Task<> presentResponsive(QWidget* context, QWidget* panel, PresentOptions options) {
   QWidget* shown = presentPanel(context, panel, options);
   if (auto* dialog = qobject_cast<QDialog*>(shown)) {
-    QPointer<QDialog> guard(dialog);
-    co_await qCoro(guard.data(), &QDialog::finished);
+    co_await DialogDoneAwaiter(dialog);
     co_return;
   }
   QPointer<BottomSheet> sheet(qobject_cast<BottomSheet*>(shown));

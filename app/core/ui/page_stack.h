@@ -5,7 +5,11 @@
 // own, the stack of the application's frame). Screens never name the frame.
 #include <QCoroTask>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+
+#include "core/routes.h"
 
 class QWidget;
 
@@ -41,6 +45,25 @@ inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
+
+// A pushed page that holds nothing typed: made by `make` now and made again in
+// the new language when the UI language changes (its texts are built once).
+// Null, with nothing made, when `make` gives none. A page holding the user's
+// input retranslates its own texts instead.
+QWidget* retranslatedPage(std::function<QWidget*()> make);
+
+// For a page that holds the user's input: runs `apply` now and again whenever
+// the UI language changes under `page` (the switch sends the language-change
+// event down every window). `apply` sets the page's own words.
+void onLanguageChange(QWidget* page, std::function<void()> apply);
+
+// The property a page that holds the user's input sets (true) so that a route
+// opens it as it is: it retranslates its own texts rather than being made again.
+inline constexpr char kRetranslatesItself[] = "retranslatesItself";
+
+// The route's screen as a pushed page: made again in a new UI language unless
+// it retranslates itself. Null while the route is missing or unavailable.
+QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args = {});
 
 // From this page-area width up, a panel opens as a dialog; below, as a sheet.
 inline constexpr int kDialogPresentWidth = 700;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/text_excerpt.h"
@@ -248,8 +249,12 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
 
 void SermonArchivePage::openDetail(const QString& uid) {
   QWidget* page = pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
-  // Rebuilt when the detail page closes, also after it deleted the sermon.
-  if (page) connect(page, &QObject::destroyed, this, guarded([this] { rebuild(); }));
+  // Rebuilt when the detail page closes, also after it deleted the sermon: later, in the event
+  // loop, so that a frame torn down with the detail page inside never rebuilds this page mid-teardown
+  // (the timer dies with this page).
+  if (page)
+    connect(page, &QObject::destroyed, this,
+            guarded([this] { QTimer::singleShot(0, this, guarded([this] { rebuild(); })); }));
 }
 
 void SermonArchivePage::toggleFavorite(const Sermon& sermon) {

@@ -72,14 +72,30 @@ SermonDetailPage::SermonDetailPage(std::shared_ptr<AppController> controller, QS
   column_ = new QVBoxLayout(content);
   column_->setContentsMargins(20, 16, 20, 24);
   column_->setSpacing(12);
-  rebuild();
+  // Built now and again, in the new words, when the UI language changes.
+  onLanguageChange(this, [this] { rebuild(); });
 }
 
-void SermonDetailPage::rebuild() {
-  while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+namespace {
+
+// Empties the layout and the rows laid out in it: a widget of a nested row
+// (the buttons, a file's row) would otherwise stay on the page after a rebuild.
+void clearRows(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();  // gone from sight now, deleted once the event in hand is done
+      w->deleteLater();
+    } else if (QLayout* nested = item->layout()) {
+      clearRows(nested);
+    }
     delete item;
   }
+}
+
+}  // namespace
+
+void SermonDetailPage::rebuild() {
+  clearRows(column_);
   UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
   SermonStore* store = sermonStoreOf(userDb);
   const auto sermon = store ? store->getSermon(uid_) : std::nullopt;

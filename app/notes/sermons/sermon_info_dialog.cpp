@@ -1,6 +1,7 @@
 #include "notes/sermons/sermon_info_dialog.h"
 
 #include <QCalendarWidget>
+#include <QLocale>
 #include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -92,6 +93,8 @@ class SermonDatePicker : public QDialog {
     calendar_->setSelectedDate(start);
     calendar_->setGridVisible(false);
     calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and weekday names in the UI language, whatever the system's locale.
+    calendar_->setLocale(QLocale(uiLangCode(uiLang())));
     styleCalendar(*calendar_);
     column->addWidget(calendar_);
     connect(calendar_, &QCalendarWidget::clicked, this, guarded([this](QDate date) {

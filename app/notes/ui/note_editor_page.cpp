@@ -169,6 +169,8 @@ const std::vector<std::pair<const char*, QRgb>>& colourChoices() {
 NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* parent)
     : QWidget(parent), controller_(&controller), note_(std::move(note)) {
   setObjectName(QStringLiteral("note-editor"));
+  // It holds the user's typing: its texts follow a language change in place.
+  setProperty(kRetranslatesItself, true);
   setAutoFillBackground(true);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -186,14 +188,18 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   pageLayout_->setSpacing(0);
   title_ = new QLineEdit(note_.title);
   title_->setObjectName(QStringLiteral("note-title"));
-  title_->setPlaceholderText(localize("제목"));
   title_->setFrame(false);
   dateLine_ = new QLabel;
   body_ = new NoteBodyEdit(controller.userDatabase.get());
-  body_->setNoteDocument(documentFromNote(note_).release());
+  // The note's styles go on before the document has a layout: restyling every
+  // line of a long note under the editor's layout lays it out again and again
+  // (minutes for a megabyte); applyPageLook below then finds nothing to change.
+  std::unique_ptr<QTextDocument> document = documentFromNote(note_);
+  document->setUndoRedoEnabled(false);
+  applyNoteEditorStyles(*document, makeBodyStyle(), false);
+  document->setUndoRedoEnabled(true);
+  body_->setNoteDocument(document.release());
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
-  body_->setPlaceholderText(
-      localize("내용 — \"요 3:16\"처럼 구절 주소를 쓰면 아래에 바로 가기가, \"#설교\"처럼 쓰면 태그가 생깁니다."));
   // Embed blocks are whole note lines high: size × line spacing, rounded.
   body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
   QTextCursor start(body_->document());
@@ -244,7 +250,56 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   auto* print =
       new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
+  setHints();
   rebuild();
+}
+
+void NoteEditorPage::setHints() {
+  title_->setPlaceholderText(localize("제목"));
+  body_->setPlaceholderText(
+      localize("내용 — \"요 3:16\"처럼 구절 주소를 쓰면 아래에 바로 가기가, \"#설교\"처럼 쓰면 태그가 생깁니다."));
+}
+
+void NoteEditorPage::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::LanguageChange) retranslate();
+}
+
+void NoteEditorPage::retranslate() {
+  // The three bars hold only the program's words: made again in place. The old
+  // ones go later, as the language event may still be on its way to them.
+  auto* column = static_cast<QBoxLayout*>(layout());
+  const bool barHadFocus = [this, column] {
+    const QWidget* focus = QApplication::focusWidget();
+    for (int i = 0; i < 3; ++i)
+      if (QWidget* bar = column->itemAt(i)->widget(); bar && focus && bar->isAncestorOf(focus)) return true;
+    return false;
+  }();
+  for (int i = 0; i < 3; ++i) {
+    QLayoutItem* item = column->takeAt(0);
+    if (QWidget* bar = item->widget()) {
+      bar->hide();
+      bar->deleteLater();
+    }
+    delete item;
+  }
+  QVBoxLayout fresh;
+  buildAppBar(&fresh);
+  buildActionRow(&fresh);
+  buildFormatRow(&fresh);
+  for (int i = 0; fresh.count() > 0; ++i) {
+    QLayoutItem* item = fresh.takeAt(0);
+    column->insertItem(i, item);
+    if (QWidget* bar = item->widget()) bar->show();
+  }
+  setHints();
+  // The open side panel is made again too; the note it writes into stays.
+  if (panel_) {
+    setBiblePanelOpen(false);
+    setBiblePanelOpen(true);
+  }
+  rebuild();
+  if (barHadFocus) body_->setFocus();
 }
 
 NoteEditorPage::~NoteEditorPage() {
@@ -1022,14 +1077,18 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
 
 NoteAppearanceSheet* NoteEditorPage::appearanceSheet() const { return appearance_.data(); }
 
-void NoteEditorPage::applyPageLook() {
+NoteBodyStyle NoteEditorPage::makeBodyStyle() const {
   const NoteLook& look = note_.look;
   ResolvedNoteFont font;
   if (controller_) font = resolveNoteFont(*controller_, look.font);
   const NotePageMetrics metrics =
       notePageMetrics(look.size, look.lineSpacing, font.scale, fontLineMetrics(font.family));
-  const PaperStyle& paper = paperStyleOf(look.paper);
-  bodyStyle_ = std::make_unique<NoteBodyStyle>(noteBodyStyle(font.family, metrics, paper));
+  return noteBodyStyle(font.family, metrics, paperStyleOf(look.paper));
+}
+
+void NoteEditorPage::applyPageLook() {
+  const PaperStyle& paper = paperStyleOf(note_.look.paper);
+  bodyStyle_ = std::make_unique<NoteBodyStyle>(makeBodyStyle());
   pageView_->applyLook(*bodyStyle_, paper);
   // A new grid restyles every line; it is no step of the undo history, which
   // it would leave pointing at formats of the old grid.

@@ -114,8 +114,12 @@ class NoteEditorPage : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The bars and hints in the UI language; the note's title, body and place stay.
+  void retranslate();
+  void setHints();
   void buildAppBar(QBoxLayout* column);
   void buildActionRow(QBoxLayout* column);
   void buildFormatRow(QBoxLayout* column);
@@ -123,6 +127,7 @@ class NoteEditorPage : public QWidget {
   void rebuildChips();
   void layoutPageArea();
   // Page, fonts and block styles from the note's look.
+  NoteBodyStyle makeBodyStyle() const;
   void applyPageLook();
   void restyleBody();
   void showMessage(const QString& text);

@@ -11,6 +11,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"

@@ -1,6 +1,7 @@
 #include "reader/ui/reader_screens.h"
 
 #include "core/app_controller.h"
+#include "core/ui/page_stack.h"
 #include "reader/ui/reader_host.h"
 
 namespace tarvene {
@@ -8,7 +9,8 @@ namespace tarvene {
 bool hasRoute(AppController& controller, const QString& id) { return routeTable().has(id, controller); }
 
 QWidget* openRoute(QWidget* context, AppController& controller, const QString& id, const RouteArgs& args) {
-  QWidget* page = routeTable().make(id, controller, args);
+  if (!routeTable().has(id, controller)) return nullptr;
+  QWidget* page = makeRoutePage(id, sharedControllerOf(controller), args);
   return page ? openPage(context, page) : nullptr;
 }
 

@@ -724,7 +724,9 @@ TopicPage::TopicPage(AppController& app, int topicId, std::optional<ContextVerse
 
 QWidget* openTopicPage(QWidget* context, AppController& app, int topicId, std::optional<ContextVerse> contextVerse) {
   HoverCardHost::instance().hideNow();
-  return openPage(context, new TopicPage(app, topicId, contextVerse));
+  return openPage(context, retranslatedPage([&app, topicId, contextVerse]() -> QWidget* {
+                    return new TopicPage(app, topicId, contextVerse);
+                  }));
 }
 
 // ---------------------------------------------------------------------------

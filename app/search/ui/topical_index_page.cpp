@@ -17,6 +17,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "reader/ui/reader_host.h"
 #include "search/topical_index.h"
@@ -298,7 +299,8 @@ void TopicalIndexPage::showEvent(QShowEvent* event) {
 }
 
 QWidget* openTopicsScreen(QWidget* context, AppController& app, const QString& query) {
-  return openPage(context, new TopicalIndexPage(app, query));
+  // It holds only a query: made again, with the one it opened with, in a new UI language.
+  return openPage(context, retranslatedPage([&app, query]() -> QWidget* { return new TopicalIndexPage(app, query); }));
 }
 
 }  // namespace tarvene

@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include "core/ui/hover_card.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/navigation_bar.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/pill_button.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/snackbar.h"
@@ -242,6 +244,40 @@ TEST_F(BlocksTest, AWaitOnASheetEndsHoweverTheSheetGoes) {
   std::optional<bool> outcome;
   spawn(recordClosing(nullptr, &outcome));
   EXPECT_EQ(outcome, std::optional<bool>(false));
+}
+
+namespace {
+QCoro::Task<> recordPresented(QWidget* context, QWidget* panel, bool* ended) {
+  co_await presentResponsive(context, panel);
+  *ended = true;
+}
+}  // namespace
+
+// A wide page shows the panel as a dialog; the wait ends however the dialog goes.
+TEST_F(BlocksTest, AWaitOnAResponsiveDialogEndsHoweverItGoes) {
+  const struct {
+    const char* how;
+    std::function<void(QDialog&, std::unique_ptr<QWidget>&)> end;
+  } cases[] = {
+      {"accepted", [](QDialog& d, auto&) { d.accept(); }},
+      {"rejected", [](QDialog& d, auto&) { d.reject(); }},
+      // Gone without finishing: the wait must still end, or its coroutine is never freed.
+      {"deleted", [](QDialog& d, auto&) { delete &d; }},
+      {"window closed", [](QDialog&, std::unique_ptr<QWidget>& window) { window.reset(); }},
+  };
+  for (const auto& c : cases) {
+    auto window = std::make_unique<QWidget>();
+    window->resize(1000, 700);
+    window->show();
+    bool ended = false;
+    spawn(recordPresented(window.get(), new QLabel(QStringLiteral("내용")), &ended));
+    QApplication::processEvents();
+    auto* dialog = window->findChild<QDialog*>();
+    ASSERT_TRUE(dialog) << c.how;
+    ASSERT_FALSE(ended) << c.how;
+    c.end(*dialog, window);
+    EXPECT_TRUE(test::waitUntil([&] { return ended; })) << c.how;
+  }
 }
 
 namespace {

@@ -133,9 +133,10 @@ TEST_F(MoreMenuTest, RebuiltAtEachOpeningAndMarksOpensTheBookmarksPage) {
   for (QAction* action : menu.actions())
     if (action->objectName() == QStringLiteral("menu-marks")) action->trigger();
   EXPECT_FALSE(menu.isVisible());
-  BookmarksPage* page = nullptr;
+  // Without a frame the page is a window of its own.
+  QWidget* page = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* p = qobject_cast<BookmarksPage*>(w)) page = p;
+    if (w->isVisible() && (qobject_cast<BookmarksPage*>(w) || w->findChild<BookmarksPage*>())) page = w;
   ASSERT_NE(page, nullptr);
   page->close();
 }
