@@ -33,6 +33,8 @@
 #include "notes/notes_library.h"
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_store.h"
+#include "original/original_links.h"
+#include "original/ui/original_setup.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/version_switching.h"
@@ -76,6 +78,9 @@ const std::vector<AppSetUp>& appSetUps() {
        }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
+      // Cross references, the original-text Bible, the word buttons and the
+      // word sheet the verse sheet and the study pane open.
+      {"original", linkOriginal},
       // What the controller asks of the sync: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and
@@ -90,7 +95,7 @@ namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
 // Entries left out belong to screens not built yet (the study pane's
-// summaries, the atlas and commentary pages, the original-language features,
+// summaries, the atlas and commentary pages, the word help,
 // the forced update and the update installer, the study screens behind
 // StudyScreenLinks): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
@@ -176,6 +181,14 @@ void listSeams(AppComposition& app) {
   VersionSwitchingLinks& versions = versionSwitchingLinks();
   app.seam(versions);
   app.need("VersionSwitchingLinks.findVersion", versions.findVersion);
+
+  OriginalLinks& original = originalLinks();
+  app.seam(original);
+  app.need("OriginalLinks.countCrossReferences", original.countCrossReferences);
+  app.need("OriginalLinks.crossReferencesForVerse", original.crossReferencesForVerse);
+  app.need("OriginalLinks.hasOriginalTextBible", original.hasOriginalTextBible);
+  app.need("OriginalLinks.verseWordButtons", original.verseWordButtons);
+  app.need("OriginalLinks.verseWordSheet", original.verseWordSheet);
 
   StudyLinks& study = studyLinks();
   app.seam(study);
