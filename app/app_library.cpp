@@ -34,7 +34,7 @@
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_store.h"
 #include "original/original_links.h"
-#include "original/ui/original_setup.h"
+#include "original_ui/original_setup.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/version_switching.h"

@@ -16,7 +16,7 @@
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "modules/module_manager.h"
-#include "original/ui/verse_words.h"
+#include "original_ui/verse_words.h"
 #include "targets.h"
 
 namespace {
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
   gController->moduleManager = manager;
   // The first build opens the Bible and the lexicon; the figures are of every build after it.
   tarvene::loadVerseWordSheet(*gController, 1, 1, 1);
-  const int code = tarvene::bench::runAgainstTargets({{"VerseWordSheetData/0", "", 2.0}, {"VerseWordSheetData/1", "", 2.0}},
-                                                     filtered);
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"VerseWordSheetData/0", "", 2.0}, {"VerseWordSheetData/1", "", 2.0}}, filtered);
   gController.reset();
   return code;
 }

@@ -8,10 +8,10 @@ namespace tarvene {
 
 namespace morphology {
 
-#define TABLE(name, ...)                                   \
-  const MorphologyTable& name() {                          \
-    static const MorphologyTable table = {__VA_ARGS__};    \
-    return table;                                          \
+#define TABLE(name, ...)                                \
+  const MorphologyTable& name() {                       \
+    static const MorphologyTable table = {__VA_ARGS__}; \
+    return table;                                       \
   }
 #define E(code, label) \
   { QStringLiteral(code), QString::fromUtf8(label) }
@@ -113,10 +113,10 @@ QString decodeHebrewSegment(QStringView segment, bool aramaic) {
       if (sub == QLatin1Char('p')) return QString::fromUtf8("고유 명사");
       return joined({labelFor(sub, {{'g', "족속 명사"}}, "명사"), genderNumberStateText(features)});
     case 'P':
-      return joined({labelFor(sub,
-                              {{'d', "지시 대명사"}, {'f', "부정 대명사"}, {'i', "의문 대명사"}, {'r', "관계 대명사"}},
-                              "인칭 대명사"),
-                     personGenderNumberText(features)});
+      return joined(
+          {labelFor(sub, {{'d', "지시 대명사"}, {'f', "부정 대명사"}, {'i', "의문 대명사"}, {'r', "관계 대명사"}},
+                    "인칭 대명사"),
+           personGenderNumberText(features)});
     case 'R': return QString::fromUtf8(sub == QLatin1Char('d') ? "전치사 + 관사" : "전치사");
     case 'S':
       if (sub == QLatin1Char('d')) return QString::fromUtf8("방향 접미사(헤)");
@@ -183,8 +183,7 @@ QString decodeMorphology(const QString& code) {
   if (code.isEmpty()) return {};
   if (code.contains(QLatin1Char(' '))) return decodeGreekMorphology(code);
   const bool aramaic = code.startsWith(QLatin1Char('A'));
-  const QStringView rest =
-      aramaic || code.startsWith(QLatin1Char('H')) ? QStringView(code).mid(1) : QStringView(code);
+  const QStringView rest = aramaic || code.startsWith(QLatin1Char('H')) ? QStringView(code).mid(1) : QStringView(code);
   QStringList segments;
   for (const QStringView segment : rest.split(QLatin1Char('/')))
     if (!segment.isEmpty()) segments << decodeHebrewSegment(segment, aramaic);

@@ -1,6 +1,6 @@
 #pragma once
 // What the reader's verse sheet and the study pane use of the original-language
-// features, filled by the original-language screens' set-up (original/ui): the
+// features, filled by the original-language screens' set-up (original_ui): the
 // cross references, the original-text Bible and the word screens, which build
 // on the reader. Empty entries mean no such feature: those sections stay absent.
 #include <QString>

@@ -25,9 +25,8 @@ OriginalModulesState& modulesState(AppController& controller) {
     // Module jobs close both before files change; the next use reopens what is installed then.
     state.registered = true;
     AppController* c = &controller;
-    controller.state<ModuleHandleRegistry>().addCached({.name = QStringLiteral("lexicon"),
-                                                        .close = [c] { closeLexiconModule(*c); },
-                                                        .afterChange = {}});
+    controller.state<ModuleHandleRegistry>().addCached(
+        {.name = QStringLiteral("lexicon"), .close = [c] { closeLexiconModule(*c); }, .afterChange = {}});
     controller.state<ModuleHandleRegistry>().addCached({.name = QStringLiteral("cross references"),
                                                         .close = [c] { closeCrossReferenceModule(*c); },
                                                         .afterChange = {}});
@@ -68,12 +67,12 @@ std::shared_ptr<Module> cachedOpen(AppController& controller, std::shared_ptr<Mo
 // is no abbreviation ("i.e.", "comp.").
 qsizetype meaningEnd(const QString& text) {
   static const QSet<QString> abbreviations{
-      QStringLiteral("e"),      QStringLiteral("i"),     QStringLiteral("etc"),   QStringLiteral("comp"),
-      QStringLiteral("lit"),    QStringLiteral("fig"),   QStringLiteral("esp"),   QStringLiteral("prop"),
-      QStringLiteral("caus"),   QStringLiteral("intens"), QStringLiteral("insep"), QStringLiteral("denom"),
-      QStringLiteral("abbrev"), QStringLiteral("fem"),   QStringLiteral("masc"),  QStringLiteral("pl"),
-      QStringLiteral("prob"),   QStringLiteral("coll"),  QStringLiteral("redupl"), QStringLiteral("Chald"),
-      QStringLiteral("Gr"),     QStringLiteral("Heb"),   QStringLiteral("ver"),   QStringLiteral("ch")};
+      QStringLiteral("e"),      QStringLiteral("i"),      QStringLiteral("etc"),    QStringLiteral("comp"),
+      QStringLiteral("lit"),    QStringLiteral("fig"),    QStringLiteral("esp"),    QStringLiteral("prop"),
+      QStringLiteral("caus"),   QStringLiteral("intens"), QStringLiteral("insep"),  QStringLiteral("denom"),
+      QStringLiteral("abbrev"), QStringLiteral("fem"),    QStringLiteral("masc"),   QStringLiteral("pl"),
+      QStringLiteral("prob"),   QStringLiteral("coll"),   QStringLiteral("redupl"), QStringLiteral("Chald"),
+      QStringLiteral("Gr"),     QStringLiteral("Heb"),    QStringLiteral("ver"),    QStringLiteral("ch")};
   int depth = 0;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
@@ -142,8 +141,7 @@ QString firstKjvRendering(const QString& line) {
   }
   QString first = renderings.left(end).trimmed();
   // "× exceeding", "+ abide": Strong's marks for idiom and addition.
-  while (first.startsWith(QString::fromUtf8("×")) || first.startsWith(QLatin1Char('+')))
-    first = first.mid(1).trimmed();
+  while (first.startsWith(QString::fromUtf8("×")) || first.startsWith(QLatin1Char('+'))) first = first.mid(1).trimmed();
   return upTo80(tidy(first));
 }
 
@@ -153,7 +151,8 @@ OriginalModule::OriginalModule(const QString& path) {
   try {
     db_ = db::Database::open(path, db::OpenMode::Untrusted);
     auto st = db_.prepare("SELECT value FROM module_info WHERE key = 'id'");
-    if (!st.step() || st.isNull(0) || st.text(0).isEmpty()) throw LocalizedError("모듈 파일에 id가 없습니다: {0}", {path});
+    if (!st.step() || st.isNull(0) || st.text(0).isEmpty())
+      throw LocalizedError("모듈 파일에 id가 없습니다: {0}", {path});
     id_ = st.text(0);
   } catch (const db::SqliteError& e) {
     db_.close();

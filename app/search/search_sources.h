@@ -71,5 +71,4 @@ class SearchTopics {
 // "%text%" for LIKE … ESCAPE '<escape>', with the escape, "%" and "_" escaped.
 QString likeContainsPattern(const QString& text, QChar escape);
 
-
 }  // namespace tarvene

@@ -23,7 +23,7 @@
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
 #include "original/study_section.h"
-#include "original/ui/verse_word_sheet.h"
+#include "original_ui/verse_word_sheet.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"

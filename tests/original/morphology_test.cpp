@@ -70,14 +70,14 @@ TEST(Morphology, TranslatesWordByWordAndKeepsThePlus) {
   const UiLang before = uiLang();
   const auto restore = qScopeGuard([before] { setUiLang(before); });
   setUiLang(UiLang::en);
-  EXPECT_EQ(morphologyLabel(QStringLiteral("HVqp3ms")), QStringLiteral("verb Qal perfect third person masculine singular"));
+  EXPECT_EQ(morphologyLabel(QStringLiteral("HVqp3ms")),
+            QStringLiteral("verb Qal perfect third person masculine singular"));
   EXPECT_EQ(morphologyLabel(QStringLiteral("HRd/Ncmsa")),
             QStringLiteral("preposition + article + noun masculine singular absolute"));
   // "완료" is "Done" as an interface text; in a description it is the perfect.
   EXPECT_EQ(localize("완료"), QStringLiteral("Done"));
   setUiLang(UiLang::zh);
-  EXPECT_EQ(morphologyLabel(QStringLiteral("V- 3PAI-S--")),
-            QStringLiteral("动词 第三人称 现在时 主动 直陈语气 单数"));
+  EXPECT_EQ(morphologyLabel(QStringLiteral("V- 3PAI-S--")), QStringLiteral("动词 第三人称 现在时 主动 直陈语气 单数"));
   setUiLang(UiLang::ko);
   EXPECT_EQ(morphologyLabel(QStringLiteral("HVqp3ms")), QStringLiteral("동사 칼 완료 3인칭 남성 단수"));
 }
@@ -93,7 +93,7 @@ TEST(Morphology, EveryTableWordHasItsTranslations) {
     for (const auto& [code, label] : *table)
       for (const QString& word : label.split(QLatin1Char(' '))) words.insert(word);
   // The labels the decoder chooses itself.
-  for (const char* code : {"HAc", "HAo", "HAg", "HA", "HNg", "HNp", "HPd", "HPf", "HPi", "HPr", "HP", "HRd", "HSh",
+  for (const char* code : {"HAc", "HAo", "HAg", "HA",  "HNg", "HNp", "HPd", "HPf", "HPi", "HPr", "HP", "HRd", "HSh",
                            "HSn", "HSd", "HSp", "HTa", "HTe", "HTi", "HTj", "HTm", "HTn", "HTr", "HT", "AC"})
     for (const QString& word : decodeMorphology(QString::fromLatin1(code)).split(QLatin1Char(' ')))
       if (word != QLatin1String("+")) words.insert(word);
@@ -140,7 +140,8 @@ class BundledMorphology : public test::BundledSuite<BundledMorphology> {
       EXPECT_FALSE(hasLatinLetter(korean)) << code.toStdString() << " → " << korean.toStdString();
       for (UiLang lang : {UiLang::en, UiLang::zh}) {
         setUiLang(lang);
-        EXPECT_FALSE(hasHangul(morphologyLabel(code))) << code.toStdString() << " → " << morphologyLabel(code).toStdString();
+        EXPECT_FALSE(hasHangul(morphologyLabel(code)))
+            << code.toStdString() << " → " << morphologyLabel(code).toStdString();
       }
     }
   }

@@ -16,7 +16,7 @@
 #include "core/ui/list_row.h"
 #include "modules/module_handles.h"
 #include "original/original_modules.h"
-#include "original/ui/verse_word_sheet.h"
+#include "original_ui/verse_word_sheet.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_modules.h"
@@ -108,15 +108,23 @@ TEST_F(BundledWordSheet, ReadsInEnglishAndLeavesOutTheSecondCopyOfTheOriginal) {
   auto sheet = open(17, 8, 9);
   EXPECT_EQ(sheet->title(), QStringLiteral("Esther 8:9 original text"));
   EXPECT_EQ(sheet->findChild<QLabel*>("word-sheet-current"), nullptr) << "the reader already shows the Hebrew";
+  EXPECT_EQ(sheet->findChild<QLabel*>("word-sheet-bible")->text(),
+            QStringLiteral("Open Scriptures Hebrew Bible (WLC)"));
   EXPECT_EQ(rowsOf(*sheet).size(), 43u);
-  EXPECT_TRUE(rowsOf(*sheet)[0]->subtitleLabel()->text().startsWith(QStringLiteral("verb Qal sequential imperfect")))
+  EXPECT_TRUE(rowsOf(*sheet)[0]->subtitleLabel()->text().startsWith(
+      QStringLiteral("conjunction + verb Niphal sequential imperfect third person")))
       << rowsOf(*sheet)[0]->subtitleLabel()->text().toStdString();
   EXPECT_FALSE(test::grabScreenshot(*sheet, QStringLiteral("word-sheet-esther-8-9-en")).isEmpty());
 }
 
 TEST_F(BundledWordSheet, WithoutALexiconTheCardStandsAboveTheRows) {
   test::ScopedUiLang ko(UiLang::ko);
-  controller->moduleManager->removeInstalledModule(QStringLiteral("lexicon-strongs"));
+  // No lexicon for this controller: its record is taken for another kind in
+  // memory only (a removal would delete the file the suite's tests share).
+  auto record = installedModule(*controller, QStringLiteral("lexicon-strongs"));
+  ASSERT_TRUE(record);
+  record->type = QStringLiteral("unused");
+  controller->moduleManager->putInstalled(*record);
   auto sheet = open(1, 1, 1);
   auto* card = sheet->findChild<ListRow*>("lexicon-missing-card");
   ASSERT_NE(card, nullptr);

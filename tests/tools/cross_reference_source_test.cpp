@@ -26,9 +26,9 @@ TEST(CrossReferenceSource, ReadsTheFormsOfTheNotesReferences) {
       {"2 Kings 23:21; 2 Chronicles 35:1", {{12, 23, 21, 0, 0}, {14, 35, 1, 0, 0}}},
       {"Song of Solomon 2:3", {{22, 2, 3, 0, 0}}},
       {"Genesis 1:1–2:3", {{1, 1, 1, 2, 3}}},
-      {"Wisdom 2:13; 2:18", {}},     // outside the 66, and what follows it
-      {"12:4", {}},                  // no book named yet
-      {"Jonah 9:1", {}},             // no such chapter
+      {"Wisdom 2:13; 2:18", {}},                 // outside the 66, and what follows it
+      {"12:4", {}},                              // no book named yet
+      {"Jonah 9:1", {}},                         // no such chapter
       {"Psalm 22:18-16", {{19, 22, 18, 0, 0}}},  // a range running backwards is one verse
   };
   for (const Case& c : cases) EXPECT_EQ(crossReferenceTargets(c.text), c.targets) << c.text;

@@ -40,9 +40,9 @@ int lastVerseGuard(int verse) { return verse > 0 && verse < 200 ? verse : 0; }
 std::vector<CrossReferenceTarget> crossReferenceTargets(const std::string& text) {
   // "[See ]<book> C:V[-V|-C:V][,V[-V]]…[ LXX]"; the book may be left out after the first.
   static const QRegularExpression part(
-      QRegularExpression::anchoredPattern(QStringLiteral(
-          R"((?:(?:see|compare|cf\.)\s+)?(?:((?:[123]\s+)?[A-Za-z][A-Za-z ]*?)\s+)?(\d+):(\d+))"
-          R"((?:\s*[-–]\s*(\d+)(?::(\d+))?)?((?:\s*,\s*\d+(?:\s*[-–]\s*\d+)?)*)(?:\s+[A-Za-z]+)?\.?)")),
+      QRegularExpression::anchoredPattern(
+          QStringLiteral(R"((?:(?:see|compare|cf\.)\s+)?(?:((?:[123]\s+)?[A-Za-z][A-Za-z ]*?)\s+)?(\d+):(\d+))"
+                         R"((?:\s*[-–]\s*(\d+)(?::(\d+))?)?((?:\s*,\s*\d+(?:\s*[-–]\s*\d+)?)*)(?:\s+[A-Za-z]+)?\.?)")),
       QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression more(QStringLiteral(R"(,\s*(\d+)(?:\s*[-–]\s*(\d+))?)"));
   std::vector<CrossReferenceTarget> targets;
@@ -89,9 +89,8 @@ std::vector<CrossReferenceTarget> crossReferenceTargets(const std::string& text)
 }
 
 std::vector<std::string> crossReferenceNoteTexts(const std::string& markup) {
-  static const QRegularExpression note(
-      QStringLiteral(R"(<note\b[^>]*\btype="crossReference"[^>]*>(.*?)</note>)"),
-      QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression note(QStringLiteral(R"(<note\b[^>]*\btype="crossReference"[^>]*>(.*?)</note>)"),
+                                       QRegularExpression::DotMatchesEverythingOption);
   // The note's own anchor ("1:23 ", subType x-origin) is not a target.
   static const QRegularExpression reference(QStringLiteral(R"(<reference\b([^>]*)>([^<]*)</reference>)"));
   std::vector<std::string> texts;
@@ -113,8 +112,8 @@ std::vector<std::string> crossReferenceNoteTexts(const std::string& markup) {
 CrossReferenceWriter::CrossReferenceWriter(std::shared_ptr<const SwordSource> sword) : sword_(std::move(sword)) {}
 
 ModuleDescription CrossReferenceWriter::write(const std::string& path) const {
-  if (!sword_->hasModule(kSwordModule)) throw std::runtime_error(std::string("SWORD module ") + kSwordModule +
-                                                                 " is not installed");
+  if (!sword_->hasModule(kSwordModule))
+    throw std::runtime_error(std::string("SWORD module ") + kSwordModule + " is not installed");
   ModuleDescription d;
   d.id = id();
   d.type = kind();
@@ -155,7 +154,8 @@ ModuleDescription CrossReferenceWriter::write(const std::string& path) const {
       }
     }
     db.exec("CREATE INDEX cross_references_verse ON cross_references (book, chapter, verse, sort_order)");
-    writeModuleInfo(db, d, {{"source", std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version")}});
+    writeModuleInfo(db, d,
+                    {{"source", std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version")}});
   });
   db.close();
   // A source without notes (or a changed note form) would give an empty module silently.

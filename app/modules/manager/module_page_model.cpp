@@ -5,8 +5,8 @@
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "modules/module_install.h"
-#include "modules/ui/page_functions.h"
 #include "modules/module_jobs.h"
+#include "modules/ui/page_functions.h"
 
 namespace tarvene {
 

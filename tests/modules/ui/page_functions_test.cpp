@@ -30,10 +30,12 @@ TEST(PageFunctions, EscapesTheLikePatternWithTheEscapeFirst) {
 }
 
 TEST(PageFunctions, NamesAndListsTheWorksNeedingPermission) {
-  RightsRequiredEntry both{QStringLiteral("commentary-x"), QStringLiteral("commentary"),
+  RightsRequiredEntry both{QStringLiteral("commentary-x"),
+                           QStringLiteral("commentary"),
                            TitleMap{{QStringLiteral("ko"), QStringLiteral("엑스 주석")},
                                     {QStringLiteral("en"), QStringLiteral("X Commentary")}},
-                           {}, {}};
+                           {},
+                           {}};
   EXPECT_EQ(rightsRequiredEntryTitle(both, QStringLiteral("zh")), QStringLiteral("X Commentary"));
   EXPECT_EQ(rightsRequiredEntryTitle(both, QStringLiteral("ko")), QStringLiteral("엑스 주석"));
   RightsRequiredEntry untitled{QStringLiteral("bible-y"), QStringLiteral("bible"), {}, {}, {}};
@@ -52,8 +54,14 @@ TEST(PageFunctions, NamesAndListsTheWorksNeedingPermission) {
   ASSERT_EQ(uninstalledRightsRequiredEntries(manager).size(), 2u);
   ASSERT_EQ(uninstalledRightsRequiredEntries(manager, QStringLiteral("commentary")).size(), 1u);
   // Imported by hand under the catalogue's id: no longer listed.
-  manager.putInstalled(InstalledModule{QStringLiteral("commentary-x"), QStringLiteral("1"), QStringLiteral("commentary"),
-                                       QStringLiteral("commentary/commentary-x.sqlite"), {}, {}, true, {}});
+  manager.putInstalled(InstalledModule{QStringLiteral("commentary-x"),
+                                       QStringLiteral("1"),
+                                       QStringLiteral("commentary"),
+                                       QStringLiteral("commentary/commentary-x.sqlite"),
+                                       {},
+                                       {},
+                                       true,
+                                       {}});
   EXPECT_TRUE(uninstalledRightsRequiredEntries(manager, QStringLiteral("commentary")).empty());
   AppController controller;
   EXPECT_TRUE(uninstalledRightsRequiredEntries(controller).empty()) << "no registry";

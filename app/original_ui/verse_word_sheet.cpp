@@ -1,4 +1,4 @@
-#include "original/ui/verse_word_sheet.h"
+#include "original_ui/verse_word_sheet.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -13,7 +13,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
-#include "core/startup.h"
+#include "core/routes.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
@@ -22,8 +22,8 @@
 #include "modules/module_manager.h"
 #include "modules/ui/page_functions.h"
 #include "original/study_section.h"
-#include "original/ui/lexicon_missing_card.h"
-#include "original/ui/original_text_style.h"
+#include "original_ui/lexicon_missing_card.h"
+#include "original_ui/original_text_style.h"
 #include "reader/data/book_list.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/reader_host.h"
@@ -56,8 +56,8 @@ std::optional<QString> installedLexiconId(AppController& controller) {
 }  // namespace
 
 std::shared_ptr<AppController> sharedControllerOf(AppController& controller) {
-  std::shared_ptr<AppController> shared = currentController();
-  return shared.get() == &controller ? shared : nullptr;
+  // Borrowed, not owned: the controller outlives every page of its run.
+  return std::shared_ptr<AppController>(std::shared_ptr<void>(), &controller);
 }
 
 VerseWordSheet::VerseWordSheet(std::shared_ptr<AppController> controller, int book, int chapter, int verse,
@@ -129,13 +129,13 @@ void VerseWordSheet::rebuildNow() {
     text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    const OriginalTextStyle style =
-        originalTextStyle(&controller, words_.language, 24 * readerTextScale(controller));
+    const OriginalTextStyle style = originalTextStyle(&controller, words_.language, 24 * readerTextScale(controller));
     const QString direction = words_.rightToLeft ? QStringLiteral("rtl") : QStringLiteral("ltr");
-    text->setText(QStringLiteral("<div dir=\"%1\" style=\"%2\">%3</div>")
-                      .arg(direction, style.css(), words_.originalText->toHtmlEscaped()));
-    text->setAlignment((words_.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-    text->setLayoutDirection(words_.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const QString align = words_.rightToLeft ? QStringLiteral("right") : QStringLiteral("left");
+    text->setText(QStringLiteral("<div dir=\"%1\" align=\"%2\" style=\"%3\">%4</div>")
+                      .arg(direction, align, style.css(), words_.originalText->toHtmlEscaped()));
+    // Absolute: a right-to-left verse stands at the right whatever the interface's direction.
+    text->setAlignment((words_.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
     text->setProperty("direction", direction);
     bodyColumn_->addWidget(text);
   }
@@ -206,10 +206,11 @@ QWidget* VerseWordSheet::wordRow(const VerseWordRow& row, int index, QWidget* pa
   if (QLabel* title = tile->titleLabel(); title && !row.lemma.isEmpty()) {
     // The lemma in its own script, then the transliteration and the number.
     title->setTextFormat(Qt::RichText);
-    QString html = QStringLiteral("<span style=\"%1\">%2</span>")
+    // The line reads left to right (form, transliteration, number) though it opens in Hebrew.
+    QString html = QStringLiteral("<div dir=\"ltr\" align=\"left\"><span style=\"%1\">%2</span>")
                        .arg(originalTextStyle(controller_.get(), row.language, 17).css(), row.lemma.toHtmlEscaped());
     if (!row.detail.isEmpty()) html += QStringLiteral(" · ") + row.detail.toHtmlEscaped();
-    title->setText(html);
+    title->setText(html + QStringLiteral("</div>"));
   }
   if (QLabel* subtitle = tile->subtitleLabel()) {
     subtitle->setWordWrap(true);
@@ -236,6 +237,25 @@ void VerseWordSheet::resizeEvent(QResizeEvent* event) {
 void VerseWordSheet::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   applyPadding();
+}
+
+RouteArgs wordSheetArgs(int book, int chapter, int verse, std::optional<int> word) {
+  RouteArgs args;
+  args.values.insert(QStringLiteral("book"), book);
+  args.values.insert(QStringLiteral("chapter"), chapter);
+  args.values.insert(QStringLiteral("verse"), verse);
+  if (word) args.values.insert(QStringLiteral("word"), *word);
+  return args;
+}
+
+QWidget* makeVerseWordSheetPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {
+  const int book = args.values.value(QStringLiteral("book")).toInt();
+  const int chapter = args.values.value(QStringLiteral("chapter")).toInt();
+  const int verse = args.values.value(QStringLiteral("verse")).toInt();
+  if (!controller || book < 1 || chapter < 1 || verse < 1) return nullptr;
+  std::optional<int> word;
+  if (args.values.contains(QStringLiteral("word"))) word = args.values.value(QStringLiteral("word")).toInt();
+  return new VerseWordSheet(controller, book, chapter, verse, word);
 }
 
 QWidget* makeVerseWordButtons(std::shared_ptr<AppController> controller, int book, int chapter, int verse) {
@@ -269,7 +289,9 @@ QWidget* makeVerseWordButtons(std::shared_ptr<AppController> controller, int boo
     button->setAccessibleName(row.word.surface + QLatin1Char(' ') + tip.join(QStringLiteral(", ")));
     QObject::connect(button, &QPushButton::clicked, button,
                      guarded([button, controller, book, chapter, verse, index = int(i)] {
-                       openPage(button, new VerseWordSheet(controller, book, chapter, verse, index));
+                       const RouteArgs args = wordSheetArgs(book, chapter, verse, index);
+                       if (QWidget* sheet = routeTable().make(QString::fromLatin1(kWordSheetRoute), controller, args))
+                         openPage(button, sheet);
                      }));
     flow->addWidget(button);
   }

@@ -8,7 +8,8 @@
 #include <memory>
 #include <optional>
 
-#include "original/ui/verse_words.h"
+#include "core/routes.h"
+#include "original_ui/verse_words.h"
 
 class QLabel;
 class QScrollArea;
@@ -51,11 +52,17 @@ class VerseWordSheet : public QWidget {
   QPointer<QWidget> focused_;
 };
 
+// The route of the sheet and what it takes: the verse, and the word to show first.
+inline constexpr const char* kWordSheetRoute = "original/word-sheet";
+RouteArgs wordSheetArgs(int book, int chapter, int verse, std::optional<int> word = std::nullopt);
+// The sheet the route makes; null for arguments that name no verse.
+QWidget* makeVerseWordSheetPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args);
+
 // The study pane's original words: one button per word (its form and meaning);
 // a button opens the word sheet at that word.
 QWidget* makeVerseWordButtons(std::shared_ptr<AppController> controller, int book, int chapter, int verse);
 
-// The controller as shared by the program (the route table's, else the run's), when it is this one.
+// The controller as the pages that take it shared want it, from a seam that hands it by reference.
 std::shared_ptr<AppController> sharedControllerOf(AppController& controller);
 
 }  // namespace tarvene

@@ -1,4 +1,4 @@
-#include "original/ui/original_text_style.h"
+#include "original_ui/original_text_style.h"
 
 #include <cmath>
 
@@ -14,7 +14,8 @@ QFont OriginalTextStyle::font(const QFont& base) const {
 }
 
 QString OriginalTextStyle::css() const {
-  QString style = QStringLiteral("font-size:%1px; line-height:%2%;").arg(std::lround(size)).arg(std::lround(lineHeight * 100));
+  QString style =
+      QStringLiteral("font-size:%1px; line-height:%2%;").arg(std::lround(size)).arg(std::lround(lineHeight * 100));
   if (family) style += QStringLiteral(" font-family:'%1';").arg(QString(*family).remove(QLatin1Char('\'')));
   return style;
 }

@@ -1,4 +1,4 @@
-#include "original/ui/verse_words.h"
+#include "original_ui/verse_words.h"
 
 #include <exception>
 
@@ -13,7 +13,8 @@ namespace tarvene {
 
 QString originalBibleLanguage(const QString& declared) {
   const QString head = declared.section(QLatin1Char('-'), 0, 0).toLower();
-  if (head == QLatin1String("he") || head == QLatin1String("heb") || head == QLatin1String("arc")) return QStringLiteral("hbo");
+  if (head == QLatin1String("he") || head == QLatin1String("heb") || head == QLatin1String("arc"))
+    return QStringLiteral("hbo");
   return head.isEmpty() ? QStringLiteral("grc") : head;
 }
 
@@ -31,8 +32,12 @@ VerseWords loadVerseWordSheet(AppController& controller, int book, int chapter, 
   if (!bible) return sheet;
   sheet.hasBible = true;
   sheet.bibleId = bible->id;
-  const auto ko = bible->titles.find(QStringLiteral("ko"));
-  sheet.bibleTitle = ko != bible->titles.end() && !ko->second.isEmpty() ? ko->second : bible->id;
+  // Its title in the interface's language, else the Korean one, else its id.
+  for (const QString& lang : {uiLangCode(uiLang()), QStringLiteral("ko")}) {
+    const auto title = bible->titles.find(lang);
+    if (sheet.bibleTitle.isEmpty() && title != bible->titles.end()) sheet.bibleTitle = title->second;
+  }
+  if (sheet.bibleTitle.isEmpty()) sheet.bibleTitle = bible->id;
   // The Bible says what language it is in; a word's Strong's number does not
   // (thousands of Hebrew words have none).
   sheet.language = originalBibleLanguage(bible->language);

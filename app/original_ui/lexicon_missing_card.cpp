@@ -1,4 +1,4 @@
-#include "original/ui/lexicon_missing_card.h"
+#include "original_ui/lexicon_missing_card.h"
 
 #include <QLabel>
 
@@ -22,9 +22,8 @@ QWidget* lexiconMissingCard(QWidget* context, const std::shared_ptr<AppControlle
   if (card->subtitleLabel()) card->subtitleLabel()->setWordWrap(true);
   if (controller) {
     card->setChevron(true);
-    QObject::connect(card, &ListRow::clicked, card, guarded([card, controller] {
-                       openModuleManagerPage(card, controller);
-                     }));
+    QObject::connect(card, &ListRow::clicked, card,
+                     guarded([card, controller] { openModuleManagerPage(card, controller); }));
   }
   return card;
 }

@@ -26,7 +26,7 @@ struct VerseWordRow {
 struct VerseWords {
   bool hasBible = false;
   QString bibleId;
-  QString bibleTitle;  // its Korean title, else its id
+  QString bibleTitle;  // its title in the interface's language, else the Korean one, else its id
   QString language;
   bool rightToLeft = false;
   std::optional<QString> originalText;
