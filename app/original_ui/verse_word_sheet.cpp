@@ -104,8 +104,12 @@ QString VerseWordSheet::title() const { return title_->text(); }
 
 void VerseWordSheet::controllerChanged() {
   if (controller_->state<ModuleJobState>().moduleBusy) return;
-  // A lexicon got installed or removed (the card led to the module manager), or the language changed.
-  if (installedLexiconId(*controller_) == builtLexicon_ && title_->property("uiLang").toInt() == int(uiLang())) return;
+  // A lexicon got installed or removed (the card led to the module manager), or
+  // the language changed (the book names follow it).
+  const bool sameLanguage =
+      title_->property("uiLang").toInt() == int(uiLang()) &&
+      title_->text() == localize("{0} 원어", {verseRefLabel(*controller_, book_, chapter_, verse_)});
+  if (installedLexiconId(*controller_) == builtLexicon_ && sameLanguage) return;
   QPointer<VerseWordSheet> self(this);
   QTimer::singleShot(0, this, guarded([self] {
                        if (self) self->rebuildNow();

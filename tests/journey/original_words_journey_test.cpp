@@ -14,8 +14,10 @@
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/l10n/localize.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
@@ -136,6 +138,21 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
   EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QStringLiteral("H430")));
   EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\ngods in the ordinary sense"));
   test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-ko"));
+  // In English the sheet reads again in place: its title, the morphology word by word.
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(test::waitUntil([&] {
+    sheet = journey::shownChild<VerseWordSheet>(window);
+    return sheet && sheet->title() == QStringLiteral("Genesis 1:1 original text") && wordRows(sheet).size() == 7 &&
+           wordRows(sheet)[2]->subtitleLabel()->text().startsWith(QStringLiteral("noun masculine plural absolute\n"));
+  })) << (sheet ? sheet->title().toStdString() : std::string());
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-en"));
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(test::waitUntil([&] {
+    sheet = journey::shownChild<VerseWordSheet>(window);
+    return sheet && sheet->title() == QStringLiteral("창세기 1:1 원어");
+  }));
+  ASSERT_TRUE(journey::crossFadeDone(window));
   clickWidget(sheet->findChild<QToolButton*>("page-back"));
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
 
