@@ -35,6 +35,7 @@
 #include "notes/sermons/sermons_setup.h"
 #include "original/original_links.h"
 #include "original/original_setup.h"
+#include "original_ui/original_ui_setup.h"
 #include "reader/reader_setup.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
@@ -72,6 +73,9 @@ const std::vector<AppSetUp>& appSetUps() {
       {"sermons", linkSermons},
       // The verse study pane beside the reader's text and on its own page (its routes).
       {"study", linkStudy},
+      // Cross references, the original-text Bible, the word buttons and the
+      // word sheet the verse sheet and the study pane open.
+      {"original_ui", linkOriginalUi},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the home page's,
@@ -85,12 +89,10 @@ const std::vector<AppSetUp>& appSetUps() {
 
 namespace {
 
-// Every seam the set-ups fill, and the entries of them the program needs;
-// every seam is listed so that composing starts from empty ones. Entries left
-// out belong to screens not built yet (the study pane's summaries, the atlas
-// and commentary pages, the original-language features, the forced update and
-// the update installer, the study screens behind StudyScreenLinks): their
-// entry points stay hidden without them.
+// Every seam the set-ups fill, and the entries of them the program needs.
+// Entries left out belong to screens not built yet (the study pane's
+// summaries, the atlas and commentary pages, the word help, the forced update and the update installer, the study screens behind
+// StudyScreenLinks): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   SyncLinks& sync = syncLinks();
   app.seam(sync);
@@ -135,6 +137,14 @@ void listSeams(AppComposition& app) {
   app.seam(notes);
   app.need("NoteLinks.appendToChosenNote", notes.appendToChosenNote);
 
+  OriginalLinks& original = originalLinks();
+  app.seam(original);
+  app.need("OriginalLinks.countCrossReferences", original.countCrossReferences);
+  app.need("OriginalLinks.crossReferencesForVerse", original.crossReferencesForVerse);
+  app.need("OriginalLinks.hasOriginalTextBible", original.hasOriginalTextBible);
+  app.need("OriginalLinks.verseWordButtons", original.verseWordButtons);
+  app.need("OriginalLinks.verseWordSheet", original.verseWordSheet);
+
   StudyLinks& study = studyLinks();
   app.seam(study);
 
@@ -145,7 +155,6 @@ void listSeams(AppComposition& app) {
   app.need("SearchLinks.studyTools", search.studyTools);
 
   // Seams of screens not built yet, and the failure screen's test overrides.
-  app.seam(originalLinks());
   app.seam(studyScreenLinks());
   app.seam(appUpdateLinks());
   app.seam(startupResetHooks());

@@ -1,25 +1,23 @@
 #pragma once
-// What the reader's verse sheet uses of the original-language features until
-// they are built: cross references and the original-text Bible as entries that
-// library fills. Empty entries mean no module: those sections stay absent.
+// What the reader's verse sheet and the study pane use of the original-language
+// features, filled by the original-language screens' set-up (original_ui): the
+// cross references, the original-text Bible and the word screens, which build
+// on the reader. Empty entries mean no such feature: those sections stay absent.
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "original/cross_reference.h"
+
 namespace tarvene {
 
 class AppController;
 
-struct CrossReference {
-  int book = 0, chapter = 0, verse = 0;
-  std::optional<int> chapterEnd, verseEnd;
-  bool operator==(const CrossReference&) const = default;
-};
-
 struct OriginalLinks {
-  // The number of cross references from a verse; none without a module.
+  // The number of cross references from a verse; none without a module. Both
+  // throw LocalizedError when the module cannot be opened or read.
   std::function<std::optional<int>(AppController&, int book, int chapter, int verse)> countCrossReferences;
   std::function<std::vector<CrossReference>(AppController&, int book, int chapter, int verse, int limit)>
       crossReferencesForVerse;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/db/sqlite.h"
+#include "modules/ui/page_functions.h"
 
 namespace tarvene {
 
@@ -69,8 +70,5 @@ class SearchTopics {
 
 // "%text%" for LIKE … ESCAPE '<escape>', with the escape, "%" and "_" escaped.
 QString likeContainsPattern(const QString& text, QChar escape);
-// The form the content modules use: ESCAPE '!'.
-inline QString likeContainsPattern(const QString& text) { return likeContainsPattern(text, QLatin1Char('!')); }
-
 
 }  // namespace tarvene

@@ -394,8 +394,8 @@ TEST_F(BundledStudyPane, OnItsOwnPageTheCloseLeavesThePageAndTheSettingAlone) {
   EXPECT_TRUE(showGuideSetting(*controller));
 }
 
-// Cross references through a stand-in for the module the program does not
-// ship: six rows and no button for 6; the button for 7; 6, then 50 for 120.
+// Cross references through a stand-in for the module: six rows and no button
+// for 6; the button for 7; 6, then 50 for 120.
 TEST_F(BundledStudyPane, CrossReferencesShowSixThenFiftyAndCollapseOnAnotherVerse) {
   const OriginalLinks saved = originalLinks();
   int total = 0;
@@ -446,6 +446,26 @@ TEST_F(BundledStudyPane, CrossReferencesShowSixThenFiftyAndCollapseOnAnotherVers
   const auto& reader = controller->state<ReaderState>();
   EXPECT_EQ(std::make_tuple(reader.book, reader.chapter, reader.flashVerse),
             std::make_tuple(45, 5, std::optional<int>(1)));
+  originalLinks() = saved;
+}
+
+// A cross-reference module that cannot be read is one line in its section; the
+// other sections stay.
+TEST_F(BundledStudyPane, AnUnreadableCrossReferenceModuleIsOneLine) {
+  Language ko(UiLang::ko);
+  const OriginalLinks saved = originalLinks();
+  originalLinks().countCrossReferences = [](AppController&, int, int, int) -> std::optional<int> {
+    throw LocalizedError(QStringLiteral("모듈 파일을 열 수 없습니다: {0}"), {QStringLiteral("file is not a database")});
+  };
+  originalLinks().crossReferencesForVerse = [](AppController&, int, int, int, int) {
+    return std::vector<CrossReference>{};
+  };
+  VerseStudyPane& p = makePane();
+  StudySection* refs = section(p, "study-crossrefs");
+  ASSERT_TRUE(refs);
+  EXPECT_EQ(refs->titleLabel()->text(), QStringLiteral("관주"));
+  EXPECT_EQ(messages(refs), QStringList{QStringLiteral("모듈 파일을 열 수 없습니다: file is not a database")});
+  EXPECT_TRUE(section(p, "study-commentary"));
   originalLinks() = saved;
 }
 

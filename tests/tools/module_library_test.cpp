@@ -125,9 +125,9 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                 QString::fromStdString(m.value("attribution", "")));
     }
   }
-  EXPECT_EQ(ids,
-            (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave",
-                                      "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
+  EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
+                                           "topics-nave", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb",
+                                           "dict-abbott-smith"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {
@@ -679,6 +679,44 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   // Every entry of the source, those of a verb's principal parts too.
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries"), 6153);
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
+}
+
+TEST_F(ModuleLibrary, CrossReferencesAreTheWorldEnglishBiblesNotes) {
+  Database db = open("crossref-web");
+  EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "crossref");
+  // About 340 notes with 440 targets, mostly where the New Testament quotes the Old.
+  const int64_t sources =
+      count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references)");
+  const int64_t targets = count(db, "SELECT COUNT(*) FROM cross_references");
+  EXPECT_GE(sources, 320);
+  EXPECT_LE(sources, 360);
+  EXPECT_GE(targets, 400);
+  EXPECT_LE(targets, 480);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM cross_references WHERE book >= 40 AND to_book < 40"), targets / 2);
+  EXPECT_EQ(rows(db,
+                 "SELECT to_book, to_chapter, to_verse, to_chapter_end, to_verse_end FROM cross_references "
+                 "WHERE book = 40 AND chapter = 1 AND verse = 23 ORDER BY sort_order"),
+            (std::vector<std::vector<QString>>{{"23", "7", "14", "", ""}}));
+  // Every target is a verse of the King James text, and a range runs forward.
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM cross_references WHERE to_book NOT BETWEEN 1 AND 66 OR to_chapter < 1 "
+                  "OR to_verse < 1 OR (to_chapter_end IS NULL) <> (to_verse_end IS NULL) OR to_chapter_end < "
+                  "to_chapter OR (to_chapter_end = to_chapter AND to_verse_end <= to_verse)"),
+            0);
+  Database kjv = open("en-kjv");
+  Statement verse = kjv.prepare("SELECT 1 FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
+  int missing = 0;
+  for (const auto& t : rows(db, "SELECT to_book, to_chapter, to_verse FROM cross_references")) {
+    verse.bindAll(t[0].toInt(), t[1].toInt(), t[2].toInt());
+    if (!verse.step()) ++missing;
+    verse.reset();
+  }
+  EXPECT_EQ(missing, 0);
+  // Each verse's targets are numbered 1, 2, … in the note's order.
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM (SELECT book, chapter, verse FROM cross_references GROUP BY 1, 2, 3 "
+                  "HAVING MIN(sort_order) <> 1 OR MAX(sort_order) <> COUNT(*))"),
+            0);
 }
 
 TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {

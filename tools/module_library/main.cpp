@@ -9,6 +9,7 @@
 
 #include "module_library/commentary_writer.h"
 #include "module_library/core_writer.h"
+#include "module_library/cross_reference_writer.h"
 #include "module_library/dictionary_writer.h"
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-                     "Nave's topical index as a module server folder.\n"
+                     "Nave's topical index and the World English Bible's cross references as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ModuleWriter>> writers;
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
+    if (sword->hasModule("engWEB2015eb")) writers.push_back(std::make_unique<CrossReferenceWriter>(sword));
     if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
     const QString src = parser.value(bibledit);

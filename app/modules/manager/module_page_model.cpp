@@ -6,6 +6,7 @@
 #include "core/l10n/localize.h"
 #include "modules/module_install.h"
 #include "modules/module_jobs.h"
+#include "modules/ui/page_functions.h"
 
 namespace tarvene {
 
@@ -122,12 +123,7 @@ std::vector<InstalledModule> personalModules(const ModuleManager& manager) {
 
 std::vector<RightsRequiredEntry> uninstalledRightsRequired(const ModuleManager& manager,
                                                            const std::optional<QString>& type) {
-  std::vector<RightsRequiredEntry> entries;
-  const auto& catalogue = manager.catalogue();
-  if (!catalogue) return entries;
-  for (const auto& entry : catalogue->rightsRequired)
-    if (!manager.installedRecord(entry.id) && (!type || entry.type == *type)) entries.push_back(entry);
-  return entries;
+  return uninstalledRightsRequiredEntries(manager, type);
 }
 
 QString localizedModuleTitle(const QString& id, const TitleMap& titles, const QString& language) {

@@ -487,12 +487,25 @@ void VerseActionSheet::addLinkedSections() {
   }
   // Cross references.
   const auto& original = originalLinks();
-  const int total = original.countCrossReferences
-                        ? original.countCrossReferences(controller_, book_, chapter_, verse).value_or(0)
-                        : 0;
+  int total = 0;
+  std::vector<CrossReference> targets;
+  const int limit = showAllCrossReferences_ ? kCrossReferencesAll : kCrossReferencesShown;
+  try {
+    total = original.countCrossReferences
+                ? original.countCrossReferences(controller_, book_, chapter_, verse).value_or(0)
+                : 0;
+    if (total > 0 && original.crossReferencesForVerse)
+      targets = original.crossReferencesForVerse(controller_, book_, chapter_, verse, limit);
+  } catch (const std::exception&) {
+    // A cross-reference file that cannot be read becomes one line; the sheet stays.
+    auto* failure = new QLabel(errorText(std::current_exception()), body_);
+    failure->setObjectName(QStringLiteral("cross-references-error"));
+    failure->setWordWrap(true);
+    setTextRole(failure, TextRole::bodySmall);
+    bodyColumn_->addWidget(failure);
+    total = 0;
+  }
   if (total > 0 && original.crossReferencesForVerse) {
-    const int limit = showAllCrossReferences_ ? kCrossReferencesAll : kCrossReferencesShown;
-    const auto targets = original.crossReferencesForVerse(controller_, book_, chapter_, verse, limit);
     std::map<int, QString> abbreviations;
     for (const auto& info : controller_.state<ReaderState>().books) abbreviations[info.id] = info.abbreviation;
     section(localize("관주 {0}", {QString::number(total)}));

@@ -589,20 +589,30 @@ QWidget* VerseStudyPane::crossReferenceSection(QWidget* parent, int verse) {
   const auto& state = controller_.state<ReaderState>();
   const int book = state.book, chapter = state.chapter;
   const auto& original = originalLinks();
-  const std::optional<int> counted =
-      original.countCrossReferences ? original.countCrossReferences(controller_, book, chapter, verse) : std::nullopt;
-  const int count = counted.value_or(0);
+  std::optional<int> counted;
+  std::vector<CrossReference> targets;
+  std::optional<QString> failure;
+  const int limit = crossRefsExpanded_ ? kCrossReferencesAll : kCrossReferencesShown;
+  try {
+    if (original.countCrossReferences) counted = original.countCrossReferences(controller_, book, chapter, verse);
+    if (counted && original.crossReferencesForVerse)
+      targets = original.crossReferencesForVerse(controller_, book, chapter, verse, limit);
+  } catch (const std::exception&) {
+    // A cross-reference file that cannot be read spoils only this section.
+    failure = errorText(std::current_exception());
+  }
+  const int count = failure ? 0 : counted.value_or(0);
   const QString suffix = count ? QStringLiteral(" ") + QString::number(count) : QString();
   auto* section = new StudySection(localize("관주{0}", {suffix}), sectionIcon(ReaderIcon::repeat), nullptr, parent);
   section->setObjectName(QStringLiteral("study-crossrefs"));
+  if (failure) {
+    section->addContent(makeStudyMessage(*failure));
+    return section;
+  }
   if (!counted) {
     section->addContent(makeStudyMessage(localize("받은 관주가 없습니다.")));
     return section;
   }
-  const int limit = crossRefsExpanded_ ? kCrossReferencesAll : kCrossReferencesShown;
-  std::vector<CrossReference> targets;
-  if (original.crossReferencesForVerse)
-    targets = original.crossReferencesForVerse(controller_, book, chapter, verse, limit);
   if (targets.empty()) {
     section->addContent(makeStudyMessage(localize("이 절의 관주가 없습니다.")));
     return section;

@@ -1,0 +1,92 @@
+#pragma once
+// The original-language modules: the words of an original-language Bible, the
+// Strong's lexicon (kind "lexicon", table strongs) and the cross references
+// (kind "crossref", table cross_references). The controller keeps one open
+// lexicon and one open cross-reference module for the whole run; module jobs
+// close them before files change, and the next use opens them again.
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/db/sqlite.h"
+#include "original/cross_reference.h"
+
+namespace tarvene {
+
+class AppController;
+
+struct OriginalWord {
+  QString surface;
+  std::optional<QString> strong;
+  std::optional<QString> morph;
+  bool operator==(const OriginalWord&) const = default;
+};
+
+struct StrongEntry {
+  QString id;
+  QString lemma;  // empty when the row has none
+  std::optional<QString> translitKo;
+  std::optional<QString> defKo;
+  std::optional<QString> defEn;
+  std::optional<QString> translit;  // Latin transliteration, where the lexicon has the column
+  bool operator==(const StrongEntry&) const = default;
+};
+
+// An open module file of its id (lexicon or cross references alike).
+class OriginalModule {
+ public:
+  // Opens read-only; throws LocalizedError when the file cannot be read or its
+  // module_info has no id.
+  explicit OriginalModule(const QString& path);
+  const QString& id() const { return id_; }
+  db::Database& database() { return db_; }
+  void close() { db_.close(); }
+
+ private:
+  db::Database db_;
+  QString id_;
+};
+
+class LexiconModule : public OriginalModule {
+ public:
+  explicit LexiconModule(const QString& path);
+  bool hasTranslit() const { return hasTranslit_; }
+
+ private:
+  bool hasTranslit_ = false;
+};
+
+class CrossReferenceModule : public OriginalModule {
+ public:
+  using OriginalModule::OriginalModule;
+};
+
+// The words of a verse in word order; empty at once for a Bible without word
+// data (no query).
+std::vector<OriginalWord> loadVerseWords(db::Database& bible, bool hasWords, int book, int chapter, int verse);
+
+// The cached lexicon, opened on first use: the first installed lexicon in
+// registry order; null when none is installed. Throws LocalizedError when its
+// file cannot be opened (nothing stays cached; the next call tries again).
+std::shared_ptr<LexiconModule> openLexiconModule(AppController& controller);
+void closeLexiconModule(AppController& controller);
+// The entry of a Strong's number exactly as given ("H430"); none when missing.
+std::optional<StrongEntry> strongEntryById(LexiconModule& lexicon, const QString& id);
+// A row of a query on strongs with its columns.
+StrongEntry strongEntryFromRow(const db::Statement& row);
+// One line of meaning for lists and cards; empty when the entry has none.
+QString shortGloss(const StrongEntry& entry);
+// The transliteration to show: the Korean one, else the Latin one, else empty.
+QString displayTranslit(const StrongEntry& entry);
+
+// The cached cross-reference module: the installed one the setting "crossref"
+// names, else the first; null when none is installed. Throws LocalizedError
+// when its file cannot be opened.
+std::shared_ptr<CrossReferenceModule> openCrossReferenceModule(AppController& controller);
+void closeCrossReferenceModule(AppController& controller);
+int countCrossReferences(CrossReferenceModule& module, int book, int chapter, int verse);
+std::vector<CrossReference> crossReferencesForVerse(CrossReferenceModule& module, int book, int chapter, int verse,
+                                                    int limit);
+
+}  // namespace tarvene

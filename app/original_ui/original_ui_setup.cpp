@@ -1,0 +1,36 @@
+#include "original_ui/original_ui_setup.h"
+
+#include "core/routes.h"
+#include "original/original_links.h"
+#include "original/original_modules.h"
+#include "original_ui/verse_word_sheet.h"
+#include "reader/data/original_text_bible.h"
+
+namespace tarvene {
+
+void linkOriginalUi(AppComposition&) {
+  routeTable().add(Route{QString::fromLatin1(kWordSheetRoute), makeVerseWordSheetPage, {}});
+  OriginalLinks& links = originalLinks();
+  links.countCrossReferences = [](AppController& controller, int book, int chapter, int verse) -> std::optional<int> {
+    const auto module = openCrossReferenceModule(controller);
+    if (!module) return std::nullopt;
+    return countCrossReferences(*module, book, chapter, verse);
+  };
+  links.crossReferencesForVerse = [](AppController& controller, int book, int chapter, int verse, int limit) {
+    const auto module = openCrossReferenceModule(controller);
+    if (!module) return std::vector<CrossReference>{};
+    return crossReferencesForVerse(*module, book, chapter, verse, limit);
+  };
+  links.hasOriginalTextBible = [](AppController& controller, int book) {
+    return originalTextBibleForBook(controller, book) != nullptr;
+  };
+  links.verseWordButtons = [](AppController& controller, int book, int chapter, int verse) -> QWidget* {
+    return makeVerseWordButtons(sharedControllerOf(controller), book, chapter, verse);
+  };
+  links.verseWordSheet = [](AppController& controller, int book, int chapter, int verse) -> QWidget* {
+    return routeTable().make(QString::fromLatin1(kWordSheetRoute), sharedControllerOf(controller),
+                             wordSheetArgs(book, chapter, verse));
+  };
+}
+
+}  // namespace tarvene

@@ -1,0 +1,216 @@
+// A reader's first steps into the original languages through the program's own
+// composition: King James from the welcome page, the Hebrew Bible from the
+// module manager; Genesis 1:1's verse sheet offers "원어", whose word sheet
+// shows the verse right to left and its seven words, first with the card that
+// leads to the module manager for the lexicon, then, once the lexicon is
+// installed there, with their meanings. The study pane's word buttons open the
+// same sheet at their word; with the cross-reference module, Matthew 1:23's
+// study pane shows one cross reference, which opens Isaiah 7:14.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
+#include "home/app_update.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "journey_steps.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/module_manager.h"
+#include "original/study_section.h"
+#include "original_ui/verse_word_sheet.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_page.h"
+#include "reader/ui/verse_action_sheet.h"
+#include "study/ui/verse_study_pane.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+void clickRail(HomeFrame* frame, Section section) {
+  ASSERT_NE(frame->rail(), nullptr);
+  RailEntry* entry = frame->rail()->entry(section);
+  ASSERT_NE(entry, nullptr);
+  entry->click();
+}
+
+QWidget* actionTile(QWidget& window, const QString& label) {
+  auto* sheet = journey::shownChild<VerseActionSheet>(window);
+  return sheet ? sheet->findChild<QWidget*>(QStringLiteral("action-") + label) : nullptr;
+}
+
+void clickWidget(QWidget* widget) {
+  ASSERT_NE(widget, nullptr);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->click();
+    return;
+  }
+  QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+}
+
+std::vector<ListRow*> wordRows(VerseWordSheet* sheet) {
+  std::vector<ListRow*> rows;
+  for (ListRow* row : sheet->findChildren<ListRow*>(QStringLiteral("word-row")))
+    if (row->isVisible()) rows.push_back(row);
+  std::sort(rows.begin(), rows.end(),
+            [](ListRow* a, ListRow* b) { return a->property("wordIndex").toInt() < b->property("wordIndex").toInt(); });
+  return rows;
+}
+
+VerseWordSheet* shownSheet(QWidget& window) {
+  VerseWordSheet* sheet = nullptr;
+  test::waitUntil([&] { return (sheet = journey::shownChild<VerseWordSheet>(window)) != nullptr; });
+  return sheet;
+}
+
+TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+
+  // The Hebrew Bible from the library section.
+  clickRail(frame, Section::library);
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("hbo-oshb")));
+  clickRail(frame, Section::bible);
+  ReaderPage* page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
+
+  // Genesis 1:1 → the verse sheet → "원어".
+  goToChapter(c, 1, 1, 1);
+  page->rebuildNow();
+  ASSERT_NE(journey::tapVerse(page, 1), nullptr);
+  QWidget* original = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (original = actionTile(window, QStringLiteral("원어"))) != nullptr; }))
+      << "the verse sheet offers the original words while the Hebrew Bible holds the book";
+  clickWidget(original);
+  VerseWordSheet* sheet = shownSheet(window);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->title(), QStringLiteral("창세기 1:1 원어"));
+  auto* hebrew = sheet->findChild<QLabel*>("word-sheet-original");
+  ASSERT_NE(hebrew, nullptr);
+  EXPECT_EQ(hebrew->property("direction").toString(), QStringLiteral("rtl"));
+
+  auto* english = sheet->findChild<QLabel*>("word-sheet-current");
+  ASSERT_NE(english, nullptr);
+  EXPECT_TRUE(english->text().startsWith(QStringLiteral("In the beginning God created")));
+  ASSERT_EQ(wordRows(sheet).size(), 7u);
+  // The verse line holds the first word as its row shows it.
+  EXPECT_TRUE(hebrew->text().contains(wordRows(sheet)[0]->findChild<QLabel*>("word-surface")->text()));
+  EXPECT_EQ(wordRows(sheet)[2]->titleLabel()->text(), QStringLiteral("H430"));
+  EXPECT_EQ(wordRows(sheet)[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형"));
+  EXPECT_EQ(wordRows(sheet)[0]->subtitleLabel()->text(), QStringLiteral("전치사 + 명사 여성 단수 절대형"));
+  test::grabScreenshot(window, QStringLiteral("journey-word-sheet-without-lexicon-ko"));
+
+  // Without the lexicon the card leads to the module manager; the lexicon installed there fills the meanings.
+  auto* card = sheet->findChild<ListRow*>("lexicon-missing-card");
+  ASSERT_NE(card, nullptr);
+  ASSERT_TRUE(card->isVisible());
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("lexicon-strongs")));
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("crossref-web")));
+  ASSERT_TRUE(popPage(journey::shownChild<ModuleManagerPage>(window)));
+  ASSERT_TRUE(test::waitUntil([&] {
+    sheet = journey::shownChild<VerseWordSheet>(window);
+    return sheet && !sheet->findChild<ListRow*>("lexicon-missing-card") && wordRows(sheet).size() == 7 &&
+           wordRows(sheet)[2]->subtitleLabel()->text().contains(QLatin1Char('\n'));
+  })) << "the sheet shows the meanings once the lexicon is installed";
+  const auto rows = wordRows(sheet);
+  for (ListRow* row : rows) {
+    const QStringList lines = row->subtitleLabel()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << row->titleLabel()->text().toStdString();
+    EXPECT_FALSE(lines[1].trimmed().isEmpty());
+  }
+  EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QString::fromUtf8("אֱלֹהִים")));
+  EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QStringLiteral("H430")));
+  EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\ngods in the ordinary sense"));
+  test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-ko"));
+  // In English the sheet reads again in place: its title, the morphology word by word.
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(test::waitUntil([&] {
+    sheet = journey::shownChild<VerseWordSheet>(window);
+    return sheet && sheet->title() == QStringLiteral("Genesis 1:1 original text") && wordRows(sheet).size() == 7 &&
+           wordRows(sheet)[2]->subtitleLabel()->text().startsWith(QStringLiteral("noun masculine plural absolute\n"));
+  })) << (sheet ? sheet->title().toStdString() : std::string());
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-en"));
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(test::waitUntil([&] {
+    sheet = journey::shownChild<VerseWordSheet>(window);
+    return sheet && sheet->title() == QStringLiteral("창세기 1:1 원어");
+  }));
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  clickWidget(sheet->findChild<QToolButton*>("page-back"));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
+
+  // The study pane's original words: a button per word opens the sheet at it; "자세히" opens it too.
+  goToChapter(c, 1, 1, 1);
+  page = journey::shownReader(frame);
+  ASSERT_NE(journey::tapVerse(page, 1), nullptr);
+  QWidget* guide = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (guide = actionTile(window, QStringLiteral("본문 안내"))) != nullptr; }));
+  clickWidget(guide);
+  VerseStudyPane* pane = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (pane = journey::shownChild<VerseStudyPane>(window)) != nullptr; }));
+  QPushButton* word = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    const auto buttons = pane->findChildren<QPushButton*>("study-word-button");
+    for (QPushButton* b : buttons)
+      if (b->isVisible() && b->property("wordIndex").toInt() == 2) word = b;
+    return buttons.size() == 7 && word;
+  }));
+  EXPECT_TRUE(word->toolTip().contains(QStringLiteral("gods in the ordinary sense")));
+  test::grabScreenshot(window, QStringLiteral("journey-study-pane-words-genesis-1-1-ko"));
+  word->click();
+  sheet = shownSheet(window);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->title(), QStringLiteral("창세기 1:1 원어"));
+  clickWidget(sheet->findChild<QToolButton*>("page-back"));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
+  pane = journey::shownChild<VerseStudyPane>(window);
+  ASSERT_NE(pane, nullptr);
+  clickWidget(pane->findChild<QPushButton*>("study-words-details"));
+  ASSERT_NE(shownSheet(window), nullptr);
+  popToFirstPage(journey::shownChild<VerseWordSheet>(window));
+  test::settle();
+
+  // Matthew 1:23: "관주 1" in the study pane, and its row opens Isaiah 7:14.
+  goToChapter(c, 40, 1, 23);
+  page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  page->rebuildNow();
+  ASSERT_NE(journey::tapVerse(page, 23), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return (guide = actionTile(window, QStringLiteral("본문 안내"))) != nullptr; }));
+  clickWidget(guide);
+  StudySection* refs = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    pane = journey::shownChild<VerseStudyPane>(window);
+    refs = pane ? pane->findChild<StudySection*>("study-crossrefs") : nullptr;
+    return refs && refs->titleLabel()->text() == QStringLiteral("관주 1");
+  })) << (refs ? refs->titleLabel()->text().toStdString() : std::string("no section"));
+  auto* target = refs->findChild<ListRow*>("study-crossref-row");
+  ASSERT_NE(target, nullptr);
+  EXPECT_TRUE(target->titleLabel()->text().endsWith(QStringLiteral("7:14")));
+  EXPECT_TRUE(target->subtitleLabel()->text().contains(QStringLiteral("virgin")));
+  test::grabScreenshot(window, QStringLiteral("journey-study-pane-crossref-matthew-1-23-ko"));
+  QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+  auto& reader = c.state<ReaderState>();
+  ASSERT_TRUE(test::waitUntil([&] { return reader.book == 23 && reader.chapter == 7; }));
+  EXPECT_EQ(reader.flashVerse, 14);
+}
+
+}  // namespace
+}  // namespace tarvene
