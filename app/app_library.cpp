@@ -180,6 +180,7 @@ void listSeams(AppComposition& app) {
   StudyLinks& study = studyLinks();
   app.seam(study);
   app.need("StudyLinks.studyPane", study.studyPane);
+  app.need("StudyLinks.hasFactsModule", study.hasFactsModule);
 
   SearchLinks& search = searchLinks();
   app.seam(search);

@@ -4,7 +4,8 @@ namespace tarvene {
 
 class AppComposition;
 
-// Fills the study seam the reader uses: the verse study pane.
+// Fills the study seam the reader uses: the verse study pane and whether a
+// facts module is installed.
 void linkStudy(AppComposition& app);
 
 }  // namespace tarvene

@@ -427,22 +427,25 @@ void VerseActionSheet::runAction(VerseAction action) {
 
 void VerseActionSheet::addLinkedSections() {
   const int verse = row_.verse;
-  // People and places.
+  // People and places: the heading only with the panel under it, the map
+  // button only with the map it opens.
   const auto& study = studyLinks();
-  if (study.hasFactsModule && study.hasFactsModule(controller_)) {
-    auto* map = new QPushButton(localize("이 장 지도"), body_);
-    map->setObjectName(QStringLiteral("chapter-map"));
-    map->setIcon(readerIcon(ReaderIcon::map, currentTheme().scheme.primary, 18));
-    setButtonStyle(map, "text");
-    connect(map, &QPushButton::clicked, this, guarded([this] {
-              QWidget* context = context_.data();
-              AppController& controller = controller_;
-              close();
-              openPage(context, makeChapterMapView(controller));
-            }));
+  if (study.hasFactsModule && study.versePeoplePanel && study.hasFactsModule(controller_)) {
+    QPushButton* map = nullptr;
+    if (study.chapterMapView) {
+      map = new QPushButton(localize("이 장 지도"), body_);
+      map->setObjectName(QStringLiteral("chapter-map"));
+      map->setIcon(readerIcon(ReaderIcon::map, currentTheme().scheme.primary, 18));
+      setButtonStyle(map, "text");
+      connect(map, &QPushButton::clicked, this, guarded([this] {
+                QWidget* context = context_.data();
+                AppController& controller = controller_;
+                close();
+                openPage(context, makeChapterMapView(controller));
+              }));
+    }
     section(localize("인물·지명"), map);
-    if (study.versePeoplePanel)
-      if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
+    if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
   }
   // Topics.
   const auto& search = searchLinks();
