@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <cstring>
 
+#include "atlas/atlas_setup.h"
 #include "core/app_actions.h"
 #include "core/composition.h"
 #include "core/core_setup.h"
@@ -57,6 +58,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"userdb", linkUserDatabase},
       // The catalogue's release of the application.
       {"modules", linkModules},
+      // The facts module (people, places, events) the screens above read.
+      {"atlas", linkAtlas},
       {"speech", linkSpeech},
       {"learning", linkLearning},
       {"original", linkOriginal},
@@ -147,6 +150,7 @@ void listSeams(AppComposition& app) {
 
   StudyLinks& study = studyLinks();
   app.seam(study);
+  app.need("StudyLinks.hasFactsModule", study.hasFactsModule);
 
   SearchLinks& search = searchLinks();
   app.seam(search);

@@ -6,6 +6,8 @@
 #include "core/app_controller.h"
 #include "core/routes.h"
 #include "reader/ui/reader_host.h"
+#include "atlas/facts_module.h"
+#include "study/study_links.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
@@ -33,6 +35,9 @@ void linkStudy(AppComposition&) {
                       return page;
                     },
                     {}});
+  // Whether the people-and-places sections have data to show; the panel and
+  // the chapter map that show it are screens of the atlas.
+  studyLinks().hasFactsModule = [](AppController& controller) { return hasFactsModule(controller); };
 }
 
 }  // namespace tarvene

@@ -5,7 +5,7 @@ namespace tarvene {
 class AppComposition;
 
 // Registers the verse study pane: beside the reader's text ("study/side-pane")
-// and on a page of its own ("study/pane").
+// and on a page of its own ("study/pane"); fills whether a facts module is installed.
 void linkStudy(AppComposition& app);
 
 }  // namespace tarvene

@@ -83,7 +83,7 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
-const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb"};
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb", "facts-strongs"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -127,7 +127,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
                                            "topics-nave", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb",
-                                           "dict-abbott-smith"}));
+                                           "dict-abbott-smith", "facts-strongs"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {

@@ -11,6 +11,7 @@
 #include "module_library/core_writer.h"
 #include "module_library/cross_reference_writer.h"
 #include "module_library/dictionary_writer.h"
+#include "module_library/facts_writer.h"
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
 #include "module_library/original_bible_writers.h"
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-                     "Nave's topical index and the World English Bible's cross references as a module server folder.\n"
+                     "Nave's topical index, the World English Bible's cross references and the people and places of\n"
+                     "the Strong's dictionaries as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -93,6 +95,10 @@ int main(int argc, char** argv) {
                                                                strongsGreek));
       for (DictionarySource& d : bundledDictionaries(src))
         writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
+      FactsSources facts;
+      facts.hebrewStrongs = src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml");
+      facts.greekStrongs = strongsGreek;
+      writers.push_back(std::make_unique<FactsWriter>(sword, std::move(facts)));
     } else {
       std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
                    qPrintable(src));

@@ -76,11 +76,15 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
     while (r.readNextStartElement()) {
       const auto name = r.name();
       if (name == QLatin1String("w") && e.lemma.isEmpty()) {
+        e.pos = r.attributes().value(QLatin1String("pos")).toString().toStdString();
         e.translit = r.attributes().value(QLatin1String("xlit")).toString();
         e.pron = r.attributes().value(QLatin1String("pron")).toString();
         e.lemma = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
-      } else if (name == QLatin1String("source") || name == QLatin1String("meaning")) {
+      } else if (name == QLatin1String("source")) {
         meaning += QLatin1Char(' ') + childText(r);
+      } else if (name == QLatin1String("meaning")) {
+        e.meaning = childText(r);
+        meaning += QLatin1Char(' ') + e.meaning;
       } else if (name == QLatin1String("usage")) {
         usage = childText(r);
       } else {
@@ -89,6 +93,7 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
     }
     if (e.id.empty()) continue;
     e.number = std::stoi(e.id.substr(1));
+    e.usage = usage;
     e.defEn = definition(meaning, usage);
     entries.push_back(std::move(e));
   }
@@ -114,14 +119,19 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
         if (e.lemma.isEmpty()) {
           e.lemma = form;
           e.translit = attrs.value(QLatin1String("translit")).toString();
+          // Beta code marks a capital with "*".
+          e.capitalised = attrs.value(QLatin1String("BETA")).startsWith(QLatin1Char('*'));
         }
         if (!form.isEmpty()) e.forms << form;
         r.skipCurrentElement();
       } else if (name == QLatin1String("pronunciation")) {
         e.pron = attrs.value(QLatin1String("strongs")).toString();
         r.skipCurrentElement();
-      } else if (name == QLatin1String("strongs_derivation") || name == QLatin1String("strongs_def")) {
+      } else if (name == QLatin1String("strongs_derivation")) {
         meaning += QLatin1Char(' ') + childText(r);
+      } else if (name == QLatin1String("strongs_def")) {
+        e.meaning = childText(r);
+        meaning += QLatin1Char(' ') + e.meaning;
       } else if (name == QLatin1String("kjv_def")) {
         usage = childText(r);
       } else {
@@ -130,6 +140,7 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
     }
     if (e.id.empty()) continue;
     e.number = std::stoi(e.id.substr(1));
+    e.usage = usage.startsWith(QLatin1String(":--")) ? usage.mid(3).trimmed() : usage;
     e.defEn = definition(meaning, usage);
     entries.push_back(std::move(e));
   }

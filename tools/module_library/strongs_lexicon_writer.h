@@ -23,6 +23,13 @@ struct StrongsEntry {
   QString translit;  // as the source romanises it
   QString pron;      // Strong's pronunciation
   QString defEn;     // derivation and meaning, then a line "KJV: " with the renderings
+  // What tells a proper name: the Hebrew part of speech ("n-pr-m", "n-pr-loc
+  // n-pr-m" …), a Greek headword written with a capital; the meaning alone
+  // (Hebrew <meaning>, Greek <strongs_def>) and the renderings alone.
+  std::string pos;
+  bool capitalised = false;
+  QString meaning;
+  QString usage;
 };
 
 // Both throw std::runtime_error when the file cannot be read or parsed.

@@ -439,9 +439,10 @@ void VerseActionSheet::runAction(VerseAction action) {
 
 void VerseActionSheet::addLinkedSections() {
   const int verse = row_.verse;
-  // People and places.
+  // People and places: the heading only with the panel under it, the map
+  // button only with the map it opens.
   const auto& study = studyLinks();
-  if (study.hasFactsModule && study.hasFactsModule(controller_)) {
+  if (study.hasFactsModule && study.versePeoplePanel && study.hasFactsModule(controller_)) {
     QPushButton* map = nullptr;
     if (hasRoute(controller_, QStringLiteral("atlas/chapter-map"))) {
       map = new QPushButton(localize("이 장 지도"), body_);
@@ -456,8 +457,7 @@ void VerseActionSheet::addLinkedSections() {
               }));
     }
     section(localize("인물·지명"), map);
-    if (study.versePeoplePanel)
-      if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
+    if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
   }
   // Topics.
   const auto& search = searchLinks();

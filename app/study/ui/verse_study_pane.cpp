@@ -422,8 +422,9 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
   // 3. Commentary, always.
   body->addWidget(commentarySection(parent, verse, state.rows.front().verse));
 
-  // 4. People and places, once a facts module is installed.
-  if (study.hasFactsModule && study.hasFactsModule(controller_)) {
+  // 4. People and places, once a facts module is installed and the panel
+  // that shows them is part of the build.
+  if (study.hasFactsModule && study.versePeoplePanel && study.hasFactsModule(controller_)) {
     QPushButton* map = nullptr;
     if (hasRoute(controller_, QStringLiteral("atlas/chapter-map"))) {
       map = textAction(nullptr, "study-chapter-map", localize("이 장 지도"));
@@ -432,8 +433,7 @@ void VerseStudyPane::addSections(QWidget* parent, int verse) {
     }
     auto* section = new StudySection(localize("인물·지명"), sectionIcon(ReaderIcon::map), map, parent);
     section->setObjectName(QStringLiteral("study-people"));
-    if (study.versePeoplePanel)
-      if (QWidget* panel = study.versePeoplePanel(controller_, book, chapter, verse)) section->addContent(panel);
+    if (QWidget* panel = study.versePeoplePanel(controller_, book, chapter, verse)) section->addContent(panel);
     body->addWidget(section);
   }
 

@@ -1,0 +1,121 @@
+#pragma once
+// The facts module (kind "facts": people, places, events, the verses that
+// mention them, map outlines) from what Debian's public data can honestly
+// give: the proper names of the Strong's dictionaries, their verses from the
+// Strong's tags of the King James text, and the Korean and Chinese names and
+// place positions this program's developers wrote in the tables beside the
+// tool. The sources know no kinship, no dates and no events, and hold no map
+// outlines, so those tables stay empty.
+//
+// A record is a name as the dictionaries number it, not an individual: the
+// several Zechariahs of the Old Testament share one number, and so one record.
+// Entries of one kind spelled alike in the KJV (the Hebrew and the Greek
+// Abraham, the three numbers of Jerusalem) make one record.
+#include <QString>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "module_library/module_writer.h"
+#include "module_library/strongs_lexicon_writer.h"
+
+namespace tarvene::library {
+
+class SwordSource;
+
+enum class FactKind { person, place };
+
+// What one dictionary entry is, when it is a person or a place.
+struct ProperName {
+  std::string strong;  // "H85"
+  FactKind kind = FactKind::person;
+  QString dictionaryName;             // the name as the entry gives it, when the KJV tags give none
+  std::optional<QString> gender;      // "Male", "Female"
+  std::optional<QString> feature;     // "City", "Water", "Mountain", "Region", "Island", "Natural"
+};
+
+// The correction table: Strong's number → the kind, or none for an entry that
+// is neither a person nor a place.
+using KindCorrections = std::map<std::string, std::optional<FactKind>>;
+KindCorrections readKindCorrections(const QString& path);
+inline QString factsKindsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_kinds.tsv"); }
+
+// The people and places among the entries: a Hebrew entry by its part of
+// speech (the first of "n-pr-m", "n-pr-f", "n-pr-loc"; a bare "n-pr" by what
+// its meaning says), a Greek one written with a capital whose definition
+// reads "Name, what it is"; adjectives of origin ("a Sidonian, i.e.
+// inhabitant of Sidon"), deities and the names of God are left out.
+std::optional<ProperName> hebrewProperName(const StrongsEntry& entry, const KindCorrections& corrections);
+std::optional<ProperName> greekProperName(const StrongsEntry& entry, const KindCorrections& corrections);
+
+using VerseKey = std::tuple<int, int, int>;  // book, chapter, verse
+
+// One Strong's-tagged verse of the KJV.
+struct TaggedVerse {
+  VerseKey verse;
+  std::vector<std::pair<std::string, std::string>> tags;  // number, word
+};
+
+struct FactRecord {
+  FactKind kind = FactKind::person;
+  std::vector<std::string> strongs;  // the first is the record's key
+  QString nameEn;
+  std::set<VerseKey> verses;
+  std::optional<QString> gender;
+  std::optional<QString> feature;
+  const std::string& key() const { return strongs.front(); }
+};
+
+// The records: each name's English spelling is the word the KJV most often
+// tags with its number (the dictionary's spelling where the KJV tags none);
+// names of one kind spelled alike are one record. In dictionary order, the
+// Hebrew entries first.
+std::vector<FactRecord> factRecords(const std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv);
+
+// The written tables: Korean and Chinese names by record key (with the
+// English name the line was written for), positions of places by key.
+struct WrittenName {
+  QString nameEn;
+  QString ko;
+  QString zh;
+};
+std::map<std::string, WrittenName> readFactNames(const QString& path);
+struct WrittenPosition {
+  QString nameEn;
+  double lat = 0;
+  double lon = 0;
+};
+std::map<std::string, WrittenPosition> readFactPositions(const QString& path);
+inline QString factsNamesTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_names.tsv"); }
+inline QString factsPositionsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_coordinates.tsv"); }
+
+// The id a record has in its table: the number of its key, Greek numbers
+// after 10000, so ids stay put when the data is built again.
+int factRecordId(const FactRecord& record);
+
+struct FactsSources {
+  QString hebrewStrongs;  // HebrewStrong.xml
+  QString greekStrongs;   // strongsgreek.xml
+  std::string kjvModule = "engKJV2006eb";
+  QString kinds = factsKindsTable();
+  QString names = factsNamesTable();
+  QString positions = factsPositionsTable();
+};
+
+class FactsWriter : public ModuleWriter {
+ public:
+  FactsWriter(std::shared_ptr<const SwordSource> sword, FactsSources sources);
+  std::string id() const override { return "facts-strongs"; }
+  std::string kind() const override { return "facts"; }
+  ModuleDescription write(const std::string& path) const override;
+
+ private:
+  std::shared_ptr<const SwordSource> sword_;
+  FactsSources sources_;
+};
+
+}  // namespace tarvene::library
