@@ -45,5 +45,6 @@ void linkReaderScreens();
 void linkHomeToSearch();
 void linkHomeToNotes();
 void linkModuleScreens();
+void linkHomeToPlans();
 
 }  // namespace tarvene

@@ -52,6 +52,7 @@ void linkHome(AppComposition&) {
   linkHomeToSearch();
   linkHomeToNotes();
   linkModuleScreens();
+  linkHomeToPlans();
   linkSettingsPages();
   linkStudyTools();
 }

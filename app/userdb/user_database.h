@@ -128,7 +128,8 @@ class UserDatabase {
   std::optional<QByteArray> noteImageData(const QString& id);
   // The ids of the pictures stored for a note.
   QStringList noteImageIds(const QString& noteUid);
-  void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
+  // False when nothing changed: an unmark of a day that was not marked.
+  bool setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
                       const QString& mode = QStringLiteral("read"));
   void deleteVocabEntry(const QString& uid);
 

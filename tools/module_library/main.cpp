@@ -13,6 +13,7 @@
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
 #include "module_library/original_bible_writers.h"
+#include "module_library/plan_writer.h"
 #include "module_library/strongs_lexicon_writer.h"
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-                     "Nave's topical index as a module server folder.\n"
+                     "Nave's topical index, and a one-year reading plan made from them, as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
     if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
+    if (sword->hasModule("Nave") && sword->hasModule("engKJV2006eb"))
+      writers.push_back(std::make_unique<PlanWriter>(sword, topicNamesTable()));
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");

@@ -38,6 +38,9 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::editNote: return {"edit_note"};
     case IconKind::radioOn: return {"radio_button_checked"};
     case IconKind::radioOff: return {"radio_button_unchecked"};
+    case IconKind::barChart: return {"bar_chart"};
+    case IconKind::checkCircle: return {"check_circle", true};
+    case IconKind::circle: return {"circle"};
   }
   return {};
 }
