@@ -33,6 +33,7 @@
 #include "notes/notes_library.h"
 #include "notes/sermons/sermon_archive_page.h"
 #include "notes/sermons/sermon_store.h"
+#include "plans/plans_setup.h"
 #include "reader/reader_setup.h"
 #include "reader/ui/reader_host.h"
 #include "reader/ui/version_switching.h"
@@ -76,6 +77,8 @@ const std::vector<AppSetUp>& appSetUps() {
        }},
       // The verse study pane beside the reader's text and on its own page.
       {"study", linkStudy},
+      // The reading chart as the plan section's page, and the plans pane.
+      {"plans", linkPlans},
       // What the controller asks of the sync: mode, runs, timer, the secret vault.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the section pages and

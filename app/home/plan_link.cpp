@@ -10,6 +10,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/home_dashboard.h"
@@ -24,9 +25,7 @@
 #include "plans/plan_cards.h"
 #include "plans/plan_labels.h"
 #include "plans/reading_chart_data.h"
-#include "plans/ui/plan_section_page.h"
 #include "plans/ui/plan_widgets.h"
-#include "plans/ui/plans_pane.h"
 #include "reader/data/navigation.h"
 #include "userdb/plan_progress.h"
 
@@ -192,12 +191,20 @@ QWidget* makeTodayPlanCard(AppController& controller, const QDateTime& moment) {
 }  // namespace
 
 void linkHomeToPlans() {
-  sectionPageFactories()[Section::plan] = [](std::shared_ptr<AppController> c) -> QWidget* {
-    return new PlanSectionPage(std::move(c), PlanSectionPage::Placement::section);
-  };
-  studyScreenLinks().openPlans = [](QWidget* context, AppController&) {
-    if (HomeFrame* frame = HomeFrame::of(context)) pushPage(context, new PlansPane(frame->sharedController()));
-  };
+  // The section and the study tool lead to the reading plans' routes, and show only while they exist.
+  if (routeTable().registered(sectionRoute(Section::plan))) {
+    sectionPageFactories()[Section::plan] = [](std::shared_ptr<AppController> c) -> QWidget* {
+      return routeTable().make(sectionRoute(Section::plan), c);
+    };
+  }
+  if (routeTable().registered(QStringLiteral("plans/pane"))) {
+    studyScreenLinks().openPlans = [](QWidget* context, AppController&) {
+      if (HomeFrame* frame = HomeFrame::of(context))
+        routeTable().open(context, QStringLiteral("plans/pane"), frame->sharedController());
+    };
+  }
+  // The cards lead to the plan section.
+  if (!routeTable().registered(sectionRoute(Section::plan))) return;
   auto& cards = homeDashboardLinks().cards;
   cards[HomeCardId::readingRecord] = [](AppController& c, const QDateTime&) -> QWidget* {
     return new PlanCardHost(c, [&c] { return makeReadingRecordCard(c); });

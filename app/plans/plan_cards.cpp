@@ -2,6 +2,7 @@
 
 #include "core/app_controller.h"
 #include "core/debug_log.h"
+#include "core/l10n/localize.h"
 #include "modules/module_jobs.h"
 #include "plans/reading_chart_data.h"
 #include "plans/ui/plan_widgets.h"

@@ -100,8 +100,16 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   // Unticked: the row goes and the export carries its tombstone.
   clickRail(frame, Section::plan);
   ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<PlanSectionPage>(window)) != nullptr; }));
-  chip = page->chart()->findChild<QAbstractButton*>(QStringLiteral("bible-chart-1-1"));
-  ASSERT_TRUE(chip && chip->isVisible()) << "the chart kept Genesis open";
+  chart = page->chart();
+  EXPECT_EQ(chart->progressLabel()->text(), QStringLiteral("전체 1189장 중 1장 읽음"));
+  QTest::mouseClick(chart->findChild<QWidget*>(QStringLiteral("bible-chart-book-1")), Qt::LeftButton, {},
+                    QPoint(40, 20));
+  ASSERT_TRUE(test::waitUntil([&] {
+    chip = chart->findChild<QAbstractButton*>(QStringLiteral("bible-chart-1-1"));
+    return chip && chip->isVisible();
+  }));
+  EXPECT_TRUE(chip->isChecked());
+  EXPECT_TRUE(chip->toolTip().startsWith(QStringLiteral("읽음 · en-kjv · ")));
   chip->click();
   EXPECT_FALSE(chip->isChecked());
   EXPECT_TRUE(planDoneDays(*c.userDatabase, kChartPlanId).empty());

@@ -76,7 +76,7 @@ TEST_F(PlansPaneTest, TheBundledPlanOpensAtTodayAndStopsAtItsEnds) {
   settleDeletes();
   EXPECT_FALSE(pane->findChild<QToolButton*>(QStringLiteral("plan-next-day"))->isEnabled());
   EXPECT_TRUE(pane->findChild<QToolButton*>(QStringLiteral("plan-prev-day"))->isEnabled());
-  EXPECT_EQ(readingLabels(pane).last(), QStringLiteral("요한계시록 20~22장"));
+  EXPECT_EQ(readingLabels(pane).last(), QStringLiteral("요한계시록 19~22장"));
   pane->findChild<QAbstractButton*>(QStringLiteral("plan-today"))->click();
   EXPECT_EQ(pane->day(), 64);
 }
@@ -151,7 +151,10 @@ TEST_F(PlansPaneTest, TopicsAreSearchedAtEveryKeystroke) {
   EXPECT_GE(pane->topics().size(), 100u);
   auto* search = pane->findChild<QLineEdit*>(QStringLiteral("plan-topic-search"));
   ASSERT_TRUE(search);
-  QTest::keyClicks(search, QStringLiteral("기도"));
+  search->setText(QStringLiteral("기"));
+  const size_t broader = pane->topics().size();
+  search->setText(QStringLiteral("기도"));
+  EXPECT_LE(pane->topics().size(), broader);
   ASSERT_FALSE(pane->topics().empty());
   for (const PlanTopic& t : pane->topics()) EXPECT_TRUE(t.title.contains(QStringLiteral("기도")));
   search->setText(QStringLiteral("zzzz"));

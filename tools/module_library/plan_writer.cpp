@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <set>
 #include <tuple>
 
 #include "core/db/sqlite.h"
@@ -108,8 +109,8 @@ ModuleDescription PlanWriter::write(const std::string& path) const {
   d.language = "ko";
   d.attribution =
       "Reading plan made for Tarvene: the chapters of the 66 books in canonical order spread evenly over 365 days; "
-      "each day's verse is the verse of its chapters that Nave's Topical Bible (1896, public domain) cites most, "
-      "in the King James Version (public domain); topics from Nave's Topical Bible.";
+      "each day's verse is the verse of its chapters that the most of the 500 largest topics of Nave's Topical Bible "
+      "(1896, public domain) cite, in the King James Version (public domain); topics from Nave's Topical Bible.";
 
   const auto& books = bookTable();
   std::vector<int> chapterCounts;
@@ -136,14 +137,18 @@ ModuleDescription PlanWriter::write(const std::string& path) const {
       if (fresh) named.push_back({local->second.ko + QStringLiteral(" (") + titleCase(name) + QLatin1Char(')'), 0, {}});
       topic = &named[it->second];
     }
+    if (!topic) continue;
+    // A verse counts once per named topic: the large topics are the themes a
+    // reader knows, while the many small ones (towns, names) list verses by the score.
+    std::set<VerseKey> verses;
     for (const TopicLineDraft& line : lines) {
       for (const TopicRefRow& r : line.refs) {
-        if (r.verse > 0) ++cited[{r.book, r.chapter, r.verse}];
-        if (!topic) continue;
+        if (r.verse > 0) verses.insert({r.book, r.chapter, r.verse});
         ++topic->size;
         if (topic->first.book == 0 || (topic->first.verse == 0 && r.verse > 0)) topic->first = r;
       }
     }
+    for (const VerseKey& v : verses) ++cited[v];
   }
   if (cited.size() < 10000) throw std::runtime_error(d.id + ": too few verses cited in " + naveModule_);
   std::erase_if(named, [](const NamedTopic& t) { return t.first.book == 0; });

@@ -2,7 +2,10 @@
 // The bundled reading plan (kind "plan"): the whole Bible in 365 days in the
 // canonical order of the core module's books, a verse a day from the King
 // James Version and topics from Nave's Topical Bible. Made by this program's
-// own rules (below), not taken from any published plan.
+// own rules (below), not taken from any published plan: the day's verse is
+// the verse of its chapters that the most named topics (the 500 largest,
+// which have Korean names) cite, the first of equals; the topics are those
+// named topics, largest first, each at its first reference to a verse.
 #include <QString>
 #include <map>
 #include <memory>

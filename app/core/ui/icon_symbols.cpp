@@ -156,6 +156,7 @@ Symbol symbolOf(ReaderIcon icon) {
     case ReaderIcon::starFilled: return {"star", true};
     case ReaderIcon::memo: return {"chat", true};
     case ReaderIcon::checkCircleFilled: return {"check_circle", true};
+    case ReaderIcon::calendar: return {"calendar_month"};
   }
   return {};
 }

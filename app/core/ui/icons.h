@@ -150,8 +150,9 @@ enum class ReaderIcon {
   starFilled,
   memo,
   checkCircleFilled,
+  calendar,
 };
-inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::checkCircleFilled;
+inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::calendar;
 
 // The reader's small controls (stars, theme modes, panes, links).
 enum class BlockIcon {

@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
@@ -51,6 +52,11 @@ PlanSectionPage::PlanSectionPage(std::shared_ptr<AppController> controller, Plac
   column->addLayout(bar);
   chart_ = new BibleReadingChart(*controller_, this);
   column->addWidget(chart_, 1);
+  // The chart follows the language with the book list; the bar's two texts here.
+  connect(controller_.get(), &AppController::changed, this, guarded([title, byDate] {
+            title->setText(localize("읽기표"));
+            byDate->setText(localize("날짜별 읽기표"));
+          }));
 }
 
 QWidget* PlanSectionPage::openPlansPane() { return pushPage(this, new PlansPane(controller_)); }

@@ -177,6 +177,11 @@ PlansPane::PlansPane(std::shared_ptr<AppController> controller, QWidget* parent)
       });
   rebuild();
   choice_->start(storedPlanId(*controller_));
+  // Marks and days stay as they are on other notices; a new language is shown at once.
+  connect(controller_.get(), &AppController::changed, this, guarded([this] {
+            if (uiLang() == builtLanguage_) return;
+            rebuild();
+          }));
 }
 
 PlansPane::~PlansPane() {
@@ -331,6 +336,7 @@ QWidget* PlansPane::buildNoPlan() {
 }
 
 void PlansPane::rebuild() {
+  builtLanguage_ = uiLang();
   if (body_) body_->deleteLater();
   body_ = new QWidget(this);
   column_->addWidget(body_);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "core/l10n/localize.h"
 #include "plans/plan_module.h"
 
 class QLabel;
@@ -75,6 +76,7 @@ class PlansPane : public QWidget {
   bool hasTopics_ = false;
   std::vector<PlanTopic> topics_;
   std::optional<QString> openError_;
+  UiLang builtLanguage_ = UiLang::ko;
 
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> body_;
