@@ -178,8 +178,8 @@ std::shared_ptr<const BookNameIndex> planBookNames(AppController& controller) {
     names->merge(reader.coreModule->bookNamesForLanguage(language));
     for (const QString& other : reader.coreModule->readBookLanguages()) {
       if (other == language) continue;
-      for (const auto& [name, book] : reader.coreModule->bookNamesForLanguage(other).entries())
-        names->addIfAbsent(name, book);
+      const BookNameIndex more = reader.coreModule->bookNamesForLanguage(other);
+      for (const auto& [name, book] : more.entries()) names->addIfAbsent(name, book);
     }
   }
   cache.core = reader.coreModule;

@@ -9,6 +9,7 @@ namespace tarvene::test {
 void writePlanModule(const QString& path, const PlanFixture& plan) {
   QFile::remove(path);
   db::Database db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+  db::Transaction written(db);
   db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
   auto info = db.prepare("INSERT INTO module_info VALUES (?, ?)");
   info.bindAll(QStringLiteral("id"), plan.id).run();
@@ -41,6 +42,7 @@ void writePlanModule(const QString& path, const PlanFixture& plan) {
     topic.bindAll(t.id, t.title, t.book, t.chapter, t.verse).run();
     topic.reset();
   }
+  written.commit();
   db.close();
 }
 

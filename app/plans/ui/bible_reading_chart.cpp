@@ -126,6 +126,8 @@ void BibleReadingChart::rebuild() {
   }
   column_->addStretch(1);
   setWidget(content_);  // deletes the previous content
+  // The page's colour shows between the cards (setWidget fills the content).
+  content_->setAutoFillBackground(false);
   refreshCounts();
   applyFilter();
 }

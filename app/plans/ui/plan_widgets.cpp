@@ -40,19 +40,19 @@ void ProgressLine::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(QRectF(r.left(), r.top(), std::max(r.height(), r.width() * value_), r.height()), radius, radius);
 }
 
-ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent) {
+PlanProgressRing::PlanProgressRing(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("plan-progress-ring"));
   setFixedSize(64, 64);
 }
 
-void ProgressRing::setProgress(int done, int total) {
+void PlanProgressRing::setProgress(int done, int total) {
   value_ = total > 0 ? std::clamp(double(done) / total, 0.0, 1.0) : 0.0;
   percent_ = roundedPercent(done, total);
   setAccessibleName(QString::number(percent_) + QLatin1Char('%'));
   update();
 }
 
-void ProgressRing::paintEvent(QPaintEvent*) {
+void PlanProgressRing::paintEvent(QPaintEvent*) {
   const AppTheme& t = currentTheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);

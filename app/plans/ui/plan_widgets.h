@@ -24,9 +24,9 @@ class ProgressLine : public QWidget {
 };
 
 // A 64 × 64 ring: the primary colour over the same at 14 %, the percentage in its middle.
-class ProgressRing : public QWidget {
+class PlanProgressRing : public QWidget {
  public:
-  explicit ProgressRing(QWidget* parent = nullptr);
+  explicit PlanProgressRing(QWidget* parent = nullptr);
   void setProgress(int done, int total);
   int percent() const { return percent_; }
 

@@ -173,7 +173,7 @@ PlansPane::PlansPane(std::shared_ptr<AppController> controller, QWidget* parent)
       *controller_, QStringLiteral("plan"), [this](const QString& id) { return openPlan(id); },
       [this] {
         closePlan();
-        rebuild();
+        if (!disposing_) rebuild();
       });
   rebuild();
   choice_->start(storedPlanId(*controller_));
@@ -186,6 +186,7 @@ PlansPane::PlansPane(std::shared_ptr<AppController> controller, QWidget* parent)
 
 PlansPane::~PlansPane() {
   // The choice closes the open plan and removes its listeners.
+  disposing_ = true;
   choice_.reset();
   closePlan();
 }
@@ -373,6 +374,7 @@ void PlansPane::rebuild() {
   dayColumn_ = new QVBoxLayout(dayHolder);
   dayColumn_->setContentsMargins(0, 0, 0, 0);
   scroll->setWidget(dayHolder);
+  dayHolder->setAutoFillBackground(false);  // the page's colour between the cards
   stack_->addWidget(scroll);
   // The topic view.
   auto* topics = new QWidget(stack_);
@@ -452,7 +454,7 @@ void PlansPane::rebuildDayView() {
   auto* summaryRow = new QHBoxLayout(summary);
   summaryRow->setContentsMargins(16, 12, 16, 12);
   summaryRow->setSpacing(14);
-  auto* ring = new ProgressRing(summary);
+  auto* ring = new PlanProgressRing(summary);
   ring->setProgress(count, days);
   summaryRow->addWidget(ring);
   auto* texts = new QVBoxLayout;

@@ -24,7 +24,7 @@ namespace tarvene {
 
 class AppController;
 class ModuleChoice;
-class ProgressRing;
+class PlanProgressRing;
 class SegmentedPicker;
 
 class PlansPane : public QWidget {
@@ -77,6 +77,7 @@ class PlansPane : public QWidget {
   std::vector<PlanTopic> topics_;
   std::optional<QString> openError_;
   UiLang builtLanguage_ = UiLang::ko;
+  bool disposing_ = false;
 
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> body_;
