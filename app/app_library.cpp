@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/composition.h"
+#include "core/routes.h"
 #include "core/entry.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/startup.h"
@@ -196,13 +197,20 @@ void listSeams(AppComposition& app) {
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
 
+  // The reading plans' screens, which the frame's section, the reader's menu and the study tools open.
+  for (const QString& route : {sectionRoute(Section::plan), QStringLiteral("plans/pane")}) {
+    const std::string name = "route " + route.toStdString();
+    app.need(name.c_str(), std::function<bool()>([route] { return routeTable().registered(route); }));
+  }
+
   auto& sections = sectionPageFactories();
   app.seam(sections);
   for (const auto& [section, name] :
        {std::pair{Section::home, "section page home"}, std::pair{Section::bible, "section page bible"},
         std::pair{Section::stickies, "section page stickies"}, std::pair{Section::search, "section page search"},
         std::pair{Section::notes, "section page notes"}, std::pair{Section::library, "section page library"},
-        std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"}}) {
+        std::pair{Section::prayers, "section page prayers"}, std::pair{Section::sermons, "section page sermons"},
+        std::pair{Section::plan, "section page plan"}}) {
     app.need(name, [&sections, section] { return sections.contains(section) && bool(sections.at(section)); });
   }
   auto& destinations = destinationFactories();
