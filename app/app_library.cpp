@@ -37,6 +37,7 @@
 #include "original/original_links.h"
 #include "original/original_setup.h"
 #include "original_ui/original_ui_setup.h"
+#include "plans/plans_setup.h"
 #include "reader/reader_setup.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
@@ -76,6 +77,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"sermons", linkSermons},
       // The verse study pane beside the reader's text and on its own page (its routes).
       {"study", linkStudy},
+      // The reading chart as the plan section's page, and the plans pane.
+      {"plans", linkPlans},
       // Cross references, the original-text Bible, the word buttons and the
       // word sheet the verse sheet and the study pane open.
       {"original_ui", linkOriginalUi},
@@ -166,6 +169,12 @@ void listSeams(AppComposition& app) {
   TopicScreenLinks& topics = topicScreenLinks();
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
+
+  // The reading plans' screens, which the frame's section, the reader's menu and the study tools open.
+  for (const QString& route : {sectionRoute(Section::plan), QStringLiteral("plans/pane")}) {
+    const std::string name = "route " + route.toStdString();
+    app.need(name.c_str(), std::function<bool()>([route] { return routeTable().registered(route); }));
+  }
 
   // The screens and actions the program cannot do without (every other route
   // belongs to a screen whose entry points stay hidden until it is built).

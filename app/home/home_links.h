@@ -9,5 +9,6 @@ namespace tarvene {
 void linkReaderScreens();
 void linkHomeToSearch();
 void linkModuleScreens();
+void linkHomeToPlans();
 
 }  // namespace tarvene

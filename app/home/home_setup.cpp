@@ -39,6 +39,7 @@ void linkHome(AppComposition&) {
   linkReaderScreens();
   linkHomeToSearch();
   linkModuleScreens();
+  linkHomeToPlans();
   linkSettingsPages();
   linkStudyTools();
 }

@@ -90,12 +90,10 @@ void ModuleChoice::onControllerChanged() {
 }
 
 bool ModuleChoice::openModule(const QString& id) {
-  // The screen's open operation closes its previous module itself.
+  // The screen's open operation lets its previous module go only once the new
+  // one is open: a module that fails to open leaves the screen as it was.
   const bool opened = open_ && open_(id);
-  if (opened)
-    openId_ = id;
-  else
-    openId_.reset();
+  if (opened) openId_ = id;
   return opened;
 }
 

@@ -21,8 +21,9 @@ class AppController;
 
 class ModuleChoice {
  public:
-  // open: closes the screen's previous module, opens the installed module with
-  // this id and stores the choice; false when it could not be opened.
+  // open: opens the installed module with this id and, once it is open,
+  // closes the screen's previous module and stores the choice; false when it
+  // could not be opened, the previous module still open.
   // close: closes the screen's module.
   ModuleChoice(AppController& controller, QString kind, std::function<bool(const QString& id)> open,
                std::function<void()> close);

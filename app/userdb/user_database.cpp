@@ -440,17 +440,19 @@ void UserDatabase::deleteNoteByUid(const QString& uid) {
   });
 }
 
-void UserDatabase::setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version,
+bool UserDatabase::setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version,
                                   const QString& mode) {
   if (done) {
     execute("INSERT OR REPLACE INTO plan_progress (plan, day, done_at, version, mode) VALUES (?, ?, ?, ?, ?)", plan,
             day, formatDateTime(now()), version, mode);
-    return;
+    return true;
   }
+  bool removed = false;
   writeAtomically(db_, [&] {
-    if (execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, day) > 0)
-      addTombstone(QStringLiteral("plan"), plan + QLatin1Char(':') + QString::number(day));
+    removed = execute("DELETE FROM plan_progress WHERE plan = ? AND day = ?", plan, day) > 0;
+    if (removed) addTombstone(QStringLiteral("plan"), plan + QLatin1Char(':') + QString::number(day));
   });
+  return removed;
 }
 
 void UserDatabase::deleteVocabEntry(const QString& uid) {

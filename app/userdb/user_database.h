@@ -138,7 +138,8 @@ class UserDatabase {
   // Stores a picture for a note under a new id (stamped now); returns the id.
   QString insertNoteImage(const QString& noteUid, const QByteArray& bytes);
   void deleteNoteImage(const QString& id);
-  void setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
+  // False when nothing changed: an unmark of a day that was not marked.
+  bool setPlanDayDone(const QString& plan, int day, bool done, const std::optional<QString>& version = std::nullopt,
                       const QString& mode = QStringLiteral("read"));
   void deleteVocabEntry(const QString& uid);
 

@@ -126,7 +126,8 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     }
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
-                                           "topics-nave", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb",
+                                           "topics-nave",
+                                           "plan-bible-365", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb",
                                            "dict-abbott-smith", "facts-strongs"}));
 }
 
@@ -764,6 +765,66 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
                   "('refs_place', 'refs_line', 'lines_topic')"),
             3);
+}
+
+// The one-year plan reads every chapter once, in the order of the core
+// module's books, a calendar date a day; numbered books in the object form,
+// the others as Korean text the core module names.
+TEST_F(ModuleLibrary, OneYearPlanReadsEveryChapterOnceInOrder) {
+  Database db = open("plan-bible-365");
+  Database core = open("core");
+  std::map<QString, int> korean;
+  for (Statement s = core.prepare("SELECT name, book FROM book_names WHERE lang = 'ko'"); s.step();)
+    korean[s.text(0)] = s.integer(1);
+  std::vector<std::pair<int, int>> chapters;
+  for (Statement s = core.prepare("SELECT id, chapters FROM books ORDER BY id"); s.step();)
+    for (int c = 1; c <= s.integer(1); ++c) chapters.emplace_back(s.integer(0), c);
+  ASSERT_EQ(chapters.size(), 1189u);
+
+  std::vector<std::pair<int, int>> read;
+  int objects = 0, texts = 0, expectedDay = 0;
+  const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral(R"((\D+?) (\d+)(?:-(\d+))?)")));
+  QDate date(2025, 1, 1);
+  for (Statement s = db.prepare("SELECT day, month, dom, readings FROM reading_plan ORDER BY day"); s.step();) {
+    EXPECT_EQ(s.integer(0), ++expectedDay);
+    EXPECT_EQ(std::pair(s.integer(1), s.integer(2)), std::pair(date.month(), date.day())) << s.integer(0);
+    date = date.addDays(1);
+    const auto readings = nlohmann::json::parse(s.text(3).toStdString());
+    ASSERT_TRUE(readings.is_array());
+    int chaptersToday = 0;
+    for (const auto& r : readings) {
+      int book = 0, from = 0, to = 0;
+      if (r.is_object()) {
+        ++objects;
+        book = r["b"].get<int>();
+        from = r["c"].get<int>();
+        to = r.value("ce", from);
+      } else {
+        ++texts;
+        const auto m = form.match(QString::fromStdString(r.get<std::string>()));
+        ASSERT_TRUE(m.hasMatch()) << r;
+        ASSERT_TRUE(korean.contains(m.captured(1))) << r;
+        EXPECT_FALSE(m.captured(1).contains(QRegularExpression(QStringLiteral("\\d"))));
+        book = korean[m.captured(1)];
+        from = m.captured(2).toInt();
+        to = m.hasCaptured(3) ? m.captured(3).toInt() : from;
+      }
+      for (int c = from; c <= to; ++c) read.emplace_back(book, c);
+      chaptersToday += to - from + 1;
+    }
+    EXPECT_TRUE(chaptersToday == 3 || chaptersToday == 4) << s.integer(0);
+  }
+  EXPECT_EQ(expectedDay, 365);
+  EXPECT_EQ(read, chapters);
+  EXPECT_GT(objects, 0);  // 1 Samuel … 3 John
+  EXPECT_GT(texts, 300);
+  // A verse a day from the King James text, with its place.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM daily_verses WHERE text LIKE '%(% %:%)'"), 365);
+  EXPECT_EQ(db.scalarText("SELECT text FROM daily_verses WHERE id = 1").value_or("").endsWith(QStringLiteral(")")), true);
+  // Topics: the named topics of Nave's index, each with a verse, the largest first.
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM topics WHERE book BETWEEN 1 AND 66 AND chapter >= 1"), 400);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '믿음 (%'"), 1);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '%기도%'") > 0, true);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {

@@ -15,6 +15,7 @@
 #include "module_library/library_builder.h"
 #include "module_library/library_files.h"
 #include "module_library/original_bible_writers.h"
+#include "module_library/plan_writer.h"
 #include "module_library/strongs_lexicon_writer.h"
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
                      "Nave's topical index, the World English Bible's cross references and the people and places of\n"
-                     "the Strong's dictionaries as a module server folder.\n"
+                     "the Strong's dictionaries, and a one-year reading plan made from them, as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     if (sword->hasModule("engWEB2015eb")) writers.push_back(std::make_unique<CrossReferenceWriter>(sword));
     if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
+    if (sword->hasModule("Nave") && sword->hasModule("engKJV2006eb"))
+      writers.push_back(std::make_unique<PlanWriter>(sword, topicNamesTable()));
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");

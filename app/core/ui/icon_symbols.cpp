@@ -38,6 +38,9 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::editNote: return {"edit_note"};
     case IconKind::radioOn: return {"radio_button_checked"};
     case IconKind::radioOff: return {"radio_button_unchecked"};
+    case IconKind::barChart: return {"bar_chart"};
+    case IconKind::checkCircle: return {"check_circle", true};
+    case IconKind::circle: return {"circle"};
   }
   return {};
 }
@@ -153,6 +156,7 @@ Symbol symbolOf(ReaderIcon icon) {
     case ReaderIcon::starFilled: return {"star", true};
     case ReaderIcon::memo: return {"chat", true};
     case ReaderIcon::checkCircleFilled: return {"check_circle", true};
+    case ReaderIcon::calendar: return {"calendar_month"};
   }
   return {};
 }

@@ -45,9 +45,12 @@ enum class IconKind {
   upload,
   editNote,
   radioOn,
-  radioOff
+  radioOff,
+  barChart,
+  checkCircle,
+  circle
 };
-inline constexpr IconKind kLastIconKind = IconKind::radioOff;
+inline constexpr IconKind kLastIconKind = IconKind::circle;
 
 // The home screens' icons; the navigation shows the filled form for the selected entry.
 enum class HomeIcon {
@@ -147,8 +150,9 @@ enum class ReaderIcon {
   starFilled,
   memo,
   checkCircleFilled,
+  calendar,
 };
-inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::checkCircleFilled;
+inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::calendar;
 
 // The reader's small controls (stars, theme modes, panes, links).
 enum class BlockIcon {

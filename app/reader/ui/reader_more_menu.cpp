@@ -12,6 +12,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/page_stack.h"
+#include "core/routes.h"
 #include "core/ui/theme.h"
 #include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"
@@ -175,6 +176,8 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
   if (has("notes/list")) items.push_back(item(ReaderMenu::notes, localize("노트"), ReaderIcon::document));
   if (has("reader/stickies"))
     items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
+  if (routeTable().has(sectionRoute(Section::plan), controller))
+    items.push_back(item(ReaderMenu::plan, localize("읽기표·주제"), ReaderIcon::calendar));
   if (has("search/topical-index"))
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
   if (has("reader/bookmarks")) items.push_back(item(ReaderMenu::marks, localize("책갈피·메모"), ReaderIcon::bookmark));
@@ -222,9 +225,15 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::layouts:
       if (const auto& sheet = readerHostLinks().screenSetsSheet) sheet(context, controller);
       break;
+    case ReaderMenu::plan: {
+      // The chart opens over the reader, with a back button.
+      RouteArgs args;
+      args.values.insert(QStringLiteral("placement"), QStringLiteral("pushed"));
+      routeTable().open(context, sectionRoute(Section::plan), shared, args);
+      break;
+    }
     case ReaderMenu::vocab:
     case ReaderMenu::study:
-    case ReaderMenu::plan:
     case ReaderMenu::facts:
     case ReaderMenu::dictionary:
     case ReaderMenu::lexicon:
