@@ -17,6 +17,7 @@
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
 #include "module_library/topics_writer.h"
+#include "module_library/vocab_writer.h"
 
 using namespace tarvene::library;
 
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-                     "Nave's topical index as a module server folder.\n"
+                     "Nave's topical index and the chapter vocabularies of the KJV and the Greek New Testament as a\n"
+                     "module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -81,6 +83,9 @@ int main(int argc, char** argv) {
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
     if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
+    if (sword->hasModule("engKJV2006eb")) {
+      writers.push_back(std::make_unique<EnglishVocabWriter>(sword, englishWordFormsTable(), englishMeaningsTable()));
+    }
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");
@@ -89,6 +94,9 @@ int main(int argc, char** argv) {
                                                            src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek));
       writers.push_back(std::make_unique<StrongsLexiconWriter>(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
                                                                strongsGreek));
+      writers.push_back(std::make_unique<GreekVocabWriter>(src + QStringLiteral("/morphgnt"),
+                                                           src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek,
+                                                           greekMeaningsTable()));
       for (DictionarySource& d : bundledDictionaries(src))
         writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
     } else {

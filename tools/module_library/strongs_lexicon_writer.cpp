@@ -120,8 +120,11 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
       } else if (name == QLatin1String("pronunciation")) {
         e.pron = attrs.value(QLatin1String("strongs")).toString();
         r.skipCurrentElement();
-      } else if (name == QLatin1String("strongs_derivation") || name == QLatin1String("strongs_def")) {
+      } else if (name == QLatin1String("strongs_derivation")) {
         meaning += QLatin1Char(' ') + childText(r);
+      } else if (name == QLatin1String("strongs_def")) {
+        e.gloss = childText(r);
+        meaning += QLatin1Char(' ') + e.gloss;
       } else if (name == QLatin1String("kjv_def")) {
         usage = childText(r);
       } else {

@@ -23,6 +23,7 @@ struct StrongsEntry {
   QString translit;  // as the source romanises it
   QString pron;      // Strong's pronunciation
   QString defEn;     // derivation and meaning, then a line "KJV: " with the renderings
+  QString gloss;     // the meaning alone (Greek: Strong's definition without the derivation)
 };
 
 // Both throw std::runtime_error when the file cannot be read or parsed.
