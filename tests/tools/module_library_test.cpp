@@ -17,7 +17,7 @@
 #include "core/crypto/crypto.h"
 #include "core/db/sqlite.h"
 #include "module_library/sword_source.h"
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 #include "support/test_support.h"
 
 namespace {

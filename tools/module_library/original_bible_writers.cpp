@@ -16,7 +16,7 @@
 #include "module_library/osis_text.h"
 #include "module_library/source_text.h"
 #include "module_library/strongs_lexicon_writer.h"
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 
 namespace tarvene::library {
 namespace {
