@@ -3,6 +3,7 @@
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/settings_store.h"
+#include "modules/module_catalogue.h"
 
 namespace tarvene {
 
@@ -22,7 +23,12 @@ std::optional<QString> chooseVocabModuleId(AppController& controller, const std:
   if (!chosen && !language) chosen = controller.settings().getString(QStringLiteral("vocab"));
   if (!chosen && language) {
     for (const InstalledModule& m : installed) {
-      if (m.language && base(*m.language) == base(*language)) {
+      std::optional<QString> moduleLanguage = m.language;
+      if (!moduleLanguage && controller.moduleManager->catalogue()) {
+        if (const CatalogueEntry* entry = catalogueEntryById(*controller.moduleManager->catalogue(), m.id))
+          moduleLanguage = entry->language;
+      }
+      if (moduleLanguage && base(*moduleLanguage) == base(*language)) {
         chosen = m.id;
         break;
       }
@@ -46,6 +52,11 @@ OpenVocabModule::~OpenVocabModule() {
 }
 
 void OpenVocabModule::open(const QString& moduleId) {
+  openFile(moduleId);
+  controller_.settings().setString(QStringLiteral("vocab"), moduleId);
+}
+
+void OpenVocabModule::openFile(const QString& moduleId) {
   close();
   pending_.reset();
   const InstalledModule* record = controller_.moduleManager ? controller_.moduleManager->installedRecord(moduleId)
@@ -61,7 +72,6 @@ void OpenVocabModule::open(const QString& moduleId) {
   }
   module_ = std::move(module);
   openedId_ = moduleId;
-  controller_.settings().setString(QStringLiteral("vocab"), moduleId);
 }
 
 void OpenVocabModule::close() {
@@ -93,7 +103,8 @@ void OpenVocabModule::reopenAfterJob() {
                            });
   if (isInstalled) {
     try {
-      open(*candidate);
+      // Taken up again, not chosen: the setting keeps the user's choice.
+      openFile(*candidate);
       changedByJob_ = true;
     } catch (const std::exception& e) {
       debugLog(QStringLiteral("단어장을 다시 열지 못했습니다: ") + QString::fromUtf8(e.what()));

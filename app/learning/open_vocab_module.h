@@ -50,6 +50,7 @@ class OpenVocabModule {
   const std::optional<QString>& pendingId() const { return pending_; }
 
  private:
+  void openFile(const QString& moduleId);
   void closeForJob();
   void reopenAfterJob();
 

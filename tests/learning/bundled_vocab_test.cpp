@@ -171,12 +171,14 @@ TEST_F(BundledVocab, AModuleJobReleasesTheOpenModuleAndItOpensAgainAfterwards) {
   ASSERT_TRUE(test::installBundled(*controller, {"vocab-en-kjv"}));
   ASSERT_TRUE(kjv->module());
   EXPECT_EQ(kjv->moduleId(), "vocab-en-kjv");
-  EXPECT_EQ(controller->settings().text("vocab"), "vocab-en-kjv");
+  // Taken up again by the jobs, not chosen: the setting keeps the last choice.
+  EXPECT_EQ(controller->settings().text("vocab"), "vocab-grc-sblgnt");
   kjv.reset();
   EXPECT_EQ(registry.cachedNames().count("chapter vocabulary"), 1);  // only the other screen's
 }
 
 TEST_F(BundledVocab, TheModuleAPageOpensWith) {
+  test::await(controller->moduleManager->refreshCatalogue());  // the languages of the catalogue
   EXPECT_EQ(chooseVocabModuleId(*controller, QStringLiteral("vocab-grc-sblgnt"), std::nullopt), "vocab-grc-sblgnt");
   EXPECT_EQ(chooseVocabModuleId(*controller, std::nullopt, QStringLiteral("grc")), "vocab-grc-sblgnt");
   EXPECT_EQ(chooseVocabModuleId(*controller, std::nullopt, QStringLiteral("en-US")), "vocab-en-kjv");
@@ -184,7 +186,7 @@ TEST_F(BundledVocab, TheModuleAPageOpensWith) {
   controller->settings().setString("vocab", "vocab-grc-sblgnt");
   EXPECT_EQ(chooseVocabModuleId(*controller, std::nullopt, std::nullopt), "vocab-grc-sblgnt");
   controller->settings().setString("vocab", "vocab-gone");
-  EXPECT_EQ(chooseVocabModuleId(*controller, std::nullopt, std::nullopt), "vocab-en-kjv");
+  EXPECT_EQ(chooseVocabModuleId(*controller, std::nullopt, std::nullopt), installedVocabModules(*controller).front().id);
   EXPECT_THROW(kjv->open(QStringLiteral("vocab-gone")), LocalizedError);
   EXPECT_FALSE(kjv->module());
 }

@@ -83,7 +83,7 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
-const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb"};
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -127,7 +127,8 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   }
   EXPECT_EQ(ids,
             (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "commentary-mhcc", "topics-nave",
-                                      "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb", "dict-abbott-smith"}));
+                                      "vocab-en-kjv", "hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs",
+                                      "dict-bdb", "dict-abbott-smith"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {
