@@ -2,10 +2,16 @@
 
 #include <QtGlobal>
 
+#include "core/app_actions.h"
+#include "core/routes.h"
+
 namespace tarvene {
 
 void AppComposition::resetSeams() const {
   for (const auto& reset : resets_) reset();
+  // The set-ups register every screen and action again.
+  routeTable().clear();
+  actionTable().clear();
 }
 
 QStringList AppComposition::missing() const {

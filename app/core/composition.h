@@ -30,6 +30,7 @@ class AppComposition {
     resets_.push_back([&seam] { seam = Seam{}; });
   }
 
+  // Empties every seam, the route table and the action table.
   void resetSeams() const;
   // The needed entries still empty, in the order they were listed.
   QStringList missing() const;
