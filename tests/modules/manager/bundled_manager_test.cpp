@@ -78,14 +78,16 @@ TEST_F(BundledManagerTest, ListsInstallsUpdatesAndRemovesFromThePage) {
   QWidget* spanish = page->findChild<QWidget*>("catalogue-section-bible-es");
   ASSERT_NE(spanish, nullptr);
   EXPECT_NE(spanish->findChild<QWidget*>("catalogue-es-rv1909"), nullptr);
-  // The original-language texts under their languages, the lexicon and the
-  // dictionaries under their kinds.
+  // The original-language texts under their languages, the lexicon, the
+  // dictionaries and the chapter vocabularies under their kinds.
   const std::pair<const char*, const char*> placed[] = {
       {"catalogue-section-bible-he", "catalogue-hbo-oshb"},
       {"catalogue-section-bible-grc", "catalogue-grc-sblgnt"},
       {"catalogue-section-lexicon", "catalogue-lexicon-strongs"},
       {"catalogue-section-dictionary", "catalogue-dict-bdb"},
-      {"catalogue-section-dictionary", "catalogue-dict-abbott-smith"}};
+      {"catalogue-section-dictionary", "catalogue-dict-abbott-smith"},
+      {"catalogue-section-vocab", "catalogue-vocab-en-kjv"},
+      {"catalogue-section-vocab", "catalogue-vocab-grc-sblgnt"}};
   for (const auto& [section, module] : placed) {
     QWidget* s = page->findChild<QWidget*>(section);
     ASSERT_NE(s, nullptr) << section;
