@@ -8,4 +8,8 @@ std::optional<QString> wordHelperLanguage(const QString& languageCode) {
   return std::nullopt;
 }
 
+bool isWordHelperLanguage(const QString& languageCode) {
+  return languageCode == QLatin1String("en") || languageCode == QLatin1String("zh");
+}
+
 }  // namespace tarvene

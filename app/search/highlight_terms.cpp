@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 #include "search/verse_search.h"
 
 namespace tarvene {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "core/l10n/localize.h"
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 #include "search/related_terms.h"
 
 namespace tarvene {

@@ -17,7 +17,7 @@
 #include "core/crypto/crypto.h"
 #include "core/db/sqlite.h"
 #include "module_library/sword_source.h"
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 #include "support/test_support.h"
 
 namespace {
@@ -83,7 +83,8 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
-const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb", "facts-strongs"};
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
+                                           "facts-strongs"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -126,9 +127,9 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     }
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
-                                           "topics-nave",
-                                           "plan-bible-365", "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-bdb",
-                                           "dict-abbott-smith", "facts-strongs"}));
+                                           "topics-nave", "plan-bible-365", "vocab-en-kjv", "hbo-oshb", "grc-sblgnt",
+                                           "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb", "dict-abbott-smith",
+                                           "facts-strongs"}));
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {

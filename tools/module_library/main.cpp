@@ -20,6 +20,7 @@
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
 #include "module_library/topics_writer.h"
+#include "module_library/vocab_writer.h"
 
 using namespace tarvene::library;
 
@@ -30,8 +31,9 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
                      "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
-                     "Nave's topical index, the World English Bible's cross references and the people and places of\n"
-                     "the Strong's dictionaries, and a one-year reading plan made from them, as a module server folder.\n"
+                     "Nave's topical index, the World English Bible's cross references, the people and places of\n"
+                     "the Strong's dictionaries, a one-year reading plan and the chapter vocabularies of the KJV and\n"
+                     "the Greek New Testament as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
     if (sword->hasModule("Nave") && sword->hasModule("engKJV2006eb"))
       writers.push_back(std::make_unique<PlanWriter>(sword, topicNamesTable()));
+    if (sword->hasModule("engKJV2006eb")) {
+      writers.push_back(std::make_unique<EnglishVocabWriter>(sword, englishWordFormsTable(), englishMeaningsTable()));
+    }
     const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");
@@ -96,6 +101,9 @@ int main(int argc, char** argv) {
                                                            src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek));
       writers.push_back(std::make_unique<StrongsLexiconWriter>(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
                                                                strongsGreek));
+      writers.push_back(std::make_unique<GreekVocabWriter>(src + QStringLiteral("/morphgnt"),
+                                                           src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek,
+                                                           greekMeaningsTable()));
       for (DictionarySource& d : bundledDictionaries(src))
         writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
       FactsSources facts;

@@ -16,7 +16,7 @@
 #include "module_library/osis_text.h"
 #include "module_library/source_text.h"
 #include "module_library/strongs_lexicon_writer.h"
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 
 namespace tarvene::library {
 namespace {
@@ -337,7 +337,15 @@ GreekBibleWriter::GreekBibleWriter(QString morphgntDir, QString sblgntXmlPath, Q
 
 namespace {
 
-// The SBLGNT's own title and licence lines.
+// The edition's signs that point into its critical apparatus (⸀ ⸂ ⸃ …), which
+// the module does not carry; the brackets around doubtful text stay.
+QString withoutApparatusMarks(QString text) {
+  text.removeIf([](QChar c) { return c.unicode() >= 0x2E00 && c.unicode() <= 0x2E05; });
+  return text;
+}
+
+}  // namespace
+
 QString sblgntCredits(const QString& path) {
   QXmlStreamReader r(readSource(path));
   QStringList lines;
@@ -352,14 +360,40 @@ QString sblgntCredits(const QString& path) {
   return lines.join(QStringLiteral(". ")).replace(QStringLiteral(".."), QStringLiteral("."));
 }
 
-// The edition's signs that point into its critical apparatus (⸀ ⸂ ⸃ …), which
-// the module does not carry; the brackets around doubtful text stay.
-QString withoutApparatusMarks(QString text) {
-  text.removeIf([](QChar c) { return c.unicode() >= 0x2E00 && c.unicode() <= 0x2E05; });
-  return text;
+std::vector<GreekVerse> readMorphGnt(const QString& dir) {
+  std::vector<GreekVerse> verses;
+  const QStringList files = QDir(dir).entryList({QStringLiteral("*-morphgnt.txt")}, QDir::Files, QDir::Name);
+  if (files.size() != 27)
+    throw std::runtime_error("grc-sblgnt: " + std::to_string(files.size()) + " books in " + dir.toStdString());
+  for (const QString& name : files) {
+    const QString file = dir + QLatin1Char('/') + name;
+    const QStringList lines = QString::fromUtf8(readSource(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+      // book/chapter/verse, part of speech, parse code, text, word, normalised word, lemma
+      const QStringList f = line.split(QLatin1Char(' '));
+      if (f.size() != 7 || f[0].size() != 6) throw std::runtime_error("grc-sblgnt: bad line in " + name.toStdString());
+      const int book = 39 + f[0].left(2).toInt(), chapter = f[0].mid(2, 2).toInt(), verse = f[0].mid(4, 2).toInt();
+      if (verses.empty() || verses.back().book != book || verses.back().chapter != chapter ||
+          verses.back().verse != verse) {
+        verses.push_back({book, chapter, verse, {}, {}});
+      }
+      GreekVerse& v = verses.back();
+      if (!v.text.isEmpty()) v.text += QLatin1Char(' ');
+      const QString text = withoutApparatusMarks(f[3]).normalized(QString::NormalizationForm_C);
+      GreekWord w;
+      w.surface = f[4].normalized(QString::NormalizationForm_C);
+      w.morph = f[1] + QLatin1Char(' ') + f[2];
+      w.lemma = f[6].normalized(QString::NormalizationForm_C);
+      // The word within its text (punctuation and brackets around it), else the whole text.
+      const qsizetype at = text.indexOf(w.surface);
+      w.start = v.text.size() + std::max<qsizetype>(at, 0);
+      w.end = at < 0 ? v.text.size() + text.size() : w.start + w.surface.size();
+      v.text += text;
+      v.words.push_back(std::move(w));
+    }
+  }
+  return verses;
 }
-
-}  // namespace
 
 ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   ModuleDescription d;
@@ -387,24 +421,14 @@ ModuleDescription GreekBibleWriter::write(const std::string& path) const {
   }
   std::map<Ref, OutVerse> verses;
   int64_t total = 0, unmapped = 0;
-  const QStringList files = QDir(dir_).entryList({QStringLiteral("*-morphgnt.txt")}, QDir::Files, QDir::Name);
-  if (files.size() != 27)
-    throw std::runtime_error("grc-sblgnt: " + std::to_string(files.size()) + " books in " + dir_.toStdString());
-  for (const QString& name : files) {
-    const QString file = dir_ + QLatin1Char('/') + name;
-    const QStringList lines = QString::fromUtf8(readSource(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString& line : lines) {
-      // book/chapter/verse, part of speech, parse code, text, word, normalised word, lemma
-      const QStringList f = line.split(QLatin1Char(' '));
-      if (f.size() != 7 || f[0].size() != 6) throw std::runtime_error("grc-sblgnt: bad line in " + name.toStdString());
-      const Ref ref{39 + f[0].left(2).toInt(), f[0].mid(2, 2).toInt(), f[0].mid(4, 2).toInt()};
-      OutVerse& v = verses[ref];
-      if (!v.text.isEmpty()) v.text += QLatin1Char(' ');
-      v.text += withoutApparatusMarks(f[3]).normalized(QString::NormalizationForm_C);
+  for (GreekVerse& gv : readMorphGnt(dir_)) {
+    OutVerse& v = verses[Ref{gv.book, gv.chapter, gv.verse}];
+    v.text = std::move(gv.text);
+    for (GreekWord& gw : gv.words) {
       Word w;
-      w.surface = f[4].normalized(QString::NormalizationForm_C);
-      w.morph = f[1] + QLatin1Char(' ') + f[2];
-      w.lemma = f[6].normalized(QString::NormalizationForm_C);
+      w.surface = std::move(gw.surface);
+      w.morph = std::move(gw.morph);
+      w.lemma = std::move(gw.lemma);
       w.strong = lemmas.find(w.lemma);
       ++total;
       if (w.strong.empty()) ++unmapped;

@@ -5,6 +5,7 @@
 // module whose words table holds every word with its Strong's number, its
 // morphology code and its lemma.
 #include <QString>
+#include <vector>
 
 #include "module_library/module_writer.h"
 
@@ -36,6 +37,31 @@ class GreekBibleWriter : public ModuleWriter {
   QString sblgntPath_;
   QString strongsPath_;
 };
+
+// One word of the tagged Greek text and where it stands in its verse's text.
+struct GreekWord {
+  QString surface;  // the word without punctuation
+  QString morph;    // part of speech, a blank, the parse code
+  QString lemma;
+  qsizetype start = 0;  // its range in the verse text, in UTF-16 code units, end exclusive
+  qsizetype end = 0;
+};
+
+struct GreekVerse {
+  int book = 0;
+  int chapter = 0;
+  int verse = 0;
+  QString text;  // as the Bible module holds it
+  std::vector<GreekWord> words;
+};
+
+// The SBLGNT with the MorphGNT parsing (morphgntDir holds "61-Mt-morphgnt.txt"
+// …), verse by verse in Bible order. Throws std::runtime_error on a bad line
+// or when a book is missing.
+std::vector<GreekVerse> readMorphGnt(const QString& morphgntDir);
+
+// The SBLGNT's own title and licence lines, as one credit line.
+QString sblgntCredits(const QString& sblgntXmlPath);
 
 // Which Hebrew word of a verse the second part starts at, when a verse of the
 // codex is divided between two verses of the English numbering: after the

@@ -79,14 +79,17 @@ TEST_F(BundledManagerTest, ListsInstallsUpdatesAndRemovesFromThePage) {
   ASSERT_NE(spanish, nullptr);
   EXPECT_NE(spanish->findChild<QWidget*>("catalogue-es-rv1909"), nullptr);
   // The original-language texts under their languages, the lexicon, the
-  // dictionaries and the people and places under their kinds.
+  // dictionaries, the people and places and the chapter vocabularies under their kinds.
   const std::pair<const char*, const char*> placed[] = {
       {"catalogue-section-bible-he", "catalogue-hbo-oshb"},
       {"catalogue-section-bible-grc", "catalogue-grc-sblgnt"},
       {"catalogue-section-lexicon", "catalogue-lexicon-strongs"},
       {"catalogue-section-dictionary", "catalogue-dict-bdb"},
       {"catalogue-section-dictionary", "catalogue-dict-abbott-smith"},
-      {"catalogue-section-facts", "catalogue-facts-strongs"}};
+      {"catalogue-section-facts", "catalogue-facts-strongs"},
+
+      {"catalogue-section-vocab", "catalogue-vocab-en-kjv"},
+      {"catalogue-section-vocab", "catalogue-vocab-grc-sblgnt"}};
   for (const auto& [section, module] : placed) {
     QWidget* s = page->findChild<QWidget*>(section);
     ASSERT_NE(s, nullptr) << section;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 
 namespace tarvene {
 namespace {

@@ -1,4 +1,4 @@
-#include "search/accent_fold.h"
+#include "core/accent_fold.h"
 
 #include <QChar>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Accent-insensitive search for Greek and Hebrew modules: queries are folded to
-// plain lower-case letters before they are parsed.
+// Greek and Hebrew compared without their marks: the search folds queries and
+// its index this way, the learning screens find a lemma's forms in a verse.
 #include <QHash>
 #include <QString>
 

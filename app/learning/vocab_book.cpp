@@ -1,0 +1,42 @@
+#include "learning/vocab_book.h"
+
+#include "userdb/vocab_store.h"
+
+namespace tarvene {
+
+VocabEntry vocabEntryFromItem(const ChapterVocabItem& item, int book, int chapter) {
+  VocabOptions options;
+  options.book = book;
+  options.chapter = chapter;
+  options.verse = item.verse;
+  options.sentence = item.text;
+  return initVocabEntry(item.language, item.term, item.ipa, item.ko, options);
+}
+
+void addToVocabulary(AppController& controller, const VocabEntry& entry) { vocabStore(controller).add(entry); }
+
+int addItemsToVocabulary(AppController& controller, const std::vector<ChapterVocabItem>& items, int book,
+                         int chapter) {
+  std::vector<VocabEntry> entries;
+  entries.reserve(items.size());
+  for (const ChapterVocabItem& item : items) entries.push_back(vocabEntryFromItem(item, book, chapter));
+  return vocabStore(controller).addMissing(entries);
+}
+
+bool isInVocabulary(AppController& controller, const ChapterVocabItem& item) {
+  return vocabStore(controller).contains(item.language, item.term);
+}
+
+std::optional<int> vocabQuizBestScore(AppController& controller, const QString& moduleId, int book, int chapter) {
+  return vocabStore(controller).bestQuizScore(moduleId, book, chapter);
+}
+
+int countQuizzedChapters(AppController& controller, const QString& moduleId) {
+  return vocabStore(controller).quizzedChapters(moduleId);
+}
+
+bool saveQuizBestScore(AppController& controller, const QString& moduleId, int book, int chapter, int percent) {
+  return vocabStore(controller).recordQuizScore(moduleId, book, chapter, percent);
+}
+
+}  // namespace tarvene
