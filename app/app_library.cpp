@@ -149,7 +149,8 @@ void listSeams(AppComposition& app) {
   app.need("OriginalLinks.crossReferencesForVerse", original.crossReferencesForVerse);
   app.need("OriginalLinks.hasOriginalTextBible", original.hasOriginalTextBible);
   app.need("OriginalLinks.verseWordButtons", original.verseWordButtons);
-  app.need("OriginalLinks.verseWordSheet", original.verseWordSheet);
+  app.need("route original/word-sheet",
+           [] { return routeTable().registered(QStringLiteral("original/word-sheet")); });
 
   StudyLinks& study = studyLinks();
   app.seam(study);
@@ -162,7 +163,6 @@ void listSeams(AppComposition& app) {
   app.need("SearchLinks.studyTools", search.studyTools);
 
   // Seams of screens not built yet, and the failure screen's test overrides.
-  app.seam(studyScreenLinks());
   app.seam(appUpdateLinks());
   app.seam(startupResetHooks());
 

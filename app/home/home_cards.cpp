@@ -593,6 +593,7 @@ DashboardCards homeDashboardCards() {
   hooks.cards[HomeCardId::dictionaries] = [](AppController& c, const QDateTime&) -> QWidget* {
     return routeTable().has(sectionRoute(Section::dictionaries), c) ? makeDictionariesCard(c) : nullptr;
   };
+  addPlanCards(hooks);
   return hooks;
 }
 

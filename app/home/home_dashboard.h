@@ -90,6 +90,8 @@ struct DashboardCards {
 };
 // The program's: the home header and the home cards (home_cards.cpp).
 DashboardCards homeDashboardCards();
+// The reading plans' two cards, while the plan section exists (plan_link.cpp).
+void addPlanCards(DashboardCards& cards);
 // The cards shown for the settings: every card, the welcome tips only while not dismissed.
 QList<HomeCardId> visibleHomeCards(AppController& controller);
 

@@ -9,6 +9,5 @@ namespace tarvene {
 void linkReaderScreens();
 void linkHomeToSearch();
 void linkModuleScreens();
-void linkHomeToPlans();
 
 }  // namespace tarvene

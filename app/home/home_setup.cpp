@@ -39,7 +39,6 @@ void linkHome(AppComposition&) {
   linkReaderScreens();
   linkHomeToSearch();
   linkModuleScreens();
-  linkHomeToPlans();
   linkSettingsPages();
   linkStudyTools();
 }

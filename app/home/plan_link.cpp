@@ -13,12 +13,11 @@
 #include "core/routes.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
-#include "core/ui/home_dashboard.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_label.h"
-#include "home/home_dashboard_links.h"
+#include "home/home_dashboard.h"
 #include "home/home_frame.h"
 #include "home/home_links.h"
 #include "home/study_tools.h"
@@ -190,27 +189,14 @@ QWidget* makeTodayPlanCard(AppController& controller, const QDateTime& moment) {
 
 }  // namespace
 
-void linkHomeToPlans() {
-  // The section and the study tool lead to the reading plans' routes, and show only while they exist.
-  if (routeTable().registered(sectionRoute(Section::plan))) {
-    sectionPageFactories()[Section::plan] = [](std::shared_ptr<AppController> c) -> QWidget* {
-      return routeTable().make(sectionRoute(Section::plan), c);
-    };
-  }
-  if (routeTable().registered(QStringLiteral("plans/pane"))) {
-    studyScreenLinks().openPlans = [](QWidget* context, AppController&) {
-      if (HomeFrame* frame = HomeFrame::of(context))
-        routeTable().open(context, QStringLiteral("plans/pane"), frame->sharedController());
-    };
-  }
+void addPlanCards(DashboardCards& cards) {
   // The cards lead to the plan section.
   if (!routeTable().registered(sectionRoute(Section::plan))) return;
-  auto& cards = homeDashboardLinks().cards;
-  cards[HomeCardId::readingRecord] = [](AppController& c, const QDateTime&) -> QWidget* {
+  cards.cards[HomeCardId::readingRecord] = [](AppController& c, const QDateTime&) -> QWidget* {
     return new PlanCardHost(c, [&c] { return makeReadingRecordCard(c); });
   };
   // The card's day is the one of the moment the home page was built.
-  cards[HomeCardId::todayPlan] = [](AppController& c, const QDateTime& now) -> QWidget* {
+  cards.cards[HomeCardId::todayPlan] = [](AppController& c, const QDateTime& now) -> QWidget* {
     return new PlanCardHost(c, [&c, now] { return makeTodayPlanCard(c, now); });
   };
 }

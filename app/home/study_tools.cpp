@@ -127,11 +127,8 @@ std::vector<StudyToolEntry> studyToolEntries(AppController& controller) {
   if (has("notes/editor"))
     add("study-tool-sermon", HomeIcon::speaker, "설교 준비", "노트를 슬라이드로, 구절 채운 원고로",
         open("notes/editor"));
-  if (routes.has(sectionRoute(Section::plan), controller) && !modulesOfKind(controller, "plan").empty())
-    add("study-tool-plans", HomeIcon::calendar, "읽기표", "오늘 읽을 곳과 진도", [c](QWidget* w) {
-      popToFirstPage(w);
-      setSection(*c, Section::plan);
-    });
+  if (has("plans/pane") && !modulesOfKind(controller, "plan").empty())
+    add("study-tool-plans", HomeIcon::calendar, "읽기표", "오늘 읽을 곳과 진도", open("plans/pane"));
   add("study-tool-screen-sets", HomeIcon::grid, "화면 묶음", "자주 쓰는 역본·나란히 보기를 저장",
       [c](QWidget* w) { spawn(showScreenSetsSheet(w, *c)); });
   return out;

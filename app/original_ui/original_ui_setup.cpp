@@ -27,10 +27,6 @@ void linkOriginalUi(AppComposition&) {
   links.verseWordButtons = [](AppController& controller, int book, int chapter, int verse) -> QWidget* {
     return makeVerseWordButtons(sharedControllerOf(controller), book, chapter, verse);
   };
-  links.verseWordSheet = [](AppController& controller, int book, int chapter, int verse) -> QWidget* {
-    return routeTable().make(QString::fromLatin1(kWordSheetRoute), sharedControllerOf(controller),
-                             wordSheetArgs(book, chapter, verse));
-  };
 }
 
 }  // namespace tarvene

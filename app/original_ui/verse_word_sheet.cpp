@@ -55,11 +55,6 @@ std::optional<QString> installedLexiconId(AppController& controller) {
 
 }  // namespace
 
-std::shared_ptr<AppController> sharedControllerOf(AppController& controller) {
-  // Borrowed, not owned: the controller outlives every page of its run.
-  return std::shared_ptr<AppController>(std::shared_ptr<void>(), &controller);
-}
-
 VerseWordSheet::VerseWordSheet(std::shared_ptr<AppController> controller, int book, int chapter, int verse,
                                std::optional<int> focusWord, QWidget* parent)
     : QWidget(parent),

@@ -62,7 +62,4 @@ QWidget* makeVerseWordSheetPage(const std::shared_ptr<AppController>& controller
 // a button opens the word sheet at that word.
 QWidget* makeVerseWordButtons(std::shared_ptr<AppController> controller, int book, int chapter, int verse);
 
-// The controller as the pages that take it shared want it, from a seam that hands it by reference.
-std::shared_ptr<AppController> sharedControllerOf(AppController& controller);
-
 }  // namespace tarvene

@@ -42,7 +42,7 @@
 namespace tarvene {
 namespace {
 
-void clickRail(HomeFrame* frame, Section section) {
+void clickPlansRail(HomeFrame* frame, Section section) {
   ASSERT_NE(frame->rail(), nullptr);
   RailEntry* entry = frame->rail()->entry(section);
   ASSERT_NE(entry, nullptr) << "the rail has the section";
@@ -64,7 +64,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
 
   // The rail's "읽기표": the chart, Genesis opened, chapter 1 ticked.
-  clickRail(frame, Section::plan);
+  clickPlansRail(frame, Section::plan);
   PlanSectionPage* page = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<PlanSectionPage>(window)) != nullptr; }));
   BibleReadingChart* chart = page->chart();
@@ -83,7 +83,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   test::grabScreenshot(window, QStringLiteral("journey-plan-chart-ko"));
 
   // The home card names the chapter, the mode, the version and the time.
-  clickRail(frame, Section::home);
+  clickPlansRail(frame, Section::home);
   QString latest;
   ASSERT_TRUE(test::waitUntil([&] {
     latest = shownLabel(window, QStringLiteral("reading-record-latest"));
@@ -98,7 +98,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   EXPECT_FALSE(shownLabel(window, QStringLiteral("today-plan-invite")).isEmpty());
 
   // Unticked: the row goes and the export carries its tombstone.
-  clickRail(frame, Section::plan);
+  clickPlansRail(frame, Section::plan);
   ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<PlanSectionPage>(window)) != nullptr; }));
   chart = page->chart();
   EXPECT_EQ(chart->progressLabel()->text(), QStringLiteral("전체 1189장 중 1장 읽음"));
@@ -116,7 +116,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   EXPECT_TRUE(QString::fromUtf8(c.userDatabase->exportUserData()).contains(kChartPlanId + QStringLiteral(":1001")));
 
   // The bundled one-year plan from the library section.
-  clickRail(frame, Section::library);
+  clickPlansRail(frame, Section::library);
   ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("plan-bible-365")));
   const std::optional<QString> inUse = planInUse(c);
   ASSERT_EQ(inUse, QStringLiteral("plan-bible-365"));
@@ -127,7 +127,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   ASSERT_GE(today, 1);
 
   // "오늘의 읽기표" shows today's day with its readings.
-  clickRail(frame, Section::home);
+  clickPlansRail(frame, Section::home);
   const QString dayTitle = localize("{0}일째", {QString::number(today)});
   ASSERT_TRUE(test::waitUntil([&] { return shownLabel(window, QStringLiteral("today-plan-day")) == dayTitle; }, 20000))
       << shownLabel(window, QStringLiteral("today-plan-day")).toStdString();
@@ -135,7 +135,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   test::grabScreenshot(window, QStringLiteral("journey-plan-home-ko"));
 
   // The plans pane through "날짜별 읽기표".
-  clickRail(frame, Section::plan);
+  clickPlansRail(frame, Section::plan);
   ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<PlanSectionPage>(window)) != nullptr; }));
   page->findChild<QPushButton*>(QStringLiteral("plan-section-by-date"))->click();
   PlansPane* pane = nullptr;
@@ -184,7 +184,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   const QString emptyPlan = files.filePath(QStringLiteral("plan-empty.sqlite"));
   test::writePlanModule(emptyPlan, test::emptyPlanFixture());
   ASSERT_TRUE(popPage(pane));
-  clickRail(frame, Section::library);
+  clickPlansRail(frame, Section::library);
   ModuleManagerPage* manager = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (manager = journey::shownChild<ModuleManagerPage>(window)) != nullptr; }));
   test::fakes().fileDialogs->openAnswers.push_back(emptyPlan);
@@ -206,7 +206,7 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
       test::waitUntil([&] { return (close = journey::shownChild<QPushButton>(window, "run-close")) != nullptr; }))
     close->click();
   test::settle();
-  clickRail(frame, Section::plan);
+  clickPlansRail(frame, Section::plan);
   ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<PlanSectionPage>(window)) != nullptr; }));
   page->findChild<QPushButton*>(QStringLiteral("plan-section-by-date"))->click();
   ASSERT_TRUE(test::waitUntil([&] { return (pane = journey::shownChild<PlansPane>(window)) && pane->module(); }));

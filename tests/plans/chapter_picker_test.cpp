@@ -10,7 +10,7 @@
 #include "core/settings_store.h"
 #include "core/ui/color_scheme.h"
 #include "core/ui/theme.h"
-#include "learning/vocab_quiz_score.h"
+#include "learning/vocab_book.h"
 #include "plans/ui/chapter_picker_sheet.h"
 #include "plans_fixture.h"
 #include "support/test_support.h"

@@ -18,7 +18,7 @@
 #include "core/ui/color_scheme.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
-#include "learning/vocab_quiz_score.h"
+#include "learning/vocab_book.h"
 #include "reader/data/book_list.h"
 #include "reader/reader_state.h"
 
