@@ -25,6 +25,7 @@
 #include "core/settings_store.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
+#include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
