@@ -152,8 +152,8 @@ void VerseStudyPane::onAnnotations(const AnnotationChange& change) {
 void VerseStudyPane::updateMarkControls() {
   if (!shownVerse_) return;
   const VerseMark mark = verseMarkOrEmpty(controller_, *shownVerse_);
-  // Only what differs is set: each set repaints its control.
-  if (bookmark_ && bookmark_->isChecked() != mark.bookmark) {
+  // A clicked checkable button has turned itself over already: its icon and text follow here.
+  if (bookmark_) {
     const QString tip = mark.bookmark ? localize("책갈피 빼기") : localize("책갈피");
     bookmark_->setIcon(
         readerIcon(mark.bookmark ? ReaderIcon::bookmarkFilled : ReaderIcon::bookmark, currentTheme().ink(), 22));
@@ -161,7 +161,7 @@ void VerseStudyPane::updateMarkControls() {
     bookmark_->setAccessibleName(tip);
     bookmark_->setChecked(mark.bookmark);
   }
-  if (underline_ && underline_->isChecked() != mark.underline) {
+  if (underline_) {
     const QString tip = mark.underline ? localize("밑줄 지우기") : localize("밑줄");
     underline_->setToolTip(tip);
     underline_->setAccessibleName(tip);
@@ -170,7 +170,7 @@ void VerseStudyPane::updateMarkControls() {
   for (size_t i = 0; i < swatches_.size() && i < kHighlightColors.size(); ++i)
     if (swatches_[i])
       static_cast<HighlightSwatch*>(swatches_[i].data())->setChosen(mark.highlight == kHighlightColors[i]);
-  if (stars_ && stars_->stars() != mark.stars) stars_->setStars(mark.stars);
+  if (stars_ && stars_->stars() != mark.stars) stars_->setStars(mark.stars);  // each set repaints three stars
 }
 
 QString VerseStudyPane::shapeKey() const {
