@@ -5,7 +5,8 @@
 // lets the event loop settle (every deferred update and repaint done); it
 // counts the widgets the change made and the paint events it caused.
 //   - Toggling the bookmark of 3:16 (the study pane's verse) settles in 8 ms and
-//     makes no widget beyond the line of the pane that shows the mark.
+//     makes no widget: the verse's paragraph and the pane's mark controls change
+//     where they are.
 //   - A mark in another chapter (Genesis 1:1) settles in 1 ms and paints nothing.
 // Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
@@ -25,6 +26,7 @@
 #include "core/settings_store.h"
 #include "reader/annotations/annotation_operations.h"
 #include "reader/annotations/annotation_records_ops.h"
+#include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
@@ -157,10 +159,8 @@ int main(int argc, char** argv) {
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();
-  // The study pane's mark controls are one line of the pane: that line may be
-  // made anew, nothing else.
   return tarvene::bench::runAgainstTargets({{"BookmarkOfShownVerse", "", 8.0},
-                                            {"BookmarkOfShownVerse", "widgets", 16.0, "widgets"},
+                                            {"BookmarkOfShownVerse", "widgets", 0.0, "widgets"},
                                             {"MarkInAnotherChapter", "", 1.0},
                                             {"MarkInAnotherChapter", "widgets", 0.0, "widgets"},
                                             {"MarkInAnotherChapter", "paints", 0.0, "paints"}},

@@ -152,6 +152,7 @@ void VerseStudyPane::onAnnotations(const AnnotationChange& change) {
 void VerseStudyPane::updateMarkControls() {
   if (!shownVerse_) return;
   const VerseMark mark = verseMarkOrEmpty(controller_, *shownVerse_);
+  // A clicked checkable button has turned itself over already: its icon and text follow here.
   if (bookmark_) {
     const QString tip = mark.bookmark ? localize("책갈피 빼기") : localize("책갈피");
     bookmark_->setIcon(
@@ -169,7 +170,7 @@ void VerseStudyPane::updateMarkControls() {
   for (size_t i = 0; i < swatches_.size() && i < kHighlightColors.size(); ++i)
     if (swatches_[i])
       static_cast<HighlightSwatch*>(swatches_[i].data())->setChosen(mark.highlight == kHighlightColors[i]);
-  if (stars_) stars_->setStars(mark.stars);
+  if (stars_ && stars_->stars() != mark.stars) stars_->setStars(mark.stars);  // each set repaints three stars
 }
 
 QString VerseStudyPane::shapeKey() const {
