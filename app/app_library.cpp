@@ -77,11 +77,11 @@ const std::vector<AppSetUp>& appSetUps() {
       {"sermons", linkSermons},
       // The verse study pane beside the reader's text and on its own page (its routes).
       {"study", linkStudy},
-      // The reading chart as the plan section's page, and the plans pane.
-      {"plans", linkPlans},
       // Cross references, the original-text Bible, the word buttons and the
       // word sheet the verse sheet and the study pane open.
       {"original_ui", linkOriginalUi},
+      // The reading chart as the plan section's page, and the plans pane.
+      {"plans", linkPlans},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the home page's,

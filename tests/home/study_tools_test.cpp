@@ -450,7 +450,10 @@ TEST_F(BundledStudyTest, CompareOpensTheFlashedVerseElseVerseOne) {
   auto compare = [&] {
     for (const StudyToolEntry& e : studyToolEntries(*controller))
       if (e.key == "study-tool-compare") e.action(frame.page());
-    auto* page = qobject_cast<VersionComparePage*>(frame.topPage());
+    // The page may stand inside the holder that remakes it in a new UI language.
+    QWidget* top = frame.topPage();
+    auto* page = qobject_cast<VersionComparePage*>(top);
+    if (!page && top) page = top->findChild<VersionComparePage*>();
     std::optional<int> verse;
     if (page && !page->rows().empty() && !page->rows().front().entries.empty())
       verse = page->rows().front().entries.front().first;

@@ -128,7 +128,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
                                            "topics-nave", "plan-bible-365", "vocab-en-kjv", "hbo-oshb", "grc-sblgnt",
-                                           "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb", "dict-abbott-smith",
+                                           "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
                                            "facts-strongs"}));
 }
 

@@ -95,8 +95,11 @@ TEST_F(RouteTableTest, OpenPushesThePageWithItsArguments) {
   ASSERT_NE(page, nullptr);
   ASSERT_EQ(stack.pages.size(), 1u);
   EXPECT_EQ(stack.pages.front(), page);
-  EXPECT_EQ(static_cast<QLabel*>(page)->text(), QStringLiteral("사랑"));
-  EXPECT_EQ(page->property("value").toInt(), 16);
+  // The pushed page holds the screen, so that a new UI language makes it again.
+  auto* label = page->findChild<QLabel*>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), QStringLiteral("사랑"));
+  EXPECT_EQ(label->property("value").toInt(), 16);
   EXPECT_EQ(routeTable().open(&stack, QStringLiteral("atlas/hub"), controller), nullptr);
   EXPECT_EQ(stack.pages.size(), 1u);
 }

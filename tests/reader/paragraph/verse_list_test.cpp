@@ -8,6 +8,7 @@
 
 #include <QScopeGuard>
 #include "core/app_controller.h"
+#include "core/routes.h"
 #include "core/settings_store.h"
 #include "core/ui/hover_card.h"
 #include "notes/note_links.h"
@@ -309,6 +310,15 @@ TEST_F(VerseListTest, SelectedTextOffersTheReaderEntriesAndStopsTheRightClickShe
   // "1 en-a 1:1:1" — select "en" of the first verse.
   view.setSelection(0, {0, 2}, 0, {0, 4});
   EXPECT_EQ(list.selectedText(), "en");
+  // The search and the notes are part of the program's build.
+  routeTable().add({QStringLiteral("search/page"),
+                    [](const std::shared_ptr<AppController>&, const RouteArgs&) -> QWidget* { return new QWidget; },
+                    {}});
+  noteLinks().appendToChosenNote = [](QWidget*, AppController&, const QString&) {};
+  const auto withoutThem = qScopeGuard([] {
+    routeTable().remove(QStringLiteral("search/page"));
+    noteLinks().appendToChosenNote = nullptr;
+  });
   std::unique_ptr<QMenu> menu(list.makeSelectionMenu(nullptr));
   QStringList labels;
   for (QAction* a : menu->actions())

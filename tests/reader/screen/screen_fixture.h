@@ -9,7 +9,10 @@
 #include "../reader_fixture.h"
 #include "core/clock.h"
 #include "core/composition.h"
+#include "core/routes.h"
 #include "home/reader_host_links.h"
+#include "notes/note_links.h"
+#include "reader/reader_setup.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
@@ -27,11 +30,18 @@ class ScreenTest : public ReaderTest {
     readerHostLinks() = ReaderHostLinks{};
     AppComposition app;
     linkStudy(app);  // the side column's study pane, as the program has it
+    registerReaderScreens();  // the reader's own pages (the version comparison among them)
+    // A notes library that takes passages, as the program has one.
+    noteLinks().appendToChosenNote = [](QWidget*, AppController&, const QString&) {};
     controller.userDatabase = UserDatabase::init(db::Database::openMemory());
     registry->addCore(standardCore());
     openCoreModule(controller);
   }
-  ~ScreenTest() override { readerHostLinks() = savedHost; }
+  ~ScreenTest() override {
+    readerHostLinks() = savedHost;
+    noteLinks().appendToChosenNote = nullptr;
+    routeTable().clear();
+  }
 
   // A KJV of Genesis and John (three chapters of three verses each) at `book`.
   void openKjv(int book = 1, int chapter = 1) {
