@@ -158,6 +158,8 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
 
   // The study pane's original words: a button per word opens the sheet at it; "자세히" opens it too.
   goToChapter(c, 1, 1, 1);
+  // The language switches above remake the section's page on a later turn: take the page once it is settled.
+  test::settle();
   page = journey::shownReader(frame);
   ASSERT_NE(journey::tapVerse(page, 1), nullptr);
   QWidget* guide = nullptr;
