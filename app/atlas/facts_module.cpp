@@ -250,31 +250,31 @@ FactsAnswer<std::vector<BibleEvent>> searchEvents(FactsModule& module, const QSt
   });
 }
 
-FactsAnswer<std::optional<Person>> personById(FactsModule& module, int id) {
-  return answer<std::optional<Person>>([&]() -> std::optional<Person> {
-    auto st = module.database().prepare("SELECT * FROM people WHERE id = ?");
+namespace {
+
+// One record by its id; `sql` is a fixed statement with the id as its one parameter.
+template <typename T, typename Read>
+FactsAnswer<std::optional<T>> factsRecordById(FactsModule& module, const char* sql, int id, Read read) {
+  return answer<std::optional<T>>([&]() -> std::optional<T> {
+    auto st = module.database().prepare(sql);
     st.bind(1, id);
     if (!st.step()) return std::nullopt;
-    return personOf(st);
+    return read(st);
   });
+}
+
+}  // namespace
+
+FactsAnswer<std::optional<Person>> personById(FactsModule& module, int id) {
+  return factsRecordById<Person>(module, "SELECT * FROM people WHERE id = ?", id, personOf);
 }
 
 FactsAnswer<std::optional<Place>> placeById(FactsModule& module, int id) {
-  return answer<std::optional<Place>>([&]() -> std::optional<Place> {
-    auto st = module.database().prepare("SELECT * FROM places WHERE id = ?");
-    st.bind(1, id);
-    if (!st.step()) return std::nullopt;
-    return placeOf(st);
-  });
+  return factsRecordById<Place>(module, "SELECT * FROM places WHERE id = ?", id, placeOf);
 }
 
 FactsAnswer<std::optional<BibleEvent>> eventById(FactsModule& module, int id) {
-  return answer<std::optional<BibleEvent>>([&]() -> std::optional<BibleEvent> {
-    auto st = module.database().prepare("SELECT * FROM events WHERE id = ?");
-    st.bind(1, id);
-    if (!st.step()) return std::nullopt;
-    return eventOf(st);
-  });
+  return factsRecordById<BibleEvent>(module, "SELECT * FROM events WHERE id = ?", id, eventOf);
 }
 
 FactsAnswer<std::vector<BibleEvent>> eventsInvolving(FactsModule& module, const QString& kind, int id) {

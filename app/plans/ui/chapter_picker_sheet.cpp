@@ -28,13 +28,37 @@ namespace {
 
 const QColor kScoreGreen(0x34, 0xC7, 0x59);
 
+// A widget that runs its tap on a click or on Enter or Space: the row over the
+// grid (back to the books) and each chapter cell.
+class TapRow : public QWidget {
+ public:
+  TapRow(std::function<void()> tap, QWidget* parent) : QWidget(parent), tap_(std::move(tap)) {
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) guarded(tap_)();
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+      guarded(tap_)();
+      return;
+    }
+    QWidget::keyPressEvent(event);
+  }
+
+ private:
+  std::function<void()> tap_;
+};
+
 // One square chapter cell: the number and, with a score, the score under it.
-class ChapterCell : public QWidget {
+class ChapterCell : public TapRow {
  public:
   ChapterCell(int chapter, std::optional<int> score, std::function<void()> tap, QWidget* parent)
-      : QWidget(parent), chapter_(chapter), score_(score), tap_(std::move(tap)) {
+      : TapRow(std::move(tap), parent), chapter_(chapter), score_(score) {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(44, 44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::number(chapter));
@@ -66,47 +90,12 @@ class ChapterCell : public QWidget {
     p.drawText(QRect(0, h * 58 / 100, width(), h * 42 / 100), Qt::AlignHCenter | Qt::AlignTop,
                QString::number(*score_));
   }
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) guarded(tap_)();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-      guarded(tap_)();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
 
  private:
   int chapter_;
   std::optional<int> score_;
-  std::function<void()> tap_;
 };
 
-// The row over the grid: a tap goes back to the books.
-class TapRow : public QWidget {
- public:
-  TapRow(std::function<void()> tap, QWidget* parent) : QWidget(parent), tap_(std::move(tap)) {
-    setFocusPolicy(Qt::StrongFocus);
-  }
-
- protected:
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) guarded(tap_)();
-  }
-  void keyPressEvent(QKeyEvent* event) override {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-      guarded(tap_)();
-      return;
-    }
-    QWidget::keyPressEvent(event);
-  }
-
- private:
-  std::function<void()> tap_;
-};
 
 }  // namespace
 
