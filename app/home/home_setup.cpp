@@ -6,6 +6,7 @@
 #include "core/ui/snackbar.h"
 #include "home/app_update.h"
 #include "home/home_dashboard.h"
+#include "home/home_frame.h"
 #include "home/home_header.h"
 #include "home/home_links.h"
 #include "home/settings_links.h"

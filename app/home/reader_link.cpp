@@ -6,6 +6,7 @@
 #include "home/about_page.h"
 #include "home/app_update.h"
 #include "home/reader_host_links.h"
+#include "home/settings_page.h"
 
 namespace tarvene {
 

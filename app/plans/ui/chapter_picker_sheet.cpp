@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/bottom_sheet.h"
