@@ -97,8 +97,8 @@ namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
 // Entries left out belong to screens not built yet (the study pane's
-// summaries, the atlas and commentary pages, the word help, the forced update and the update installer, the study screens behind
-// StudyScreenLinks): their entry points stay hidden without them.
+// summaries, the atlas and commentary pages, the word help, the forced update
+// and the update installer): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   SyncLinks& sync = syncLinks();
   app.seam(sync);
@@ -149,8 +149,6 @@ void listSeams(AppComposition& app) {
   app.need("OriginalLinks.crossReferencesForVerse", original.crossReferencesForVerse);
   app.need("OriginalLinks.hasOriginalTextBible", original.hasOriginalTextBible);
   app.need("OriginalLinks.verseWordButtons", original.verseWordButtons);
-  app.need("route original/word-sheet",
-           [] { return routeTable().registered(QStringLiteral("original/word-sheet")); });
 
   StudyLinks& study = studyLinks();
   app.seam(study);
@@ -170,19 +168,14 @@ void listSeams(AppComposition& app) {
   app.seam(topics);
   app.need("TopicScreenLinks.openModuleManager", topics.openModuleManager);
 
-  // The reading plans' screens, which the frame's section, the reader's menu and the study tools open.
-  for (const QString& route : {sectionRoute(Section::plan), QStringLiteral("plans/pane")}) {
-    const std::string name = "route " + route.toStdString();
-    app.need(name.c_str(), std::function<bool()>([route] { return routeTable().registered(route); }));
-  }
-
   // The screens and actions the program cannot do without (every other route
   // belongs to a screen whose entry points stay hidden until it is built).
   for (const char* route :
        {"section/home", "section/bible", "section/stickies", "section/search", "section/notes", "section/library",
         "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
-        "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome"}) {
+        "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
+        "section/plan", "plans/pane"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",
