@@ -352,6 +352,36 @@ TEST_F(NotePageTest, LinesWithAnEmbedGetNoRulesAndCloseRulesAreOne) {
   EXPECT_NEAR(rules[0], document.documentLayout()->blockBoundingRect(ruled).top() + line.y() + line.ascent() + 3, 1e-6);
 }
 
+// A long note opens laid out only as far as it shows: the page below is as tall
+// as an estimate, and scrolling down lays the rest out until the page ends with
+// the text's last line.
+TEST_F(NotePageTest, ALongNoteIsLaidOutAsFarAsItIsShown) {
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "Paragraph " + std::to_string(i + 1) + " of a long sermon note, one line.\n";
+  auto page = open(storedNote(encodeNoteOps(nlohmann::ordered_json::array({{{"insert", text}}}))));
+  NotePageView* view = page->pageView();
+  const QTextDocument* document = page->body()->document();
+  ASSERT_GE(document->blockCount(), 1500);
+  EXPECT_EQ(document->lastBlock().layout()->lineCount(), 0) << "the end of the note waits until it is shown";
+  const int L = view->metrics().lineHeight;
+  EXPECT_GT(page->body()->height(), 1200 * L) << "the page is about as tall as its text";
+  EXPECT_EQ(page->body()->verticalScrollBar()->maximum(), 0);
+
+  QScrollBar* scroll = view->verticalScrollBar();
+  for (int i = 0; i < 50 && (document->lastBlock().layout()->lineCount() == 0 || scroll->value() < scroll->maximum());
+       ++i) {
+    scroll->setValue(scroll->maximum());
+    view->viewport()->grab();
+    test::settle();
+  }
+  ASSERT_GT(document->lastBlock().layout()->lineCount(), 0) << "scrolled to its end, the note is laid out";
+  view->relayout();
+  const double textHeight = document->documentLayout()->documentSize().height();
+  EXPECT_GE(page->body()->height(), textHeight);
+  EXPECT_LE(page->body()->height(), textHeight + 2 * L);
+  EXPECT_EQ(page->body()->verticalScrollBar()->maximum(), 0) << "the body never scrolls by itself";
+}
+
 TEST_F(NotePageTest, PageWidthFollowsTheAreaAndTheBodyDoesNotScrollByItself) {
   auto page = open(storedNote(gridBody()), {1200, 700});
   NotePageView* view = page->pageView();

@@ -1,6 +1,7 @@
 #include "notes/ui/lined_paper.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,6 +34,35 @@ std::vector<double> linedPaperRules(const QTextDocument& document) {
   return rules;
 }
 
+namespace {
+bool laidOut(const QTextBlock& block) { return block.layout() && block.layout()->lineCount() > 0; }
+}  // namespace
+
+void layOutDownTo(const QTextDocument& document, double y) {
+  // A hit test lays the document out as far as the point it looks at.
+  document.documentLayout()->hitTest(QPointF(0, y), Qt::FuzzyHit);
+}
+
+double laidOutTextHeight(const QTextDocument& document) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  const QTextBlock last = document.lastBlock();
+  if (!last.isValid() || laidOut(last)) return layout->documentSize().height();
+  // The layout runs from the top: the last block laid out, by halving.
+  int low = 0, high = document.blockCount() - 1;
+  if (!laidOut(document.firstBlock())) layOutDownTo(document, 0);
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    if (laidOut(document.findBlockByNumber(middle)))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  const QTextBlock frontier = document.findBlockByNumber(low);
+  const double bottom = layout->blockBoundingRect(frontier).bottom();
+  const double share = double(frontier.position() + frontier.length()) / std::max(1, document.characterCount());
+  return bottom / std::clamp(share, 1e-6, 1.0) + document.documentMargin();
+}
+
 LinedPaper::LinedPaper(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("note-lined-paper"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -62,10 +92,16 @@ std::vector<double> LinedPaper::ruleYs() const {
 double LinedPaper::textBottom() const {
   if (!body_) return height();
   const double offset = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
-  return std::min<double>(height(), offset + body_->document()->size().height());
+  return std::min<double>(height(), offset + laidOutTextHeight(*body_->document()));
 }
 
-void LinedPaper::paintEvent(QPaintEvent*) {
+void LinedPaper::paintEvent(QPaintEvent* event) {
+  // The rules follow the lines laid out: the stretch shown is laid out first
+  // (the body, above this box, paints after it).
+  if (body_) {
+    const int bodyTop = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
+    layOutDownTo(*body_->document(), event->rect().bottom() - bodyTop);
+  }
   QPainter p(this);
   // The band covers the body's text only: below it the page's evenly spaced rules go on, so an
   // empty or short note still shows a ruled page rather than a blank stretch.

@@ -14,8 +14,16 @@ class QTextEdit;
 namespace tarvene {
 
 // The rule positions in document coordinates, ascending; two closer than 1 px
-// are one rule, at the position found first.
+// are one rule, at the position found first. Only lines laid out count.
 std::vector<double> linedPaperRules(const QTextDocument& document);
+
+// The height of the document's text without laying the rest of a long note out:
+// the toolkit lays a long document out only as far as it has been shown, and the
+// height beyond is estimated from the share of the text laid out so far (exact
+// once the last block is laid out).
+double laidOutTextHeight(const QTextDocument& document);
+// Lays the document out down to y (document coordinates), not beyond.
+void layOutDownTo(const QTextDocument& document, double y);
 
 // Lies under the body editor (a sibling below it) and spans the body's box with
 // the gutter (the page's left padding) to its left and 20 px to its right.

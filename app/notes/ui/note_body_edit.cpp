@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -182,6 +183,15 @@ void NoteBodyEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QTextEdit::keyPressEvent(event);
+}
+
+void NoteBodyEdit::resizeEvent(QResizeEvent* event) {
+  // The page makes this box as tall as the whole text and sets the text's width
+  // itself (NotePageView::relayout); the editor's own relayout on a new width
+  // would lay out as much text as the box is tall, all of a long note at once.
+  // Told that only the height changed, it just fits its scroll range.
+  QResizeEvent heightOnly(event->size(), QSize(event->size().width(), event->oldSize().height()));
+  QTextEdit::resizeEvent(&heightOnly);
 }
 
 bool NoteBodyEdit::viewportEvent(QEvent* event) {

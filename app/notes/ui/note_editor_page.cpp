@@ -193,7 +193,7 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   body_ = new NoteBodyEdit(controller.userDatabase.get());
   // The note's styles go on before the document has a layout: restyling every
   // line of a long note under the editor's layout lays it out again and again
-  // (minutes for a megabyte); applyPageLook below then finds nothing to change.
+  // (minutes for a megabyte); applyPageLook below has nothing left to restyle.
   std::unique_ptr<QTextDocument> document = documentFromNote(note_);
   document->setUndoRedoEnabled(false);
   applyNoteEditorStyles(*document, makeBodyStyle(), false);
@@ -207,7 +207,7 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   body_->setTextCursor(start);
   pageView_ = new NotePageView(title_, dateLine_, body_, pageArea_);
   page_ = pageView_;
-  applyPageLook();
+  applyPageLook(false);
   pageView_->setStickies(note_.look.stickies);
   connect(pageView_, &NotePageView::stickyTapped, this,
           guarded([this](const QString& id) { spawn(editNoteSticky(id)); }));
@@ -1086,10 +1086,11 @@ NoteBodyStyle NoteEditorPage::makeBodyStyle() const {
   return noteBodyStyle(font.family, metrics, paperStyleOf(look.paper));
 }
 
-void NoteEditorPage::applyPageLook() {
+void NoteEditorPage::applyPageLook(bool restyle) {
   const PaperStyle& paper = paperStyleOf(note_.look.paper);
   bodyStyle_ = std::make_unique<NoteBodyStyle>(makeBodyStyle());
   pageView_->applyLook(*bodyStyle_, paper);
+  if (!restyle) return;
   // A new grid restyles every line; it is no step of the undo history, which
   // it would leave pointing at formats of the old grid.
   QTextDocument* document = body_->document();

@@ -128,7 +128,8 @@ class NoteEditorPage : public QWidget {
   void layoutPageArea();
   // Page, fonts and block styles from the note's look.
   NoteBodyStyle makeBodyStyle() const;
-  void applyPageLook();
+  // The page's paper and grid; restyle: every line of the body too (false when it has its styles).
+  void applyPageLook(bool restyle = true);
   void restyleBody();
   void showMessage(const QString& text);
   void forcedSave();

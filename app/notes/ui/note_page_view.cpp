@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -166,8 +167,13 @@ void NotePageView::relayout() {
   if (document->documentMargin() != shift - whole) document->setDocumentMargin(shift - whole);
   const int bodyTop = 3 * L + whole;
   body_->setGeometry(left, bodyTop, inner, body_->height());
-  document->setTextWidth(body_->viewport()->width());
-  const int docHeight = static_cast<int>(std::ceil(document->documentLayout()->documentSize().height()));
+  // From the box, not its viewport: a hidden body's viewport follows its box only at the show.
+  // Set only when it changes: each setting starts the document's layout over.
+  if (const int textWidth = body_->contentsRect().width(); document->textWidth() != textWidth)
+    document->setTextWidth(textWidth);
+  // A long note is laid out as far as it is shown; the page's height beyond is an
+  // estimate, made good as the layout goes on (each step announces a new size).
+  const int docHeight = static_cast<int>(std::ceil(laidOutTextHeight(*document)));
   const int visible = viewport()->height();
   const int bodyHeight = std::max(docHeight + L, visible - bodyTop - kNotePageBottomPadding);
   body_->setGeometry(left, bodyTop, inner, bodyHeight);
@@ -223,13 +229,18 @@ void NotePageView::keepCursorVisible() {
   ensureVisible(at.x(), at.y(), 20, cursor.height() + style_.metrics.lineHeight / 2);
 }
 
-void NotePageView::paintQuoteBorders(QPainter& p) {
+void NotePageView::paintQuoteBorders(QPainter& p, const QRect& area) {
   QTextDocument* document = body_->document();
   QAbstractTextDocumentLayout* layout = document->documentLayout();
   const QColor colour = withAlpha(paper_->line, 0.90);
-  for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+  // Only the blocks in the painted stretch: laid out down to its bottom, and no further.
+  layOutDownTo(*document, area.bottom());
+  const int first = layout->hitTest(QPointF(0, area.top()), Qt::FuzzyHit);
+  for (QTextBlock block = document->findBlock(std::max(0, first)); block.isValid(); block = block.next()) {
+    if (!block.layout() || block.layout()->lineCount() == 0) break;
     if (!isQuoteBlock(block)) continue;
     const QRectF r = layout->blockBoundingRect(block);
+    if (r.top() > area.bottom()) break;
     const double x = r.left() + block.blockFormat().leftMargin() - 12;
     const double height = std::max<double>(r.height(), style_.metrics.lineHeight * block.layout()->lineCount());
     p.fillRect(QRectF(x, r.top(), 4, height), colour);
@@ -245,7 +256,8 @@ bool NotePageView::eventFilter(QObject* watched, QEvent* event) {
   if (watched == body_->viewport() && event->type() == QEvent::Paint) {
     // Under the text: the quotes' left borders.
     QPainter p(body_->viewport());
-    runGuarded([&] { paintQuoteBorders(p); });
+    const QRect area = static_cast<QPaintEvent*>(event)->rect();
+    runGuarded([&] { paintQuoteBorders(p, area); });
   }
   return QScrollArea::eventFilter(watched, event);
 }

@@ -54,7 +54,7 @@ class NotePageView : public QScrollArea {
  private:
   void placeStickies();
   void keepCursorVisible();
-  void paintQuoteBorders(QPainter& painter);
+  void paintQuoteBorders(QPainter& painter, const QRect& area);
 
   QWidget* sheet_;
   QLineEdit* title_;
