@@ -5,13 +5,15 @@
 // leads to the module manager for the lexicon, then, once the lexicon is
 // installed there, with their meanings. The study pane's word buttons open the
 // same sheet at their word; with the cross-reference module, Matthew 1:23's
-// study pane shows one cross reference, which opens Isaiah 7:14.
+// study pane shows one cross reference, which opens Isaiah 7:14, as the row
+// of Matthew 1:23's verse sheet does.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <map>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
@@ -175,6 +177,17 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
     return buttons.size() == 7 && word;
   }));
   EXPECT_TRUE(word->toolTip().contains(QStringLiteral("gods in the ordinary sense")));
+  {
+    // Hebrew reads from the right: the verse's first word is the rightmost button of its row.
+    std::map<int, QPushButton*> byIndex;
+    for (QPushButton* b : pane->findChildren<QPushButton*>("study-word-button"))
+      byIndex[b->property("wordIndex").toInt()] = b;
+    ASSERT_EQ(byIndex.size(), 7u);
+    const QRect first(byIndex[0]->mapTo(&window, QPoint(0, 0)), byIndex[0]->size());
+    const QRect second(byIndex[1]->mapTo(&window, QPoint(0, 0)), byIndex[1]->size());
+    EXPECT_EQ(first.top(), second.top());
+    EXPECT_GT(first.left(), second.right()) << "the first word stands right of the second";
+  }
   test::grabScreenshot(window, QStringLiteral("journey-study-pane-words-genesis-1-1-ko"));
   word->click();
   sheet = shownSheet(window);
@@ -211,6 +224,24 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
   QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
   auto& reader = c.state<ReaderState>();
   ASSERT_TRUE(test::waitUntil([&] { return reader.book == 23 && reader.chapter == 7; }));
+  EXPECT_EQ(reader.flashVerse, 14);
+
+  // The verse sheet's own cross-reference row opens the verse as well, not the top of its chapter.
+  if (auto* open = journey::shownChild<VerseStudyPane>(window)) popToFirstPage(open);
+  test::settle();
+  goToChapter(c, 40, 1, 23);
+  page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  page->rebuildNow();
+  ASSERT_NE(journey::tapVerse(page, 23), nullptr);
+  ListRow* sheetRow = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* verseSheet = journey::shownChild<VerseActionSheet>(window);
+    return verseSheet && (sheetRow = verseSheet->findChild<ListRow*>("cross-reference-row")) != nullptr;
+  }));
+  QTest::mouseClick(sheetRow, Qt::LeftButton, {}, sheetRow->rect().center());
+  ASSERT_TRUE(test::waitUntil([&] { return reader.book == 23 && reader.chapter == 7; }));
+  EXPECT_EQ(reader.targetVerse, 14);
   EXPECT_EQ(reader.flashVerse, 14);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <cmath>
+#include <tuple>
 
 namespace tarvene {
 
@@ -84,6 +85,7 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
     double width;
     int height;
   };
+  const bool rightToLeft = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
   QList<QList<Placed>> rows(1);
   double rowWidth = 0;
   for (QLayoutItem* item : items_) {
@@ -115,8 +117,13 @@ int FlowLayout::doLayout(const QRect& rect, bool apply) const {
     double x = area.x() + (rightAligned_ ? available - total : 0);
     for (const auto& p : row) {
       if (apply) {
-        const int left = static_cast<int>(std::lround(x));
-        const int right = static_cast<int>(std::lround(x + p.width));
+        int left = static_cast<int>(std::lround(x));
+        int right = static_cast<int>(std::lround(x + p.width));
+        // Right to left, the rows run from the right edge: mirrored in the area.
+        if (rightToLeft) {
+          const int mirror = 2 * area.x() + area.width();
+          std::tie(left, right) = std::pair(mirror - right, mirror - left);
+        }
         p.item->setGeometry(QRect(left, static_cast<int>(y), right - left, widthRule_ ? height : p.height));
       }
       x += p.width + hSpacing_;

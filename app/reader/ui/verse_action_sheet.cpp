@@ -522,7 +522,7 @@ void VerseActionSheet::addLinkedSections() {
       connect(row, &ListRow::clicked, this, guarded([this, target] {
                 AppController& controller = controller_;
                 close();
-                goToChapter(controller, target.book, target.chapter);
+                goToChapter(controller, target.book, target.chapter, target.verse);
               }));
       bodyColumn_->addWidget(row);
     }
