@@ -545,6 +545,16 @@ TEST(JourneyReaderKeys, NarrowReaderAndSearchLabelsStayWhole) {
     EXPECT_TRUE(test::waitUntil([&] { return journey::crossFadeDone(window); }));
     test::settle();
     EXPECT_EQ(clippedLabels(window), QStringList()) << "reader";
+    // The version's title shows whole in the narrow bar: all of it, or its name or its
+    // abbreviation alone ("英王钦定本", "KJV"), never cut with an ellipsis.
+    auto* switcher = page->appBar()->findChild<QToolButton*>(QStringLiteral("version-switcher"));
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_FALSE(switcher->text().isEmpty());
+    EXPECT_FALSE(switcher->text().contains(QChar(0x2026))) << switcher->text().toStdString();
+    EXPECT_TRUE(switcher->accessibleName().contains(switcher->text()))
+        << switcher->text().toStdString() << " of " << switcher->accessibleName().toStdString();
+    EXPECT_LE(switcher->fontMetrics().horizontalAdvance(switcher->text()) + switcher->iconSize().width() + 8,
+              switcher->width());
     test::grabScreenshot(window, QStringLiteral("journey-480-reader-") + tag);
 
     setSection(c, Section::search);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -139,6 +140,16 @@ QString versionChipTitle(AppController& controller, const BibleVersion& version)
   return version.id;
 }
 
+QString versionFaceText(const QString& title, const QFontMetrics& metrics, int room) {
+  if (metrics.horizontalAdvance(title) <= room) return title;
+  static const QRegularExpression bracketed(QStringLiteral(R"(^(.*\S)\s*[(（]([^()（）]+)[)）]\s*$)"));
+  if (const QRegularExpressionMatch match = bracketed.match(title); match.hasMatch()) {
+    for (const QString& shorter : {match.captured(1).trimmed(), match.captured(2).trimmed()})
+      if (!shorter.isEmpty() && metrics.horizontalAdvance(shorter) <= room) return shorter;
+  }
+  return metrics.elidedText(title, Qt::ElideRight, room);
+}
+
 // ---- Widgets ----------------------------------------------------------------
 
 VersionSwitcher::VersionSwitcher(AppController& controller, QWidget* parent)
@@ -165,7 +176,8 @@ void VersionSwitcher::rebuild() {
   // in its middle ("King…es …").
   ensurePolished();
   const int room = maxWidth - iconSize().width() - 34;
-  setText(literalAmpersands(QFontMetrics(font()).elidedText(title, Qt::ElideRight, room)));
+  setText(literalAmpersands(versionFaceText(title, QFontMetrics(font()), room)));
+  setAccessibleName(title);
   setMaximumWidth(maxWidth);
   QMenu* m = menu();
   m->clear();

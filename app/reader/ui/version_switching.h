@@ -16,6 +16,8 @@
 
 class QMenu;
 
+class QFontMetrics;
+
 namespace tarvene {
 
 class AppController;
@@ -42,6 +44,10 @@ std::optional<CatalogueEntry> companionVersionEntry(AppController& controller, c
 std::optional<QString> companionVersionId(const QString& moduleId);
 // The title on chips and the app-bar button: content language, else English, else the id.
 QString versionChipTitle(AppController& controller, const BibleVersion& version);
+// The face of a title in room px: the whole title, else its name without the
+// abbreviation in brackets at its end ("英王钦定本"), else that abbreviation
+// ("KJV"), else the title cut with an ellipsis.
+QString versionFaceText(const QString& title, const QFontMetrics& metrics, int room);
 
 // The app-bar button: the current version's title; its menu switches versions.
 class VersionSwitcher : public QToolButton {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "reader/ui/reader_page.h"
 #include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/verse_selection.h"
+#include "reader/ui/version_switching.h"
 #include "screen_fixture.h"
 #include "speech/speech_controller.h"
 #include "support/test_support.h"
@@ -126,6 +128,33 @@ TEST(VerseActionSheetText, CrossReferenceLabels) {
   EXPECT_EQ(moreCrossReferencesLabel(7), QStringLiteral("관주 더 보기 (7)"));
   EXPECT_EQ(moreCrossReferencesLabel(50), QStringLiteral("관주 더 보기 (50)"));
   EXPECT_EQ(moreCrossReferencesLabel(120), QStringLiteral("관주 더 보기 (50+)"));
+}
+
+// ---- The version button's face ----
+
+// A title too wide for the button gives way to its own shorter forms before it
+// is cut: the name without the bracketed abbreviation, then the abbreviation.
+TEST(VersionFace, ShorterWholeFormsBeforeAnEllipsis) {
+  const QFontMetrics metrics(QApplication::font());
+  const QString zh = QStringLiteral("英王钦定本 (KJV)"), ko = QStringLiteral("킹제임스 성경（KJV）");
+  auto width = [&](const QString& text) { return metrics.horizontalAdvance(text); };
+  const struct {
+    QString title;
+    int room;
+    QString face;
+  } cases[] = {
+      {zh, width(zh), zh},
+      {zh, width(zh) - 1, QStringLiteral("英王钦定本")},
+      {zh, width(QStringLiteral("英王钦定本")) - 1, QStringLiteral("KJV")},
+      {ko, width(QStringLiteral("킹제임스 성경")), QStringLiteral("킹제임스 성경")},
+      {ko, width(QStringLiteral("KJV")), QStringLiteral("KJV")},
+      {QStringLiteral("Reina-Valera 1909"), 40,
+       metrics.elidedText(QStringLiteral("Reina-Valera 1909"), Qt::ElideRight, 40)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(versionFaceText(c.title, metrics, c.room), c.face) << c.title.toStdString();
+  // Nothing whole fits: the title is cut as before.
+  const int narrow = width(QStringLiteral("KJV")) - 1;
+  EXPECT_EQ(versionFaceText(zh, metrics, narrow), metrics.elidedText(zh, Qt::ElideRight, narrow));
 }
 
 // ---- The reader page ----
