@@ -20,6 +20,7 @@
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/root_view.h"
+#include "modules/module_handles.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
@@ -210,6 +211,10 @@ StartSteps programStartSteps() {
     setParallelVersions(controller, ids);
   };
   steps.loadFontModules = [](AppController& controller) {
+    // An install, update or import of a font module loads its faces the same way.
+    controller.state<ModuleHandleRegistry>().reloadFontModules = [c = &controller] {
+      return loadFontModules(*c, fontModuleRefs(*c));
+    };
     return loadFontModules(controller, fontModuleRefs(controller));
   };
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };

@@ -7,16 +7,19 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/composition.h"
+#include "core/db/sqlite.h"
 #include "core/section.h"
 #include "core/settings_store.h"
 #include "home/home_frame.h"
 #include "home/root_view.h"
 #include "home/startup.h"
+#include "modules/module_file_import.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
 
@@ -154,6 +157,42 @@ TEST(Composition, TheComposedProgramWithABibleOpensTheReaderSearchAndLibrary) {
   }
   WindowHost host;
   startAndVisitSections(host, true);
+  clearSupportFolder();
+}
+
+// A font module imported into the running program has its faces loaded at once:
+// the import asks the start's font loader, which the program leaves in place.
+TEST(Composition, AFontModuleImportedIntoTheComposedProgramIsLoaded) {
+  clearSupportFolder();
+  WindowHost host;
+  AppComposition app;
+  composeApp(app);
+  test::await(startApp(host));
+  auto* root = qobject_cast<RootView*>(host.view());
+  ASSERT_NE(root, nullptr);
+  AppController& controller = root->controller();
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("font.sqlite"));
+  {
+    auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
+    db.exec("CREATE TABLE files (weight INTEGER, data BLOB)");
+    auto info = db.prepare("INSERT INTO module_info VALUES (?, ?)");
+    for (const auto& [key, value] :
+         {std::pair{"id", "font-composed"}, std::pair{"type", "font"}, std::pair{"version", "1"},
+          std::pair{"title", R"({"ko":"시험 글꼴"})"}, std::pair{"family", "Tarvene Composed Test"}}) {
+      info.bindAll(QString::fromLatin1(key), QString::fromUtf8(value)).run();
+      info.reset();
+    }
+    auto file = db.prepare("INSERT INTO files VALUES (?, ?)");
+    file.bind(1, 400);
+    file.bind(2, test::readFile(QStringLiteral("/usr/share/fonts/truetype/noto/NotoSansNabataean-Regular.ttf")));
+    file.run();
+  }
+  test::await(importModuleFileJob(controller, path));
+  ASSERT_EQ(controller.fontFamilies.count(QStringLiteral("font-composed")), 1u);
+  EXPECT_EQ(controller.fontFamilies.at(QStringLiteral("font-composed")), QStringLiteral("Tarvene Composed Test"));
   clearSupportFolder();
 }
 
