@@ -76,6 +76,9 @@ std::optional<VerseRef> parseVerseRef(const QString& text, const BookNameIndex& 
 
 std::vector<FoundVerseRef> findVerseRefsInText(const QString& text, const BookNameIndex& index,
                                                const ChapterCounts& counts) {
+  // Without book names nothing resolves: the scan would only retry every name
+  // character by character (seconds over a long note).
+  if (index.isEmpty()) return {};
   const QRegularExpression& pattern = inTextVerseRefPattern();
   // The match's chapter exists in the book and it has a verse.
   const auto refOf = [&](const QRegularExpressionMatch& match, int book) -> std::optional<VerseRef> {
