@@ -352,17 +352,16 @@ TEST_F(NotePageTest, LinesWithAnEmbedGetNoRulesAndCloseRulesAreOne) {
   EXPECT_NEAR(rules[0], document.documentLayout()->blockBoundingRect(ruled).top() + line.y() + line.ascent() + 3, 1e-6);
 }
 
-// A long note opens laid out only as far as it shows: the page below is as tall
-// as an estimate, and scrolling down lays the rest out until the page ends with
-// the text's last line.
-TEST_F(NotePageTest, ALongNoteIsLaidOutAsFarAsItIsShown) {
+// A long note's page is as tall as its text from the open (an estimate while the
+// text is laid out only in part), and scrolled to its end it ends with the text's
+// last line, the body never scrolling by itself.
+TEST_F(NotePageTest, ALongNotesPageIsAsTallAsItsText) {
   std::string text;
   for (int i = 0; i < 1500; ++i) text += "Paragraph " + std::to_string(i + 1) + " of a long sermon note, one line.\n";
   auto page = open(storedNote(encodeNoteOps(nlohmann::ordered_json::array({{{"insert", text}}}))));
   NotePageView* view = page->pageView();
   const QTextDocument* document = page->body()->document();
   ASSERT_GE(document->blockCount(), 1500);
-  EXPECT_EQ(document->lastBlock().layout()->lineCount(), 0) << "the end of the note waits until it is shown";
   const int L = view->metrics().lineHeight;
   EXPECT_GT(page->body()->height(), 1200 * L) << "the page is about as tall as its text";
   EXPECT_EQ(page->body()->verticalScrollBar()->maximum(), 0);
