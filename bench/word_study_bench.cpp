@@ -136,7 +136,8 @@ void GrammarBroadestGreek(benchmark::State& state) {
     result = searchGrammar(greek, 40, 66, pattern, std::nullopt, std::nullopt);
     benchmark::DoNotOptimize(result.wordCount);
   }
-  const int plain = sqlCount(greek, "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ' '");
+  const int plain =
+      sqlCount(greek, "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ' '");
   if (result.wordCount != plain) state.SkipWithError("the word count differs from the words' own");
   if (result.hits.size() != size_t(kMaxGrammarHits)) state.SkipWithError("fewer than 500 verses");
   state.counters["words"] = result.wordCount;
@@ -160,9 +161,9 @@ void besideSword(bench::Verdicts& verdicts) {
   QProcess process;
   QElapsedTimer timer;
   timer.start();
-  process.start(QStringLiteral("diatheke"), {QStringLiteral("-b"), module, QStringLiteral("-o"), QStringLiteral("n"),
-                                             QStringLiteral("-s"), QStringLiteral("attribute"), QStringLiteral("-k"),
-                                             QStringLiteral("Word//Lemma./H0430/")});
+  process.start(QStringLiteral("diatheke"),
+                {QStringLiteral("-b"), module, QStringLiteral("-o"), QStringLiteral("n"), QStringLiteral("-s"),
+                 QStringLiteral("attribute"), QStringLiteral("-k"), QStringLiteral("Word//Lemma./H0430/")});
   if (!process.waitForStarted(5000) || !process.waitForFinished(600000) || process.exitCode() != 0) {
     verdicts.fail("diatheke did not run (scripts/setup.sh installs it with the KJV module)");
     return;
@@ -171,11 +172,11 @@ void besideSword(bench::Verdicts& verdicts) {
   static const QRegularExpression total(QStringLiteral("(\\d+) matches total"));
   const auto m = total.match(QString::fromUtf8(process.readAllStandardOutput()));
   const int swordVerses = m.hasMatch() ? m.captured(1).toInt() : -1;
-  const int verses = sqlCount(*fixture().kjv,
-                              "SELECT count(*) FROM (SELECT DISTINCT book, chapter, verse FROM strong_tags WHERE strong = ?)",
-                              kNumber);
-  std::printf("SWORD attribute search for H430: %.0f ms, %d verses (the KJV's tags: %d verses)\n", swordMs,
-              swordVerses, verses);
+  const int verses = sqlCount(
+      *fixture().kjv, "SELECT count(*) FROM (SELECT DISTINCT book, chapter, verse FROM strong_tags WHERE strong = ?)",
+      kNumber);
+  std::printf("SWORD attribute search for H430: %.0f ms, %d verses (the KJV's tags: %d verses)\n", swordMs, swordVerses,
+              verses);
   if (swordVerses != verses) verdicts.fail("diatheke finds another number of verses for H430");
   double best = 1e9;
   for (int i = 0; i < 20; ++i) {
@@ -190,7 +191,8 @@ void besideSword(bench::Verdicts& verdicts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+  qputenv("QT_QPA_PLATFORM",
+          qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -41,9 +41,15 @@ std::vector<GrammarSelector> greekGrammarSelectors(const GrammarSelection& selec
     selectors.push_back({QStringLiteral("mood"), "법", &greekMoods()});
     selectors.push_back({QStringLiteral("person"), "인칭", &personNames()});
   }
-  static const QSet<QString> declined{QString(),           QStringLiteral("V-"), QStringLiteral("N-"),
-                                      QStringLiteral("A-"), QStringLiteral("RA"), QStringLiteral("RD"),
-                                      QStringLiteral("RI"), QStringLiteral("RP"), QStringLiteral("RR")};
+  static const QSet<QString> declined{QString(),
+                                      QStringLiteral("V-"),
+                                      QStringLiteral("N-"),
+                                      QStringLiteral("A-"),
+                                      QStringLiteral("RA"),
+                                      QStringLiteral("RD"),
+                                      QStringLiteral("RI"),
+                                      QStringLiteral("RP"),
+                                      QStringLiteral("RR")};
   if (declined.contains(pos)) {
     selectors.push_back({QStringLiteral("case"), "격", &greekCases()});
     selectors.push_back({QStringLiteral("gender"), "성", &greekGenders()});
@@ -75,12 +81,15 @@ QString grammarSelectorLabel(const GrammarSelector& selector) {
   // "수" (number) and "태" (voice) are also everyday words: their grammar sense has its own entry.
   if (label == QStringLiteral("수")) return localizeIn(QStringLiteral("grammar"), QStringLiteral("수"));
   if (label == QStringLiteral("태")) return localizeIn(QStringLiteral("grammar"), QStringLiteral("태"));
-  static const std::vector<std::pair<QString, QString (*)()>> labels{
-      {QStringLiteral("품사"), [] { return localize("품사"); }}, {QStringLiteral("시제"), [] { return localize("시제"); }},
-      {QStringLiteral("법"), [] { return localize("법"); }},     {QStringLiteral("인칭"), [] { return localize("인칭"); }},
-      {QStringLiteral("격"), [] { return localize("격"); }},     {QStringLiteral("성"), [] { return localize("성"); }},
-      {QStringLiteral("어간"), [] { return localize("어간"); }}, {QStringLiteral("형태"), [] { return localize("형태"); }},
-      {QStringLiteral("상태"), [] { return localize("상태"); }}};
+  static const std::vector<std::pair<QString, QString (*)()>> labels{{QStringLiteral("품사"), [] { return localize("품사"); }},
+                                                                     {QStringLiteral("시제"), [] { return localize("시제"); }},
+                                                                     {QStringLiteral("법"), [] { return localize("법"); }},
+                                                                     {QStringLiteral("인칭"), [] { return localize("인칭"); }},
+                                                                     {QStringLiteral("격"), [] { return localize("격"); }},
+                                                                     {QStringLiteral("성"), [] { return localize("성"); }},
+                                                                     {QStringLiteral("어간"), [] { return localize("어간"); }},
+                                                                     {QStringLiteral("형태"), [] { return localize("형태"); }},
+                                                                     {QStringLiteral("상태"), [] { return localize("상태"); }}};
   for (const auto& [korean, translated] : labels)
     if (korean == label) return translated();
   return label;
@@ -94,8 +103,7 @@ QString greekGrammarPattern(const GrammarSelection& selection) {
   };
   const QString pos = shownChoice(selection, shown, "pos");
   return (pos.isEmpty() ? QStringLiteral("??") : pos) + QLatin1Char(' ') + letter("person") + letter("tense") +
-         letter("voice") + letter("mood") + letter("case") + letter("number") + letter("gender") +
-         QStringLiteral("?");
+         letter("voice") + letter("mood") + letter("case") + letter("number") + letter("gender") + QStringLiteral("?");
 }
 
 QString hebrewGrammarPattern(const GrammarSelection& selection) {
@@ -196,17 +204,17 @@ GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, co
     if (strong) st.bind(++i, *strong);
     if (lemma) st.bind(++i, *lemma);
   };
-  auto count = bible.database.prepare((QStringLiteral("SELECT count(*) AS n FROM words WHERE ") + conditions).toStdString());
+  auto count =
+      bible.database.prepare((QStringLiteral("SELECT count(*) AS n FROM words WHERE ") + conditions).toStdString());
   bindConditions(count);
   result.wordCount = count.step() ? count.integer(0) : 0;
   if (result.wordCount == 0) return result;
 
   // The matching words in word order, grouped into verses as they come; the
   // reading stops at the 500th verse, so a broad search reads only its start.
-  auto words = bible.database.prepare(
-      (QStringLiteral("SELECT book, chapter, verse, surface FROM words WHERE ") + conditions +
-       QStringLiteral(" ORDER BY book, chapter, verse, position"))
-          .toStdString());
+  auto words = bible.database.prepare((QStringLiteral("SELECT book, chapter, verse, surface FROM words WHERE ") +
+                                       conditions + QStringLiteral(" ORDER BY book, chapter, verse, position"))
+                                          .toStdString());
   bindConditions(words);
   auto verseText = bible.database.prepare("SELECT text FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
   std::optional<GrammarHit> open;

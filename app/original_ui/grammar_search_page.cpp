@@ -39,13 +39,8 @@ std::shared_ptr<BibleVersion> testamentBible(AppController& controller, bool gre
 
 GrammarSearchPage::GrammarSearchPage(std::shared_ptr<AppController> controller, std::optional<QString> initialStrong,
                                      QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
-  setObjectName(QStringLiteral("grammar-search-page"));
+    : StudyPage("grammar-search-page", "grammar-search-title", parent), controller_(std::move(controller)) {
   setProperty(kRetranslatesItself, true);
-  const StudyPageFrame frame = makeStudyPageFrame(this, "grammar-search-title");
-  title_ = frame.title;
-  scroll_ = frame.scroll;
-  scroll_->setObjectName(QStringLiteral("grammar-search-scroll"));
   wordField_ = new QLineEdit(this);
   wordField_->setObjectName(QStringLiteral("grammar-word-field"));
   wordField_->setClearButtonEnabled(true);
@@ -159,11 +154,9 @@ void GrammarSearchPage::rebuildNow() {
   body->setObjectName(QStringLiteral("grammar-search-body"));
   body_ = new QVBoxLayout(body);
   body_->setSpacing(0);
-  auto* testament = makeSegmentedPicker<bool>({{true, localize("신약 헬라어")}, {false, localize("구약 히브리어")}}, greek_,
-                                              [this](const bool& greek) {
-                                                QTimer::singleShot(0, this, guarded([this, greek] { setGreek(greek); }));
-                                              },
-                                              body);
+  auto* testament = makeSegmentedPicker<bool>(
+      {{true, localize("신약 헬라어")}, {false, localize("구약 히브리어")}}, greek_,
+      [this](const bool& greek) { QTimer::singleShot(0, this, guarded([this, greek] { setGreek(greek); })); }, body);
   testament->setObjectName(QStringLiteral("grammar-testament"));
   body_->addWidget(testament);
   body_->addSpacing(12);
@@ -212,9 +205,9 @@ void GrammarSearchPage::rebuildNow() {
         summary = localize("맞는 낱말이 없습니다.");
       } else {
         const bool capped = int(result_->hits.size()) == kMaxGrammarHits;
-        summary = localize("낱말 {0}개 · 절 {1}{2}", {QString::number(result_->wordCount),
-                                                   QString::number(result_->hits.size()),
-                                                   capped ? localize("+ (처음 500절)") : QString()});
+        summary = localize("낱말 {0}개 · 절 {1}{2}",
+                           {QString::number(result_->wordCount), QString::number(result_->hits.size()),
+                            capped ? localize("+ (처음 500절)") : QString()});
       }
       auto* line = new QLabel(summary, body);
       line->setObjectName(QStringLiteral("grammar-summary"));
@@ -244,19 +237,8 @@ void GrammarSearchPage::rebuildNow() {
     }
   }
   body_->addStretch(1);
-  scroll_->setWidget(body);
-  padStudyPageBody(scroll_, body_);
+  setBody(body, body_);
   if (fieldFocused && wordField_->isVisible()) wordField_->setFocus();
-}
-
-void GrammarSearchPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  padStudyPageBody(scroll_, body_);
-}
-
-void GrammarSearchPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  padStudyPageBody(scroll_, body_);
 }
 
 QWidget* makeGrammarSearchPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {

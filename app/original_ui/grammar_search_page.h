@@ -9,6 +9,7 @@
 
 #include "core/routes.h"
 #include "original_ui/grammar_search.h"
+#include "original_ui/study_page_parts.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ namespace tarvene {
 class AppController;
 class HitListView;
 
-class GrammarSearchPage : public QWidget {
+class GrammarSearchPage : public StudyPage {
   Q_OBJECT
  public:
   GrammarSearchPage(std::shared_ptr<AppController> controller, std::optional<QString> initialStrong,
@@ -37,10 +38,6 @@ class GrammarSearchPage : public QWidget {
   void search();
   void rebuildNow();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   QWidget* selectorsRow(QWidget* parent);
 
@@ -50,9 +47,6 @@ class GrammarSearchPage : public QWidget {
   GrammarSelection hebrewSelection_;
   std::optional<GrammarResult> result_;
   std::optional<GrammarWordError> error_;
-  QLabel* title_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  QVBoxLayout* body_ = nullptr;
   QPointer<QLineEdit> wordField_;
   QPointer<HitListView> hits_;
 };

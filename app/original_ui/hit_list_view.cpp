@@ -173,7 +173,8 @@ QSize HitListView::sizeHint() const {
   int height = 0;
   QStyleOptionViewItem option;
   initViewItemOption(&option);
-  for (int i = 0; i < model()->rowCount(); ++i) height += itemDelegate()->sizeHint(option, model()->index(i, 0)).height();
+  for (int i = 0; i < model()->rowCount(); ++i)
+    height += itemDelegate()->sizeHint(option, model()->index(i, 0)).height();
   return QSize(QListView::sizeHint().width(), height);
 }
 

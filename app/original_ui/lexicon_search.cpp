@@ -93,7 +93,8 @@ std::vector<StrongEntry> searchLexicon(LexiconModule& lexicon, const QString& te
       auto byId = db.prepare("SELECT * FROM strongs WHERE id = ?");
       for (const auto& [id, translit] : foldedTransliterations(lexicon)) {
         if (!translit.contains(folded)) continue;
-        const auto known = std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& r) { return r.entry.id == id; });
+        const auto known =
+            std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& r) { return r.entry.id == id; });
         if (known != ranked.end()) {
           known->wordMatch = true;
           continue;

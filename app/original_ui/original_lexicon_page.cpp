@@ -39,13 +39,8 @@ std::optional<QString> installedLexicon(AppController& controller) {
 
 OriginalLexiconPage::OriginalLexiconPage(std::shared_ptr<AppController> controller, QString initialQuery,
                                          QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
-  setObjectName(QStringLiteral("original-lexicon-page"));
+    : StudyPage("original-lexicon-page", "original-lexicon-title", parent), controller_(std::move(controller)) {
   setProperty(kRetranslatesItself, true);
-  const StudyPageFrame frame = makeStudyPageFrame(this, "original-lexicon-title");
-  title_ = frame.title;
-  scroll_ = frame.scroll;
-  scroll_->setObjectName(QStringLiteral("original-lexicon-scroll"));
   field_ = new QLineEdit(this);
   field_->setObjectName(QStringLiteral("original-lexicon-field"));
   field_->setClearButtonEnabled(true);
@@ -132,29 +127,19 @@ void OriginalLexiconPage::rebuildNow() {
     body_->addWidget(errorLine_);
     auto* list = new HitListView(body);
     list->setObjectName(QStringLiteral("original-lexicon-results"));
-    connect(list, &HitListView::rowActivated, list, guarded([this](int index) {
-              if (index < 0 || index >= int(results_.size())) return;
-              routeTable().open(this, QString::fromLatin1(kWordStudyRoute), controller_, {results_[size_t(index)].id, {}});
-            }));
+    connect(
+        list, &HitListView::rowActivated, list, guarded([this](int index) {
+          if (index < 0 || index >= int(results_.size())) return;
+          routeTable().open(this, QString::fromLatin1(kWordStudyRoute), controller_, {results_[size_t(index)].id, {}});
+        }));
     body_->addWidget(list);
     list_ = list;
     runSearch();
     showResults();
   }
   body_->addStretch(1);
-  scroll_->setWidget(body);
-  padStudyPageBody(scroll_, body_);
+  setBody(body, body_);
   if (fieldFocused && field_->isVisible()) field_->setFocus();
-}
-
-void OriginalLexiconPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  padStudyPageBody(scroll_, body_);
-}
-
-void OriginalLexiconPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  padStudyPageBody(scroll_, body_);
 }
 
 QWidget* makeOriginalLexiconPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {

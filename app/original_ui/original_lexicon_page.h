@@ -9,6 +9,7 @@
 
 #include "core/routes.h"
 #include "original/original_modules.h"
+#include "original_ui/study_page_parts.h"
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,7 @@ namespace tarvene {
 class AppController;
 class HitListView;
 
-class OriginalLexiconPage : public QWidget {
+class OriginalLexiconPage : public StudyPage {
   Q_OBJECT
  public:
   OriginalLexiconPage(std::shared_ptr<AppController> controller, QString initialQuery, QWidget* parent = nullptr);
@@ -31,10 +32,6 @@ class OriginalLexiconPage : public QWidget {
   HitListView* resultList() const;
   void rebuildNow();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void runSearch();
   void showResults();
@@ -43,9 +40,6 @@ class OriginalLexiconPage : public QWidget {
   std::vector<StrongEntry> results_;
   std::optional<QString> builtWith_;  // the lexicon the page was built for
   std::optional<QString> error_;
-  QLabel* title_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  QVBoxLayout* body_ = nullptr;
   QPointer<QLineEdit> field_;
   QPointer<HitListView> list_;
   QPointer<QLabel> errorLine_;

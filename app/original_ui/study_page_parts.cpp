@@ -55,6 +55,30 @@ void padStudyPageBody(QScrollArea* scroll, QVBoxLayout* body) {
   body->setContentsMargins(centeredSheetPadding(scroll, QMargins(16, 8, 16, 24), double(available)));
 }
 
+StudyPage::StudyPage(const char* pageName, const char* titleName, QWidget* parent) : QWidget(parent) {
+  setObjectName(QString::fromLatin1(pageName));
+  const StudyPageFrame frame = makeStudyPageFrame(this, titleName);
+  title_ = frame.title;
+  scroll_ = frame.scroll;
+  scroll_->setObjectName(QString::fromLatin1(pageName) + QStringLiteral("-scroll"));
+}
+
+void StudyPage::setBody(QWidget* body, QVBoxLayout* column) {
+  body_ = column;
+  scroll_->setWidget(body);  // deletes the body it replaces
+  padStudyPageBody(scroll_, body_);
+}
+
+void StudyPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  padStudyPageBody(scroll_, body_);
+}
+
+void StudyPage::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  padStudyPageBody(scroll_, body_);
+}
+
 QString verseRowTitle(AppController& controller, int book, int chapter, int verse) {
   const auto info = bookInfo(controller, book);
   const QString name = info && !info->abbreviation.isEmpty() ? info->abbreviation : QString::number(book);

@@ -4,6 +4,7 @@
 // the book's short name for verse rows, and the tap that shows a verse in the
 // reader with every page above the first closed.
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,6 +30,22 @@ StudyPageFrame makeStudyPageFrame(QWidget* page, const char* titleName);
 // Sets the body's side padding for the scroll area's width (16 · 8 · 16 · 24 at
 // most 820 wide, centred).
 void padStudyPageBody(QScrollArea* scroll, QVBoxLayout* body);
+
+// A page laid out so, whose body is made anew as what it shows changes.
+class StudyPage : public QWidget {
+ public:
+  StudyPage(const char* pageName, const char* titleName, QWidget* parent);
+
+ protected:
+  // Shows `body` (laid out by `column`) in place of the one before, which is deleted.
+  void setBody(QWidget* body, QVBoxLayout* column);
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+  QLabel* title_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QVBoxLayout* body_ = nullptr;
+};
 
 // "창 1:1": the book's abbreviation (its number when the book list lacks it), chapter and verse.
 QString verseRowTitle(AppController& controller, int book, int chapter, int verse);

@@ -24,6 +24,7 @@
 #include "original/study_section.h"
 #include "original_ui/lexicon_missing_card.h"
 #include "original_ui/original_text_style.h"
+#include "original_ui/study_page_parts.h"
 #include "original_ui/word_study_page.h"
 #include "reader/data/book_list.h"
 #include "reader/ui/display_settings.h"
@@ -65,31 +66,10 @@ VerseWordSheet::VerseWordSheet(std::shared_ptr<AppController> controller, int bo
       verse_(verse),
       focusWord_(focusWord) {
   setObjectName(QStringLiteral("verse-word-sheet"));
-  setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 4);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAccessibleName(localize("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("word-sheet-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  bar->addWidget(title_, 1);
-  column->addLayout(bar);
-  scroll_ = new QScrollArea(this);
+  const StudyPageFrame frame = makeStudyPageFrame(this, "word-sheet-title");
+  title_ = frame.title;
+  scroll_ = frame.scroll;
   scroll_->setObjectName(QStringLiteral("word-sheet-scroll"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column->addWidget(scroll_, 1);
   connect(controller_.get(), &AppController::changed, this, guarded([this] { controllerChanged(); }));
   rebuildNow();
 }

@@ -3,12 +3,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QTransform>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -67,7 +67,8 @@ class BookChart : public QWidget {
       const int y = int(i) * h;
       const auto& [name, count] = rows_[i];
       p.setPen(t.ink());
-      p.drawText(QRect(0, y, 44, h), Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(name, Qt::ElideRight, 42));
+      p.drawText(QRect(0, y, 44, h), Qt::AlignVCenter | Qt::AlignLeft,
+                 fontMetrics().elidedText(name, Qt::ElideRight, 42));
       p.setPen(Qt::NoPen);
       p.setBrush(bar);
       p.drawRoundedRect(QRect(44, y + (h - 12) / 2, std::max(2, barWidth(count)), 12), 3, 3);
@@ -98,12 +99,9 @@ QString bookName(AppController& controller, int book) {
 }  // namespace
 
 WordStudyPage::WordStudyPage(std::shared_ptr<AppController> controller, QString strongId, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)), strongId_(std::move(strongId)) {
-  setObjectName(QStringLiteral("word-study-page"));
-  const StudyPageFrame frame = makeStudyPageFrame(this, "word-study-title");
-  title_ = frame.title;
-  scroll_ = frame.scroll;
-  scroll_->setObjectName(QStringLiteral("word-study-scroll"));
+    : StudyPage("word-study-page", "word-study-title", parent),
+      controller_(std::move(controller)),
+      strongId_(std::move(strongId)) {
   connect(controller_.get(), &AppController::changed, this, guarded([this] { controllerChanged(); }));
   rebuildNow();
 }
@@ -158,7 +156,8 @@ void WordStudyPage::rebuildNow() {
   total_ = bible ? countStrongOccurrences(*bible, strongId_) : 0;
 
   QString title = strongId_;
-  if (entry && entry->translitKo && !entry->translitKo->trimmed().isEmpty()) title += QLatin1Char(' ') + *entry->translitKo;
+  if (entry && entry->translitKo && !entry->translitKo->trimmed().isEmpty())
+    title += QLatin1Char(' ') + *entry->translitKo;
   title_->setText(title);
 
   auto* body = new QWidget;
@@ -221,7 +220,8 @@ void WordStudyPage::rebuildNow() {
 
   if (bible) {
     body_->addSpacing(8);
-    auto* occurrences = new ListRow(std::nullopt, localize("이 낱말이 나오는 곳 {0}번", {QString::number(total_)}), {}, body);
+    auto* occurrences =
+        new ListRow(std::nullopt, localize("이 낱말이 나오는 곳 {0}번", {QString::number(total_)}), {}, body);
     occurrences->setObjectName(QStringLiteral("word-study-occurrences"));
     occurrences->setSurface(ListRow::Surface::card);
     auto* icon = new QLabel(occurrences);
@@ -234,7 +234,7 @@ void WordStudyPage::rebuildNow() {
     occurrences->setTrailing(chevron);
     occurrences->setProperty("expanded", occurrencesExpanded_);
     occurrences->setEnabled(total_ > 0);
-      // The body is made again: not under the row's own click.
+    // The body is made again: not under the row's own click.
     connect(occurrences, &ListRow::clicked, this,
             guarded([this] { QTimer::singleShot(0, this, guarded([this] { toggleOccurrences(); })); }));
     body_->addWidget(occurrences);
@@ -296,24 +296,13 @@ void WordStudyPage::rebuildNow() {
     }
   }
   body_->addStretch(1);
-  scroll_->setWidget(body);
-  padStudyPageBody(scroll_, body_);
+  setBody(body, body_);
   if (scrolled > 0) {
     QPointer<QScrollArea> scroll(scroll_);
     QTimer::singleShot(0, this, guarded([scroll, scrolled] {
                          if (scroll) scroll->verticalScrollBar()->setValue(scrolled);
                        }));
   }
-}
-
-void WordStudyPage::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  padStudyPageBody(scroll_, body_);
-}
-
-void WordStudyPage::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  padStudyPageBody(scroll_, body_);
 }
 
 QWidget* makeWordStudyPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {

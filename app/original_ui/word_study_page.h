@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/routes.h"
+#include "original_ui/study_page_parts.h"
 
 class QLabel;
 class QScrollArea;
@@ -17,7 +18,7 @@ namespace tarvene {
 class AppController;
 class HitListView;
 
-class WordStudyPage : public QWidget {
+class WordStudyPage : public StudyPage {
   Q_OBJECT
  public:
   WordStudyPage(std::shared_ptr<AppController> controller, QString strongId, QWidget* parent = nullptr);
@@ -28,10 +29,6 @@ class WordStudyPage : public QWidget {
   void rebuildNow();
   void toggleOccurrences();
 
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
-
  private:
   void controllerChanged();
   QString modulesSignature() const;
@@ -41,9 +38,6 @@ class WordStudyPage : public QWidget {
   bool occurrencesExpanded_ = false;
   int total_ = 0;
   QString builtWith_;
-  QLabel* title_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
-  QVBoxLayout* body_ = nullptr;
   QPointer<QWidget> occurrences_;
 };
 

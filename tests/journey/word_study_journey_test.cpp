@@ -169,14 +169,16 @@ TEST(JourneyWordStudy, FromTheWordSheetToTheGrammarSearchAndTheLexicon) {
     }));
     QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
     OriginalLexiconPage* lexicon = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] { return (lexicon = journey::shownChild<OriginalLexiconPage>(window)) != nullptr; }));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return (lexicon = journey::shownChild<OriginalLexiconPage>(window)) != nullptr; }));
     for (const char* spelling : {"h430", "H 430", "H0430"}) {
       lexicon->searchField()->setText(QString::fromLatin1(spelling));
       ASSERT_EQ(lexicon->results().size(), 1u) << spelling;
       EXPECT_EQ(lexicon->results()[0].id, QStringLiteral("H430")) << spelling;
     }
     ASSERT_TRUE(journey::crossFadeDone(window));
-    test::grabScreenshot(window, QStringLiteral("journey-lexicon-h430-") + QLatin1String(lang == UiLang::ko ? "ko" : "en"));
+    test::grabScreenshot(window,
+                         QStringLiteral("journey-lexicon-h430-") + QLatin1String(lang == UiLang::ko ? "ko" : "en"));
     // Its row opens the word study.
     tapRow(lexicon->resultList(), 0);
     ASSERT_TRUE(test::waitUntil([&] {

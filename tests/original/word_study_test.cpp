@@ -26,14 +26,25 @@ TEST(RenderingKey, MergesArticlesPossessivesAndBothApostrophes) {
     const char* word;
     const char* key;
   } cases[] = {
-      {"God", "god"},          {"the God", "god"},     {"  Lord  ", "lord"},   {"Moses'", "moses"},
-      {"Moses's", "moses"},    {"sons'", "sons"},      {"'", "'"},             {"a", "a"},
-      {"an", "an"},            {"the", "the"},         {"a man", "man"},       {"another", "another"},
+      {"God", "god"},
+      {"the God", "god"},
+      {"  Lord  ", "lord"},
+      {"Moses'", "moses"},
+      {"Moses's", "moses"},
+      {"sons'", "sons"},
+      {"'", "'"},
+      {"a", "a"},
+      {"an", "an"},
+      {"the", "the"},
+      {"a man", "man"},
+      {"another", "another"},
       // The KJV's tags write possessives with U+2019.
-      {"god\u2019s", "god"},   {"moses\u2019", "moses"}, {"sons\u2019", "sons"}, {"\u2019", "\u2019"},
+      {"god\u2019s", "god"},
+      {"moses\u2019", "moses"},
+      {"sons\u2019", "sons"},
+      {"\u2019", "\u2019"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(renderingKey(QString::fromUtf8(c.word)), QString::fromUtf8(c.key)) << c.word;
+  for (const auto& c : cases) EXPECT_EQ(renderingKey(QString::fromUtf8(c.word)), QString::fromUtf8(c.key)) << c.word;
 }
 
 TEST(GroupRenderings, SumsByKeyKeepsTheWordsAndBreaksTiesByKey) {
@@ -43,8 +54,10 @@ TEST(GroupRenderings, SumsByKeyKeepsTheWordsAndBreaksTiesByKey) {
                                        {QStringLiteral("judge"), 7},
                                        {QString::fromUtf8("god\u2019s"), 3}});
   ASSERT_EQ(groups.size(), 3u);
-  EXPECT_EQ(groups[0], (RenderingGroup{QStringLiteral("god"), 310,
-                                       {QStringLiteral("god"), QStringLiteral("the god"), QString::fromUtf8("god\u2019s")}}));
+  EXPECT_EQ(groups[0],
+            (RenderingGroup{QStringLiteral("god"),
+                            310,
+                            {QStringLiteral("god"), QStringLiteral("the god"), QString::fromUtf8("god\u2019s")}}));
   EXPECT_EQ(groups[1].key, QStringLiteral("judge"));
   EXPECT_EQ(groups[2].key, QStringLiteral("lord"));
 }
@@ -103,7 +116,8 @@ TEST(GrammarSelectors, FollowThePartOfSpeech) {
   EXPECT_EQ(keys(greekGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("D-")}})), QStringLiteral("pos,number"));
   EXPECT_EQ(keys(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("V")}})),
             QStringLiteral("pos,stem,type,person,gender,number"));
-  EXPECT_EQ(keys(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("V")}, {QStringLiteral("type"), QStringLiteral("s")}})),
+  EXPECT_EQ(keys(hebrewGrammarSelectors(
+                {{QStringLiteral("pos"), QStringLiteral("V")}, {QStringLiteral("type"), QStringLiteral("s")}})),
             QStringLiteral("pos,stem,type,gender,number,state"));
   EXPECT_EQ(keys(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("N")}})),
             QStringLiteral("pos,gender,number,state"));
@@ -200,7 +214,8 @@ TEST_F(BundledWordStudy, TheKjvRendersElohimInTenGroups) {
   const auto verses = renderingVerses(*kjv, QStringLiteral("H430"), groups[0].words);
   ASSERT_EQ(verses.size(), size_t(kMaxRenderingVerses));
   EXPECT_EQ((std::tuple(verses[0].book, verses[0].chapter, verses[0].verse)), std::tuple(1, 1, 1));
-  const auto judges = std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.key == QLatin1String("judges"); });
+  const auto judges =
+      std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.key == QLatin1String("judges"); });
   ASSERT_NE(judges, groups.end());
   EXPECT_EQ(judges->count, 4);
   EXPECT_EQ(renderingVerses(*kjv, QStringLiteral("H430"), judges->words).size(), 3u) << "four tags in three verses";
@@ -210,9 +225,9 @@ TEST_F(BundledWordStudy, TheKjvRendersElohimInTenGroups) {
 TEST_F(BundledWordStudy, GrammarSearchCountsEveryWordAndListsTheFirst500Verses) {
   ASSERT_TRUE(greek());
   const GrammarResult all = searchGrammar(*greek(), 40, 66, greekGrammarPattern({}), std::nullopt, std::nullopt);
-  EXPECT_EQ(all.wordCount, scalar(*greek(),
-                                  "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ?",
-                                  QStringLiteral(" ")));
+  EXPECT_EQ(all.wordCount,
+            scalar(*greek(), "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ?",
+                   QStringLiteral(" ")));
   EXPECT_EQ(all.wordCount, 137554);
   ASSERT_EQ(all.hits.size(), size_t(kMaxGrammarHits));
   EXPECT_EQ((std::tuple(all.hits[0].book, all.hits[0].chapter, all.hits[0].verse)), std::tuple(40, 1, 1));
@@ -252,12 +267,14 @@ TEST_F(BundledWordStudy, ANounsGrammarSearchStartsAmongTheNouns) {
   EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H1254")), QStringLiteral("V"));
   EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H413")), QStringLiteral("R"));
   EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H99999")), QStringLiteral("V"));
-  const GrammarResult nouns = searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}}),
-                                            QStringLiteral("H430"), std::nullopt);
+  const GrammarResult nouns =
+      searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}}),
+                    QStringLiteral("H430"), std::nullopt);
   EXPECT_EQ(nouns.wordCount, 2598);
   EXPECT_EQ(nouns.hits.size(), size_t(kMaxGrammarHits));
-  const GrammarResult verbs = searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}}),
-                                            QStringLiteral("H430"), std::nullopt);
+  const GrammarResult verbs =
+      searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}}),
+                    QStringLiteral("H430"), std::nullopt);
   EXPECT_EQ(verbs.wordCount, 0);
 }
 
@@ -269,7 +286,8 @@ TEST_F(BundledWordStudy, TheLexiconFindsNumbersWordsAndTransliterations) {
     for (const StrongEntry& e : searchLexicon(*lexicon, QString::fromUtf8(text))) found << e.id;
     return found;
   };
-  for (const char* spelling : {"h430", "H 430", "H0430", " H430 "}) EXPECT_EQ(ids(spelling), QStringList{QStringLiteral("H430")}) << spelling;
+  for (const char* spelling : {"h430", "H 430", "H0430", " H430 "})
+    EXPECT_EQ(ids(spelling), QStringList{QStringLiteral("H430")}) << spelling;
   EXPECT_EQ(ids("25"), (QStringList{QStringLiteral("H25"), QStringLiteral("G25")}));
   EXPECT_EQ(ids("0025"), (QStringList{QStringLiteral("H25"), QStringLiteral("G25")}));
   EXPECT_TRUE(ids("G0").isEmpty());
