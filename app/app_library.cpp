@@ -175,7 +175,7 @@ void listSeams(AppComposition& app) {
         "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
-        "section/plan", "plans/pane"}) {
+        "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

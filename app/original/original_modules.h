@@ -7,6 +7,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/db/sqlite.h"
@@ -52,9 +53,17 @@ class LexiconModule : public OriginalModule {
  public:
   explicit LexiconModule(const QString& path);
   bool hasTranslit() const { return hasTranslit_; }
+  // What the lexicon page's search keeps of this file once it has read it:
+  // (id, folded Latin transliteration) of the entries without a Korean one.
+  struct SearchCache {
+    bool filled = false;
+    std::vector<std::pair<QString, QString>> transliterations;
+  };
+  SearchCache& searchCache() { return searchCache_; }
 
  private:
   bool hasTranslit_ = false;
+  SearchCache searchCache_;
 };
 
 class CrossReferenceModule : public OriginalModule {

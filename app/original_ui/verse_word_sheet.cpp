@@ -24,6 +24,8 @@
 #include "original/study_section.h"
 #include "original_ui/lexicon_missing_card.h"
 #include "original_ui/original_text_style.h"
+#include "original_ui/study_page_parts.h"
+#include "original_ui/word_study_page.h"
 #include "reader/data/book_list.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/reader_host.h"
@@ -64,31 +66,10 @@ VerseWordSheet::VerseWordSheet(std::shared_ptr<AppController> controller, int bo
       verse_(verse),
       focusWord_(focusWord) {
   setObjectName(QStringLiteral("verse-word-sheet"));
-  setAutoFillBackground(true);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 4);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAccessibleName(localize("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("word-sheet-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  bar->addWidget(title_, 1);
-  column->addLayout(bar);
-  scroll_ = new QScrollArea(this);
+  const StudyPageFrame frame = makeStudyPageFrame(this, "word-sheet-title");
+  title_ = frame.title;
+  scroll_ = frame.scroll;
   scroll_->setObjectName(QStringLiteral("word-sheet-scroll"));
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(true);
-  scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  column->addWidget(scroll_, 1);
   connect(controller_.get(), &AppController::changed, this, guarded([this] { controllerChanged(); }));
   rebuildNow();
 }
@@ -215,6 +196,13 @@ QWidget* VerseWordSheet::wordRow(const VerseWordRow& row, int index, QWidget* pa
     subtitle->setWordWrap(true);
     subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 2);
   }
+  // A word with a number opens its word study.
+  if (row.word.strong && routeTable().has(QString::fromLatin1(kWordStudyRoute), *controller_)) {
+    const QString strong = *row.word.strong;
+    connect(tile, &ListRow::clicked, tile, guarded([this, strong] {
+              routeTable().open(this, QString::fromLatin1(kWordStudyRoute), controller_, {strong, {}});
+            }));
+  }
   if (focusWord_ && *focusWord_ == index) {
     tile->setStyleSheet(QStringLiteral("#word-row { border: 2px solid %1; border-radius: 12px; }")
                             .arg(currentTheme().scheme.primary.name()));
@@ -286,8 +274,13 @@ QWidget* makeVerseWordButtons(std::shared_ptr<AppController> controller, int boo
     if (!row.gloss.isEmpty()) tip << row.gloss;
     button->setToolTip(tip.join(QLatin1Char('\n')));
     button->setAccessibleName(row.word.surface + QLatin1Char(' ') + tip.join(QStringLiteral(", ")));
+    // A word with a number opens its word study; one without, the sheet at that word.
+    const std::optional<QString> strong = row.word.strong;
     QObject::connect(button, &QPushButton::clicked, button,
-                     guarded([button, controller, book, chapter, verse, index = int(i)] {
+                     guarded([button, controller, book, chapter, verse, strong, index = int(i)] {
+                       if (strong && routeTable().open(button, QString::fromLatin1(kWordStudyRoute), controller,
+                                                       {*strong, {}}))
+                         return;
                        const RouteArgs args = wordSheetArgs(book, chapter, verse, index);
                        if (QWidget* sheet = routeTable().make(QString::fromLatin1(kWordSheetRoute), controller, args))
                          openPage(button, sheet);

@@ -4,7 +4,7 @@
 // shows the verse right to left and its seven words, first with the card that
 // leads to the module manager for the lexicon, then, once the lexicon is
 // installed there, with their meanings. The study pane's word buttons open the
-// same sheet at their word; with the cross-reference module, Matthew 1:23's
+// word study of their number; with the cross-reference module, Matthew 1:23's
 // study pane shows one cross reference, which opens Isaiah 7:14, as the row
 // of Matthew 1:23's verse sheet does.
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "modules/module_manager.h"
 #include "original/study_section.h"
 #include "original_ui/verse_word_sheet.h"
+#include "original_ui/word_study_page.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
@@ -189,12 +190,13 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
     EXPECT_GT(first.left(), second.right()) << "the first word stands right of the second";
   }
   test::grabScreenshot(window, QStringLiteral("journey-study-pane-words-genesis-1-1-ko"));
+  // A word with its number opens the number's word study.
   word->click();
-  sheet = shownSheet(window);
-  ASSERT_NE(sheet, nullptr);
-  EXPECT_EQ(sheet->title(), QStringLiteral("창세기 1:1 원어"));
-  clickWidget(sheet->findChild<QToolButton*>("page-back"));
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
+  WordStudyPage* study = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (study = journey::shownChild<WordStudyPage>(window)) != nullptr; }));
+  EXPECT_EQ(study->strongId(), QStringLiteral("H430"));
+  clickWidget(study->findChild<QToolButton*>("page-back"));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<WordStudyPage>(window) == nullptr; }));
   pane = journey::shownChild<VerseStudyPane>(window);
   ASSERT_NE(pane, nullptr);
   clickWidget(pane->findChild<QPushButton*>("study-words-details"));

@@ -180,6 +180,9 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     items.push_back(item(ReaderMenu::plan, localize("읽기표·주제"), ReaderIcon::calendar));
   if (has("search/topical-index"))
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
+  if (has("original/lexicon")) items.push_back(item(ReaderMenu::lexicon, localize("원어 사전"), ReaderIcon::globe));
+  if (has("original/grammar-search"))
+    items.push_back(item(ReaderMenu::morph, localize("원어 문법 검색"), ReaderIcon::search));
   if (has("reader/bookmarks")) items.push_back(item(ReaderMenu::marks, localize("책갈피·메모"), ReaderIcon::bookmark));
   items.push_back(item(ReaderMenu::present, localize("발표 화면"), ReaderIcon::present));
   items.push_back(item(ReaderMenu::view, localize("글자 크기·화면"), ReaderIcon::letterSizes));
@@ -232,12 +235,12 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       routeTable().open(context, sectionRoute(Section::plan), shared, args);
       break;
     }
+    case ReaderMenu::lexicon: openRoute(context, controller, QStringLiteral("original/lexicon")); break;
+    case ReaderMenu::morph: openRoute(context, controller, QStringLiteral("original/grammar-search")); break;
     case ReaderMenu::vocab:
     case ReaderMenu::study:
     case ReaderMenu::facts:
-    case ReaderMenu::dictionary:
-    case ReaderMenu::lexicon:
-    case ReaderMenu::morph: break;  // never listed in this build
+    case ReaderMenu::dictionary: break;  // never listed in this build
   }
 }
 

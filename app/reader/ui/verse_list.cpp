@@ -434,8 +434,8 @@ bool VerseList::selectionActionOffered(const SelectionMenuItem& item) {
     case SelectionAction::wordPopup: return hasWordHelp(controller_, item.language);
     // Reading a text aloud needs a voice; the dictionaries are not part of this build.
     case SelectionAction::listenEnglish: return hasReadingVoice(controller_);
-    case SelectionAction::dictionary:
-    case SelectionAction::lexicon: return false;
+    case SelectionAction::dictionary: return false;
+    case SelectionAction::lexicon: return hasRoute(controller_, QStringLiteral("original/lexicon"));
     case SelectionAction::searchBible: return hasRoute(controller_, QStringLiteral("search/page"));
     case SelectionAction::insertIntoNote: return bool(noteLinks().appendToChosenNote);
   }
@@ -454,9 +454,11 @@ void VerseList::runSelectionAction(const SelectionMenuItem& item) {
       openRoute(this, controller_, QStringLiteral("search/page"), {item.text, {}});
       break;
     case SelectionAction::insertIntoNote: appendPassageToNote(this, controller_, item.text); break;
+    case SelectionAction::lexicon:
+      openRoute(this, controller_, QStringLiteral("original/lexicon"), {item.text, {}});
+      break;
     case SelectionAction::listenEnglish:  // offered only once a voice can read it
-    case SelectionAction::dictionary:
-    case SelectionAction::lexicon: break;
+    case SelectionAction::dictionary: break;
   }
 }
 

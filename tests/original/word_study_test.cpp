@@ -1,0 +1,307 @@
+// Where a Strong's number occurs, how the KJV renders it, the grammar search
+// and the lexicon search: the rules on small tables of cases, the queries on
+// the bundled Hebrew Bible, Greek New Testament, KJV and Strong's lexicon, with
+// counts made another way where the bundled data gives one.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "core/app_controller.h"
+#include "modules/module_manager.h"
+#include "original/original_modules.h"
+#include "original_ui/grammar_search.h"
+#include "original_ui/lexicon_search.h"
+#include "original_ui/translation_graph.h"
+#include "original_ui/word_study_data.h"
+#include "reader/data/bible_version.h"
+#include "reader/data/reader_services.h"
+#include "support/bundled_library.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+TEST(RenderingKey, MergesArticlesPossessivesAndBothApostrophes) {
+  const struct {
+    const char* word;
+    const char* key;
+  } cases[] = {
+      {"God", "god"},
+      {"the God", "god"},
+      {"  Lord  ", "lord"},
+      {"Moses'", "moses"},
+      {"Moses's", "moses"},
+      {"sons'", "sons"},
+      {"'", "'"},
+      {"a", "a"},
+      {"an", "an"},
+      {"the", "the"},
+      {"a man", "man"},
+      {"another", "another"},
+      // The KJV's tags write possessives with U+2019.
+      {"god\u2019s", "god"},
+      {"moses\u2019", "moses"},
+      {"sons\u2019", "sons"},
+      {"\u2019", "\u2019"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(renderingKey(QString::fromUtf8(c.word)), QString::fromUtf8(c.key)) << c.word;
+}
+
+TEST(GroupRenderings, SumsByKeyKeepsTheWordsAndBreaksTiesByKey) {
+  const auto groups = groupRenderings({{QStringLiteral("god"), 305},
+                                       {QStringLiteral("lord"), 7},
+                                       {QStringLiteral("the god"), 2},
+                                       {QStringLiteral("judge"), 7},
+                                       {QString::fromUtf8("god\u2019s"), 3}});
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0],
+            (RenderingGroup{QStringLiteral("god"),
+                            310,
+                            {QStringLiteral("god"), QStringLiteral("the god"), QString::fromUtf8("god\u2019s")}}));
+  EXPECT_EQ(groups[1].key, QStringLiteral("judge"));
+  EXPECT_EQ(groups[2].key, QStringLiteral("lord"));
+}
+
+TEST(RenderingShare, IsBelowOneOrRoundedHalfUp) {
+  EXPECT_EQ(renderingShare(1, 250), QStringLiteral("<1"));
+  EXPECT_EQ(renderingShare(3, 200), QStringLiteral("2"));
+  EXPECT_EQ(renderingShare(1, 100), QStringLiteral("1"));
+  EXPECT_EQ(renderingShare(2375, 2605), QStringLiteral("91"));
+}
+
+TEST(GrammarPattern, GreekReadsOnlyTheSelectorsShown) {
+  using S = GrammarSelection;
+  const struct {
+    S selection;
+    const char* pattern;
+  } cases[] = {
+      {{}, "?? ????????"},
+      {{{"pos", "V-"}, {"tense", "A"}, {"voice", "A"}, {"mood", "I"}}, "V- ?AAI????"},
+      {{{"pos", "V-"}, {"tense", "A"}, {"voice", "A"}, {"mood", "D"}, {"person", "2"}}, "V- 2AAD????"},
+      {{{"case", "G"}, {"number", "P"}, {"gender", "F"}}, "?? ????GPF?"},
+      // A tense kept after switching to nouns is hidden and does not narrow the search.
+      {{{"pos", "N-"}, {"tense", "A"}, {"case", "N"}}, "N- ????N???"},
+      // Conjunctions show only the number.
+      {{{"pos", "C-"}, {"case", "N"}, {"number", "S"}}, "C- ?????S??"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(greekGrammarPattern(c.selection), QString::fromUtf8(c.pattern)) << c.pattern;
+}
+
+TEST(GrammarPattern, HebrewFillsInnerGapsAndDropsTrailingOnes) {
+  using S = GrammarSelection;
+  const struct {
+    S selection;
+    const char* pattern;
+  } cases[] = {
+      {{{"pos", "V"}, {"stem", "q"}, {"type", "p"}, {"person", "3"}}, "*[HA/]Vqp3*"},
+      {{{"pos", "V"}, {"gender", "m"}}, "*[HA/]V???m*"},
+      {{{"pos", "V"}, {"type", "r"}, {"person", "3"}, {"state", "c"}}, "*[HA/]V?r??c*"},
+      {{{"pos", "N"}, {"number", "p"}}, "*[HA/]N??p*"},
+      {{{"pos", "N"}, {"stem", "q"}, {"type", "p"}}, "*[HA/]N*"},
+      {{{"pos", "R"}, {"gender", "m"}}, "*[HA/]R*"},
+      {{{"pos", "V"}}, "*[HA/]V*"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hebrewGrammarPattern(c.selection), QString::fromUtf8(c.pattern)) << c.pattern;
+}
+
+TEST(GrammarSelectors, FollowThePartOfSpeech) {
+  const auto keys = [](const std::vector<GrammarSelector>& selectors) {
+    QStringList k;
+    for (const auto& s : selectors) k << s.key;
+    return k.join(QLatin1Char(','));
+  };
+  EXPECT_EQ(keys(greekGrammarSelectors({})), QStringLiteral("pos,tense,voice,mood,person,case,gender,number"));
+  EXPECT_EQ(keys(greekGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("RA")}})),
+            QStringLiteral("pos,case,gender,number"));
+  EXPECT_EQ(keys(greekGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("D-")}})), QStringLiteral("pos,number"));
+  EXPECT_EQ(keys(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("V")}})),
+            QStringLiteral("pos,stem,type,person,gender,number"));
+  EXPECT_EQ(keys(hebrewGrammarSelectors(
+                {{QStringLiteral("pos"), QStringLiteral("V")}, {QStringLiteral("type"), QStringLiteral("s")}})),
+            QStringLiteral("pos,stem,type,gender,number,state"));
+  EXPECT_EQ(keys(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("N")}})),
+            QStringLiteral("pos,gender,number,state"));
+  EXPECT_FALSE(hebrewGrammarSelectors({{QStringLiteral("pos"), QStringLiteral("N")}}).front().allowsAny);
+  test::ScopedUiLang en(UiLang::en);
+  EXPECT_EQ(grammarSelectorLabel(greekGrammarSelectors({}).back()), QStringLiteral("Number"));
+  EXPECT_EQ(grammarSelectorLabel(greekGrammarSelectors({})[2]), QStringLiteral("Voice"));
+  EXPECT_EQ(grammarSelectorLabel(greekGrammarSelectors({})[0]), QStringLiteral("Part of speech"));
+}
+
+TEST(GrammarWordField, ReadsNumbersLemmasAndWrongLetters) {
+  const auto parse = [](const char* text, bool greek) { return parseGrammarWord(QString::fromUtf8(text), greek); };
+  EXPECT_EQ(parse("g 0025", true).strong, QStringLiteral("G25"));
+  EXPECT_EQ(parse(" h0430 ", false).strong, QStringLiteral("H430"));
+  EXPECT_EQ(parse("G0", true).strong, QStringLiteral("G0"));
+  EXPECT_EQ(parse("H25", true).error, GrammarWordError::greekNeedsG);
+  EXPECT_EQ(parse("G25", false).error, GrammarWordError::hebrewNeedsH);
+  EXPECT_EQ(parse("אֱלֹהִים", false).error, GrammarWordError::hebrewLemma);
+  EXPECT_EQ(parse("ἀγαπάω", true).lemma, QString::fromUtf8("ἀγαπάω"));
+  const GrammarWord empty = parse("  ", true);
+  EXPECT_FALSE(empty.strong || empty.lemma || empty.error);
+}
+
+TEST(LexiconTransliteration, FoldsAccentsAndApostrophes) {
+  EXPECT_EQ(foldTransliteration(QString::fromUtf8("agapáō")), QStringLiteral("agapao"));
+  EXPECT_EQ(foldTransliteration(QString::fromUtf8("ʼĕlôhîym")), QStringLiteral("elohiym"));
+}
+
+class BundledWordStudy : public test::BundledSuite<BundledWordStudy> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    // en-web first: the KJV is still the English Bible the graph reads.
+    return test::installBundled(c, {"en-web", "en-kjv", "hbo-oshb", "grc-sblgnt", "lexicon-strongs"});
+  }
+
+ protected:
+  void prepare() override { attachReader(*controller); }
+  std::shared_ptr<BibleVersion> hebrew() { return wordStudyBible(*controller, QStringLiteral("H1")); }
+  std::shared_ptr<BibleVersion> greek() { return wordStudyBible(*controller, QStringLiteral("G1")); }
+  int scalar(BibleVersion& bible, const char* sql, const QString& value) {
+    auto st = bible.database.prepare(sql);
+    st.bind(1, value);
+    return st.step() ? st.integer(0) : -1;
+  }
+};
+
+TEST_F(BundledWordStudy, CountsAndListsWhereANumberOccurs) {
+  ASSERT_TRUE(hebrew() && greek());
+  EXPECT_EQ(hebrew()->id, QStringLiteral("hbo-oshb"));
+  EXPECT_EQ(wordStudyBible(*controller, QStringLiteral("X9"))->id, QStringLiteral("grc-sblgnt"));
+  EXPECT_EQ(countStrongOccurrences(*hebrew(), QStringLiteral("H430")), 2598);
+  const auto books = strongCountsByBook(*hebrew(), QStringLiteral("H430"));
+  int sum = 0;
+  for (const auto& [book, n] : books) sum += n;
+  EXPECT_EQ(sum, 2598);
+  EXPECT_EQ(books.begin()->first, 1);
+  EXPECT_EQ(books.at(1), scalar(*hebrew(), "SELECT count(*) FROM words WHERE book = 1 AND strong = ?", "H430"));
+  // G3588 stands in 6,951 verses; the list holds the first 300, in verse order.
+  EXPECT_EQ(scalar(*greek(), "SELECT count(*) FROM (SELECT DISTINCT book, chapter, verse FROM words WHERE strong = ?)",
+                   QStringLiteral("G3588")),
+            6951);
+  const auto verses = strongOccurrenceVerses(*greek(), QStringLiteral("G3588"));
+  ASSERT_EQ(verses.size(), size_t(kMaxOccurrenceVerses));
+  EXPECT_EQ((std::tuple(verses[0].book, verses[0].chapter, verses[0].verse)), std::tuple(40, 1, 2));
+  for (size_t i = 1; i < verses.size(); ++i)
+    ASSERT_LT((std::tuple(verses[i - 1].book, verses[i - 1].chapter, verses[i - 1].verse)),
+              (std::tuple(verses[i].book, verses[i].chapter, verses[i].verse)));
+  const auto forms = frequentStrongForms(*greek(), QStringLiteral("G3588"));
+  ASSERT_EQ(forms.size(), size_t(kFrequentForms));
+  EXPECT_EQ(forms[0], (StrongForm{QString::fromUtf8("ὁ"), QStringLiteral("RA ----NSM-"), 2798}));
+  for (size_t i = 1; i < forms.size(); ++i) EXPECT_GE(forms[i - 1].count, forms[i].count);
+  EXPECT_EQ(countStrongOccurrences(*hebrew(), QStringLiteral("H99999")), 0);
+  // The KJV has no word data: every query answers empty without asking.
+  const auto kjv = englishStrongTaggedBible(*controller);
+  ASSERT_TRUE(kjv);
+  EXPECT_EQ(countStrongOccurrences(*kjv, QStringLiteral("H430")), 0);
+  EXPECT_TRUE(strongOccurrenceVerses(*kjv, QStringLiteral("H430")).empty());
+}
+
+TEST_F(BundledWordStudy, TheKjvRendersElohimInTenGroups) {
+  const auto kjv = englishStrongTaggedBible(*controller);
+  ASSERT_TRUE(kjv);
+  EXPECT_EQ(kjv->id, QStringLiteral("en-kjv")) << "the KJV comes first whatever the registry's order";
+  const auto renderings = strongRenderings(*kjv, QStringLiteral("H430"));
+  const auto groups = groupRenderings(renderings);
+  ASSERT_EQ(groups.size(), 10u);
+  EXPECT_EQ(groups[0].key, QStringLiteral("god"));
+  EXPECT_EQ(groups[0].words, (QStringList{QStringLiteral("god"), QString::fromUtf8("god\u2019s")}));
+  int total = 0;
+  for (const auto& g : groups) total += g.count;
+  EXPECT_EQ(total, scalar(*kjv, "SELECT count(*) FROM strong_tags WHERE strong = ?", QStringLiteral("H430")));
+  EXPECT_EQ(total, 2605);
+  const auto verses = renderingVerses(*kjv, QStringLiteral("H430"), groups[0].words);
+  ASSERT_EQ(verses.size(), size_t(kMaxRenderingVerses));
+  EXPECT_EQ((std::tuple(verses[0].book, verses[0].chapter, verses[0].verse)), std::tuple(1, 1, 1));
+  const auto judges =
+      std::find_if(groups.begin(), groups.end(), [](const auto& g) { return g.key == QLatin1String("judges"); });
+  ASSERT_NE(judges, groups.end());
+  EXPECT_EQ(judges->count, 4);
+  EXPECT_EQ(renderingVerses(*kjv, QStringLiteral("H430"), judges->words).size(), 3u) << "four tags in three verses";
+  EXPECT_TRUE(renderingVerses(*kjv, QStringLiteral("H430"), {}).empty());
+}
+
+TEST_F(BundledWordStudy, GrammarSearchCountsEveryWordAndListsTheFirst500Verses) {
+  ASSERT_TRUE(greek());
+  const GrammarResult all = searchGrammar(*greek(), 40, 66, greekGrammarPattern({}), std::nullopt, std::nullopt);
+  EXPECT_EQ(all.wordCount,
+            scalar(*greek(), "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ?",
+                   QStringLiteral(" ")));
+  EXPECT_EQ(all.wordCount, 137554);
+  ASSERT_EQ(all.hits.size(), size_t(kMaxGrammarHits));
+  EXPECT_EQ((std::tuple(all.hits[0].book, all.hits[0].chapter, all.hits[0].verse)), std::tuple(40, 1, 1));
+  EXPECT_EQ(all.hits[0].forms.split(QLatin1Char(' ')).size(), 8) << all.hits[0].forms.toStdString();
+
+  // Aorist active imperatives, counted once more by their letters.
+  GrammarSelection imperative{{QStringLiteral("pos"), QStringLiteral("V-")},
+                              {QStringLiteral("tense"), QStringLiteral("A")},
+                              {QStringLiteral("voice"), QStringLiteral("A")},
+                              {QStringLiteral("mood"), QStringLiteral("D")}};
+  const GrammarResult imperatives =
+      searchGrammar(*greek(), 40, 66, greekGrammarPattern(imperative), std::nullopt, std::nullopt);
+  EXPECT_EQ(imperatives.wordCount,
+            scalar(*greek(), "SELECT count(*) FROM words WHERE substr(morph, 1, 2) = 'V-' AND substr(morph, 5, 3) = ?",
+                   QStringLiteral("AAD")));
+  EXPECT_GT(imperatives.wordCount, 500);
+  // A verse with two matching words lists both forms in word order.
+  const auto two = std::find_if(imperatives.hits.begin(), imperatives.hits.end(),
+                                [](const GrammarHit& h) { return h.forms.contains(QLatin1Char(' ')); });
+  ASSERT_NE(two, imperatives.hits.end());
+  EXPECT_FALSE(two->text.isEmpty());
+
+  // A lemma narrows it exactly; a number too.
+  const GrammarResult love =
+      searchGrammar(*greek(), 40, 66, greekGrammarPattern({}), std::nullopt, QString::fromUtf8("ἀγαπάω"));
+  EXPECT_EQ(love.wordCount, countStrongOccurrences(*greek(), QStringLiteral("G25")));
+  const GrammarResult noun =
+      searchGrammar(*greek(), 40, 66, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N-")}}),
+                    QStringLiteral("G25"), std::nullopt);
+  EXPECT_EQ(noun.wordCount, 0);
+  EXPECT_TRUE(noun.hits.empty());
+}
+
+TEST_F(BundledWordStudy, ANounsGrammarSearchStartsAmongTheNouns) {
+  ASSERT_TRUE(hebrew());
+  EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H430")), QStringLiteral("N"));
+  EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H1254")), QStringLiteral("V"));
+  EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H413")), QStringLiteral("R"));
+  EXPECT_EQ(startingHebrewPartOfSpeech(*hebrew(), QStringLiteral("H99999")), QStringLiteral("V"));
+  const GrammarResult nouns =
+      searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}}),
+                    QStringLiteral("H430"), std::nullopt);
+  EXPECT_EQ(nouns.wordCount, 2598);
+  EXPECT_EQ(nouns.hits.size(), size_t(kMaxGrammarHits));
+  const GrammarResult verbs =
+      searchGrammar(*hebrew(), 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}}),
+                    QStringLiteral("H430"), std::nullopt);
+  EXPECT_EQ(verbs.wordCount, 0);
+}
+
+TEST_F(BundledWordStudy, TheLexiconFindsNumbersWordsAndTransliterations) {
+  const auto lexicon = openLexiconModule(*controller);
+  ASSERT_TRUE(lexicon);
+  const auto ids = [&](const char* text) {
+    QStringList found;
+    for (const StrongEntry& e : searchLexicon(*lexicon, QString::fromUtf8(text))) found << e.id;
+    return found;
+  };
+  for (const char* spelling : {"h430", "H 430", "H0430", " H430 "})
+    EXPECT_EQ(ids(spelling), QStringList{QStringLiteral("H430")}) << spelling;
+  EXPECT_EQ(ids("25"), (QStringList{QStringLiteral("H25"), QStringLiteral("G25")}));
+  EXPECT_EQ(ids("0025"), (QStringList{QStringLiteral("H25"), QStringLiteral("G25")}));
+  EXPECT_TRUE(ids("G0").isEmpty());
+  EXPECT_TRUE(ids("").isEmpty());
+  EXPECT_EQ(ids("agapao").value(0), QStringLiteral("G25"));
+  EXPECT_TRUE(ids("elohiym").contains(QStringLiteral("H430")));
+  EXPECT_EQ(ids("ἀγαπάω").value(0), QStringLiteral("G25"));
+  // Definitions match after the words; LIKE's own marks are plain text.
+  EXPECT_LE(ids("love").size(), qsizetype(kMaxLexiconResults));
+  EXPECT_GT(ids("love").size(), 20);
+  EXPECT_TRUE(ids("100%").isEmpty());
+  EXPECT_TRUE(ids("a_b").isEmpty());
+  EXPECT_FALSE(ids("G").isEmpty()) << "a letter alone is a text search";
+}
+
+}  // namespace
+}  // namespace tarvene
