@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -462,6 +463,15 @@ void DictionaryScreen::applyLayout() {
   }
   const QMargins padding = centeredSheetPadding(this, QMargins(16, 8, 16, 24), double(entryPane_->width()));
   entryText_->setContentsMargins(padding);
+}
+
+void DictionaryScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && selected_ && !wide_) {
+    goBack();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void DictionaryScreen::resizeEvent(QResizeEvent* event) {

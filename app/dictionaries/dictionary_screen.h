@@ -56,6 +56,8 @@ class DictionaryScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // Escape with an entry shown in the narrow layout brings the list back; else the frame closes the page.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   bool openModule(const QString& id);

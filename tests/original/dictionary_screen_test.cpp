@@ -99,6 +99,12 @@ TEST_F(DictionaryScreenTest, ANarrowPageShowsTheListOrTheEntryAndBackReturnsToTh
       EXPECT_FALSE(screen->selectedEntry());
       EXPECT_TRUE(list->isVisible());
       EXPECT_FALSE(entry->isVisible());
+      // Escape does the same from the field.
+      screen->field()->setText(QStringLiteral("Canaa"));
+      ASSERT_TRUE(screen->selectedEntry());
+      test::grabScreenshot(*screen, QStringLiteral("dictionary-screen-narrow-entry"));
+      QTest::keyClick(screen->field(), Qt::Key_Escape);
+      EXPECT_FALSE(screen->selectedEntry());
       test::grabScreenshot(*screen, QStringLiteral("dictionary-screen-narrow"));
     } else {
       screen->field()->setText(QStringLiteral("gra"));
