@@ -25,7 +25,7 @@ namespace tarvene {
 
 namespace {
 
-QString ko(const char* text) { return QString::fromUtf8(text); }
+QString listText(const char* text) { return QString::fromUtf8(text); }
 
 // The basic dictionaries of the modern-language courses, opened on their dictionary tab.
 constexpr const char* kModernCourseRoute = "learning/modern-course";
@@ -55,7 +55,7 @@ size_t installedCount(AppController& app, const char* kind) {
 DictionaryListItem heading(const char* text, int size) {
   DictionaryListItem item;
   item.kind = DictionaryListItem::Kind::heading;
-  item.text = ko(text);
+  item.text = listText(text);
   item.headingSize = size;
   return item;
 }
@@ -94,21 +94,21 @@ std::vector<DictionaryListItem> dictionaryListItems(AppController& app) {
   // The concise lexicons show while their data lies beside the program.
   if (has(kConciseLexiconRoute)) {
     if (const auto credit = conciseCredit(QStringLiteral("grc"))) {
-      QString subtitle = ko("오프라인 · 한국어·영어 뜻 검색");
-      if (!credit->isEmpty()) subtitle += QStringLiteral(" · ") + *credit + ko(" 기반");
-      items.push_back(card({QStringLiteral("dictionary-card-concise-grc"), ko("헬라어 사전"), subtitle,
+      QString subtitle = listText("오프라인 · 한국어·영어 뜻 검색");
+      if (!credit->isEmpty()) subtitle += QStringLiteral(" · ") + *credit + listText(" 기반");
+      items.push_back(card({QStringLiteral("dictionary-card-concise-grc"), listText("헬라어 사전"), subtitle,
                             QString::fromLatin1(kConciseLexiconRoute), QStringLiteral("grc"), {}, {}}));
     }
     if (conciseCredit(QStringLiteral("he"))) {
-      items.push_back(card({QStringLiteral("dictionary-card-concise-he"), ko("히브리어·아람어 간략 어휘사전"),
-                            ko("오프라인 · 표제어·음역·문법·한국어·영어 간략 뜻"),
+      items.push_back(card({QStringLiteral("dictionary-card-concise-he"), listText("히브리어·아람어 간략 어휘사전"),
+                            listText("오프라인 · 표제어·음역·문법·한국어·영어 간략 뜻"),
                             QString::fromLatin1(kConciseLexiconRoute), QStringLiteral("he"), {}, {}}));
     }
   }
   if (has(kLexiconRoute)) {
-    items.push_back(card({QStringLiteral("dictionary-card-lexicon"), ko("스트롱 원어 사전"),
-                          ko("기존 한국어·영어 풀이와 성경 용례 · 설치 ") +
-                              QString::number(installedCount(app, "lexicon")) + ko("종"),
+    items.push_back(card({QStringLiteral("dictionary-card-lexicon"), listText("스트롱 원어 사전"),
+                          listText("기존 한국어·영어 풀이와 성경 용례 · 설치 ") +
+                              QString::number(installedCount(app, "lexicon")) + listText("종"),
                           QString::fromLatin1(kLexiconRoute), {}, {}, {}}));
   }
   items.push_back(heading("설치된 성경·언어 사전", 18));
@@ -116,7 +116,7 @@ std::vector<DictionaryListItem> dictionaryListItems(AppController& app) {
     const std::pair<const char*, const char*> basics[] = {{"ms", "말레이어"}, {"id", "인도네시아어"}, {"es", "스페인어"}};
     for (const auto& [code, name] : basics) {
       items.push_back(card({QStringLiteral("dictionary-card-basic-") + QLatin1String(code),
-                            ko(name) + ko(" 기초 사전"), ko("한국어 뜻 · 주제별 검색 · 즐겨찾기 · 기초 과정"),
+                            listText(name) + listText(" 기초 사전"), listText("한국어 뜻 · 주제별 검색 · 즐겨찾기 · 기초 과정"),
                             QString::fromLatin1(kModernCourseRoute),
                             {},
                             {{QStringLiteral("language"), QString::fromLatin1(code)}, {QStringLiteral("tab"), 1}},
@@ -134,30 +134,30 @@ std::vector<DictionaryListItem> dictionaryListItems(AppController& app) {
         if (const CatalogueEntry* entry = catalogueEntryById(*app.moduleManager->catalogue(), record.id))
           title = localizedCatalogueTitle(*entry, language);
       items.push_back(card({QStringLiteral("dictionary-card-module-") + record.id, title,
-                            ko("오프라인 · 표제어와 뜻풀이 검색"), QString::fromLatin1(kDictionaryScreenRoute), {},
+                            listText("오프라인 · 표제어와 뜻풀이 검색"), QString::fromLatin1(kDictionaryScreenRoute), {},
                             {{QStringLiteral("dictionary"), record.id}}, {}}));
     }
     if (dictionaries.empty()) {
-      items.push_back(card({QStringLiteral("dictionary-card-get"), ko("성경·언어 사전"), ko("설치 가능한 사전 확인"),
+      items.push_back(card({QStringLiteral("dictionary-card-get"), listText("성경·언어 사전"), listText("설치 가능한 사전 확인"),
                             QString::fromLatin1(kDictionaryScreenRoute), {}, {}, {}}));
     }
   }
   if (has(kTopicalIndexRoute)) {
-    items.push_back(card({QStringLiteral("dictionary-card-topics"), ko("주제 성구 사전"),
-                          ko("Nave's Topical Bible · 주제별 성경 구절 · 설치 ") +
-                              QString::number(installedCount(app, "topics")) + ko("종"),
+    items.push_back(card({QStringLiteral("dictionary-card-topics"), listText("주제 성구 사전"),
+                          listText("Nave's Topical Bible · 주제별 성경 구절 · 설치 ") +
+                              QString::number(installedCount(app, "topics")) + listText("종"),
                           QString::fromLatin1(kTopicalIndexRoute), {}, {}, {}}));
   }
   items.push_back(heading("온라인 사전", 18));
   for (const Site& site : kSites) {
-    items.push_back(card({QStringLiteral("dictionary-card-site-") + QLatin1String(site.name), ko(site.title),
-                          ko("온라인 · 인터넷 필요 · 일부 서비스 로그인 필요"), {}, {}, {},
+    items.push_back(card({QStringLiteral("dictionary-card-site-") + QLatin1String(site.name), listText(site.title),
+                          listText("온라인 · 인터넷 필요 · 일부 서비스 로그인 필요"), {}, {}, {},
                           QString::fromLatin1(site.address)}));
   }
-  items.push_back(card({QStringLiteral("dictionary-card-site-logeion"), ko("Logeion · 그리스어 사전"),
-                        ko("시카고대학교 · 인터넷 연결 필요"), {}, {}, {}, QStringLiteral("https://logeion.uchicago.edu/")}));
-  items.push_back(card({QStringLiteral("dictionary-card-site-step"), ko("STEP Bible · 원문·사전·형태 검색"),
-                        ko("공식 사이트 · 인터넷 연결 필요"), {}, {}, {}, QStringLiteral("https://www.stepbible.org/")}));
+  items.push_back(card({QStringLiteral("dictionary-card-site-logeion"), listText("Logeion · 그리스어 사전"),
+                        listText("시카고대학교 · 인터넷 연결 필요"), {}, {}, {}, QStringLiteral("https://logeion.uchicago.edu/")}));
+  items.push_back(card({QStringLiteral("dictionary-card-site-step"), listText("STEP Bible · 원문·사전·형태 검색"),
+                        listText("공식 사이트 · 인터넷 연결 필요"), {}, {}, {}, QStringLiteral("https://www.stepbible.org/")}));
   return items;
 }
 
@@ -167,7 +167,7 @@ DictionaryListPage::DictionaryListPage(std::shared_ptr<AppController> app, QWidg
   setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QLabel(ko("사전"), this);
+  auto* bar = new QLabel(listText("사전"), this);
   bar->setObjectName(QStringLiteral("dictionary-list-title"));
   bar->setContentsMargins(20, 14, 20, 6);
   setTextRole(bar, TextRole::titleLarge);

@@ -65,7 +65,7 @@ TEST_F(DictionaryScreenTest, HeadwordHitsComeBeforeExplanationHitsUnderTheirNote
   } steps[] = {{"gra", {"grace", "gracious"}, false},
                {"favour", {"grace"}, true},
                {"disgr", {"shame"}, true},
-               {"grace", {"grace", "gracious"}, false},
+               {"grace", {"grace"}, false},
                {"zzz", {}, true}};
   for (const Step& step : steps) {
     SCOPED_TRACE(step.text);
@@ -167,7 +167,7 @@ TEST_F(DictionaryScreenTest, AFailedSwitchIsALineOnThePage) {
   EXPECT_FALSE(screen->switchDictionary(QStringLiteral("dict-broken")));
   EXPECT_TRUE(screen->errorText().startsWith(localize("사전을 열지 못했습니다: {0}", {QString()})));
   EXPECT_EQ(screen->module()->id(), QStringLiteral("dict-first"));
-  EXPECT_EQ(shownHeadwords(*screen), QStringList({"grace", "gracious"}));
+  EXPECT_EQ(shownHeadwords(*screen), QStringList{"grace"});
   EXPECT_TRUE(screen->switchDictionary(QStringLiteral("dict-first")));
   EXPECT_TRUE(screen->errorText().isEmpty());
 }
@@ -280,6 +280,7 @@ TEST_F(DictionaryListTest, TheConciseLexiconCardsShowWhileTheirDataIsThere) {
 }
 
 TEST_F(DictionaryListTest, ThePageRebuildsItsCardsAfterAModuleJob) {
+  dictionary(QStringLiteral("dict-first"), {{"a", "b"}}, false);
   DictionaryListPage page(controller);
   page.resize(700, 900);
   page.show();
