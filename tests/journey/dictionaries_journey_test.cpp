@@ -43,9 +43,11 @@ QStringList shownHeadwords(const DictionaryScreen& screen) {
   return out;
 }
 
+// A letter at a time, as typed (the test keyboard knows no Greek keys): the search runs on each.
 void typeWord(DictionaryScreen* screen, const QString& word) {
   screen->field()->clear();
-  QTest::keyClicks(screen->field(), word);
+  screen->field()->setFocus();
+  for (const QChar letter : word) screen->field()->insert(QString(letter));
   ASSERT_EQ(screen->field()->text(), word);
 }
 
