@@ -18,6 +18,7 @@
 #include "core/sync_links.h"
 #include "core/ui/fonts.h"
 #include "core/ui/startup_failure_app.h"
+#include "dictionaries/dictionaries_setup.h"
 #include "home/app_update.h"
 #include "home/entry.h"
 #include "home/home_dashboard.h"
@@ -80,6 +81,8 @@ const std::vector<AppSetUp>& appSetUps() {
       // Cross references, the original-text Bible, the word buttons and the
       // word sheet the verse sheet and the study pane open.
       {"original_ui", linkOriginalUi},
+      // The dictionaries section's page, the dictionary screen and the concise lexicons.
+      {"dictionaries", linkDictionaries},
       // The reading chart as the plan section's page, and the plans pane.
       {"plans", linkPlans},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
@@ -175,7 +178,8 @@ void listSeams(AppComposition& app) {
         "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
-        "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon"}) {
+        "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
+        "section/dictionaries", "dictionary/screen"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

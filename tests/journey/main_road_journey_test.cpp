@@ -366,8 +366,8 @@ TEST(JourneySearch, LivingWaterOpensJohnFourTenAndKeepsTheResults) {
   // A verse typed on the home page opens in view, and stays there once the chapter's heights settle.
   clickRail(frame, Section::home);
   ASSERT_TRUE(test::waitUntil([&] { return (quick = journey::shownChild<QLineEdit>(window, "home-go")) != nullptr; }));
-  EXPECT_EQ(journey::shownChild<QWidget>(window, QStringLiteral("home-dictionaries")), nullptr)
-      << "no row leads to the dictionaries while that section has no screen";
+  EXPECT_NE(journey::shownChild<QWidget>(window, QStringLiteral("home-dictionaries")), nullptr)
+      << "a row leads to the dictionaries section";
   quick->setText(QStringLiteral("요 3:16"));
   QTest::keyClick(quick, Qt::Key_Return);
   ASSERT_TRUE(

@@ -13,11 +13,14 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <tuple>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "core/crypto/crypto.h"
 #include "core/db/sqlite.h"
 #include "module_library/sword_source.h"
 #include "core/accent_fold.h"
+#include "core/normalize_original_text.h"
 #include "support/test_support.h"
 
 namespace {
@@ -681,6 +684,105 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   // Every entry of the source, those of a verb's principal parts too.
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries"), 6153);
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
+}
+
+// The folded headwords and text: a word without its accents or points finds
+// every entry the marked word finds.
+TEST_F(ModuleLibrary, DictionariesCarryTheirHeadwordsAndTextFolded) {
+  const auto ids = [](Database& db, std::string_view sql, const QString& value) {
+    std::set<int64_t> out;
+    Statement s = db.prepare(sql);
+    s.bind(1, value);
+    while (s.step()) out.insert(s.int64(0));
+    return out;
+  };
+  Database abbott = open("dict-abbott-smith");
+  EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE fold = ''"), 0);
+  const auto agape = ids(abbott, "SELECT id FROM entries WHERE fold = ?", QStringLiteral("αγαπη"));
+  EXPECT_EQ(agape, ids(abbott, "SELECT id FROM entries WHERE headword = ?", QStringLiteral("ἀγάπη")));
+  EXPECT_FALSE(ids(abbott, "SELECT rowid FROM entries_fold WHERE entries_fold MATCH ?", QStringLiteral("αγαπη")).empty());
+  Database bdb = open("dict-bdb");
+  const auto pointed = ids(bdb, "SELECT id FROM entries WHERE headword LIKE ? || '%'", QStringLiteral("אָב"));
+  const auto bare = ids(bdb, "SELECT id FROM entries WHERE fold LIKE ? || '%'", QStringLiteral("אב"));
+  EXPECT_GT(pointed.size(), 0u);
+  for (const int64_t id : pointed) EXPECT_TRUE(bare.count(id)) << id;
+  EXPECT_EQ(count(bdb, "SELECT COUNT(*) FROM entries_fold"), count(bdb, "SELECT COUNT(*) FROM entries"));
+}
+
+// The normaliser against ICU's canonical decomposition on every word of the
+// Hebrew Bible and the Greek New Testament: with marks kept it is NFD, and the
+// loose form is NFD lower-cased without the marks it strips.
+TEST_F(ModuleLibrary, TheOriginalTextNormaliserAgreesWithCanonicalDecomposition) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  ASSERT_TRUE(U_SUCCESS(status));
+  const auto icuNfd = [&](const QString& text) {
+    const icu::UnicodeString in(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    UErrorCode error = U_ZERO_ERROR;
+    const icu::UnicodeString out = nfd->normalize(in, error);
+    return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());
+  };
+  const auto stripped = [](const QString& decomposed) {
+    QList<char32_t> points;
+    for (const uint cp : decomposed.toUcs4()) {
+      const char32_t lower = QChar::toLower(char32_t(cp));
+      const bool mark = (lower >= 0x0300 && lower <= 0x036F) || (lower >= 0x0591 && lower <= 0x05BD) ||
+                        lower == 0x05BF || lower == 0x05C1 || lower == 0x05C2 || lower == 0x05C4 ||
+                        lower == 0x05C5 || lower == 0x05C7;
+      if (!mark) points.append(lower);
+    }
+    return QString::fromUcs4(points.constData(), points.size());
+  };
+  for (const char* id : {"hbo-oshb", "grc-sblgnt"}) {
+    SCOPED_TRACE(id);
+    Database db = open(id);
+    const std::set<QString> words = column(db, "SELECT DISTINCT surface FROM words");
+    EXPECT_GT(words.size(), 10000u);
+    size_t differing = 0;
+    QString first;
+    for (const QString& word : words) {
+      const QString canonical = icuNfd(word).simplified();
+      if (tarvene::normalizeOriginalText(word, true) == canonical &&
+          tarvene::normalizeOriginalText(word, false) == stripped(canonical))
+        continue;
+      if (!differing++) first = word;
+    }
+    EXPECT_EQ(differing, 0u) << "first " << first.toStdString();
+  }
+}
+
+// The concise lexicons the build writes beside the program: every Strong's
+// entry, keys stored in search form, the source named by the asset itself.
+TEST(ConciseLexiconAssets, HoldEveryStrongsEntryKeyedInSearchForm) {
+  const QString folder = tarvene::test::buildDir() + QStringLiteral("/runner/assets/learning");
+  if (!QFile::exists(folder + QStringLiteral("/step_grc.json")))
+    TARVENE_SKIP_WITHOUT_DATA("the concise lexicons were not written");
+  const struct {
+    const char* file;
+    size_t least;
+    const char* id;
+    const char* lemma;
+    const char* typed;
+  } cases[] = {{"step_he.json", 8000, "H430", "אֱלֹהִים", "אלהים"}, {"step_grc.json", 5000, "G3056", "λόγος", "logos"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto asset = nlohmann::json::parse(tarvene::test::readFile(folder + "/" + c.file).toStdString());
+    EXPECT_FALSE(asset["credit"].get<std::string>().empty());
+    EXPECT_NE(asset["source"].get<std::string>().find("https://github.com/"), std::string::npos);
+    ASSERT_GE(asset["entries"].size(), c.least);
+    bool found = false;
+    for (const auto& e : asset["entries"]) {
+      const QString key = QString::fromStdString(e["key"].get<std::string>());
+      ASSERT_EQ(key, tarvene::conciseSearchForm(key)) << e["id"];
+      if (e["id"] != c.id) continue;
+      found = true;
+      EXPECT_EQ(QString::fromStdString(e["lemma"].get<std::string>()).normalized(QString::NormalizationForm_C),
+                QString::fromUtf8(c.lemma).normalized(QString::NormalizationForm_C));
+      EXPECT_TRUE(key.contains(QString::fromUtf8(c.typed)));
+      EXPECT_FALSE(e.contains("glossKo"));  // no Korean text exists for these
+    }
+    EXPECT_TRUE(found);
+  }
 }
 
 TEST_F(ModuleLibrary, CrossReferencesAreTheWorldEnglishBiblesNotes) {

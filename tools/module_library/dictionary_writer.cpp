@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <stdexcept>
 
+#include "core/accent_fold.h"
 #include "core/db/sqlite.h"
 #include "module_library/source_text.h"
 
@@ -152,12 +153,24 @@ ModuleDescription DictionaryWriter::write(const std::string& path) const {
   db.exec("PRAGMA journal_mode = OFF");
   db.exec("PRAGMA synchronous = OFF");
   db::inTransaction(db, [&] {
-    db.exec("CREATE TABLE entries (id INTEGER PRIMARY KEY, headword TEXT NOT NULL, body TEXT NOT NULL)");
+    // fold: the headword as a search folds it (foldAccents), so a word typed
+    // without accents or points finds its entry; entries_fold indexes the
+    // folded headword and text (contentless: rowid = entries.id).
+    db.exec(
+        "CREATE TABLE entries (id INTEGER PRIMARY KEY, headword TEXT NOT NULL, body TEXT NOT NULL, fold TEXT NOT NULL)");
     db.exec("CREATE INDEX entries_headword ON entries (headword COLLATE NOCASE)");
-    db::Statement insert = db.prepare("INSERT INTO entries (headword, body) VALUES (?, ?)");
+    db.exec("CREATE INDEX entries_fold_headword ON entries (fold COLLATE NOCASE)");
+    db.exec(
+        "CREATE VIRTUAL TABLE entries_fold USING fts5(headword, body, content='', "
+        "tokenize='unicode61 remove_diacritics 0')");
+    db::Statement insert = db.prepare("INSERT INTO entries (headword, body, fold) VALUES (?, ?, ?)");
+    db::Statement insertFold = db.prepare("INSERT INTO entries_fold (rowid, headword, body) VALUES (?, ?, ?)");
     for (const DictionaryEntryText& e : entries) {
-      insert.bindAll(e.headword, e.body).run();
+      const QString fold = foldAccents(e.headword);
+      insert.bindAll(e.headword, e.body, fold).run();
       insert.reset();
+      insertFold.bindAll(db.lastInsertRowId(), fold, foldAccents(e.body)).run();
+      insertFold.reset();
     }
     db.exec(
         "CREATE VIRTUAL TABLE entries_fts USING fts5(headword, body, content='entries', content_rowid='id', "
@@ -172,7 +185,7 @@ ModuleDescription DictionaryWriter::write(const std::string& path) const {
 std::vector<DictionarySource> bundledDictionaries(const QString& sourcesDir) {
   ModuleDescription bdb;
   bdb.id = "dict-bdb";
-  bdb.version = "1.0.1";
+  bdb.version = "1.0.2";
   bdb.titles = {{"ko", "브라운-드라이버-브릭스 히브리어 사전 (BDB)"},
                 {"en", "Brown-Driver-Briggs Hebrew and English Lexicon (BDB)"},
                 {"zh", "布朗-德赖弗-布里格斯希伯来文英文词典 (BDB)"}};
@@ -186,7 +199,7 @@ std::vector<DictionarySource> bundledDictionaries(const QString& sourcesDir) {
       "(https://creativecommons.org/licenses/by/4.0/).";
   ModuleDescription abbott;
   abbott.id = "dict-abbott-smith";
-  abbott.version = "1.0.1";
+  abbott.version = "1.0.2";
   abbott.titles = {{"ko", "애벗-스미스 신약 헬라어 사전"},
                    {"en", "Abbott-Smith, A Manual Greek Lexicon of the New Testament"},
                    {"zh", "阿博特-史密斯新约希腊文词典"}};

@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "module_library/commentary_writer.h"
+#include "module_library/concise_lexicon_assets.h"
 #include "module_library/core_writer.h"
 #include "module_library/cross_reference_writer.h"
 #include "module_library/dictionary_writer.h"
@@ -53,7 +54,11 @@ int main(int argc, char** argv) {
                                QStringLiteral("Print the public key of the signing key and stop."));
   QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Modules written at once (default 2)."),
                              QStringLiteral("n"), QStringLiteral("2"));
-  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads});
+  QCommandLineOption assets(QStringLiteral("learning-assets"),
+                            QStringLiteral("Write the concise lexicons (step_he.json, step_grc.json) from the\n"
+                                           "Strong's dictionaries into this folder and stop."),
+                            QStringLiteral("dir"));
+  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads, assets});
   parser.process(app);
 
   try {
@@ -73,6 +78,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       std::printf("%s\n", base64Url(ed25519PublicKey(seed)).constData());
+      return 0;
+    }
+    if (parser.isSet(assets)) {
+      const QString src = parser.value(bibledit);
+      writeConciseLexiconAssets(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
+                                src + QStringLiteral("/sblgnt/strongsgreek.xml"), parser.value(assets));
+      std::printf("concise lexicons written to %s\n", qPrintable(parser.value(assets)));
       return 0;
     }
     if (!parser.isSet(out)) {

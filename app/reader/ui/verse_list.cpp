@@ -432,9 +432,9 @@ QMenu* VerseList::makeSelectionMenu(QWidget* parent) {
 bool VerseList::selectionActionOffered(const SelectionMenuItem& item) {
   switch (item.action) {
     case SelectionAction::wordPopup: return hasWordHelp(controller_, item.language);
-    // Reading a text aloud needs a voice; the dictionaries are not part of this build.
+    // Reading a text aloud needs a voice; the lexicon page is not part of this build.
     case SelectionAction::listenEnglish: return hasReadingVoice(controller_);
-    case SelectionAction::dictionary: return false;
+    case SelectionAction::dictionary: return hasRoute(controller_, QStringLiteral("dictionary/screen"));
     case SelectionAction::lexicon: return hasRoute(controller_, QStringLiteral("original/lexicon"));
     case SelectionAction::searchBible: return hasRoute(controller_, QStringLiteral("search/page"));
     case SelectionAction::insertIntoNote: return bool(noteLinks().appendToChosenNote);
@@ -457,8 +457,11 @@ void VerseList::runSelectionAction(const SelectionMenuItem& item) {
     case SelectionAction::lexicon:
       openRoute(this, controller_, QStringLiteral("original/lexicon"), {item.text, {}});
       break;
+    case SelectionAction::dictionary:
+      openRoute(this, controller_, QStringLiteral("dictionary/screen"), {item.text, {}});
+      break;
     case SelectionAction::listenEnglish:  // offered only once a voice can read it
-    case SelectionAction::dictionary: break;
+      break;
   }
 }
 

@@ -1,0 +1,20 @@
+#pragma once
+// The concise lexicons' assets (learning/step_he.json, learning/step_grc.json):
+// every entry of the public-domain Strong's Hebrew and Greek dictionaries with
+// its word, transliteration, part of speech, a short English gloss and the
+// definition, keyed for a search without accents or points. No Korean text
+// exists for them, so the entries carry none and the page says so.
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+#include "module_library/strongs_lexicon_writer.h"
+
+namespace tarvene::library {
+
+// The asset document of one language ("he" or "grc") from its entries.
+QByteArray conciseLexiconAsset(const QString& language, const std::vector<StrongsEntry>& entries);
+// Writes both assets into the folder; throws std::runtime_error on a read or write failure.
+void writeConciseLexiconAssets(const QString& hebrewStrongs, const QString& greekStrongs, const QString& folder);
+
+}  // namespace tarvene::library
