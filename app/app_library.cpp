@@ -28,6 +28,7 @@
 #include "home/study_tools.h"
 #include "home/topic_screen_links.h"
 #include "learning/learning_setup.h"
+#include "learning_ui/learning_ui_setup.h"
 #include "modules/actions/module_actions.h"
 #include "modules/modules_setup.h"
 #include "notes/attached_store_links.h"
@@ -82,6 +83,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"original_ui", linkOriginalUi},
       // The reading chart as the plan section's page, and the plans pane.
       {"plans", linkPlans},
+      // The chapter vocabulary page with its quiz and word extraction.
+      {"learning_ui", linkLearningUi},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the home page's,
@@ -175,7 +178,7 @@ void listSeams(AppComposition& app) {
         "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
-        "section/plan", "plans/pane"}) {
+        "section/plan", "plans/pane", "learning/chapter-vocabulary"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",
