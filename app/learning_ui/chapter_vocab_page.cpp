@@ -68,20 +68,6 @@ QToolButton* barButton(const QIcon& icon, const QString& tip, const char* name, 
   return button;
 }
 
-// The dialog or sheet the panel was presented in.
-void closePresentedPanel(QWidget* panel) {
-  for (QWidget* w = panel->parentWidget(); w; w = w->parentWidget()) {
-    if (auto* dialog = qobject_cast<QDialog*>(w)) {
-      dialog->accept();
-      return;
-    }
-    if (w->inherits("tarvene::BottomSheet")) {
-      w->close();
-      return;
-    }
-  }
-}
-
 }  // namespace
 
 ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, std::optional<int> book,
@@ -291,7 +277,7 @@ void ChapterVocabPage::rebuildHeader() {
                           routeTable().has(QStringLiteral("dictionary/screen"), c));
   const auto installed = installedVocabModules(c);
   switch_->setVisible(module && installed.size() >= 2);
-  if (switch_->isVisible() || installed.size() >= 2) {
+  if (installed.size() >= 2) {
     auto* menu = new QMenu(switch_);
     menu->setObjectName(QStringLiteral("chapter-vocab-switch-menu"));
     const ModuleCatalogue* catalogue =
@@ -332,7 +318,7 @@ void ChapterVocabPage::rebuildHeader() {
 }
 
 int ChapterVocabPage::chapterLineWidth() const {
-  return chapterText_->sizeHint().width() + (scoreText_->isVisible() ? scoreText_->sizeHint().width() : 0) + 24;
+  return chapterText_->sizeHint().width() + (scoreText_->text().isEmpty() ? 0 : scoreText_->sizeHint().width()) + 24;
 }
 
 std::vector<ChapterVocabItem> ChapterVocabPage::notYetCollected() const {

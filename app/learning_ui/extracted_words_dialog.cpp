@@ -17,6 +17,7 @@
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "learning/vocab_book.h"
+#include "learning_ui/vocab_word_card.h"
 #include "reader/data/book_list.h"
 
 namespace tarvene {
@@ -101,7 +102,7 @@ ExtractedWordsDialog::ExtractedWordsDialog(AppController& controller, std::vecto
   auto* close = new QPushButton(localize("닫기"), this);
   close->setObjectName(QStringLiteral("vocab-extraction-close"));
   setButtonStyle(close, "text");
-  connect(close, &QPushButton::clicked, this, guarded([this] { window()->close(); }));
+  connect(close, &QPushButton::clicked, this, guarded([this] { closePresentedPanel(this); }));
   actions->addWidget(close);
   collect_ = new QPushButton(localize("내 단어장에 모으기"), this);
   collect_->setObjectName(QStringLiteral("vocab-extraction-collect"));
@@ -110,7 +111,7 @@ ExtractedWordsDialog::ExtractedWordsDialog(AppController& controller, std::vecto
             const int added = collect();
             Q_EMIT collected(added);
             appMessenger().show(localize("내 단어장에 모았습니다."));
-            window()->close();
+            closePresentedPanel(this);
           }));
   actions->addWidget(collect_);
   print_ = new QPushButton(localize("인쇄"), this);

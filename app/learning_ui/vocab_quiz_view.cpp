@@ -99,6 +99,7 @@ int VocabQuizView::addWrongToVocabulary() {
 void VocabQuizView::rebuild() {
   if (body_) {
     body_->hide();
+    body_->setParent(nullptr);  // gone from the view at once, deleted once its tap has returned
     body_->deleteLater();
   }
   body_ = new QWidget(this);

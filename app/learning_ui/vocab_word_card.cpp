@@ -1,5 +1,6 @@
 #include "learning_ui/vocab_word_card.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/bottom_sheet.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
 #include "core/ui/icons.h"
@@ -18,7 +20,7 @@
 #include "learning/vocab_book.h"
 #include "learning/vocab_item_text.h"
 #include "learning_ui/chapter_vocab_model.h"
-#include "speech/speech_controller.h"
+#include "speech/speak_text.h"
 #include "userdb/vocab_store.h"
 
 namespace tarvene {
@@ -91,6 +93,19 @@ ExampleSentence::ExampleSentence(const ChapterVocabItem& item, const QString& la
 int ExampleSentence::heightForWidth(int width) const {
   const int h = QLabel::heightForWidth(width);
   return compact_ ? std::min(h, maximumHeight()) : h;
+}
+
+void closePresentedPanel(QWidget* panel) {
+  for (QWidget* w = panel->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* dialog = qobject_cast<QDialog*>(w)) {
+      dialog->accept();
+      return;
+    }
+    if (auto* sheet = qobject_cast<BottomSheet*>(w)) {
+      sheet->dismiss(true);
+      return;
+    }
+  }
 }
 
 void speakVocabItem(QWidget* context, AppController& controller, const ChapterVocabItem& item) {

@@ -36,6 +36,9 @@ class ExampleSentence : public QLabel {
   bool compact_;
 };
 
+// Closes the dialog or bottom sheet that presentPanel showed the panel in.
+void closePresentedPanel(QWidget* panel);
+
 // Speaks the term in its speech language; a failure (no voice yet) is shown
 // as a message over the context, never swallowed.
 void speakVocabItem(QWidget* context, AppController& controller, const ChapterVocabItem& item);

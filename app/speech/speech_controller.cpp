@@ -4,6 +4,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "speech/speak_text.h"
 
 #include <algorithm>
 

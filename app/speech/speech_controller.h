@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-#include "core/l10n/localize.h"
-
 namespace tarvene {
 
 class AppController;
@@ -67,17 +65,6 @@ void stopListening(AppController& controller);
 void setReadRate(AppController& controller, double rate);
 void setReadRepeat(AppController& controller, int count);
 void setReadVolume(AppController& controller, double volume);
-
-// A read-aloud request that cannot be carried out; its text is for the user.
-class SpeechError : public LocalizedError {
- public:
-  using LocalizedError::LocalizedError;
-};
-
-// Speaks a text once in the language ("en", "el", "he", "zh-Hans" …) at rate
-// 0.9, after any reading has stopped. Throws SpeechError while no voice can
-// read it: the caller shows the message, so a listen button never does nothing.
-QCoro::Task<> speakText(AppController& controller, QString text, QString language);
 
 // "zh-Hans" → "중국어 (간체)", "ko" → "한국어" …; unknown codes come back unchanged.
 QString languageDisplayName(const QString& code);

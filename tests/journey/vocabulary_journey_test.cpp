@@ -66,7 +66,8 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  EXPECT_FALSE(std::any_of(readerMenuItems(c, {}).begin(), readerMenuItems(c, {}).end(), [](const ReaderMenuItem& i) {
+  const auto before = readerMenuItems(c, {});
+  EXPECT_FALSE(std::any_of(before.begin(), before.end(), [](const ReaderMenuItem& i) {
     return i.entry == ReaderMenu::vocab;
   })) << "no vocabulary entry before a vocab module is installed";
 

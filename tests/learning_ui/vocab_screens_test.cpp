@@ -23,7 +23,7 @@
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
-#include "speech/speech_controller.h"
+#include "speech/speak_text.h"
 #include "support/bundled_library.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
