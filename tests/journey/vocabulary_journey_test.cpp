@@ -13,6 +13,7 @@
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/settings_store.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/print_service.h"

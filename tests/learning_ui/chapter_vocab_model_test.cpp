@@ -62,7 +62,8 @@ TEST(ChapterVocabSteps, AcrossTheEndsOfBooks) {
   EXPECT_EQ(previousVocabChapter(books, 2, 7), (VocabChapter{2, 6}));
   // A book missing from the list counts one chapter.
   EXPECT_EQ(nextVocabChapter({}, 5, 1), std::nullopt);
-  EXPECT_EQ(nextVocabChapter({books[0], books[2]}, 2, 1), (VocabChapter{3, 1}));
+  EXPECT_EQ(nextVocabChapter({books[0], books[2]}, 1, 50), (VocabChapter{2, 1}));
+  EXPECT_EQ(previousVocabChapter({books[0], books[2]}, 3, 1), std::nullopt);  // no Exodus to step back into
 }
 
 TEST(ChapterVocabPrint, TheTableFollowsTheMeaningSwitchAndTheChosenLevels) {

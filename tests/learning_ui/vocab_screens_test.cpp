@@ -77,8 +77,14 @@ TEST_F(VocabScreens, TheWordCardShowsItsWordAndAddsItOnce) {
   card.resize(600, 160);
   card.show();
   EXPECT_EQ(card.findChild<QLabel*>("vocab-term")->text(), "love");
-  ASSERT_TRUE(card.findChild<QLabel*>("vocab-ipa"));
-  EXPECT_EQ(card.findChild<QLabel*>("vocab-ipa")->text(), QStringLiteral("[") + *love.ipa + QStringLiteral("]"));
+  EXPECT_FALSE(card.findChild<QLabel*>("vocab-ipa")) << "the module gives no pronunciation";
+  ChapterVocabItem withIpa = love;
+  withIpa.ipa = QStringLiteral("lʌv");
+  VocabWordCard spoken(*controller, withIpa, 43, 3, {}, {});
+  ASSERT_TRUE(spoken.findChild<QLabel*>("vocab-ipa"));
+  EXPECT_EQ(spoken.findChild<QLabel*>("vocab-ipa")->text(), QStringLiteral("[lʌv]"));
+  ASSERT_TRUE(spoken.findChild<QLabel*>("vocab-level"));
+  EXPECT_EQ(spoken.findChild<QLabel*>("vocab-level")->text(), localize(*love.level));
   EXPECT_EQ(card.findChild<QLabel*>("vocab-meaning")->text(), love.ko);
   // The example stands with its verse number and the form the verse uses in bold.
   const QString example = card.findChild<QLabel*>("vocab-example")->text();
