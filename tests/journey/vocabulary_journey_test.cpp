@@ -20,6 +20,7 @@
 #include "core/ui/segmented_picker.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
+#include "home/study_tools.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
 #include "learning/vocab_book.h"
@@ -77,13 +78,14 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
   ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
   goToChapter(c, 43, 3);
-  frame->rail()->entry(Section::home)->click();
-  QToolButton* tool = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    return (tool = journey::shownChild<QToolButton>(window, QStringLiteral("study-tool-vocab-vocab-en-kjv")));
-  })) << "the home page's study tools offer the installed vocabulary";
-  EXPECT_EQ(tool->text(), QStringLiteral("KJV 장별 영어 단어장"));
-  tool->click();
+  // The study tools (the one list the home page, the help page and the search page show) offer it.
+  const auto tools = studyToolEntries(c);
+  const auto tool = std::find_if(tools.begin(), tools.end(), [](const StudyToolEntry& e) {
+    return e.key == QStringLiteral("study-tool-vocab-vocab-en-kjv");
+  });
+  ASSERT_NE(tool, tools.end()) << "the study tools offer the installed vocabulary";
+  EXPECT_EQ(tool->title, QStringLiteral("KJV 장별 영어 단어장"));
+  tool->action(journey::shownReader(frame));
   ChapterVocabPage* page = shownVocabPage(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->book(), 43);
