@@ -29,6 +29,7 @@
 #include "home/study_tools.h"
 #include "home/topic_screen_links.h"
 #include "learning/learning_setup.h"
+#include "learning_ui/learning_ui_setup.h"
 #include "modules/actions/module_actions.h"
 #include "modules/modules_setup.h"
 #include "notes/attached_store_links.h"
@@ -85,6 +86,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"dictionaries", linkDictionaries},
       // The reading chart as the plan section's page, and the plans pane.
       {"plans", linkPlans},
+      // The chapter vocabulary page with its quiz and word extraction.
+      {"learning_ui", linkLearningUi},
       // What the controller asks of the sync: mode, runs, timer, the vault's secrets.
       {"sync", linkSync},
       // The shell: the home frame, dashboard and cards, the home page's,
@@ -179,7 +182,7 @@ void listSeams(AppComposition& app) {
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
         "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
-        "section/dictionaries", "dictionary/screen"}) {
+        "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

@@ -26,8 +26,8 @@ std::vector<QuizQuestion> buildQuizQuestions(VocabModule& module, const std::vec
     q.options << answer;
     for (const QString& d : distractors) q.options << d;
     std::shuffle(q.options.begin(), q.options.end(), random);
-    q.prompt = q.isBlank ? item.text.left(range->first) + QStringLiteral("_____") + item.text.mid(range->second)
-                         : item.term;
+    q.prompt =
+        q.isBlank ? item.text.left(range->first) + QStringLiteral("_____") + item.text.mid(range->second) : item.term;
     q.correctIndex = static_cast<int>(q.options.indexOf(answer));
     questions.push_back(std::move(q));
   }
@@ -37,6 +37,25 @@ std::vector<QuizQuestion> buildQuizQuestions(VocabModule& module, const std::vec
 int quizPercent(int correct, int asked) {
   if (asked <= 0) return 0;
   return (correct * 200 + asked) / (2 * asked);
+}
+
+bool QuizRun::answer(int option) {
+  const QuizQuestion* question = current();
+  if (!question || selected_ || option < 0 || option >= question->options.size()) return false;
+  selected_ = option;
+  if (option == question->correctIndex)
+    ++correct_;
+  else
+    wrong_.push_back(question->item);
+  return true;
+}
+
+std::optional<int> QuizRun::next() {
+  if (finished() || !selected_) return std::nullopt;
+  ++index_;
+  selected_.reset();
+  if (finished()) return percent();
+  return std::nullopt;
 }
 
 }  // namespace tarvene

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "learning/vocab_module.h"
@@ -28,5 +29,36 @@ std::vector<QuizQuestion> buildQuizQuestions(VocabModule& module, const std::vec
 
 // correct × 100 ÷ asked, rounded to the nearest whole number (halves up); 0 when nothing was asked.
 int quizPercent(int correct, int asked);
+
+// One run of a chapter quiz: its questions, the current one, the answer
+// chosen for it, the right answers and the items answered wrongly. The screen
+// shows it; the run has no window of its own.
+class QuizRun {
+ public:
+  explicit QuizRun(std::vector<QuizQuestion> questions) : questions_(std::move(questions)) {}
+
+  const std::vector<QuizQuestion>& questions() const { return questions_; }
+  int index() const { return index_; }
+  bool finished() const { return index_ >= static_cast<int>(questions_.size()); }
+  const QuizQuestion* current() const { return finished() ? nullptr : &questions_[static_cast<size_t>(index_)]; }
+  const std::optional<int>& selected() const { return selected_; }
+  int correct() const { return correct_; }
+  const std::vector<ChapterVocabItem>& wrong() const { return wrong_; }
+
+  // Takes the first answer to the current question; later taps are ignored
+  // (false).
+  bool answer(int option);
+  // Moves on once the current question is answered. When that finishes a run
+  // of at least one question, returns its percentage, once.
+  std::optional<int> next();
+  int percent() const { return quizPercent(correct_, static_cast<int>(questions_.size())); }
+
+ private:
+  std::vector<QuizQuestion> questions_;
+  int index_ = 0;
+  std::optional<int> selected_;
+  int correct_ = 0;
+  std::vector<ChapterVocabItem> wrong_;
+};
 
 }  // namespace tarvene

@@ -4,6 +4,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "speech/speak_text.h"
 
 #include <algorithm>
 
@@ -64,6 +65,15 @@ void setReadVolume(AppController& controller, double volume) {
   controller.notifyListeners();
 }
 
+QCoro::Task<> speakText(AppController& controller, QString text, QString language) {
+  if (speechController(controller).current) stopListening(controller);
+  if (!hasReadingVoice(controller))
+    throw SpeechError(QStringLiteral("{0} 음성이 아직 없어 소리 내어 읽을 수 없습니다."),
+                      {languageDisplayName(language)});
+  Q_UNUSED(text);  // the voices land here; until then none is installed
+  co_return;
+}
+
 QString languageDisplayName(const QString& code) {
   if (code == QLatin1String("zh-Hans")) return localize("중국어 (간체)");
   if (code == QLatin1String("zh-Hant")) return localize("중국어 (번체)");
@@ -71,7 +81,7 @@ QString languageDisplayName(const QString& code) {
   static const std::pair<const char*, const char*> names[] = {
       {"ko", "한국어"},    {"en", "영어"},     {"zh", "중국어"},       {"ja", "일본어"},   {"es", "스페인어"},
       {"de", "독일어"},    {"fr", "프랑스어"}, {"id", "인도네시아어"}, {"ms", "말레이어"}, {"grc", "헬라어"},
-      {"hbo", "히브리어"}, {"he", "히브리어"}, {"mul", "여러 언어"}};
+      {"hbo", "히브리어"}, {"he", "히브리어"}, {"el", "헬라어"}, {"mul", "여러 언어"}};
   for (const auto& [c, name] : names)
     if (base == QLatin1String(c)) return localize(name);
   return code;

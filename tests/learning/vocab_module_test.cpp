@@ -217,5 +217,32 @@ TEST(VocabQuiz, PercentRoundsHalvesUp) {
   for (const auto& [right, asked, percent] : cases) EXPECT_EQ(quizPercent(right, asked), percent) << right << "/" << asked;
 }
 
+TEST(VocabQuiz, ARunTakesTheFirstAnswerAndScoresOnceAtTheEnd) {
+  std::vector<QuizQuestion> questions(3);
+  for (int i = 0; i < 3; ++i) {
+    questions[i].item.term = QStringLiteral("w%1").arg(i);
+    questions[i].options = QStringList{"a", "b", "c", "d"};
+    questions[i].correctIndex = 1;
+  }
+  QuizRun run(questions);
+  EXPECT_FALSE(run.next());  // nothing answered yet: no step
+  EXPECT_EQ(run.index(), 0);
+  EXPECT_TRUE(run.answer(2));  // wrong
+  EXPECT_FALSE(run.answer(1));  // a second tap changes nothing
+  EXPECT_EQ(run.correct(), 0);
+  ASSERT_EQ(run.wrong().size(), 1u);
+  EXPECT_EQ(run.wrong().front().term, "w0");
+  EXPECT_FALSE(run.next());
+  EXPECT_TRUE(run.answer(1));
+  EXPECT_FALSE(run.next());
+  EXPECT_FALSE(run.answer(7));  // no such option
+  EXPECT_TRUE(run.answer(1));
+  EXPECT_EQ(run.next(), 67);  // 2 of 3, once
+  EXPECT_TRUE(run.finished());
+  EXPECT_FALSE(run.next());
+  EXPECT_FALSE(run.answer(1));
+  EXPECT_FALSE(QuizRun({}).next());
+}
+
 }  // namespace
 }  // namespace tarvene

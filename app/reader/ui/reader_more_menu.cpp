@@ -17,7 +17,9 @@
 #include "home/reader_host_links.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_install.h"
+#include "modules/module_manager.h"
 #include "notes/note_links.h"
+#include "reader/data/bible_version.h"
 #include "reader/reader_state.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/parallel_settings_sheet.h"
@@ -159,6 +161,10 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
   const auto has = [&controller](const char* id) { return hasRoute(controller, QString::fromLatin1(id)); };
   if (has("commentary/pane"))
     items.push_back(item(ReaderMenu::commentary, localize("주석"), ReaderIcon::commentary));
+  // The chapter vocabulary, for the current version's language, while a vocab module is installed.
+  if (has("learning/chapter-vocabulary") && controller.moduleManager &&
+      !controller.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty())
+    items.push_back(item(ReaderMenu::vocab, localize("장별 단어 추출"), ReaderIcon::textSize));
   if (has("reader/book-page")) items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
   // Read aloud: without the listen dialog of the voices only a running reading
   // can be stopped from here.
@@ -237,7 +243,13 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     }
     case ReaderMenu::lexicon: openRoute(context, controller, QStringLiteral("original/lexicon")); break;
     case ReaderMenu::morph: openRoute(context, controller, QStringLiteral("original/grammar-search")); break;
-    case ReaderMenu::vocab:
+    case ReaderMenu::vocab: {
+      RouteArgs args;
+      if (const auto& version = controller.state<ReaderState>().currentVersion)
+        args.values.insert(QStringLiteral("language"), version->language);
+      routeTable().open(context, QStringLiteral("learning/chapter-vocabulary"), shared, args);
+      break;
+    }
     case ReaderMenu::study:
     case ReaderMenu::facts:
     case ReaderMenu::dictionary: break;  // never listed in this build

@@ -1,0 +1,126 @@
+// Times the chapter vocabulary page on the bundled King James vocabulary for
+// its longest chapter (the most items): built, laid out and painted as it
+// opens, within one frame (16 ms); and one quiz question of that chapter (its
+// distractors read from the module, options shuffled) within 2 ms. Stops with
+// a non-zero exit when the library is missing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+
+#include "bundled_library.h"
+#include "core/app_controller.h"
+#include "core/settings_store.h"
+#include "learning/open_vocab_module.h"
+#include "learning/vocab_quiz.h"
+#include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/vocab_word_card.h"
+#include "reader/data/book_list.h"
+#include "targets.h"
+#include "userdb/user_database.h"
+
+namespace {
+
+using namespace tarvene;
+
+bool failed = false;
+
+const bench::BundledLibrary& library() {
+  static const bench::BundledLibrary lib;
+  return lib;
+}
+
+struct Library {
+  QTemporaryDir dir;
+  std::shared_ptr<ModuleManager> manager;
+  std::shared_ptr<AppController> controller = std::make_shared<AppController>();
+  int book = 0, chapter = 0, items = 0;
+};
+
+// The core module's book list and the KJV vocabulary; the chapter with the most items.
+Library& bundled() {
+  static Library* lib = [] {
+    auto* l = new Library;
+    const auto& source = library();
+    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
+                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
+    l->manager->loadInstalledModulesNow();
+    source.install(*l->manager, {"core", "vocab-en-kjv"});
+    AppController& c = *l->controller;
+    c.settingsStore = SettingsStore::inMemory();
+    c.moduleManager = l->manager;
+    c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    openCoreModule(c);
+    OpenVocabModule open(c);
+    open.open(QStringLiteral("vocab-en-kjv"));
+    auto longest = open.module()->database().prepare(
+        "SELECT book, chapter, count(*) AS n FROM chapter_items GROUP BY book, chapter ORDER BY n DESC, book, chapter "
+        "LIMIT 1");
+    if (longest.step()) {
+      l->book = static_cast<int>(longest.integer(0));
+      l->chapter = static_cast<int>(longest.integer(1));
+      l->items = static_cast<int>(longest.integer(2));
+    }
+    return l;
+  }();
+  return *lib;
+}
+
+void ChapterVocabPageOfTheLongestChapter(benchmark::State& state) {
+  Library& lib = bundled();
+  for (auto _ : state) {
+    ChapterVocabPage page(lib.controller, lib.book, lib.chapter, 0, QStringLiteral("vocab-en-kjv"), std::nullopt);
+    page.resize(820, 900);
+    page.show();
+    QApplication::processEvents();
+    const QPixmap shot = page.grab();
+    benchmark::DoNotOptimize(shot.cacheKey());
+    if (static_cast<int>(page.findChildren<VocabWordCard*>().size()) != lib.items || lib.items == 0) {
+      failed = true;
+      state.SkipWithError("the page does not show a card for every item of the chapter");
+      return;
+    }
+  }
+  state.SetLabel(std::to_string(lib.items) + " items");
+}
+BENCHMARK(ChapterVocabPageOfTheLongestChapter)->Unit(benchmark::kMillisecond);
+
+// One question: an item of the chapter, its three distractors from the module and the shuffled options.
+void QuizQuestionOfTheLongestChapter(benchmark::State& state) {
+  Library& lib = bundled();
+  OpenVocabModule open(*lib.controller);
+  open.open(QStringLiteral("vocab-en-kjv"));
+  VocabModule& module = *open.module();
+  const auto items = vocabChapterItems(module, lib.book, lib.chapter);
+  QRandomGenerator random(11);
+  size_t next = 0;
+  for (auto _ : state) {
+    const std::vector<ChapterVocabItem> one{items[next++ % items.size()]};
+    const auto questions = buildQuizQuestions(module, one, random);
+    if (questions.size() != 1 || questions.front().options.size() != 4) {
+      failed = true;
+      state.SkipWithError("a question without four options");
+      return;
+    }
+  }
+}
+BENCHMARK(QuizQuestionOfTheLongestChapter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("chapter vocabulary benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));
+  std::fflush(stdout);
+  const Library& lib = bundled();
+  std::printf("longest chapter: book %d chapter %d, %d items\n", lib.book, lib.chapter, lib.items);
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"ChapterVocabPageOfTheLongestChapter", "", 16}, {"QuizQuestionOfTheLongestChapter", "", 2}}, filtered);
+  return failed ? 1 : code;
+}
