@@ -126,7 +126,6 @@ void listSeams(AppComposition& app) {
   ModuleActionLinks& actions = moduleActionLinks();
   app.seam(actions);
   app.need("ModuleActionLinks.refreshInstalledBibles", actions.refreshInstalledBibles);
-  app.need("ModuleActionLinks.fetchAppUpdateFeed", actions.fetchAppUpdateFeed);
   app.need("ModuleActionLinks.bookNames", actions.bookNames);
   app.need("ModuleActionLinks.openBibleVersion", actions.openBibleVersion);
 
@@ -167,7 +166,6 @@ void listSeams(AppComposition& app) {
   app.need("SearchLinks.studyTools", search.studyTools);
 
   // Seams of screens not built yet, and the failure screen's test overrides.
-  app.seam(appUpdateLinks());
   app.seam(startupResetHooks());
 
   TopicScreenLinks& topics = topicScreenLinks();

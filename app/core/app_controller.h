@@ -100,6 +100,7 @@ class AppController : public QObject, public std::enable_shared_from_this<AppCon
   std::optional<QString> syncMessage;
 
   // Updates.
+  QString updateFeedBase = defaultUpdateFeedBase();
   std::unique_ptr<Timer> updateCheckTimer;
   bool updateCheckRunning = false;
   bool updatePromptShown = false;

@@ -30,6 +30,7 @@
 #include "core/ui/theme.h"
 #include "core/versions.h"
 #include "home/app_update.h"
+#include "home/update_prompt.h"
 #include "home/home_icons.h"
 #include "home/settings_page.h"
 #include "home/settings_widgets.h"
@@ -119,9 +120,15 @@ QString updateCheckResult(AppController& controller) {
   if (controller.pendingNotice) return localize("확인하지 못했습니다: {0}", {*controller.pendingNotice});
   const int updatable =
       controller.moduleManager ? static_cast<int>(controller.moduleManager->updatableModules().size()) : 0;
-  if (updatable > 0)
-    return localize("자료 업데이트 {0}개 — 자료 관리에서 받을 수 있습니다.", {QString::number(updatable)});
-  return localize("자료가 모두 최신입니다.");
+  const auto release = latestAppRelease(controller);
+  const QString app = !release ? localize("앱 버전 정보를 확인하지 못했습니다. 잠시 후 다시 확인해 주세요.")
+                      : appUpdateStatus(controller) == AppUpdateStatus::upToDate
+                          ? localize("앱은 최신 버전입니다.")
+                          : localize("새 앱 버전 {0}이 있습니다.", {release->version});
+  const QString modules =
+      updatable > 0 ? localize("자료 업데이트 {0}개 — 자료 관리에서 받을 수 있습니다.", {QString::number(updatable)})
+                    : localize("자료도 모두 최신입니다.");
+  return app + QLatin1Char('\n') + modules;
 }
 
 AboutPage::AboutPage(AppController& controller, SettingsPageLinks links, QWidget* parent)
@@ -154,6 +161,15 @@ QCoro::Task<> AboutPage::checkUpdatesNow() {
   co_await std::move(refreshing);
   if (!self) co_return;
   checking_ = false;
+  // A newer release is offered first; the two lines follow once its dialog closed.
+  if (!controller.pendingNotice) {
+    if (const auto release = latestAppRelease(controller);
+        release && appUpdateStatus(controller) != AppUpdateStatus::upToDate) {
+      auto dialog = showUpdateDialog(self, *release);
+      co_await std::move(dialog);
+      if (!self) co_return;
+    }
+  }
   updateCheckMessage_ = updateCheckResult(controller);
   scheduleRebuild();
 }
@@ -186,7 +202,7 @@ QWidget* AboutPage::build() {
   column->addWidget(version);
   column->addSpacing(16);
 
-  // 2. Updates: what the check can say today is the module catalogue's.
+  // 2. Updates: the program's own release first, then the resources.
   auto* check = badgeRow(
       "about-check-now", aboutRowIcon(HomeIcon::refresh), theme.scheme.primary, localize("지금 확인"), {},
       checking_ ? std::function<void()>() : [this] { spawn(checkUpdatesNow()); }, false);

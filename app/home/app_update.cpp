@@ -1,6 +1,7 @@
 #include "home/app_update.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 
 #include "core/app_controller.h"
@@ -8,6 +9,10 @@
 #include "core/error_hooks.h"
 #include "core/settings_store.h"
 #include "core/versions.h"
+#include "home/app_installer.h"
+#include "modules/app_update_feed.h"
+#include "modules/module_manager.h"
+#include "reader/data/reader_versions.h"
 #include "reader/data/book_list.h"
 
 namespace tarvene {
@@ -16,36 +21,43 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr qint64 kDayMs = 24LL * 3600 * 1000;
-
-QString withoutTrailingSlash(QString url) {
-  while (url.endsWith(QLatin1Char('/'))) url.chop(1);
-  return url;
-}
 }  // namespace
 
-QCoro::Task<> fetchAppUpdateFeed(AppController& controller) {
-  const QString feed = withoutTrailingSlash(QString::fromUtf8(build::updateFeedUrl));
-  const QString modules = withoutTrailingSlash(
-      controller.settings().text(QStringLiteral("modulesUrl"), QString::fromUtf8(build::defaultModulesUrl)));
-  if (!feed.startsWith(QLatin1String("https://")) || feed == modules) co_return;
-  co_return;  // the signed-manifest fetch belongs to the module client
-}
-
 QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
-  auto& settings = controller.settings();
-  if (settings.flag(QStringLiteral("autoUpdateCheck"), true) && !controller.updateCheckTimer) {
+  deleteStaleInstallers(QDir::tempPath());
+  if (!autoUpdateCheckEnabled(controller)) co_return;
+  if (!controller.updateCheckTimer) {
     controller.updateCheckTimer =
         controller.clock().periodic(3600s, [&controller] { spawn(runAutomaticUpdateCheck(controller)); });
   }
   if (controller.updateCheckRunning) co_return;
+  auto& settings = controller.settings();
   const qint64 now = controller.clock().nowMs();
   const auto last = settings.getInt(QStringLiteral("lastAutomaticUpdateCheckMs"));
   if (last && now - *last < kDayMs) co_return;
   controller.updateCheckRunning = true;
-  co_await fetchAppUpdateFeed(controller);
+  bool catalogueRead = false;
+  try {
+    if (controller.moduleManager) {
+      auto refreshing = controller.moduleManager->refreshCatalogue();
+      co_await std::move(refreshing);
+      catalogueRead = true;
+      refreshInstalledBibles(controller);
+    }
+  } catch (const std::exception& e) {
+    // Silent: the next hourly tick tries again.
+    qInfo("automatic update check: %s", e.what());
+  }
+  try {
+    auto feed = fetchAppUpdateFeed(controller);
+    co_await std::move(feed);
+    if (catalogueRead) settings.setInt(QStringLiteral("lastAutomaticUpdateCheckMs"), now);
+    controller.notifyListeners();
+  } catch (...) {
+    controller.updateCheckRunning = false;
+    throw;
+  }
   controller.updateCheckRunning = false;
-  settings.setInt(QStringLiteral("lastAutomaticUpdateCheckMs"), now);
-  controller.notifyListeners();
 }
 
 bool hasPendingUpdates(AppController& controller) { return appUpdateStatus(controller) != AppUpdateStatus::upToDate; }

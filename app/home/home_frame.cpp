@@ -28,6 +28,7 @@
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/section_navigation.h"
+#include "home/update_prompt.h"
 #include "modules/module_install.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
@@ -321,7 +322,7 @@ void HomeFrame::rebuildNow() {
   // So does a new UI language: a page that built its texts once would keep the old ones.
   const bool newPage = !page_ || pageSection_ != section || readerOnly != readerOnly_ || uiLang() != shellLang_;
   readerOnly_ = readerOnly;
-  if (!readerOnly && appUpdateLinks().scheduleUpdatePrompt) appUpdateLinks().scheduleUpdatePrompt(this, c);
+  if (!readerOnly) scheduleUpdatePrompt(this, c);
 
   const int w = window()->width();
   const int kind = readerOnly ? -2 : (w >= kWideLayoutWidth ? 2 : (w >= kRailLayoutWidth ? 1 : 0));

@@ -23,6 +23,8 @@
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/home_icons.h"
+#include "home/app_installer.h"
+#include "home/update_prompt.h"
 #include "modules/actions/module_actions.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -205,7 +207,6 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
   refreshButton();
   QPointer<HomePage> self(this);
   AppController& c = controller_;
-  const AppUpdateLinks link = appUpdateLinks();
   auto refreshing = refreshUpdateInfo(c);
   co_await std::move(refreshing);
   if (!self) co_return;
@@ -224,11 +225,12 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
       appMessenger().show(error ? localize("업데이트를 확인하지 못했습니다: {0}", {*error})
                                 : localize("앱과 자료가 모두 최신입니다."));
     }
-  } else if (link.canInstallInApp && link.canInstallInApp(c) && link.downloadAndInstallUpdate) {
-    co_await link.downloadAndInstallUpdate(self, c);
+  } else if (canInstallInApp(*release)) {
+    auto installing = downloadAndInstallUpdate(self, *release);
+    co_await std::move(installing);
   } else {
-    bool opened = link.openUpdateDownloadPage && link.openUpdateDownloadPage(c);
-    if (!opened) opened = link.openWebsite && link.openWebsite(c);
+    bool opened = openUpdateDownloadPage(*release);
+    if (!opened) opened = openWebsite();
     // Only a page the launcher reports as opened is announced as a started download.
     if (self) {
       appMessenger().show(opened ? localize("타르벤 {0} 업데이트 파일 다운로드를 시작했습니다.", {release->version})

@@ -31,9 +31,6 @@ void linkHome(AppComposition&) {
   // Search, go to, text size, help: the frame's own actions.
   registerFrameActions();
 
-  // The application's own update check with the module catalogue (the start runs its own).
-  moduleActionLinks().fetchAppUpdateFeed = [](AppController& controller) { return fetchAppUpdateFeed(controller); };
-
   // The frame's messenger reports on the backup.
   backupLinks().showSnackbar = [](const QString& text) { appMessenger().show(text); };
 

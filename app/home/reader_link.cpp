@@ -7,14 +7,13 @@
 #include "home/app_update.h"
 #include "home/reader_host_links.h"
 #include "home/settings_page.h"
+#include "home/update_prompt.h"
 
 namespace tarvene {
 
 void linkReaderScreens() {
   auto& host = readerHostLinks();
-  host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) {
-    if (const auto& prompt = appUpdateLinks().scheduleUpdatePrompt) prompt(context, c);
-  };
+  host.scheduleUpdatePrompt = [](QWidget* context, AppController& c) { scheduleUpdatePrompt(context, c); };
   host.aboutPageTitle = [] { return aboutPageTitle(); };
 }
 

@@ -19,32 +19,9 @@
 #include "core/ui/snackbar.h"
 #include "core/versions.h"
 #include "home/home_frame.h"
+#include "home/update_prompt.h"
 
 namespace tarvene {
-
-namespace {
-
-QWidget* placeholderForcedUpdate(const AppUpdateInfo& release) {
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("forced-update"));
-  auto* column = new QVBoxLayout(page);
-  column->setContentsMargins(24, 24, 24, 24);
-  column->addStretch(1);
-  auto* heading = new QLabel(localize("업데이트가 필요합니다"), page);
-  setTextRole(heading, TextRole::headlineSmall);
-  heading->setAlignment(Qt::AlignCenter);
-  column->addWidget(heading);
-  auto* text = new QLabel(
-      localize("이 버전은 더 이상 쓸 수 없습니다. 새 버전 {0}(으)로 업데이트해 주세요.", {release.version}), page);
-  text->setWordWrap(true);
-  text->setAlignment(Qt::AlignCenter);
-  setTextRole(text, TextRole::bodyMedium);
-  column->addWidget(text);
-  column->addStretch(1);
-  return page;
-}
-
-}  // namespace
 
 RootView::RootView(std::shared_ptr<AppController> controller, QWidget* parent, HomePageMaker makeHome)
     : QWidget(parent), controller_(std::move(controller)), makeHome_(std::move(makeHome)) {
@@ -73,7 +50,7 @@ void RootView::rebuildNow() {
     QWidget* next = nullptr;
     if (forced) {
       const auto release = latestAppRelease(*controller_).value_or(AppUpdateInfo{});
-      next = placeholderForcedUpdate(release);
+      next = new ForcedUpdatePage(release, this);
     } else {
       // Made inside the root view, so it sees the window's width from its first build.
       next = makeHome_ ? makeHome_(controller_, this) : new HomeFrame(controller_, this);

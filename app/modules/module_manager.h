@@ -112,6 +112,8 @@ class ModuleManager {
   void setBaseUrl(const QUrl& url) { baseUrl_ = withTrailingSlash(url); }
   ModuleServerClient& serverClient() { return client_; }
   const QByteArray& cataloguePublicKey() const { return publicKey_; }
+  // The build fixes the key; tests that sign catalogues of their own put theirs in place.
+  void setCataloguePublicKey(QByteArray key) { publicKey_ = std::move(key); }
 
   // Staged downloads: the entry and the requirements it lacks, requirements first.
   QUrl moduleDownloadUrl(const CatalogueEntry& entry) const;

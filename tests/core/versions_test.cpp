@@ -63,17 +63,78 @@ TEST(Versions, LatestReleaseOfCatalogueAndFeed) {
 TEST(Versions, ReleaseFromManifest) {
   using nlohmann::json;
   auto parsed = appUpdateInfoFromManifest(json::parse(
-      R"({"app": {"version": "0.4.0", "min_version": {"windows": "0.3.0"}, "notes": {"en": "New"},
-                  "windows": {"url": "https://x/setup.exe", "sha256": "ab", "size": 12}}})"));
+      std::string(R"({"app": {"version": "0.4.0", "min_version": {"windows": "0.3.0"}, "notes": {"en": "New", "ko": 3},
+                  "downloads": {"windows": "https://x.example/get", "mac": []},
+                  "windows": {"url": "https://x.example/setup.exe", "sha256": ")") +
+      std::string(64, 'a') + R"(", "size": 12}}})"));
   ASSERT_TRUE(parsed);
   EXPECT_EQ(parsed->version, QStringLiteral("0.4.0"));
   EXPECT_EQ(parsed->minVersion, QStringLiteral("0.3.0"));
-  EXPECT_EQ(parsed->notes.at(QStringLiteral("en")), QStringLiteral("New"));
-  EXPECT_EQ(parsed->installerSize, 12);
+  EXPECT_EQ(parsed->notes, (std::map<QString, QString>{{"en", "New"}}));
+  EXPECT_EQ(parsed->downloads, (std::map<QString, QString>{{"windows", "https://x.example/get"}}));
+  ASSERT_TRUE(parsed->windowsInstaller);
+  EXPECT_EQ(parsed->windowsInstaller->size, 12);
+  EXPECT_EQ(parsed->windowsInstaller->url, QUrl("https://x.example/setup.exe"));
+  EXPECT_EQ(releaseNotes(*parsed), QStringLiteral("New"));
+
+  // Only "version": a release with nothing else.
+  auto bare = appUpdateInfoFromManifest(json::parse(R"({"app": {"version": "0.3.30"}})"));
+  ASSERT_TRUE(bare);
+  EXPECT_FALSE(bare->minVersion);
+  EXPECT_TRUE(bare->notes.empty());
+  EXPECT_FALSE(bare->windowsInstaller);
+  EXPECT_FALSE(allowedDownloadPage(*bare));
+  EXPECT_FALSE(releaseNotes(*bare));
+
   EXPECT_EQ(appUpdateInfoFromManifest(json::parse(R"({"app": {"version": "1", "min_version": "0.9"}})"))->minVersion,
             QStringLiteral("0.9"));
-  for (const char* bad : {R"({})", R"({"app": []})", R"({"app": {"version": 3}})", R"([1])"})
+  EXPECT_FALSE(appUpdateInfoFromManifest(json::parse(R"({"app": {"version": "1", "min_version": {"mac": "1"}}})"))
+                   ->minVersion);
+  // A url that is there but no text spoils the whole object.
+  for (const char* bad : {R"({})", R"({"app": []})", R"({"app": {"version": 3}})", R"([1])",
+                          R"({"app": {"version": "1", "windows": {"url": 5, "sha256": "x", "size": 1}}})"})
     EXPECT_FALSE(appUpdateInfoFromManifest(json::parse(bad))) << bad;
+}
+
+TEST(Versions, InstallerAssetRules) {
+  using nlohmann::json;
+  const std::string hex(64, 'f');
+  struct Case {
+    std::string windows;
+    bool installer;
+  } cases[] = {
+      {R"({"url": "https://h.example/s.exe", "sha256": "HEX", "size": 7})", true},
+      {R"({"url": "https://h.example/s.exe", "sha256": "UPPER", "size": 7})", false},
+      {R"({"url": "https://h.example/s.exe", "sha256": "HEX", "size": 0})", false},
+      {R"({"url": "https://h.example/s.exe", "sha256": "HEX", "size": 12.5})", false},
+      {R"({"url": "http://h.example/s.exe", "sha256": "HEX", "size": 7})", false},
+      {R"({"sha256": "HEX", "size": 7})", false},
+      {R"({"url": "https://h.example/s.exe", "sha256": "abc", "size": 7})", false},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.windows;
+    if (auto at = text.find("HEX"); at != std::string::npos) text.replace(at, 3, hex);
+    if (auto at = text.find("UPPER"); at != std::string::npos) text.replace(at, 5, std::string(64, 'F'));
+    auto info = appUpdateInfoFromManifest(json::parse(R"({"app": {"version": "2", "windows": )" + text + "}}"));
+    ASSERT_TRUE(info) << text;
+    EXPECT_EQ(bool(info->windowsInstaller), c.installer) << text;
+  }
+}
+
+TEST(Versions, DownloadPagesAndInstallerNames) {
+  AppUpdateInfo info;
+  info.version = QStringLiteral("1.0 beta");
+  EXPECT_EQ(installerFileName(info.version), QStringLiteral("Tarvene-Setup-1.0_beta.exe"));
+  EXPECT_EQ(installerFileName(QStringLiteral("0.3.26+5")), QStringLiteral("Tarvene-Setup-0.3.26+5.exe"));
+  // The app stores are always trusted; any other host, or plain http, is not.
+  for (auto [page, allowed] : {std::pair{"https://play.google.com/store/apps/x", true},
+                               std::pair{"http://play.google.com/store/apps/x", false},
+                               std::pair{"https://apps.apple.com:8443/app/x?y=1", true},
+                               std::pair{"https://evil.example/get", false}, std::pair{"not a url", false}}) {
+    info.downloads[QStringLiteral("windows")] = QString::fromUtf8(page);
+    EXPECT_EQ(allowedDownloadPage(info).has_value(), allowed) << page;
+  }
+  EXPECT_FALSE(isAllowedDownloadHost(std::nullopt));
 }
 
 }  // namespace

@@ -50,13 +50,10 @@ TEST(HomeDateLine, NumbersWithoutZerosAndWeekdayFromMonday) {
 class HomePageTest : public test::HomeTest {
  protected:
   HomePageTest() {
-    saved_ = appUpdateLinks();
     root_.resize(800, 600);
     root_.show();
     appMessenger().attach(&root_);
   }
-  ~HomePageTest() override { appUpdateLinks() = saved_; }
-  AppUpdateLinks saved_;
   QWidget root_;  // where the snackbars float
 };
 
@@ -145,26 +142,27 @@ TEST_F(HomePageTest, RequiredReleaseAnnouncesOnlyAnOpenedPage) {
   release.version = "99.0.0";
   release.minVersion = "99.0.0";
   controller->appUpdateFeedRelease = release;
+  // This build names no web site, so only a trusted download page the browser opened counts.
   const struct {
-    bool page, site;
+    const char* page;
+    bool browserOpens;
     const char* message;
   } cases[] = {
-      {true, false, "타르벤 99.0.0 업데이트 파일 다운로드를 시작했습니다."},
-      {false, true, "타르벤 99.0.0 업데이트 파일 다운로드를 시작했습니다."},
-      {false, false, "사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."},
+      {"https://play.google.com/store/apps/tarvene", true, "타르벤 99.0.0 업데이트 파일 다운로드를 시작했습니다."},
+      {"https://play.google.com/store/apps/tarvene", false, "사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."},
+      {"https://elsewhere.example/get", true, "사이트를 열 수 없습니다. 인터넷 연결을 확인하세요."},
   };
   for (const auto& c : cases) {
-    int siteCalls = 0;
-    appUpdateLinks().openUpdateDownloadPage = [&c](AppController&) { return c.page; };
-    appUpdateLinks().openWebsite = [&c, &siteCalls](AppController&) {
-      ++siteCalls;
-      return c.site;
-    };
+    auto urls = test::installFakePlugins().urls;
+    urls->succeed = c.browserOpens;
+    release.downloads[QStringLiteral("windows")] = QString::fromUtf8(c.page);
+    controller->appUpdateFeedRelease = release;
     HomePage page(*controller, QDateTime::currentDateTime());
     EXPECT_TRUE(page.pulsing());
     EXPECT_EQ(page.updateButton()->text(), "새 업데이트 설치");
     test::await(page.checkForUpdatesFromHome());
-    EXPECT_EQ(siteCalls, c.page ? 0 : 1);
+    // An untrusted page is never handed to the browser.
+    EXPECT_EQ(urls->opened.size(), QString::fromUtf8(c.page).contains("google") ? 1 : 0);
     ASSERT_TRUE(appMessenger().current());
     EXPECT_EQ(appMessenger().current()->text(), QString::fromUtf8(c.message));
     EXPECT_FALSE(page.checking());

@@ -12,7 +12,7 @@
 
 #include "core/app_controller.h"
 #include "core/settings_store.h"
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
 #include "support/test_support.h"

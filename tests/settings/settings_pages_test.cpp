@@ -38,7 +38,7 @@
 #include "home/settings_page.h"
 #include "home/ui_language_picker.h"
 #include "home/welcome_page.h"
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
@@ -472,10 +472,19 @@ TEST_F(AboutPageTest, UpdateCheckShowsNothingUntilRunThenTheFailure) {
   ASSERT_TRUE(about.updateCheckMessage());
   EXPECT_TRUE(about.updateCheckMessage()->startsWith(QString::fromUtf8("확인하지 못했습니다: ")));
   EXPECT_FALSE(about.checking());
-  // Once the catalogue is read the line tells the resources' state.
+  // Once the catalogue is read: the app's line, then the resources'.
   controller->pendingNotice.reset();
   controller->moduleManager->setCatalogue(ModuleCatalogue{});
-  EXPECT_EQ(updateCheckResult(*controller), QString::fromUtf8("자료가 모두 최신입니다."));
+  EXPECT_EQ(updateCheckResult(*controller),
+            QString::fromUtf8("앱 버전 정보를 확인하지 못했습니다. 잠시 후 다시 확인해 주세요.\n자료도 모두 최신입니다."));
+  AppUpdateInfo same;
+  same.version = appVersion();
+  controller->appUpdateFeedRelease = same;
+  EXPECT_EQ(updateCheckResult(*controller), QString::fromUtf8("앱은 최신 버전입니다.\n자료도 모두 최신입니다."));
+  same.version = QStringLiteral("99.1");
+  controller->appUpdateFeedRelease = same;
+  EXPECT_TRUE(updateCheckResult(*controller).startsWith(QString::fromUtf8("새 앱 버전 99.1이 있습니다.\n")));
+  controller->appUpdateFeedRelease.reset();
 }
 
 TEST_F(SettingsPagesTest, DownloadingAFontDisablesTheOtherButtonsUntilItEnds) {

@@ -12,6 +12,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "modules/app_update_feed.h"
 #include "modules/catalogue_json.h"
 #include "modules/import/bible_import_error.h"
 #include "modules/module_errors.h"
@@ -101,10 +102,8 @@ QCoro::Task<> refreshUpdateInfo(AppController& controller) {
       failure = std::current_exception();
     }
     // The update feed is read in any case; it keeps its last result when it cannot.
-    if (const auto& fetch = moduleActionLinks().fetchAppUpdateFeed) {
-      auto feed = fetch(*c);
-      co_await std::move(feed);
-    }
+    auto feed = fetchAppUpdateFeed(*c);
+    co_await std::move(feed);
     if (failure) std::rethrow_exception(failure);
   });
   co_await std::move(step);

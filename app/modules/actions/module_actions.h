@@ -43,10 +43,9 @@ struct ModulePageLink {
   std::function<QCoro::Task<>()> showJobDialog;
 };
 
-// What the actions need of the reader and the update check, wired at start.
+// What the actions need of the reader, wired at start.
 struct ModuleActionLinks {
   std::function<void(AppController&)> refreshInstalledBibles;
-  std::function<QCoro::Task<>(AppController&)> fetchAppUpdateFeed;
   // The core module's book names, "en" then "zh" then "ko"; empty without it.
   std::function<bibleimport::ExtraBookNames(AppController&)> bookNames;
   // Opens an imported Bible when the core module is open; runs the change hook.

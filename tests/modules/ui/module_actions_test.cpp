@@ -263,18 +263,16 @@ TEST_F(ModuleActionsTest, UnreadableAddressIsKeptAsTypedAndFailsTheRefresh) {
 }
 
 TEST_F(ModuleActionsTest, UpdateCheckTellsEverythingIsUpToDateOnlyWhenItIs) {
-  int feedReads = 0;
-  moduleActionLinks().fetchAppUpdateFeed = [&feedReads](AppController&) -> QCoro::Task<> {
-    ++feedReads;
-    co_return;
-  };
+  test::LoopbackServer feed(test::Transport::https);
+  fx.controller->updateFeedBase = feed.base().toString();
+  const auto feedReads = [&feed] { return feed.count(QStringLiteral("/manifest.json")); };
   // Offline: the connection text, no "모두 최신입니다"; the feed is read anyway.
   fx.server.remove(QStringLiteral("/manifest.json"));
   fx.manager->setBaseUrl(QUrl(QStringLiteral("http://127.0.0.1:1/")));
   test::await(checkModuleUpdates(*fx.controller, page.link()));
   EXPECT_TRUE(fx.controller->pendingNotice);
   EXPECT_TRUE(page.notices.isEmpty());
-  EXPECT_EQ(feedReads, 1);
+  EXPECT_EQ(feedReads(), 1);
 
   fx.manager->setBaseUrl(fx.server.base());
   fx.offer(test::offeredModule(QStringLiteral("kjv"), QStringLiteral("bible"), QStringLiteral("1")));
@@ -283,8 +281,7 @@ TEST_F(ModuleActionsTest, UpdateCheckTellsEverythingIsUpToDateOnlyWhenItIs) {
   test::await(checkModuleUpdates(*fx.controller, page.link()));
   EXPECT_FALSE(fx.controller->pendingNotice);
   EXPECT_EQ(page.notices, QStringList{QStringLiteral("모두 최신입니다")});
-  EXPECT_EQ(feedReads, 2);
-  moduleActionLinks() = {};
+  EXPECT_EQ(feedReads(), 2);
 }
 
 // A real OSIS Bible from the system, imported through the action.

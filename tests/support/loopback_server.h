@@ -1,11 +1,14 @@
 #pragma once
-// A small static file server on 127.0.0.1 for module tests: fixed answers per
-// path, with slow heads, slow bodies and missing lengths on request. Its delays
-// run on the injected clock, so a test with a FakeClock moves them by hand.
+// A small static file server on 127.0.0.1 for tests: fixed answers per path,
+// with slow heads, slow bodies and missing lengths on request. Its delays run on
+// the injected clock, so a test with a FakeClock moves them by hand. With TLS it
+// answers https under a certificate made for the run, which the process trusts.
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QTcpServer>
 #include <QUrl>
 #include <chrono>
@@ -29,10 +32,13 @@ struct Answer {
   qint64 stallAfter = -1;
 };
 
+enum class Transport { http, https };
+
 class LoopbackServer : public QObject {
  public:
-  LoopbackServer();
-  QUrl base() const;  // "http://127.0.0.1:<port>/"
+  explicit LoopbackServer(Transport transport = Transport::http);
+  ~LoopbackServer() override;
+  QUrl base() const;  // "http(s)://127.0.0.1:<port>/"
   void serve(const QString& path, Answer answer);
   void remove(const QString& path);
   // Paths (with their query) asked for, in order.
@@ -44,7 +50,8 @@ class LoopbackServer : public QObject {
  private:
   void handle(QTcpSocket* socket);
   void respond(QTcpSocket* socket, const Answer& answer);
-  QTcpServer server_;
+  std::unique_ptr<QTcpServer> server_;
+  Transport transport_;
   QHash<QString, Answer> answers_;
   QStringList requests_;
   qint64 bytesSent_ = 0;
@@ -52,5 +59,13 @@ class LoopbackServer : public QObject {
 };
 
 QByteArray gzip(const QByteArray& data);
+
+// A self-signed certificate for 127.0.0.1 made once per process, and added to
+// the certificates the process's TLS connections trust.
+struct LoopbackIdentity {
+  QSslCertificate certificate;
+  QSslKey key;
+};
+const LoopbackIdentity& loopbackIdentity();
 
 }  // namespace tarvene::test

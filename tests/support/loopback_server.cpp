@@ -1,23 +1,100 @@
-#include "loopback_server.h"
+#include "support/loopback_server.h"
 
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 #include <zlib.h>
 #include <QPointer>
+#include <QSslConfiguration>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <memory>
+#include <stdexcept>
 
 namespace tarvene::test {
 
-LoopbackServer::LoopbackServer() {
-  server_.listen(QHostAddress::LocalHost, 0);
-  connect(&server_, &QTcpServer::newConnection, this, [this] {
-    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+namespace {
+QByteArray pem(BIO* bio) {
+  char* data = nullptr;
+  const long size = BIO_get_mem_data(bio, &data);
+  return QByteArray(data, static_cast<qsizetype>(size));
+}
+
+LoopbackIdentity makeIdentity() {
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  if (!key || !cert) throw std::runtime_error("no test certificate");
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 24 * 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  for (const char* ext : {"subjectAltName=IP:127.0.0.1", "basicConstraints=critical,CA:TRUE"}) {
+    const QByteArray text(ext);
+    const int eq = text.indexOf('=');
+    X509_EXTENSION* e = X509V3_EXT_conf(nullptr, &ctx, text.left(eq).constData(), text.mid(eq + 1).constData());
+    X509_add_ext(cert, e, -1);
+    X509_EXTENSION_free(e);
+  }
+  X509_sign(cert, key, EVP_sha256());
+  BIO* certBio = BIO_new(BIO_s_mem());
+  BIO* keyBio = BIO_new(BIO_s_mem());
+  PEM_write_bio_X509(certBio, cert);
+  PEM_write_bio_PrivateKey(keyBio, key, nullptr, nullptr, 0, nullptr, nullptr);
+  LoopbackIdentity identity{QSslCertificate(pem(certBio)), QSslKey(pem(keyBio), QSsl::Ec)};
+  BIO_free(certBio);
+  BIO_free(keyBio);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return identity;
+}
+}  // namespace
+
+const LoopbackIdentity& loopbackIdentity() {
+  static const LoopbackIdentity identity = [] {
+    LoopbackIdentity made = makeIdentity();
+    QSslConfiguration trusted = QSslConfiguration::defaultConfiguration();
+    trusted.addCaCertificate(made.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusted);
+    return made;
+  }();
+  return identity;
+}
+
+LoopbackServer::LoopbackServer(Transport transport) : transport_(transport) {
+  if (transport == Transport::https) {
+    const LoopbackIdentity& identity = loopbackIdentity();
+    auto tls = std::make_unique<QSslServer>();
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setLocalCertificate(identity.certificate);
+    config.setPrivateKey(identity.key);
+    tls->setSslConfiguration(config);
+    server_ = std::move(tls);
+  } else {
+    server_ = std::make_unique<QTcpServer>();
+  }
+  server_->listen(QHostAddress::LocalHost, 0);
+  connect(server_.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
       socket->setParent(this);
       connect(socket, &QTcpSocket::readyRead, this, [this, socket] { handle(socket); });
     }
   });
 }
 
-QUrl LoopbackServer::base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server_.serverPort())); }
+LoopbackServer::~LoopbackServer() = default;
+
+QUrl LoopbackServer::base() const {
+  return QUrl(QStringLiteral("%1://127.0.0.1:%2/")
+                  .arg(transport_ == Transport::https ? QStringLiteral("https") : QStringLiteral("http"))
+                  .arg(server_->serverPort()));
+}
 
 void LoopbackServer::serve(const QString& path, Answer answer) { answers_[path] = std::move(answer); }
 void LoopbackServer::remove(const QString& path) { answers_.remove(path); }
