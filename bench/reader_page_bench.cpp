@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "annotated_user_data.h"
 #include "bundled_library.h"
 #include "targets.h"
 #include "core/app_controller.h"
@@ -61,6 +62,8 @@ Reader& reader() {
     c.settingsStore = SettingsStore::inMemory();
     c.moduleManager = made->manager;
     c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    bench::annotateChapters(*c.userDatabase,
+                            bench::chaptersOf(made->manager->moduleFilePath(library.module(QStringLiteral("en-kjv")).file)));
     attachReader(c);
     openCoreModule(c);
     openBibleVersion(c, QStringLiteral("en-kjv"));
