@@ -84,8 +84,11 @@ bool startTurn(BookPageView& view) {
 }
 
 void endTurn(BookPageView& view) {
-  view.turnAnimation()->resume();
-  view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  // The last frame may have ended the animation already.
+  if (view.turnAnimation()->state() == QAbstractAnimation::Paused) {
+    view.turnAnimation()->resume();
+    view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  }
   // Back to the first spread for the next round.
   if (view.pageIndex() > 0) {
     view.turnPage(false);
@@ -100,7 +103,7 @@ void TurnFrames(benchmark::State& state, QSize size) {
     state.SkipWithError("the view has no turn layer");
     return;
   }
-  double slowest = 0, total = 0;
+  double slowest = 0, total = 0, slowestCpu = 0;
   long frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -114,11 +117,13 @@ void TurnFrames(benchmark::State& state, QSize size) {
     for (int i = 0; i < kFrames; ++i) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = tarvene::bench::threadCpuMs();
       // As a frame of the running animation: its value moves, the layer asks
       // for an update, and the window paints and flushes it.
       animation.setCurrentTime(animation.duration() * i / (kFrames - 1));
       layer->repaint();
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpuStart);
       slowest = std::max(slowest, ms);
       total += ms;
       ++frames;
@@ -128,6 +133,7 @@ void TurnFrames(benchmark::State& state, QSize size) {
     state.ResumeTiming();
   }
   state.counters["max_frame_ms"] = slowest;
+  state.counters["max_frame_ms_cpu"] = slowestCpu;
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["two_page"] = view->lastGeometry().twoPage ? 1 : 0;
   state.counters["dpr"] = view->devicePixelRatioF();

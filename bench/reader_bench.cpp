@@ -163,6 +163,9 @@ ParallelReader* parallelReader(benchmark::State& state) {
     return nullptr;
   }
   if (reader.marks.empty() || reader.stickies.empty() || reader.inkStrokes.empty() || reader.noteVerses.empty()) {
+    std::printf("annotations of %d:%d: %zu marks, %zu stickies, %zu strokes, %zu noted verses\n", reader.book,
+                reader.chapter, reader.marks.size(), reader.stickies.size(), reader.inkStrokes.size(),
+                reader.noteVerses.size());
     fail(state, "the reader read no annotations of the chapter");
     return nullptr;
   }
@@ -190,15 +193,17 @@ BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
 void EveryChapterWithThreeParallels(benchmark::State& state) {
   ParallelReader* r = parallelReader(state);
   if (!r) return;
-  double slowest = 0, total = 0;
+  double slowest = 0, total = 0, slowestCpu = 0;
   std::pair<int, int> slowestAt;
   size_t changes = 0;
   for (auto _ : state) {
     for (const auto& [book, chapter] : r->chapters) {
       QElapsedTimer timer;
       timer.start();
+      const double cpuStart = tarvene::bench::threadCpuMs();
       tarvene::goToChapter(r->controller, book, chapter);
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpuStart);
       total += ms;
       ++changes;
       if (ms > slowest) {
@@ -208,6 +213,7 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
     }
   }
   state.counters["max_ms"] = slowest;
+  state.counters["max_ms_cpu"] = slowestCpu;
   state.counters["mean_ms"] = changes ? total / double(changes) : 0;
   state.counters["slowest_book"] = slowestAt.first;
   state.counters["slowest_chapter"] = slowestAt.second;

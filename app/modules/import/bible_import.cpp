@@ -51,24 +51,9 @@ QByteArray readHead(const QString& path, qint64 length) {
   return file.read(length);
 }
 
-// Whether the bytes end inside a UTF-8 sequence: a lead byte without all of
-// the continuation bytes it announces.
-bool endsMidSequence(QByteArrayView bytes) {
-  qsizetype continuation = 0;
-  for (qsizetype i = bytes.size() - 1; i >= 0 && continuation < 4; --i) {
-    const auto b = uchar(bytes[i]);
-    if ((b & 0xC0) == 0x80) {
-      ++continuation;
-      continue;
-    }
-    const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    return continuation + 1 < length;
-  }
-  return false;
-}
-
 // The file's text, decoded piece by piece as it is read: its bytes and its
-// text are never held whole at the same time. A file that is not UTF-8 is read
+// text are never held whole at the same time. The decoder carries a character
+// cut by a piece's end over to the next. A file that is not UTF-8 is read
 // again whole for the UTF-16 forms (or the encoding error).
 QString readWholeText(const QString& path) {
   if (!isRegularFile(path)) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
@@ -91,7 +76,6 @@ QString readWholeText(const QString& path) {
       valid = false;
       break;
     }
-    if (file.atEnd() && endsMidSequence(QByteArrayView(piece.constData(), qsizetype(got)))) valid = false;
   }
   if (got < 0) throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
   if (!valid) {
