@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
     if (shown != std::min(all, 500)) verdicts.fail(std::string(q.label) + ": the screen's search shows the wrong number");
     if (swordCount <= 0) verdicts.fail(std::string(q.label) + ": libsword found nothing");
     verdicts.check(std::string(q.label) + " screen search", screenMs, 16.7);
-    verdicts.check(std::string(q.label) + " all verses / libsword", allMs / swordMs, 1.0, "x");
+    verdicts.check(std::string(q.label) + " all verses, at most libsword's", allMs, swordMs);
   }
 
   std::printf("\nwhole processes (medians of 3)\n%-24s %10s %8s %12s %8s %9s\n", "search", "own ms", "verses",
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
                 diaMs / std::max(ownMs, 0.001));
     const int expected = countWithoutIndex(database, q.engine);
     if (own.count != expected) verdicts.fail(std::string(q.label) + ": the search process printed the wrong count");
-    verdicts.check(std::string(q.label) + " process / diatheke", ownMs / diaMs, 1.0, "x");
+    verdicts.check(std::string(q.label) + " process, at most diatheke's", ownMs, diaMs);
   }
   return verdicts.exitCode();
 }
