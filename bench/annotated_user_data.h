@@ -49,7 +49,7 @@ inline void annotateChapters(UserDatabase& user, const std::vector<std::tuple<in
       note.title = QStringLiteral("Study of %1:%2").arg(book).arg(chapter);
       note.body = QStringLiteral("What the chapter says, and what it asks of me.");
       note.created = note.updated = when;
-      user.writeNoteRow(note, {NoteLink{book, chapter, (last + 1) / 2, 0}});
+      user.writeNoteRow(note, {NoteLink{book, chapter, (last + 1) / 2, (last + 1) / 2}});
     }
   });
 }
