@@ -1,15 +1,19 @@
 // Times one page turn of the book-page view on the bundled King James Version
 // (Psalm 119 in a 1200 × 800 window, two pages and one): starting the turn
 // (planning it and rendering the pages it shows) and every frame of its
-// animation, 40 frames from 0 to 1. Each frame only recomposes the rendered
-// pages, so it must stay within one 60 Hz frame (16.7 ms) in a release build;
-// the slowest frame is reported as max_frame_ms. Stops with a non-zero exit when the
-// library is missing.
+// animation, 40 frames from 0 to 1, each as the window draws it: the animation
+// moved to the frame's time, the turn layer's own paint event and the flush of
+// the window's backing store. Each frame only recomposes the rendered pages,
+// so it must stay within one 60 Hz frame (16.7 ms) in a release build; the
+// slowest frame is reported as max_frame_ms. The program runs once at device
+// pixel ratio 1 and again, as its own child, at 2 (QT_SCALE_FACTOR=2). Stops
+// with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantAnimation>
@@ -80,8 +84,11 @@ bool startTurn(BookPageView& view) {
 }
 
 void endTurn(BookPageView& view) {
-  view.turnAnimation()->resume();
-  view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  // The last frame may have ended the animation already.
+  if (view.turnAnimation()->state() == QAbstractAnimation::Paused) {
+    view.turnAnimation()->resume();
+    view.turnAnimation()->setCurrentTime(view.turnAnimation()->duration());
+  }
   // Back to the first spread for the next round.
   if (view.pageIndex() > 0) {
     view.turnPage(false);
@@ -91,8 +98,12 @@ void endTurn(BookPageView& view) {
 
 void TurnFrames(benchmark::State& state, QSize size) {
   auto view = openView(size);
-  QImage canvas(view->pageArea()->size(), QImage::Format_ARGB32_Premultiplied);
-  double slowest = 0, total = 0;
+  QWidget* layer = view->findChild<QWidget*>(QStringLiteral("book-page-turn"));
+  if (!layer) {
+    state.SkipWithError("the view has no turn layer");
+    return;
+  }
+  double slowest = 0, total = 0, slowestCpu = 0;
   long frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -100,17 +111,19 @@ void TurnFrames(benchmark::State& state, QSize size) {
       state.SkipWithError("no turn from the first page of Psalm 119");
       return;
     }
+    QCoreApplication::processEvents();  // the layer shown with the turn's first frame
     state.ResumeTiming();
+    QVariantAnimation& animation = *view->turnAnimation();
     for (int i = 0; i < kFrames; ++i) {
       QElapsedTimer timer;
       timer.start();
-      {
-        // As the window does: into the one backing canvas.
-        QPainter painter(&canvas);
-        view->paintTurnFrame(painter, static_cast<double>(i) / (kFrames - 1));
-      }
-      benchmark::DoNotOptimize(canvas.constBits());
+      const double cpuStart = tarvene::bench::threadCpuMs();
+      // As a frame of the running animation: its value moves, the layer asks
+      // for an update, and the window paints and flushes it.
+      animation.setCurrentTime(animation.duration() * i / (kFrames - 1));
+      layer->repaint();
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpuStart);
       slowest = std::max(slowest, ms);
       total += ms;
       ++frames;
@@ -120,8 +133,10 @@ void TurnFrames(benchmark::State& state, QSize size) {
     state.ResumeTiming();
   }
   state.counters["max_frame_ms"] = slowest;
+  state.counters["max_frame_ms_cpu"] = slowestCpu;
   state.counters["mean_frame_ms"] = frames ? total / static_cast<double>(frames) : 0;
   state.counters["two_page"] = view->lastGeometry().twoPage ? 1 : 0;
+  state.counters["dpr"] = view->devicePixelRatioF();
 }
 
 void TurnFramesTwoPages(benchmark::State& state) { TurnFrames(state, QSize(1200, 800)); }
@@ -148,10 +163,28 @@ BENCHMARK(TurnStart)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The first run starts the second at twice the pixel ratio, with the same options.
+  const bool child = qEnvironmentVariableIsSet("TARVENE_BENCH_DPR_CHILD");
+  if (!child) qunsetenv("QT_SCALE_FACTOR");
   QApplication app(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments().mid(1);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();  // exits when the library is missing
-  return tarvene::bench::runAgainstTargets(
+  std::printf("device pixel ratio %.0f\n", qApp->devicePixelRatio());
+  std::fflush(stdout);
+  int code = tarvene::bench::runAgainstTargets(
       {{"TurnFramesTwoPages", "max_frame_ms", 16.7}, {"TurnFramesOnePage", "max_frame_ms", 16.7}}, filtered);
+  if (!child) {
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TARVENE_BENCH_DPR_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    second.setProcessEnvironment(env);
+    second.setProcessChannelMode(QProcess::ForwardedChannels);
+    second.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!second.waitForFinished(-1) || second.exitStatus() != QProcess::NormalExit || second.exitCode() != 0)
+      code = code ? code : 1;
+  }
+  return code;
 }

@@ -2,7 +2,7 @@
 // grow with the square of their depth or marks (100,000 nested divs, 20,000
 // nested list items, 20,000 Markdown emphasis marks, a 20 MB page), each now
 // bounded by the pre-scan, beside an ordinary 100 KB page that goes in as rich
-// text.
+// text. Each has a target of its own (main); the program exits non-zero on a miss.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 
 #include "notes/note_document.h"
 #include "notes/ui/note_editing.h"
+#include "targets.h"
 
 namespace {
 
@@ -62,8 +63,14 @@ BENCHMARK(OrdinaryPage100KB)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  // A hostile paste is cut short within a second; an ordinary page goes in
+  // while the user still looks at the paste.
+  return tarvene::bench::runAgainstTargets({{"NestedDivs", "", 1000},
+                                            {"NestedLists", "", 1000},
+                                            {"MarkdownEmphasis", "", 1000},
+                                            {"Page20MB", "", 1000},
+                                            {"OrdinaryPage100KB", "", 100}},
+                                           filtered);
 }

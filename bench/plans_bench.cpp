@@ -4,6 +4,7 @@
 // non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QUrl>

@@ -1,17 +1,21 @@
 // Times the reader's hot paths on the bundled King James Version: opening the
 // version, reading Psalm 119, 1,000 single-verse lookups at random places, and
 // the chapter change with three parallels open (the bundled World English
-// Bible, Reina-Valera 1909 and a second copy of the KJV: the library holds
-// three Bibles). Stops with a non-zero exit when the library is missing.
+// Bible, Reina-Valera 1909 and a second copy of the KJV) over a user database
+// with annotations on every chapter: the next chapter, and every chapter of
+// the KJV in turn, whose slowest single change must fit one frame. Stops with
+// a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <cstdio>
 
+#include "annotated_user_data.h"
 #include "bundled_library.h"
 #include "targets.h"
 #include "core/app_controller.h"
@@ -106,50 +110,115 @@ void ThousandRandomVerses(benchmark::State& state) {
 }
 BENCHMARK(ThousandRandomVerses)->Unit(benchmark::kMillisecond);
 
-// The reader's chapter change with three parallels open: the current version's
-// rows, each parallel's rows and the chapter's annotations are read again.
-// Meant to stay under 30 ms.
-void NextChapterWithThreeParallels(benchmark::State& state) {
+// The reader with three parallels open over a user database that holds marks,
+// stickies, ink and a linked note on every chapter (annotated_user_data.h).
+struct ParallelReader {
   QTemporaryDir dir;
-  const auto& lib = library();
-  auto manager = std::make_shared<tarvene::ModuleManager>(QUrl::fromLocalFile(lib.dir() + QLatin1Char('/')), nullptr,
-                                                          dir.filePath(QStringLiteral("modules")), QByteArray());
-  manager->loadInstalledModulesNow();
-  lib.install(*manager, {"core", "en-kjv", "en-web", "es-rv1909"});
-  const tarvene::bench::LibraryModule& kjv = lib.module(QStringLiteral("en-kjv"));
-  tarvene::InstalledModule copy;
-  copy.id = QStringLiteral("en-kjv-copy");
-  copy.version = kjv.version;
-  copy.type = kjv.type;
-  copy.file = QStringLiteral("bible/en-kjv-copy.sqlite");
-  copy.language = kjv.language;
-  if (!QFile::copy(manager->moduleFilePath(kjv.file), manager->moduleFilePath(copy.file))) {
-    fail(state, "cannot copy the KJV for the third parallel");
-    return;
-  }
-  manager->putInstalled(copy);
-
+  std::shared_ptr<tarvene::ModuleManager> manager;
   tarvene::AppController controller;
-  controller.settingsStore = tarvene::SettingsStore::inMemory();
-  controller.moduleManager = manager;
-  tarvene::openCoreModule(controller);
-  tarvene::openBibleVersion(controller, QStringLiteral("en-kjv"));
-  tarvene::setParallelVersions(controller,
-                               {QStringLiteral("en-web"), QStringLiteral("es-rv1909"), QStringLiteral("en-kjv-copy")});
-  tarvene::goToChapter(controller, 1, 1);
-  const auto& reader = controller.state<tarvene::ReaderState>();
-  if (!reader.currentVersion || reader.currentVersion->id != QStringLiteral("en-kjv") || reader.rows.empty()) {
-    fail(state, "the bundled KJV did not open in the reader");
-    return;
+  std::vector<std::pair<int, int>> chapters;  // every chapter of the KJV in order
+};
+
+ParallelReader* parallelReader(benchmark::State& state) {
+  static ParallelReader* made = [] {
+    auto* r = new ParallelReader;
+    const auto& lib = library();
+    r->manager = std::make_shared<tarvene::ModuleManager>(QUrl::fromLocalFile(lib.dir() + QLatin1Char('/')), nullptr,
+                                                          r->dir.filePath(QStringLiteral("modules")), QByteArray());
+    r->manager->loadInstalledModulesNow();
+    lib.install(*r->manager, {"core", "en-kjv", "en-web", "es-rv1909"});
+    const tarvene::bench::LibraryModule& kjv = lib.module(QStringLiteral("en-kjv"));
+    tarvene::InstalledModule copy;
+    copy.id = QStringLiteral("en-kjv-copy");
+    copy.version = kjv.version;
+    copy.type = kjv.type;
+    copy.file = QStringLiteral("bible/en-kjv-copy.sqlite");
+    copy.language = kjv.language;
+    if (!QFile::copy(r->manager->moduleFilePath(kjv.file), r->manager->moduleFilePath(copy.file))) return r;
+    r->manager->putInstalled(copy);
+    tarvene::AppController& c = r->controller;
+    c.settingsStore = tarvene::SettingsStore::inMemory();
+    c.moduleManager = r->manager;
+    c.userDatabase = tarvene::UserDatabase::init(tarvene::db::Database::openMemory());
+    std::vector<std::tuple<int, int, int>> annotated;
+    for (size_t book = 1; book < kingJames().verseCounts.size(); ++book) {
+      const auto& counts = kingJames().verseCounts[book];
+      for (size_t chapter = 1; chapter < counts.size(); ++chapter) {
+        annotated.emplace_back(int(book), int(chapter), counts[chapter]);
+        r->chapters.emplace_back(int(book), int(chapter));
+      }
+    }
+    tarvene::bench::annotateChapters(*c.userDatabase, annotated);
+    tarvene::openCoreModule(c);
+    tarvene::openBibleVersion(c, QStringLiteral("en-kjv"));
+    tarvene::setParallelVersions(c, {QStringLiteral("en-web"), QStringLiteral("es-rv1909"),
+                                     QStringLiteral("en-kjv-copy")});
+    tarvene::goToChapter(c, 1, 1);
+    return r;
+  }();
+  const auto& reader = made->controller.state<tarvene::ReaderState>();
+  if (!reader.currentVersion || reader.currentVersion->id != QStringLiteral("en-kjv") || reader.rows.empty() ||
+      reader.parallelRows.size() != 3) {
+    fail(state, "the bundled KJV with three parallels did not open in the reader");
+    return nullptr;
   }
+  if (reader.marks.empty() || reader.stickies.empty() || reader.inkStrokes.empty() || reader.noteVerses.empty()) {
+    std::printf("annotations of %d:%d: %zu marks, %zu stickies, %zu strokes, %zu noted verses\n", reader.book,
+                reader.chapter, reader.marks.size(), reader.stickies.size(), reader.inkStrokes.size(),
+                reader.noteVerses.size());
+    fail(state, "the reader read no annotations of the chapter");
+    return nullptr;
+  }
+  return made;
+}
+
+// The reader's chapter change: the current version's rows, each parallel's
+// rows and the chapter's annotations are read again. Meant to stay under 30 ms.
+void NextChapterWithThreeParallels(benchmark::State& state) {
+  ParallelReader* r = parallelReader(state);
+  if (!r) return;
+  tarvene::goToChapter(r->controller, 1, 1);
+  const auto& reader = r->controller.state<tarvene::ReaderState>();
   for (auto _ : state) {
-    if (!tarvene::hasNextChapter(controller)) tarvene::goToChapter(controller, 1, 1);
-    tarvene::goToNextChapter(controller);
+    if (!tarvene::hasNextChapter(r->controller)) tarvene::goToChapter(r->controller, 1, 1);
+    tarvene::goToNextChapter(r->controller);
     benchmark::DoNotOptimize(reader.parallelRows.size());
   }
   state.counters["parallels"] = double(reader.parallelRows.size());
 }
 BENCHMARK(NextChapterWithThreeParallels)->Unit(benchmark::kMillisecond);
+
+// Every chapter of the KJV in turn with three parallels and the chapter's
+// annotations: the slowest single change (max_ms) must fit one 60 Hz frame.
+void EveryChapterWithThreeParallels(benchmark::State& state) {
+  ParallelReader* r = parallelReader(state);
+  if (!r) return;
+  double slowest = 0, total = 0, slowestCpu = 0;
+  std::pair<int, int> slowestAt;
+  size_t changes = 0;
+  for (auto _ : state) {
+    for (const auto& [book, chapter] : r->chapters) {
+      QElapsedTimer timer;
+      timer.start();
+      const double cpuStart = tarvene::bench::threadCpuMs();
+      tarvene::goToChapter(r->controller, book, chapter);
+      const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+      slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpuStart);
+      total += ms;
+      ++changes;
+      if (ms > slowest) {
+        slowest = ms;
+        slowestAt = {book, chapter};
+      }
+    }
+  }
+  state.counters["max_ms"] = slowest;
+  state.counters["max_ms_cpu"] = slowestCpu;
+  state.counters["mean_ms"] = changes ? total / double(changes) : 0;
+  state.counters["slowest_book"] = slowestAt.first;
+  state.counters["slowest_chapter"] = slowestAt.second;
+}
+BENCHMARK(EveryChapterWithThreeParallels)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -162,6 +231,9 @@ int main(int argc, char** argv) {
               qPrintable(library().dir()));
   std::fflush(stdout);
   const int code = tarvene::bench::runAgainstTargets(
-      {{"ThousandRandomVerses", "", 20}, {"NextChapterWithThreeParallels", "", 30}}, filtered);
+      {{"ThousandRandomVerses", "", 20},
+       {"NextChapterWithThreeParallels", "", 30},
+       {"EveryChapterWithThreeParallels", "max_ms", 16.7}},
+      filtered);
   return failed ? 1 : code;
 }

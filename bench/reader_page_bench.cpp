@@ -4,9 +4,10 @@
 // the new chapter. Genesis 1 → 2 and Psalm 118 → 119, with no parallel and
 // with three (the bundled World English Bible, Reina-Valera 1909 and the
 // Hebrew text), and every chapter of the KJV in turn with three parallels,
-// whose slowest chapter is reported as max_ms (meant to stay at or under 30 ms
-// in a release build); and the page's own part of a notification that leaves
-// its bars as they are. Stops with a non-zero exit when the library is missing.
+// whose slowest single change must fit one frame; and the page's own part of
+// a notification that leaves its bars as they are. The user database holds
+// marks, stickies, ink and a linked note on every chapter. Stops with a
+// non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "annotated_user_data.h"
 #include "bundled_library.h"
 #include "targets.h"
 #include "core/app_controller.h"
@@ -61,6 +63,8 @@ Reader& reader() {
     c.settingsStore = SettingsStore::inMemory();
     c.moduleManager = made->manager;
     c.userDatabase = UserDatabase::init(db::Database::openMemory());
+    bench::annotateChapters(*c.userDatabase,
+                            bench::chaptersOf(made->manager->moduleFilePath(library.module(QStringLiteral("en-kjv")).file)));
     attachReader(c);
     openCoreModule(c);
     openBibleVersion(c, QStringLiteral("en-kjv"));
@@ -184,11 +188,11 @@ void FrameOnNotification(benchmark::State& state) {
 BENCHMARK(FrameOnNotification)->Unit(benchmark::kMillisecond);
 
 // Every chapter of the KJV in order with three parallels, in three sweeps.
-// A chapter's time is the best of its three changes: a single change can
-// stall on another process of a shared machine, which the GUI thread's CPU
-// time beside it shows (cpu_max_ms). max_ms (meant to stay at or under 30 ms)
-// is the slowest chapter by that measure; single_max_ms, mean_ms, p95_ms and
-// over_30ms count every single change.
+// single_max_ms, the slowest single change of all of them, must fit one 60 Hz
+// frame (16.7 ms); the GUI thread's CPU time beside it (cpu_max_ms, twin
+// single_max_ms_cpu) shows what a stall on another process of a shared
+// machine added. max_ms is the slowest chapter's best of its three changes;
+// mean_ms, p95_ms and over_30ms count every single change.
 void EveryChapterWithThreeParallels(benchmark::State& state) {
   setParallels(3);
   const ChapterCounts counts = chapterCounts(*reader().controller);
@@ -227,6 +231,7 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
     state.counters["psalm119_ms"] = best[static_cast<size_t>(std::distance(chapters.begin(), psalm119))];
   std::sort(times.begin(), times.end());
   state.counters["single_max_ms"] = times.back();
+  state.counters["single_max_ms_cpu"] = cpuSlowest;
   state.counters["mean_ms"] = total / static_cast<double>(times.size());
   state.counters["p95_ms"] = times[times.size() * 95 / 100];
   state.counters["over_30ms"] =
@@ -243,6 +248,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   reader();  // exits when the library is missing
   if (!listViewport()) bench::missingData(QStringLiteral("the reader page shows no verse list"));
-  const int code = bench::runAgainstTargets({{"EveryChapterWithThreeParallels", "max_ms", 30}}, filtered);
+  const int code = bench::runAgainstTargets({{"EveryChapterWithThreeParallels", "single_max_ms", 16.7}}, filtered);
   return failed ? 1 : code;
 }

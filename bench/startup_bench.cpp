@@ -1,26 +1,27 @@
 // Times the program's start to its first settled screen (the home dashboard
 // painted and the event loop idle) with ten modules of the bundled library
-// installed, beside a bare Qt window started the same way in the same run:
-// each is a fresh process on the offscreen platform, timed from its launch to
-// the trace mark it prints (TARVENE_TRACE_STARTUP=quit). Meant to stay under
-// 300 ms in a release build and within 3× of the bare window (ratio_to_bare).
-// Stops with a non-zero exit when the library or the program is missing.
+// installed, beside a bare Qt window (bench_bare_window, a program of its own)
+// started the same way in the same run, the two in turn: each is a fresh
+// process on the offscreen platform, timed from its launch to the mark it
+// prints (TARVENE_TRACE_STARTUP=quit). The medians must stay under 300 ms in a
+// release build and the program's within 2.5× of the bare window's
+// (ratio_to_bare). Stops with a non-zero exit when the library or either
+// program is missing.
 #include <benchmark/benchmark.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QWidget>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 #include <memory>
 
 #include "bundled_library.h"
@@ -101,71 +102,42 @@ double runOnce(const QString& program, const QStringList& arguments, const char*
   return ms;
 }
 
-void Run(benchmark::State& state, const QString& program, const QStringList& arguments, const char* mark,
-         double& mean) {
-  double total = 0, inProcess = 0;
-  int runs = 0;
+QString barePath() { return QStringLiteral(TARVENE_BENCH_BUILD_DIR "/bench/bench_bare_window"); }
+
+double median(std::vector<double> runs) {
+  std::sort(runs.begin(), runs.end());
+  return runs.empty() ? 0 : runs[runs.size() / 2];
+}
+
+// Ten starts of each, the bare window and the program in turn, so that a busy
+// moment of the machine falls on both alike.
+void StartupTenModules(benchmark::State& state) {
+  std::vector<double> bare, program, fromMain;
   for (auto _ : state) {
-    const double ms = runOnce(program, arguments, mark);
-    if (ms < 0) {
+    const double b = runOnce(barePath(), {}, "bare-startup: settled");
+    const double p = runOnce(programPath(), {}, "tarvene-startup: settled");
+    if (b < 0 || p < 0) {
       failed = true;
-      state.SkipWithError("the start printed no settled mark");
+      state.SkipWithError(b < 0 ? "the bare window printed no settled mark" : "the start printed no settled mark");
       return;
     }
-    state.SetIterationTime(ms / 1000);
-    total += ms;
-    inProcess += lastInProcessMs;
-    ++runs;
+    fromMain.push_back(lastInProcessMs);
+    state.SetIterationTime(p / 1000);
+    bare.push_back(b);
+    program.push_back(p);
   }
-  mean = runs ? total / runs : 0;
-  state.counters["mean_ms"] = mean;
-  if (inProcess > 0) state.counters["from_main_ms"] = inProcess / runs;
-}
-
-void BareQtWindow(benchmark::State& state) {
-  Run(state, QCoreApplication::applicationFilePath(), {QStringLiteral("--bare-window")}, "bare-startup: settled",
-      bareMs);
-}
-BENCHMARK(BareQtWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-void StartupTenModules(benchmark::State& state) {
-  Run(state, programPath(), {}, "tarvene-startup: settled", programMs);
-  if (bareMs > 0) state.counters["ratio_to_bare"] = programMs / bareMs;
+  bareMs = median(bare);
+  programMs = median(program);
+  state.counters["median_ms"] = programMs;
+  state.counters["bare_median_ms"] = bareMs;
+  state.counters["from_main_ms"] = median(fromMain);
+  state.counters["ratio_to_bare"] = bareMs > 0 ? programMs / bareMs : 0;
 }
 BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-
-// The bare window: shown, painted once, and quit when the loop goes idle.
-int bareWindow(int argc, char** argv) {
-  QElapsedTimer clock;
-  clock.start();
-  QApplication app(argc, argv);
-  QWidget window;
-  window.resize(1280, 720);
-  bool painted = false;
-  struct Filter : QObject {
-    bool* painted;
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::UpdateRequest) *painted = true;
-      return false;
-    }
-  } filter;
-  filter.painted = &painted;
-  window.installEventFilter(&filter);
-  QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &app, [&] {
-    if (!painted) return;
-    painted = false;
-    std::printf("bare-startup: settled %.1f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
-    std::fflush(stdout);
-    QCoreApplication::quit();
-  });
-  window.show();
-  return QApplication::exec();
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0) return bareWindow(argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QCoreApplication::setApplicationName(QStringLiteral("Tarvene"));
@@ -174,8 +146,10 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (!QFileInfo(programPath()).isExecutable())
     tarvene::bench::missingData(QStringLiteral("no program at %1: build the target tarvene").arg(programPath()));
+  if (!QFileInfo(barePath()).isExecutable())
+    tarvene::bench::missingData(QStringLiteral("no bare window at %1: build bench_bare_window").arg(barePath()));
   home();  // exits when the library is missing
   const int code = tarvene::bench::runAgainstTargets(
-      {{"StartupTenModules", "mean_ms", 300}, {"StartupTenModules", "ratio_to_bare", 3, "x"}}, filtered);
+      {{"StartupTenModules", "median_ms", 300}, {"StartupTenModules", "ratio_to_bare", 2.5, "x"}}, filtered);
   return failed ? 1 : code;
 }

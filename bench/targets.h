@@ -7,16 +7,36 @@
 // measured nothing (unless a --benchmark_filter left it out on purpose).
 // Times are held only in an optimised build: a debug build's figures say
 // nothing about the program, so there the targets are printed, not checked.
+// On a machine shared with other work, TARVENE_BENCH_CLOCK=cpu judges the
+// processor time of the timed thread instead of the wall time: a run's CPU
+// time, and for a counter its "<name>_cpu" twin where the benchmark keeps one.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tarvene::bench {
+
+// Whether targets read processor time (TARVENE_BENCH_CLOCK=cpu) rather than wall time.
+inline bool judgeCpuTime() {
+  const char* clock = std::getenv("TARVENE_BENCH_CLOCK");
+  return clock && std::strcmp(clock, "cpu") == 0;
+}
+
+// The processor time of the calling thread, in ms: the twin of a wall-clock
+// figure that a benchmark measures itself.
+inline double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 struct Target {
   std::string benchmark;  // runs whose name starts with this
@@ -72,9 +92,11 @@ class TargetReporter : public benchmark::ConsoleReporter {
         if (name.rfind(t.benchmark, 0) != 0) continue;
         double figure = 0;
         if (t.counter.empty()) {
-          figure = r.GetAdjustedRealTime() * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
+          const double time = judgeCpuTime() ? r.GetAdjustedCPUTime() : r.GetAdjustedRealTime();
+          figure = time * 1000.0 / benchmark::GetTimeUnitMultiplier(r.time_unit);
         } else {
-          const auto it = r.counters.find(t.counter);
+          auto it = judgeCpuTime() ? r.counters.find(t.counter + "_cpu") : r.counters.end();
+          if (it == r.counters.end()) it = r.counters.find(t.counter);
           if (it == r.counters.end()) continue;
           figure = it->second.value;
         }
@@ -84,6 +106,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
   }
 
   void judge(Verdicts& verdicts, bool filtered) const {
+    if (judgeCpuTime()) std::printf("targets judged on processor time (TARVENE_BENCH_CLOCK=cpu)\n");
     for (const std::string& e : errors_) verdicts.fail(e);
     for (size_t i = 0; i < targets_.size(); ++i) {
       const Target& t = targets_[i];

@@ -4,7 +4,7 @@
 // through the module library's catalogue and unpacked to a temporary file.
 //   bench_topics [module-library-dir] [benchmark options]
 // Exits non-zero when the module is missing, and in a release build when a
-// lookup takes 5 ms or more on average.
+// lookup takes more than 5 ms on average.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -17,6 +17,7 @@
 #include <string>
 
 #include "search/topical_index.h"
+#include "targets.h"
 
 namespace {
 
@@ -81,18 +82,6 @@ void SearchTopics(benchmark::State& state) {
 }
 BENCHMARK(SearchTopics)->DenseRange(0, std::size(kQueries) - 1)->Unit(benchmark::kMillisecond);
 
-// Keeps every run's mean time to check the target after the console report.
-class TargetReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) worst = std::max(worst, r.GetAdjustedRealTime());
-    }
-  }
-  double worst = 0;  // milliseconds
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,13 +100,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   gIndex = tarvene::TopicalIndex::open(path);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  TargetReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  std::printf("slowest lookup: %.3f ms (target: under 5 ms)\n", reporter.worst);
-#ifdef NDEBUG
-  if (reporter.worst >= 5.0) return 1;
-#endif
-  return 0;
+  return tarvene::bench::runAgainstTargets({{"TopicsOfVerse", "", 5}, {"SearchTopics", "", 5}}, filtered);
 }

@@ -71,6 +71,16 @@ function(tarvene_subsystem name)
   set_property(GLOBAL APPEND PROPERTY TARVENE_SUBSYSTEM_TARGETS ${target})
 endfunction()
 
+# The unit AUTOMOC adds to a target (all of its moc output, or, for most test
+# targets, nothing) is built without the shared precompiled header: loading
+# the test header, over 200 MB, costs an empty unit some fifteen seconds of
+# processor time, where the moc output alone takes a fraction of a second
+# beyond the Qt headers it includes.
+function(tarvene_moc_unit_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # A test executable for one tests/<name> folder, discovered case by case by CTest.
 # The folder's *_test.cpp files are the program; its other .cpp files (fixtures,
 # fakes, servers) are compiled once into test_<name>_fixtures, which the
@@ -101,6 +111,7 @@ function(tarvene_test name)
     target_link_libraries(${fixture_lib} PUBLIC tarvene_test_support ${fixtures} ${deps} ${A_LIBS})
     tarvene_warnings(${fixture_lib})
     target_precompile_headers(${fixture_lib} REUSE_FROM tarvene_test_support)
+    tarvene_moc_unit_without_pch(${fixture_lib})
     list(APPEND fixtures ${fixture_lib})
   endif()
   # Headers go with the fixtures when there are any, so moc runs on them once.
@@ -109,6 +120,7 @@ function(tarvene_test name)
                         GTest::gtest GTest::gmock Qt6::Test)
   tarvene_warnings(${target})
   target_precompile_headers(${target} REUSE_FROM tarvene_test_support)
+  tarvene_moc_unit_without_pch(${target})
   # CTest starts a test program once per test case. A position-independent
   # program linking the instrumented libraries statically carries about two
   # million relative relocations that the loader applies at every start; a

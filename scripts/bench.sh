@@ -3,8 +3,10 @@
 # builds the bundled module library they read, and runs every benchmark on it.
 # Each benchmark holds its own targets; the script exits non-zero when one
 # misses a target, fails or cannot find its data.
-#   bash scripts/bench.sh   (build folder: build-bench or $TARVENE_BENCH_BUILD_DIR;
-#                            parallel compiles: $TARVENE_BENCH_JOBS, else all cores)
+#   bash scripts/bench.sh [name...]   (only the benchmarks named, e.g. bench_search;
+#                            build folder: build-bench or $TARVENE_BENCH_BUILD_DIR;
+#                            parallel compiles: $TARVENE_BENCH_JOBS, else all cores;
+#                            $TARVENE_BENCH_CPUS, e.g. 0,1, pins every run to those cores)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh"
@@ -16,12 +18,15 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVENE_BUILD
   -DTARVENE_BUILD_BENCH=ON "${launcher[@]}" >/dev/null
 benches=(bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_bookpage
   bench_book_page_turn bench_notes bench_notes_list bench_note_paste bench_views bench_topics bench_notify bench_original_words bench_plans)
+if (($#)); then benches=("$@"); fi
 cmake --build "$build" -j "$jobs" --target module-library "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen
+pin=()
+[ -n "${TARVENE_BENCH_CPUS:-}" ] && pin=(taskset -c "$TARVENE_BENCH_CPUS")
 failed=()
 for b in "${benches[@]}"; do
   echo "== $b"
-  "$build/bench/$b" || failed+=("$b")
+  "${pin[@]}" "$build/bench/$b" || failed+=("$b")
 done
 if ((${#failed[@]})); then
   echo "failed: ${failed[*]}" >&2

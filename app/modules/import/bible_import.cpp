@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QtConcurrent>
 #include <filesystem>
 #include <system_error>
@@ -48,6 +49,42 @@ QByteArray readHead(const QString& path, qint64 length) {
   if (!file.open(QIODevice::ReadOnly))
     throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
   return file.read(length);
+}
+
+// The file's text, decoded piece by piece as it is read: its bytes and its
+// text are never held whole at the same time. The decoder carries a character
+// cut by a piece's end over to the next. A file that is not UTF-8 is read
+// again whole for the UTF-16 forms (or the encoding error).
+QString readWholeText(const QString& path) {
+  if (!isRegularFile(path)) throw BibleImportError(localize("파일을 찾을 수 없습니다"));
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+  if (file.size() > kMaxBibleFileBytes) throw tooLargeError();
+  QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  QString text;
+  text.reserve(qsizetype(file.size()));  // UTF-8 never takes fewer bytes than UTF-16 units
+  QByteArray piece(1 << 20, Qt::Uninitialized);
+  qint64 total = 0;
+  bool valid = true;
+  qint64 got = 0;
+  while ((got = file.read(piece.data(), piece.size())) > 0) {
+    total += got;
+    if (total > kMaxBibleFileBytes) throw tooLargeError();
+    text += utf8.decode(QByteArrayView(piece.constData(), qsizetype(got)));
+    if (utf8.hasError()) {
+      valid = false;
+      break;
+    }
+  }
+  if (got < 0) throw std::runtime_error("cannot read " + path.toStdString() + ": " + file.errorString().toStdString());
+  if (!valid) {
+    text = QString();
+    file.close();
+    return decodeBibleText(readWhole(path));
+  }
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  return text;
 }
 
 const QByteArray& sqliteMagic() {
@@ -162,8 +199,8 @@ ParsedBible parseBibleFile(const QString& path, const ExtraBookNames& extraBookN
     throw BibleImportError(
         localize("암호화되었거나 읽을 수 없는 성경 파일입니다. 잠기지 않은 파일만 가져올 수 있습니다."));
   } else {
-    // The bytes go before the parse starts: the text alone is held while it runs.
-    QString text = decodeBibleText(readWhole(path));
+    // Only the text is held while the parse runs, never the file's bytes beside it.
+    QString text = readWholeText(path);
     bible = parseBibleText(info.fileName(), text, extraBookNames);
   }
   if (bible.verses.empty())

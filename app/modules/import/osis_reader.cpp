@@ -26,25 +26,31 @@ QString elementNameAt(const QString& text, qsizetype at, std::initializer_list<c
 // note and title elements. Unclosed ones stay and lose only their tags later.
 // They leave nothing behind: the blanks around them in the source are what
 // separates the words ("beginning<note>…</note>, and" keeps its comma in place).
-QString removeNonText(const QString& text) {
-  return replaceSpans(
-      text, QLatin1Char('<'),
-      [](const QString& t, qsizetype at, ForwardFinder& finder) -> std::optional<SpanOpen> {
-        if (QStringView(t).mid(at, 4) == QLatin1String("<!--")) {
-          if (finder.find(QStringLiteral("-->"), at + 4) >= 0) return SpanOpen{at + 4, QStringLiteral("-->")};
-        }
-        const QString name = elementNameAt(t, at + 1, {"note", "title", "rdg", "header"});
-        if (name.isEmpty()) return std::nullopt;
-        const qsizetype gt = finder.find(QStringLiteral(">"), at + 1);
-        if (gt < 0) return std::nullopt;
-        if (t[gt - 1] == QLatin1Char('/')) {
-          if (name == QLatin1String("note") || name == QLatin1String("title")) return SpanOpen{gt + 1, {}};
-          return std::nullopt;
-        }
-        return SpanOpen{gt + 1, QStringLiteral("</") + name + QLatin1Char('>')};
-      },
-      QString());
+std::optional<SpanOpen> nonTextAt(const QString& t, qsizetype at, ForwardFinder& finder) {
+  if (QStringView(t).mid(at, 4) == QLatin1String("<!--")) {
+    if (finder.find(QStringLiteral("-->"), at + 4) >= 0) return SpanOpen{at + 4, QStringLiteral("-->")};
+  }
+  const QString name = elementNameAt(t, at + 1, {"note", "title", "rdg", "header"});
+  if (name.isEmpty()) return std::nullopt;
+  const qsizetype gt = finder.find(QStringLiteral(">"), at + 1);
+  if (gt < 0) return std::nullopt;
+  if (t[gt - 1] == QLatin1Char('/')) {
+    if (name == QLatin1String("note") || name == QLatin1String("title")) return SpanOpen{gt + 1, {}};
+    return std::nullopt;
+  }
+  return SpanOpen{gt + 1, QStringLiteral("</") + name + QLatin1Char('>')};
 }
+
+// The end of the closed non-text span that starts at `at`, or -1.
+qsizetype nonTextEnd(const QString& t, qsizetype at, ForwardFinder& finder) {
+  const auto open = nonTextAt(t, at, finder);
+  if (!open) return -1;
+  if (open->closer.isEmpty()) return open->contentStart;
+  const qsizetype close = finder.find(open->closer, open->contentStart);
+  return close < 0 ? -1 : close + open->closer.size();
+}
+
+QString removeNonText(const QString& text) { return replaceSpans(text, QLatin1Char('<'), nonTextAt, QString()); }
 
 // Elements that break the text into lines or blocks stand for a blank; every
 // other tag (w, divineName, transChange, q, hi…) goes without trace, so the
@@ -89,11 +95,16 @@ void finishVerse(ParsedBible& bible, std::optional<OpenVerse>& open, const QStri
   const qsizetype length = end - open->contentStart;
   const qsizetype contentStart = open->contentStart;
   open.reset();
-  if (found < 3 || length > kMaxVerseSourceLength) {
+  if (found < 3) {
     ++bible.skipped;
     return;
   }
-  const QString content = body.mid(contentStart, length);
+  // The bound is on what the verse holds once its notes and titles are out.
+  const QString content = removeNonText(body.mid(contentStart, length));
+  if (content.size() > kMaxVerseSourceLength) {
+    ++bible.skipped;
+    return;
+  }
   const auto book = bookFromOsisCode(parts[0].toString());
   const auto chapter = parseDecimal(parts[1].toString());
   const auto verse = parseDecimal(parts[2].toString());
@@ -111,7 +122,11 @@ bool looksLikeOsis(const QString& text) { return text.contains(QLatin1String("<o
 void OsisReader::parse(ParsedBible& into, const QString& text) const { parseOsis(into, text); }
 
 void parseOsis(ParsedBible& bible, const QString& text) {
-  const QString body = removeNonText(text);
+  // Non-text spans are passed over where they stand, and taken out of each
+  // verse's own content: a copy of the whole text without them would cost as
+  // much as the text.
+  const QString& body = text;
+  ForwardFinder finder(body);
   std::optional<OpenVerse> open;
   qsizetype pos = 0;
   int counted = 0;
@@ -120,6 +135,10 @@ void parseOsis(ParsedBible& bible, const QString& text) {
     const qsizetype lt = body.indexOf(QLatin1Char('<'), pos);
     if (lt < 0) break;
     pos = lt + 1;
+    if (const qsizetype skipped = nonTextEnd(body, lt, finder); skipped >= 0) {
+      pos = skipped;
+      continue;
+    }
     const bool endTag = lt + 1 < body.size() && body[lt + 1] == QLatin1Char('/');
     const qsizetype nameAt = lt + 1 + (endTag ? 1 : 0);
     const QString name = elementNameAt(body, nameAt, {"verse", "chapter"});

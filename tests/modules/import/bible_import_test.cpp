@@ -209,6 +209,33 @@ TEST_F(BibleImportTest, MessagesFollowTheLanguageTheImportStartedIn) {
   EXPECT_FALSE(message.contains(QStringLiteral("성경"))) << message.toStdString();
 }
 
+// The text is decoded as the file is read, a mebibyte at a time: a character
+// cut by a piece's end comes out whole, and the UTF-16 forms and the
+// byte-order mark read as they did from the whole file.
+TEST_F(BibleImportTest, DecodesTheFileAsItReadsIt) {
+  const QByteArray word = QString::fromUtf8("말씀").toUtf8();  // three bytes a character
+  QByteArray straddling = "\\id GEN\n\\c 1\n";
+  int v = 1;
+  for (; straddling.size() < (1 << 20) - 4000; ++v)
+    straddling += "\\v " + QByteArray::number(v) + " " + QByteArray(1800, 'a') + "\n";
+  const QByteArray last = "\\v " + QByteArray::number(v) + " ";
+  straddling += last + QByteArray((1 << 20) - 1 - straddling.size() - last.size(), 'b') + word + " end\n";
+  ASSERT_EQ(straddling.indexOf(word), (1 << 20) - 1);  // the piece ends after the first of its bytes
+
+  QByteArray utf16 = "\xFF\xFE";
+  const QString usfm = QStringLiteral("\\id GEN\n\\c 1\n\\v 1 In the beginning\n");
+  utf16.append(reinterpret_cast<const char*>(usfm.utf16()), usfm.size() * 2);
+
+  const ParsedBible cut = parseBibleFile(source(QStringLiteral("cut.usfm"), straddling), {});
+  EXPECT_TRUE(bibleimport::test::verseText(cut, 1, 1, v).endsWith(QString::fromUtf8("b말씀 end")))
+      << "a character across pieces";
+  const ParsedBible wide = parseBibleFile(source(QStringLiteral("wide.usfm"), utf16), {});
+  EXPECT_EQ(bibleimport::test::verseText(wide, 1, 1, 1), QStringLiteral("In the beginning"));
+  const ParsedBible marked = parseBibleFile(source(QStringLiteral("bom.usfm"), "\xEF\xBB\xBF" + usfm.toUtf8()), {});
+  EXPECT_EQ(marked.verses.size(), 1u);
+  EXPECT_EQ(bibleimport::test::verseText(marked, 1, 1, 1), QStringLiteral("In the beginning"));
+}
+
 TEST(ParseBibleText, ChoosesTheReaderByNameAndContent) {
   EXPECT_EQ(parseBibleText(QStringLiteral("x.txt"), QStringLiteral("\n  \\id GEN\n\\c 1\n\\v 1 a"), {}).format,
             QStringLiteral("USFM"));
