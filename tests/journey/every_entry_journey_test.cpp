@@ -289,9 +289,10 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
     if (row->isVisible()) rows << row->accessibleName();
   ASSERT_FALSE(rows.isEmpty());
   test::grabScreenshot(window, QStringLiteral("journey-every-entry-menu-sheet"));
-  for (const char* missing : {"주석", "인물·지명·연표·지도", "사전", "원어 사전", "원어 문법 검색"})
+  for (const char* missing : {"인물·지명·연표·지도", "사전", "원어 사전", "원어 문법 검색"})
     EXPECT_FALSE(rows.contains(localize(missing))) << missing << " is offered though its screen is not built";
   EXPECT_TRUE(rows.contains(localize("책갈피·메모")));
+  EXPECT_TRUE(rows.contains(localize("주석")));
   EXPECT_TRUE(rows.contains(localize("주제 성구 사전")));
   for (const QString& name : rows) {
     SCOPED_TRACE(name.toStdString());
