@@ -192,16 +192,22 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   test::grabScreenshot(window, QStringLiteral("journey-library-ko"));
   auto* search = shownChild<QLineEdit>(*library, QStringLiteral("article-search"));
   ASSERT_NE(search, nullptr);
-  QTest::keyClicks(search, QStringLiteral("Nicodemus"));
+  QTest::keyClicks(search, QStringLiteral("Nineveh"));
   ASSERT_TRUE(test::waitUntil([&] { return !library->results().empty(); }));
-  EXPECT_EQ(library->results().front().title, "John");
-
-  // An introduction whose paragraph names verses; a tap on one opens their preview.
+  EXPECT_EQ(library->results().front().title, "Nahum");  // found in the body
   search->clear();
-  QTest::keyClicks(search, QStringLiteral("Genesis"));
+  QTest::keyClicks(search, QStringLiteral("Jonah"));
   ASSERT_TRUE(test::waitUntil([&] { return !library->results().empty(); }));
+  EXPECT_EQ(library->results().front().title, "Jonah");  // titles first
+
+  // Jonah's introduction names the verse of 2 Kings that speaks of him; a tap on it opens its preview.
   StudyTapRow* row = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] { return (row = shownChild<StudyTapRow>(*library, QStringLiteral("article-row"))); }));
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* r : library->findChildren<StudyTapRow*>(QStringLiteral("article-row")))
+      if (r->isVisible() && r->accessibleName() == QLatin1String("Jonah")) row = r;
+    return row != nullptr;
+  }));
+  test::grabScreenshot(window, QStringLiteral("journey-library-search-ko"));
   QTest::mouseClick(row, Qt::LeftButton);
   ArticleReaderPage* article = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (article = shownChild<ArticleReaderPage>(window)) != nullptr; }));

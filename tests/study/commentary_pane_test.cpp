@@ -115,7 +115,9 @@ TEST_F(BundledCommentaryPane, TheSwitchMenuOpensTheTreasuryOnPsalmTwentyThreeAnd
   for (QAction* a : button->menu()->actions()) {
     items << a->objectName();
     if (a->objectName() == "commentary-switch-commentary-tdavid") treasury = a;
-    if (a->objectName() == "commentary-switch-commentary-mhcc") EXPECT_TRUE(a->isChecked());
+    if (a->objectName() == "commentary-switch-commentary-mhcc") {
+      EXPECT_TRUE(a->isChecked());
+    }
   }
   EXPECT_EQ(items, (QStringList{"commentary-switch-commentary-mhcc", "commentary-switch-commentary-tdavid"}));
   ASSERT_TRUE(treasury);

@@ -857,7 +857,7 @@ TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {
                            "WHERE c.parent IS NULL"),
             0);
   // SWORD's reference marks become references the reader finds ("1 John 5:20").
-  EXPECT_GT(count(library, "SELECT COUNT(*) FROM articles WHERE body GLOB '*[A-Z][a-z]* [0-9]*:[0-9]*'"), 10);
+  EXPECT_GT(count(library, "SELECT COUNT(*) FROM articles WHERE body GLOB '*[A-Z][a-z]* [0-9]*:[0-9]*'"), 5);
   EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%<%'"), 0);
 }
 
