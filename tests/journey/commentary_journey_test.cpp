@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -91,8 +93,10 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("0절 · Chapter Outline")));
   test::grabScreenshot(window, QStringLiteral("journey-commentary-genesis-1-ko"));
 
-  // Alt+→ with the pane open: Genesis 2's notes.
-  QTest::keyClick(window.focusWidget() ? window.focusWidget() : &window, Qt::Key_Right, Qt::AltModifier);
+  // Alt+→ with the pane open: Genesis 2's notes. (The closed popup menu leaves the offscreen window inactive.)
+  QApplication::setActiveWindow(&window);
+  pane->setFocus();
+  QTest::keyClick(pane, Qt::Key_Right, Qt::AltModifier);
   ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
   EXPECT_EQ(c.state<ReaderState>().chapter, 2);
   EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
@@ -186,8 +190,8 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   ArticleLibraryPage* library = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (library = shownChild<ArticleLibraryPage>(window)) && library->library(); }));
   QStringList headers;
-  for (auto* s : library->findChildren<GroupedSection*>())
-    if (s->isVisible()) headers << s->headerLabel()->text();
+  for (auto* s : library->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^article-category-(section|others)$"))))
+    if (s->isVisible()) headers << static_cast<GroupedSection*>(s)->headerLabel()->text();
   EXPECT_EQ(headers, (QStringList{"Old Testament", "New Testament"}));
   test::grabScreenshot(window, QStringLiteral("journey-library-ko"));
   auto* search = shownChild<QLineEdit>(*library, QStringLiteral("article-search"));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -310,6 +311,7 @@ class LibraryPage : public ::testing::Test {
     stack = std::make_unique<test::StackedPageStack>(QSize(720, 900));
     page = new ArticleLibraryPage(controller, preferred);
     stack->pushPage(page);
+    test::settle();
     return *page;
   }
   QWidget* top() const { return stack->currentWidget(); }
@@ -326,7 +328,9 @@ TEST_F(LibraryPage, TheTreeShowsTwoLevelsWithTheLoneRootsUnderOtherCategories) {
   EXPECT_EQ(text(p, "article-library-title"), QStringLiteral("시험 서고"));
   EXPECT_FALSE(p.findChild<QToolButton*>(QStringLiteral("article-library-switch")));  // one library
   QStringList headers;
-  for (auto* s : p.findChildren<GroupedSection*>()) headers << s->headerLabel()->text();
+  test::settle();  // the bodies of earlier builds go
+  for (auto* s : p.findChildren<QWidget*>(QRegularExpression(QStringLiteral("^article-category-(section|others)$"))))
+    headers << static_cast<GroupedSection*>(s)->headerLabel()->text();
   EXPECT_EQ(headers, (QStringList{"Doctrine", QStringLiteral("그 밖의 분류")}));
   QStringList rows;
   for (auto* r : p.findChildren<StudyTapRow*>(QStringLiteral("article-category-row"))) rows << r->accessibleName();
@@ -345,13 +349,16 @@ TEST_F(LibraryPage, SearchShowsCategoryNamesAndOpensTheReader) {
   Language ko(UiLang::ko);
   ArticleLibraryPage& p = open();
   p.setSearchText(QStringLiteral("grace"));
+  test::settle();
   QStringList titles;
   for (auto* r : p.findChildren<StudyTapRow*>(QStringLiteral("article-row"))) titles << r->accessibleName();
   EXPECT_EQ(titles, (QStringList{"On grace", "Grace abounding", "Faith and works"}));
   EXPECT_EQ(texts(p, "article-row-meta").first(), QStringLiteral("Grace · 2024.05.01"));
   p.setSearchText(QStringLiteral("nothing like it"));
+  test::settle();
   EXPECT_EQ(text(p, "article-search-none"), QStringLiteral("찾은 글이 없습니다."));
   p.setSearchText(QStringLiteral("50%"));
+  test::settle();
   auto rows = p.findChildren<StudyTapRow*>(QStringLiteral("article-row"));
   ASSERT_EQ(rows.size(), 1);
   rows.first()->tap();
@@ -383,7 +390,9 @@ TEST_F(LibraryPage, SwitchingKeepsTheSearchAndAJobClosesAndReopensTheLibrary) {
   ASSERT_TRUE(button);
   EXPECT_EQ(button->menu()->actions().size(), 2);
   p.setSearchText(QStringLiteral("grace"));
+  test::settle();
   ASSERT_TRUE(p.switchLibrary(QStringLiteral("library-a")));
+  test::settle();
   EXPECT_EQ(p.library()->id(), "library-a");
   EXPECT_EQ(p.results().size(), 3u);
   EXPECT_EQ(controller->settings().text(QStringLiteral("library")), "library-a");
@@ -421,6 +430,7 @@ TEST_F(LibraryPage, Screenshots) {
           uiLangCode(lang) + (brightness == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light"));
       EXPECT_FALSE(test::grabScreenshot(*stack, QStringLiteral("article-library-") + suffix).isEmpty());
       p.setSearchText(QStringLiteral("50%"));
+      test::settle();
       p.findChildren<StudyTapRow*>(QStringLiteral("article-row")).first()->tap();
       EXPECT_FALSE(test::grabScreenshot(*stack, QStringLiteral("article-reader-") + suffix).isEmpty());
     }
