@@ -63,6 +63,7 @@ class BundledCommentaryPane : public test::BundledSuite<BundledCommentaryPane> {
  protected:
   void prepare() override {
     attachReader(*controller);
+    reloadBookList(*controller);
     goToChapter(*controller, 1, 1);
   }
   void TearDown() override { pane.reset(); }
@@ -110,7 +111,7 @@ TEST_F(BundledCommentaryPane, TheSwitchMenuOpensTheTreasuryOnPsalmTwentyThreeAnd
   auto* button = p.findChild<QToolButton*>(QStringLiteral("commentary-switch"));
   ASSERT_TRUE(button);
   EXPECT_EQ(button->toolTip(), QStringLiteral("주석 바꾸기"));
-  EXPECT_EQ(button->text(), QStringLiteral("Matthew Henry's Concise Commentary"));  // content language of the KJV
+  EXPECT_EQ(button->text(), QStringLiteral("매튜 헨리 간추린 주석"));  // in the content language
   QStringList items;
   QAction* treasury = nullptr;
   for (QAction* a : button->menu()->actions()) {
