@@ -126,6 +126,7 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   ASSERT_NE(record, nullptr);
   test::await(downloadAndInstall(c, *record));
   c.removeModuleListener(listener);
+  c.notifyListeners();  // the end of the job, as the module manager's job runner announces it
   EXPECT_TRUE(releasedDuringJob);
   ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
   EXPECT_FALSE(pane->entries().empty());

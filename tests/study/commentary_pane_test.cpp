@@ -63,7 +63,7 @@ class BundledCommentaryPane : public test::BundledSuite<BundledCommentaryPane> {
  protected:
   void prepare() override {
     attachReader(*controller);
-    reloadBookList(*controller);
+    openCoreModule(*controller);
     goToChapter(*controller, 1, 1);
   }
   void TearDown() override { pane.reset(); }

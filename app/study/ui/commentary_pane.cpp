@@ -1,5 +1,6 @@
 #include "study/ui/commentary_pane.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/app_actions.h"
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -68,6 +70,19 @@ CommentaryPane::CommentaryPane(std::shared_ptr<AppController> controller, QWidge
   // The choice listens first (it reopens after a job); the chapter and the
   // title follow here.
   connect(controller_.get(), &AppController::changed, this, guarded([this] { onControllerChanged(); }));
+  // The reader's chapter keys go on working over the reader while the pane
+  // shows its notes (the frame's own bindings stop at pushed pages).
+  for (const char* id : {"action-previous-chapter", "action-next-chapter"}) {
+    const AppAction* chapterAction = actionTable().find(QString::fromLatin1(id));
+    if (!chapterAction) continue;
+    auto* action = new QAction(this);
+    action->setShortcuts(chapterAction->shortcuts);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, guarded([this, id] {
+              actionTable().trigger(QString::fromLatin1(id), this, controller_);
+            }));
+  }
 }
 
 CommentaryPane::~CommentaryPane() {
