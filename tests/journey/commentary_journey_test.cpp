@@ -135,9 +135,8 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   popPage(pane);
   goToChapter(c, 1, 1);
   reader = journey::shownReader(frame);
-  auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide");
-  ASSERT_NE(guide, nullptr);
-  guide->click();
+  // On a wide window the guide stands beside the text already; otherwise its button opens it.
+  if (auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide"); guide && guide->isVisible()) guide->click();
   VerseStudyPane* study = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
   study->rebuildNow();
