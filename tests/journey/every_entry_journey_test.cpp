@@ -167,9 +167,7 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
   entry.reset(Section::bible);
   ReaderPage* reader = journey::shownReader(frame);
   ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(reader->findChild<QToolButton*>(QStringLiteral("commentary")), nullptr)
-      << "no commentary screen is built, so no button leads to one";
-  for (const char* name : {"book-view", "search", "parallel"}) {
+  for (const char* name : {"book-view", "search", "parallel", "commentary"}) {
     SCOPED_TRACE(name);
     entry.reset(Section::bible);
     reader = journey::shownReader(frame);
