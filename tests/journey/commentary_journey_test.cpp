@@ -32,6 +32,7 @@
 #include "modules/module_manager.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
+#include "reader/ui/reader_layout.h"
 #include "reader/ui/reader_page.h"
 #include "reader/views/verse_link_text.h"
 #include "study/ui/article_library_page.h"
@@ -136,7 +137,11 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   goToChapter(c, 1, 1);
   reader = journey::shownReader(frame);
   // On a wide window the guide stands beside the text already; otherwise its button opens it.
-  if (auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide"); guide && guide->isVisible()) guide->click();
+  if (auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide"); guide && guide->isVisible()) {
+    guide->click();
+  } else {
+    setShowGuide(c, true);  // what the guide's button sets
+  }
   VerseStudyPane* study = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
   study->rebuildNow();
