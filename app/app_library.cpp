@@ -102,8 +102,8 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to screens not built yet (the study pane's
-// summaries, the atlas and commentary pages, the word help, the forced update
+// Entries left out belong to screens not built yet (the atlas pages, the
+// word help, the forced update
 // and the update installer): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   SyncLinks& sync = syncLinks();
@@ -158,6 +158,7 @@ void listSeams(AppComposition& app) {
   StudyLinks& study = studyLinks();
   app.seam(study);
   app.need("StudyLinks.hasFactsModule", study.hasFactsModule);
+  app.need("StudyLinks.chapterSummaryTile", study.chapterSummaryTile);
 
   SearchLinks& search = searchLinks();
   app.seam(search);
@@ -180,7 +181,8 @@ void listSeams(AppComposition& app) {
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
         "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
-        "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary"}) {
+        "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary", "commentary/pane",
+        "study/chapter-summaries", "articles/library"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

@@ -14,7 +14,7 @@ packages=(
   fonts-noto-cjk fonts-noto-core fonts-sil-gentiumplus fonts-nanum
   libsword-dev libsword-utils diatheke
   sword-text-kjv sword-text-web sword-text-sparv
-  sword-dict-strongs-greek sword-dict-strongs-hebrew sword-comm-mhcc sword-dict-naves
+  sword-dict-strongs-greek sword-dict-strongs-hebrew sword-comm-mhcc sword-comm-tdavid sword-dict-naves
   bibledit-data
 )
 # npm fetches the UI typeface; a machine without Node gets Debian's.

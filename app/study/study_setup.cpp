@@ -5,9 +5,13 @@
 
 #include "core/app_controller.h"
 #include "core/routes.h"
+#include "reader/reader_state.h"
 #include "reader/ui/reader_host.h"
 #include "atlas/facts_module.h"
 #include "study/study_links.h"
+#include "study/ui/article_library_page.h"
+#include "study/ui/chapter_summaries.h"
+#include "study/ui/commentary_pane.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
@@ -33,6 +37,30 @@ void linkStudy(AppComposition&) {
                         if (self) closePage(self);
                       }));
                       return page;
+                    },
+                    {}});
+  // The reader's chapter in the chosen commentary.
+  routeTable().add({QStringLiteral("commentary/pane"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new CommentaryPane(c);
+                    },
+                    {}});
+  // A book's chapter summaries (value "book", else the reader's book).
+  routeTable().add({QStringLiteral("study/chapter-summaries"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs& args) -> QWidget* {
+                      const int book =
+                          args.values.value(QStringLiteral("book"), c->state<ReaderState>().book).toInt();
+                      return new ChapterSummarySheet(c, book);
+                    },
+                    {}});
+  studyLinks().chapterSummaryTile = [](AppController& controller, int book, int chapter) {
+    return chapterSummaryTileFor(controller, book, chapter);
+  };
+  // The article library; the text names the library to open first.
+  routeTable().add({QStringLiteral("articles/library"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs& args) -> QWidget* {
+                      return new ArticleLibraryPage(c, args.text.isEmpty() ? std::nullopt
+                                                                           : std::optional<QString>(args.text));
                     },
                     {}});
   // Whether the people-and-places sections have data to show; the panel and

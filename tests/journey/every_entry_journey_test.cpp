@@ -167,9 +167,7 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
   entry.reset(Section::bible);
   ReaderPage* reader = journey::shownReader(frame);
   ASSERT_NE(reader, nullptr);
-  EXPECT_EQ(reader->findChild<QToolButton*>(QStringLiteral("commentary")), nullptr)
-      << "no commentary screen is built, so no button leads to one";
-  for (const char* name : {"book-view", "search", "parallel"}) {
+  for (const char* name : {"book-view", "search", "parallel", "commentary"}) {
     SCOPED_TRACE(name);
     entry.reset(Section::bible);
     reader = journey::shownReader(frame);
@@ -289,12 +287,14 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
     if (row->isVisible()) rows << row->accessibleName();
   ASSERT_FALSE(rows.isEmpty());
   test::grabScreenshot(window, QStringLiteral("journey-every-entry-menu-sheet"));
-  for (const char* missing : {"주석", "인물·지명·연표·지도", "사전"})
+  for (const char* missing : {"인물·지명·연표·지도"})
     EXPECT_FALSE(rows.contains(localize(missing))) << missing << " is offered though its screen is not built";
   EXPECT_TRUE(rows.contains(localize("원어 사전")));
   EXPECT_TRUE(rows.contains(localize("원어 문법 검색")));
   EXPECT_TRUE(rows.contains(localize("책갈피·메모")));
+  EXPECT_TRUE(rows.contains(localize("주석")));
   EXPECT_TRUE(rows.contains(localize("주제 성구 사전")));
+  EXPECT_TRUE(rows.contains(localize("사전")));
   for (const QString& name : rows) {
     SCOPED_TRACE(name.toStdString());
     entry.reset(Section::home);

@@ -130,6 +130,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
     }
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
+                                           "summary-mhcc", "library-mhcc-introductions", "commentary-tdavid",
                                            "topics-nave", "plan-bible-365", "vocab-en-kjv", "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
                                            "facts-strongs"}));
@@ -928,6 +929,38 @@ TEST_F(ModuleLibrary, OneYearPlanReadsEveryChapterOnceInOrder) {
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM topics WHERE book BETWEEN 1 AND 66 AND chapter >= 1"), 400);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '믿음 (%'"), 1);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '%기도%'") > 0, true);
+}
+
+TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
+  Database db = open("commentary-tdavid");
+  EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT chapter) FROM entries WHERE book = 19"), 150);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book <> 19"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR trim(body) = ''"), 0);
+  // Psalm 119, missing from older releases of the source, verse by verse.
+  EXPECT_GT(count(db, "SELECT COUNT(DISTINCT verse) FROM entries WHERE book = 19 AND chapter = 119"), 150);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 19 AND chapter = 23 AND verse = 0 AND "
+                      "subject = 'Overview' AND body LIKE 'There is no inspired title to this psalm%'"),
+            1);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 19 AND chapter = 23 AND verse = 1 AND "
+                      "subject = 'Exposition' AND body LIKE '%What condescension is this%'"),
+            1);
+  EXPECT_GT(count(db, "SELECT COUNT(DISTINCT subject) FROM entries"), 4);
+}
+
+TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {
+  Database summaries = open("summary-mhcc");
+  EXPECT_GT(count(summaries, "SELECT COUNT(*) FROM summaries"), 700);
+  EXPECT_EQ(count(summaries, "SELECT COUNT(*) FROM summaries WHERE trim(title) = '' OR body LIKE '%<%'"), 0);
+  EXPECT_EQ(summaries.scalarText("SELECT value FROM module_info WHERE key = 'language'").value_or(""), "en");
+  Database library = open("library-mhcc-introductions");
+  EXPECT_GT(count(library, "SELECT COUNT(*) FROM articles"), 50);
+  // Every article under a division of a testament, none at a testament itself.
+  EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles a JOIN categories c ON c.id = a.category "
+                           "WHERE c.parent IS NULL"),
+            0);
+  // SWORD's reference marks become references the reader finds ("1 John 5:20").
+  EXPECT_GT(count(library, "SELECT COUNT(*) FROM articles WHERE body GLOB '*[A-Z][a-z]* [0-9]*:[0-9]*'"), 5);
+  EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%<%'"), 0);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {

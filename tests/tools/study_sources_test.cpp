@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "module_library/commentary_writer.h"
+#include "module_library/study_writers.h"
 #include "module_library/topics_writer.h"
 
 namespace {
@@ -167,4 +168,76 @@ TEST(MatthewHenrySource, AnEntryWithoutHeadingsIsOneNoteOnItsLinkedVerses) {
   EXPECT_EQ(notes[0].body, "The registers in this chapter.");
 }
 
+RawCommentaryEntry psalm(int verse, int end, const char* markup) { return {19, 23, verse, end, markup}; }
+
+TEST(TreasuryOfDavidSource, PartsAndVerseHeadingsBecomeNotes) {
+  const std::vector<RawCommentaryEntry> entries = {
+      psalm(0, 0, "<chapter n=\"23\"/> <div eID=\"g1\" type=\"x-p\"/>"),
+      psalm(1, 6,
+            "<title type=\"x-s\">Psalm 23 OVERVIEW</title> <div sID=\"g2\" type=\"x-p\"/> <hi type=\"italic\">No "
+            "title</hi> is needed. <div eID=\"g2\" type=\"x-p\"/> <title type=\"x-s\">EXPOSITION</title> "
+            "<div sID=\"g3\" type=\"x-p\"/> <hi type=\"bold\">Verse 1.</hi> <hi type=\"italic\">\"The Lord\"</hi> "
+            "first. <div eID=\"g3\" type=\"x-p\"/> <div sID=\"g4\" type=\"x-p\"/> Second paragraph. "
+            "<div eID=\"g4\" type=\"x-p\"/> <hi type=\"bold\">Verses 2, 3.</hi> Pastures. "
+            "<title type=\"x-s\">EXPLANATORY NOTES AND QUAINT SAYINGS.</title> <hi type=\"italic\">Whole "
+            "Psalm.</hi> Sweet. <hi type=\"bold\">Verse 1.</hi> One. <hi type=\"bold\">Verse 1.</hi> Two. "
+            "<hi type=\"bold\">Verses 1-4.</hi> Range. <title type=\"x-s\">HINTS TO THE VILLAGE PREACHER</title> "
+            "<hi type=\"bold\">Ver. 1.</hi> Preach. <title type=\"x-s\">NOTES RELATING TO THE PSALM</title> Whole."),
+  };
+  const auto notes = treasuryNotesOfPsalm(entries, {});
+  struct Expect {
+    int verse;
+    std::optional<int> end;
+    const char* subject;
+    const char* body;
+  };
+  const Expect expected[] = {
+      {0, std::nullopt, "Overview", "No title is needed."},
+      {0, std::nullopt, "Explanatory Notes and Quaint Sayings", "Whole Psalm. Sweet."},
+      {0, std::nullopt, "Notes Relating to the Psalm", "Whole."},
+      {1, std::nullopt, "Exposition", "\"The Lord\" first.\nSecond paragraph."},
+      {1, std::nullopt, "Explanatory Notes and Quaint Sayings", "One.\nTwo."},  // one verse in a row: one note
+      {1, 4, "Explanatory Notes and Quaint Sayings", "Range."},
+      {1, std::nullopt, "Hints to the Village Preacher", "Preach."},
+      {2, 3, "Exposition", "Pastures."},
+  };
+  ASSERT_EQ(notes.size(), std::size(expected));
+  for (size_t i = 0; i < notes.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(notes[i].book, 19);
+    EXPECT_EQ(notes[i].chapter, 23);
+    EXPECT_EQ(notes[i].verse, expected[i].verse);
+    EXPECT_EQ(notes[i].verseEnd, expected[i].end);
+    EXPECT_EQ(notes[i].subject, QString::fromUtf8(expected[i].subject));
+    EXPECT_EQ(notes[i].body, QString::fromUtf8(expected[i].body));
+  }
+}
+
+TEST(MatthewHenrySource, OutlinesIntroductionsAndReferences) {
+  CommentaryNote book{43, 1, 0, std::nullopt, "John", "The book.", true};
+  CommentaryNote outline{43, 1, 0, std::nullopt, "Chapter Outline",
+                         "The Divinity of Christ. (1-5)\nHis testimony, (6-14)", false};
+  CommentaryNote note{43, 1, 1, 5, "The Divinity of Christ", "In the beginning.", false};
+  const auto summary = chapterSummaryOf({book, outline, note});
+  ASSERT_TRUE(summary);
+  EXPECT_EQ(summary->title, "The Divinity of Christ");
+  EXPECT_EQ(summary->body, outline.body);
+  EXPECT_FALSE(chapterSummaryOf({book, note}));
+
+  struct Case {
+    const char* markup;
+    const char* text;
+  };
+  for (const Case& c : {
+           Case{"see <reference osisRef=\"1John.5.20\">1Jo 5:20</reference>.", "see 1 John 5:20."},
+           Case{"<reference osisRef=\"Gen.1.1-Gen.1.3\">Ge 1:1-3</reference>", "Genesis 1:1-3"},
+           Case{"<reference osisRef=\"Tob.1.1\">To 1:1</reference>", "<reference osisRef=\"Tob.1.1\">To 1:1</reference>"},
+       })
+    EXPECT_EQ(spellOutReferences(c.markup), c.text) << c.markup;
+  EXPECT_EQ(firstSentence("First one. Second."), "First one.");
+  EXPECT_EQ(firstSentence("The Revelation of St. John. More."), "The Revelation of St. John.");
+  EXPECT_EQ(firstSentence(QString(30, 'a') + " " + QString(30, 'b'), 40), QString(30, 'a') + "…");
+}
+
 }  // namespace
+

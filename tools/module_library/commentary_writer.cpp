@@ -142,7 +142,9 @@ std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommen
         QString body = b.rows.join(QLatin1Char('\n'));
         if (!b.prose.trimmed().isEmpty()) body += QLatin1Char('\n') + b.prose;
         body = tidyBody(body);
-        if (!body.isEmpty()) intro.push_back({e.book, e.chapter, 0, std::nullopt, tidySubject(b.subject), body});
+        if (!body.isEmpty())
+          intro.push_back(
+              {e.book, e.chapter, 0, std::nullopt, tidySubject(b.subject), body, b.kind == BlockKind::book});
       }
     }
   }
@@ -166,26 +168,141 @@ std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommen
   return intro;
 }
 
-CommentaryWriter::CommentaryWriter(std::shared_ptr<const SwordSource> sword, std::string swordModule)
-    : sword_(std::move(sword)), swordModule_(std::move(swordModule)) {}
+namespace {
+
+// The Treasury's parts by their headings, in the names the notes carry.
+QString treasuryPart(const QString& heading) {
+  const QString h = heading.toUpper();
+  if (h.contains(QLatin1String("OVERVIEW"))) return QStringLiteral("Overview");
+  if (h.startsWith(QLatin1String("EXPOSITION"))) return QStringLiteral("Exposition");
+  if (h.startsWith(QLatin1String("EXPLANATORY NOTES"))) return QStringLiteral("Explanatory Notes and Quaint Sayings");
+  if (h.startsWith(QLatin1String("HINTS TO THE VILLAGE"))) return QStringLiteral("Hints to the Village Preacher");
+  if (h.startsWith(QLatin1String("HINTS"))) return QStringLiteral("Hints to Preachers");
+  if (h.startsWith(QLatin1String("TITLE"))) return QStringLiteral("Title");
+  if (h.startsWith(QLatin1String("DIVISION"))) return QStringLiteral("Division");
+  if (h.startsWith(QLatin1String("WORKS UPON")) || h.startsWith(QLatin1String("WORK UPON")))
+    return QStringLiteral("Works upon the Psalm");
+  // Any other heading of capitals in title case: "NOTES RELATING TO THE PSALM" → "Notes Relating to the Psalm".
+  static const QStringList small{"a", "an", "and", "as", "at", "by", "for", "in", "of", "on", "the", "to", "upon"};
+  QStringList words = tidySubject(heading).toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (qsizetype i = 0; i < words.size(); ++i)
+    if (i == 0 || !small.contains(words[i])) words[i][0] = words[i][0].toUpper();
+  return words.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+std::vector<CommentaryNote> treasuryNotesOfPsalm(const std::vector<RawCommentaryEntry>& entries,
+                                                 const std::set<int>&) {
+  static const QRegularExpression heading(QStringLiteral("^(?:Verses?|Ver\\.) (\\d+)(?:(?:-|, ?)(\\d+))?\\.?$"));
+  std::vector<CommentaryNote> notes;
+  if (entries.empty()) return notes;
+  const int book = entries.front().book, chapter = entries.front().chapter;
+  QString part, text;
+  int verse = 0, verseEnd = 0;
+  auto flush = [&] {
+    const QString body = tidyBody(text);
+    text.clear();
+    if (body.isEmpty()) return;
+    const std::optional<int> end = verseEnd > verse ? std::optional<int>(verseEnd) : std::nullopt;
+    if (!notes.empty() && notes.back().subject == part && notes.back().verse == verse && notes.back().verseEnd == end) {
+      notes.back().body += QLatin1Char('\n') + body;
+      return;
+    }
+    notes.push_back({book, chapter, verse, end, part, body});
+  };
+  QString markup;
+  for (const RawCommentaryEntry& e : entries) markup += QString::fromStdString(e.markup);
+  QXmlStreamReader r(QStringLiteral("<r>") + markup + QStringLiteral("</r>"));
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement()) {
+      const auto name = r.name();
+      const QString type = r.attributes().value(QLatin1String("type")).toString();
+      if (name == QLatin1String("title")) {
+        const QString title = r.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        if (title.isEmpty()) continue;
+        flush();
+        part = treasuryPart(title);
+        verse = verseEnd = 0;
+      } else if (name == QLatin1String("hi") && type == QLatin1String("bold")) {
+        const QString bold = r.readElementText(QXmlStreamReader::IncludeChildElements).simplified();
+        const auto m = heading.match(bold);
+        if (m.hasMatch()) {
+          flush();
+          verse = m.captured(1).toInt();
+          verseEnd = m.captured(2).isEmpty() ? verse : m.captured(2).toInt();
+        } else {
+          text += bold;
+        }
+      } else if (name == QLatin1String("note")) {
+        r.skipCurrentElement();
+      } else if (name == QLatin1String("lb") || (name == QLatin1String("div") && type == QLatin1String("x-p"))) {
+        text += QLatin1Char('\n');
+      }
+    } else if (r.isEndElement() && r.name() == QLatin1String("div")) {
+      text += QLatin1Char('\n');
+    } else if (r.isCharacters()) {
+      text += r.text();
+    }
+  }
+  if (r.hasError()) throw std::runtime_error("unreadable commentary markup: " + r.errorString().toStdString());
+  flush();
+  std::stable_sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.verse < b.verse; });
+  return notes;
+}
+
+CommentarySource matthewHenrySource() {
+  return {"commentary-mhcc",
+          "MHCC",
+          {{"ko", "매튜 헨리 간추린 주석"}, {"en", "Matthew Henry's Concise Commentary"}, {"zh", "马太·亨利简明圣经注释"}},
+          "Matthew Henry, Concise Commentary on the Whole Bible",
+          commentaryNotesOfChapter,
+          5000};
+}
+
+CommentarySource treasuryOfDavidSource() {
+  return {"commentary-tdavid",
+          "TDavid",
+          {{"ko", "스펄전 다윗의 보고 (시편 주석)"},
+           {"en", "C. H. Spurgeon's Treasury of David"},
+           {"zh", "司布真《大卫的宝库》（诗篇注释）"}},
+          "C. H. Spurgeon, The Treasury of David",
+          treasuryNotesOfPsalm,
+          2000};
+}
+
+std::map<std::pair<int, int>, std::vector<CommentaryNote>> readCommentaryNotes(
+    const SwordSource& sword, const CommentarySource& source,
+    const std::function<std::string(const std::string&)>& transform) {
+  RawCommentary raw = sword.readCommentary(source.swordModule);
+  std::map<std::pair<int, int>, std::vector<RawCommentaryEntry>> chapters;
+  for (RawCommentaryEntry& e : raw.entries) {
+    if (e.chapter < 1) continue;  // the work's own preface
+    if (transform) e.markup = transform(e.markup);
+    chapters[{e.book, e.chapter}].push_back(std::move(e));
+  }
+  std::map<std::pair<int, int>, std::set<int>> empty;
+  for (const EmptyVerse& v : raw.empty) empty[{v.book, v.chapter}].insert(v.verse);
+  std::map<std::pair<int, int>, std::vector<CommentaryNote>> notes;
+  for (const auto& [place, entries] : chapters) notes[place] = source.notesOfChapter(entries, empty[place]);
+  return notes;
+}
+
+CommentaryWriter::CommentaryWriter(std::shared_ptr<const SwordSource> sword, CommentarySource source)
+    : sword_(std::move(sword)), source_(std::move(source)) {}
 
 ModuleDescription CommentaryWriter::write(const std::string& path) const {
+  const std::string& module = source_.swordModule;
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = numericVersion(sword_->configEntry(swordModule_, "Version"));
-  d.titles = {
-      {"ko", "매튜 헨리 간추린 주석"}, {"en", "Matthew Henry's Concise Commentary"}, {"zh", "马太·亨利简明圣经注释"}};
+  d.version = numericVersion(sword_->configEntry(module, "Version"));
+  d.titles = source_.titles;
   d.language = "en";
-  d.attribution = "Matthew Henry, Concise Commentary on the Whole Bible, public domain. SWORD module \"" +
-                  swordModule_ + "\" " + sword_->configEntry(swordModule_, "Version") + " from the CCEL text (" +
-                  sword_->configEntry(swordModule_, "TextSource") + ").";
-
-  const RawCommentary raw = sword_->readCommentary(swordModule_);
-  std::map<std::pair<int, int>, std::vector<RawCommentaryEntry>> chapters;
-  for (const RawCommentaryEntry& e : raw.entries) chapters[{e.book, e.chapter}].push_back(e);
-  std::map<std::pair<int, int>, std::set<int>> empty;
-  for (const EmptyVerse& v : raw.empty) empty[{v.book, v.chapter}].insert(v.verse);
+  d.attribution = source_.work + ", public domain. SWORD module \"" + module + "\" " +
+                  sword_->configEntry(module, "Version") + " (" + sword_->configEntry(module, "TextSource") + ").";
+  const auto chapters = readCommentaryNotes(*sword_, source_);
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -197,8 +314,8 @@ ModuleDescription CommentaryWriter::write(const std::string& path) const {
         "verse INTEGER, verse_end INTEGER, subject TEXT, body TEXT NOT NULL)");
     db::Statement insert =
         db.prepare("INSERT INTO entries (book, chapter, verse, verse_end, subject, body) VALUES (?, ?, ?, ?, ?, ?)");
-    for (const auto& [place, entries] : chapters) {
-      for (const CommentaryNote& n : commentaryNotesOfChapter(entries, empty[place])) {
+    for (const auto& [place, notes] : chapters) {
+      for (const CommentaryNote& n : notes) {
         insert.bind(1, n.book).bind(2, n.chapter).bind(3, n.verse).bind(4, n.verseEnd);
         if (n.subject.isEmpty()) {
           insert.bind(5, nullptr);
@@ -212,10 +329,11 @@ ModuleDescription CommentaryWriter::write(const std::string& path) const {
     }
     // The chapter query: WHERE book = ? AND chapter = ? ORDER BY verse, id.
     db.exec("CREATE INDEX entries_chapter ON entries (book, chapter, verse, id)");
-    writeModuleInfo(db, d, {{"source", swordModule_ + " " + sword_->configEntry(swordModule_, "Version")}});
+    writeModuleInfo(db, d, {{"source", module + " " + sword_->configEntry(module, "Version")}});
   });
   db.close();
-  if (count < 5000) throw std::runtime_error(d.id + ": only " + std::to_string(count) + " notes in " + swordModule_);
+  if (count < source_.minimumNotes)
+    throw std::runtime_error(d.id + ": only " + std::to_string(count) + " notes in " + module);
   return d;
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// A commentary module (kind "commentary": notes on verses and verse ranges,
-// verse 0 for a chapter's introduction) from Matthew Henry's Concise
-// Commentary as the SWORD module "MHCC" holds it.
+// Commentary modules (kind "commentary": notes on verses and verse ranges,
+// verse 0 for a chapter's introduction) from SWORD commentaries: Matthew
+// Henry's Concise Commentary ("MHCC") and C. H. Spurgeon's Treasury of David
+// ("TDavid", the Psalms).
 #include <QString>
+#include <functional>
 #include <memory>
+#include <map>
 #include <optional>
 #include <set>
 #include <vector>
@@ -20,6 +23,7 @@ struct CommentaryNote {
   std::optional<int> verseEnd;  // last verse of a range
   QString subject;              // empty: none
   QString body;                 // plain text, paragraphs separated by "\n"
+  bool bookIntroduction = false;  // verse 0: the book's introduction, not the chapter's
 };
 
 // The notes of one chapter from the source's entries of that chapter (verse 0
@@ -30,16 +34,44 @@ struct CommentaryNote {
 std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommentaryEntry>& entries,
                                                      const std::set<int>& emptyVerses);
 
+// The notes of one psalm of the Treasury of David, whose source holds each
+// psalm as one entry: the overview, title and division (and the sayings on the
+// whole psalm) at verse 0, then one note per verse heading ("Verse 3.",
+// "Verses 1-4.", "Ver. 5.") of each part (exposition, explanatory notes, hints
+// to preachers), subject the part's name; headings of one verse in a row
+// within a part make one note.
+std::vector<CommentaryNote> treasuryNotesOfPsalm(const std::vector<RawCommentaryEntry>& entries,
+                                                 const std::set<int>& emptyVerses);
+
+// One SWORD commentary as a module.
+struct CommentarySource {
+  std::string id;
+  std::string swordModule;
+  TextPairs titles;
+  std::string work;  // the credit's opening words
+  std::function<std::vector<CommentaryNote>(const std::vector<RawCommentaryEntry>&, const std::set<int>&)>
+      notesOfChapter;
+  size_t minimumNotes = 1;  // fewer means the source is not what it should be
+};
+CommentarySource matthewHenrySource();
+CommentarySource treasuryOfDavidSource();
+
+// Every note of the commentary by (book, chapter), in Bible order; transform,
+// when given, rewrites each entry's markup first.
+std::map<std::pair<int, int>, std::vector<CommentaryNote>> readCommentaryNotes(
+    const SwordSource& sword, const CommentarySource& source,
+    const std::function<std::string(const std::string&)>& transform = {});
+
 class CommentaryWriter : public ModuleWriter {
  public:
-  CommentaryWriter(std::shared_ptr<const SwordSource> sword, std::string swordModule = "MHCC");
-  std::string id() const override { return "commentary-mhcc"; }
+  explicit CommentaryWriter(std::shared_ptr<const SwordSource> sword, CommentarySource source = matthewHenrySource());
+  std::string id() const override { return source_.id; }
   std::string kind() const override { return "commentary"; }
   ModuleDescription write(const std::string& path) const override;
 
  private:
   std::shared_ptr<const SwordSource> sword_;
-  std::string swordModule_;
+  CommentarySource source_;
 };
 
 }  // namespace tarvene::library

@@ -18,6 +18,7 @@
 #include "module_library/original_bible_writers.h"
 #include "module_library/plan_writer.h"
 #include "module_library/strongs_lexicon_writer.h"
+#include "module_library/study_writers.h"
 #include "module_library/sword_bible_writer.h"
 #include "module_library/sword_source.h"
 #include "module_library/topics_writer.h"
@@ -31,7 +32,8 @@ int main(int argc, char** argv) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       QStringLiteral("Writes the core module, the public-domain Bibles, the Hebrew and Greek texts with their\n"
-                     "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary and\n"
+                     "morphology, Strong's lexicon, the Hebrew and Greek dictionaries, Matthew Henry's commentary\n"
+                     "(with its chapter outlines and book introductions), Spurgeon's Treasury of David,\n"
                      "Nave's topical index, the World English Bible's cross references, the people and places of\n"
                      "the Strong's dictionaries, a one-year reading plan and the chapter vocabularies of the KJV and\n"
                      "the Greek New Testament as a module server folder.\n"
@@ -98,7 +100,13 @@ int main(int argc, char** argv) {
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
     if (sword->hasModule("engWEB2015eb")) writers.push_back(std::make_unique<CrossReferenceWriter>(sword));
-    if (sword->hasModule("MHCC")) writers.push_back(std::make_unique<CommentaryWriter>(sword));
+    if (sword->hasModule("MHCC")) {
+      writers.push_back(std::make_unique<CommentaryWriter>(sword));
+      writers.push_back(std::make_unique<SummaryWriter>(sword));
+      writers.push_back(std::make_unique<IntroductionLibraryWriter>(sword));
+    }
+    if (sword->hasModule("TDavid"))
+      writers.push_back(std::make_unique<CommentaryWriter>(sword, treasuryOfDavidSource()));
     if (sword->hasModule("Nave")) writers.push_back(std::make_unique<TopicsWriter>(sword, topicNamesTable()));
     if (sword->hasModule("Nave") && sword->hasModule("engKJV2006eb"))
       writers.push_back(std::make_unique<PlanWriter>(sword, topicNamesTable()));

@@ -1,0 +1,119 @@
+// Times the commentary pane on the longest chapter, Psalm 119, in Matthew
+// Henry's commentary and in the Treasury of David (which has notes on nearly
+// each of its 176 verses): the chapter read, the pane built, laid out and its
+// first screen painted, as the reader's "주석" opens it. It is meant to stay
+// within one frame (16 ms); the rest of the notes are laid out on the turns of
+// the event loop that follow. Stops with a non-zero exit when the library is missing.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLayout>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+
+#include "bundled_library.h"
+#include "targets.h"
+#include "core/app_controller.h"
+#include "core/settings_store.h"
+#include "modules/module_manager.h"
+#include "reader/data/book_list.h"
+#include "reader/reader_state.h"
+#include "study/ui/commentary_pane.h"
+
+namespace {
+
+using namespace tarvene;
+
+bool failed = false;
+
+const bench::BundledLibrary& library() {
+  static const bench::BundledLibrary lib;
+  return lib;
+}
+
+struct Library {
+  QTemporaryDir dir;
+  std::shared_ptr<ModuleManager> manager;
+  std::shared_ptr<AppController> controller = std::make_shared<AppController>();
+};
+
+Library& bundled() {
+  static Library* lib = [] {
+    auto* l = new Library;
+    const auto& source = library();
+    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
+                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
+    l->manager->loadInstalledModulesNow();
+    source.install(*l->manager, {"core", "commentary-mhcc", "commentary-tdavid"});
+    l->controller->settingsStore = SettingsStore::inMemory();
+    l->controller->moduleManager = l->manager;
+    openCoreModule(*l->controller);
+    auto& reader = l->controller->state<ReaderState>();
+    reader.book = 19;
+    reader.chapter = 119;
+    return l;
+  }();
+  return *lib;
+}
+
+void paneOnPsalm119(benchmark::State& state, const char* commentary, size_t atLeast) {
+  Library& lib = bundled();
+  lib.controller->settings().setString(QStringLiteral("commentary"), QString::fromLatin1(commentary));
+  for (auto _ : state) {
+    CommentaryPane pane(lib.controller);
+    pane.resize(820, 900);
+    pane.show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    pane.layout()->activate();
+    const QPixmap shot = pane.grab();
+    benchmark::DoNotOptimize(shot.cacheKey());
+    state.PauseTiming();
+    if (!pane.module() || pane.module()->id() != QLatin1String(commentary) || pane.entries().size() < atLeast) {
+      failed = true;
+      state.SkipWithError("the pane does not show the chapter's notes");
+      return;
+    }
+    state.counters["notes"] = static_cast<double>(pane.entries().size());
+    state.ResumeTiming();
+  }
+}
+
+void MatthewHenryOnPsalm119(benchmark::State& state) { paneOnPsalm119(state, "commentary-mhcc", 10); }
+BENCHMARK(MatthewHenryOnPsalm119)->Unit(benchmark::kMillisecond);
+
+void TreasuryOfDavidOnPsalm119(benchmark::State& state) { paneOnPsalm119(state, "commentary-tdavid", 176); }
+BENCHMARK(TreasuryOfDavidOnPsalm119)->Unit(benchmark::kMillisecond);
+
+// Every note of the chapter laid out, for the record (the user scrolls on meanwhile).
+void WholeTreasuryOfDavidOnPsalm119(benchmark::State& state) {
+  Library& lib = bundled();
+  lib.controller->settings().setString(QStringLiteral("commentary"), QStringLiteral("commentary-tdavid"));
+  for (auto _ : state) {
+    CommentaryPane pane(lib.controller);
+    pane.resize(820, 900);
+    pane.show();
+    pane.layOutAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    pane.layout()->activate();
+    benchmark::DoNotOptimize(pane.grab().cacheKey());
+  }
+}
+BENCHMARK(WholeTreasuryOfDavidOnPsalm119)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  const bool filtered = tarvene::bench::filterGiven(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("commentary pane benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));
+  std::fflush(stdout);
+  bundled();
+  const int code = tarvene::bench::runAgainstTargets(
+      {{"MatthewHenryOnPsalm119", "", 16}, {"TreasuryOfDavidOnPsalm119", "", 16},
+       {"WholeTreasuryOfDavidOnPsalm119", "", 2000}},
+      filtered);
+  return failed ? 1 : code;
+}

@@ -1,0 +1,239 @@
+// The commentary, the chapter summaries and the article library as a reader
+// walks them through the program's own composition: Genesis 1 and the
+// more-menu's "주석", Alt+→ to Genesis 2 with the pane open, the Treasury of
+// David on Psalm 23 through the pane's switch, a module update while the pane
+// shows it, the study pane's "이 장 요약" and "책 전체" (a tap opens the
+// reader), the app bar's "주석" and the study pane's "장 전체", and the
+// library of Matthew Henry's introductions from the home's study tools: the
+// tree, a search, and a verse reference in a paragraph opening its preview.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/app_controller.h"
+#include "core/l10n/localize.h"
+#include "core/ui/bottom_sheet.h"
+#include "core/ui/grouped_section.h"
+#include "core/ui/page_stack.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "journey_steps.h"
+#include "main_window.h"
+#include "modules/module_catalogue.h"
+#include "modules/module_install.h"
+#include "modules/module_manager.h"
+#include "reader/data/navigation.h"
+#include "reader/reader_state.h"
+#include "reader/ui/reader_layout.h"
+#include "reader/ui/reader_page.h"
+#include "reader/views/verse_link_text.h"
+#include "study/ui/article_library_page.h"
+#include "study/ui/article_reader_page.h"
+#include "study/ui/chapter_summaries.h"
+#include "study/ui/commentary_pane.h"
+#include "study/ui/study_tap_row.h"
+#include "study/ui/verse_study_pane.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+using journey::shownChild;
+
+QStringList shownTexts(QWidget& root, const char* name) {
+  QStringList out;
+  for (auto* label : root.findChildren<QLabel*>(QString::fromLatin1(name)))
+    if (label->isVisible()) out << label->text();
+  return out;
+}
+
+CommentaryPane* shownPane(QWidget& window) {
+  CommentaryPane* pane = nullptr;
+  test::waitUntil([&] { return (pane = shownChild<CommentaryPane>(window)) != nullptr; });
+  return pane;
+}
+
+TEST(JourneyCommentary, PaneSummariesAndLibrary) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  frame->rail()->entry(Section::library)->click();
+  for (const char* id : {"commentary-mhcc", "commentary-tdavid", "summary-mhcc", "library-mhcc-introductions"})
+    ASSERT_TRUE(journey::downloadFromManager(window, c, QString::fromLatin1(id))) << id;
+
+  // Genesis 1, the more-menu's "주석".
+  frame->rail()->entry(Section::bible)->click();
+  goToChapter(c, 1, 1);
+  ReaderPage* reader = journey::shownReader(frame);
+  ASSERT_NE(reader, nullptr);
+  auto* more = reader->appBar()->findChild<QToolButton*>("more");
+  ASSERT_TRUE(more && more->menu());
+  more->menu()->popup(more->mapToGlobal(QPoint(0, more->height())));
+  QAction* entry = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (entry = more->menu()->findChild<QAction*>("menu-commentary")) != nullptr; }));
+  EXPECT_EQ(entry->text(), QStringLiteral("주석"));
+  entry->trigger();
+  more->menu()->hide();
+  CommentaryPane* pane = shownPane(window);
+  ASSERT_NE(pane, nullptr);
+  ASSERT_TRUE(pane->module());
+  EXPECT_EQ(shownTexts(*pane, "commentary-title"), QStringList{QStringLiteral("창세기 1장 주석")});
+  pane->layOutAll();
+  test::settle();
+  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("0절 · Chapter Outline")));
+  test::grabScreenshot(window, QStringLiteral("journey-commentary-genesis-1-ko"));
+
+  // Alt+→ with the pane open: Genesis 2's notes. (The closed popup menu leaves the offscreen window inactive.)
+  QApplication::setActiveWindow(&window);
+  pane->setFocus();
+  QTest::keyClick(pane, Qt::Key_Right, Qt::AltModifier);
+  ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
+  EXPECT_EQ(c.state<ReaderState>().chapter, 2);
+  EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
+
+  // Psalm 23 in the Treasury of David, through the pane's switch.
+  goToChapter(c, 19, 23);
+  ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("시편 23장 주석")}; }));
+  auto* change = shownChild<QToolButton>(*pane, QStringLiteral("commentary-switch"));
+  ASSERT_NE(change, nullptr);
+  QAction* treasury = nullptr;
+  for (QAction* a : change->menu()->actions())
+    if (a->objectName() == "commentary-switch-commentary-tdavid") treasury = a;
+  ASSERT_NE(treasury, nullptr);
+  treasury->trigger();
+  ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
+  test::settle();
+  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("1절 · Exposition")));
+  test::grabScreenshot(window, QStringLiteral("journey-commentary-psalm-23-ko"));
+
+  // A module update while the pane shows it: let go during the job, taken up after it.
+  bool releasedDuringJob = false;
+  const int listener = c.addModuleListener([&](const QString& id) {
+    if (id == "commentary-tdavid") releasedDuringJob = pane->module() == nullptr;
+  });
+  const ModuleCatalogue catalogue = test::await(c.moduleManager->refreshCatalogue());
+  const CatalogueEntry* record = catalogueEntryById(catalogue, QStringLiteral("commentary-tdavid"));
+  ASSERT_NE(record, nullptr);
+  test::await(downloadAndInstall(c, *record));
+  c.removeModuleListener(listener);
+  c.notifyListeners();  // the end of the job, as the module manager's job runner announces it
+  EXPECT_TRUE(releasedDuringJob);
+  ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
+  EXPECT_FALSE(pane->entries().empty());
+
+  // Back to the reader; the study pane's "이 장 요약" and "책 전체".
+  popPage(pane);
+  goToChapter(c, 1, 1);
+  reader = journey::shownReader(frame);
+  // On a wide window the guide stands beside the text already; otherwise its button opens it.
+  if (auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide"); guide && guide->isVisible()) {
+    guide->click();
+  } else {
+    setShowGuide(c, true);  // what the guide's button sets
+  }
+  VerseStudyPane* study = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
+  study->rebuildNow();
+  test::settle();
+  QWidget* summary = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (summary = shownChild<QWidget>(*study, QStringLiteral("study-summary"))) != nullptr; }));
+  EXPECT_FALSE(shownTexts(*summary, "chapter-summary-title").value(0).isEmpty());
+  auto* whole = shownChild<QPushButton>(*study, QStringLiteral("study-summary-book"));
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(whole->text(), QStringLiteral("책 전체"));
+  whole->click();
+  ChapterSummarySheet* sheet = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (sheet = shownChild<ChapterSummarySheet>(window)) != nullptr; }));
+  EXPECT_EQ(shownTexts(*sheet, "chapter-summary-sheet-title"), QStringList{QStringLiteral("창세기 장 요약")});
+  EXPECT_GE(sheet->summaries().size(), 40u);
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-summaries-genesis-ko"));
+  auto* third = sheet->findChild<StudyTapRow*>(QStringLiteral("chapter-summary-row-3"));
+  ASSERT_NE(third, nullptr);
+  QTest::mouseClick(third, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return !shownChild<ChapterSummarySheet>(window); }));
+  EXPECT_EQ(c.state<ReaderState>().chapter, 3);
+  EXPECT_EQ(c.state<ReaderState>().book, 1);
+
+  // The study pane's "장 전체" and the app bar's "주석" open the pane on Genesis 3.
+  study = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
+  QPushButton* chapterNotes = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (chapterNotes = shownChild<QPushButton>(*study, QStringLiteral("study-commentary-chapter"))); }));
+  chapterNotes->click();
+  pane = shownPane(window);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(shownTexts(*pane, "commentary-title"), QStringList{QStringLiteral("창세기 3장 주석")});
+  popPage(pane);
+  ASSERT_TRUE(test::waitUntil([&] { return !shownChild<CommentaryPane>(window); }));
+  reader = journey::shownReader(frame);
+  auto* barCommentary = reader->appBar()->findChild<QToolButton*>("commentary");
+  ASSERT_NE(barCommentary, nullptr);
+  barCommentary->click();
+  pane = shownPane(window);
+  ASSERT_NE(pane, nullptr);
+  popPage(pane);
+
+  // The library from the home's study tools.
+  frame->rail()->entry(Section::home)->click();
+  QToolButton* tool = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (tool = shownChild<QToolButton>(window, QStringLiteral("study-tool-library-library-mhcc-introductions")));
+  }));
+  tool->click();
+  ArticleLibraryPage* library = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (library = shownChild<ArticleLibraryPage>(window)) && library->library(); }));
+  QStringList headers;
+  for (auto* s : library->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^article-category-(section|others)$"))))
+    if (s->isVisible()) headers << static_cast<GroupedSection*>(s)->headerLabel()->text();
+  EXPECT_EQ(headers, (QStringList{"Old Testament", "New Testament"}));
+  test::grabScreenshot(window, QStringLiteral("journey-library-ko"));
+  auto* search = shownChild<QLineEdit>(*library, QStringLiteral("article-search"));
+  ASSERT_NE(search, nullptr);
+  QTest::keyClicks(search, QStringLiteral("Nineveh"));
+  ASSERT_TRUE(test::waitUntil([&] { return !library->results().empty(); }));
+  EXPECT_EQ(library->results().front().title, "Nahum");  // found in the body
+  search->clear();
+  QTest::keyClicks(search, QStringLiteral("Jonah"));
+  ASSERT_TRUE(test::waitUntil([&] { return !library->results().empty(); }));
+  EXPECT_EQ(library->results().front().title, "Jonah");  // titles first
+
+  // Jonah's introduction names the verse of 2 Kings that speaks of him; a tap on it opens its preview.
+  StudyTapRow* row = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* r : library->findChildren<StudyTapRow*>(QStringLiteral("article-row")))
+      if (r->isVisible() && r->accessibleName() == QLatin1String("Jonah")) row = r;
+    return row != nullptr;
+  }));
+  test::grabScreenshot(window, QStringLiteral("journey-library-search-ko"));
+  QTest::mouseClick(row, Qt::LeftButton);
+  ArticleReaderPage* article = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (article = shownChild<ArticleReaderPage>(window)) != nullptr; }));
+  VerseLinkText* linked = nullptr;
+  for (auto* text : article->findChildren<VerseLinkText*>())
+    if (!text->references().empty()) {
+      linked = text;
+      break;
+    }
+  ASSERT_NE(linked, nullptr) << "a paragraph names a verse";
+  test::grabScreenshot(window, QStringLiteral("journey-article-ko"));
+  Q_EMIT linked->linkActivated(QStringLiteral("ref:0"));
+  BottomSheet* preview = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (preview = shownChild<BottomSheet>(window)) != nullptr; }));
+  EXPECT_TRUE(preview->findChild<QLabel*>(QStringLiteral("verse-preview-title")));
+  test::grabScreenshot(window, QStringLiteral("journey-article-preview-ko"));
+}
+
+}  // namespace
+}  // namespace tarvene
