@@ -430,7 +430,9 @@ TEST_F(NotesPageTest, ANoteNoticeChangesOnlyItsRow) {
     const QString uid = step.uid.isEmpty() ? db().listNoteSummaries().front().uid : step.uid;
     model.noteChanged(uid);
     EXPECT_EQ(events, step.events);
-    if (!step.order.isEmpty()) EXPECT_EQ(uids(), step.order);
+    if (!step.order.isEmpty()) {
+      EXPECT_EQ(uids(), step.order);
+    }
     EXPECT_EQ(chipTexts(), step.chips);
   }
 
