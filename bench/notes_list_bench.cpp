@@ -1,7 +1,7 @@
-// Times the notes page's rebuild per keystroke with 1,000 notes in the user
-// database: the tag counts over all notes, the filtered list, the verse-link
-// counts and the cards, laid out and painted in the shown page. The target is
-// under 50 ms a keystroke.
+// Times the notes page per keystroke of its search with 10,000 notes in the
+// user database: the filtered list, the cards of the first screenful, laid out
+// and painted in the shown page. The target is one 60 Hz frame (16.7 ms) a
+// keystroke; a note saved elsewhere, changing its one card, is held to the same.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,6 +11,8 @@
 
 #include "targets.h"
 #include "core/app_controller.h"
+#include "core/notices.h"
+#include "notes/note_store.h"
 #include "notes/notes_list.h"
 #include "notes/ui/notes_page.h"
 #include "userdb/user_database.h"
@@ -25,6 +27,14 @@ struct Fixture {
   std::unique_ptr<NotesPage> page;
 };
 Fixture* fixture = nullptr;
+constexpr int kNotes = 10000;
+
+// The page as the user waits for it: the deferred deletes, the layout and a paint.
+void settlePage() {
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  fixture->page->repaint();
+}
 
 bool setUp() {
   fixture = new Fixture;
@@ -33,7 +43,9 @@ bool setUp() {
       db::Database::open(fixture->dir.filePath(QStringLiteral("user.sqlite")), db::OpenMode::ReadWriteCreate));
   static const char* const topics[] = {"설교", "묵상", "은혜", "study", "prayer", "로마서", "요한복음", "family"};
   const QDateTime start(QDate(2025, 1, 1), QTime(8, 0));
-  for (int i = 0; i < 1000; ++i) {
+  UserDatabase& userDb = *fixture->controller->userDatabase;
+  db::Transaction filling(userDb.connection());
+  for (int i = 0; i < kNotes; ++i) {
     Note note = initNote();
     note.title = QStringLiteral("노트 %1 #%2").arg(i).arg(QString::fromUtf8(topics[i % 8]));
     note.body = QStringLiteral(
@@ -44,9 +56,10 @@ bool setUp() {
                     .arg(QString::fromUtf8(topics[(i * 3) % 8]))
                     .arg(i);
     note.created = note.updated = start.addSecs(i * 600);
-    fixture->controller->userDatabase->storeNote(note, {{45, 8, i % 39 + 1, i % 39 + 1}});
+    userDb.writeNoteRow(note, {{45, 8, i % 39 + 1, i % 39 + 1}});
   }
-  if (fixture->controller->userDatabase->listNotes().size() != 1000) return false;
+  filling.commit();
+  if (userDb.listNoteSummaries().size() != size_t(kNotes)) return false;
   fixture->page = std::make_unique<NotesPage>(*fixture->controller);
   fixture->page->resize(900, 800);
   fixture->page->show();
@@ -62,31 +75,40 @@ void RebuildPerKeystroke(benchmark::State& state) {
   int k = 0;
   for (auto _ : state) {
     field->setText(keys[k++ % keys.size()]);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // The cards' layout and the paint the user waits for.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    fixture->page->repaint();
+    settlePage();
   }
+  if (fixture->page->model().noteCount() != size_t(kNotes)) state.SkipWithError("the page lost notes");
 }
 BENCHMARK(RebuildPerKeystroke)->Unit(benchmark::kMillisecond);
 
-// The widest rebuild: no search, every note shown.
-void RebuildAllNotes(benchmark::State& state) {
+// A note edited elsewhere: stored, announced, its card moved to the top and painted.
+void NoteSavedElsewhere(benchmark::State& state) {
+  fixture->page->searchField()->clear();
+  settlePage();
+  AppController& controller = *fixture->controller;
+  std::optional<Note> note = controller.userDatabase->findNoteByUid(fixture->page->model().summaryAt(5).uid);
+  int round = 0;
+  for (auto _ : state) {
+    note->body = QStringLiteral("고친 본문 %1 #묵상").arg(++round);
+    // Newer than every other note: the first save moves it to the top, the later ones keep it there.
+    note->updated = QDateTime(QDate(2030, 1, 1), QTime(8, 0)).addSecs(round);
+    controller.userDatabase->writeNoteRow(*note, {});
+    Q_EMIT notices(controller).noteChanged(note->uid);
+    settlePage();
+  }
+  if (fixture->page->model().summaryAt(0).uid != note->uid) state.SkipWithError("the saved note is not on top");
+}
+BENCHMARK(NoteSavedElsewhere)->Unit(benchmark::kMillisecond);
+
+// A whole read of the list, as after a restore: every summary, tag and link count.
+void ReloadAllNotes(benchmark::State& state) {
   fixture->page->searchField()->clear();
   for (auto _ : state) {
     fixture->page->rebuild();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settlePage();
   }
 }
-BENCHMARK(RebuildAllNotes)->Unit(benchmark::kMillisecond);
-
-// The listing alone: tags over all notes and the filtered notes, no widgets.
-void ListingOnly(benchmark::State& state) {
-  for (auto _ : state)
-    benchmark::DoNotOptimize(
-        buildNotesListing(*fixture->controller->userDatabase, QStringLiteral("로마"), std::nullopt));
-}
-BENCHMARK(ListingOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReloadAllNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -94,12 +116,12 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!setUp()) {
-    std::fprintf(stderr, "notes list benchmark: could not fill the user database with 1,000 notes\n");
+    std::fprintf(stderr, "notes list benchmark: could not fill the user database with 10,000 notes\n");
     return 1;
   }
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  const int code = tarvene::bench::runAgainstTargets({{"RebuildPerKeystroke", "", 50}}, filtered);
+  const int code = tarvene::bench::runAgainstTargets({{"RebuildPerKeystroke", "", 16.7}, {"NoteSavedElsewhere", "", 16.7}}, filtered);
   delete fixture;
   return code;
 }

@@ -49,6 +49,13 @@ class Notices : public QObject {
   void sectionChanged();
   // One setting, by its key, written through the reader's or home's settings screens.
   void settingChanged(const QString& key);
+  // A sermon, its attachments or its favourite stored or deleted, by uid (the sermon store).
+  void sermonChanged(const QString& uid);
+  // A prayer stored or deleted, by uid (the prayer store).
+  void prayerChanged(const QString& uid);
+  // A backup or a merge went into the user data: any record may have changed,
+  // lists read theirs afresh.
+  void userDataRestored();
 };
 
 // The controller's notices (held in its state, made on first use).

@@ -23,6 +23,7 @@
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/settings_store.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/list_row.h"
 #include "core/ui/print_service.h"
@@ -131,8 +132,7 @@ QString updateCheckResult(AppController& controller) {
   return app + QLatin1Char('\n') + modules;
 }
 
-AboutPage::AboutPage(AppController& controller, SettingsPageLinks links, QWidget* parent)
-    : QWidget(parent), controller_(controller), links_(std::move(links)) {
+AboutPage::AboutPage(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("about-page"));
   setAutoFillBackground(true);
   errorReportingSwitch_ = errorReportingEnabled();
@@ -179,7 +179,7 @@ QWidget* AboutPage::build() {
   const auto& theme = currentTheme();
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
-  const auto back = links_.popPage ? std::function<void()>([this] { links_.popPage(this); }) : std::function<void()>();
+  const auto back = [this] { popPage(this); };
   QWidget* page = settingsScaffold(QStringLiteral("about-content"), aboutPageTitle(), back, column, body, 12);
   page->setParent(this);
 
@@ -241,9 +241,7 @@ QWidget* AboutPage::build() {
       localize("라이선스"),
       {badgeRow("about-licenses", aboutRowIcon(HomeIcon::document), QColor(0x8E8E93), localize("오픈 소스 라이선스"),
                 localize("이 프로그램이 쓰는 라이브러리·글꼴과 본문의 출처·사용 조건"),
-                [this] {
-                  if (links_.pushPage) links_.pushPage(this, new LicencesPage(controller_, links_));
-                })},
+                [this] { pushPage(this, new LicencesPage(controller_)); })},
       60));
 
   // 5. Web site and contact; a row whose build setting is empty is left out.
@@ -291,15 +289,14 @@ QWidget* AboutPage::build() {
   return page;
 }
 
-LicencesPage::LicencesPage(AppController& controller, SettingsPageLinks links, QWidget* parent) : QWidget(parent) {
+LicencesPage::LicencesPage(AppController& controller, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("licences-page"));
   setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
-  auto back =
-      links.popPage ? std::function<void()>([this, pop = links.popPage] { pop(this); }) : std::function<void()>();
+  const auto back = [this] { popPage(this); };
   QWidget* page =
       settingsScaffold(QStringLiteral("licences-content"), localize("오픈 소스 라이선스"), back, column, body, 12);
   outer->addWidget(page);

@@ -44,7 +44,7 @@ QString updateCheckResult(AppController& controller);
 class AboutPage : public QWidget {
   Q_OBJECT
  public:
-  AboutPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+  explicit AboutPage(AppController& controller, QWidget* parent = nullptr);
   void rebuildNow();
   bool checking() const { return checking_; }
   std::optional<QString> updateCheckMessage() const { return updateCheckMessage_; }
@@ -54,7 +54,6 @@ class AboutPage : public QWidget {
   void scheduleRebuild();
   QWidget* build();
   AppController& controller_;
-  SettingsPageLinks links_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   DeferredUpdate rebuild_{this, [this] { rebuildNow(); }};
@@ -67,7 +66,7 @@ class AboutPage : public QWidget {
 class LicencesPage : public QWidget {
   Q_OBJECT
  public:
-  LicencesPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+  explicit LicencesPage(AppController& controller, QWidget* parent = nullptr);
 };
 
 }  // namespace tarvene

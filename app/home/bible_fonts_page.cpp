@@ -16,6 +16,7 @@
 #include "core/l10n/localize.h"
 #include "core/notices.h"
 #include "core/settings_store.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
@@ -114,8 +115,7 @@ QString fontDownloadLine(const CatalogueEntry& entry) {
   return entry.note.value_or(QString()) + QStringLiteral(" · ") + size + QStringLiteral(" MB");
 }
 
-BibleFontsPage::BibleFontsPage(AppController& controller, SettingsPageLinks links, QWidget* parent)
-    : QWidget(parent), controller_(controller), links_(std::move(links)) {
+BibleFontsPage::BibleFontsPage(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
   setObjectName(QStringLiteral("bible-fonts-page"));
   setAutoFillBackground(true);
   outer_ = new QVBoxLayout(this);
@@ -180,7 +180,7 @@ QWidget* BibleFontsPage::build() {
   const auto& theme = currentTheme();
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
-  const auto back = links_.popPage ? std::function<void()>([this] { links_.popPage(this); }) : std::function<void()>();
+  const auto back = [this] { popPage(this); };
   QWidget* page = settingsScaffold(QStringLiteral("bible-fonts-content"), localize("성경 글꼴"), back, column, body, 8);
   page->setParent(this);
 

@@ -38,7 +38,7 @@ QString fontDownloadLine(const CatalogueEntry& entry);
 class BibleFontsPage : public QWidget {
   Q_OBJECT
  public:
-  BibleFontsPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+  explicit BibleFontsPage(AppController& controller, QWidget* parent = nullptr);
   void rebuildNow();
   std::optional<QString> downloadingId() const { return downloadingId_; }
   QCoro::Task<> installBibleFont(CatalogueEntry entry, FontGroup group);
@@ -48,7 +48,6 @@ class BibleFontsPage : public QWidget {
   QWidget* build();
   QWidget* candidateRow(const CatalogueEntry& entry, FontGroup group, const std::optional<QString>& chosen);
   AppController& controller_;
-  SettingsPageLinks links_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   std::optional<QString> downloadingId_;

@@ -1,7 +1,5 @@
-// Wires the first-run, settings, about and Bible-font pages into the frame:
-// the reader's welcome page, the settings destination and the pages it opens,
-// and the restore's repaint of the open chapter. The pages themselves take what
-// they need in their constructors; only this file knows where it comes from.
+// Registers the first-run, settings, about and Bible-font pages as routes and
+// gives the settings page the program's screens it opens.
 #include "home/settings_links.h"
 
 #include "core/app_controller.h"
@@ -35,10 +33,8 @@ void openModuleManager(QWidget* context) {
 }
 }  // namespace
 
-SettingsPageLinks settingsPageLinks() {
-  SettingsPageLinks links;
-  links.pushPage = [](QWidget* context, QWidget* page) { pushPage(context, page); };
-  links.popPage = [](QWidget* context) { popPage(context); };
+SettingsActions programSettingsActions() {
+  SettingsActions links;
   links.openModuleManager = openModuleManager;
   links.openDisplaySettings = [](QWidget* context) {
     auto c = sharedController(context);
@@ -66,17 +62,17 @@ void linkSettingsPages() {
               {}});
   routes.add({QString::fromLatin1(kBibleFontsRoute),
               [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
-                return new BibleFontsPage(*c, settingsPageLinks());
+                return new BibleFontsPage(*c);
               },
               {}});
   routes.add({QString::fromLatin1(kAboutRoute),
               [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
-                return new AboutPage(*c, settingsPageLinks());
+                return new AboutPage(*c);
               },
               {}});
   routes.add({QString::fromLatin1(kSettingsRoute),
               [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
-                return new SettingsPage(*c, settingsPageLinks());
+                return new SettingsPage(*c, programSettingsActions());
               },
               {}});
   readerHostLinks().screenSetsSheet = [](QWidget* context, AppController& c) { spawn(showScreenSetsSheet(context, c)); };

@@ -1,7 +1,7 @@
 #pragma once
-// What the settings, about and Bible-font pages use of the screens around them.
-// The pages take these in their constructors; settings_link.cpp fills them from
-// the frame, the reader and the module manager (linkSettingsPages).
+// What the settings page opens beyond its own pages (which it pushes through the
+// shell's page API): the program's from programSettingsActions(), a test's
+// fakes through the constructor.
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,10 +10,8 @@ namespace tarvene {
 
 class AppController;
 
-struct SettingsPageLinks {
-  // Pushes a full page over the screen of context; pops the page holding context.
-  std::function<void(QWidget* context, QWidget* page)> pushPage;
-  std::function<void(QWidget* context)> popPage;
+struct SettingsActions {
+  // The module manager; empty leaves its row out.
   std::function<void(QWidget* context)> openModuleManager;
   // The reader's sheet of text size, colours and stickies; empty leaves its row out.
   std::function<void(QWidget* context)> openDisplaySettings;
@@ -27,6 +25,6 @@ struct SettingsPageLinks {
 // The one place that hands the first-run and settings pages to the frame; a
 // test that links only part of the program calls it.
 void linkSettingsPages();
-SettingsPageLinks settingsPageLinks();
+SettingsActions programSettingsActions();
 
 }  // namespace tarvene

@@ -17,6 +17,7 @@
 #include "core/l10n/localize.h"
 #include "core/notices.h"
 #include "core/settings_store.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/list_row.h"
@@ -129,7 +130,7 @@ QString modulesRowSubtitle(AppController& controller) {
 
 QString aboutPageTitle() { return localize("정보·등록"); }
 
-SettingsPage::SettingsPage(AppController& controller, SettingsPageLinks links, QWidget* parent)
+SettingsPage::SettingsPage(AppController& controller, SettingsActions links, QWidget* parent)
     : QWidget(parent), controller_(controller), links_(std::move(links)) {
   setObjectName(QStringLiteral("settings-page"));
   setAutoFillBackground(true);
@@ -159,15 +160,10 @@ QWidget* SettingsPage::build() {
   auto& settings = c.settings();
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
-  const auto back = links_.popPage ? std::function<void()>([this] { links_.popPage(this); }) : std::function<void()>();
+  const auto back = [this] { popPage(this); };
   QWidget* page = settingsScaffold(QStringLiteral("settings-content"), localize("설정"), back, column, body, 8);
   page->setParent(this);
-  auto push = [this](QWidget* view) {
-    if (links_.pushPage)
-      links_.pushPage(this, view);
-    else
-      delete view;
-  };
+  auto push = [this](QWidget* view) { pushPage(this, view); };
 
   // 1. The UI language, headed in all three languages.
   auto* pickerBox = new QWidget;
@@ -181,7 +177,7 @@ QWidget* SettingsPage::build() {
   display << badgeRow(
       "settings-bible-fonts", white(HomeIcon::textSize), QColor(0x5856D6), localize("성경 글꼴"),
       localize("언어마다 본문 글꼴 고르기"),
-      [this, push] { push(new BibleFontsPage(controller_, links_)); });
+      [this, push] { push(new BibleFontsPage(controller_)); });
   if (links_.openDisplaySettings) {
     const double scale = bibleTextScale(c);
     display << badgeRow(
@@ -272,7 +268,7 @@ QWidget* SettingsPage::build() {
 
   // 5. Backup and the About page. Sync is not part of this build: the backup
   //    row says so and leads to the About page's backup and restore.
-  auto about = [this, push] { push(new AboutPage(controller_, links_)); };
+  auto about = [this, push] { push(new AboutPage(controller_)); };
   column->addWidget(new GroupedSection(localize("백업·정보"),
                                        {badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF),
                                                  localize("백업·동기화"), localize("백업 파일 · 동기화 꺼짐"), about),

@@ -30,14 +30,14 @@ QString aboutPageTitle();
 class SettingsPage : public QWidget {
   Q_OBJECT
  public:
-  SettingsPage(AppController& controller, SettingsPageLinks links, QWidget* parent = nullptr);
+  SettingsPage(AppController& controller, SettingsActions actions, QWidget* parent = nullptr);
   void rebuildNow();
 
  private:
   void scheduleRebuild();
   QWidget* build();
   AppController& controller_;
-  SettingsPageLinks links_;
+  SettingsActions links_;
   QVBoxLayout* outer_ = nullptr;
   QWidget* content_ = nullptr;
   QPointer<QSlider> volume_;

@@ -1,9 +1,10 @@
 #include "notes/notes_list.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_set>
 
 #include "core/text_excerpt.h"
+#include "notes/note_links.h"
 #include "userdb/user_database.h"
 
 namespace tarvene {
@@ -72,40 +73,173 @@ QStringList extractNoteTags(const QString& text) {
 
 QStringList noteTags(const Note& note) { return extractNoteTags(note.title + QLatin1Char('\n') + note.body); }
 
-NotesListing buildNotesListing(UserDatabase& db, const QString& search, const std::optional<QString>& selectedTag) {
-  NotesListing listing;
-  std::map<QString, int> counts;
-  std::vector<QString> firstSeen;
-  // Title and body are scanned apart: the "\n" between them starts and ends no tag.
-  const UserDatabase::NoteTagReader tagsOf = [](std::string_view title, std::string_view body) {
-    QStringList tags = extractNoteTagsUtf8(title);
-    for (const QString& tag : extractNoteTagsUtf8(body))
-      if (!tags.contains(tag)) tags.append(tag);
-    return tags;
-  };
-  std::vector<NoteSummary> all = db.listNoteSummaries(std::nullopt, tagsOf);
-  for (const NoteSummary& note : all) {
-    for (const QString& tag : note.tags) {
-      if (counts[tag]++ == 0) firstSeen.push_back(tag);
+namespace {
+
+// Title and body are scanned apart: the "\n" between them starts and ends no tag.
+QStringList tagsOfNote(std::string_view title, std::string_view body) {
+  QStringList tags = extractNoteTagsUtf8(title);
+  for (const QString& tag : extractNoteTagsUtf8(body))
+    if (!tags.contains(tag)) tags.append(tag);
+  return tags;
+}
+
+// The list's order: latest updated first, then the later row.
+bool newer(const NoteSummary& a, const NoteSummary& b) {
+  if (a.updated != b.updated) return a.updated > b.updated;
+  return a.id > b.id;
+}
+
+}  // namespace
+
+NotesListModel::NotesListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+void NotesListModel::reload(UserDatabase* db) {
+  beginResetModel();
+  db_ = db;
+  all_.clear();
+  shown_.clear();
+  counts_.clear();
+  tagOrder_.reset();
+  if (db_) {
+    const std::unordered_map<qint64, int> links = db_->noteLinkCounts();
+    for (NoteSummary& note : db_->listNoteSummaries(std::nullopt, tagsOfNote)) {
+      if (const auto it = links.find(note.id); it != links.end()) note.links = it->second;
+      count(note, 1);
+      all_.push_back(std::make_shared<const NoteSummary>(std::move(note)));
     }
   }
-  // Equal counts keep the order in which the newest notes first name them.
-  for (const QString& tag : firstSeen) listing.tags.emplace_back(tag, counts[tag]);
-  std::stable_sort(listing.tags.begin(), listing.tags.end(),
-                   [](const auto& a, const auto& b) { return a.second > b.second; });
-  if (selectedTag && counts.contains(*selectedTag)) listing.selectedTag = selectedTag;
+  if (tag_ && !counts_.contains(*tag_)) tag_.reset();
+  refilter();
+  endResetModel();
+  Q_EMIT tagsChanged();
+}
 
-  const QString trimmed = search.trimmed();
-  // Without a search every note shows: the list already read serves.
-  std::vector<NoteSummary> found =
-      trimmed.isEmpty() ? std::move(all) : db.listNoteSummaries(trimmed, listing.selectedTag ? tagsOf : nullptr);
-  if (!listing.selectedTag) {
-    listing.shown = std::move(found);
-  } else {
-    for (NoteSummary& note : found)
-      if (note.tags.contains(*listing.selectedTag)) listing.shown.push_back(std::move(note));
+void NotesListModel::setFilter(const QString& search, const std::optional<QString>& tag) {
+  beginResetModel();
+  search_ = search.trimmed();
+  tag_ = tag && counts_.contains(*tag) ? tag : std::nullopt;
+  refilter();
+  endResetModel();
+}
+
+void NotesListModel::refilter() {
+  shown_.clear();
+  if (search_.isEmpty() && !tag_) {
+    shown_ = all_;
+    return;
   }
-  return listing;
+  std::unordered_set<qint64> holding;
+  if (!search_.isEmpty() && db_)
+    for (const qint64 id : db_->noteIdsHolding(search_)) holding.insert(id);
+  for (const Entry& note : all_) {
+    if (!search_.isEmpty() && !holding.contains(note->id)) continue;
+    if (tag_ && !note->tags.contains(*tag_)) continue;
+    shown_.push_back(note);
+  }
+}
+
+bool NotesListModel::holdsSearch(const NoteSummary& note) const {
+  if (search_.isEmpty()) return true;
+  return db_ && db_->noteHolds(note.id, search_);
+}
+
+bool NotesListModel::passes(const NoteSummary& note) const {
+  return (!tag_ || note.tags.contains(*tag_)) && holdsSearch(note);
+}
+
+void NotesListModel::count(const NoteSummary& note, int by) {
+  for (const QString& tag : note.tags) {
+    int& n = counts_[tag];
+    n += by;
+    if (n <= 0) counts_.erase(tag);
+  }
+}
+
+void NotesListModel::noteChanged(const QString& uid) {
+  if (!db_) return;
+  std::optional<NoteSummary> fresh = db_->noteSummaryByUid(uid, tagsOfNote);
+  const auto inAll = std::find_if(all_.begin(), all_.end(), [&](const Entry& e) { return e->uid == uid; });
+  const int oldRow = rowOf(uid);
+  bool tagsMoved = false;
+  if (inAll != all_.end()) {
+    tagsMoved = !(*inAll)->tags.isEmpty();
+    count(**inAll, -1);
+    all_.erase(inAll);
+  }
+  Entry entry;
+  if (fresh) {
+    tagsMoved = tagsMoved || !fresh->tags.isEmpty();
+    count(*fresh, 1);
+    entry = std::make_shared<const NoteSummary>(std::move(*fresh));
+    all_.insert(std::lower_bound(all_.begin(), all_.end(), entry,
+                                 [](const Entry& a, const Entry& b) { return newer(*a, *b); }),
+                entry);
+  }
+  if (tagsMoved) tagOrder_.reset();
+  if (tag_ && !counts_.contains(*tag_)) {
+    // The chosen tag went with this note: every note shows again.
+    beginResetModel();
+    tag_.reset();
+    refilter();
+    endResetModel();
+    Q_EMIT tagsChanged();
+    return;
+  }
+  const bool show = entry && passes(*entry);
+  int newRow = -1;
+  if (show) {
+    // Where it goes among the others shown (the list is in order, its old row included).
+    newRow = int(std::lower_bound(shown_.begin(), shown_.end(), entry,
+                                  [](const Entry& a, const Entry& b) { return newer(*a, *b); }) -
+                 shown_.begin());
+    if (oldRow >= 0 && oldRow < newRow) --newRow;
+  }
+  if (oldRow >= 0 && newRow == oldRow) {
+    shown_[size_t(oldRow)] = entry;
+    Q_EMIT dataChanged(index(oldRow), index(oldRow));
+  } else {
+    if (oldRow >= 0) {
+      beginRemoveRows({}, oldRow, oldRow);
+      shown_.erase(shown_.begin() + oldRow);
+      endRemoveRows();
+    }
+    if (newRow >= 0) {
+      beginInsertRows({}, newRow, newRow);
+      shown_.insert(shown_.begin() + newRow, entry);
+      endInsertRows();
+    }
+  }
+  if (tagsMoved) Q_EMIT tagsChanged();
+}
+
+int NotesListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(shown_.size()); }
+
+QVariant NotesListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(shown_.size())) return {};
+  const NoteSummary& note = *shown_[size_t(index.row())];
+  if (role == Qt::DisplayRole) return noteDisplayTitle(note);
+  if (role == uidRole) return note.uid;
+  return {};
+}
+
+int NotesListModel::rowOf(const QString& uid) const {
+  for (size_t i = 0; i < shown_.size(); ++i)
+    if (shown_[i]->uid == uid) return int(i);
+  return -1;
+}
+
+const std::vector<std::pair<QString, int>>& NotesListModel::tags() const {
+  if (!tagOrder_) {
+    // The counts are kept as notes change; only the order of the chips is worked out here, in memory.
+    std::vector<std::pair<QString, int>> order;
+    std::unordered_set<QString> seen;
+    for (const Entry& note : all_)
+      for (const QString& tag : note->tags)
+        if (seen.insert(tag).second) order.emplace_back(tag, counts_.at(tag));
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    tagOrder_ = std::move(order);
+  }
+  return *tagOrder_;
 }
 
 namespace {

@@ -396,10 +396,7 @@ std::optional<QString> PrayerEditorPage::storeForm() {
     p.title = p.title.trimmed();
     p.category = p.category.trimmed();
     p.updated = prayerNow();
-    PrayerStore* store = controller_.userDatabase ? prayerStoreOf(*controller_.userDatabase) : nullptr;
-    if (!store) throw std::runtime_error("no prayer store");
-    store->savePrayer(p);
-    controller_.scheduleSync();
+    savePrayer(controller_, p);
   } catch (const std::exception& e) {
     qWarning().noquote() << "saving prayer" << uid_ << "failed:" << e.what();
     return saveFailedText();
@@ -521,10 +518,7 @@ QCoro::Task<> PrayerEditorPage::confirmDeletePrayer() {
   if (dialog) dialog->deleteLater();
   if (!self || !self->isVisible() || result != 1) co_return;
   try {
-    PrayerStore* store = controller_.userDatabase ? prayerStoreOf(*controller_.userDatabase) : nullptr;
-    if (!store) throw std::runtime_error("no prayer store");
-    store->deletePrayer(uid_);
-    controller_.scheduleSync();
+    deletePrayer(controller_, uid_);
   } catch (const std::exception& e) {
     qWarning().noquote() << "deleting prayer" << uid_ << "failed:" << e.what();
     status_ = saveFailedText();

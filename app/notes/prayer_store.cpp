@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/app_controller.h"
+#include "core/notices.h"
 #include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
@@ -313,6 +315,31 @@ int PrayerStore::mergePrayers(const json& document) {
 }
 
 PrayerStore* prayerStoreOf(UserDatabase& userDb) { return dynamic_cast<PrayerStore*>(userDb.prayerStore().get()); }
+
+namespace {
+
+PrayerStore& attachedStore(AppController& controller) {
+  PrayerStore* store = controller.userDatabase ? prayerStoreOf(*controller.userDatabase) : nullptr;
+  if (!store) throw std::runtime_error("No prayer store");
+  return *store;
+}
+
+void announcePrayer(AppController& controller, const QString& uid) {
+  Q_EMIT notices(controller).prayerChanged(uid);
+  controller.scheduleSync();
+}
+
+}  // namespace
+
+void savePrayer(AppController& controller, const Prayer& prayer) {
+  attachedStore(controller).savePrayer(prayer);
+  announcePrayer(controller, prayer.uid);
+}
+
+void deletePrayer(AppController& controller, const QString& uid) {
+  attachedStore(controller).deletePrayer(uid);
+  announcePrayer(controller, uid);
+}
 
 void attachPrayerStore() {
   attachedStoreLinks().prayers = [](db::Database& db) -> std::shared_ptr<AttachedStore> {

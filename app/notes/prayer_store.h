@@ -1,8 +1,9 @@
 #pragma once
 // The prayer list: each prayer is one JSON document in the user database, with
 // a tombstone table beside it, two members in every export document and a
-// last-writer-wins merge. The store holds no cache, stamps no times (callers
-// set `updated`) and never schedules a sync.
+// last-writer-wins merge. The store holds no cache and stamps no times (callers
+// set `updated`); screens write through savePrayer / deletePrayer below, which
+// announce the change and schedule a sync.
 #include <QString>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 
 namespace tarvene {
 
+class AppController;
 class UserDatabase;
 
 // Instants of prayers are microseconds since the epoch: other devices write
@@ -96,6 +98,12 @@ class PrayerStore final : public AttachedStore {
 
 // The user database's prayer store; none when the notes library did not attach one.
 PrayerStore* prayerStoreOf(UserDatabase& userDb);
+
+// The screens' writes: through the attached store, then prayerChanged(uid) and a
+// sync. Without a store they throw std::runtime_error; a store error reaches
+// the caller and nothing after it runs.
+void savePrayer(AppController& controller, const Prayer& prayer);
+void deletePrayer(AppController& controller, const QString& uid);
 
 // Attaches the store to every user database opened from now on.
 void attachPrayerStore();

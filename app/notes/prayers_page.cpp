@@ -1,6 +1,7 @@
 #include "notes/prayers_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,15 +15,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <set>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/text_excerpt.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/show_child.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "notes/prayer_editor_page.h"
@@ -153,7 +157,33 @@ PrayersPage::PrayersPage(AppController& controller, QWidget* parent) : QWidget(p
     searchIcon_->setIcon(themedIcon(IconKind::search, currentTheme().secondaryInk(), 18));
     rebuild();
   }));
+  connect(&notices(controller_), &Notices::userDataRestored, this, guarded([this] { rebuild(); }));
+  connect(&notices(controller_), &Notices::prayerChanged, this, guarded([this](const QString& uid) {
+            changed_.insert(uid);
+            refresh_.schedule();
+          }));
   rebuild();
+}
+
+void PrayersPage::refreshChanged() {
+  std::set<QString> changed;
+  changed.swap(changed_);
+  PrayerStore* store = storeOf(controller_);
+  const std::vector<Prayer> all = store ? store->listPrayers() : std::vector<Prayer>{};
+  PrayerFilters filters = filters_;
+  PrayerListing listing = buildPrayerListing(all, filters);
+  const bool sameCards = std::equal(listing.shown.begin(), listing.shown.end(), shown_.begin(), shown_.end(),
+                                    [](const Prayer& a, const Prayer& b) { return a.uid == b.uid; });
+  if (!sameCards || listing.categories != categories_ || filters.category != filters_.category) {
+    rebuild();
+    return;
+  }
+  // The same cards in the same order: the changed ones that are built are made again where they stand.
+  for (size_t i = 0; i < built_; ++i) {
+    if (!changed.contains(listing.shown[i].uid)) continue;
+    replaceInLayout(cards_, cards_->itemAt(int(i))->widget(), makeCard(listing.shown[i]));
+  }
+  shown_ = std::move(listing.shown);
 }
 
 void PrayersPage::setGroupFilter(const QString& group) {
@@ -163,6 +193,8 @@ void PrayersPage::setGroupFilter(const QString& group) {
 }
 
 void PrayersPage::rebuild() {
+  refresh_.cancel();
+  changed_.clear();
   if (body_) {
     // Detached first, so a lookup right after the rebuild finds only the new controls;
     // deleted later, because the control that asked may be inside it.
@@ -295,6 +327,7 @@ void PrayersPage::buildBody(QVBoxLayout* column) {
   cards_->setSpacing(10);
   column->addLayout(cards_);
   shown_ = listing.shown;
+  categories_ = listing.categories;
   built_ = 0;
   buildMoreCards();
 }
@@ -308,37 +341,28 @@ void PrayersPage::buildMoreCards() {
     if (bar->maximum() > 0 && bar->value() < bar->maximum() - scroll_->viewport()->height()) return;
   }
   const size_t end = std::min(shown_.size(), built_ + kBatch);
-  for (; built_ < end; ++built_) {
-    const Prayer& p = shown_[built_];
-    cards_->addWidget(new PrayerCard(
-        p, [this, p] { openPrayerEditor(p); }, [this, p] { togglePrayerFavorite(p); }, body_));
-  }
+  for (; built_ < end; ++built_) cards_->addWidget(makeCard(shown_[built_]));
+}
+
+QWidget* PrayersPage::makeCard(const Prayer& p) {
+  return new PrayerCard(
+      p, [this, p] { openPrayerEditor(p); }, [this, p] { togglePrayerFavorite(p); }, body_);
 }
 
 void PrayersPage::openPrayerEditor(std::optional<Prayer> prayer) {
-  auto* editor = new PrayerEditorPage(controller_, std::move(prayer));
-  QPointer<PrayersPage> self(this);
-  // Rebuilt after the editor goes, in the event loop: never mid-teardown of a
-  // frame that goes with the editor inside (the timer dies with this page).
-  connect(editor, &QObject::destroyed, this,
-          guarded([this] { QTimer::singleShot(0, this, guarded([this] { rebuild(); })); }));
-  pushPage(this, editor);
+  // What the editor stores comes back as the store's notices.
+  pushPage(this, new PrayerEditorPage(controller_, std::move(prayer)));
 }
 
 void PrayersPage::togglePrayerFavorite(const Prayer& prayer) {
   try {
-    PrayerStore* store = storeOf(controller_);
-    if (!store) throw std::runtime_error("no prayer store");
-    store->savePrayer(withFavorite(prayer, !prayer.favorite));
-    controller_.scheduleSync();
+    savePrayer(controller_, withFavorite(prayer, !prayer.favorite));
   } catch (const std::exception& e) {
     qWarning().noquote() << "favourite of prayer" << prayer.uid << "not saved:" << e.what();
     SnackbarRequest request;
     request.text = localize("기도문을 저장하지 못했습니다. 다시 시도해 주세요.");
     appMessenger().show(request);
-    return;
   }
-  rebuild();
 }
 
 }  // namespace tarvene

@@ -1,10 +1,14 @@
 #pragma once
 // The prayers section: the user's prayers as cards, filtered by group,
 // favourite, answer state, category and written language, searched and
-// sorted; opens the prayer editor and marks favourites in place.
+// sorted; opens the prayer editor and marks favourites. A stored prayer
+// changes its card in place while the cards stay the same.
 #include <QWidget>
 #include <optional>
+#include <set>
 #include <vector>
+
+#include "core/deferred_update.h"
 
 #include "notes/prayer_forms.h"
 
@@ -25,7 +29,7 @@ class PrayersPage : public QWidget {
   const PrayerFilters& filters() const { return filters_; }
   // Re-reads the store and builds everything below the search field.
   void rebuild();
-  // Pushes the editor (none for a new prayer); the list is rebuilt when it closes.
+  // Pushes the editor (none for a new prayer); what it stores comes back as notices.
   void openPrayerEditor(std::optional<Prayer> prayer);
   void togglePrayerFavorite(const Prayer& prayer);
 
@@ -33,7 +37,10 @@ class PrayersPage : public QWidget {
   void buildBody(QVBoxLayout* column);
   // Adds the next cards while the end of the list is near the view.
   void buildMoreCards();
+  QWidget* makeCard(const Prayer& prayer);
   void setGroupFilter(const QString& group);
+  // After notices: changed cards in place while the cards stay the same, else a rebuild.
+  void refreshChanged();
 
   AppController& controller_;
   PrayerFilters filters_;
@@ -44,7 +51,10 @@ class PrayersPage : public QWidget {
   QScrollArea* scroll_ = nullptr;
   QVBoxLayout* cards_ = nullptr;
   std::vector<Prayer> shown_;
+  QStringList categories_;
   size_t built_ = 0;
+  std::set<QString> changed_;  // prayers announced since the last refresh
+  DeferredUpdate refresh_{this, [this] { refreshChanged(); }};
 };
 
 }  // namespace tarvene

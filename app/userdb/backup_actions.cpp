@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "core/bounded_file.h"
 #include "core/debug_log.h"
 #include "core/file_write.h"
@@ -130,6 +131,7 @@ QCoro::Task<> importBackup(AppController& controller, QPointer<QWidget> screen) 
   UserDatabase& userDb = *controller.userDatabase;
   const ImportCounts counts = userDb.importUserDocument(*decoded.document);
   if (const auto& reload = backupLinks().reloadChapterAnnotations) reload(controller);
+  Q_EMIT notices(controller).userDataRestored();
   controller.notifyListeners();
   QString report = localize(
       "가져왔습니다: 표시 {0}개, 읽기표 {1}일, 노트 {2}편, 포스트잇 {3}장, 손글씨 {4}획. 설교 보관함 {5}편도 확인할 수 있습니다.",

@@ -66,6 +66,7 @@ struct NoteSummary {
   QString bodyStart;
   QDateTime created, updated;
   QStringList tags;  // only where the caller had them read
+  int links = 0;     // verse links, likewise
 };
 
 // A verse link of a note.

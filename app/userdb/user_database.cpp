@@ -231,6 +231,39 @@ std::vector<NoteSummary> UserDatabase::recentNoteSummaries(int limit) {
   return notes;
 }
 
+std::vector<qint64> UserDatabase::noteIdsHolding(const QString& needle) {
+  std::vector<qint64> ids;
+  auto st = select("SELECT id FROM notes WHERE instr(title, ?1) > 0 OR instr(body, ?1) > 0", needle);
+  while (st.step()) ids.push_back(st.int64(0));
+  return ids;
+}
+
+bool UserDatabase::noteHolds(qint64 id, const QString& needle) {
+  auto st = select("SELECT 1 FROM notes WHERE id = ?1 AND (instr(title, ?2) > 0 OR instr(body, ?2) > 0)", int64_t(id),
+                   needle);
+  return st.step();
+}
+
+std::optional<NoteSummary> UserDatabase::noteSummaryByUid(const QString& uid, const NoteTagReader& tagsOf) {
+  auto st = select("SELECT id, uid, created, updated FROM notes WHERE uid = ?", uid);
+  if (!st.step()) return std::nullopt;
+  NoteSummary summary = parseNoteSummary(st, db_.handle());
+  if (tagsOf) {
+    auto whole = select("SELECT title, body FROM notes WHERE id = ?", int64_t(summary.id));
+    if (whole.step()) summary.tags = tagsOf(utf8Column(whole, 0), utf8Column(whole, 1));
+  }
+  auto links = select("SELECT count(*) FROM note_refs WHERE note = ?", int64_t(summary.id));
+  if (links.step()) summary.links = int(links.int64(0));
+  return summary;
+}
+
+std::unordered_map<qint64, int> UserDatabase::noteLinkCounts() {
+  std::unordered_map<qint64, int> counts;
+  auto st = select("SELECT note, count(*) FROM note_refs GROUP BY note");
+  while (st.step()) counts[st.int64(0)] = int(st.int64(1));
+  return counts;
+}
+
 std::optional<QByteArray> UserDatabase::noteImageData(const QString& id) {
   auto st = select("SELECT data FROM note_images WHERE id = ?", id);
   if (!st.step()) return std::nullopt;

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/db/sqlite.h"
@@ -94,6 +95,15 @@ class UserDatabase {
   std::vector<NoteSummary> listNoteSummaries(const std::optional<QString>& search = std::nullopt,
                                              const NoteTagReader& tagsOf = {});
   std::vector<NoteSummary> recentNoteSummaries(int limit);
+  // The ids of the notes whose title or plain body holds `needle`, as the
+  // search above matches, in no order; the bodies stay where SQLite holds them.
+  std::vector<qint64> noteIdsHolding(const QString& needle);
+  bool noteHolds(qint64 id, const QString& needle);
+  // One note's summary with its tags read by `tagsOf` and its verse links
+  // counted; none when no note has the uid.
+  std::optional<NoteSummary> noteSummaryByUid(const QString& uid, const NoteTagReader& tagsOf);
+  // The number of verse links of each note that has any, by note id.
+  std::unordered_map<qint64, int> noteLinkCounts();
   // Notes with a verse link covering the verse, most recently updated first.
   std::vector<Note> notesForVerse(int book, int chapter, int verse);
   std::optional<Note> findNoteByUid(const QString& uid);

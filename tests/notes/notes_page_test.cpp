@@ -2,6 +2,9 @@
 // dialog and its templates; the paper painter on rendered images.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
@@ -347,12 +350,12 @@ TEST_F(NotesPageTest, TheListKeepsItsPlaceAndFocusWhenANoteChangesElsewhere) {
   const QString focusedTitle = focused->findChild<QLabel*>(QStringLiteral("note-card-title"))->text();
   ASSERT_TRUE(focused->hasFocus());
 
-  // A note saved elsewhere (an older one, so the order stays) notifies the page.
+  // A note saved elsewhere (an older one, so the order stays) is announced to the page.
   Note changed = notes[0];
   changed.body = QStringLiteral("edited elsewhere");
   clock->setNow(changed.updated);
   controller->userDatabase->writeNoteRow(changed, {});
-  controller->notifyListeners();
+  Q_EMIT notices(*controller).noteChanged(changed.uid);
   test::settle();
   EXPECT_EQ(bar->value(), 300) << "the list stays where it was";
   QWidget* now = QApplication::focusWidget();
@@ -364,6 +367,121 @@ TEST_F(NotesPageTest, TheListKeepsItsPlaceAndFocusWhenANoteChangesElsewhere) {
   page.searchField()->setText(QStringLiteral("note"));
   test::settle();
   EXPECT_EQ(bar->value(), 0);
+}
+
+// The model behind the cards: one notice changes, moves, adds or removes one
+// row and keeps the chips' counts, without reading the list again.
+TEST_F(NotesPageTest, ANoteNoticeChangesOnlyItsRow) {
+  const Note a = store("a #설교", "요 3:16", 1);
+  const Note b = store("b", "#은혜 body", 2);
+  const Note c = store("c", "plain", 3);
+  NotesListModel model;
+  model.reload(controller->userDatabase.get());
+  const auto uids = [&] {
+    QStringList out;
+    for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
+    return out;
+  };
+  const auto chipTexts = [&] {
+    QStringList out;
+    for (const auto& [tag, count] : model.tags()) out << QStringLiteral("%1 %2").arg(tag).arg(count);
+    return out;
+  };
+  ASSERT_EQ(uids(), (QStringList{c.uid, b.uid, a.uid}));
+  EXPECT_EQ(model.summaryAt(2).links, 1);
+  QStringList events;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { events << "reset"; });
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                   [&](const QModelIndex&, int first, int) { events << QStringLiteral("insert %1").arg(first); });
+  QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                   [&](const QModelIndex&, int first, int) { events << QStringLiteral("remove %1").arg(first); });
+  QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex&) { events << QStringLiteral("change %1").arg(from.row()); });
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    QString uid;
+    QStringList events, order, chips;
+  };
+  Note edited = b;
+  const Step steps[] = {
+      {"edited in place, order kept",
+       [&] {
+         edited.body = QStringLiteral("#은혜 #설교 more");
+         db().writeNoteRow(edited, {});
+       },
+       b.uid, {"change 1"}, {c.uid, b.uid, a.uid}, {"설교 2", "은혜 1"}},
+      {"saved now: to the top",
+       [&] {
+         clock->setNow(noteTime(4));
+         edited = *saveNoteWithRefs(*controller, copyNoteWith(edited, {}, noteTime(4)));
+       },
+       b.uid, {"remove 1", "insert 0"}, {b.uid, c.uid, a.uid}, {"설교 2", "은혜 1"}},
+      // Equal counts: in the order the newest notes first name them.
+      {"deleted", [&] { deleteNote(*controller, a.uid); }, a.uid, {"remove 2"}, {b.uid, c.uid}, {"은혜 1", "설교 1"}},
+      {"a new one", [&] { store("d", "#새", 6); }, {}, {"insert 0"}, {}, {"새 1", "은혜 1", "설교 1"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    events.clear();
+    step.act();
+    // The page hears the store; the model here is told directly.
+    const QString uid = step.uid.isEmpty() ? db().listNoteSummaries().front().uid : step.uid;
+    model.noteChanged(uid);
+    EXPECT_EQ(events, step.events);
+    if (!step.order.isEmpty()) {
+      EXPECT_EQ(uids(), step.order);
+    }
+    EXPECT_EQ(chipTexts(), step.chips);
+  }
+
+  // Searching and a tag filter the rows; a note that stops holding the search leaves them.
+  model.setFilter(QStringLiteral("more"), std::nullopt);
+  EXPECT_EQ(uids(), QStringList{b.uid});
+  edited.body = QStringLiteral("#은혜 gone");
+  db().writeNoteRow(edited, {});
+  events.clear();
+  model.noteChanged(b.uid);
+  EXPECT_EQ(events, QStringList{"remove 0"});
+  EXPECT_EQ(model.rowCount(), 0);
+  model.setFilter(QString(), QStringLiteral("은혜"));
+  EXPECT_EQ(uids(), QStringList{b.uid});
+  // The chosen tag's last note drops it: every note shows again.
+  edited.body = QStringLiteral("no tags");
+  db().writeNoteRow(edited, {});
+  model.noteChanged(b.uid);
+  EXPECT_EQ(model.selectedTag(), std::nullopt);
+  EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(NotesPageTest, OtherCardsStayAsTheyAreWhenOneNoteChanges) {
+  for (int i = 0; i < 5; ++i) store(QStringLiteral("note %1").arg(i), QStringLiteral("body"), 1 + i);
+  NotesPage page(*controller);
+  page.resize(800, 900);
+  page.show();
+  test::settle();
+  // The cards from top to bottom.
+  const auto cards = [&] {
+    auto list = page.findChildren<QWidget*>(QStringLiteral("note-card"));
+    std::sort(list.begin(), list.end(), [](QWidget* x, QWidget* y) { return x->y() < y->y(); });
+    return list;
+  };
+  const auto before = cards();
+  ASSERT_EQ(before.size(), 5);
+  // The oldest note, saved now, moves to the top; the four others keep their widgets.
+  Note oldest = *db().findNoteByUid(page.model().summaryAt(4).uid);
+  clock->setNow(noteTime(9));
+  NoteChanges retitle;
+  retitle.title = QStringLiteral("moved");
+  saveNoteWithRefs(*controller, copyNoteWith(oldest, retitle, noteTime(9)));
+  test::settle();
+  const auto after = cards();
+  ASSERT_EQ(after.size(), 5);
+  EXPECT_EQ(after[0]->findChild<QLabel*>(QStringLiteral("note-card-title"))->text(), QStringLiteral("moved"));
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(before.contains(after[i + 1])) << "card " << i + 1 << " was made again";
+  EXPECT_FALSE(before.contains(after[0]));
+  EXPECT_EQ(text(page, "notes-count"), QStringLiteral("노트 5개"));
 }
 
 TEST_F(NotesPageTest, PreviewsShowWholeLinesAtEveryWidth) {

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QPointer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -22,6 +23,7 @@
 #include <functional>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "core/clock.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -247,6 +249,35 @@ TEST_F(PrayerScreensTest, TheSearchFieldTakesTheSearchIcon) {
   // A theme change tints it anew.
   applyTheme(buildAppTheme(Brightness::dark));
   EXPECT_EQ(inkOf(search->actions().front()->icon()), currentTheme().secondaryInk().rgb());
+}
+
+// A prayer written anywhere is announced; the list changes its card where it
+// stands while the cards keep their order, and builds anew when one moves or goes.
+TEST_F(PrayerScreensTest, StoredPrayersChangeTheirCardsInPlace) {
+  for (const Prayer& p : {makePrayer(QStringLiteral("a"), QStringLiteral("가"), dayAt(1, 9)),
+                          makePrayer(QStringLiteral("b"), QStringLiteral("나"), dayAt(2, 9))})
+    store().savePrayer(p);
+  QStringList announced;
+  QObject::connect(&notices(*controller), &Notices::prayerChanged, [&](const QString& uid) { announced << uid; });
+  PrayersPage* page = listPage();
+  test::settle();
+  auto* order = find<QComboBox>(page, QStringLiteral("prayer-order"));
+  order->setCurrentIndex(order->findData(QStringLiteral("title")));
+  Q_EMIT order->activated(order->currentIndex());
+  const auto card = [&](const char* uid) { return page->findChild<QWidget*>(QStringLiteral("prayer-") + uid); };
+  QPointer<QWidget> a = card("a"), b = card("b");
+  ASSERT_TRUE(a && b);
+
+  savePrayer(*controller, withFavorite(*store().getPrayer(QStringLiteral("b")), true));
+  EXPECT_EQ(announced, QStringList{"b"});
+  ASSERT_TRUE(test::waitUntil([&] { return !b; }));
+  EXPECT_EQ(card("a"), a.data()) << "a card that did not change was made again";
+  EXPECT_EQ(card("b")->findChild<QToolButton*>(QStringLiteral("prayer-star"))->text(), QStringLiteral("★"));
+
+  deletePrayer(*controller, QStringLiteral("a"));
+  EXPECT_EQ(announced, (QStringList{"b", "a"}));
+  ASSERT_TRUE(test::waitUntil([&] { return !card("a"); }));
+  EXPECT_EQ(find<QLabel>(page, QStringLiteral("prayer-count"))->text(), QStringLiteral("기도문 1개"));
 }
 
 TEST_F(PrayerScreensTest, AGroupChipResetsTheCategory) {

@@ -10,7 +10,10 @@
 #include <QTest>
 #include <functional>
 
+#include <QComboBox>
+
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/page_stack.h"
@@ -209,9 +212,9 @@ struct WidgetsMade : QObject {
 };
 }  // namespace
 
-// The list is rebuilt after its detail page closes, in the event loop; when the
-// whole stack goes with a detail page inside, nothing is rebuilt mid-teardown.
-TEST_F(SermonArchiveTest, ClosingADetailRebuildsLaterAndNeverMidTeardown) {
+// Closing a detail page that changed nothing rebuilds nothing; when the whole
+// stack goes with a detail page inside, nothing is made mid-teardown.
+TEST_F(SermonArchiveTest, ClosingADetailRebuildsNothingAndNeverMidTeardown) {
   auto controller = std::make_shared<AppController>();
   controller->userDatabase = userDb;
   add("s1", "은혜의 강", at(9));
@@ -225,9 +228,8 @@ TEST_F(SermonArchiveTest, ClosingADetailRebuildsLaterAndNeverMidTeardown) {
   QTest::mouseClick(row->findChild<QWidget*>("sermon-title"), Qt::LeftButton);
   ASSERT_EQ(stack->count(), 2);
   delete stack->currentWidget();
-  EXPECT_TRUE(row) << "rebuilt inside the detail page's destruction";
-  ASSERT_TRUE(waitUntil([&] { return !row; }));
-  ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>("sermon-s1"); }));
+  QApplication::processEvents();
+  EXPECT_TRUE(row) << "the row was made again though nothing changed";
 
   QTest::mouseClick(page->findChild<QWidget*>("sermon-s1")->findChild<QWidget*>("sermon-title"), Qt::LeftButton);
   ASSERT_EQ(stack->count(), 2);
@@ -239,6 +241,51 @@ TEST_F(SermonArchiveTest, ClosingADetailRebuildsLaterAndNeverMidTeardown) {
   qApp->removeEventFilter(&made);
   EXPECT_EQ(made.count, 0);
   QApplication::processEvents();
+}
+
+// A write anywhere announces its sermon; the archive changes that row where it
+// stands while the rows keep their order, and lays them out again when it moves.
+TEST_F(SermonArchiveTest, StoredSermonsChangeTheirRowsInPlace) {
+  auto controller = std::make_shared<AppController>();
+  controller->userDatabase = userDb;
+  add("a", "가", at(9));
+  add("b", "나", at(10));
+  QStringList announced;
+  QObject::connect(&notices(*controller), &Notices::sermonChanged, [&](const QString& uid) { announced << uid; });
+  SermonArchivePage page(controller);
+  page.resize(900, 700);
+  page.show();
+  QApplication::processEvents();
+  const auto row = [&](const char* uid) { return page.findChild<QWidget*>(QStringLiteral("sermon-") + uid); };
+  const auto starOf = [&](const char* uid) { return row(uid)->findChild<QAbstractButton*>("sermon-star")->text(); };
+
+  // By title the order stays: only b's row is made again.
+  auto* order = page.findChildren<QComboBox*>().back();
+  order->setCurrentIndex(2);
+  Q_EMIT order->activated(2);
+  QPointer<QWidget> a = row("a"), b = row("b");
+  clock->advance(std::chrono::minutes(1));
+  saveSermon(*controller, copySermonWith(*store().getSermon("b"), true));
+  EXPECT_EQ(announced, QStringList{"b"});
+  ASSERT_TRUE(waitUntil([&] { return !b; }));
+  EXPECT_EQ(row("a"), a.data()) << "a row that did not change was made again";
+  EXPECT_EQ(starOf("b"), QStringLiteral("★"));
+
+  // By the latest change the starred one moves up: the rows are laid out again.
+  order->setCurrentIndex(0);
+  Q_EMIT order->activated(0);
+  clock->advance(std::chrono::minutes(1));
+  saveSermon(*controller, copySermonWith(*store().getSermon("a"), true));
+  ASSERT_TRUE(waitUntil([&] { return starOf("a") == QStringLiteral("★"); }));
+  EXPECT_LT(row("a")->y(), row("b")->y());
+
+  // Deleted elsewhere: gone from the list.
+  deleteSermon(*controller, "a");
+  ASSERT_TRUE(waitUntil([&] { return !row("a"); }));
+  EXPECT_EQ(announced, (QStringList{"b", "a", "a"}));
+  // Without a user database there is no store to write to, and nothing is announced.
+  AppController bare;
+  EXPECT_THROW(saveSermon(bare, copySermonWith(*store().getSermon("b"), false)), std::runtime_error);
 }
 
 // The detail page rebuilt (its star tapped) shows each row once: the buttons of

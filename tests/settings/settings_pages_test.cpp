@@ -139,7 +139,7 @@ TEST_F(SettingsPagesTest, DisplayRowSubtitleFollowsScaleAndThemeMode) {
 TEST_F(SettingsPagesTest, SettingsPageRowsFollowTheStateAndLeaveOutWhatIsNotBuilt) {
   speechController(*controller).rate = 0.9;  // set elsewhere: none of the four
   controller->settings().setDouble(QStringLiteral("fontScale"), 1.15);
-  SettingsPageLinks links;
+  SettingsActions links;
   links.openDisplaySettings = [](QWidget*) {};
   links.openModuleManager = [](QWidget*) {};
   SettingsPage page(*controller, links);
@@ -170,7 +170,7 @@ TEST_F(SettingsPagesTest, SettingsPageRowsFollowTheStateAndLeaveOutWhatIsNotBuil
 TEST_F(SettingsPagesTest, ScreenSetAndHelpRowsOpenTheirScreens) {
   int sets = 0;
   QStringList opened;
-  SettingsPageLinks links;
+  SettingsActions links;
   links.openScreenSets = [&opened](QWidget*) { opened << "sets"; };
   links.screenSetCount = [&sets](AppController&) { return sets; };
   links.openHelp = [&opened](QWidget*) { opened << "help"; };
@@ -310,7 +310,7 @@ TEST_F(SettingsPagesTest, FontPageGroupsByStyleAndShowsSizes) {
   EXPECT_EQ(fontDownloadLine(catalogue.modules[1]), QStringLiteral("note · 3 MB"));
   EXPECT_TRUE(fontCategories(nullptr, FontGroup::ko).empty());
 
-  BibleFontsPage page(*controller, {});
+  BibleFontsPage page(*controller);
   QWidget* koSection = child(page, "fonts-group-ko");
   ASSERT_NE(koSection, nullptr);
   EXPECT_NE(koSection->findChild<QWidget*>(QStringLiteral("fonts-category-hand")), nullptr);
@@ -328,7 +328,7 @@ TEST_F(SettingsPagesTest, FontPageGroupsByStyleAndShowsSizes) {
 
 TEST_F(SettingsPagesTest, BuiltInFontRemovesOnlyItsGroupsChoice) {
   controller->settings().setString(QStringLiteral("bibleFonts"), QStringLiteral(R"({"ko":"ko-hand","grc":"grc-x"})"));
-  BibleFontsPage page(*controller, {});
+  BibleFontsPage page(*controller);
   EXPECT_EQ(child(page, "font-builtin-ko")->findChild<QWidget*>(QStringLiteral("font-check")), nullptr);
   emit child<ListRow>(page, "font-builtin-ko")->clicked();
   const auto choices = bibleFontChoices(controller->settings());
@@ -388,7 +388,7 @@ TEST_F(AboutPageTest, BackupFromThePageRestoresEveryMarkNoteAndStickyAndRepaints
   source->upsertSticky(initSticky(43, 3, 16, StickyColor::yellow, QStringLiteral("외울 말씀")));
   controller->userDatabase = source;
 
-  AboutPage about(*controller, {});
+  AboutPage about(*controller);
   about.show();
   const QString path = dir.path() + QStringLiteral("/backup.json");
   dialogs->saveAnswers.push_back(path);
@@ -461,12 +461,12 @@ TEST_F(AboutPageTest, CreditsListAttributedAndCreativeCommonsModulesOnly) {
   EXPECT_EQ(credits[1].subtitle, QStringLiteral("CC-BY-4.0"));
 
   controller->moduleManager->setCatalogue(std::nullopt);
-  AboutPage about(*controller, {});
+  AboutPage about(*controller);
   EXPECT_NE(about.findChild<QLabel*>(QStringLiteral("credits-none")), nullptr);
 }
 
 TEST_F(AboutPageTest, UpdateCheckShowsNothingUntilRunThenTheFailure) {
-  AboutPage about(*controller, {});
+  AboutPage about(*controller);
   EXPECT_FALSE(about.updateCheckMessage());
   test::await(about.checkUpdatesNow());
   ASSERT_TRUE(about.updateCheckMessage());
@@ -492,7 +492,7 @@ TEST_F(SettingsPagesTest, DownloadingAFontDisablesTheOtherButtonsUntilItEnds) {
   catalogue.modules = {fontEntry("ko-hand", "ko", QStringLiteral("hand"), 800000, "손글씨체"),
                        fontEntry("ko-serif", "ko", QStringLiteral("serif"), 900000, "바탕체")};
   controller->moduleManager->setCatalogue(catalogue);
-  BibleFontsPage page(*controller, {});
+  BibleFontsPage page(*controller);
   // What the page shows at the download's first notification.
   std::optional<QString> downloading;
   bool ring = false, otherEnabled = true;
@@ -692,7 +692,7 @@ TEST(SettingsScreens, WelcomeSettingsAndAboutInEachLanguageAndTheme) {
   controller->userDatabase = UserDatabase::init(db::Database::openMemory());
   WelcomeLinks welcomeLinks;
   welcomeLinks.openModuleManager = [](QWidget*) {};
-  SettingsPageLinks links;
+  SettingsActions links;
   links.openDisplaySettings = [](QWidget*) {};
   links.openModuleManager = [](QWidget*) {};
   for (Brightness brightness : {Brightness::light, Brightness::dark}) {
@@ -714,11 +714,11 @@ TEST(SettingsScreens, WelcomeSettingsAndAboutInEachLanguageAndTheme) {
       settings.resize(800, 1500);
       settings.show();
       test::grabScreenshot(settings, QStringLiteral("settings-%1-%2").arg(uiLangCode(lang), theme));
-      AboutPage about(*controller, links);
+      AboutPage about(*controller);
       about.resize(800, 1200);
       about.show();
       test::grabScreenshot(about, QStringLiteral("about-%1-%2").arg(uiLangCode(lang), theme));
-      BibleFontsPage fonts(*controller, links);
+      BibleFontsPage fonts(*controller);
       fonts.resize(800, 1300);
       fonts.show();
       test::grabScreenshot(fonts, QStringLiteral("fonts-%1-%2").arg(uiLangCode(lang), theme));

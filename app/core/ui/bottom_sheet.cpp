@@ -11,6 +11,7 @@
 #include <cmath>
 #include <coroutine>
 
+#include "core/ui/signal_or_destroyed.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -96,43 +97,10 @@ void BottomSheet::dismiss(bool accepted) {
   deleteLater();
 }
 
-namespace {
-
-// Resumes its coroutine when the sheet closes or, when the sheet goes without closing (destroyed
-// with its window, say), when it is destroyed: a coroutine left waiting for closed() would never
-// end, and its frame and everything it holds would stay allocated.
-class SheetClosedAwaiter {
- public:
-  explicit SheetClosedAwaiter(BottomSheet* sheet) : sheet_(sheet) {}
-  ~SheetClosedAwaiter() {
-    QObject::disconnect(closed_);
-    QObject::disconnect(destroyed_);
-  }
-  bool await_ready() const noexcept { return sheet_.isNull(); }
-  void await_suspend(std::coroutine_handle<> waiting) {
-    // Whichever comes first ends the wait; the frame (and this awaiter) may be gone after resume().
-    auto finish = [this, waiting](bool accepted) {
-      QObject::disconnect(closed_);
-      QObject::disconnect(destroyed_);
-      accepted_ = accepted;
-      waiting.resume();
-    };
-    closed_ = QObject::connect(sheet_.data(), &BottomSheet::closed, finish);
-    destroyed_ = QObject::connect(sheet_.data(), &QObject::destroyed, [finish] { finish(false); });
-  }
-  bool await_resume() const noexcept { return accepted_; }
-
- private:
-  QPointer<BottomSheet> sheet_;
-  QMetaObject::Connection closed_, destroyed_;
-  bool accepted_ = false;
-};
-
-}  // namespace
-
 QCoro::Task<bool> BottomSheet::waitClosed(QPointer<BottomSheet> sheet) {
   if (!sheet) co_return false;
-  const bool accepted = co_await SheetClosedAwaiter(sheet.data());
+  SignalOrDestroyed closed(sheet.data(), &BottomSheet::closed, false);
+  const bool accepted = co_await closed;
   co_return accepted;
 }
 

@@ -8,11 +8,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <coroutine>
+#include <variant>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
+#include "core/ui/signal_or_destroyed.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -54,6 +56,35 @@ void popToFirstPage(const QWidget* context) {
   if (PageStack* stack = pageStackOf(context))
     while (stack->popPage()) {
     }
+}
+
+QWidget* openPage(QWidget* context, QWidget* content) {
+  if (pageStackOf(context)) return pushPage(context, content);
+  // No frame: the page becomes a window of its own over the context's.
+  content->setParent(context ? context->window() : nullptr, Qt::Window);
+  content->setAttribute(Qt::WA_DeleteOnClose);
+  content->setProperty("pageWindow", true);
+  if (context) content->resize(context->window()->size());
+  content->show();
+  return content;
+}
+
+void closePage(QWidget* widget) {
+  if (!widget) return;
+  if (popPage(widget)) return;
+  if (widget->window()->property("pageWindow").toBool()) widget->window()->close();
+}
+
+void closeToFirstPage(QWidget* context) {
+  if (pageStackOf(context)) {
+    popToFirstPage(context);
+    return;
+  }
+  for (QWidget* w = context ? context->window() : nullptr; w && w->property("pageWindow").toBool();) {
+    QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    w->close();
+    w = owner;
+  }
 }
 
 int pageAreaWidth(const QWidget* context) {
@@ -179,42 +210,11 @@ QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& op
   return BottomSheet::open(context, panel, sheet);
 }
 
-namespace {
-
-// Resumes its coroutine when the dialog finishes or, when it goes without finishing (destroyed
-// with its window), when it is destroyed: a wait for finished() alone would never end then, and
-// its coroutine frame would stay allocated.
-class DialogDoneAwaiter {
- public:
-  explicit DialogDoneAwaiter(QDialog* dialog) : dialog_(dialog) {}
-  ~DialogDoneAwaiter() {
-    QObject::disconnect(finished_);
-    QObject::disconnect(destroyed_);
-  }
-  bool await_ready() const noexcept { return dialog_.isNull(); }
-  void await_suspend(std::coroutine_handle<> waiting) {
-    // Whichever comes first ends the wait; the frame (and this awaiter) may be gone after resume().
-    auto finish = [this, waiting] {
-      QObject::disconnect(finished_);
-      QObject::disconnect(destroyed_);
-      waiting.resume();
-    };
-    finished_ = QObject::connect(dialog_.data(), &QDialog::finished, finish);
-    destroyed_ = QObject::connect(dialog_.data(), &QObject::destroyed, finish);
-  }
-  void await_resume() const noexcept {}
-
- private:
-  QPointer<QDialog> dialog_;
-  QMetaObject::Connection finished_, destroyed_;
-};
-
-}  // namespace
-
 QCoro::Task<> presentResponsive(QWidget* context, QWidget* panel, PresentOptions options) {
   QWidget* shown = presentPanel(context, panel, options);
   if (auto* dialog = qobject_cast<QDialog*>(shown)) {
-    co_await DialogDoneAwaiter(dialog);
+    SignalOrDestroyed done(dialog, &QDialog::finished, std::monostate{});
+    co_await done;
     co_return;
   }
   QPointer<BottomSheet> sheet(qobject_cast<BottomSheet*>(shown));

@@ -38,6 +38,14 @@ QWidget* pushPage(const QWidget* context, QWidget* page);
 bool popPage(const QWidget* context);
 // Pops every pushed page, so that the section's own page shows.
 void popToFirstPage(const QWidget* context);
+// Like pushPage, but without a stack (a screen shown bare, as tests and the
+// reader alone show theirs) the page opens as a window of its own over the
+// context's, and closePage closes that window.
+QWidget* openPage(QWidget* context, QWidget* content);
+// Closes the page that holds `widget`: a pushed page or a window openPage made.
+void closePage(QWidget* widget);
+// Closes every page above the section's own (or every page window above the context's).
+void closeToFirstPage(QWidget* context);
 // The width layouts follow: the stack's page area, else the window's width.
 int pageAreaWidth(const QWidget* context);
 // From this window width on, side panes stand beside the page (home and reader alike).

@@ -1,4 +1,6 @@
 #pragma once
+#include <QApplication>
+#include <QLayout>
 #include <QWidget>
 
 namespace tarvene {
@@ -13,6 +15,22 @@ inline void showChild(QWidget* child) {
   const QWidget* parent = child->parentWidget();
   // isHidden(): hidden by hand, or added to a parent already shown.
   if (!parent || parent->isVisible() || child->isHidden()) child->show();
+}
+
+// Puts `fresh` where `old` stands in `layout`, shows it as above and retires
+// `old`: hidden and out of the tree now, deleted after the event in hand (whose
+// sender it may be). The focus, when `old` held it, goes to `fresh`.
+inline void replaceInLayout(QLayout* layout, QWidget* old, QWidget* fresh) {
+  QWidget* focused = QApplication::focusWidget();
+  const bool hadFocus = old && focused && (old == focused || old->isAncestorOf(focused));
+  delete layout->replaceWidget(old, fresh);
+  showChild(fresh);
+  if (old) {
+    old->hide();
+    old->setParent(nullptr);
+    old->deleteLater();
+  }
+  if (hadFocus) fresh->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace tarvene

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
-#include "core/text_excerpt.h"
+#include <stdexcept>
+
+#include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
+#include "core/text_excerpt.h"
 #include "notes/note_links.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
@@ -46,6 +50,41 @@ QString sermonSubtitle(const Sermon& s) {
 
 SermonStore* sermonStoreOf(UserDatabase* userDb) {
   return userDb ? dynamic_cast<SermonStore*>(userDb->sermonStore().get()) : nullptr;
+}
+
+namespace {
+
+// Runs one write on the controller's store, then tells the screens and asks for a sync.
+template <typename Write>
+void writeSermon(AppController& controller, const QString& uid, Write write) {
+  SermonStore* store = sermonStoreOf(controller.userDatabase.get());
+  if (!store) throw std::runtime_error("No sermon store");
+  write(*store);
+  Q_EMIT notices(controller).sermonChanged(uid);
+  controller.scheduleSync();
+}
+
+}  // namespace
+
+void saveSermon(AppController& controller, const Sermon& sermon) {
+  writeSermon(controller, sermon.uid, [&](SermonStore& store) { store.saveSermon(sermon); });
+}
+
+void saveSermonWithFiles(AppController& controller, const Sermon& sermon, const std::vector<ImportDocument>& documents) {
+  writeSermon(controller, sermon.uid, [&](SermonStore& store) { store.saveSermonWithFiles(sermon, documents); });
+}
+
+void attachFilesToSermon(AppController& controller, const QString& sermonUid,
+                         const std::vector<ImportDocument>& documents) {
+  writeSermon(controller, sermonUid, [&](SermonStore& store) { store.attachFilesToSermon(sermonUid, documents); });
+}
+
+void deleteSermonFile(AppController& controller, const QString& sermonUid, const QString& fileUid) {
+  writeSermon(controller, sermonUid, [&](SermonStore& store) { store.deleteSermonFile(fileUid); });
+}
+
+void deleteSermon(AppController& controller, const QString& uid) {
+  writeSermon(controller, uid, [&](SermonStore& store) { store.deleteSermon(uid); });
 }
 
 SermonArchiveView buildSermonArchive(UserDatabase& userDb, SermonStore& store, const SermonQuery& query) {

@@ -10,6 +10,7 @@
 
 namespace tarvene {
 
+class AppController;
 class UserDatabase;
 
 enum class SermonFilter { all, external, own, favorite };
@@ -47,5 +48,15 @@ SermonArchiveView buildSermonArchive(UserDatabase& userDb, SermonStore& store, c
 
 // The store attached to the user database, or null before it opens.
 SermonStore* sermonStoreOf(UserDatabase* userDb);
+
+// The writes the screens make, each through the attached store: the write,
+// then sermonChanged(uid) and a sync. Without a store they throw
+// std::runtime_error; a store error reaches the caller and nothing after it runs.
+void saveSermon(AppController& controller, const Sermon& sermon);
+void saveSermonWithFiles(AppController& controller, const Sermon& sermon, const std::vector<ImportDocument>& documents);
+void attachFilesToSermon(AppController& controller, const QString& sermonUid,
+                         const std::vector<ImportDocument>& documents);
+void deleteSermonFile(AppController& controller, const QString& sermonUid, const QString& fileUid);
+void deleteSermon(AppController& controller, const QString& uid);
 
 }  // namespace tarvene

@@ -1,6 +1,7 @@
 #include "notes/sermons/sermon_archive_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoroTimer>
@@ -14,17 +15,21 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <set>
 
 #include "core/text_excerpt.h"
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/show_child.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
@@ -176,18 +181,67 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   rows_->setSpacing(8);
   column->addLayout(rows_);
   column->addStretch();
+  if (controller_) {
+    // A sermon stored anywhere, or the note a shown sermon takes its title from.
+    connect(&notices(*controller_), &Notices::sermonChanged, this, guarded([this](const QString& uid) {
+              changed_.insert(uid);
+              refresh_.schedule();
+            }));
+    connect(&notices(*controller_), &Notices::userDataRestored, this, guarded([this] { rebuild(); }));
+    connect(&notices(*controller_), &Notices::noteChanged, this, guarded([this](const QString& noteUid) {
+              for (const Sermon& s : shown_)
+                if (s.note == noteUid) {
+                  changed_.insert(s.uid);
+                  refresh_.schedule();
+                }
+            }));
+  }
   rebuild();
 }
 
-void SermonArchivePage::rebuild() {
-  for (QPushButton* b : {newButton_, importButton_, fromNoteButton_}) b->setEnabled(!busy_);
-  progress_->setVisible(importing_);
-  clearLayout(rows_);
+SermonArchiveView SermonArchivePage::readView() {
   UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
   SermonStore* store = sermonStoreOf(userDb);
   SermonArchiveView view;
   if (store) view = buildSermonArchive(*userDb, *store, query_);
   query_.category = view.category;
+  return view;
+}
+
+void SermonArchivePage::refreshChanged() {
+  std::set<QString> changed;
+  changed.swap(changed_);
+  SermonArchiveView view = readView();
+  const bool sameRows = std::equal(view.shown.begin(), view.shown.end(), shown_.begin(), shown_.end(),
+                                   [](const Sermon& a, const Sermon& b) { return a.uid == b.uid; });
+  if (!sameRows || view.categories != categories_ || view.shown.empty()) {
+    showView(std::move(view));
+    return;
+  }
+  // Same rows in the same order: only the changed ones are made again, where they stand.
+  for (size_t i = 0; i < view.shown.size(); ++i) {
+    if (!changed.contains(view.shown[i].uid)) continue;
+    replaceInLayout(rows_, rows_->itemAt(int(i))->widget(), makeRow(view.shown[i], view.shownTitles[i]));
+  }
+  shown_ = std::move(view.shown);
+}
+
+void SermonArchivePage::updateChrome() {
+  for (QPushButton* b : {newButton_, importButton_, fromNoteButton_}) b->setEnabled(!busy_);
+  progress_->setVisible(importing_);
+}
+
+void SermonArchivePage::rebuild() {
+  refresh_.cancel();
+  changed_.clear();
+  updateChrome();
+  showView(readView());
+}
+
+void SermonArchivePage::showView(SermonArchiveView view) {
+  clearLayout(rows_);
+  categories_ = view.categories;
+  shown_ = view.shown;
 
   category_->clear();
   category_->addItem(localize("모든 분류"));
@@ -248,25 +302,13 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
 }
 
 void SermonArchivePage::openDetail(const QString& uid) {
-  QWidget* page = pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
-  // Rebuilt when the detail page closes, also after it deleted the sermon: later, in the event
-  // loop, so that a frame torn down with the detail page inside never rebuilds this page mid-teardown
-  // (the timer dies with this page).
-  if (page)
-    connect(page, &QObject::destroyed, this,
-            guarded([this] { QTimer::singleShot(0, this, guarded([this] { rebuild(); })); }));
+  // What the detail page changes comes back here as the store's notices.
+  pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
 }
 
 void SermonArchivePage::toggleFavorite(const Sermon& sermon) {
-  SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
-  if (!store) return;
-  store->saveSermon(copySermonWith(sermon, !sermon.favorite));
-  refreshAfterSermonChange();
-}
-
-void SermonArchivePage::refreshAfterSermonChange() {
-  controller_->scheduleSync();
-  rebuild();
+  if (!sermonStoreOf(controller_->userDatabase.get())) return;
+  saveSermon(*controller_, copySermonWith(sermon, !sermon.favorite));
 }
 
 void SermonArchivePage::showSaveFailed() {
@@ -276,12 +318,13 @@ void SermonArchivePage::showSaveFailed() {
 void SermonArchivePage::setFlags(bool busy, bool importing) {
   busy_ = busy;
   importing_ = importing;
-  rebuild();
+  updateChrome();
 }
 
 QCoro::Task<> SermonArchivePage::importSermonDocuments() {
   if (busy_) co_return;
   QPointer<SermonArchivePage> self(this);
+  const std::shared_ptr<AppController> controller = controller_;
   setFlags(true, false);
   try {
     const auto& dialogs = platform::plugins().fileDialogs;
@@ -294,11 +337,8 @@ QCoro::Task<> SermonArchivePage::importSermonDocuments() {
         setFlags(true, true);
         auto reading = readImportDocumentsInWorker(files);
         const std::vector<ImportDocument> documents = co_await std::move(reading);
-        // The page may have gone while the files were read; the store outlives it.
-        SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
-        if (!store) throw std::runtime_error("No sermon store");
-        store->saveSermonWithFiles(*edited, documents);
-        controller_->scheduleSync();
+        // The page may have gone while the files were read; the controller outlives it.
+        saveSermonWithFiles(*controller, *edited, documents);
         if (self) appMessenger().show(localize("설교안과 원본 파일을 보관했습니다."));
       }
     }
@@ -318,15 +358,13 @@ QCoro::Task<> SermonArchivePage::createSermon() {
   const std::shared_ptr<AppController> controller = controller_;
   try {
     const Note note = storeNewSermonWithNote(*controller, *edited);
-    refreshAfterSermonChange();
     auto editing = openNoteEditor(this, *controller, note);
     co_await std::move(editing);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     if (!self) co_return;
-    SermonStore* store = sermonStoreOf(controller->userDatabase.get());
-    if (const auto current = controller->userDatabase->findNoteByUid(note.uid); current && store)
-      store->saveSermon(copySermonWith(*edited, std::nullopt, noteDisplayTitle(*current)));
-    refreshAfterSermonChange();
+    if (const auto current = controller->userDatabase->findNoteByUid(note.uid);
+        current && sermonStoreOf(controller->userDatabase.get()))
+      saveSermon(*controller, copySermonWith(*edited, std::nullopt, noteDisplayTitle(*current)));
   } catch (const std::exception& error) {
     debugLog(QStringLiteral("새 설교안 저장 실패: ") + QString::fromUtf8(error.what()));
     if (self) showSaveFailed();
@@ -344,7 +382,6 @@ QCoro::Task<> SermonArchivePage::importSermonFromNote() {
   const std::optional<Sermon> edited = co_await std::move(asking);
   if (!edited || !self) co_return;
   storeSermonFromNote(*controller_, *note, *edited);
-  refreshAfterSermonChange();
 }
 
 }  // namespace tarvene

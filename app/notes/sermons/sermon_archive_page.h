@@ -4,6 +4,9 @@
 #include <QCoroTask>
 #include <QWidget>
 #include <memory>
+#include <set>
+
+#include "core/deferred_update.h"
 
 #include "notes/sermons/sermon_archive.h"
 
@@ -35,7 +38,12 @@ class SermonArchivePage : public QWidget {
   QCoro::Task<> importSermonFromNote();
 
  private:
-  void refreshAfterSermonChange();
+  SermonArchiveView readView();
+  // Lays out the rows of `view`, all of them.
+  void showView(SermonArchiveView view);
+  // After notices: the changed rows in place while the rows stay the same, else all of them.
+  void refreshChanged();
+  void updateChrome();
   void showSaveFailed();
   void setFlags(bool busy, bool importing);
   void toggleFavorite(const Sermon& sermon);
@@ -56,6 +64,10 @@ class SermonArchivePage : public QWidget {
   bool importing_ = false;
   QVBoxLayout* rows_ = nullptr;
   std::vector<QWidget*> chips_;
+  std::vector<Sermon> shown_;
+  QStringList categories_;
+  std::set<QString> changed_;  // sermons announced since the last refresh
+  DeferredUpdate refresh_{this, [this] { refreshChanged(); }};
 };
 
 }  // namespace tarvene

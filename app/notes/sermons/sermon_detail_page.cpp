@@ -16,6 +16,7 @@
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/notices.h"
 #include "core/platform/plugins.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
@@ -74,6 +75,15 @@ SermonDetailPage::SermonDetailPage(std::shared_ptr<AppController> controller, QS
   column_->setSpacing(12);
   // Built now and again, in the new words, when the UI language changes.
   onLanguageChange(this, [this] { rebuild(); });
+  if (controller_) {
+    // This sermon stored or deleted anywhere, or its note edited.
+    connect(&notices(*controller_), &Notices::sermonChanged, this, guarded([this](const QString& uid) {
+              if (uid == uid_) refresh_.schedule();
+            }));
+    connect(&notices(*controller_), &Notices::noteChanged, this, guarded([this](const QString& uid) {
+              if (!noteUid_.isEmpty() && uid == noteUid_) refresh_.schedule();
+            }));
+  }
 }
 
 namespace {
@@ -95,6 +105,7 @@ void clearRows(QLayout* layout) {
 }  // namespace
 
 void SermonDetailPage::rebuild() {
+  refresh_.cancel();
   clearRows(column_);
   UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
   SermonStore* store = sermonStoreOf(userDb);
@@ -105,7 +116,8 @@ void SermonDetailPage::rebuild() {
     column_->addWidget(missing, 1);
     return;
   }
-  const auto note = userDb->findNoteByUid(sermon->note.value_or(QString()));
+  noteUid_ = sermon->note.value_or(QString());
+  const auto note = userDb->findNoteByUid(noteUid_);
 
   auto* title = selectable(sermonDisplayTitle(*userDb, *sermon));
   QFont big = title->font();
@@ -139,10 +151,8 @@ void SermonDetailPage::rebuild() {
   star->setIcon(favouriteStarIcon(sermon->favorite, currentTheme().ink()));
   star->setIconSize(QSize(22, 22));
   star->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  connect(star, &QToolButton::clicked, this, guarded([this, s = *sermon] {
-            sermonStoreOf(controller_->userDatabase.get())->saveSermon(copySermonWith(s, !s.favorite));
-            refreshAfterChange();
-          }));
+  connect(star, &QToolButton::clicked, this,
+          guarded([this, s = *sermon] { saveSermon(*controller_, copySermonWith(s, !s.favorite)); }));
   buttons->addWidget(star);
   buttons->addStretch();
   column_->addLayout(buttons);
@@ -221,8 +231,7 @@ void SermonDetailPage::rebuild() {
     connect(remove, &QToolButton::clicked, this, guarded([this, uid = file.uid] {
               if (!askConfirm(this, localize("첨부 파일 삭제"), localize("보관함에서 이 첨부 파일을 삭제할까요?")))
                 return;
-              sermonStoreOf(controller_->userDatabase.get())->deleteSermonFile(uid);
-              refreshAfterChange();
+              deleteSermonFile(*controller_, uid_, uid);
             }));
     row->addWidget(remove);
     column_->addWidget(card);
@@ -250,8 +259,7 @@ void SermonDetailPage::rebuild() {
                 localize(
                     "이 보관함의 설교 정보와 첨부 파일을 삭제합니다. 직접 작성한 노트와 가져오기 전 원본 파일은 남습니다.")))
           return;
-        sermonStoreOf(controller_->userDatabase.get())->deleteSermon(uid_);
-        controller_->scheduleSync();
+        deleteSermon(*controller_, uid_);
         popPage(this);
       }));
   deleteRow->addWidget(del);
@@ -304,9 +312,8 @@ QCoro::Task<> SermonDetailPage::openSermonNote() {
   store = sermonStoreOf(controller->userDatabase.get());
   if (const auto current = store ? store->getSermon(uid_) : std::nullopt) {
     if (const auto note = controller->userDatabase->findNoteByUid(linked->uid))
-      store->saveSermon(copySermonWith(*current, std::nullopt, noteDisplayTitle(*note)));
+      saveSermon(*controller, copySermonWith(*current, std::nullopt, noteDisplayTitle(*note)));
   }
-  refreshAfterChange();
 }
 
 QCoro::Task<> SermonDetailPage::editSermonInfo() {
@@ -320,13 +327,15 @@ QCoro::Task<> SermonDetailPage::editSermonInfo() {
   if (!edited || !self) co_return;
   if (const auto note = userDb->findNoteByUid(edited->note.value_or(QString())); note && note->title != edited->title)
     saveNoteWithRefs(*controller_, copyNoteWith(*note, retitled(edited->title), recordNow()));
-  store->saveSermon(*edited);
-  refreshAfterChange();
+  saveSermon(*controller_, *edited);
 }
 
 QCoro::Task<> SermonDetailPage::attachSermonDocuments() {
   if (busy_) co_return;
   QPointer<SermonDetailPage> self(this);
+  // The files are read in a worker: the page may be gone when they are stored.
+  const std::shared_ptr<AppController> controller = controller_;
+  const QString uid = uid_;
   busy_ = true;
   rebuild();
   try {
@@ -336,10 +345,7 @@ QCoro::Task<> SermonDetailPage::attachSermonDocuments() {
     if (!files.isEmpty() && self) {
       auto reading = readImportDocumentsInWorker(files);
       const std::vector<ImportDocument> documents = co_await std::move(reading);
-      SermonStore* store = sermonStoreOf(controller_->userDatabase.get());
-      if (!store) throw std::runtime_error("No sermon store");
-      store->attachFilesToSermon(uid_, documents);
-      controller_->scheduleSync();
+      attachFilesToSermon(*controller, uid, documents);
     }
   } catch (const std::exception& error) {
     debugLog(QStringLiteral("첨부 파일 추가 실패: ") + QString::fromUtf8(error.what()));
@@ -348,11 +354,6 @@ QCoro::Task<> SermonDetailPage::attachSermonDocuments() {
   }
   if (!self) co_return;
   busy_ = false;
-  rebuild();
-}
-
-void SermonDetailPage::refreshAfterChange() {
-  controller_->scheduleSync();
   rebuild();
 }
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <memory>
 
+#include "core/deferred_update.h"
+
 class QVBoxLayout;
 
 namespace tarvene {
@@ -28,12 +30,13 @@ class SermonDetailPage : public QWidget {
 
  private:
   void openOrSave(const SermonFile& file, bool saveCopy);
-  void refreshAfterChange();
 
   std::shared_ptr<AppController> controller_;
   QString uid_;
   QVBoxLayout* column_ = nullptr;
+  QString noteUid_;  // the linked note, as last shown
   bool busy_ = false;
+  DeferredUpdate refresh_{this, [this] { rebuild(); }};
 };
 
 }  // namespace tarvene

@@ -114,22 +114,20 @@ QString sermonNoteBody(const Sermon& sermon) {
 }
 
 Note storeNewSermonWithNote(AppController& controller, const Sermon& edited) {
-  SermonStore* store = sermonStoreOf(controller.userDatabase.get());
-  if (!store) throw std::runtime_error("No sermon store");
+  if (!sermonStoreOf(controller.userDatabase.get())) throw std::runtime_error("No sermon store");
   Note note = initNote();
   if (edited.note) note.uid = *edited.note;
   note.title = edited.title;
   note.body = sermonNoteBody(edited);
   const std::optional<Note> stored = saveNoteWithRefs(controller, note);
-  store->saveSermon(edited);
+  saveSermon(controller, edited);
   return stored ? *stored : note;
 }
 
 void storeSermonFromNote(AppController& controller, const Note& note, const Sermon& edited) {
-  SermonStore* store = sermonStoreOf(controller.userDatabase.get());
-  if (!store) throw std::runtime_error("No sermon store");
+  if (!sermonStoreOf(controller.userDatabase.get())) throw std::runtime_error("No sermon store");
   if (note.title != edited.title) saveNoteWithRefs(controller, copyNoteWith(note, retitled(edited.title), recordNow()));
-  store->saveSermon(edited);
+  saveSermon(controller, edited);
 }
 
 std::vector<Note> notesForSermonPicker(const std::vector<Note>& notes, const QSet<QString>& linked,

@@ -21,6 +21,7 @@
 #include "core/ui/elided_lines.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "notes/note_links.h"
 #include "notes/note_store.h"
@@ -31,28 +32,30 @@
 namespace tarvene {
 namespace {
 
+// Out of the page at once; deleted after the event in hand, whose sender it may be.
+void retire(QWidget* w) {
+  w->hide();
+  w->setParent(nullptr);
+  w->deleteLater();
+}
+
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
-    // A chip may be the sender of the click that rebuilds: it goes after the signal.
-    if (QWidget* w = item->widget()) {
-      w->hide();
-      w->setParent(nullptr);
-      w->deleteLater();
-    }
+    if (QWidget* w = item->widget()) retire(w);
     delete item;
   }
 }
 
 class NoteCard : public QFrame {
  public:
-  NoteCard(const NoteSummary& note, int links, std::function<void()> open, QWidget* parent)
+  NoteCard(const NoteSummary& note, std::function<void()> open, QWidget* parent)
       : QFrame(parent), uid_(note.uid), open_(std::move(open)) {
     setObjectName(QStringLiteral("note-card"));
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the cards; Enter or Space opens the one in focus.
     setFocusPolicy(Qt::StrongFocus);
+    // The surface comes from the list's one style sheet (cardStyle), not one sheet per card.
     const AppTheme& theme = currentTheme();
-    setStyleSheet(QStringLiteral("#note-card{background:%1;border-radius:12px;}").arg(cardSurfaceColor(theme).name()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(4);
@@ -74,7 +77,7 @@ class NoteCard : public QFrame {
     second->setLead(formatNoteDateTime(note.updated), theme.scheme.primary);
     column->addWidget(second);
 
-    if (links > 0) {
+    if (const int links = note.links; links > 0) {
       auto* row = new QHBoxLayout;
       auto* icon = new QLabel(this);
       icon->setPixmap(iconPixmap(IconKind::bookmark, theme.secondaryInk(), 14));
@@ -106,6 +109,10 @@ class NoteCard : public QFrame {
   QString uid_;
   std::function<void()> open_;
 };
+
+QString cardStyle() {
+  return QStringLiteral("#note-card{background:%1;border-radius:12px;}").arg(cardSurfaceColor(currentTheme()).name());
+}
 
 }  // namespace
 
@@ -163,7 +170,10 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   clear_->setIcon(themedIcon(IconKind::close, currentTheme().secondaryInk(), 18));
   clear_->setAutoRaise(true);
   connect(clear_, &QToolButton::clicked, this, guarded([this] { search_->clear(); }));
-  connect(search_, &QLineEdit::textChanged, this, guarded([this] { rebuild(); }));
+  connect(search_, &QLineEdit::textChanged, this, guarded([this] {
+            clear_->setVisible(!search_->text().isEmpty());
+            model_.setFilter(search_->text(), model_.selectedTag());
+          }));
   searchRow->addWidget(search_, 1);
   searchRow->addWidget(clear_);
   column->addLayout(searchRow);
@@ -187,14 +197,19 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* listHost = new QWidget;
+  listHost->setStyleSheet(cardStyle());
   list_ = new QVBoxLayout(listHost);
   list_->setContentsMargins(0, 0, 0, 12);
   list_->setSpacing(8);
   scroll->setWidget(listHost);
   column->addWidget(scroll, 1);
-  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this](int value) {
-            if (built_ < shown_.size() && value >= scroll_->verticalScrollBar()->maximum() - 400) appendCards();
-          }));
+  // More cards while the end of those made comes within 400 px of the view.
+  const auto nearEnd = [this] {
+    const QScrollBar* bar = scroll_->verticalScrollBar();
+    if (built_ < size_t(model_.rowCount()) && bar->value() >= bar->maximum() - 400) appendCards();
+  };
+  connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(nearEnd));
+  connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, guarded(nearEnd));
 
   auto* bottom = new QFrame(this);
   bottom->setObjectName(QStringLiteral("notes-bottom-bar"));
@@ -214,10 +229,24 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   bottomRow->addWidget(newNote2);
   outer->addWidget(bottom);
 
-  // A note saved elsewhere changes the list under the reader's eyes: it keeps
-  // its place and the card in focus. A new search or tag starts at the top.
-  connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(true); }));
-  connect(&notices(controller_), &Notices::noteChanged, this, guarded([this] { rebuild(true); }));
+  // A note saved elsewhere changes its one card under the reader's eyes: the
+  // list keeps its place and the card in focus. A new search or tag starts at the top.
+  connect(&model_, &QAbstractItemModel::modelReset, this, guarded([this] { resetCards(); }));
+  connect(&model_, &QAbstractItemModel::rowsInserted, this,
+          guarded([this](const QModelIndex&, int first, int last) { insertCards(first, last); }));
+  connect(&model_, &QAbstractItemModel::rowsRemoved, this,
+          guarded([this](const QModelIndex&, int first, int last) { removeCards(first, last); }));
+  connect(&model_, &QAbstractItemModel::dataChanged, this,
+          guarded([this](const QModelIndex& from, const QModelIndex& to) { replaceCards(from.row(), to.row()); }));
+  connect(&model_, &NotesListModel::tagsChanged, this, guarded([this] { rebuildChips(); }));
+  connect(&notices(controller_), &Notices::noteChanged, this,
+          guarded([this](const QString& uid) { model_.noteChanged(uid); }));
+  connect(&notices(controller_), &Notices::userDataRestored, this, guarded([this] { rebuild(); }));
+  connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
+            scroll_->widget()->setStyleSheet(cardStyle());
+            rebuildChips();
+            resetCards(true);
+          }));
   retranslate();
   rebuild();
 }
@@ -234,73 +263,56 @@ void NotesPage::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::LanguageChange) return;
   retranslate();
-  rebuild(true);
+  resetCards(true);
 }
 
 void NotesPage::selectTag(const std::optional<QString>& tag) {
-  selectedTag_ = tag;
-  rebuild();
+  model_.setFilter(search_->text(), tag);
+  for (auto* chip : tagRow_->findChildren<QAbstractButton*>(QStringLiteral("tag-chip")))
+    chip->setChecked(model_.selectedTag() == chip->property("tag").toString());
 }
 
-void NotesPage::rebuild(bool keepPlace) {
-  const int scrolled = keepPlace ? scroll_->verticalScrollBar()->value() : 0;
-  const size_t wasBuilt = keepPlace ? built_ : 0;
-  QString focusedUid;
-  if (keepPlace)
-    for (QWidget* w = QApplication::focusWidget(); w && w != this; w = w->parentWidget())
-      if (auto* card = dynamic_cast<NoteCard*>(w)) {
-        focusedUid = card->uid();
-        break;
-      }
+void NotesPage::rebuild() {
+  // The model keeps the search and the tag the page set.
   clear_->setVisible(!search_->text().isEmpty());
-  NotesListing listing;
-  if (controller_.userDatabase) listing = buildNotesListing(*controller_.userDatabase, search_->text(), selectedTag_);
-  selectedTag_ = listing.selectedTag;
+  model_.reload(controller_.userDatabase.get());
+}
 
+void NotesPage::rebuildChips() {
   clearLayout(tagRow_->layout());
-  tagRow_->parentWidget()->parentWidget()->setVisible(!listing.tags.empty());
-  for (const auto& [tag, count] : listing.tags) {
+  const auto& tags = model_.tags();
+  tagRow_->parentWidget()->parentWidget()->setVisible(!tags.empty());
+  for (const auto& [tag, count] : tags) {
     auto* chip = new Chip(QStringLiteral("#%1 %2").arg(tag).arg(count), true, tagRow_);
     chip->setObjectName(QStringLiteral("tag-chip"));
     chip->setProperty("tag", tag);
-    chip->setChecked(selectedTag_ == tag);
+    chip->setChecked(model_.selectedTag() == tag);
     const QString name = tag;
-    connect(chip, &QAbstractButton::clicked, this,
-            guarded([this, name] { selectTag(selectedTag_ == name ? std::nullopt : std::optional<QString>(name)); }));
+    connect(chip, &QAbstractButton::clicked, this, guarded([this, name] {
+              selectTag(model_.selectedTag() == name ? std::nullopt : std::optional<QString>(name));
+            }));
     tagRow_->layout()->addWidget(chip);
   }
   static_cast<QHBoxLayout*>(tagRow_->layout())->addStretch();
+}
 
+void NotesPage::updateCount() {
+  count_->setText(localize("노트 {0}개", {QString::number(model_.rowCount())}));
+}
+
+void NotesPage::resetCards(bool keepPlace) {
+  const int scrolled = keepPlace ? scroll_->verticalScrollBar()->value() : 0;
+  const size_t wasBuilt = keepPlace ? built_ : 0;
   clearLayout(list_);
-  if (listing.shown.empty()) {
-    auto* empty = new QWidget;
-    auto* column = new QVBoxLayout(empty);
-    column->setContentsMargins(0, 48, 0, 0);
-    auto* icon = new QLabel(empty);
-    icon->setPixmap(iconPixmap(IconKind::note, currentTheme().secondaryInk(), 48));
-    icon->setAlignment(Qt::AlignHCenter);
-    const bool filtering = !search_->text().isEmpty() || selectedTag_;
-    auto* text =
-        new QLabel(filtering ? localize("찾는 말이 든 노트가 없습니다.")
-                             : localize("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 "
-                                        "3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."),
-                   empty);
-    text->setObjectName(QStringLiteral("notes-empty"));
-    text->setAlignment(Qt::AlignHCenter);
-    text->setWordWrap(true);
-    setTextRole(text, TextRole::bodyMedium);
-    column->addWidget(icon);
-    column->addWidget(text);
-    list_->addWidget(empty);
-    list_->addStretch();
-  }
-  count_->setText(localize("노트 {0}개", {QString::number(listing.shown.size())}));
-  shown_ = std::move(listing.shown);
   built_ = 0;
-  if (!shown_.empty()) {
+  empty_ = nullptr;
+  updateCount();
+  if (model_.rowCount() == 0) {
+    showEmpty();
+  } else {
     list_->addStretch();
     appendCards();
-    while (built_ < std::min(wasBuilt, shown_.size())) appendCards();
+    while (built_ < std::min(wasBuilt, size_t(model_.rowCount()))) appendCards();
   }
   if (keepPlace) {
     // The scroll range follows the new cards only once their layout has run.
@@ -310,31 +322,98 @@ void NotesPage::rebuild(bool keepPlace) {
     scroll_->widget()->resize(scroll_->viewport()->width(),
                               std::max(scroll_->viewport()->height(), list_->sizeHint().height()));
     scroll_->verticalScrollBar()->setValue(scrolled);
-    if (!focusedUid.isEmpty())
-      for (QWidget* w : scroll_->widget()->findChildren<QWidget*>(QStringLiteral("note-card")))
-        if (auto* card = dynamic_cast<NoteCard*>(w); card && card->uid() == focusedUid && !card->isHidden())
-          card->setFocus(Qt::OtherFocusReason);
   } else {
     scroll_->verticalScrollBar()->setValue(0);
   }
 }
 
+void NotesPage::showEmpty() {
+  auto* empty = empty_ = new QWidget;
+  auto* column = new QVBoxLayout(empty);
+  column->setContentsMargins(0, 48, 0, 0);
+  auto* icon = new QLabel(empty);
+  icon->setPixmap(iconPixmap(IconKind::note, currentTheme().secondaryInk(), 48));
+  icon->setAlignment(Qt::AlignHCenter);
+  const bool filtering = !search_->text().isEmpty() || model_.selectedTag();
+  auto* text =
+      new QLabel(filtering ? localize("찾는 말이 든 노트가 없습니다.")
+                           : localize("노트가 없습니다.\n설교 준비·묵상·공부한 것을 적어 두세요.\n본문에 \"요 "
+                                      "3:16\"처럼 쓰면 그 절과 이어지고, \"#설교\"처럼 쓰면 태그로 모아 봅니다."),
+                 empty);
+  text->setObjectName(QStringLiteral("notes-empty"));
+  text->setAlignment(Qt::AlignHCenter);
+  text->setWordWrap(true);
+  setTextRole(text, TextRole::bodyMedium);
+  column->addWidget(icon);
+  column->addWidget(text);
+  list_->addWidget(empty);
+  list_->addStretch();
+  if (scroll_->isVisible()) empty->show();
+}
+
+QWidget* NotesPage::makeCard(int row) {
+  const NoteSummary& note = model_.summaryAt(row);
+  const QString uid = note.uid;
+  auto* card = new NoteCard(note, [this, uid] { openNote(uid); }, nullptr);
+  return card;
+}
+
+void NotesPage::placeCard(int at, QWidget* card) {
+  list_->insertWidget(at, card);
+  // Shown now, not at the next turn of the event loop: the list's height and
+  // the place it is kept at count it at once.
+  if (scroll_->isVisible()) card->show();
+}
+
 void NotesPage::appendCards() {
-  constexpr size_t kBatch = 24;
-  // The stretch stays last, under the cards.
-  const int at = list_->count() - 1;
-  const size_t end = std::min(shown_.size(), built_ + kBatch);
-  for (size_t i = built_; i < end; ++i) {
-    const NoteSummary& note = shown_[i];
-    const int links = int(controller_.userDatabase->noteRefsOf(note.uid).size());
-    const QString uid = note.uid;
-    auto* card = new NoteCard(note, links, [this, uid] { openNote(uid); }, nullptr);
-    list_->insertWidget(at + int(i - built_), card);
-    // Shown now, not at the next turn of the event loop: the list's height and
-    // the place it is kept at count it at once.
-    if (scroll_->isVisible()) card->show();
-  }
+  // A screenful first, then more as the list scrolls.
+  const size_t batch = built_ == 0 ? 12 : 24;
+  const size_t end = std::min(size_t(model_.rowCount()), built_ + batch);
+  for (size_t i = built_; i < end; ++i) placeCard(int(i), makeCard(int(i)));
   built_ = end;
+}
+
+void NotesPage::insertCards(int first, int last) {
+  if (empty_) {
+    resetCards(true);
+    return;
+  }
+  updateCount();
+  // Rows past the cards made so far get theirs as the list scrolls.
+  if (size_t(first) > built_) return;
+  for (int row = first; row <= last; ++row) {
+    QWidget* card = makeCard(row);
+    placeCard(row, card);
+    // A note saved while its card had the focus moved: the focus goes with it.
+    if (!refocus_.isEmpty() && model_.summaryAt(row).uid == refocus_) card->setFocus(Qt::OtherFocusReason);
+  }
+  refocus_.clear();
+  built_ += size_t(last - first + 1);
+}
+
+void NotesPage::removeCards(int first, int last) {
+  updateCount();
+  if (model_.rowCount() == 0) {
+    resetCards();
+    return;
+  }
+  for (int row = last; row >= first; --row) {
+    if (size_t(row) >= built_) continue;
+    if (QLayoutItem* item = list_->takeAt(row)) {
+      if (auto* card = dynamic_cast<NoteCard*>(item->widget())) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == card || card->isAncestorOf(focused))) refocus_ = card->uid();
+      }
+      if (QWidget* w = item->widget()) retire(w);
+      delete item;
+    }
+    --built_;
+  }
+}
+
+void NotesPage::replaceCards(int first, int last) {
+  for (int row = first; row <= last && size_t(row) < built_; ++row)
+    replaceInLayout(list_, list_->itemAt(row)->widget(), makeCard(row));
 }
 
 void NotesPage::openNote(const QString& uid) {

@@ -1,13 +1,14 @@
 #pragma once
 // The list of all notes: search, #tag chips, a card per note and the ways to
-// start one. Rebuilt from the user database at every note notice and
-// notification of the controller, and at every keystroke or tag pick.
+// start one. The cards are a view of NotesListModel: a note notice changes,
+// moves, adds or removes one card; a keystroke or a tag pick filters the
+// model and makes the cards of the first screenful.
 #include <QCoroTask>
 #include <QWidget>
 #include <optional>
 #include <vector>
 
-#include "userdb/note_records.h"
+#include "notes/notes_list.h"
 
 class QLabel;
 class QLineEdit;
@@ -25,10 +26,11 @@ class NotesPage : public QWidget {
  public:
   // `withBack` when the page is pushed over another page.
   explicit NotesPage(AppController& controller, bool withBack = false, QWidget* parent = nullptr);
-  // `keepPlace`: the list keeps its scroll position and the card in focus.
-  void rebuild(bool keepPlace = false);
+  // Reads every note afresh (after a restore), keeping the search and the tag.
+  void rebuild();
+  const NotesListModel& model() const { return model_; }
   QLineEdit* searchField() const { return search_; }
-  const std::optional<QString>& selectedTag() const { return selectedTag_; }
+  const std::optional<QString>& selectedTag() const { return model_.selectedTag(); }
   void selectTag(const std::optional<QString>& tag);
 
   // The new-note flow: the dialog, then the stored note (or the blank one) in the editor.
@@ -40,9 +42,19 @@ class NotesPage : public QWidget {
 
  private:
   void retranslate();
+  void rebuildChips();
+  void updateCount();
+  // Every card made again; `keepPlace` keeps the scroll position and as many cards.
+  void resetCards(bool keepPlace = false);
+  void showEmpty();
   // Cards are made a screenful at a time as the list scrolls, so a keystroke
-  // over a thousand notes builds only what can be seen.
+  // over ten thousand notes builds only what can be seen.
   void appendCards();
+  QWidget* makeCard(int row);
+  void placeCard(int at, QWidget* card);
+  void insertCards(int first, int last);
+  void removeCards(int first, int last);
+  void replaceCards(int first, int last);
   void openNote(const QString& uid);
   AppController& controller_;
   QLineEdit* search_ = nullptr;
@@ -50,13 +62,14 @@ class NotesPage : public QWidget {
   QWidget* tagRow_ = nullptr;
   QVBoxLayout* list_ = nullptr;
   QScrollArea* scroll_ = nullptr;
-  std::vector<NoteSummary> shown_;
-  size_t built_ = 0;
+  NotesListModel model_;
+  size_t built_ = 0;  // the first rows of the model have cards
+  QWidget* empty_ = nullptr;
+  QString refocus_;  // the note whose card lost the focus to a move
   QLabel* count_ = nullptr;
   QLabel* title_ = nullptr;
   QPushButton* newNote_ = nullptr;
   QPushButton* newNoteBottom_ = nullptr;
-  std::optional<QString> selectedTag_;
 };
 
 }  // namespace tarvene
