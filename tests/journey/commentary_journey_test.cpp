@@ -34,6 +34,7 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_layout.h"
 #include "reader/ui/reader_page.h"
+#include "reader/ui/verse_action_sheet.h"
 #include "reader/views/verse_link_text.h"
 #include "study/ui/article_library_page.h"
 #include "study/ui/article_reader_page.h"
@@ -134,14 +135,20 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
 
   // Back to the reader; the study pane's "이 장 요약" and "책 전체".
   popPage(pane);
-  goToChapter(c, 1, 1);
+  goToChapter(c, 1, 1, 1);
+  test::settle();
   reader = journey::shownReader(frame);
-  // On a wide window the guide stands beside the text already; otherwise its button opens it.
-  if (auto* guide = reader->appBar()->findChild<QToolButton*>("open-guide"); guide && guide->isVisible()) {
-    guide->click();
-  } else {
-    setShowGuide(c, true);  // what the guide's button sets
-  }
+  // The verse's sheet and its "본문 안내" tile open the study pane.
+  ASSERT_NE(journey::tapVerse(reader, 1), nullptr);
+  QWidget* guideTile = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* verseSheet = shownChild<VerseActionSheet>(window);
+    return verseSheet && (guideTile = verseSheet->findChild<QWidget*>(QStringLiteral("action-본문 안내")));
+  }));
+  if (auto* button = qobject_cast<QAbstractButton*>(guideTile))
+    button->click();
+  else
+    QTest::mouseClick(guideTile, Qt::LeftButton);
   VerseStudyPane* study = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
   study->rebuildNow();

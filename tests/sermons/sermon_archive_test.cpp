@@ -263,6 +263,9 @@ TEST_F(SermonArchiveTest, StoredSermonsChangeTheirRowsInPlace) {
   auto* order = page.findChildren<QComboBox*>().back();
   order->setCurrentIndex(2);
   Q_EMIT order->activated(2);
+  // The rows of the old order go with the next turn: take the ones the new order shows.
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QPointer<QWidget> a = row("a"), b = row("b");
   clock->advance(std::chrono::minutes(1));
   saveSermon(*controller, copySermonWith(*store().getSermon("b"), true));

@@ -1,5 +1,7 @@
 #include "notes/sermons/sermon_detail_page.h"
 
+#include "core/ui/show_child.h"
+
 #include <QCoroTimer>
 #include <QFile>
 #include <QHBoxLayout>
@@ -102,7 +104,23 @@ void clearRows(QLayout* layout) {
   }
 }
 
+// Shows the rows a rebuild laid out, nested rows' widgets included.
+void showRows(QLayout* layout) {
+  for (int i = 0; i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (QWidget* w = item->widget())
+      showChild(w);
+    else if (QLayout* nested = item->layout())
+      showRows(nested);
+  }
+}
+
 }  // namespace
+
+void SermonDetailPage::rebuildShown() {
+  rebuild();
+  showRows(column_);
+}
 
 void SermonDetailPage::rebuild() {
   refresh_.cancel();

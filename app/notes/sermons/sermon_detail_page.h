@@ -19,6 +19,8 @@ class SermonDetailPage : public QWidget {
  public:
   SermonDetailPage(std::shared_ptr<AppController> controller, QString uid, QWidget* parent = nullptr);
   void rebuild();
+  // A rebuild on a page already on screen: its new rows are shown at once, not a turn later.
+  void rebuildShown();
   bool busy() const { return busy_; }
 
   // "설교안 편집·인쇄": the linked note in the editor; the sermon takes the note's title after.
@@ -36,7 +38,7 @@ class SermonDetailPage : public QWidget {
   QVBoxLayout* column_ = nullptr;
   QString noteUid_;  // the linked note, as last shown
   bool busy_ = false;
-  DeferredUpdate refresh_{this, [this] { rebuild(); }};
+  DeferredUpdate refresh_{this, [this] { rebuildShown(); }};
 };
 
 }  // namespace tarvene
