@@ -153,6 +153,7 @@ void listSeams(AppComposition& app) {
   StudyLinks& study = studyLinks();
   app.seam(study);
   app.need("StudyLinks.hasFactsModule", study.hasFactsModule);
+  app.need("StudyLinks.versePeoplePanel", study.versePeoplePanel);
 
   SearchLinks& search = searchLinks();
   app.seam(search);
@@ -175,6 +176,7 @@ void listSeams(AppComposition& app) {
         "section/prayers", "section/sermons", "search/page", "search/topical-index", "notes/editor", "notes/list",
         "reader/book-page", "reader/bookmarks", "reader/version-compare", "study/pane", "study/side-pane",
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
+        "original/verse-card", "original/word-card",
         "section/plan", "plans/pane"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }

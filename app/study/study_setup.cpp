@@ -8,6 +8,7 @@
 #include "reader/ui/reader_host.h"
 #include "atlas/facts_module.h"
 #include "study/study_links.h"
+#include "study/ui/verse_people_panel.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
@@ -35,9 +36,10 @@ void linkStudy(AppComposition&) {
                       return page;
                     },
                     {}});
-  // Whether the people-and-places sections have data to show; the panel and
-  // the chapter map that show it are screens of the atlas.
+  // Whether the people-and-places sections have data to show, and the panel
+  // that shows them (the chapter map is a screen of the atlas).
   studyLinks().hasFactsModule = [](AppController& controller) { return hasFactsModule(controller); };
+  studyLinks().versePeoplePanel = makeVersePeoplePanel;
 }
 
 }  // namespace tarvene
