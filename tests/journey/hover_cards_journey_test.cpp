@@ -36,7 +36,7 @@
 namespace tarvene {
 namespace {
 
-void clickRail(HomeFrame* frame, Section section) {
+void openRailSection(HomeFrame* frame, Section section) {
   ASSERT_NE(frame->rail(), nullptr);
   RailEntry* entry = frame->rail()->entry(section);
   ASSERT_NE(entry, nullptr);
@@ -45,7 +45,7 @@ void clickRail(HomeFrame* frame, Section section) {
 
 // Where in the list's viewport the pointer finds a target of the verse's first
 // line that `wanted` accepts; none when the line has none.
-std::optional<QPoint> targetPoint(VerseList* list, int verse,
+std::optional<QPoint> hoverTargetPoint(VerseList* list, int verse,
                                   const std::function<bool(const ParagraphHoverTarget&)>& wanted) {
   if (!journey::verseInView(list, verse)) list->scrollToVerse(verse);
   test::settle();
@@ -60,15 +60,15 @@ std::optional<QPoint> targetPoint(VerseList* list, int verse,
   return std::nullopt;
 }
 
-bool isNumber(const ParagraphHoverTarget& t) { return t.kind == ParagraphHoverTarget::Kind::verseNumber; }
+bool isVerseNumberTarget(const ParagraphHoverTarget& t) { return t.kind == ParagraphHoverTarget::Kind::verseNumber; }
 
 // Beside the text in the verse's marker column, level with `at`: no target there.
-QPoint besideTargets(VerseList* list, int verse, QPoint at) {
+QPoint besideHoverTargets(VerseList* list, int verse, QPoint at) {
   const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(verse));
   return {shown.right() - 8, at.y()};
 }
 
-QStringList cardTexts(const char* name) {
+QStringList hoverCardTexts(const char* name) {
   QStringList out;
   QWidget* card = HoverCardHost::instance().card();
   if (!card) return out;
@@ -80,15 +80,15 @@ QStringList cardTexts(const char* name) {
 }
 
 // Rests the pointer on `at` and waits for the card, which must not come at once.
-bool hoverUntilShown(VerseList* list, QPoint at) {
+bool restUntilCardShown(VerseList* list, QPoint at) {
   auto& host = HoverCardHost::instance();
   QTest::mouseMove(list->view()->viewport(), at);
   if (host.isShown()) return false;
   return test::waitUntil([&] { return host.isShown(); });
 }
 
-bool leaveUntilHidden(VerseList* list, int verse, QPoint from) {
-  QTest::mouseMove(list->view()->viewport(), besideTargets(list, verse, from));
+bool leaveUntilCardHidden(VerseList* list, int verse, QPoint from) {
+  QTest::mouseMove(list->view()->viewport(), besideHoverTargets(list, verse, from));
   return test::waitUntil([] { return !HoverCardHost::instance().isShown(); });
 }
 
@@ -107,46 +107,46 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   ASSERT_NE(list, nullptr);
 
   // Without the Hebrew Bible: the line that the verse has nothing of its own.
-  auto number = targetPoint(list, 1, isNumber);
+  auto number = hoverTargetPoint(list, 1, isVerseNumberTarget);
   ASSERT_TRUE(number) << "the verse number is a target";
-  ASSERT_TRUE(hoverUntilShown(list, *number));
-  EXPECT_EQ(cardTexts("verse-info-title"), QStringList{QStringLiteral("창세기 1:1")});
-  EXPECT_EQ(cardTexts("verse-info-empty"), QStringList{QStringLiteral("관주·메모·노트가 없습니다.")});
-  ASSERT_TRUE(leaveUntilHidden(list, 1, *number));
+  ASSERT_TRUE(restUntilCardShown(list, *number));
+  EXPECT_EQ(hoverCardTexts("verse-info-title"), QStringList{QStringLiteral("창세기 1:1")});
+  EXPECT_EQ(hoverCardTexts("verse-info-empty"), QStringList{QStringLiteral("관주·메모·노트가 없습니다.")});
+  ASSERT_TRUE(leaveUntilCardHidden(list, 1, *number));
 
   // A memo written now shows on the next hover.
   VerseMark mark = verseMarkOrEmpty(c, 1);
   mark.note = QStringLiteral("하나님이 먼저 계심");
   saveVerseMark(c, mark);
   test::settle();
-  number = targetPoint(list, 1, isNumber);
+  number = hoverTargetPoint(list, 1, isVerseNumberTarget);
   ASSERT_TRUE(number);
-  ASSERT_TRUE(hoverUntilShown(list, *number));
-  EXPECT_EQ(cardTexts("verse-info-memo"), QStringList{QStringLiteral("하나님이 먼저 계심")});
-  EXPECT_TRUE(cardTexts("verse-info-empty").isEmpty());
-  ASSERT_TRUE(leaveUntilHidden(list, 1, *number));
+  ASSERT_TRUE(restUntilCardShown(list, *number));
+  EXPECT_EQ(hoverCardTexts("verse-info-memo"), QStringList{QStringLiteral("하나님이 먼저 계심")});
+  EXPECT_TRUE(hoverCardTexts("verse-info-empty").isEmpty());
+  ASSERT_TRUE(leaveUntilCardHidden(list, 1, *number));
 
   // The Hebrew Bible and the lexicon from the module manager: the card shows "원어" with the verse.
-  clickRail(frame, Section::library);
+  openRailSection(frame, Section::library);
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
   for (const char* id : {"hbo-oshb", "lexicon-strongs", "facts-strongs"})
     ASSERT_TRUE(journey::downloadFromManager(window, c, QString::fromLatin1(id))) << id;
-  clickRail(frame, Section::bible);
+  openRailSection(frame, Section::bible);
   page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
   goToChapter(c, 1, 1, 1);
   page->rebuildNow();
   list = journey::shownList(page);
-  number = targetPoint(list, 1, isNumber);
+  number = hoverTargetPoint(list, 1, isVerseNumberTarget);
   ASSERT_TRUE(number);
-  ASSERT_TRUE(hoverUntilShown(list, *number));
-  EXPECT_TRUE(cardTexts("card-label").contains(QStringLiteral("원어")));
-  const QStringList hebrew = cardTexts("verse-info-original");
+  ASSERT_TRUE(restUntilCardShown(list, *number));
+  EXPECT_TRUE(hoverCardTexts("card-label").contains(QStringLiteral("원어")));
+  const QStringList hebrew = hoverCardTexts("verse-info-original");
   ASSERT_EQ(hebrew.size(), 1);
   EXPECT_TRUE(hebrew[0].contains(QChar(0x05D0))) << "Hebrew letters";
-  EXPECT_EQ(cardTexts("verse-info-memo"), QStringList{QStringLiteral("하나님이 먼저 계심")});
+  EXPECT_EQ(hoverCardTexts("verse-info-memo"), QStringList{QStringLiteral("하나님이 먼저 계심")});
   test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-1-1-ko"));
-  ASSERT_TRUE(leaveUntilHidden(list, 1, *number));
+  ASSERT_TRUE(leaveUntilCardHidden(list, 1, *number));
 
   // The reader on the Hebrew Bible: אֱלֹהִים, its lexical form, number and parsing.
   applyVersionSet(c, QStringLiteral("hbo-oshb"), {});
@@ -161,27 +161,28 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   const auto words = loadVerseWords(bible.database, true, 1, 1, 1);
   ASSERT_EQ(words.size(), 7u);
   const int elohim = static_cast<int>(text.indexOf(words[2].surface));
-  auto word = targetPoint(list, 1, [&](const ParagraphHoverTarget& t) {
+  auto word = hoverTargetPoint(list, 1, [&](const ParagraphHoverTarget& t) {
     return t.kind == ParagraphHoverTarget::Kind::originalWord && t.position == elohim;
   });
   ASSERT_TRUE(word) << "the third word is a target";
-  ASSERT_TRUE(hoverUntilShown(list, *word));
-  EXPECT_EQ(cardTexts("word-card-lemma"), QStringList{QString::fromUtf8("원형 אֱלֹהִים")});
-  ASSERT_EQ(cardTexts("word-card-detail").size(), 1);
-  EXPECT_TRUE(cardTexts("word-card-detail")[0].startsWith(QStringLiteral("H430")));
-  EXPECT_EQ(cardTexts("word-card-morphology"), QStringList{QStringLiteral("명사 남성 복수 절대형")});
+  ASSERT_TRUE(restUntilCardShown(list, *word));
+  EXPECT_EQ(hoverCardTexts("word-card-lemma"), QStringList{QString::fromUtf8("원형 אֱלֹהִים")});
+  ASSERT_EQ(hoverCardTexts("word-card-detail").size(), 1);
+  EXPECT_TRUE(hoverCardTexts("word-card-detail")[0].startsWith(QStringLiteral("H430")));
+  EXPECT_EQ(hoverCardTexts("word-card-morphology"), QStringList{QStringLiteral("명사 남성 복수 절대형")});
   test::grabScreenshot(window, QStringLiteral("journey-hover-word-card-elohim-ko"));
 
   // A tap pins it: the pointer leaving keeps it; a tap beside it closes it.
   auto& host = HoverCardHost::instance();
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, *word);
   ASSERT_TRUE(host.isPinned());
-  QTest::mouseMove(list->view()->viewport(), besideTargets(list, 1, *word));
+  QTest::mouseMove(list->view()->viewport(), besideHoverTargets(list, 1, *word));
   QTest::qWait(HoverCardHost::kHideDelay.count() * 3);
   EXPECT_TRUE(host.isPinned()) << "the pointer leaving keeps a pinned card";
-  QWidget* layer = window.findChild<QWidget*>(QStringLiteral("hover-card-layer"));
+  QWidget* layer = journey::shownChild<QWidget>(window, QStringLiteral("hover-card-layer"));
   ASSERT_NE(layer, nullptr);
-  const QPoint beside = layer->mapFromGlobal(host.card()->mapToGlobal(QPoint(-40, -40)));
+  const QPoint beside(layer->width() - 20, layer->height() - 20);
+  ASSERT_FALSE(host.card()->geometry().contains(beside));
   QTest::mouseClick(layer, Qt::LeftButton, {}, beside);
   EXPECT_FALSE(host.isShown());
   // Pinned again, Escape closes it.
@@ -196,16 +197,16 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   page = journey::shownReader(frame);
   page->rebuildNow();
   list = journey::shownList(page);
-  word = targetPoint(list, 1, [&](const ParagraphHoverTarget& t) {
+  word = hoverTargetPoint(list, 1, [&](const ParagraphHoverTarget& t) {
     return t.kind == ParagraphHoverTarget::Kind::originalWord && t.position == elohim;
   });
   ASSERT_TRUE(word);
   ASSERT_TRUE(journey::crossFadeDone(window));
-  ASSERT_TRUE(hoverUntilShown(list, *word));
-  EXPECT_EQ(cardTexts("word-card-lemma"), QStringList{QString::fromUtf8("Lexical form אֱלֹהִים")});
-  EXPECT_EQ(cardTexts("word-card-morphology"), QStringList{QStringLiteral("noun masculine plural absolute")});
+  ASSERT_TRUE(restUntilCardShown(list, *word));
+  EXPECT_EQ(hoverCardTexts("word-card-lemma"), QStringList{QString::fromUtf8("Lexical form אֱלֹהִים")});
+  EXPECT_EQ(hoverCardTexts("word-card-morphology"), QStringList{QStringLiteral("noun masculine plural absolute")});
   test::grabScreenshot(window, QStringLiteral("journey-hover-word-card-elohim-en"));
-  ASSERT_TRUE(leaveUntilHidden(list, 1, *word));
+  ASSERT_TRUE(leaveUntilCardHidden(list, 1, *word));
   setUiLanguage(c, UiLang::ko);
   test::settle();
 
@@ -215,15 +216,15 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   page->rebuildNow();
   list = journey::shownList(page);
   ASSERT_TRUE(journey::crossFadeDone(window));
-  number = targetPoint(list, 2, isNumber);
+  number = hoverTargetPoint(list, 2, isVerseNumberTarget);
   ASSERT_TRUE(number);
-  ASSERT_TRUE(hoverUntilShown(list, *number));
-  EXPECT_TRUE(cardTexts("card-label").contains(QStringLiteral("인물·지명")));
-  ASSERT_EQ(cardTexts("verse-info-people").size(), 1);
-  EXPECT_TRUE(cardTexts("verse-info-people")[0].startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
-  EXPECT_TRUE(cardTexts("verse-info-people")[0].contains(QStringLiteral("📍헤브론")));
+  ASSERT_TRUE(restUntilCardShown(list, *number));
+  EXPECT_TRUE(hoverCardTexts("card-label").contains(QStringLiteral("인물·지명")));
+  ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
+  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
+  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].contains(QStringLiteral("📍헤브론")));
   test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-ko"));
-  ASSERT_TRUE(leaveUntilHidden(list, 2, *number));
+  ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
   // The right button opens the verse sheet (a tap on a Hebrew word pins its card).
   VerseActionSheet* sheet = journey::tapVerse(page, 2, Qt::RightButton);
   ASSERT_NE(sheet, nullptr);

@@ -20,6 +20,7 @@
 #include "core/routes.h"
 #include "core/ui/elided_lines.h"
 #include "core/ui/hover_card.h"
+#include "core/ui/theme.h"
 #include "original_ui/original_ui_setup.h"
 #include "original_ui/verse_cards.h"
 #include "reader/annotations/annotation_operations.h"
@@ -39,7 +40,7 @@
 namespace tarvene {
 namespace {
 
-QStringList texts(QWidget& card, const char* name) {
+QStringList cardTextsOf(QWidget& card, const char* name) {
   QStringList out;
   for (auto* w : card.findChildren<QWidget*>(QString::fromLatin1(name))) {
     if (auto* label = qobject_cast<QLabel*>(w)) out << label->text();
@@ -69,7 +70,7 @@ TEST(OriginalWordPosition, FindsTheWordWhoseSurfaceCoversTheCharacter) {
 }
 
 // The pointer moving over the view with no button down, as the window delivers it.
-void moveOver(QWidget* viewport, QPoint at) {
+void movePointerOver(QWidget* viewport, QPoint at) {
   QMouseEvent move(QEvent::MouseMove, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
                    Qt::NoModifier);
   QApplication::sendEvent(viewport, &move);
@@ -118,8 +119,8 @@ TEST_F(BundledVerseCards, GenesisOneOneFromTheKingJamesShowsTheHebrewAndNothingE
   EXPECT_TRUE(info.targets.empty());
   EXPECT_TRUE(info.errors.isEmpty());
   auto w = card(info);
-  EXPECT_EQ(texts(*w, "card-label"), QStringList{localize("원어")});
-  EXPECT_TRUE(texts(*w, "verse-info-empty").isEmpty());
+  EXPECT_EQ(cardTextsOf(*w, "card-label"), QStringList{localize("원어")});
+  EXPECT_TRUE(cardTextsOf(*w, "verse-info-empty").isEmpty());
   EXPECT_EQ(w->findChild<ElidedLines*>("verse-info-original")->layoutDirection(), Qt::RightToLeft);
   EXPECT_FALSE(test::grabScreenshot(*w, QStringLiteral("verse-card-genesis-1-1-ko")).isEmpty());
 
@@ -128,7 +129,7 @@ TEST_F(BundledVerseCards, GenesisOneOneFromTheKingJamesShowsTheHebrewAndNothingE
   const VerseInfo hebrew = loadVerseInfo(*controller, 1, 1, 1);
   EXPECT_FALSE(hebrew.originalText);
   EXPECT_TRUE(hebrew.empty());
-  EXPECT_EQ(texts(*card(hebrew), "verse-info-empty"), QStringList{QStringLiteral("관주·메모·노트가 없습니다.")});
+  EXPECT_EQ(cardTextsOf(*card(hebrew), "verse-info-empty"), QStringList{QStringLiteral("관주·메모·노트가 없습니다.")});
 }
 
 TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
@@ -141,7 +142,7 @@ TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   EXPECT_TRUE(quote.targets[0].label.endsWith(QStringLiteral(" 7:14"))) << quote.targets[0].label.toStdString();
   EXPECT_TRUE(quote.targets[0].text.contains(QStringLiteral("virgin")));
   // (No Greek Bible is installed: no original text for Matthew.)
-  EXPECT_EQ(texts(*card(quote), "card-label").mid(0, 1), QStringList{QStringLiteral("관주 1")});
+  EXPECT_EQ(cardTextsOf(*card(quote), "card-label").mid(0, 1), QStringList{QStringLiteral("관주 1")});
 
   // Genesis 23:2 on the Hebrew Bible: only people and places, and the empty line as well.
   openBibleVersion(*controller, QStringLiteral("hbo-oshb"));
@@ -152,8 +153,8 @@ TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   EXPECT_TRUE(sarah.peopleLine().startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
   EXPECT_TRUE(sarah.peopleLine().contains(QStringLiteral(" · 📍헤브론")));
   auto w = card(sarah);
-  EXPECT_EQ(texts(*w, "card-label"), QStringList{QStringLiteral("인물·지명")});
-  EXPECT_EQ(texts(*w, "verse-info-empty").size(), 1) << "people and places do not count";
+  EXPECT_EQ(cardTextsOf(*w, "card-label"), QStringList{QStringLiteral("인물·지명")});
+  EXPECT_EQ(cardTextsOf(*w, "verse-info-empty").size(), 1) << "people and places do not count";
 
   // A memo of the loaded chapter comes from its marks; one of another chapter from the database.
   VerseMark mark = verseMarkOrEmpty(*controller, 2);
@@ -176,10 +177,13 @@ TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   EXPECT_EQ(noted.noteCount, 8);
   EXPECT_EQ(noted.noteTitles.size(), 3u);
   auto n = card(noted);
-  EXPECT_EQ(texts(*n, "card-label"), (QStringList{QStringLiteral("인물·지명"), QStringLiteral("메모"), QStringLiteral("노트 8")}));
-  EXPECT_EQ(texts(*n, "verse-info-note").size(), 3);
-  EXPECT_TRUE(texts(*n, "verse-info-empty").isEmpty());
+  EXPECT_EQ(cardTextsOf(*n, "card-label"), (QStringList{QStringLiteral("인물·지명"), QStringLiteral("메모"), QStringLiteral("노트 8")}));
+  EXPECT_EQ(cardTextsOf(*n, "verse-info-note").size(), 3);
+  EXPECT_TRUE(cardTextsOf(*n, "verse-info-empty").isEmpty());
   EXPECT_FALSE(test::grabScreenshot(*n, QStringLiteral("verse-card-genesis-23-2-ko")).isEmpty());
+  applyTheme(buildAppTheme(Brightness::dark));
+  EXPECT_FALSE(test::grabScreenshot(*card(noted), QStringLiteral("verse-card-genesis-23-2-ko-dark")).isEmpty());
+  applyTheme(buildAppTheme(Brightness::light));
 }
 
 TEST_F(BundledVerseCards, TheWordCardOfElohimAndOfAWordWithoutANumber) {
@@ -196,13 +200,13 @@ TEST_F(BundledVerseCards, TheWordCardOfElohimAndOfAWordWithoutANumber) {
     EXPECT_EQ(info->word.strong, QStringLiteral("H430"));
     EXPECT_EQ(info->language, QStringLiteral("hbo"));
     auto w = sized(makeOriginalWordCard(*controller, *info));
-    EXPECT_EQ(texts(*w, "word-card-surface"), QStringList{words[2].surface});
-    EXPECT_EQ(texts(*w, "word-card-lemma"), QStringList{localize("원형 {0}", {QString::fromUtf8("אֱלֹהִים")})});
-    EXPECT_EQ(texts(*w, "word-card-detail"), QStringList{QStringLiteral("H430 · ʼĕlôhîym")});
-    EXPECT_EQ(texts(*w, "word-card-morphology"),
+    EXPECT_EQ(cardTextsOf(*w, "word-card-surface"), QStringList{words[2].surface});
+    EXPECT_EQ(cardTextsOf(*w, "word-card-lemma"), QStringList{localize("원형 {0}", {QString::fromUtf8("אֱלֹהִים")})});
+    EXPECT_EQ(cardTextsOf(*w, "word-card-detail"), QStringList{QStringLiteral("H430 · ʼĕlôhîym")});
+    EXPECT_EQ(cardTextsOf(*w, "word-card-morphology"),
               QStringList{lang == UiLang::ko ? QStringLiteral("명사 남성 복수 절대형")
                                              : QStringLiteral("noun masculine plural absolute")});
-    EXPECT_EQ(texts(*w, "word-card-gloss"), QStringList{QStringLiteral("gods in the ordinary sense")});
+    EXPECT_EQ(cardTextsOf(*w, "word-card-gloss"), QStringList{QStringLiteral("gods in the ordinary sense")});
     EXPECT_FALSE(test::grabScreenshot(*w, QStringLiteral("word-card-elohim-") + uiLangCode(lang)).isEmpty());
   }
   test::ScopedUiLang ko(UiLang::ko);
@@ -224,15 +228,15 @@ TEST_F(BundledVerseCards, TheWordCardOfElohimAndOfAWordWithoutANumber) {
   EXPECT_FALSE(plain->word.strong);
   EXPECT_EQ(plain->language, QStringLiteral("hbo"));
   std::unique_ptr<QWidget> w(makeOriginalWordCard(*controller, *plain));
-  EXPECT_EQ(texts(*w, "word-card-detail"), QStringList{QString()});
-  EXPECT_EQ(texts(*w, "word-card-morphology"), QStringList{QStringLiteral("전치사 + 대명 접미사 3인칭 남성 단수")});
+  EXPECT_EQ(cardTextsOf(*w, "word-card-detail"), QStringList{QString()});
+  EXPECT_EQ(cardTextsOf(*w, "word-card-morphology"), QStringList{QStringLiteral("전치사 + 대명 접미사 3인칭 남성 단수")});
 
   // A numbered word with no lexicon installed asks for one.
   OriginalWordInfo missing = *loadOriginalWordInfo(*controller, QStringLiteral("hbo-oshb"), 1, 1, 1, at);
   missing.entry.reset();
   missing.lexiconInstalled = false;
   std::unique_ptr<QWidget> ask(makeOriginalWordCard(*controller, missing));
-  EXPECT_EQ(texts(*ask, "word-card-no-lexicon"), QStringList{QStringLiteral("뜻을 보려면 원어 사전을 받으세요.")});
+  EXPECT_EQ(cardTextsOf(*ask, "word-card-no-lexicon"), QStringList{QStringLiteral("뜻을 보려면 원어 사전을 받으세요.")});
 }
 
 // The reader's running text: the verse number and the Hebrew words are the
@@ -269,7 +273,7 @@ TEST_F(BundledVerseCards, TheReadersNumbersAndWordsShowTheirCards) {
     ASSERT_TRUE(word);
     EXPECT_EQ(word->versionId, QStringLiteral("hbo-oshb"));
     auto& host = HoverCardHost::instance();
-    moveOver(view->viewport(), number->rect.center().toPoint() + first.topLeft());
+    movePointerOver(view->viewport(), number->rect.center().toPoint() + first.topLeft());
     clock->advance(std::chrono::milliseconds(349));
     EXPECT_FALSE(host.isShown());
     clock->advance(std::chrono::milliseconds(1));
@@ -277,10 +281,11 @@ TEST_F(BundledVerseCards, TheReadersNumbersAndWordsShowTheirCards) {
     ASSERT_TRUE(host.card()->findChild<QWidget*>(QStringLiteral("verse-info-card")));
     EXPECT_EQ(host.card()->findChild<QLabel*>(QStringLiteral("verse-info-title"))->text(), QStringLiteral("창세기 1:1"));
     // On to a word: the word card replaces it after its own delay.
-    moveOver(view->viewport(), word->rect.center().toPoint() + first.topLeft());
+    movePointerOver(view->viewport(), word->rect.center().toPoint() + first.topLeft());
     clock->advance(std::chrono::milliseconds(350));
     ASSERT_TRUE(host.isShown());
     EXPECT_TRUE(host.card()->findChild<QWidget*>(QStringLiteral("original-word-card")));
+    EXPECT_FALSE(test::grabScreenshot(window, QStringLiteral("reader-hover-word-card-ko")).isEmpty());
     // A tap pins it.
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, word->rect.center().toPoint() + first.topLeft());
     EXPECT_TRUE(host.isPinned());

@@ -491,7 +491,7 @@ TEST_F(BundledStudyPane, Screenshots) {
 namespace tarvene {
 namespace {
 
-QStringList tagNames(QWidget* within, const char* name) {
+QStringList peopleTagNames(QWidget* within, const char* name) {
   QStringList out;
   if (!within)
     return out;
@@ -514,8 +514,8 @@ TEST_F(BundledStudyPane, ThePeopleAndPlacesOfTheVerseFromTheFactsModule) {
     StudySection* people = section(p, "study-people");
     ASSERT_TRUE(people);
     EXPECT_EQ(people->titleLabel()->text(), lang == UiLang::ko ? QStringLiteral("인물·지명") : QStringLiteral("People & places"));
-    EXPECT_EQ(tagNames(people, "verse-person"), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
-    EXPECT_TRUE(tagNames(people, "verse-place").contains(QStringLiteral("헤브론")));
+    EXPECT_EQ(peopleTagNames(people, "verse-person"), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
+    EXPECT_TRUE(peopleTagNames(people, "verse-place").contains(QStringLiteral("헤브론")));
     EXPECT_TRUE(people->findChildren<QAbstractButton*>().isEmpty()) << "no control that opens nothing";
     p.resize(400, 1400);
     p.show();

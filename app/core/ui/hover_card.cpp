@@ -53,7 +53,9 @@ class HoverCardFrame : public QWidget {
     const int chromeH = 2 * (kPadY + kShadow);
     const int maxW = std::max(40, std::min(HoverCardHost::kMaxWidth, window.width() - 16) - chromeW);
     const int maxH = std::max(40, std::min(HoverCardHost::kMaxHeight, window.height() - 16) - chromeH);
-    int w = std::clamp(content->sizeHint().width(), 1, maxW);
+    // The content's own least width counts: a card never squeezes its lines below it.
+    const int wanted = std::max({content->sizeHint().width(), content->minimumSizeHint().width(), content->minimumWidth()});
+    int w = std::clamp(wanted, 1, maxW);
     auto heightAt = [content](int width) {
       return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
     };
