@@ -159,6 +159,7 @@ void listSeams(AppComposition& app) {
   app.seam(study);
   app.need("StudyLinks.hasFactsModule", study.hasFactsModule);
   app.need("StudyLinks.chapterSummaryTile", study.chapterSummaryTile);
+  app.need("StudyLinks.versePeoplePanel", study.versePeoplePanel);
 
   SearchLinks& search = searchLinks();
   app.seam(search);
@@ -182,7 +183,7 @@ void listSeams(AppComposition& app) {
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
         "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
         "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary", "commentary/pane",
-        "study/chapter-summaries", "articles/library"}) {
+        "study/chapter-summaries", "articles/library", "original/verse-card", "original/word-card"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev qt6-translations-l10n gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   libsqlite3-dev libssl-dev zlib1g-dev libzip-dev nlohmann-json3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-noto-cjk fonts-noto-core fonts-sil-gentiumplus fonts-nanum
+  fonts-noto-cjk fonts-noto-core fonts-sil-gentiumplus fonts-nanum fonts-noto-color-emoji
   libsword-dev libsword-utils diatheke
   sword-text-kjv sword-text-web sword-text-sparv
   sword-dict-strongs-greek sword-dict-strongs-hebrew sword-comm-mhcc sword-comm-tdavid sword-dict-naves

@@ -12,6 +12,7 @@
 #include "study/ui/article_library_page.h"
 #include "study/ui/chapter_summaries.h"
 #include "study/ui/commentary_pane.h"
+#include "study/ui/verse_people_panel.h"
 #include "study/ui/verse_study_pane.h"
 
 namespace tarvene {
@@ -63,9 +64,10 @@ void linkStudy(AppComposition&) {
                                                                            : std::optional<QString>(args.text));
                     },
                     {}});
-  // Whether the people-and-places sections have data to show; the panel and
-  // the chapter map that show it are screens of the atlas.
+  // Whether the people-and-places sections have data to show, and the panel
+  // that shows them (the chapter map is a screen of the atlas).
   studyLinks().hasFactsModule = [](AppController& controller) { return hasFactsModule(controller); };
+  studyLinks().versePeoplePanel = makeVersePeoplePanel;
 }
 
 }  // namespace tarvene

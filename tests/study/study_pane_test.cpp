@@ -487,3 +487,50 @@ TEST_F(BundledStudyPane, Screenshots) {
 
 }  // namespace
 }  // namespace tarvene
+
+namespace tarvene {
+namespace {
+
+QStringList peopleTagNames(QWidget* within, const char* name) {
+  QStringList out;
+  if (!within)
+    return out;
+  for (auto* tag : within->findChildren<QWidget*>(QString::fromLatin1(name))) out << tag->accessibleName();
+  return out;
+}
+
+// The people and places of a verse from the bundled facts module, under
+// "인물·지명" in the pane: Genesis 23:2 names Abraham, Sarah and Hebron; a verse
+// that names no one says so; the tags lead nowhere while the atlas pages are not built.
+TEST_F(BundledStudyPane, ThePeopleAndPlacesOfTheVerseFromTheFactsModule) {
+  ASSERT_TRUE(test::installBundled(*controller, {"facts-strongs"}));
+  AppComposition app;
+  linkStudy(app);
+  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+    Language shown(lang);
+    reloadBookList(*controller);
+    goToChapter(*controller, 1, 23, 2);
+    VerseStudyPane& p = makePane();
+    StudySection* people = section(p, "study-people");
+    ASSERT_TRUE(people);
+    EXPECT_EQ(people->titleLabel()->text(), lang == UiLang::ko ? QStringLiteral("인물·지명") : QStringLiteral("People & places"));
+    EXPECT_EQ(peopleTagNames(people, "verse-person"), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
+    EXPECT_TRUE(peopleTagNames(people, "verse-place").contains(QStringLiteral("헤브론")));
+    EXPECT_TRUE(people->findChildren<QAbstractButton*>().isEmpty()) << "no control that opens nothing";
+    p.resize(400, 1400);
+    p.show();
+    test::settle();
+    EXPECT_FALSE(test::grabScreenshot(p, QStringLiteral("study-pane-people-genesis-23-2-") +
+                                            (lang == UiLang::ko ? QStringLiteral("ko") : QStringLiteral("en")))
+                     .isEmpty());
+  }
+  Language ko(UiLang::ko);
+  goToChapter(*controller, 1, 1, 1);
+  VerseStudyPane& p = makePane();
+  auto* none = p.findChild<QLabel*>(QStringLiteral("verse-people-none"));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->text(), QStringLiteral("이 절에 표시된 인물·지명이 없습니다."));
+}
+
+}  // namespace
+}  // namespace tarvene

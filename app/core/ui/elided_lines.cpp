@@ -82,6 +82,11 @@ void ElidedLines::paintEvent(QPaintEvent*) {
   QTextLayout layout(laid.text, font());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  // A right-to-left widget (Hebrew lines) starts its lines at the right edge.
+  if (layoutDirection() == Qt::RightToLeft) {
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+  }
   layout.setTextOption(option);
   if (!lead_.isEmpty()) {
     QTextLayout::FormatRange range;

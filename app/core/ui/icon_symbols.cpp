@@ -41,6 +41,8 @@ Symbol symbolOf(IconKind kind) {
     case IconKind::barChart: return {"bar_chart"};
     case IconKind::checkCircle: return {"check_circle", true};
     case IconKind::circle: return {"circle"};
+    case IconKind::person: return {"person"};
+    case IconKind::place: return {"location_on"};
   }
   return {};
 }

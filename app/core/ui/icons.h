@@ -48,9 +48,11 @@ enum class IconKind {
   radioOff,
   barChart,
   checkCircle,
-  circle
+  circle,
+  person,
+  place
 };
-inline constexpr IconKind kLastIconKind = IconKind::circle;
+inline constexpr IconKind kLastIconKind = IconKind::place;
 
 // The home screens' icons; the navigation shows the filled form for the selected entry.
 enum class HomeIcon {

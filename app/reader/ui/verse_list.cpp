@@ -19,6 +19,8 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/notices.h"
+#include "core/routes.h"
+#include "core/ui/hover_card.h"
 #include "core/ui/theme.h"
 #include "modules/module_manager.h"
 #include "original/original_links.h"
@@ -48,6 +50,7 @@ ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion&
   v.rubyKind = version.rubyKind;
   v.rubyOn = version.rubyKind.has_value() && showRubySetting(controller);
   v.wordTap = wordTapOn(controller, version) && !v.rubyOn;
+  v.originalWords = hasOriginalWordCards(version);
   return v;
 }
 
@@ -108,6 +111,22 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
                                    .toAlignedRect();
             attachWordHover(view_->viewport(), controller_, hit.word, hit.language, area,
                             {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), hit.sentence});
+          }));
+  // The pointer resting on a verse number or an original word shows its card;
+  // a tap on one pins it.
+  connect(view_, &VerseListView::hoverTargetChanged, this,
+          guarded([this](int index, const std::optional<ParagraphHoverTarget>& target, QPoint pos) {
+            auto& host = HoverCardHost::instance();
+            auto build = target ? hoverCardBuilder(index, *target) : nullptr;
+            if (build)
+              host.scheduleShow(view_->viewport(), pos, std::move(build));
+            else
+              host.scheduleHide();
+          }));
+  connect(view_, &VerseListView::hoverTargetTapped, this,
+          guarded([this](int index, const ParagraphHoverTarget& target, QPoint pos) {
+            if (auto build = hoverCardBuilder(index, target))
+              HoverCardHost::instance().show(view_->viewport(), pos, std::move(build), true);
           }));
   connect(view_, &VerseListView::stickyTapped, this, guarded([this](int, const Sticky& sticky) {
             Q_EMIT stickyTapped(sticky);
@@ -248,6 +267,7 @@ void VerseList::rebuildNow() {
     verses_.push_back(row.verse);
   }
   view_->setDoubleTapEnabled(doubleTapSelectsVerse(controller_));
+  view_->setHoverTargetsEnabled(routeTable().has(QString::fromLatin1(kVerseCardRoute), controller_));
   view_->setParagraphs(std::move(paragraphs), verseListMaxContentWidth(inlineParallels_, columns_), held);
   {
     // Freeing the old chapter's paragraphs waits until the new one is painted.
@@ -362,6 +382,23 @@ bool VerseList::event(QEvent* event) {
   }
   if (event->type() == QEvent::Show) scrollToPendingVerse();
   return QWidget::event(event);
+}
+
+std::function<QWidget*()> VerseList::hoverCardBuilder(int index, const ParagraphHoverTarget& target) {
+  if (index < 0 || index >= static_cast<int>(verses_.size())) return nullptr;
+  const auto& state = controller_.state<ReaderState>();
+  const bool word = target.kind == ParagraphHoverTarget::Kind::originalWord;
+  const QString route = QString::fromLatin1(word ? kWordCardRoute : kVerseCardRoute);
+  if (!routeTable().has(route, controller_)) return nullptr;
+  QVariantMap values{{QStringLiteral("book"), state.book},
+                     {QStringLiteral("chapter"), state.chapter},
+                     {QStringLiteral("verse"), verses_[static_cast<size_t>(index)]}};
+  if (word) {
+    values.insert(QStringLiteral("version"), target.versionId);
+    values.insert(QStringLiteral("position"), target.position);
+  }
+  AppController* controller = &controller_;
+  return [controller, route, values] { return routeTable().make(route, *controller, RouteArgs{{}, values}); };
 }
 
 void VerseList::onTapped(int index) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class QLabel;
 class QMenu;
 
 namespace tarvene {
+
+struct ParagraphHoverTarget;
 
 struct AnnotationChange;
 class AppController;
@@ -85,6 +88,9 @@ class VerseList : public QWidget {
   // Scrolls to a verse asked for while the list could not show it.
   void scrollToPendingVerse();
   void onTapped(int index);
+  // The card of a verse number or an original word of paragraph `index`;
+  // empty while its screen is not part of the build.
+  std::function<QWidget*()> hoverCardBuilder(int index, const ParagraphHoverTarget& target);
   void onDoubleTapped(int index);
   void openActionSheet(const VerseRow& row);
   void onSecondaryTapped(int index, QPoint globalPos);

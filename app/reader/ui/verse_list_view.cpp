@@ -63,6 +63,7 @@ VerseListView::~VerseListView() = default;
 
 void VerseListView::setParagraphs(std::vector<std::unique_ptr<VerseParagraph>> paragraphs, int maxContentWidth,
                                   std::optional<int> held) {
+  hovered_.reset();  // the next move finds its target among the new paragraphs
   paragraphs_ = std::move(paragraphs);
   maxContentWidth_ = maxContentWidth;
   anchor_.reset();
@@ -474,7 +475,38 @@ void VerseListView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF local = toContent(pos) - QPointF(0, tops_[static_cast<size_t>(index)]);
     overWord = paragraphs_[static_cast<size_t>(index)]->wordAt(local).has_value();
   }
-  viewport()->setCursor(overWord ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const auto target = hoverTargetAt(pos);
+  setHovered(target, pos);
+  if (target && target->second.kind == ParagraphHoverTarget::Kind::verseNumber)
+    viewport()->setCursor(Qt::WhatsThisCursor);
+  else
+    viewport()->setCursor(overWord || target ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void VerseListView::setHoverTargetsEnabled(bool enabled) {
+  hoverTargets_ = enabled;
+  if (!enabled) setHovered(std::nullopt, {});
+}
+
+std::optional<std::pair<int, ParagraphHoverTarget>> VerseListView::hoverTargetAt(QPoint viewportPos) const {
+  if (!hoverTargets_ || !gestures_) return std::nullopt;
+  const int index = paragraphIndexAt(viewportPos);
+  if (index < 0) return std::nullopt;
+  const QPointF local = toContent(viewportPos) - QPointF(0, tops_[static_cast<size_t>(index)]);
+  if (auto target = paragraphs_[static_cast<size_t>(index)]->hoverTargetAt(local))
+    return std::pair{index, std::move(*target)};
+  return std::nullopt;
+}
+
+void VerseListView::setHovered(std::optional<std::pair<int, ParagraphHoverTarget>> target, QPoint viewportPos) {
+  // Moving within one target asks for nothing new: the card's delay counts from entering it.
+  if (target == hovered_) return;
+  const bool had = hovered_.has_value();
+  hovered_ = std::move(target);
+  if (hovered_)
+    Q_EMIT hoverTargetChanged(hovered_->first, hovered_->second, viewportPos);
+  else if (had)
+    Q_EMIT hoverTargetChanged(-1, std::nullopt, viewportPos);
 }
 
 void VerseListView::mouseReleaseEvent(QMouseEvent* event) {
@@ -502,6 +534,10 @@ void VerseListView::handleTap(QPoint viewportPos) {
   const QPointF local = toContent(viewportPos) - QPointF(0, tops_[static_cast<size_t>(index)]);
   if (const auto sticky = paragraph.stickyAt(local)) {
     Q_EMIT stickyTapped(index, *sticky);
+    return;
+  }
+  if (const auto target = hoverTargetAt(viewportPos)) {
+    Q_EMIT hoverTargetTapped(target->first, target->second, viewportPos);
     return;
   }
   if (const auto word = paragraph.wordAt(local)) {
@@ -548,6 +584,9 @@ bool VerseListView::viewportEvent(QEvent* event) {
         QToolTip::hideText();
       return true;
     }
+    case QEvent::Leave:
+      setHovered(std::nullopt, {});
+      return QAbstractScrollArea::viewportEvent(event);
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:

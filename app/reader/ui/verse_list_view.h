@@ -54,6 +54,9 @@ class VerseListView : public QAbstractScrollArea {
   void setGesturesEnabled(bool enabled) { gestures_ = enabled; }
   // While set, a single tap waits for the double-tap interval first.
   void setDoubleTapEnabled(bool enabled) { doubleTap_ = enabled; }
+  // Verse numbers and original words report the pointer resting on them and
+  // take their taps (they have cards to show).
+  void setHoverTargetsEnabled(bool enabled);
 
   int paragraphIndexAt(QPoint viewportPos) const;
   // A paragraph's rectangle in content coordinates, and in the viewport's.
@@ -97,6 +100,9 @@ class VerseListView : public QAbstractScrollArea {
   void secondaryTapped(int index, QPoint globalPos);
   void wordTapped(int index, const ParagraphWordHit& hit);
   void stickyTapped(int index, const Sticky& sticky);
+  // The pointer came onto a verse number or an original word, or left it (none).
+  void hoverTargetChanged(int index, const std::optional<ParagraphHoverTarget>& target, QPoint viewportPos);
+  void hoverTargetTapped(int index, const ParagraphHoverTarget& target, QPoint viewportPos);
   void selectionChanged(const QString& text);
   // The mouse was released over the list (the word hover looks at the selection then).
   void mouseReleased(QPoint globalPos);
@@ -155,6 +161,10 @@ class VerseListView : public QAbstractScrollArea {
   qreal contentHeight_ = 0;
   int laidOutWidth_ = -1;
   bool gestures_ = true;
+  bool hoverTargets_ = false;
+  std::optional<std::pair<int, ParagraphHoverTarget>> hovered_;
+  std::optional<std::pair<int, ParagraphHoverTarget>> hoverTargetAt(QPoint viewportPos) const;
+  void setHovered(std::optional<std::pair<int, ParagraphHoverTarget>> target, QPoint viewportPos);
   bool doubleTap_ = false;
 
   std::optional<Place> anchor_, focus_;

@@ -1,6 +1,7 @@
 #include "reader/ui/verse_paragraph.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextOption>
@@ -50,6 +51,8 @@ struct VerseParagraph::Block {
   bool rtl = false;
   QString language;
   std::optional<QString> helpLanguage;  // set when the words answer a tap
+  QString versionId;
+  bool originalWords = false;           // its words show their card
   QString text;                         // the whole laid-out text
   QString sentence;                     // the verse text alone
   int textStart = 0;
@@ -181,7 +184,8 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     const QColor color = parallel && !useRuby ? scheme.onSurfaceVariant : v.style.color;
     const bool badge = parallel && !build.columns;
     const QStringList parts{v.id,
-                            QString::number(int(parallel) | int(v.rtl) << 1 | int(v.rubyOn) << 2 | int(v.wordTap) << 3),
+                            QString::number(int(parallel) | int(v.rtl) << 1 | int(v.rubyOn) << 2 | int(v.wordTap) << 3 |
+                                            int(v.originalWords) << 4),
                             v.style.font.key(),
                             QString::number(v.style.lineHeight),
                             v.style.color.name(QColor::HexArgb),
@@ -199,6 +203,8 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     block->row = row;
     block->parallel = parallel;
     block->rtl = v.rtl;
+    block->versionId = v.id;
+    block->originalWords = v.originalWords;
     block->language = v.language;
     block->style = v.style;
     block->sentence = row.text;
@@ -444,6 +450,72 @@ std::optional<ParagraphWordHit> VerseParagraph::wordAt(QPointF point) const {
                                   r.translated(b->rect.topLeft()), b->sentence};
         }
       }
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// The words of an original-language text as the pointer meets them: runs
+// between blanks and the maqaf that binds two Hebrew words.
+std::vector<std::pair<int, int>> originalTokens(const QString& text) {
+  std::vector<std::pair<int, int>> tokens;
+  int start = -1;
+  for (int i = 0; i <= text.size(); ++i) {
+    const bool apart = i == text.size() || text[i].isSpace() || text[i] == QChar(0x05BE);
+    if (apart && start >= 0) {
+      tokens.emplace_back(start, i - start);
+      start = -1;
+    } else if (!apart && start < 0) {
+      start = i;
+    }
+  }
+  return tokens;
+}
+
+}  // namespace
+
+std::optional<ParagraphHoverTarget> VerseParagraph::hoverTargetAt(QPointF point) const {
+  ensureBlocks();
+  using Kind = ParagraphHoverTarget::Kind;
+  for (const auto& holder : blocks_) {
+    const Block* b = holder.get();
+    if (!b || !b->rect.contains(point)) continue;
+    const QPointF local = point - b->rect.topLeft();
+    if (b->ruby) {
+      const QRectF number = b->rubyText->verseNumberRect().translated(b->rubyIndent(), 0);
+      if (!b->parallel && number.contains(local))
+        return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+      return std::nullopt;
+    }
+    for (int l = 0; l < b->layout.lineCount(); ++l) {
+      const QTextLine line = b->layout.lineAt(l);
+      if (local.y() < line.y() || local.y() >= line.y() + b->lineBox) continue;
+      auto span = [&](int from, int to) -> std::optional<QRectF> {
+        if (to <= line.textStart() || from >= line.textStart() + line.textLength()) return std::nullopt;
+        const qreal x1 = line.cursorToX(std::max(from, line.textStart()));
+        const qreal x2 = line.cursorToX(std::min(to, line.textStart() + line.textLength()));
+        if (local.x() < std::min(x1, x2) || local.x() >= std::max(x1, x2)) return std::nullopt;
+        return QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.height()).translated(b->rect.topLeft());
+      };
+      // The number without the blank after it, where its glyphs stand (at the
+      // right in a right-to-left line, where cursor positions say little).
+      if (b->numberLength > 0 && l == 0) {
+        QRectF ink;
+        for (const QGlyphRun& run :
+             b->layout.glyphRuns(0, b->numberLength - static_cast<int>(kNumberGap.size())))
+          ink |= run.boundingRect();
+        const QRectF number(ink.left() - 2, line.y(), ink.width() + 4, b->lineBox);
+        if (!ink.isEmpty() && number.contains(local))
+          return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+      }
+      if (!b->originalWords) return std::nullopt;
+      for (const auto& [start, length] : originalTokens(b->sentence))
+        if (const auto r = span(b->textStart + start, b->textStart + start + length))
+          return ParagraphHoverTarget{Kind::originalWord, b->versionId, start, *r};
+      return std::nullopt;
     }
     return std::nullopt;
   }

@@ -33,6 +33,7 @@ struct ParagraphVersion {
   std::optional<RubyKind> rubyKind;
   bool rubyOn = false;                            // it has a ruby kind and readings are shown
   bool wordTap = false;                           // English or Chinese words answer a tap
+  bool originalWords = false;                     // a version with word data: its words have a card
   const std::map<int, VerseRow>* rows = nullptr;  // parallels: the chapter by verse
 };
 
@@ -67,6 +68,17 @@ struct ParagraphWordHit {
   QString language;  // the word-help language, "en" or "zh"
   QRectF rect;       // in the paragraph's coordinates
   QString sentence;
+};
+
+// What the pointer rests on: the verse number before the current version's
+// text, or a word of a version with original-language words.
+struct ParagraphHoverTarget {
+  enum class Kind { verseNumber, originalWord };
+  Kind kind = Kind::verseNumber;
+  QString versionId;  // a word's version
+  int position = 0;   // a word's first character in the verse text
+  QRectF rect;        // in the paragraph's coordinates
+  bool operator==(const ParagraphHoverTarget&) const = default;
 };
 
 class VerseParagraph {
@@ -107,6 +119,7 @@ class VerseParagraph {
 
   // Hit tests, in the paragraph's coordinates.
   std::optional<ParagraphWordHit> wordAt(QPointF point) const;
+  std::optional<ParagraphHoverTarget> hoverTargetAt(QPointF point) const;
   std::optional<Sticky> stickyAt(QPointF point) const;
   std::optional<QString> tooltipAt(QPointF point) const;
   std::optional<ParagraphTextPos> textPositionAt(QPointF point, bool clamp) const;

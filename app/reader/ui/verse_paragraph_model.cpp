@@ -85,6 +85,8 @@ bool isWordTapVersion(const BibleVersion& version) {
   return wordHelperLanguage(version.language).has_value() && !version.hasWords;
 }
 
+bool hasOriginalWordCards(const BibleVersion& version) { return version.hasWords; }
+
 bool wordTapOn(AppController& controller, const BibleVersion& version) {
   if (!isWordTapVersion(version)) return false;
   const auto language = wordHelperLanguage(version.language);

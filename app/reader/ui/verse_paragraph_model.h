@@ -50,6 +50,13 @@ QColor hiddenStickyColor(StickyColor first);
 // Where a plain tap on a paragraph goes.
 enum class VerseTapAction { toggleSelection, focusVerse, openActionSheet };
 VerseTapAction verseTapAction(bool anyVerseSelected, bool studyPaneShown);
+// A version with word data: the pointer on one of its words shows the word's
+// card (its language is the version's, whether or not the word has a number).
+bool hasOriginalWordCards(const BibleVersion& version);
+// The hover cards of verse numbers and original words, while their screens are part of the build.
+inline constexpr const char* kVerseCardRoute = "original/verse-card";
+inline constexpr const char* kWordCardRoute = "original/word-card";
+
 // The right button opens the action sheet only with no verse and no text selected.
 bool secondaryTapOpensActionSheet(bool anyVerseSelected, bool textSelected);
 

@@ -2,6 +2,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -10,6 +11,7 @@
 
 #include "core/clock.h"
 #include "core/error_hooks.h"
+#include "core/l10n/localize.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/chip.h"
 #include "core/ui/grouped_section.h"
@@ -372,4 +374,174 @@ TEST_F(BlocksTest, HoverCardWaitsBeforeShowingAndHiding) {
     EXPECT_EQ(built, 1);
   }
   Clock::setInstance(nullptr);
+}
+
+TEST(HoverCardPlacement, BesideThePointerAndInsideTheWindow) {
+  struct Case {
+    const char* what;
+    QSize window, card;
+    QPoint pointer, expected;
+  };
+  const Case cases[] = {
+      {"below the pointer, 24 to its left", {800, 600}, {300, 200}, {200, 100}, {176, 118}},
+      {"at the right edge: 8 clear of it", {800, 600}, {300, 200}, {790, 100}, {492, 118}},
+      {"at the left edge: at 8", {800, 600}, {300, 200}, {10, 100}, {8, 118}},
+      {"near the bottom: above, its bottom 12 over the pointer", {800, 600}, {300, 200}, {200, 500}, {176, 288}},
+      {"a window lower than the card: its top at 8", {800, 150}, {300, 200}, {200, 100}, {176, 8}},
+      {"a window narrower than the card: at 8", {200, 600}, {300, 200}, {100, 100}, {8, 118}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(hoverCardPosition(c.window, c.card, c.pointer), c.expected) << c.what;
+}
+
+namespace {
+
+// A window with two triggers and the fake clock; the card's builds are counted by name.
+struct HoverStage {
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+  QWidget window;
+  QLabel* first;
+  QLabel* second;
+  QStringList built;
+  HoverStage() {
+    Clock::setInstance(clock);
+    window.resize(800, 600);
+    first = new QLabel(QStringLiteral("1"), &window);
+    first->setGeometry(100, 100, 30, 20);
+    second = new QLabel(QStringLiteral("2"), &window);
+    second->setGeometry(300, 100, 30, 20);
+    window.show();
+    QApplication::processEvents();
+  }
+  ~HoverStage() {
+    HoverCardHost::instance().hide();
+    QApplication::processEvents();
+    Clock::setInstance(nullptr);
+  }
+  HoverCardHost::Builder card(const QString& name) {
+    return [this, name] {
+      built << name;
+      auto* label = new QLabel(name);
+      label->setObjectName(QStringLiteral("card-") + name);
+      return label;
+    };
+  }
+  QString shownName() const {
+    auto* card = HoverCardHost::instance().card();
+    if (!card || !card->isVisible()) return {};
+    for (auto* l : card->findChildren<QLabel*>())
+      if (l->objectName().startsWith(QStringLiteral("card-"))) return l->text();
+    return QStringLiteral("?");
+  }
+  void ms(int n) { clock->advance(std::chrono::milliseconds(n)); }
+};
+
+}  // namespace
+
+TEST_F(BlocksTest, HoverCardFollowsThePointerAcrossTriggersAndOntoTheCard) {
+  HoverStage s;
+  auto& host = HoverCardHost::instance();
+  // Passing over two triggers quickly: only the second, 350 ms after entering it.
+  host.scheduleShow(s.first, {5, 5}, s.card(QStringLiteral("one")));
+  s.ms(200);
+  host.scheduleHide();
+  host.scheduleShow(s.second, {5, 5}, s.card(QStringLiteral("two")));
+  s.ms(349);
+  EXPECT_EQ(s.shownName(), QString());
+  s.ms(1);
+  EXPECT_EQ(s.shownName(), QStringLiteral("two"));
+  EXPECT_EQ(s.built, QStringList{QStringLiteral("two")});
+  // Placed for the pointer (305, 105 in the window): 24 left, 18 below; the shadow margin lies outside.
+  const QRect card = host.card()->geometry().adjusted(4, 4, -4, -4);
+  EXPECT_EQ(card.topLeft(), QPoint(281, 123));
+
+  // Off the trigger and onto the card within 250 ms: it stays, however long the pointer rests there.
+  host.scheduleHide();
+  s.ms(100);
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(host.card(), &enter);
+  s.ms(1000);
+  EXPECT_TRUE(host.isShown());
+  // Off the card: gone 250 ms later.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(host.card(), &leave);
+  s.ms(249);
+  EXPECT_TRUE(host.isShown());
+  s.ms(1);
+  EXPECT_FALSE(host.isShown());
+
+  // A trigger asking for a shorter delay gets it; a trigger hidden meanwhile shows nothing.
+  host.scheduleShow(s.first, {5, 5}, s.card(QStringLiteral("quick")), std::chrono::milliseconds(200));
+  s.ms(200);
+  EXPECT_EQ(s.shownName(), QStringLiteral("quick"));
+  host.scheduleShow(s.second, {5, 5}, s.card(QStringLiteral("gone")));
+  s.second->hide();
+  s.ms(400);
+  EXPECT_EQ(s.shownName(), QStringLiteral("quick")) << "the hidden trigger's card never came";
+  // The view that asked for a card takes it along when it goes.
+  host.show(s.first, {5, 5}, s.card(QStringLiteral("owned")));
+  delete s.first;
+  EXPECT_FALSE(host.isShown());
+}
+
+TEST_F(BlocksTest, APinnedCardStaysUntilATapBesideItOrEscape) {
+  HoverStage s;
+  auto& host = HoverCardHost::instance();
+  QSignalSpy hidden(&host, &HoverCardHost::hidden);
+  host.show(s.first, {5, 5}, s.card(QStringLiteral("pinned")), true);
+  ASSERT_TRUE(host.isPinned());
+  // The pointer leaving the trigger or the card keeps it.
+  host.scheduleHide();
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(host.card(), &leave);
+  s.ms(1000);
+  EXPECT_TRUE(host.isPinned());
+  // A tap on the card's content keeps it; a tap beside it closes it.
+  QWidget* content = host.card()->findChild<QLabel*>(QStringLiteral("card-pinned"));
+  ASSERT_NE(content, nullptr);
+  QTest::mouseClick(content, Qt::LeftButton, {}, content->rect().center());
+  EXPECT_TRUE(host.isPinned());
+  QWidget* layer = host.card()->parentWidget();
+  ASSERT_EQ(layer->objectName(), QStringLiteral("hover-card-layer"));
+  EXPECT_EQ(layer->geometry(), s.window.rect()) << "the closing layer covers the window";
+  QTest::mouseClick(layer, Qt::LeftButton, {}, QPoint(700, 500));
+  EXPECT_FALSE(host.isShown());
+  EXPECT_EQ(hidden.count(), 1);
+
+  // Escape, wherever the focus is.
+  host.show(s.first, {5, 5}, s.card(QStringLiteral("again")), true);
+  ASSERT_TRUE(host.isPinned());
+  s.second->setFocusPolicy(Qt::StrongFocus);
+  s.second->setFocus();
+  QTest::keyClick(s.second, Qt::Key_Escape);
+  EXPECT_FALSE(host.isShown());
+  // A hover card after it is an ordinary one again.
+  host.show(s.first, {5, 5}, s.card(QStringLiteral("hover")));
+  EXPECT_FALSE(host.isPinned());
+  EXPECT_EQ(host.card()->parentWidget(), &s.window);
+}
+
+TEST_F(BlocksTest, AHoverCardKeepsToItsBoxAndShowsAFailedBuildAsOneLine) {
+  HoverStage s;
+  auto& host = HoverCardHost::instance();
+  // A tall, wide content: the card stays within 360 × 420 (and its shadow) and scrolls.
+  host.show(s.first, {5, 5}, [] {
+    auto* tall = new QLabel(QStringLiteral("긴 내용 ").repeated(400));
+    tall->setWordWrap(true);
+    return tall;
+  });
+  ASSERT_TRUE(host.isShown());
+  EXPECT_LE(host.card()->width(), HoverCardHost::kMaxWidth + 8);
+  EXPECT_LE(host.card()->height(), HoverCardHost::kMaxHeight + 8);
+  auto* scroll = host.card()->findChild<QScrollArea*>(QStringLiteral("hover-card-scroll"));
+  ASSERT_NE(scroll, nullptr);
+  QApplication::processEvents();
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0) << "the rest scrolls inside the box";
+
+  // A builder that throws: its message is the card's one line.
+  host.show(s.first, {5, 5}, []() -> QWidget* { throw LocalizedError(QStringLiteral("자료를 읽지 못했습니다.")); });
+  ASSERT_TRUE(host.isShown());
+  auto* error = host.card()->findChild<QLabel*>(QStringLiteral("hover-card-error"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->text(), QStringLiteral("자료를 읽지 못했습니다."));
 }

@@ -1,0 +1,182 @@
+// Times the hover cards' content as the reader builds it when the pointer rests
+// on a verse number or an original word: the King James current, three
+// parallels open (World English Bible, Reina-Valera, the Hebrew or Greek
+// Bible), the Hebrew and Greek Bibles, the lexicon, the cross references and
+// the people-and-places module installed. Every verse of Genesis and John is
+// built three times and its best counts (a single build can stall on another
+// process of a shared machine); the slowest verse is held to 4 ms, and so is
+// the slowest word card of every word of Genesis 1 and John 1.
+//   bench_hover_cards [benchmark options]
+// Exits non-zero when the library lacks the modules, and in a release build
+// when a card takes longer than its target.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "bundled_library.h"
+#include "core/app_controller.h"
+#include "core/db/sqlite.h"
+#include "core/settings_store.h"
+#include "modules/module_manager.h"
+#include "original/original_modules.h"
+#include "original_ui/verse_cards.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_modules.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "targets.h"
+#include "userdb/user_database.h"
+
+namespace {
+
+using namespace tarvene;
+
+std::shared_ptr<AppController> gController;
+QStringList gParallels;
+constexpr int kBooks[] = {1, 43};  // Genesis, John
+constexpr int kBest = 3;
+
+// The parallels a reader of this book would have: the third is the book's original.
+void openBook(int book) {
+  const QStringList parallels{QStringLiteral("en-web"), QStringLiteral("es-rv1909"),
+                              book <= 39 ? QStringLiteral("hbo-oshb") : QStringLiteral("grc-sblgnt")};
+  if (parallels != gParallels) {
+    setParallelVersions(*gController, parallels);
+    gParallels = parallels;
+  }
+}
+
+double msOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+void VerseCards(benchmark::State& state) {
+  auto& reader = gController->state<ReaderState>();
+  double slowest = 0;
+  int verses = 0;
+  for (auto _ : state) {
+    slowest = 0;
+    verses = 0;
+    for (const int book : kBooks) {
+      openBook(book);
+      int chapters = 0;
+      for (const BookInfo& info : reader.books)
+        if (info.id == book) chapters = info.chapters;
+      for (int chapter = 1; chapter <= chapters; ++chapter) {
+        goToChapter(*gController, book, chapter);
+        if (reader.parallels.size() != 3) {
+          state.SkipWithError("three parallels are not open");
+          return;
+        }
+        std::vector<int> numbers;
+        for (const VerseRow& row : reader.rows) numbers.push_back(row.verse);
+        for (const int verse : numbers) {
+          double best = std::numeric_limits<double>::max();
+          for (int i = 0; i < kBest; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const VerseInfo info = loadVerseInfo(*gController, book, chapter, verse);
+            std::unique_ptr<QWidget> card(makeVerseInfoCard(*gController, info));
+            benchmark::DoNotOptimize(card.get());
+            best = std::min(best, msOf(t));
+            if (!info.errors.isEmpty()) {
+              state.SkipWithError(info.errors.front().toStdString());
+              return;
+            }
+          }
+          slowest = std::max(slowest, best);
+          ++verses;
+        }
+      }
+    }
+  }
+  if (verses < 2500) state.SkipWithError("Genesis and John do not have their verses");
+  state.counters["max_ms"] = slowest;
+  state.counters["verses"] = verses;
+}
+BENCHMARK(VerseCards)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void WordCards(benchmark::State& state) {
+  auto& reader = gController->state<ReaderState>();
+  double slowest = 0;
+  int words = 0;
+  for (auto _ : state) {
+    slowest = 0;
+    words = 0;
+    for (const int book : kBooks) {
+      openBook(book);
+      goToChapter(*gController, book, 1);
+      const auto& original = reader.parallels.back();
+      for (const VerseRow& row : reader.rows) {
+        const QString text = original->lookupVerseText(book, 1, row.verse).value_or(QString());
+        const auto verseWords = loadVerseWords(original->database, true, book, 1, row.verse);
+        qsizetype from = 0;
+        for (const OriginalWord& word : verseWords) {
+          const qsizetype at = text.indexOf(word.surface, from);
+          if (at < 0) continue;
+          from = at + word.surface.size();
+          double best = std::numeric_limits<double>::max();
+          for (int i = 0; i < kBest; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const auto info = loadOriginalWordInfo(*gController, original->id, book, 1, row.verse, int(at));
+            if (!info) {
+              state.SkipWithError("a word of the original has no card");
+              return;
+            }
+            std::unique_ptr<QWidget> card(makeOriginalWordCard(*gController, *info));
+            benchmark::DoNotOptimize(card.get());
+            best = std::min(best, msOf(t));
+          }
+          slowest = std::max(slowest, best);
+          ++words;
+        }
+      }
+    }
+  }
+  if (words < 700) state.SkipWithError("Genesis 1 and John 1 do not have their words");
+  state.counters["max_ms"] = slowest;
+  state.counters["words"] = words;
+}
+BENCHMARK(WordCards)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const bool filtered = bench::filterGiven(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  QTemporaryDir dir;
+  const bench::BundledLibrary library;
+  auto manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
+                                                 dir.filePath(QStringLiteral("modules")), QByteArray());
+  manager->loadInstalledModulesNow();
+  library.install(*manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt", "lexicon-strongs",
+                             "crossref-web", "facts-strongs"});
+  gController = std::make_shared<AppController>();
+  AppController& c = *gController;
+  c.settingsStore = SettingsStore::inMemory();
+  c.moduleManager = manager;
+  c.userDatabase = UserDatabase::init(db::Database::openMemory());
+  attachReader(c);
+  openCoreModule(c);
+  openBibleVersion(c, QStringLiteral("en-kjv"));
+  reloadBookList(c);
+  if (!c.state<ReaderState>().currentVersion) bench::missingData(QStringLiteral("the bundled KJV does not open"));
+  // The first card opens the modules; the figures are of the cards after it.
+  openBook(1);
+  goToChapter(c, 1, 1);
+  std::unique_ptr<QWidget> first(makeVerseInfoCard(c, loadVerseInfo(c, 1, 1, 1)));
+  const int code = bench::runAgainstTargets(
+      {{"VerseCards", "max_ms", 4.0}, {"WordCards", "max_ms", 4.0}}, filtered);
+  first.reset();
+  gController.reset();
+  return code;
+}
