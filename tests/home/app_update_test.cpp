@@ -46,7 +46,7 @@ struct UpdateFixture {
     manager->loadInstalledModulesNow();
     controller->moduleManager = manager;
     controller->updateFeedBase = feed.base().toString();
-    publish(modules, R"({"schema": 1, "modules": []})");
+    publish(modules, R"({"format": "tarvene-modules", "modules": []})");
   }
   ~UpdateFixture() { controller->moduleManager.reset(); }
   void publish(LoopbackServer& server, const std::string& manifest, bool signedByUs = true) {
@@ -57,7 +57,7 @@ struct UpdateFixture {
     server.serve(QStringLiteral("/manifest.json.sig"), Answer{200, signature});
   }
   void publishRelease(const std::string& app, bool signedByUs = true) {
-    publish(feed, R"({"schema": 1, "modules": [], "app": )" + app + "}", signedByUs);
+    publish(feed, R"({"format": "tarvene-modules", "modules": [], "app": )" + app + "}", signedByUs);
   }
   int feedReads() const { return feed.count(QStringLiteral("/manifest.json")); }
   int catalogueReads() const { return modules.count(QStringLiteral("/manifest.json")); }

@@ -136,19 +136,24 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   // Back to the reader; the study pane's "이 장 요약" and "책 전체".
   popPage(pane);
   goToChapter(c, 1, 1, 1);
-  test::settle();
-  reader = journey::shownReader(frame);
   // The verse's sheet and its "본문 안내" tile open the study pane.
-  ASSERT_NE(journey::tapVerse(reader, 1), nullptr);
-  QWidget* guideTile = nullptr;
-  ASSERT_TRUE(test::waitUntil([&] {
-    auto* verseSheet = shownChild<VerseActionSheet>(window);
-    return verseSheet && (guideTile = verseSheet->findChild<QWidget*>(QStringLiteral("action-본문 안내")));
-  }));
-  if (auto* button = qobject_cast<QAbstractButton*>(guideTile))
-    button->click();
-  else
-    QTest::mouseClick(guideTile, Qt::LeftButton);
+  const auto openStudyPane = [&] {
+    test::settle();
+    ReaderPage* shown = journey::shownReader(frame);
+    if (!shown || !journey::tapVerse(shown, 1)) return false;
+    QWidget* guideTile = nullptr;
+    if (!test::waitUntil([&] {
+          auto* verseSheet = shownChild<VerseActionSheet>(window);
+          return verseSheet && (guideTile = verseSheet->findChild<QWidget*>(QStringLiteral("action-본문 안내")));
+        }))
+      return false;
+    if (auto* button = qobject_cast<QAbstractButton*>(guideTile))
+      button->click();
+    else
+      QTest::mouseClick(guideTile, Qt::LeftButton);
+    return true;
+  };
+  ASSERT_TRUE(openStudyPane());
   VerseStudyPane* study = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
   study->rebuildNow();
@@ -173,7 +178,10 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   EXPECT_EQ(c.state<ReaderState>().book, 1);
 
   // The study pane's "장 전체" and the app bar's "주석" open the pane on Genesis 3.
-  study = nullptr;
+  study = shownChild<VerseStudyPane>(window);
+  if (!study) {
+    ASSERT_TRUE(openStudyPane()) << "the tap closed the pages: the pane is opened again";
+  }
   ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
   QPushButton* chapterNotes = nullptr;
   ASSERT_TRUE(test::waitUntil(

@@ -168,9 +168,10 @@ TEST(JourneyLayout, TheReaderFollowsItsPageAreaAndKeepsEveryControlReachable) {
       test::grabScreenshot(window, QStringLiteral("journey-layout-reader-%1-ko").arg(w.window));
   }
 
-  // 840 px wide: the compact rail shows every section; on a short window the
-  // rest is one press of its scroll hint away.
-  resizeAndSettle(window, 840, 720);
+  // 840 px wide: the compact rail shows every section (the dictionaries among
+  // them) on a window of full height; on a short window the rest is one press
+  // of its scroll hint away.
+  resizeAndSettle(window, 840, 800);
   SectionRail* rail = frame->rail();
   ASSERT_NE(rail, nullptr);
   EXPECT_TRUE(rail->compact());

@@ -39,7 +39,7 @@
 namespace tarvene {
 namespace {
 
-void clickRail(HomeFrame* frame, Section section) {
+void clickOriginalRail(HomeFrame* frame, Section section) {
   ASSERT_NE(frame->rail(), nullptr);
   RailEntry* entry = frame->rail()->entry(section);
   ASSERT_NE(entry, nullptr);
@@ -84,10 +84,10 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
 
   // The Hebrew Bible from the library section.
-  clickRail(frame, Section::library);
+  clickOriginalRail(frame, Section::library);
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
   ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("hbo-oshb")));
-  clickRail(frame, Section::bible);
+  clickOriginalRail(frame, Section::bible);
   ReaderPage* page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
 

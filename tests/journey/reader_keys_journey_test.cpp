@@ -312,7 +312,8 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) labels << a->text();
   EXPECT_EQ(labels,
-            (QStringList{localize("복사"), localize("모두 선택"), localize("성경에서 찾기"), localize("노트에 넣기")}));
+            (QStringList{localize("복사"), localize("모두 선택"), localize("성경에서 찾기"), localize("사전"),
+                         localize("노트에 넣기")}));
   QAction* find = nullptr;
   for (QAction* a : menu->actions())
     if (a->text() == localize("성경에서 찾기")) find = a;

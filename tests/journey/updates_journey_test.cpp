@@ -39,7 +39,7 @@ QDialog* shownDialog(const char* name) {
 struct SignedFeed {
   SignedFeed() : keys(crypto::ed25519GenerateKeyPair()) {}
   void publish(const std::string& app) {
-    const QByteArray bytes = QByteArray::fromStdString(R"({"schema": 1, "modules": [], "app": )" + app + "}");
+    const QByteArray bytes = QByteArray::fromStdString(R"({"format": "tarvene-modules", "modules": [], "app": )" + app + "}");
     server.serve(QStringLiteral("/manifest.json"), test::Answer{200, bytes});
     server.serve(QStringLiteral("/manifest.json.sig"),
                  test::Answer{200, crypto::base64UrlEncode(crypto::ed25519Sign(keys.privateSeed, bytes))});

@@ -314,8 +314,13 @@ TEST_F(PrayerScreensTest, TheStarMovesACardToTheTop) {
   find<QToolButton>(find<QWidget>(page, QStringLiteral("prayer-old")), QStringLiteral("prayer-star"))->click();
   EXPECT_TRUE(store().getPrayer(QStringLiteral("old"))->favorite);
   EXPECT_EQ(store().listPrayers().front().uid, QStringLiteral("old"));
-  auto* star = find<QToolButton>(find<QWidget>(page, QStringLiteral("prayer-old")), QStringLiteral("prayer-star"));
-  EXPECT_EQ(star->text(), QStringLiteral("★"));
+  // The list follows the store's notice on a later turn, with a card made anew.
+  EXPECT_TRUE(test::waitUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* card = page->findChild<QWidget*>(QStringLiteral("prayer-old"));
+    auto* star = card ? card->findChild<QToolButton*>(QStringLiteral("prayer-star")) : nullptr;
+    return star && star->text() == QStringLiteral("★");
+  }));
 }
 
 TEST_F(PrayerScreensTest, CardsAreBuiltAsTheyScrollIntoView) {

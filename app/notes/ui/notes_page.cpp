@@ -206,7 +206,7 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   // More cards while the end of those made comes within 400 px of the view.
   const auto nearEnd = [this] {
     const QScrollBar* bar = scroll_->verticalScrollBar();
-    if (built_ < size_t(model_.rowCount()) && bar->value() >= bar->maximum() - 400) appendCards();
+    if (!clearing_ && built_ < size_t(model_.rowCount()) && bar->value() >= bar->maximum() - 400) appendCards();
   };
   connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded(nearEnd));
   connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, guarded(nearEnd));
@@ -303,7 +303,9 @@ void NotesPage::updateCount() {
 void NotesPage::resetCards(bool keepPlace) {
   const int scrolled = keepPlace ? scroll_->verticalScrollBar()->value() : 0;
   const size_t wasBuilt = keepPlace ? built_ : 0;
+  clearing_ = true;
   clearLayout(list_);
+  clearing_ = false;
   built_ = 0;
   empty_ = nullptr;
   updateCount();
@@ -397,6 +399,7 @@ void NotesPage::removeCards(int first, int last) {
     resetCards();
     return;
   }
+  clearing_ = true;
   for (int row = last; row >= first; --row) {
     if (size_t(row) >= built_) continue;
     if (QLayoutItem* item = list_->takeAt(row)) {
@@ -409,6 +412,7 @@ void NotesPage::removeCards(int first, int last) {
     }
     --built_;
   }
+  clearing_ = false;
 }
 
 void NotesPage::replaceCards(int first, int last) {

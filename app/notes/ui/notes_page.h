@@ -64,6 +64,9 @@ class NotesPage : public QWidget {
   QScrollArea* scroll_ = nullptr;
   NotesListModel model_;
   size_t built_ = 0;  // the first rows of the model have cards
+  // True while cards are taken away: a focused card that goes moves the focus and
+  // scrolls the list, which must not make cards into the layout being emptied.
+  bool clearing_ = false;
   QWidget* empty_ = nullptr;
   QString refocus_;  // the note whose card lost the focus to a move
   QLabel* count_ = nullptr;
