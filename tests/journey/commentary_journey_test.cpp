@@ -190,9 +190,11 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   pane = shownPane(window);
   ASSERT_NE(pane, nullptr);
   EXPECT_EQ(shownTexts(*pane, "commentary-title"), QStringList{QStringLiteral("창세기 3장 주석")});
-  popPage(pane);
+  // Back to the reader itself (the study pane may stand as a page of its own under the notes).
+  popToFirstPage(pane);
   ASSERT_TRUE(test::waitUntil([&] { return !shownChild<CommentaryPane>(window); }));
   reader = journey::shownReader(frame);
+  ASSERT_NE(reader, nullptr);
   auto* barCommentary = reader->appBar()->findChild<QToolButton*>("commentary");
   ASSERT_NE(barCommentary, nullptr);
   barCommentary->click();
