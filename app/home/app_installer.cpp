@@ -13,6 +13,7 @@
 
 #include "core/versions.h"
 #include "modules/module_jobs.h"
+#include "modules/module_manager.h"
 
 namespace tarvene {
 
@@ -26,14 +27,6 @@ InstallerError sizeMismatch() {
 
 bool isInstallerName(const QString& name) {
   return name.startsWith(kInstallerPrefix) && (name.endsWith(QLatin1String(".exe")) || name.endsWith(QLatin1String(".exe.part")));
-}
-
-QString fileSha256(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return {};
-  return QString::fromLatin1(hash.result().toHex());
 }
 }  // namespace
 
@@ -136,7 +129,7 @@ bool canInstallInApp(const AppUpdateInfo& info) {
 
 void launchInstallerAndExit(const DownloadedInstaller& installer) {
   // The file waited 1.5 s in a folder of its own: check it is still the one verified.
-  if (fileSha256(installer.path) != installer.sha256)
+  if (sha256OfFile(installer.path) != installer.sha256)
     throw InstallerError(QStringLiteral("FormatException"), QStringLiteral("설치 파일의 sha256이 맞지 않습니다"));
   const InstallerStarter& start = installerStarter();
   if (!start || !start(installer.path, {QStringLiteral("/SILENT"), QStringLiteral("/SUPPRESSMSGBOXES"),

@@ -147,14 +147,6 @@ std::optional<std::vector<InstalledModule>> readRegistryFile(const QString& path
   return records;
 }
 
-QString sha256OfFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  QCryptographicHash hash(QCryptographicHash::Sha256);
-  if (!hash.addData(&file)) return {};
-  return QString::fromLatin1(hash.result().toHex());
-}
-
 // The module files below the folder at "<kind>/<id>.sqlite", as relative paths.
 QStringList moduleFilesIn(const QString& dir) {
   QStringList files;
@@ -168,6 +160,14 @@ QStringList moduleFilesIn(const QString& dir) {
 }
 
 }  // namespace
+
+QString sha256OfFile(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  if (!hash.addData(&file)) return {};
+  return QString::fromLatin1(hash.result().toHex());
+}
 
 std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString& path, const QString& relativeFile) {
   InstalledModule r;

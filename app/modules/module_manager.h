@@ -39,6 +39,9 @@ struct InstalledModule {
 
 enum class ModuleStatus { notInstalled, installed, updateAvailable };
 
+// The file's SHA-256 as 64 lower-case hex digits; empty when it cannot be read.
+QString sha256OfFile(const QString& path);
+
 // One downloaded and verified module waiting beside its target.
 struct StagedDownload {
   CatalogueEntry entry;
