@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -87,7 +88,10 @@ void VerseCards(benchmark::State& state) {
             benchmark::DoNotOptimize(card.get());
             best = std::min(best, msOf(t));
             if (!info.errors.isEmpty()) {
-              state.SkipWithError(info.errors.front().toStdString());
+              // The library keeps the pointer until the run is reported.
+              static std::string why;
+              why = info.errors.front().toStdString();
+              state.SkipWithError(why.c_str());
               return;
             }
           }

@@ -186,6 +186,8 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     items.push_back(item(ReaderMenu::plan, localize("읽기표·주제"), ReaderIcon::calendar));
   if (has("search/topical-index"))
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
+  if (has("dictionary/screen"))
+    items.push_back(item(ReaderMenu::dictionary, localize("사전"), ReaderIcon::letterSizes));
   if (has("original/lexicon")) items.push_back(item(ReaderMenu::lexicon, localize("원어 사전"), ReaderIcon::globe));
   if (has("original/grammar-search"))
     items.push_back(item(ReaderMenu::morph, localize("원어 문법 검색"), ReaderIcon::search));
@@ -241,6 +243,7 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       routeTable().open(context, sectionRoute(Section::plan), shared, args);
       break;
     }
+    case ReaderMenu::dictionary: openRoute(context, controller, QStringLiteral("dictionary/screen")); break;
     case ReaderMenu::lexicon: openRoute(context, controller, QStringLiteral("original/lexicon")); break;
     case ReaderMenu::morph: openRoute(context, controller, QStringLiteral("original/grammar-search")); break;
     case ReaderMenu::vocab: {
@@ -251,8 +254,7 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       break;
     }
     case ReaderMenu::study:
-    case ReaderMenu::facts:
-    case ReaderMenu::dictionary: break;  // never listed in this build
+    case ReaderMenu::facts: break;  // never listed in this build
   }
 }
 

@@ -77,10 +77,12 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   standIn("home/about");
   readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
   standIn("notes/list");
+  standIn("dictionary/screen");
+  standIn("original/lexicon");
   readerHostLinks().screenSetsSheet = [](QWidget*, AppController&) {};
   EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
                                                 ReaderMenu::notes, ReaderMenu::stickies, ReaderMenu::topics,
-                                                ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
+                                                ReaderMenu::dictionary, ReaderMenu::lexicon, ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
                                                 ReaderMenu::layouts, ReaderMenu::modules, ReaderMenu::about}));
   const auto labelled = readerMenuItems(controller, {});
   EXPECT_EQ(find(labelled, ReaderMenu::notes)->label, localize("노트"));
