@@ -135,6 +135,8 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   menuButton_->setLayoutDirection(Qt::RightToLeft);  // the chevron after the title
   menuButton_->setIcon(themedIcon(IconKind::chevronDown, theme.ink(), 18));
   menuButton_->setAutoRaise(true);
+  // The chevron is the button's own icon: no second arrow from the style.
+  menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   menuButton_->setMenu(new QMenu(menuButton_));
   bar->addWidget(menuButton_);
   column->addLayout(bar);

@@ -318,6 +318,10 @@ void ChapterVocabPage::rebuildHeader() {
 }
 
 int ChapterVocabPage::chapterLineWidth() const {
+  // The text roles set their fonts when a label is polished: measure after it,
+  // or the line is measured in the default font and clipped once shown.
+  chapterText_->ensurePolished();
+  scoreText_->ensurePolished();
   return chapterText_->sizeHint().width() + (scoreText_->text().isEmpty() ? 0 : scoreText_->sizeHint().width()) + 24;
 }
 

@@ -48,7 +48,10 @@ class RenderingRow : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     const QRect r = rect().adjusted(0, 3, 0, -3);
     const QRect keyBox(r.left(), r.top(), 120, r.height());
-    const QRect figureBox(r.right() - 72, r.top(), 72, r.height());
+    // Every row reserves the width of the widest figure, so the bars share one scale.
+    const QString widest = localize("{0}번 {1}%", {QString::number(largest_), QStringLiteral("100")});
+    const int figureWidth = std::max(72, fontMetrics().horizontalAdvance(widest) + 4);
+    const QRect figureBox(r.right() - figureWidth, r.top(), figureWidth, r.height());
     p.setPen(t.ink());
     p.drawText(keyBox, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(key_, Qt::ElideRight, 116));
     const int middle = std::max(0, figureBox.left() - keyBox.right() - 8);

@@ -215,6 +215,11 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   EXPECT_TRUE(wordsTabLabel(page).startsWith(QStringLiteral("Words ")));
   EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("chapter-vocab-best"))->text(),
             QStringLiteral("  Best %1 points").arg(percent));
+  // The chapter's line is shown whole, not clipped between the arrows.
+  for (const char* name : {"chapter-vocab-chapter-text", "chapter-vocab-best"}) {
+    const auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+  }
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-john-3-en"));
   setUiLanguage(c, UiLang::ko);
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+#include <utility>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -131,8 +132,15 @@ class MenuRow : public QWidget {
       p.drawEllipse(QPointF(icon.right() + 1, icon.top() + 1), 4, 4);
     }
   }
+  // A row runs on a click that began on it: when the menu opens over the
+  // pointer (a short window pushes it up over its button), the release of the
+  // click that opened it is not a choice.
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+  }
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate_();
+    const bool began = std::exchange(pressed_, false);
+    if (began && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate_();
   }
   void keyPressEvent(QKeyEvent* event) override {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
@@ -147,6 +155,7 @@ class MenuRow : public QWidget {
  private:
   ReaderMenuItem item_;
   std::function<void()> activate_;
+  bool pressed_ = false;
 };
 
 ReaderMenuItem item(ReaderMenu entry, const QString& label, ReaderIcon icon) {

@@ -481,6 +481,7 @@ QWidget* ReaderPage::buildAppBar() {
           dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(theme.scheme.error.name()));
         }
         b->setPopupMode(QToolButton::InstantPopup);
+        b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
         auto* menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("reader-more-menu"));
         // Made anew at each opening, with the badges of the last notification.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 #include <QWidgetAction>
 
 #include "home/reader_host_links.h"
@@ -132,6 +133,15 @@ TEST_F(MoreMenuTest, RebuiltAtEachOpeningAndMarksOpensTheBookmarksPage) {
 
   menu.popup(reader.mapToGlobal(QPoint(10, 10)));
   ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+  // A menu that opens over the pointer gets the release of the click that
+  // opened it: that release chooses nothing; a whole click on a row does.
+  QWidget* marksRow = menu.findChild<QWidgetAction*>(QStringLiteral("menu-marks"))->defaultWidget();
+  bool chosen = false;
+  QObject::connect(menu.findChild<QWidgetAction*>(QStringLiteral("menu-marks")), &QAction::triggered,
+                   [&] { chosen = true; });
+  QTest::mouseRelease(marksRow, Qt::LeftButton, {}, marksRow->rect().center());
+  EXPECT_FALSE(chosen);
+  EXPECT_TRUE(menu.isVisible());
   for (QAction* action : menu.actions())
     if (action->objectName() == QStringLiteral("menu-marks")) action->trigger();
   EXPECT_FALSE(menu.isVisible());
