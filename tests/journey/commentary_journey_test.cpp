@@ -56,6 +56,14 @@ QStringList shownTexts(QWidget& root, const char* name) {
   return out;
 }
 
+// The headings of the notes the pane's viewport shows.
+QStringList shownHeadings(CommentaryPane& pane) {
+  QStringList out;
+  if (!pane.list()) return out;
+  for (const int e : pane.list()->shownEntries()) out << commentaryEntryHeading(pane.list()->entries()[e]);
+  return out;
+}
+
 CommentaryPane* shownPane(QWidget& window) {
   CommentaryPane* pane = nullptr;
   test::waitUntil([&] { return (pane = shownChild<CommentaryPane>(window)) != nullptr; });
@@ -92,7 +100,7 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   EXPECT_EQ(shownTexts(*pane, "commentary-title"), QStringList{QStringLiteral("창세기 1장 주석")});
   pane->layOutAll();
   test::settle();
-  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("0절 · Chapter Outline")));
+  EXPECT_TRUE(shownHeadings(*pane).contains(QStringLiteral("0절 · Chapter Outline")));
   test::grabScreenshot(window, QStringLiteral("journey-commentary-genesis-1-ko"));
 
   // Alt+→ with the pane open: Genesis 2's notes. (The closed popup menu leaves the offscreen window inactive.)
@@ -115,7 +123,7 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   treasury->trigger();
   ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
   test::settle();
-  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("1절 · Exposition")));
+  EXPECT_TRUE(shownHeadings(*pane).contains(QStringLiteral("1절 · Exposition"))) << shownHeadings(*pane).join('\n').toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-commentary-psalm-23-ko"));
 
   // A module update while the pane shows it: let go during the job, taken up after it.

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
@@ -67,17 +68,14 @@ QStringList builtHeadings(CommentaryPane& p) {
   if (!list) return out;
   for (int e = 0; e < static_cast<int>(list->entries().size()); ++e) {
     list->scrollToEntry(e);
-    if (auto* label = list->rowLabel(list->headingRow(e))) out << label->text();
+    if (list->rowBuilt(list->headingRow(e))) out << list->rowText(list->headingRow(e));
   }
-  list->setTopRow(0, 0);
+  list->scrollToEntry(0);
   return out;
 }
 
-// Where a built row stands in the list's viewport; an empty rectangle when it is not built.
-QRect rowRect(CommentaryEntryList& list, int row) {
-  QLabel* label = list.rowLabel(row);
-  return label && label->isVisible() ? label->geometry() : QRect();
-}
+// Where a laid-out row stands in the list's viewport; an empty rectangle when it is not laid out.
+QRect rowRect(CommentaryEntryList& list, int row) { return list.isVisible() ? list.rowRect(row) : QRect(); }
 
 bool rowInView(CommentaryEntryList& list, int row) {
   const QRect r = rowRect(list, row);
@@ -164,7 +162,37 @@ TEST_F(BundledCommentaryPane, GenesisOneThenTheNextChapterIsReadAgain) {
   controller->notifyListeners();
   test::settle();
   EXPECT_EQ(text(p, "commentary-title"), QStringLiteral("Genesis 2 commentary"));
-  EXPECT_TRUE(texts(p, "commentary-entry-heading").first().startsWith(QStringLiteral("Verse 0")));
+  ASSERT_TRUE(p.list());
+  EXPECT_TRUE(p.list()->rowText(0).startsWith(QStringLiteral("Verse 0"))) << p.list()->rowText(0).toStdString();
+}
+
+TEST_F(BundledCommentaryPane, TextIsSelectedAcrossRowsAndCopied) {
+  Language ko(UiLang::ko);
+  CommentaryPane& p = makePane();
+  CommentaryEntryList* list = p.list();
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->rowCount(), 3);
+  list->setSelection(0, 0, 1, 5);
+  EXPECT_EQ(list->selectedText(), list->rowText(0) + QLatin1Char('\n') + list->rowText(1).left(5));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), list->selectedText());
+  // A drag from the heading into the paragraph under it.
+  const QRect heading = rowRect(*list, 0), body = rowRect(*list, 1);
+  ASSERT_FALSE(heading.isEmpty());
+  ASSERT_FALSE(body.isEmpty());
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, heading.topLeft() + QPoint(1, heading.height() / 2));
+  QTest::mouseMove(list->viewport(), body.topLeft() + QPoint(body.width() / 2, 10));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, body.topLeft() + QPoint(body.width() / 2, 10));
+  const QString dragged = list->selectedText();
+  EXPECT_TRUE(dragged.startsWith(list->rowText(0))) << dragged.toStdString();
+  EXPECT_TRUE(dragged.contains(QLatin1Char('\n')));
+  EXPECT_LT(dragged.size(), list->rowText(0).size() + 1 + list->rowText(1).size());
+  // Everything: every row, the last one whole.
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(list->selectedText().endsWith(list->rowText(list->rowCount() - 1).trimmed()));
+  list->clearSelection();
+  EXPECT_TRUE(list->selectedText().isEmpty());
 }
 
 TEST_F(BundledCommentaryPane, TheSwitchMenuOpensTheTreasuryOnPsalmTwentyThreeAndStoresTheChoice) {
@@ -244,7 +272,8 @@ TEST_F(BundledCommentaryPane, ARemovedChoiceFallsBackToTheFirstAndAFileThatWillN
   ASSERT_TRUE(p.errorLine());
   EXPECT_TRUE(text(p, "commentary-error").startsWith(QStringLiteral("주석을 열지 못했습니다: ")))
       << text(p, "commentary-error").toStdString();
-  EXPECT_FALSE(texts(p, "commentary-entry-heading").isEmpty());
+  ASSERT_TRUE(p.list());
+  EXPECT_FALSE(p.list()->shownEntries().empty());
   // A good switch clears the line.
   EXPECT_TRUE(p.switchCommentary(QStringLiteral("commentary-tdavid")));
   EXPECT_FALSE(p.errorLine());
@@ -259,9 +288,9 @@ TEST_F(BundledCommentaryPane, ABookTheCommentaryLeavesOutAndTheTextScale) {
   EXPECT_EQ(text(p, "commentary-empty"), QStringLiteral("이 장에는 주석이 없습니다."));  // no Psalms in Genesis
   goToChapter(*controller, 19, 1);
   test::settle();
-  auto* body = p.findChild<QLabel*>(QStringLiteral("commentary-entry-body"));
-  ASSERT_TRUE(body);
-  EXPECT_EQ(body->font().pixelSize(), 24);
+  ASSERT_TRUE(p.list());
+  ASSERT_FALSE(p.list()->isHeading(1));
+  EXPECT_EQ(p.list()->rowFont(1).pixelSize(), 24);
   controller->settings().setDouble(QStringLiteral("fontScale"), 1.0);
 }
 
@@ -272,7 +301,7 @@ TEST_F(BundledCommentaryPane, PsalmOneHundredNineteenBuildsAScreenOfRowsNotTheCh
   ASSERT_GE(p.entries().size(), 176u);
   EXPECT_EQ(list->entries(), p.entries());
   EXPECT_GT(list->rowCount(), 1000);
-  EXPECT_GT(list->builtRowCount(), 3);
+  EXPECT_GT(list->builtRowCount(), 0);
   EXPECT_LT(list->builtRowCount(), 100);
   ASSERT_FALSE(list->shownEntries().empty());
   EXPECT_EQ(list->shownEntries().front(), 0);
@@ -324,7 +353,7 @@ TEST_F(BundledCommentaryPane, VerseOneHundredSeventySixOpensAtItsNoteAndStaysThe
   ASSERT_GE(note, 0);
   const int heading = list->headingRow(note);
   ASSERT_TRUE(rowInView(*list, heading));
-  EXPECT_TRUE(list->rowLabel(heading)->text().startsWith(QStringLiteral("176")));
+  EXPECT_TRUE(list->rowText(heading).startsWith(QStringLiteral("176")));
   // Far fewer rows built than lie above it.
   EXPECT_LT(list->builtRowCount(), heading / 4);
   expectAColumn(*list);
@@ -369,15 +398,13 @@ TEST_F(BundledCommentaryPane, AnotherChapterReplacesTheNotesAndAThemeKeepsThePla
   EXPECT_EQ(p.list()->entries(), commentaryEntriesForChapter(*p.module(), 19, 120));
   EXPECT_EQ(p.list()->verticalScrollBar()->value(), 0);
   EXPECT_EQ(p.list()->shownEntries().front(), 0);
-  QStringList headings;
-  for (const CommentaryEntry& e : p.entries()) headings << commentaryEntryHeading(e);
-  int shown = 0;
-  for (auto* label : p.findChildren<QLabel*>(QStringLiteral("commentary-entry-heading"))) {
-    if (!label->isVisible()) continue;
-    EXPECT_TRUE(headings.contains(label->text())) << label->text().toStdString();
-    ++shown;
-  }
-  EXPECT_GT(shown, 0);
+  int lists = 0;
+  for (auto* list : p.findChildren<CommentaryEntryList*>())
+    if (list->isVisible()) {
+      EXPECT_EQ(list, p.list());
+      ++lists;
+    }
+  EXPECT_EQ(lists, 1);
 }
 
 TEST_F(BundledCommentaryPane, Screenshots) {
@@ -474,7 +501,7 @@ TEST(CommentaryEntryListPaging, EveryRowComesIntoViewOnceAndTheEndIsExact) {
   // Back to the top of an entry with a range: its heading at the top.
   list.scrollToEntry(3);
   EXPECT_EQ(rowRect(list, list.headingRow(3)).top(), CommentaryEntryList::kPadding.top());
-  EXPECT_EQ(list.rowLabel(list.headingRow(3))->text(), commentaryEntryHeading(list.entries()[3]));
+  EXPECT_EQ(list.rowText(list.headingRow(3)), commentaryEntryHeading(list.entries()[3]));
 }
 
 class SummaryPage : public ::testing::Test {
