@@ -123,6 +123,11 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   treasury->trigger();
   ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
   test::settle();
+  ASSERT_NE(pane->list(), nullptr);
+  EXPECT_EQ(shownHeadings(*pane).value(0), QStringLiteral("0절 · Overview"));
+  // Page Down through the overview to the first verse's exposition.
+  for (int page = 0; page < 8 && !shownHeadings(*pane).contains(QStringLiteral("1절 · Exposition")); ++page)
+    QTest::keyClick(pane->list(), Qt::Key_PageDown);
   EXPECT_TRUE(shownHeadings(*pane).contains(QStringLiteral("1절 · Exposition"))) << shownHeadings(*pane).join('\n').toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-commentary-psalm-23-ko"));
 
