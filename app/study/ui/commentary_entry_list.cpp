@@ -196,9 +196,7 @@ void CommentaryEntryList::layoutOnce(int margin) {
     measuredText_ = estimatedText_ = 0;
     reestimate();
   }
-  const auto aimed = [&] {
-    return atEnd_ ? maxValue() : std::clamp(tops_[anchorRow_] + anchorOffset_, 0, maxValue());
-  };
+  const auto aimed = [&] { return atEnd_ ? maxValue() : std::clamp(tops_[anchorRow_] + anchorOffset_, 0, maxValue()); };
   int at = aimed();
   for (int pass = 0; pass < 16; ++pass) {
     bool changed = false;
