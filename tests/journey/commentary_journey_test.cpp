@@ -1,6 +1,7 @@
 // The commentary, the chapter summaries and the article library as a reader
 // walks them through the program's own composition: Genesis 1 and the
-// more-menu's "주석", Alt+→ to Genesis 2 with the pane open, the Treasury of
+// more-menu's "주석", Alt+→ to Genesis 2 with the pane open (and Alt+← and
+// Alt+→ from inside its notes), the Treasury of
 // David on Psalm 23 through the pane's switch, a module update while the pane
 // shows it, the study pane's "이 장 요약" and "책 전체" (a tap opens the
 // reader), the app bar's "주석" and the study pane's "장 전체", and the
@@ -109,6 +110,15 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   QTest::keyClick(pane, Qt::Key_Right, Qt::AltModifier);
   ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
   EXPECT_EQ(c.state<ReaderState>().chapter, 2);
+  EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
+  // A click into the notes (the list takes the keyboard), then Alt+← and Alt+→: Genesis 1 and back.
+  ASSERT_NE(pane->list(), nullptr);
+  QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_TRUE(pane->list()->hasFocus());
+  QTest::keyClick(pane->list(), Qt::Key_Left, Qt::AltModifier);
+  ASSERT_TRUE(test::waitUntil([&] { return c.state<ReaderState>().chapter == 1; }));
+  QTest::keyClick(pane->list(), Qt::Key_Right, Qt::AltModifier);
+  ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
   EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
 
   // Psalm 23 in the Treasury of David, through the pane's switch.

@@ -470,7 +470,7 @@ std::vector<CommentaryEntry> madeUpNotes(int count) {
   return notes;
 }
 
-TEST(CommentaryEntryListPaging, EveryRowComesIntoViewOnceAndTheEndIsExact) {
+TEST(CommentaryEntryListPaging, EveryRowComesIntoViewAndTheEndIsExact) {
   CommentaryEntryList list(madeUpNotes(90), 16);
   list.resize(600, 700);
   list.show();
