@@ -40,10 +40,11 @@ void linkStudy(AppComposition&) {
                       return page;
                     },
                     {}});
-  // The reader's chapter in the chosen commentary.
+  // The reader's chapter in the chosen commentary (value "verse": opened at that verse's notes).
   routeTable().add({QStringLiteral("commentary/pane"),
-                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
-                      return new CommentaryPane(c);
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs& args) -> QWidget* {
+                      const QVariant verse = args.values.value(QStringLiteral("verse"));
+                      return new CommentaryPane(c, verse.isValid() ? std::optional<int>(verse.toInt()) : std::nullopt);
                     },
                     {}});
   // A book's chapter summaries (value "book", else the reader's book).

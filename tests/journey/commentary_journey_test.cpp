@@ -1,6 +1,7 @@
 // The commentary, the chapter summaries and the article library as a reader
 // walks them through the program's own composition: Genesis 1 and the
-// more-menu's "주석", Alt+→ to Genesis 2 with the pane open, the Treasury of
+// more-menu's "주석", Alt+→ to Genesis 2 with the pane open (and Alt+← and
+// Alt+→ from inside its notes), the Treasury of
 // David on Psalm 23 through the pane's switch, a module update while the pane
 // shows it, the study pane's "이 장 요약" and "책 전체" (a tap opens the
 // reader), the app bar's "주석" and the study pane's "장 전체", and the
@@ -56,6 +57,14 @@ QStringList shownTexts(QWidget& root, const char* name) {
   return out;
 }
 
+// The headings of the notes the pane's viewport shows.
+QStringList shownHeadings(CommentaryPane& pane) {
+  QStringList out;
+  if (!pane.list()) return out;
+  for (const int e : pane.list()->shownEntries()) out << commentaryEntryHeading(pane.list()->entries()[e]);
+  return out;
+}
+
 CommentaryPane* shownPane(QWidget& window) {
   CommentaryPane* pane = nullptr;
   test::waitUntil([&] { return (pane = shownChild<CommentaryPane>(window)) != nullptr; });
@@ -92,7 +101,7 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   EXPECT_EQ(shownTexts(*pane, "commentary-title"), QStringList{QStringLiteral("창세기 1장 주석")});
   pane->layOutAll();
   test::settle();
-  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("0절 · Chapter Outline")));
+  EXPECT_TRUE(shownHeadings(*pane).contains(QStringLiteral("0절 · Chapter Outline")));
   test::grabScreenshot(window, QStringLiteral("journey-commentary-genesis-1-ko"));
 
   // Alt+→ with the pane open: Genesis 2's notes. (The closed popup menu leaves the offscreen window inactive.)
@@ -101,6 +110,15 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   QTest::keyClick(pane, Qt::Key_Right, Qt::AltModifier);
   ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
   EXPECT_EQ(c.state<ReaderState>().chapter, 2);
+  EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
+  // A click into the notes (the list takes the keyboard), then Alt+← and Alt+→: Genesis 1 and back.
+  ASSERT_NE(pane->list(), nullptr);
+  QTest::mouseClick(pane->list()->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+  EXPECT_TRUE(pane->list()->hasFocus());
+  QTest::keyClick(pane->list(), Qt::Key_Left, Qt::AltModifier);
+  ASSERT_TRUE(test::waitUntil([&] { return c.state<ReaderState>().chapter == 1; }));
+  QTest::keyClick(pane->list(), Qt::Key_Right, Qt::AltModifier);
+  ASSERT_TRUE(test::waitUntil([&] { return shownTexts(*pane, "commentary-title") == QStringList{QStringLiteral("창세기 2장 주석")}; }));
   EXPECT_EQ(pane->entries(), commentaryEntriesForChapter(*pane->module(), 1, 2));
 
   // Psalm 23 in the Treasury of David, through the pane's switch.
@@ -115,7 +133,12 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   treasury->trigger();
   ASSERT_TRUE(test::waitUntil([&] { return pane->module() && pane->module()->id() == "commentary-tdavid"; }));
   test::settle();
-  EXPECT_TRUE(shownTexts(*pane, "commentary-entry-heading").contains(QStringLiteral("1절 · Exposition")));
+  ASSERT_NE(pane->list(), nullptr);
+  EXPECT_EQ(shownHeadings(*pane).value(0), QStringLiteral("0절 · Overview"));
+  // Page Down through the overview to the first verse's exposition.
+  for (int page = 0; page < 8 && !shownHeadings(*pane).contains(QStringLiteral("1절 · Exposition")); ++page)
+    QTest::keyClick(pane->list(), Qt::Key_PageDown);
+  EXPECT_TRUE(shownHeadings(*pane).contains(QStringLiteral("1절 · Exposition"))) << shownHeadings(*pane).join('\n').toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-commentary-psalm-23-ko"));
 
   // A module update while the pane shows it: let go during the job, taken up after it.

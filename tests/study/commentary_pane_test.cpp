@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -31,6 +36,7 @@
 #include "study/ui/article_library_page.h"
 #include "study/ui/article_reader_page.h"
 #include "study/ui/chapter_summaries.h"
+#include "study/ui/commentary_entry_list.h"
 #include "study/ui/commentary_pane.h"
 #include "study/ui/study_tap_row.h"
 #include "support/bundled_library.h"
@@ -54,6 +60,53 @@ QString text(QWidget& root, const char* name) {
   return label ? label->text() : QString();
 }
 
+// The chapter's notes read back through the lazy list: each entry scrolled to,
+// its heading label as built.
+QStringList builtHeadings(CommentaryPane& p) {
+  QStringList out;
+  CommentaryEntryList* list = p.list();
+  if (!list) return out;
+  for (int e = 0; e < static_cast<int>(list->entries().size()); ++e) {
+    list->scrollToEntry(e);
+    if (list->rowBuilt(list->headingRow(e))) out << list->rowText(list->headingRow(e));
+  }
+  list->scrollToEntry(0);
+  return out;
+}
+
+// Where a laid-out row stands in the list's viewport; an empty rectangle when it is not laid out.
+QRect rowRect(CommentaryEntryList& list, int row) { return list.isVisible() ? list.rowRect(row) : QRect(); }
+
+bool rowInView(CommentaryEntryList& list, int row) {
+  const QRect r = rowRect(list, row);
+  return !r.isEmpty() && r.top() >= 0 && r.bottom() < list.viewport()->height();
+}
+
+// The built rows stand one under another: 6 below a heading, 8 below a
+// paragraph and 20 more below an entry's last one.
+void expectAColumn(CommentaryEntryList& list) {
+  int checked = 0;
+  for (int r = 0; r + 1 < list.rowCount(); ++r) {
+    const QRect here = rowRect(list, r), next = rowRect(list, r + 1);
+    if (here.isEmpty() || next.isEmpty()) continue;
+    const bool heading = list.headingRow(list.entryOfRow(r)) == r;
+    const int gap = heading ? CommentaryEntryList::kHeadingGap
+                            : CommentaryEntryList::kParagraphGap +
+                                  (list.entryOfRow(r + 1) != list.entryOfRow(r) ? CommentaryEntryList::kEntryGap : 0);
+    ASSERT_EQ(next.top(), here.bottom() + 1 + gap) << "rows " << r << " and " << r + 1;
+    EXPECT_EQ(here.left(), next.left());
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The first entry covering the verse.
+int entryOfVerse(const std::vector<CommentaryEntry>& entries, int verse) {
+  for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+    if (entries[i].verse == verse || (entries[i].verse < verse && entries[i].verseEnd.value_or(0) >= verse)) return i;
+  return -1;
+}
+
 class BundledCommentaryPane : public test::BundledSuite<BundledCommentaryPane> {
  public:
   static bool install(AppController& c) {
@@ -67,10 +120,18 @@ class BundledCommentaryPane : public test::BundledSuite<BundledCommentaryPane> {
     goToChapter(*controller, 1, 1);
   }
   void TearDown() override { pane.reset(); }
-  CommentaryPane& makePane() {
-    pane = std::make_unique<CommentaryPane>(controller);
+  // Shown, as the list builds only what a viewport shows.
+  CommentaryPane& makePane(std::optional<int> verse = std::nullopt) {
+    pane = std::make_unique<CommentaryPane>(controller, verse);
     pane->resize(720, 900);
+    pane->show();
+    test::settle();
     return *pane;
+  }
+  CommentaryPane& treasuryOnPsalm119(std::optional<int> verse = std::nullopt) {
+    controller->settings().setString(QStringLiteral("commentary"), QStringLiteral("commentary-tdavid"));
+    goToChapter(*controller, 19, 119);
+    return makePane(verse);
   }
   std::unique_ptr<CommentaryPane> pane;
 };
@@ -82,8 +143,8 @@ TEST_F(BundledCommentaryPane, GenesisOneThenTheNextChapterIsReadAgain) {
   EXPECT_EQ(p.module()->id(), "commentary-mhcc");
   EXPECT_EQ(p.titleText(), QStringLiteral("창세기 1장 주석"));
   EXPECT_EQ(text(p, "commentary-title"), QStringLiteral("창세기 1장 주석"));
-  p.layOutAll();
-  const QStringList headings = texts(p, "commentary-entry-heading");
+  const QStringList headings = builtHeadings(p);
+  ASSERT_EQ(headings.size(), static_cast<int>(p.entries().size()));
   EXPECT_TRUE(headings.contains(QStringLiteral("0절 · Chapter Outline"))) << headings.join('\n').toStdString();
   EXPECT_TRUE(headings.contains(QStringLiteral("1-2절 · God creates heaven and earth")))
       << headings.join('\n').toStdString();
@@ -101,7 +162,37 @@ TEST_F(BundledCommentaryPane, GenesisOneThenTheNextChapterIsReadAgain) {
   controller->notifyListeners();
   test::settle();
   EXPECT_EQ(text(p, "commentary-title"), QStringLiteral("Genesis 2 commentary"));
-  EXPECT_TRUE(texts(p, "commentary-entry-heading").first().startsWith(QStringLiteral("Verse 0")));
+  ASSERT_TRUE(p.list());
+  EXPECT_TRUE(p.list()->rowText(0).startsWith(QStringLiteral("Verse 0"))) << p.list()->rowText(0).toStdString();
+}
+
+TEST_F(BundledCommentaryPane, TextIsSelectedAcrossRowsAndCopied) {
+  Language ko(UiLang::ko);
+  CommentaryPane& p = makePane();
+  CommentaryEntryList* list = p.list();
+  ASSERT_TRUE(list);
+  ASSERT_GT(list->rowCount(), 3);
+  list->setSelection(0, 0, 1, 5);
+  EXPECT_EQ(list->selectedText(), list->rowText(0) + QLatin1Char('\n') + list->rowText(1).left(5));
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QApplication::clipboard()->text(), list->selectedText());
+  // A drag from the heading into the paragraph under it.
+  const QRect heading = rowRect(*list, 0), body = rowRect(*list, 1);
+  ASSERT_FALSE(heading.isEmpty());
+  ASSERT_FALSE(body.isEmpty());
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, heading.topLeft() + QPoint(1, heading.height() / 2));
+  QTest::mouseMove(list->viewport(), body.topLeft() + QPoint(body.width() / 2, 10));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, body.topLeft() + QPoint(body.width() / 2, 10));
+  const QString dragged = list->selectedText();
+  EXPECT_TRUE(dragged.startsWith(list->rowText(0))) << dragged.toStdString();
+  EXPECT_TRUE(dragged.contains(QLatin1Char('\n')));
+  EXPECT_LT(dragged.size(), list->rowText(0).size() + 1 + list->rowText(1).size());
+  // Everything: every row, the last one whole.
+  QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_TRUE(list->selectedText().endsWith(list->rowText(list->rowCount() - 1).trimmed()));
+  list->clearSelection();
+  EXPECT_TRUE(list->selectedText().isEmpty());
 }
 
 TEST_F(BundledCommentaryPane, TheSwitchMenuOpensTheTreasuryOnPsalmTwentyThreeAndStoresTheChoice) {
@@ -128,8 +219,7 @@ TEST_F(BundledCommentaryPane, TheSwitchMenuOpensTheTreasuryOnPsalmTwentyThreeAnd
   ASSERT_TRUE(p.module());
   EXPECT_EQ(p.module()->id(), "commentary-tdavid");
   EXPECT_EQ(controller->settings().text(QStringLiteral("commentary")), "commentary-tdavid");
-  p.layOutAll();
-  const QStringList headings = texts(p, "commentary-entry-heading");
+  const QStringList headings = builtHeadings(p);
   EXPECT_EQ(headings.first(), QStringLiteral("0절 · Overview"));
   EXPECT_TRUE(headings.contains(QStringLiteral("1절 · Exposition")));
   EXPECT_TRUE(headings.contains(QStringLiteral("4절 · Explanatory Notes and Quaint Sayings")));
@@ -182,7 +272,8 @@ TEST_F(BundledCommentaryPane, ARemovedChoiceFallsBackToTheFirstAndAFileThatWillN
   ASSERT_TRUE(p.errorLine());
   EXPECT_TRUE(text(p, "commentary-error").startsWith(QStringLiteral("주석을 열지 못했습니다: ")))
       << text(p, "commentary-error").toStdString();
-  EXPECT_FALSE(texts(p, "commentary-entry-heading").isEmpty());
+  ASSERT_TRUE(p.list());
+  EXPECT_FALSE(p.list()->shownEntries().empty());
   // A good switch clears the line.
   EXPECT_TRUE(p.switchCommentary(QStringLiteral("commentary-tdavid")));
   EXPECT_FALSE(p.errorLine());
@@ -197,20 +288,123 @@ TEST_F(BundledCommentaryPane, ABookTheCommentaryLeavesOutAndTheTextScale) {
   EXPECT_EQ(text(p, "commentary-empty"), QStringLiteral("이 장에는 주석이 없습니다."));  // no Psalms in Genesis
   goToChapter(*controller, 19, 1);
   test::settle();
-  auto* body = p.findChild<QLabel*>(QStringLiteral("commentary-entry-body"));
-  ASSERT_TRUE(body);
-  EXPECT_EQ(body->font().pixelSize(), 24);
+  ASSERT_TRUE(p.list());
+  ASSERT_FALSE(p.list()->isHeading(1));
+  EXPECT_EQ(p.list()->rowFont(1).pixelSize(), 24);
   controller->settings().setDouble(QStringLiteral("fontScale"), 1.0);
 }
 
-TEST_F(BundledCommentaryPane, PsalmOneHundredNineteenLaysOutItsFirstNotesAtOnceAndTheRestAfter) {
-  controller->settings().setString(QStringLiteral("commentary"), QStringLiteral("commentary-tdavid"));
-  goToChapter(*controller, 19, 119);
-  CommentaryPane& p = makePane();
-  ASSERT_GT(p.entries().size(), static_cast<size_t>(CommentaryPane::kFirstEntries + CommentaryPane::kBatchEntries));
-  EXPECT_EQ(p.laidOutEntries(), CommentaryPane::kFirstEntries);
-  ASSERT_TRUE(test::waitUntil([&] { return p.laidOutEntries() == static_cast<int>(p.entries().size()); }, 20000));
-  EXPECT_EQ(p.findChildren<QLabel*>(QStringLiteral("commentary-entry-body")).size(), p.entries().size());
+TEST_F(BundledCommentaryPane, PsalmOneHundredNineteenBuildsAScreenOfRowsNotTheChapter) {
+  CommentaryPane& p = treasuryOnPsalm119();
+  CommentaryEntryList* list = p.list();
+  ASSERT_TRUE(list);
+  ASSERT_GE(p.entries().size(), 176u);
+  EXPECT_EQ(list->entries(), p.entries());
+  EXPECT_GT(list->rowCount(), 1000);
+  EXPECT_GT(list->builtRowCount(), 0);
+  EXPECT_LT(list->builtRowCount(), 100);
+  ASSERT_FALSE(list->shownEntries().empty());
+  EXPECT_EQ(list->shownEntries().front(), 0);
+  EXPECT_EQ(rowRect(*list, 0).top(), CommentaryEntryList::kPadding.top());
+  expectAColumn(*list);
+  // Laid out whole, the column is as long as its rows say.
+  p.layOutAll();
+  EXPECT_EQ(list->measuredRowCount(), list->rowCount());
+  EXPECT_EQ(list->verticalScrollBar()->maximum(), list->contentHeight() - list->viewport()->height());
+  EXPECT_LT(list->builtRowCount(), 100);  // the labels far from the view went again
+}
+
+TEST_F(BundledCommentaryPane, TheScrollBarDraggedToTheEndShowsTheLastNote) {
+  CommentaryPane& p = treasuryOnPsalm119();
+  CommentaryEntryList* list = p.list();
+  ASSERT_TRUE(list);
+  QScrollBar* bar = list->verticalScrollBar();
+  // The thumb pulled to the bottom: the rows measured there change the range,
+  // the view stays at its end.
+  bar->setValue(bar->maximum());
+  test::settle();
+  EXPECT_TRUE(list->atEnd());
+  EXPECT_EQ(bar->value(), bar->maximum());
+  const int last = list->rowCount() - 1;
+  ASSERT_TRUE(rowInView(*list, last));
+  EXPECT_EQ(rowRect(*list, last).bottom() + 1 + CommentaryEntryList::kParagraphGap + CommentaryEntryList::kEntryGap +
+                CommentaryEntryList::kPadding.bottom(),
+            list->viewport()->height());
+  EXPECT_EQ(list->shownEntries().back(), static_cast<int>(p.entries().size()) - 1);
+  expectAColumn(*list);
+  // The wheel back up builds the rows above, still one column.
+  for (int i = 0; i < 6; ++i) {
+    const QPoint at(list->viewport()->width() / 2, 20);
+    QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * 3), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list->viewport(), &wheel);
+  }
+  test::settle();
+  EXPECT_FALSE(list->atEnd());
+  EXPECT_LT(bar->value(), bar->maximum());
+  expectAColumn(*list);
+}
+
+TEST_F(BundledCommentaryPane, VerseOneHundredSeventySixOpensAtItsNoteAndStaysThere) {
+  CommentaryPane& p = treasuryOnPsalm119(176);
+  CommentaryEntryList* list = p.list();
+  ASSERT_TRUE(list);
+  const int note = entryOfVerse(p.entries(), 176);
+  ASSERT_GE(note, 0);
+  const int heading = list->headingRow(note);
+  ASSERT_TRUE(rowInView(*list, heading));
+  EXPECT_TRUE(list->rowText(heading).startsWith(QStringLiteral("176")));
+  // Far fewer rows built than lie above it.
+  EXPECT_LT(list->builtRowCount(), heading / 4);
+  expectAColumn(*list);
+  // Narrower: every height is estimated again, the note stays in view.
+  pane->resize(480, 900);
+  test::settle();
+  EXPECT_TRUE(rowInView(*list, heading));
+  expectAColumn(*list);
+
+  // A jump within the open pane puts the verse's first note at the top.
+  const int eighty = entryOfVerse(p.entries(), 88);
+  ASSERT_GE(eighty, 0);
+  EXPECT_TRUE(p.showVerse(88));
+  EXPECT_EQ(list->topRow().first, list->headingRow(eighty));
+  EXPECT_EQ(rowRect(*list, list->headingRow(eighty)).top(), CommentaryEntryList::kPadding.top());
+  // A verse the chapter has no note on: nothing to show there (Psalm 119 has 176).
+  EXPECT_FALSE(p.showVerse(300));
+}
+
+TEST_F(BundledCommentaryPane, AnotherChapterReplacesTheNotesAndAThemeKeepsThePlace) {
+  Language ko(UiLang::ko);
+  CommentaryPane& p = treasuryOnPsalm119();
+  ASSERT_TRUE(p.showVerse(100));
+  const auto place = p.list()->topRow();
+  QPointer<CommentaryEntryList> before = p.list();
+
+  // A theme rebuilds the pane: the same notes, the same place.
+  applyTheme(buildAppTheme(Brightness::dark));
+  controller->notifyListeners();
+  test::settle();
+  applyTheme(buildAppTheme(Brightness::light));
+  EXPECT_FALSE(before);
+  ASSERT_TRUE(p.list());
+  EXPECT_EQ(p.list()->topRow(), place);
+  EXPECT_EQ(p.list()->entryOfRow(place.first), entryOfVerse(p.entries(), 100));
+
+  // Psalm 120: its notes from the top, none of Psalm 119's left on screen.
+  goToChapter(*controller, 19, 120);
+  test::settle();
+  EXPECT_EQ(text(p, "commentary-title"), QStringLiteral("시편 120장 주석"));
+  ASSERT_TRUE(p.list());
+  EXPECT_EQ(p.list()->entries(), commentaryEntriesForChapter(*p.module(), 19, 120));
+  EXPECT_EQ(p.list()->verticalScrollBar()->value(), 0);
+  EXPECT_EQ(p.list()->shownEntries().front(), 0);
+  int lists = 0;
+  for (auto* list : p.findChildren<CommentaryEntryList*>())
+    if (list->isVisible()) {
+      EXPECT_EQ(list, p.list());
+      ++lists;
+    }
+  EXPECT_EQ(lists, 1);
 }
 
 TEST_F(BundledCommentaryPane, Screenshots) {
@@ -230,6 +424,22 @@ TEST_F(BundledCommentaryPane, Screenshots) {
   applyTheme(buildAppTheme(Brightness::light));
 }
 
+TEST_F(BundledCommentaryPane, ScreenshotsOfPsalm119) {
+  Language ko(UiLang::ko);
+  controller->settings().setString(QStringLiteral("commentary"), QStringLiteral("commentary-tdavid"));
+  goToChapter(*controller, 19, 119);
+  for (const auto brightness : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(brightness));
+    const QString suffix = brightness == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    CommentaryPane& p = makePane();
+    EXPECT_FALSE(test::grabScreenshot(p, QStringLiteral("commentary-pane-psalm-119") + suffix).isEmpty());
+    ASSERT_TRUE(p.showVerse(176));
+    test::settle();
+    EXPECT_FALSE(test::grabScreenshot(p, QStringLiteral("commentary-pane-psalm-119-176") + suffix).isEmpty());
+  }
+  applyTheme(buildAppTheme(Brightness::light));
+}
+
 TEST(CommentaryPaneWithoutCommentary, SaysSoAndOffersTheModuleManager) {
   Language ko(UiLang::ko);
   QTemporaryDir dir;
@@ -241,6 +451,57 @@ TEST(CommentaryPaneWithoutCommentary, SaysSoAndOffersTheModuleManager) {
   EXPECT_FALSE(p.findChild<QLabel*>(QStringLiteral("commentary-rights-note")));
   EXPECT_TRUE(p.findChild<QWidget*>(QStringLiteral("commentary-get")));
   EXPECT_FALSE(p.findChild<QToolButton*>(QStringLiteral("commentary-switch")));
+}
+
+// Notes of every shape: long and short paragraphs, empty lines, a subject or none, a range.
+std::vector<CommentaryEntry> madeUpNotes(int count) {
+  std::vector<CommentaryEntry> notes;
+  for (int i = 0; i < count; ++i) {
+    CommentaryEntry e;
+    e.verse = i;
+    if (i % 7 == 3) e.verseEnd = i + 2;
+    if (i % 3) e.subject = QStringLiteral("Subject %1").arg(i);
+    QStringList lines;
+    for (int l = 0; l <= i % 5; ++l)
+      lines << (l == 1 ? QString() : QStringLiteral("word ").repeated(1 + (i * 37 + l * 101) % 240).trimmed());
+    e.body = lines.join(QLatin1Char('\n'));
+    notes.push_back(std::move(e));
+  }
+  return notes;
+}
+
+TEST(CommentaryEntryListPaging, EveryRowComesIntoViewAndTheEndIsExact) {
+  CommentaryEntryList list(madeUpNotes(90), 16);
+  list.resize(600, 700);
+  list.show();
+  test::settle();
+  QScrollBar* bar = list.verticalScrollBar();
+  std::vector<char> seen(list.rowCount(), 0);
+  for (int step = 0; step < 10000; ++step) {
+    for (int r = 0; r < list.rowCount(); ++r) {
+      const QRect rect = rowRect(list, r);
+      if (!rect.isEmpty() && rect.bottom() >= 0 && rect.top() < list.viewport()->height()) seen[r] = 1;
+    }
+    expectAColumn(list);
+    if (bar->value() == bar->maximum()) break;
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  }
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), list.rowCount());
+  EXPECT_TRUE(list.atEnd());
+  const int last = list.rowCount() - 1;
+  EXPECT_EQ(rowRect(list, last).bottom() + 1 + CommentaryEntryList::kParagraphGap + CommentaryEntryList::kEntryGap +
+                CommentaryEntryList::kPadding.bottom(),
+            list.viewport()->height());
+  // Measured whole, the estimates are gone and the range is the column's.
+  const int atEnd = bar->maximum();
+  list.measureAll();
+  EXPECT_EQ(list.measuredRowCount(), list.rowCount());
+  EXPECT_EQ(bar->maximum(), list.contentHeight() - list.viewport()->height());
+  EXPECT_EQ(atEnd, bar->maximum());  // every row was measured on the way down
+  // Back to the top of an entry with a range: its heading at the top.
+  list.scrollToEntry(3);
+  EXPECT_EQ(rowRect(list, list.headingRow(3)).top(), CommentaryEntryList::kPadding.top());
+  EXPECT_EQ(list.rowText(list.headingRow(3)), commentaryEntryHeading(list.entries()[3]));
 }
 
 class SummaryPage : public ::testing::Test {

@@ -43,6 +43,7 @@
 #include "reader/ui/verse_paragraph_model.h"
 #include "study/study_setup.h"
 #include "study/ui/commentary_entry_tile.h"
+#include "study/ui/commentary_pane.h"
 #include "study/ui/verse_study_pane.h"
 #include "support/bundled_library.h"
 #include "support/test_support.h"
@@ -372,6 +373,33 @@ TEST_F(BundledStudyPane, AMarkChangesTheControlsInPlace) {
   test::settle();
   EXPECT_TRUE(sameButton && sameTitle);
   EXPECT_EQ(labelText(p, "study-memo"), QStringLiteral("✎ 사랑의 절"));
+}
+
+// "장 전체" opens the chapter's notes at the verse studied, not at the chapter's start.
+TEST_F(BundledStudyPane, TheWholeChaptersNotesOpenAtTheStudiedVerse) {
+  AppComposition app;
+  linkStudy(app);
+  goToChapter(*controller, 43, 3, 36);
+  VerseStudyPane& p = makePane();
+  p.show();
+  ASSERT_EQ(p.shownVerse(), 36);
+  auto* whole = p.findChild<QPushButton*>(QStringLiteral("study-commentary-chapter"));
+  ASSERT_TRUE(whole);
+  whole->click();
+  CommentaryPane* notes = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (notes = p.findChild<CommentaryPane*>()) && notes->list(); }));
+  test::settle();
+  CommentaryEntryList* list = notes->list();
+  int covering = -1;
+  for (int i = 0; i < static_cast<int>(list->entries().size()) && covering < 0; ++i)
+    if (commentaryEntryCovers(list->entries()[i], 36, 1)) covering = i;
+  ASSERT_GT(covering, 0);  // not the chapter's first note
+  const std::vector<int> shown = list->shownEntries();
+  EXPECT_NE(std::find(shown.begin(), shown.end(), covering), shown.end());
+  EXPECT_EQ(list->topRow().first, list->headingRow(covering));
+  const QRect heading = list->rowRect(list->headingRow(covering));
+  EXPECT_TRUE(!heading.isEmpty() && heading.top() >= 0 && heading.bottom() < list->viewport()->height());
+  notes->close();
 }
 
 // On narrow windows the pane is a page of its own: its close leaves the page

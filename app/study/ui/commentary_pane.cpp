@@ -5,10 +5,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/app_actions.h"
 #include "core/app_controller.h"
@@ -35,21 +34,11 @@ namespace {
 
 const QString kCommentaryKind = QStringLiteral("commentary");
 
-// The note's lines as paragraphs; an empty line stays as an empty paragraph.
-QString commentaryBodyHtml(const QString& body) {
-  QString html;
-  for (const QString& line : body.split(QLatin1Char('\n'))) {
-    html += QStringLiteral("<p style=\"line-height: 170%; margin: 0 0 8px 0;\">");
-    html += line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped();
-    html += QStringLiteral("</p>");
-  }
-  return html;
-}
-
 }  // namespace
 
-CommentaryPane::CommentaryPane(std::shared_ptr<AppController> controller, QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+CommentaryPane::CommentaryPane(std::shared_ptr<AppController> controller, std::optional<int> verse,
+                               QWidget* parent)
+    : QWidget(parent), controller_(std::move(controller)), openAtVerse_(verse) {
   setObjectName(QStringLiteral("commentary-pane"));
   setAutoFillBackground(true);
   QPalette palette = this->palette();
@@ -228,39 +217,10 @@ QWidget* CommentaryPane::buildNoCommentary() {
   return box;
 }
 
-QWidget* CommentaryPane::entryWidget(const CommentaryEntry& entry, QWidget* parent) const {
-  auto* box = new QWidget(parent);
-  box->setObjectName(QStringLiteral("commentary-entry"));
-  auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 20);
-  column->setSpacing(6);
-  QString heading = commentaryVerseLabel(entry);
-  if (!entry.subject.isEmpty()) heading += QStringLiteral(" · ") + entry.subject;
-  auto* head = new QLabel(heading, box);
-  head->setObjectName(QStringLiteral("commentary-entry-heading"));
-  head->setTextFormat(Qt::PlainText);
-  head->setWordWrap(true);
-  setTextRole(head, TextRole::titleSmall);
-  head->setProperty("inkRole", QStringLiteral("primary"));
-  head->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  column->addWidget(head);
-  auto* body = new QLabel(box);
-  body->setObjectName(QStringLiteral("commentary-entry-body"));
-  body->setTextFormat(Qt::RichText);
-  body->setWordWrap(true);
-  body->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  setTextRole(body, TextRole::bodyLarge);
-  QFont font = body->font();
-  font.setPixelSize(qRound(16 * readerTextScale(*controller_)));
-  body->setFont(font);
-  body->setText(commentaryBodyHtml(entry.body));
-  column->addWidget(body);
-  return box;
-}
-
 void CommentaryPane::rebuild() {
-  ++layOutGeneration_;
-  laidOut_ = 0;
+  // The same notes built again (another theme, language or text size) keep the reader's place.
+  std::optional<std::pair<int, int>> place;
+  if (list_ && list_->entries() == entries_) place = list_->topRow();
   if (body_) {
     body_->hide();
     body_->deleteLater();
@@ -271,9 +231,7 @@ void CommentaryPane::rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(buildAppBar());
-  scroll_ = nullptr;
   list_ = nullptr;
-  listColumn_ = nullptr;
   if (error_) {
     auto* line = new QLabel(*error_, body_);
     line->setObjectName(QStringLiteral("commentary-error"));
@@ -286,37 +244,42 @@ void CommentaryPane::rebuild() {
     column->addWidget(buildNoCommentary(), 1);
   } else if (entries_.empty()) {
     column->addWidget(makeStudyPageMessage(localize("이 장에는 주석이 없습니다."), "commentary-empty"), 1);
+    openAtVerse_.reset();
   } else {
-    scroll_ = new QScrollArea(body_);
-    scroll_->setObjectName(QStringLiteral("commentary-scroll"));
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_ = new QWidget(scroll_);
-    list_->setObjectName(QStringLiteral("commentary-list"));
-    listColumn_ = new QVBoxLayout(list_);
-    listColumn_->setContentsMargins(centeredSheetPadding(this, QMargins(20, 12, 20, 32)));
-    listColumn_->setSpacing(0);
-    listColumn_->addStretch(1);
-    scroll_->setWidget(list_);
-    column->addWidget(scroll_, 1);
-    layOutMore(kFirstEntries);
+    list_ = new CommentaryEntryList(entries_, qRound(16 * readerTextScale(*controller_)), body_);
+    column->addWidget(list_, 1);
+    if (place) {
+      list_->setTopRow(place->first, place->second);
+    } else if (const auto verse = std::exchange(openAtVerse_, std::nullopt)) {
+      showVerse(*verse);
+    }
   }
   builtKey_ = shapeKey();
 }
 
-void CommentaryPane::layOutMore(int count) {
-  if (!listColumn_) return;
-  const int end = std::min<int>(static_cast<int>(entries_.size()), laidOut_ + count);
-  for (; laidOut_ < end; ++laidOut_)
-    listColumn_->insertWidget(listColumn_->count() - 1, entryWidget(entries_[laidOut_], list_));
-  if (laidOut_ >= static_cast<int>(entries_.size())) return;
-  const int generation = layOutGeneration_;
-  QTimer::singleShot(0, this, guarded([this, generation] {
-                       if (generation == layOutGeneration_) layOutMore(kBatchEntries);
-                     }));
+bool CommentaryPane::showVerse(int verse) {
+  if (!list_) {
+    // Not read yet (or nothing to show): the notes open there once they are.
+    if (!module_) openAtVerse_ = verse;
+    return false;
+  }
+  const auto& shown = list_->entries();
+  // A note on the whole chapter (verse 0) belongs at its first verse.
+  const int firstVerse = 1;
+  int before = -1;
+  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+    if (commentaryEntryCovers(shown[i], verse, firstVerse)) {
+      list_->scrollToEntry(i);
+      return true;
+    }
+    if (shown[i].verse <= verse) before = i;
+  }
+  if (before >= 0) list_->scrollToEntry(before);
+  return false;
 }
 
-void CommentaryPane::layOutAll() { layOutMore(static_cast<int>(entries_.size())); }
+void CommentaryPane::layOutAll() {
+  if (list_) list_->measureAll();
+}
 
 }  // namespace tarvene

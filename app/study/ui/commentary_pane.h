@@ -3,9 +3,9 @@
 // commentary, on a page of its own, with a switch between the installed
 // commentaries. The pane owns the commentary it shows and follows module jobs
 // through a ModuleChoice; it reads the chapter again whenever the reader moves
-// to another book or chapter. The first notes are laid out at once, the rest
-// a batch at a time on the following turns of the event loop, so that a long
-// chapter (Psalm 119) opens without a wait.
+// to another book or chapter. The notes are a CommentaryEntryList, which
+// builds only the rows in view, so that a long chapter (Psalm 119) opens
+// without a wait and a jump to its last verse lands at once.
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "study/commentary_module.h"
+#include "study/ui/commentary_entry_list.h"
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -27,11 +27,9 @@ class ModuleChoice;
 class CommentaryPane : public QWidget {
   Q_OBJECT
  public:
-  // Notes laid out before the pane is first shown, and per later batch.
-  static constexpr int kFirstEntries = 6;
-  static constexpr int kBatchEntries = 12;
-
-  explicit CommentaryPane(std::shared_ptr<AppController> controller, QWidget* parent = nullptr);
+  // `verse`: the verse whose notes the pane opens at (else the chapter's first notes).
+  explicit CommentaryPane(std::shared_ptr<AppController> controller, std::optional<int> verse = std::nullopt,
+                          QWidget* parent = nullptr);
   ~CommentaryPane() override;
 
   // Opens that installed commentary and stores the choice; a commentary that
@@ -43,8 +41,13 @@ class CommentaryPane : public QWidget {
   // The failure of the last open or read, shown above the notes; none after a success.
   const std::optional<QString>& errorLine() const { return error_; }
   QString titleText() const;
-  // Notes laid out so far; layOutAll() lays out the rest at once.
-  int laidOutEntries() const { return laidOut_; }
+  // The list of the chapter's notes; null while there are none to show.
+  CommentaryEntryList* list() const { return list_; }
+  // Scrolls to the first note on the verse (a range that covers it, a note on
+  // the whole chapter for its first verse), else to the last note before it.
+  // Whether the chapter has a note to show there.
+  bool showVerse(int verse);
+  // Lays out every note of the chapter at once (what the lazy list saves).
   void layOutAll();
 
  private:
@@ -57,8 +60,6 @@ class CommentaryPane : public QWidget {
   void rebuild();
   QWidget* buildAppBar();
   QWidget* buildNoCommentary();
-  QWidget* entryWidget(const CommentaryEntry& entry, QWidget* parent) const;
-  void layOutMore(int count);
 
   std::shared_ptr<AppController> controller_;
   std::unique_ptr<CommentaryModule> module_;
@@ -69,15 +70,13 @@ class CommentaryPane : public QWidget {
   std::optional<QString> error_;
   QString builtKey_;
   bool disposing_ = false;
-  int laidOut_ = 0;
-  int layOutGeneration_ = 0;
+  // The verse to open at once the chapter's notes are read.
+  std::optional<int> openAtVerse_;
 
   QVBoxLayout* column_ = nullptr;
   QPointer<QWidget> body_;
   QPointer<QLabel> title_;
-  QPointer<QWidget> list_;
-  QVBoxLayout* listColumn_ = nullptr;
-  QScrollArea* scroll_ = nullptr;
+  QPointer<CommentaryEntryList> list_;
 };
 
 }  // namespace tarvene

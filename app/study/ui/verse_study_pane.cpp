@@ -535,8 +535,11 @@ QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int first
   QPushButton* whole = nullptr;
   if (installed && hasRoute(controller_, QStringLiteral("commentary/pane"))) {
     whole = textAction(nullptr, "study-commentary-chapter", localize("장 전체"));
-    connect(whole, &QPushButton::clicked, this,
-            guarded([this] { openRoute(this, controller_, QStringLiteral("commentary/pane")); }));
+    // The chapter's notes, opened at this verse's.
+    connect(whole, &QPushButton::clicked, this, guarded([this, verse] {
+              openRoute(this, controller_, QStringLiteral("commentary/pane"),
+                        {QString(), {{QStringLiteral("verse"), verse}}});
+            }));
   }
   auto* section = new StudySection(localize("주석"), sectionIcon(ReaderIcon::commentary), whole, parent);
   section->setObjectName(QStringLiteral("study-commentary"));
