@@ -102,6 +102,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   switch_ =
       barButton(homeIcon(HomeIcon::swapArrows, false, ink), localize("단어장 바꾸기"), "chapter-vocab-switch", this);
   switch_->setPopupMode(QToolButton::InstantPopup);
+  switch_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   bar->addWidget(switch_);
   dictionary_ = barButton(homeIcon(HomeIcon::abc, false, ink), localize("사전"), "chapter-vocab-dictionary", this);
   connect(dictionary_, &QToolButton::clicked, this,

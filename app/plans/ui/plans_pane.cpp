@@ -291,6 +291,7 @@ QWidget* PlansPane::buildAppBar() {
     menuButton->setIcon(themedIcon(IconKind::menu, currentTheme().ink()));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
+    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("plan-switch-menu"));
     const QString lang = contentLanguageCode(*controller_);

@@ -223,6 +223,7 @@ void ArticleLibraryPage::updateBar() {
   button->setIcon(themedIcon(IconKind::menu, currentTheme().ink()));
   button->setAutoRaise(true);
   button->setPopupMode(QToolButton::InstantPopup);
+  button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("article-library-switch-menu"));
   const QString lang = titleLanguageOf(*controller_);

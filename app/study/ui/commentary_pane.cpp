@@ -167,7 +167,7 @@ QWidget* CommentaryPane::buildAppBar() {
     button->setIcon(themedIcon(IconKind::chevronDown, theme.ink()));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);  // the chevron after the title
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0 12px; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0 12px; } QToolButton::menu-indicator { image: none; width: 0; }"));
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
