@@ -355,6 +355,26 @@ TEST_F(NotePageTest, LinesWithAnEmbedGetNoRulesAndCloseRulesAreOne) {
   EXPECT_NEAR(rules[0], document.documentLayout()->blockBoundingRect(ruled).top() + line.y() + line.ascent() + 3, 1e-6);
 }
 
+// Opening a long note lays out what the page shows, not the whole note: the
+// toolkit lays out as much text as the editor's viewport is tall when it finds
+// the viewport's width changed, and the body's viewport is as tall as the note.
+TEST_F(NotePageTest, OpeningALongNoteLaysOutOnlyWhatIsShown) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Paragraph " + std::to_string(i + 1) + " of a long sermon note, one line.\n";
+  const Note note = storedNote(encodeNoteOps(nlohmann::ordered_json::array({{{"insert", text}}})));
+  for (QSize size : {QSize(1000, 760), QSize(1280, 800), QSize(600, 900)}) {
+    NoteEditorPage page(*controller, note);
+    page.resize(size);
+    page.show();
+    QApplication::processEvents();
+    page.grab();
+    const QTextDocument* document = page.body()->document();
+    EXPECT_GT(document->firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(document->lastBlock().layout()->lineCount(), 0) << "the whole note was laid out at " << size.width();
+    EXPECT_GT(page.body()->height(), 2500 * page.pageView()->metrics().lineHeight) << "the page's height is estimated";
+  }
+}
+
 // A long note's page is as tall as its text from the open (an estimate while the
 // text is laid out only in part), and scrolled to its end it ends with the text's
 // last line, the body never scrolling by itself.
@@ -483,8 +503,8 @@ TEST_F(NotePageTest, AtTheEndOfALongNoteTheRulesLieUnderTheLastLines) {
   test::grabScreenshot(*page, QStringLiteral("note-page-long-end"));
 
   // The baselines shown, in the lined paper's coordinates.
-  const double toLined = page->body()->mapTo(lined, QPoint(0, 0)).y();
-  const int shownTop = view->viewport()->mapTo(lined, QPoint(0, 0)).y();
+  const double toLined = page->body()->y() - lined->y();  // siblings on the sheet
+  const int shownTop = lined->mapFrom(view->viewport(), QPoint(0, 0)).y();
   const int shownBottom = shownTop + view->viewport()->height();
   std::vector<double> baselines;
   for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {

@@ -178,9 +178,17 @@ void NotePageView::relayout() {
   // estimate, made good as the layout goes on (each step announces a new size).
   const int docHeight = static_cast<int>(std::ceil(laidOutTextHeight(*document)));
   const int visible = viewport()->height();
-  const int bodyHeight = std::max(docHeight + L, visible - bodyTop - kNotePageBottomPadding);
+  int bodyHeight = std::max(docHeight + L, visible - bodyTop - kNotePageBottomPadding);
   body_->setGeometry(left, bodyTop, inner, bodyHeight);
   if (auto* edit = qobject_cast<NoteBodyEdit*>(body_)) edit->fitViewportToBox();
+  // The editor estimates the height of the text not laid out yet in its own way
+  // (again at each resize); where its estimate runs past the box, the box takes
+  // it, so the body never has anything to scroll by itself.
+  for (int i = 0; i < 3 && body_->verticalScrollBar()->maximum() > 0; ++i) {
+    bodyHeight = body_->viewport()->height() + body_->verticalScrollBar()->maximum();
+    body_->setGeometry(left, bodyTop, inner, bodyHeight);
+    if (auto* edit = qobject_cast<NoteBodyEdit*>(body_)) edit->fitViewportToBox();
+  }
   body_->verticalScrollBar()->setValue(0);
   lined_->setGeometry(0, 3 * L, w, bodyTop + bodyHeight - 3 * L);
   lined_->lower();
