@@ -214,8 +214,12 @@ void TypeInMegabyteNote(benchmark::State& state) {
       QApplication::processEvents();
     };
     // The first change of a clean note rebuilds the screen once (its title bar,
-    // date line and verse chips): that is the note turning dirty, not typing.
+    // date line and verse chips over the whole text): that is the note turning
+    // dirty, not typing, and is shown apart as first_ms.
+    const auto first = std::chrono::steady_clock::now();
     type();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     double worst = 0;
     for (auto _ : state) {
@@ -224,7 +228,8 @@ void TypeInMegabyteNote(benchmark::State& state) {
       worst =
           std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    // The slowest keystroke: a background layout step of the toolkit's lands in one of them.
+    // The slowest keystroke (wall time): a step of the toolkit's background
+    // layout of the rest of the note lands in some, until laid_out says it reached the end.
     state.counters["worst_ms"] = worst;
     state.counters["laid_out"] = document->lastBlock().layout()->lineCount() > 0;
     benchmark::DoNotOptimize(document->characterCount());
