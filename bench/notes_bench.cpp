@@ -3,27 +3,32 @@
 // reloading it (the row, the document and its pictures' bytes). The note has
 // 1,000 formatted paragraphs and 20 pictures of 200 KB; the book names are the
 // bundled core module's, so the link scan runs over the real index. Then the
-// editor opened on a note of over 1 MB of text, until its page is laid out.
+// editor opened on a note of over 1 MB of text, until its page is laid out,
+// and a key typed in the middle of that note.
 #include <benchmark/benchmark.h>
 
 #include <zlib.h>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
-#include "targets.h"
+#include "core/app_controller.h"
+#include "core/clock.h"
+#include "core/settings_store.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_store.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editor_page.h"
-#include "core/app_controller.h"
-#include "core/settings_store.h"
 #include "reader/data/core_module.h"
+#include "targets.h"
 #include "userdb/user_database.h"
 
 namespace {
@@ -178,6 +183,61 @@ void OpenMegabyteNoteEditor(benchmark::State& state) {
 }
 BENCHMARK(OpenMegabyteNoteEditor)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// One keystroke in the middle of the megabyte note, from the key to the page
+// painted again: the edit, the restyle of its line on the next turn, the page's
+// new height and the paint of what changed. The clock stands still, so the
+// save timers never fire inside a keystroke (storing is StoreLongNote's).
+void TypeInMegabyteNote(benchmark::State& state) {
+  const Note note = megabyteNote();
+  auto clock = std::make_shared<FakeClock>();
+  Clock::setInstance(clock);
+  {
+    AppController controller;
+    controller.settingsStore = SettingsStore::inMemory();
+    controller.userDatabase = fixture->userDb;
+    const auto stored = fixture->userDb->findNoteByUid(note.uid);
+    NoteEditorPage page(controller, *stored);
+    page.resize(1280, 800);
+    page.show();
+    QApplication::processEvents();
+    // The cursor half-way down, at the end of a line, the page scrolled to it.
+    QTextDocument* document = page.body()->document();
+    QTextCursor cursor(document->findBlockByNumber(document->blockCount() / 2));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    page.body()->setTextCursor(cursor);
+    page.body()->setFocus();
+    auto type = [&page] {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(page.body(), &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+      QApplication::sendEvent(page.body(), &release);
+      QApplication::processEvents();
+    };
+    // The first change of a clean note rebuilds the screen once (its title bar,
+    // date line and verse chips over the whole text): that is the note turning
+    // dirty, not typing, and is shown apart as first_ms.
+    const auto first = std::chrono::steady_clock::now();
+    type();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first).count();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    double worst = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      type();
+      worst =
+          std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    // The slowest keystroke (wall time): a step of the toolkit's background
+    // layout of the rest of the note lands in some, until laid_out says it reached the end.
+    state.counters["worst_ms"] = worst;
+    state.counters["laid_out"] = document->lastBlock().layout()->lineCount() > 0;
+    benchmark::DoNotOptimize(document->characterCount());
+  }
+  Clock::setInstance(nullptr);
+}
+BENCHMARK(TypeInMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(50);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,9 +251,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   // Opening the note and its quiet-time save both run on the UI thread: each
   // within the tenth of a second a user still takes as instant. The editor on
-  // a note of a megabyte opens within a second.
-  const int code = tarvene::bench::runAgainstTargets(
-      {{"StoreLongNote", "", 100}, {"ReloadLongNote", "", 100}, {"OpenMegabyteNoteEditor", "", 1000}}, filtered);
+  // a note of a megabyte opens within a second, and a key typed in it is on
+  // the page within a frame.
+  const int code = tarvene::bench::runAgainstTargets({{"StoreLongNote", "", 100},
+                                                      {"ReloadLongNote", "", 100},
+                                                      {"OpenMegabyteNoteEditor", "", 1000},
+                                                      {"TypeInMegabyteNote", "", 16}},
+                                                     filtered);
   delete fixture;
   return code;
 }

@@ -128,9 +128,16 @@ void applyLineAttributes(const QTextBlock& block, const ordered_json& attrs, con
   const int indent =
       indentIt != attrs.end() && indentIt->is_number_integer() ? std::clamp(indentIt->get<int>(), 0, 8) : 0;
   const QString key = *list + QLatin1Char('/') + QString::number(indent);
+  // Each line joining a list makes the toolkit revisit every line of that list,
+  // so a note of thousands of bullet lines would take seconds to open: bullets
+  // and check boxes look the same in lists of a few dozen lines each. Numbered
+  // lines stay one list, or their numbers would start again.
+  constexpr int kUnnumberedListLines = 64;
   const QTextBlock previous = block.previous();
   if (previous.isValid())
-    if (QTextList* before = previous.textList(); before && before->format().property(kListKey).toString() == key) {
+    if (QTextList* before = previous.textList();
+        before && before->format().property(kListKey).toString() == key &&
+        (*list == QLatin1String("ordered") || before->count() < kUnnumberedListLines)) {
       before->add(block);
       return;
     }

@@ -4,6 +4,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -76,6 +77,10 @@ bool isQuoteBlock(const QTextBlock& block) {
 bool isUnruledBlock(const QTextBlock& block) { return block.text().contains(QChar::ObjectReplacementCharacter); }
 
 bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, bool joinLastEdit) {
+  return applyNoteEditorStyles(document, style, joinLastEdit, 0, document.characterCount());
+}
+
+bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, bool joinLastEdit, int from, int to) {
   struct BlockChange {
     int position;
     QTextBlockFormat format;
@@ -87,7 +92,8 @@ bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, 
   std::vector<BlockChange> blocks;
   std::vector<RunChange> runs;
   const int L = style.metrics.lineHeight;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+  for (QTextBlock block = document.findBlock(std::clamp(from, 0, std::max(0, document.characterCount() - 1)));
+       block.isValid() && block.position() <= to; block = block.next()) {
     const QTextBlockFormat current = block.blockFormat();
     const bool unruled = isUnruledBlock(block);
     const double factor = headingFactor(block);

@@ -37,5 +37,8 @@ bool isUnruledBlock(const QTextBlock& block);
 // takes both back together; without it the change is no undo step of its own
 // only while undo is off.
 bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, bool joinLastEdit);
+// The same for the lines holding positions from..to only: an edit restyles the
+// lines it touched and leaves the rest of a long note alone.
+bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, bool joinLastEdit, int from, int to);
 
 }  // namespace tarvene

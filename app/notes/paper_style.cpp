@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 #include <cmath>
 
 #include "core/l10n/localize.h"
@@ -43,18 +44,37 @@ QString paperLabelSource(NotePaper paper) {
 
 QString paperLabel(NotePaper paper) { return localizeIn("note-paper", paperLabelSource(paper)); }
 
-void PaperPainter::paint(QPainter& p, double w, double h) const {
+void PaperPainter::paint(QPainter& p, double w, double h) const { paint(p, w, h, QRectF(0, 0, w, h)); }
+
+namespace {
+// The first k for which start + k × step reaches `from` less a pen's reach: a
+// line just outside the area still paints its edge. Positions are computed as
+// start + k × step, the same for a stretch as for the whole page.
+int paperFirstStep(double start, double step, double from) {
+  const double reach = from - 2;
+  return reach <= start ? 0 : static_cast<int>(std::floor((reach - start) / step));
+}
+}  // namespace
+
+void PaperPainter::paint(QPainter& p, double w, double h, const QRectF& area) const {
   const PaperStyle& s = style ? *style : paperStyleOf(NotePaper::lined);
+  const double top = std::max(0.0, area.top()), bottom = std::min(h, area.bottom() + 2);
+  const double left = std::max(0.0, area.left()), right = std::min(w, area.right() + 2);
   p.save();
-  if (fillBackground) p.fillRect(QRectF(0, 0, w, h), s.background);
+  if (fillBackground) p.fillRect(QRectF(0, 0, w, h).intersected(area), s.background);
   QPen pen(s.line, 1.0);
   p.setPen(pen);
   // A zero or negative pitch would never end.
   const double spacing = lineSpacing > 0 ? lineSpacing : 12;
+  const double firstRule = firstRuleOffset + spacing;
   switch (s.pattern) {
     case PaperPattern::none: break;
     case PaperPattern::lines:
-      for (double y = firstRuleOffset + spacing; y < h; y += spacing) p.drawLine(QPointF(0, y), QPointF(w, y));
+      for (int k = paperFirstStep(firstRule, spacing, top);; ++k) {
+        const double y = firstRule + k * spacing;
+        if (y >= bottom) break;
+        p.drawLine(QPointF(0, y), QPointF(w, y));
+      }
       break;
     case PaperPattern::grid: {
       const double step = spacing / 2;
@@ -62,17 +82,34 @@ void PaperPainter::paint(QPainter& p, double w, double h) const {
       p.setPen(pen);
       double start = std::fmod(firstRuleOffset, step);
       if (start < 0) start += step;
-      for (double y = start; y < h; y += step) p.drawLine(QPointF(0, y), QPointF(w, y));
-      for (double x = 0; x < w; x += step) p.drawLine(QPointF(x, 0), QPointF(x, h));
+      for (int k = paperFirstStep(start, step, top);; ++k) {
+        const double y = start + k * step;
+        if (y >= bottom) break;
+        p.drawLine(QPointF(0, y), QPointF(w, y));
+      }
+      for (int k = paperFirstStep(0, step, left);; ++k) {
+        const double x = k * step;
+        if (x >= right) break;
+        p.drawLine(QPointF(x, 0), QPointF(x, h));
+      }
       break;
     }
-    case PaperPattern::dots:
+    case PaperPattern::dots: {
       p.setPen(Qt::NoPen);
       p.setBrush(s.line);
       p.setRenderHint(QPainter::Antialiasing);
-      for (double y = firstRuleOffset + spacing; y < h; y += spacing)
-        for (double x = spacing / 2; x < w; x += spacing / 1.5) p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+      const double across = spacing / 1.5;
+      for (int k = paperFirstStep(firstRule, spacing, top);; ++k) {
+        const double y = firstRule + k * spacing;
+        if (y >= bottom) break;
+        for (int j = paperFirstStep(spacing / 2, across, left);; ++j) {
+          const double x = spacing / 2 + j * across;
+          if (x >= right) break;
+          p.drawEllipse(QPointF(x, y), 1.2, 1.2);
+        }
+      }
       break;
+    }
   }
   if (s.marginLine) {
     p.setPen(QPen(kMarginLineColor, 1.5));

@@ -2,6 +2,7 @@
 // The seven papers a note is shown on, and the painter of a paper's ruling
 // behind a page or in a small swatch.
 #include <QColor>
+#include <QRectF>
 #include <QString>
 
 #include "userdb/note_records.h"
@@ -37,6 +38,9 @@ struct PaperPainter {
   bool fillBackground = true;
 
   void paint(QPainter& painter, double width, double height) const;
+  // Only what falls into `area` (a paint's stretch of a tall page): the rows and
+  // columns outside it are never drawn, so a long note's page paints as fast as a short one's.
+  void paint(QPainter& painter, double width, double height, const QRectF& area) const;
   bool shouldRepaint(const PaperPainter& old) const;
 };
 

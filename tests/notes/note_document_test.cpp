@@ -6,6 +6,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <set>
 
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
@@ -101,6 +102,35 @@ TEST(NoteDocumentTest, EditorStartsFromTheRichBodyOrElseThePlainBody) {
   n.rich.reset();
   n.body.clear();
   EXPECT_EQ(noteDocumentLength(*documentFromNote(n)), 1);
+}
+
+// Thousands of list lines open at once: bullets and check boxes go into lists of
+// a few dozen lines (they look the same), numbered lines stay one list and count
+// on, and the stored form is the same either way.
+TEST(NoteDocumentTest, LongListsOpenInPiecesOnlyWhereNumbersDoNotCount) {
+  for (const char* kind : {"bullet", "unchecked", "ordered"}) {
+    SCOPED_TRACE(kind);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (int i = 0; i < 3000; ++i) {
+      list.push_back({{"insert", "item " + std::to_string(i)}});
+      list.push_back({{"insert", "\n"}, {"attributes", {{"list", kind}}}});
+    }
+    auto document = noteDocumentFromOps(list);
+    ASSERT_EQ(document->blockCount(), 3000);
+    std::set<const QTextList*> lists;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      ASSERT_NE(block.textList(), nullptr) << block.blockNumber();
+      lists.insert(block.textList());
+    }
+    if (std::string(kind) == "ordered") {
+      EXPECT_EQ(lists.size(), 1u);
+      EXPECT_EQ(document->lastBlock().textList()->itemNumber(document->lastBlock()), 2999);
+    } else {
+      EXPECT_GT(lists.size(), 1u);
+      for (const QTextList* l : lists) EXPECT_LE(l->count(), 64);
+    }
+    EXPECT_EQ(noteOpsFromDocument(*document), list);
+  }
 }
 
 TEST(NoteDocumentTest, TypingAndNewLinesInheritAttributesAndFormattingKeepsUnknownKeys) {

@@ -24,12 +24,12 @@
 
 #include "core/composition.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/ui/theme.h"
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
-#include "core/routes.h"
 #include "notes/note_store.h"
 #include "notes/notes_setup.h"
 #include "notes/ui/bible_side_panel.h"
@@ -358,6 +358,74 @@ TEST_F(NoteEditorTest, TheFormattingToolbarSetsAndClearsAttributes) {
   EXPECT_EQ(lineAttributesOf(page->body()->document()->firstBlock()),
             (ordered_json{{"align", "center"}, {"list", "bullet"}}));
   EXPECT_TRUE(page->isDirty());
+}
+
+// An edit gets the body's styles back on the next turn on the lines it touched,
+// however many edits came first, and leaves every other line of the note as it is.
+TEST_F(NoteEditorTest, AnEditRestylesTheLinesItTouchedAndNoOthers) {
+  QString body;
+  for (int i = 0; i < 200; ++i) body += QStringLiteral("line %1 of the sermon\n").arg(i);
+  auto page = open(storedNote(QStringLiteral("Styles"), body));
+  QTextDocument* document = page->body()->document();
+  auto line = [document](int number) { return document->findBlockByNumber(number); };
+  auto onGrid = [&](int number) {
+    return line(number).blockFormat().lineHeightType() == QTextBlockFormat::FixedHeight;
+  };
+  auto isHeading = [&](int number) {
+    const QTextBlock block = line(number);
+    const QTextCharFormat run = block.begin().fragment().charFormat();
+    return block.blockFormat().topMargin() > 0 && run.fontWeight() == QFont::Bold &&
+           run.intProperty(QTextFormat::FontPixelSize) > 17;
+  };
+  ASSERT_TRUE(onGrid(0) && onGrid(199));
+  // Line 0 loses its grid behind the editor's back: its listener never hears of it.
+  {
+    const QSignalBlocker quiet(document);
+    QTextCursor strip(line(0));
+    QTextBlockFormat single;
+    single.setLineHeight(0, QTextBlockFormat::SingleHeight);
+    strip.mergeBlockFormat(single);
+  }
+  ASSERT_FALSE(onGrid(0));
+
+  // Two lines far apart turn into headings within one turn: both get the heading's look.
+  for (int number : {40, 160}) {
+    QTextCursor cursor(line(number));
+    setLineAttribute(cursor, "header", 2);
+  }
+  EXPECT_FALSE(isHeading(40)) << "the styles follow on the next turn";
+  QApplication::processEvents();
+  EXPECT_TRUE(isHeading(40));
+  EXPECT_TRUE(isHeading(160));
+  EXPECT_FALSE(isHeading(100));
+
+  // A key typed at the start of a heading takes its look.
+  QTextCursor start(line(160));
+  page->body()->setTextCursor(start);
+  type(*page, QStringLiteral("x"));
+  QApplication::processEvents();
+  EXPECT_TRUE(line(160).text().startsWith(QLatin1Char('x')));
+  EXPECT_TRUE(isHeading(160));
+  EXPECT_EQ(line(160).begin().fragment().charFormat().fontWeight(), QFont::Bold);
+  EXPECT_FALSE(onGrid(0)) << "no edit touched line 0";
+
+  // A paste over several lines restyles each of them; the undo takes both back together.
+  QTextCursor end(line(120));
+  end.movePosition(QTextCursor::EndOfBlock);
+  page->body()->setTextCursor(end);
+  const int lines = document->blockCount();
+  QMimeData mime;
+  mime.setHtml(QStringLiteral("<p>one</p><h1>Pasted heading</h1><p>three</p>"));
+  ASSERT_TRUE(page->body()->pasteContent(mime));
+  QApplication::processEvents();
+  const QTextBlock pasted = document->findBlock(document->find(QStringLiteral("Pasted heading")).position());
+  ASSERT_TRUE(pasted.isValid());
+  EXPECT_TRUE(isHeading(pasted.blockNumber()));
+  EXPECT_TRUE(onGrid(pasted.blockNumber() + 1));
+  EXPECT_FALSE(onGrid(0));
+  page->body()->undo();
+  EXPECT_TRUE(document->find(QStringLiteral("Pasted heading")).isNull());
+  EXPECT_EQ(document->blockCount(), lines);
 }
 
 TEST_F(NoteEditorTest, TheToolbarLeavesTheKeysInTheBodyAndTheFormatKeysToggle) {

@@ -6,9 +6,11 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
@@ -16,6 +18,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 
@@ -352,6 +355,26 @@ TEST_F(NotePageTest, LinesWithAnEmbedGetNoRulesAndCloseRulesAreOne) {
   EXPECT_NEAR(rules[0], document.documentLayout()->blockBoundingRect(ruled).top() + line.y() + line.ascent() + 3, 1e-6);
 }
 
+// Opening a long note lays out what the page shows, not the whole note: the
+// toolkit lays out as much text as the editor's viewport is tall when it finds
+// the viewport's width changed, and the body's viewport is as tall as the note.
+TEST_F(NotePageTest, OpeningALongNoteLaysOutOnlyWhatIsShown) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "Paragraph " + std::to_string(i + 1) + " of a long sermon note, one line.\n";
+  const Note note = storedNote(encodeNoteOps(nlohmann::ordered_json::array({{{"insert", text}}})));
+  for (QSize size : {QSize(1000, 760), QSize(1280, 800), QSize(600, 900)}) {
+    NoteEditorPage page(*controller, note);
+    page.resize(size);
+    page.show();
+    QApplication::processEvents();
+    page.grab();
+    const QTextDocument* document = page.body()->document();
+    EXPECT_GT(document->firstBlock().layout()->lineCount(), 0);
+    EXPECT_EQ(document->lastBlock().layout()->lineCount(), 0) << "the whole note was laid out at " << size.width();
+    EXPECT_GT(page.body()->height(), 2500 * page.pageView()->metrics().lineHeight) << "the page's height is estimated";
+  }
+}
+
 // A long note's page is as tall as its text from the open (an estimate while the
 // text is laid out only in part), and scrolled to its end it ends with the text's
 // last line, the body never scrolling by itself.
@@ -379,6 +402,140 @@ TEST_F(NotePageTest, ALongNotesPageIsAsTallAsItsText) {
   EXPECT_GE(page->body()->height(), textHeight);
   EXPECT_LE(page->body()->height(), textHeight + 2 * L);
   EXPECT_EQ(page->body()->verticalScrollBar()->maximum(), 0) << "the body never scrolls by itself";
+}
+
+// The paper painted for a stretch of a tall page is the whole page's paper there.
+TEST(NotePaperPainter, AStretchPaintsWhatTheWholePageShowsThere) {
+  const QSize size(300, 3000);
+  const std::vector<QRect> stretches{{0, 0, 300, 100}, {0, 977, 300, 61}, {40, 1500, 100, 500}, {0, 2950, 300, 50}};
+  for (NotePaper paper : kAllPapers) {
+    SCOPED_TRACE(notePaperName(paper).toStdString());
+    const PaperPainter painter{&paperStyleOf(paper), 29, 70.5, 52, true};
+    QImage whole(size, QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    {
+      QPainter p(&whole);
+      painter.paint(p, size.width(), size.height());
+    }
+    for (const QRect& stretch : stretches) {
+      QImage part(size, QImage::Format_ARGB32);
+      part.fill(Qt::white);
+      {
+        QPainter p(&part);
+        p.setClipRect(stretch);  // as a paint event clips it
+        painter.paint(p, size.width(), size.height(), stretch);
+      }
+      int differing = 0;
+      for (int y = stretch.top(); y <= stretch.bottom(); ++y)
+        for (int x = stretch.left(); x <= stretch.right(); ++x) differing += whole.pixel(x, y) != part.pixel(x, y);
+      EXPECT_EQ(differing, 0) << "stretch at y " << stretch.y();
+    }
+  }
+}
+
+// The rules of a stretch are the rules of the whole text there: the blocks above
+// it are skipped by halving, not walked.
+TEST(NoteLinedPaperRules, AStretchHasTheRulesOfTheWholeTextThere) {
+  QTextDocument document;
+  document.setTextWidth(400);
+  QTextCursor cursor(&document);
+  for (int i = 0; i < 300; ++i) {
+    if (i > 0) cursor.insertBlock();
+    // Every fifth line wraps, every seventh is bigger.
+    QTextCharFormat run;
+    if (i % 7 == 0) run.setFontPointSize(20);
+    cursor.insertText(QStringLiteral("line %1 ").arg(i).repeated(i % 5 == 0 ? 12 : 1), run);
+  }
+  document.documentLayout()->documentSize();
+  const std::vector<double> all = linedPaperRules(document);
+  ASSERT_GT(all.size(), 300u);
+  ASSERT_TRUE(std::is_sorted(all.begin(), all.end()));
+  const double height = document.documentLayout()->documentSize().height();
+  struct Stretch {
+    const char* what;
+    double top, bottom;
+  };
+  for (const Stretch& s : {Stretch{"the top", 0, 400}, Stretch{"the middle", height / 2, height / 2 + 300},
+                           Stretch{"the end", height - 250, height}, Stretch{"past the end", height + 10, height + 500},
+                           Stretch{"one pixel", height / 3, height / 3 + 1}}) {
+    SCOPED_TRACE(s.what);
+    const std::vector<double> some = linedPaperRules(document, s.top, s.bottom);
+    std::vector<double> expected;
+    for (double y : all)
+      if (y >= s.top && y <= s.bottom) expected.push_back(y);
+    std::vector<double> inside;
+    for (double y : some)
+      if (y >= s.top && y <= s.bottom) inside.push_back(y);
+    EXPECT_EQ(inside, expected);
+    // Beyond the stretch it reaches no further than the lines of the blocks at its edges.
+    for (double y : some) EXPECT_TRUE(std::binary_search(all.begin(), all.end(), y)) << y;
+    EXPECT_LE(some.size(), expected.size() + 24);
+  }
+}
+
+// Scrolled to the end of a long note, the ruled paper draws a rule 3 px under
+// every baseline shown and nothing between them.
+TEST_F(NotePageTest, AtTheEndOfALongNoteTheRulesLieUnderTheLastLines) {
+  nlohmann::ordered_json ops = nlohmann::ordered_json::array();
+  std::string text;
+  for (int i = 0; i < 1200; ++i) {
+    text += "Paragraph " + std::to_string(i + 1) + " of a long sermon note";
+    if (i % 9 == 0) text += ", long enough to wrap onto a second line of the page at this width, and on";
+    text += ".\n";
+  }
+  ops.push_back({{"insert", text + "Closing heading"}});
+  ops.push_back({{"insert", "\n"}, {"attributes", {{"header", 2}}}});
+  ops.push_back({{"insert", "Amen.\n"}});
+  auto page = open(storedNote(encodeNoteOps(ops)));
+  NotePageView* view = page->pageView();
+  QTextDocument* document = page->body()->document();
+  LinedPaper* lined = view->linedPaper();
+  ASSERT_TRUE(lined->isVisible());
+  QScrollBar* scroll = view->verticalScrollBar();
+  for (int i = 0; i < 50 && (document->lastBlock().layout()->lineCount() == 0 || scroll->value() < scroll->maximum());
+       ++i) {
+    scroll->setValue(scroll->maximum());
+    view->viewport()->grab();
+    test::settle();
+  }
+  ASSERT_GT(document->lastBlock().layout()->lineCount(), 0);
+  const QImage shot = view->viewport()->grab().toImage();
+  test::grabScreenshot(*page, QStringLiteral("note-page-long-end"));
+
+  // The baselines shown, in the lined paper's coordinates.
+  const double toLined = page->body()->y() - lined->y();  // siblings on the sheet
+  const int shownTop = lined->mapFrom(view->viewport(), QPoint(0, 0)).y();
+  const int shownBottom = shownTop + view->viewport()->height();
+  std::vector<double> baselines;
+  for (QTextBlock block = document->lastBlock(); block.isValid(); block = block.previous()) {
+    const double top = document->documentLayout()->blockBoundingRect(block).top() + toLined;
+    if (top + block.layout()->boundingRect().height() < shownTop) break;
+    for (int i = block.layout()->lineCount() - 1; i >= 0; --i) {
+      const QTextLine line = block.layout()->lineAt(i);
+      const double y = top + line.y() + line.ascent();
+      if (y + 3 >= shownTop && y + 3 < shownBottom) baselines.insert(baselines.begin(), y);
+    }
+  }
+  ASSERT_GE(baselines.size(), 10u);
+  const std::vector<double> rules = lined->ruleYs(shownTop, shownBottom);
+  std::vector<double> shownRules;
+  for (double y : rules)
+    if (y >= shownTop && y < shownBottom) shownRules.push_back(y);
+  ASSERT_EQ(shownRules.size(), baselines.size());
+  for (size_t i = 0; i < baselines.size(); ++i) EXPECT_NEAR(shownRules[i], baselines[i] + 3, 0.01) << i;
+
+  // On screen: the rule's colour in the gutter left of the text at each rule, the paper's half-way between.
+  const QColor line = view->paper().line, paper = view->paper().background;
+  auto near = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 30;
+  };
+  const int x = lined->mapTo(view->viewport(), QPoint(8, 0)).x();
+  for (size_t i = 0; i + 1 < shownRules.size(); ++i) {
+    const int y = static_cast<int>(std::floor(shownRules[i])) - shownTop;
+    EXPECT_TRUE(near(shot.pixelColor(x, y), line) || near(shot.pixelColor(x, y + 1), line)) << "rule " << i;
+    const int between = static_cast<int>((shownRules[i] + shownRules[i + 1]) / 2) - shownTop;
+    EXPECT_TRUE(near(shot.pixelColor(x, between), paper)) << "between rules " << i;
+  }
 }
 
 TEST_F(NotePageTest, PageWidthFollowsTheAreaAndTheBodyDoesNotScrollByItself) {

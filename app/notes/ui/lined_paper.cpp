@@ -9,34 +9,82 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "notes/note_editor_styles.h"
 #include "notes/paper_style.h"
 
 namespace tarvene {
 
-std::vector<double> linedPaperRules(const QTextDocument& document) {
-  std::vector<double> rules;
+namespace {
+
+bool laidOut(const QTextBlock& block) { return block.layout() && block.layout()->lineCount() > 0; }
+
+// The last block laid out, by halving: the layout runs from the top, so the
+// blocks laid out are the first ones. Invalid when none is.
+QTextBlock lastLaidOutBlock(const QTextDocument& document) {
+  if (!laidOut(document.firstBlock())) return {};
+  int low = 0, high = document.blockCount() - 1;
+  while (low < high) {
+    const int middle = (low + high + 1) / 2;
+    if (laidOut(document.findBlockByNumber(middle)))
+      low = middle;
+    else
+      high = middle - 1;
+  }
+  return document.findBlockByNumber(low);
+}
+
+// The first block laid out whose box reaches below y, by halving over the
+// blocks laid out; invalid when none does.
+QTextBlock firstLaidOutBlockBelow(const QTextDocument& document, double y) {
+  const QTextBlock last = lastLaidOutBlock(document);
+  if (!last.isValid()) return {};
   QAbstractTextDocumentLayout* layout = document.documentLayout();
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+  if (layout->blockBoundingRect(last).bottom() < y) return {};
+  int low = 0, high = last.blockNumber();
+  while (low < high) {
+    const int middle = (low + high) / 2;
+    if (layout->blockBoundingRect(document.findBlockByNumber(middle)).bottom() < y)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return document.findBlockByNumber(low);
+}
+
+void collectLinedRules(const QTextDocument& document, QTextBlock block, double bottom, std::vector<double>& rules) {
+  QAbstractTextDocumentLayout* layout = document.documentLayout();
+  for (; block.isValid() && laidOut(block); block = block.next()) {
+    const double top = layout->blockBoundingRect(block).top();
+    if (top > bottom) break;
     if (isUnruledBlock(block)) continue;
     const QTextLayout* lines = block.layout();
-    if (!lines || lines->lineCount() == 0) continue;  // not laid out yet
-    const double top = layout->blockBoundingRect(block).top();
     for (int i = 0; i < lines->lineCount(); ++i) {
       const QTextLine line = lines->lineAt(i);
       const double y = top + line.y() + line.ascent() + 3;
-      const bool near = std::any_of(rules.begin(), rules.end(), [y](double r) { return std::abs(r - y) < 1.0; });
-      if (!near) rules.push_back(y);
+      // The list stays sorted: a rule closer than 1 px to one found before is
+      // that one. Lines come down the page, so the search ends at the list's end.
+      const auto after = std::upper_bound(rules.begin(), rules.end(), y - 1.0);
+      if (after != rules.end() && *after < y + 1.0) continue;
+      rules.insert(std::upper_bound(after, rules.end(), y), y);
     }
   }
-  std::sort(rules.begin(), rules.end());
+}
+
+}  // namespace
+
+std::vector<double> linedPaperRules(const QTextDocument& document) {
+  std::vector<double> rules;
+  collectLinedRules(document, document.firstBlock(), std::numeric_limits<double>::infinity(), rules);
   return rules;
 }
 
-namespace {
-bool laidOut(const QTextBlock& block) { return block.layout() && block.layout()->lineCount() > 0; }
-}  // namespace
+std::vector<double> linedPaperRules(const QTextDocument& document, double top, double bottom) {
+  std::vector<double> rules;
+  collectLinedRules(document, firstLaidOutBlockBelow(document, top), bottom, rules);
+  return rules;
+}
 
 void layOutDownTo(const QTextDocument& document, double y) {
   // A hit test lays the document out as far as the point it looks at.
@@ -47,17 +95,9 @@ double laidOutTextHeight(const QTextDocument& document) {
   QAbstractTextDocumentLayout* layout = document.documentLayout();
   const QTextBlock last = document.lastBlock();
   if (!last.isValid() || laidOut(last)) return layout->documentSize().height();
-  // The layout runs from the top: the last block laid out, by halving.
-  int low = 0, high = document.blockCount() - 1;
   if (!laidOut(document.firstBlock())) layOutDownTo(document, 0);
-  while (low < high) {
-    const int middle = (low + high + 1) / 2;
-    if (laidOut(document.findBlockByNumber(middle)))
-      low = middle;
-    else
-      high = middle - 1;
-  }
-  const QTextBlock frontier = document.findBlockByNumber(low);
+  const QTextBlock frontier = lastLaidOutBlock(document);
+  if (!frontier.isValid()) return document.documentMargin() * 2;
   const double bottom = layout->blockBoundingRect(frontier).bottom();
   const double share = double(frontier.position() + frontier.length()) / std::max(1, document.characterCount());
   return bottom / std::clamp(share, 1e-6, 1.0) + document.documentMargin();
@@ -89,6 +129,14 @@ std::vector<double> LinedPaper::ruleYs() const {
   return ys;
 }
 
+std::vector<double> LinedPaper::ruleYs(double top, double bottom) const {
+  if (!body_) return {};
+  const double offset = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
+  std::vector<double> ys = linedPaperRules(*body_->document(), top - offset, bottom - offset);
+  for (double& y : ys) y += offset;
+  return ys;
+}
+
 double LinedPaper::textBottom() const {
   if (!body_) return height();
   const double offset = body_->mapTo(parentWidget(), QPoint(0, 0)).y() - y();
@@ -105,7 +153,9 @@ void LinedPaper::paintEvent(QPaintEvent* event) {
   QPainter p(this);
   // The band covers the body's text only: below it the page's evenly spaced rules go on, so an
   // empty or short note still shows a ruled page rather than a blank stretch.
-  const std::vector<double> rules = ruleYs();
+  // Only the rules of the painted stretch, and the one just above it whose pen reaches in.
+  const QRect area = event->rect();
+  const std::vector<double> rules = ruleYs(area.top() - 1, area.bottom() + 1);
   // The page's rule under the last text line lies a few pixels below this box's own: cover it too.
   double bottom = textBottom();
   if (!rules.empty()) bottom = std::min<double>(height(), std::max(bottom, rules.back() + 5));

@@ -16,6 +16,9 @@ namespace tarvene {
 // The rule positions in document coordinates, ascending; two closer than 1 px
 // are one rule, at the position found first. Only lines laid out count.
 std::vector<double> linedPaperRules(const QTextDocument& document);
+// The same for the blocks that reach into top..bottom only (a paint's stretch):
+// the blocks above it are skipped by halving, not walked.
+std::vector<double> linedPaperRules(const QTextDocument& document, double top, double bottom);
 
 // The height of the document's text without laying the rest of a long note out:
 // the toolkit lays a long document out only as far as it has been shown, and the
@@ -38,8 +41,10 @@ class LinedPaper : public QWidget {
   const QColor& background() const { return background_; }
   double gutter() const { return gutter_; }
   bool marginLine() const { return marginLine_; }
-  // The rules as drawn, in this widget's coordinates.
+  // The rules as drawn, in this widget's coordinates: all of those laid out, or
+  // those of the blocks reaching into top..bottom.
   std::vector<double> ruleYs() const;
+  std::vector<double> ruleYs(double top, double bottom) const;
   // Where the body's text ends, in this box's coordinates: the band and its rules stop there.
   double textBottom() const;
 

@@ -25,6 +25,12 @@ class NoteBodyEdit : public QTextEdit {
   // The page's line height: embed blocks are whole multiples of it.
   void setEmbedLineHeight(int lineHeight);
   NoteEmbedViews* embedViews() const { return views_; }
+  // Gives the viewport the box's size now, also while the box is hidden (the
+  // toolkit would do it at the next show). Call it after moving the box and
+  // before setting the text's width: the editor lays out as much text as its
+  // viewport is tall whenever it finds the viewport's width changed since it
+  // last looked, and here the viewport is as tall as the whole note.
+  void fitViewportToBox() { setViewportMargins(0, 0, 0, 0); }
 
   // Pastes the content at the selection; false when it offers nothing usable.
   bool pasteContent(const QMimeData& mime);

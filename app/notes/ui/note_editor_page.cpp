@@ -29,6 +29,7 @@
 #include <set>
 
 #include "core/app_controller.h"
+#include "core/bounded_file.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -42,7 +43,6 @@
 #include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
-#include "core/bounded_file.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
 #include "notes/insert_reference_dialog.h"
@@ -239,9 +239,9 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this] {
+  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this](int from, int, int added) {
             markNoteDirty();
-            restyleBody();
+            restyleBody(from, added);
           }));
 
   auto* save =
@@ -1102,18 +1102,37 @@ void NoteEditorPage::applyPageLook(bool restyle) {
   pageView_->relayout();
 }
 
-void NoteEditorPage::restyleBody() {
+void NoteEditorPage::restyleBody(int from, int added) {
   // Typing inherits the styles; a pasted run, a new heading or a cleared
-  // format gets them back right after the edit, as part of it.
-  if (restyling_ || restyleQueued_) return;
+  // format gets them back right after the edit, as part of it. Only the lines
+  // the edits touched: the two cursors follow the edits made before the
+  // restyle runs.
+  if (restyling_) return;
+  QTextDocument* document = body_->document();
+  const int last = std::max(0, document->characterCount() - 1);
+  const int start = std::clamp(from, 0, last), end = std::clamp(from + added, 0, last);
+  if (restyleQueued_) {
+    if (start < restyleStart_.position()) restyleStart_.setPosition(start);
+    if (end > restyleEnd_.position()) restyleEnd_.setPosition(end);
+    return;
+  }
   restyleQueued_ = true;
+  restyleStart_ = QTextCursor(document);
+  restyleStart_.setPosition(start);
+  // Text typed at the start of the stretch belongs to it.
+  restyleStart_.setKeepPositionOnInsert(true);
+  restyleEnd_ = QTextCursor(document);
+  restyleEnd_.setPosition(end);
   QPointer<NoteEditorPage> self(this);
   QTimer::singleShot(0, this, guarded([self] {
                        if (!self) return;
                        self->restyleQueued_ = false;
                        self->restyling_ = true;
-                       applyNoteEditorStyles(*self->body_->document(), *self->bodyStyle_, true);
+                       applyNoteEditorStyles(*self->body_->document(), *self->bodyStyle_, true,
+                                             self->restyleStart_.position(), self->restyleEnd_.position());
                        self->restyling_ = false;
+                       self->restyleStart_ = QTextCursor();
+                       self->restyleEnd_ = QTextCursor();
                      }));
 }
 

@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
+#include <QTextCursor>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -130,7 +131,8 @@ class NoteEditorPage : public QWidget {
   NoteBodyStyle makeBodyStyle() const;
   // The page's paper and grid; restyle: every line of the body too (false when it has its styles).
   void applyPageLook(bool restyle = true);
-  void restyleBody();
+  // The lines holding positions from..from + added get the body's styles back on the next turn.
+  void restyleBody(int from, int added);
   void showMessage(const QString& text);
   void forcedSave();
   void armSaveTimer(std::chrono::milliseconds delay);
@@ -168,6 +170,8 @@ class NoteEditorPage : public QWidget {
   NotePageView* pageView_ = nullptr;
   std::unique_ptr<NoteBodyStyle> bodyStyle_;
   bool restyleQueued_ = false;
+  // The stretch the queued restyle covers.
+  QTextCursor restyleStart_, restyleEnd_;
   bool restyling_ = false;
   QPointer<NoteAppearanceSheet> appearance_;
   QScrollArea* chipStrip_ = nullptr;

@@ -16,6 +16,7 @@
 #include "core/error_hooks.h"
 #include "core/ui/theme.h"
 #include "notes/ui/lined_paper.h"
+#include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_sticky_view.h"
 
 namespace tarvene {
@@ -48,9 +49,10 @@ class NotePageSheet : public QWidget {
   PaperPainter painter;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* event) override {
+    // The sheet is as tall as the whole note: only the stretch being painted is drawn.
     QPainter p(this);
-    painter.paint(p, width(), height());
+    painter.paint(p, width(), height(), event->rect());
   }
 };
 
@@ -167,6 +169,7 @@ void NotePageView::relayout() {
   if (document->documentMargin() != shift - whole) document->setDocumentMargin(shift - whole);
   const int bodyTop = 3 * L + whole;
   body_->setGeometry(left, bodyTop, inner, body_->height());
+  if (auto* edit = qobject_cast<NoteBodyEdit*>(body_)) edit->fitViewportToBox();
   // From the box, not its viewport: a hidden body's viewport follows its box only at the show.
   // Set only when it changes: each setting starts the document's layout over.
   if (const int textWidth = body_->contentsRect().width(); document->textWidth() != textWidth)
@@ -175,8 +178,17 @@ void NotePageView::relayout() {
   // estimate, made good as the layout goes on (each step announces a new size).
   const int docHeight = static_cast<int>(std::ceil(laidOutTextHeight(*document)));
   const int visible = viewport()->height();
-  const int bodyHeight = std::max(docHeight + L, visible - bodyTop - kNotePageBottomPadding);
+  int bodyHeight = std::max(docHeight + L, visible - bodyTop - kNotePageBottomPadding);
   body_->setGeometry(left, bodyTop, inner, bodyHeight);
+  if (auto* edit = qobject_cast<NoteBodyEdit*>(body_)) edit->fitViewportToBox();
+  // The editor estimates the height of the text not laid out yet in its own way
+  // (again at each resize); where its estimate runs past the box, the box takes
+  // it, so the body never has anything to scroll by itself.
+  for (int i = 0; i < 3 && body_->verticalScrollBar()->maximum() > 0; ++i) {
+    bodyHeight = body_->viewport()->height() + body_->verticalScrollBar()->maximum();
+    body_->setGeometry(left, bodyTop, inner, bodyHeight);
+    if (auto* edit = qobject_cast<NoteBodyEdit*>(body_)) edit->fitViewportToBox();
+  }
   body_->verticalScrollBar()->setValue(0);
   lined_->setGeometry(0, 3 * L, w, bodyTop + bodyHeight - 3 * L);
   lined_->lower();
