@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -23,6 +24,13 @@ const QString kFolderPrefix = QStringLiteral("tarvene-update-");
 
 InstallerError sizeMismatch() {
   return InstallerError(QStringLiteral("FormatException"), QStringLiteral("설치 파일 크기가 맞지 않습니다"));
+}
+
+// The folders of downloads this run has under way or has just finished: the
+// hourly clean-up leaves them alone.
+QSet<QString>& foldersInUse() {
+  static QSet<QString> folders;
+  return folders;
 }
 
 bool isInstallerName(const QString& name) {
@@ -60,6 +68,7 @@ QCoro::Task<DownloadedInstaller> downloadInstaller(AppUpdateInfo info, Installer
     folder.setAutoRemove(false);
     where.folder = folder.path();
   }
+  foldersInUse().insert(QDir(where.folder).absolutePath());
   const QString target = QDir(where.folder).filePath(installerFileName(info.version));
   const QString partial = target + QStringLiteral(".part");
 
@@ -148,7 +157,8 @@ void deleteStaleInstallers(const QString& tempFolder) {
     if (entry.isSymLink()) continue;
     if (entry.isFile() && isInstallerName(entry.fileName())) {
       QFile::remove(entry.filePath());
-    } else if (entry.isDir() && entry.fileName().startsWith(kFolderPrefix)) {
+    } else if (entry.isDir() && entry.fileName().startsWith(kFolderPrefix) &&
+               !foldersInUse().contains(entry.absoluteFilePath())) {
       QDir folder(entry.filePath());
       for (const QFileInfo& inner : folder.entryInfoList(QDir::Files | QDir::Hidden))
         if (!inner.isSymLink() && isInstallerName(inner.fileName())) QFile::remove(inner.filePath());

@@ -212,8 +212,9 @@ TEST(AppInstaller, DownloadChecksSizeAndDigestAndLeavesNoPartialFile) {
   EXPECT_EQ(QFileInfo(done.path).fileName(), QStringLiteral("Tarvene-Setup-1.0_beta.exe"));
   EXPECT_EQ(QFileInfo(QFileInfo(done.path).path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
   EXPECT_EQ(test::readFile(done.path), body);
+  // The hourly clean-up takes what earlier runs left, never this run's download.
   deleteStaleInstallers(QFileInfo(QFileInfo(done.path).path()).path());
-  EXPECT_FALSE(QFile::exists(done.path));
+  EXPECT_TRUE(QFile::exists(done.path));
 
   QTemporaryDir folder;
   // One byte more than the size fails at that chunk.

@@ -17,6 +17,10 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/cache")).toUtf8());
   qputenv("XDG_RUNTIME_DIR", (home.path() + QStringLiteral("/run")).toUtf8());
   QDir().mkpath(home.path() + QStringLiteral("/run"));
+  // Test programs run side by side: each has a temporary folder of its own, so
+  // one program's clean-up of the temporary folder never takes another's files.
+  QDir().mkpath(home.path() + QStringLiteral("/tmp"));
+  qputenv("TMPDIR", (home.path() + QStringLiteral("/tmp")).toUtf8());
   QFile::setPermissions(home.path() + QStringLiteral("/run"),
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   QApplication::setApplicationName(QStringLiteral("Tarvene"));
