@@ -32,6 +32,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ BENCHMARK(TurnStart)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The first run starts the second at twice the pixel ratio, with the same options.
   const bool child = qEnvironmentVariableIsSet("TARVENE_BENCH_DPR_CHILD");
