@@ -1,6 +1,7 @@
 #include "study/ui/commentary_entry_tile.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,10 +15,10 @@ namespace tarvene {
 
 // Body text laid out at the widget's width with a line height of 1.55, at most
 // maxLines lines (0: all), the last shown line elided when text was left out.
-// The lines of the last width asked for are kept: the pane's layout asks for
-// the height of every tile whenever any control in it changes (a mark turned
-// over beside the commentary), and shaping a long entry again each time was
-// most of what such a change cost.
+// The lines are kept for each width asked for: the pane's layout asks for the
+// height of every tile at several widths whenever any control in it changes
+// (a mark turned over beside the commentary), and shaping a long entry again
+// each time was most of what such a change cost.
 class ClampedText : public QWidget {
  public:
   ClampedText(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
@@ -26,7 +27,7 @@ class ClampedText : public QWidget {
   void setMaxLines(int lines) {
     if (lines == maxLines_) return;
     maxLines_ = lines;
-    laidWidth_ = -1;
+    laid_.clear();
     updateGeometry();
     update();
   }
@@ -35,16 +36,17 @@ class ClampedText : public QWidget {
   QSize sizeHint() const override { return {360, heightForWidth(360)}; }
   const QStringList& lines(int width) const {
     if (width <= 0) width = 360;
-    if (width != laidWidth_) {
-      laid_ = layLines(width);
-      laidWidth_ = width;
+    auto it = laid_.find(width);
+    if (it == laid_.end()) {
+      if (laid_.size() >= 8) laid_.clear();  // a window dragged wider asks at every width on the way
+      it = laid_.insert(width, layLines(width));
     }
-    return laid_;
+    return *it;
   }
 
  protected:
   void changeEvent(QEvent* event) override {
-    if (event->type() == QEvent::FontChange) laidWidth_ = -1;
+    if (event->type() == QEvent::FontChange) laid_.clear();
     QWidget::changeEvent(event);
   }
   void paintEvent(QPaintEvent*) override {
@@ -92,8 +94,7 @@ class ClampedText : public QWidget {
   int step() const { return qRound(QFontMetricsF(font()).height() * 1.55 / 1.2); }
   QString text_;
   int maxLines_ = 0;
-  mutable int laidWidth_ = -1;
-  mutable QStringList laid_;
+  mutable QHash<int, QStringList> laid_;  // by width
 };
 
 CommentaryEntryTile::CommentaryEntryTile(CommentaryEntry entry, QWidget* parent)
