@@ -14,6 +14,7 @@
 #include "core/core_setup.h"
 #include "core/routes.h"
 #include "core/l10n/l10n_tables.h"
+#include "core/memory_reuse.h"
 #include "core/startup_release.h"
 #include "core/sync_links.h"
 #include "core/ui/fonts.h"
@@ -222,6 +223,8 @@ void readStartResourcesAhead() {
 }
 
 void appMain(QMainWindow& window, const QStringList& arguments) {
+  // The runner sets this first thing in main; a host that starts here gets it too.
+  keepFreedMemoryForReuse();
   readStartResourcesAhead();
   AppComposition app;
   composeApp(app);

@@ -5,7 +5,9 @@
 // moved to the frame's time, the turn layer's own paint event and the flush of
 // the window's backing store. Each frame only recomposes the rendered pages,
 // so it must stay within one 60 Hz frame (16.7 ms) in a release build; the
-// slowest frame is reported as max_frame_ms. The program runs once at device
+// slowest frame is reported as max_frame_ms (its processor-time twin counts
+// the whole process: the raster engine blends the turning leaf on its pool of
+// threads, most of a frame's work at pixel ratio 2). The program runs once at device
 // pixel ratio 1 and again, as its own child, at 2 (QT_SCALE_FACTOR=2). Stops
 // with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -117,13 +120,15 @@ void TurnFrames(benchmark::State& state, QSize size) {
     for (int i = 0; i < kFrames; ++i) {
       QElapsedTimer timer;
       timer.start();
-      const double cpuStart = tarvene::bench::threadCpuMs();
+      // The whole process's time: the raster engine blends the turning leaf
+      // on its pool of threads, which the GUI thread's clock does not see.
+      const double cpuStart = tarvene::bench::processCpuMs();
       // As a frame of the running animation: its value moves, the layer asks
       // for an update, and the window paints and flushes it.
       animation.setCurrentTime(animation.duration() * i / (kFrames - 1));
       layer->repaint();
       const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-      slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpuStart);
+      slowestCpu = std::max(slowestCpu, tarvene::bench::processCpuMs() - cpuStart);
       slowest = std::max(slowest, ms);
       total += ms;
       ++frames;
@@ -162,6 +167,7 @@ BENCHMARK(TurnStart)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // The first run starts the second at twice the pixel ratio, with the same options.
   const bool child = qEnvironmentVariableIsSet("TARVENE_BENCH_DPR_CHILD");

@@ -22,6 +22,7 @@
 #include "reader/bookpage/book_page_painters.h"
 #include "reader/bookpage/page_layout.h"
 #include "reader/data/bible_version.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -153,6 +154,7 @@ BENCHMARK(PaintPage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

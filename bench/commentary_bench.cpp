@@ -23,6 +23,7 @@
 #include "reader/reader_state.h"
 #include "study/ui/commentary_entry_list.h"
 #include "study/ui/commentary_pane.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -176,6 +177,7 @@ BENCHMARK(WholeTreasuryOfDavidOnPsalm119)->Unit(benchmark::kMillisecond)->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

@@ -15,6 +15,7 @@
 #include "bundled_library.h"
 #include "original/dictionary_module.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ BENCHMARK(DictionaryKeystroke)->DenseRange(0, int(std::size(kKeystrokes)) - 1)->
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QCoreApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

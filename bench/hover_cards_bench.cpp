@@ -36,6 +36,7 @@
 #include "reader/reader_state.h"
 #include "targets.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ BENCHMARK(WordCards)->Iterations(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QApplication app(argc, argv);
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include "notes/note_document.h"
 #include "notes/ui/note_editing.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ BENCHMARK(OrdinaryPage100KB)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

@@ -30,6 +30,7 @@
 #include "reader/data/core_module.h"
 #include "targets.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -241,6 +242,7 @@ BENCHMARK(TypeInMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(50);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!setUp()) {

@@ -16,6 +16,7 @@
 #include "notes/notes_list.h"
 #include "notes/ui/notes_page.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -113,6 +114,7 @@ BENCHMARK(ReloadAllNotes)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   if (!setUp()) {

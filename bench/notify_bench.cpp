@@ -34,6 +34,7 @@
 #include "study/study_setup.h"
 #include "targets.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -154,6 +155,7 @@ BENCHMARK(MarkInAnotherChapter)->Unit(benchmark::kMillisecond)->UseRealTime()->M
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

@@ -18,6 +18,7 @@
 #include "modules/module_manager.h"
 #include "original_ui/verse_words.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ BENCHMARK(VerseWordSheetData)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -19,6 +19,7 @@
 #include "reader/reader_state.h"
 #include "userdb/plan_progress.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ BENCHMARK(ChartOpensPsalms)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

@@ -25,6 +25,7 @@
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -223,6 +224,7 @@ BENCHMARK(EveryChapterWithThreeParallels)->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QCoreApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

@@ -37,6 +37,7 @@
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ BENCHMARK(EveryChapterWithThreeParallels)->Iterations(1)->Unit(benchmark::kMilli
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = bench::filterGiven(argc, argv);

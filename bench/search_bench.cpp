@@ -30,6 +30,7 @@
 #include "search/verse_search.h"
 #include "sword_search.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 using namespace tarvene;
 
@@ -128,6 +129,7 @@ double medianOf(int times, F&& run) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (argc == 4 && std::strcmp(argv[1], "--search") == 0)
     return searchProcess(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   QCoreApplication app(argc, argv);

@@ -29,6 +29,7 @@
 #include "search/ui/search_page.h"
 #include "search/ui/search_result_list.h"
 #include "sword_search.h"
+#include "core/memory_reuse.h"
 
 using namespace tarvene;
 
@@ -111,6 +112,7 @@ ScreenRun typeAndShow(SearchPage& page, const QString& query) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qgetenv("QT_QPA_PLATFORM").isEmpty()) qputenv("QT_QPA_PLATFORM", "offscreen");
   QTemporaryDir home;
   for (const char* var : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {

@@ -26,6 +26,7 @@
 
 #include "bundled_library.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -138,6 +139,7 @@ BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::k
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QCoreApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QCoreApplication::setApplicationName(QStringLiteral("Tarvene"));

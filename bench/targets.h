@@ -38,6 +38,15 @@ inline double threadCpuMs() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// The processor time of the whole process, in ms: the twin for work the
+// toolkit splits over its pool of threads (the raster engine blends large
+// transformed images on them), which the calling thread's clock leaves out.
+inline double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Target {
   std::string benchmark;  // runs whose name starts with this
   std::string counter;    // empty: the real time of one iteration, in ms

@@ -18,6 +18,7 @@
 
 #include "search/topical_index.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ BENCHMARK(SearchTopics)->DenseRange(0, std::size(kQueries) - 1)->Unit(benchmark:
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QCoreApplication app(argc, argv);
   QString library = QStringLiteral(TARVENE_BENCH_BUILD_DIR "/runner/module-library");
   if (argc > 1 && argv[1][0] != '-') {

@@ -23,6 +23,7 @@
 #include "reader/views/bookmarks_page.h"
 #include "reader/views/version_compare_page.h"
 #include "userdb/user_database.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -151,6 +152,7 @@ BENCHMARK(CompareVersesOf25Versions)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);

@@ -33,6 +33,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "targets.h"
+#include "core/memory_reuse.h"
 
 namespace {
 
@@ -191,6 +192,7 @@ void besideSword(bench::Verdicts& verdicts) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);

@@ -12,6 +12,7 @@
 #include "core/background_work.h"
 #include "core/error_hooks.h"
 #include "core/guarded_application.h"
+#include "core/memory_reuse.h"
 #include "home/entry.h"
 #include "main_window.h"
 #include "plugins/qt_plugins.h"
@@ -70,6 +71,7 @@ class StartupTrace final : public QObject {
 int main(int argc, char** argv) {
   QElapsedTimer startClock;
   startClock.start();
+  tarvene::keepFreedMemoryForReuse();  // before the first window's buffers
   QApplication::setApplicationName(QStringLiteral("Tarvene"));
   QApplication::setOrganizationName(QStringLiteral("Tarvene"));
   QApplication::setApplicationVersion(QStringLiteral(TARVENE_RUNNER_VERSION));

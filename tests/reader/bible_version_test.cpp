@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "bible_fixture.h"
@@ -143,6 +144,30 @@ TEST_F(BibleVersionTest, VerseLookupsAndCounts) {
   BibleFixture empty;
   empty.id = "empty";
   EXPECT_TRUE(open(empty)->readBookNumbers().empty());
+}
+
+// The reader keeps its read lock on a module for as long as the handle is
+// open: other readers of the same file (the search, the comparison, a second
+// window of the same version) read beside it, and an update moved into place
+// over the path is what a handle opened afterwards reads.
+TEST_F(BibleVersionTest, HandlesOnOneFileReadSideBySideAndAReplacementIsReadByTheNextOpen) {
+  BibleFixture fixture;
+  fixture.chapter(43, 3, 36);
+  const QString path = write(fixture);
+  auto reader = BibleVersion::open(path);
+  ASSERT_EQ(reader->lookupVerseText(43, 3, 16), "43:3:16");
+  auto other = BibleVersion::open(path);
+  EXPECT_EQ(other->lookupVerseText(43, 3, 17), "43:3:17");
+  EXPECT_EQ(reader->readChapterVerses(43, 3).size(), 36u);
+
+  BibleFixture update;
+  update.chapter(43, 3, 36, QStringLiteral("new"));
+  const QString staged = update.write(dir.filePath(QStringLiteral("staged.sqlite")));
+  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::rename(staged, path));
+  auto reopened = BibleVersion::open(path);
+  EXPECT_EQ(reopened->lookupVerseText(43, 3, 16), "new 43:3:16");
+  EXPECT_EQ(reader->lookupVerseText(43, 3, 16), "43:3:16");  // the old handle reads the file it opened
 }
 
 TEST_F(BibleVersionTest, ChapterRowsCarryReadablePinyinOnly) {

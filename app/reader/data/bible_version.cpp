@@ -89,6 +89,12 @@ std::shared_ptr<BibleVersion> BibleVersion::open(const QString& path) {
   try {
     version->database = db::Database::open(path, db::OpenMode::Untrusted);
     auto& database = version->database;
+    // A module file is only ever replaced whole (moved into place after the
+    // handles on it are closed), never written while open: the read lock is
+    // taken once and kept. Otherwise every lookup took and dropped it, looked
+    // for a journal and read the header again, several system calls for one
+    // verse.
+    database.exec("PRAGMA locking_mode=EXCLUSIVE");
     const auto info = readModuleInfo(database);
     const auto value = [&](const char* key) -> std::optional<QString> {
       const auto it = info.find(QString::fromLatin1(key));
