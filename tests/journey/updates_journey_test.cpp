@@ -17,7 +17,6 @@
 #include "core/crypto/crypto.h"
 #include "core/settings_store.h"
 #include "core/ui/list_row.h"
-#include "core/versions.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/root_view.h"
@@ -59,10 +58,6 @@ TEST(JourneyUpdates, PromptOnceAboutCheckDailyCheckAndForcedPage) {
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
   AppController& c = frame->controller();
   EXPECT_FALSE(shownDialog("app-update-dialog")) << "nothing to offer before a release is known";
-  // The bundled catalogue names the program built beside it, so a check finds it up to date
-  // (rather than saying the version could not be checked).
-  ASSERT_TRUE(latestAppRelease(c).has_value());
-  EXPECT_EQ(appUpdateStatus(c), AppUpdateStatus::upToDate);
 
   // The build's feed, here on loopback under a key of the test's own.
   SignedFeed feed;

@@ -65,12 +65,11 @@ BuiltModule buildOne(const ModuleWriter& writer, const QString& outDir) {
 
 }  // namespace
 
-QByteArray manifestJson(const std::vector<BuiltModule>& modules, const QString& appVersion) {
+QByteArray manifestJson(const std::vector<BuiltModule>& modules) {
   nlohmann::ordered_json doc;
   doc["format"] = "tarvene-modules";
   doc["format_version"] = 1;
   doc["min_app_schema"] = 1;
-  if (!appVersion.isEmpty()) doc["app"] = {{"version", appVersion.toStdString()}};
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const BuiltModule& m : modules) {
     const ModuleDescription& d = m.description;
@@ -123,7 +122,7 @@ std::vector<BuiltModule> buildLibrary(const std::vector<std::unique_ptr<ModuleWr
     if (e) std::rethrow_exception(e);
   }
 
-  const QByteArray manifest = manifestJson(built, options.appVersion);
+  const QByteArray manifest = manifestJson(built);
   const QString sigPath = options.outDir + QStringLiteral("/manifest.json.sig");
   // A signature that no longer matches must not stay beside a new manifest.
   removeIfExists(sigPath);

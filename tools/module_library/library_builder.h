@@ -24,13 +24,10 @@ struct LibraryOptions {
   QString outDir;
   QByteArray signingSeed;  // empty: no signature (a stale one is removed)
   int threads = 2;
-  // The program built beside this library: the catalogue names it as the
-  // current release, so a check of the bundled library knows it is up to date.
-  QString appVersion;
 };
 
 // The catalogue document; its bytes are what the signature covers.
-QByteArray manifestJson(const std::vector<BuiltModule>& modules, const QString& appVersion = {});
+QByteArray manifestJson(const std::vector<BuiltModule>& modules);
 
 // Writes every module and the catalogue; throws std::runtime_error on the first failure.
 std::vector<BuiltModule> buildLibrary(const std::vector<std::unique_ptr<ModuleWriter>>& writers,

@@ -60,10 +60,7 @@ int main(int argc, char** argv) {
                             QStringLiteral("Write the concise lexicons (step_he.json, step_grc.json) from the\n"
                                            "Strong's dictionaries into this folder and stop."),
                             QStringLiteral("dir"));
-  QCommandLineOption appVersion(QStringLiteral("app-version"),
-                                QStringLiteral("The program's version, named as the catalogue's current release."),
-                                QStringLiteral("version"));
-  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads, assets, appVersion});
+  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads, assets});
   parser.process(app);
 
   try {
@@ -147,7 +144,6 @@ int main(int argc, char** argv) {
     options.outDir = parser.value(out);
     options.signingSeed = seed;
     options.threads = std::max(1, parser.value(threads).toInt());
-    options.appVersion = parser.value(appVersion);
     for (const BuiltModule& m : buildLibrary(writers, options)) {
       std::printf("%-18s %-36s %9lld bytes, %8lld compressed, %.1f s\n", m.description.id.c_str(), m.file.c_str(),
                   static_cast<long long>(m.size), static_cast<long long>(m.gzSize), m.seconds);
