@@ -136,7 +136,7 @@ void HubSearchKeystroke(benchmark::State& state) {
     state.SkipWithError("the hub has no list");
     return;
   }
-  const QStringList typed = tab == AtlasHub::people
+  const QStringList typed = tab == AtlasHub::peopleTab
                                 ? QStringList{QStringLiteral("아"), QStringLiteral("아브"), QStringLiteral("아브라"),
                                               QStringLiteral("아브라함"), QStringLiteral("a"), QStringLiteral("ab"),
                                               QStringLiteral("abr"), QStringLiteral("abra"), {}}
@@ -160,7 +160,7 @@ void HubSearchKeystroke(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(rows) / static_cast<double>(state.iterations());
 }
-BENCHMARK(HubSearchKeystroke)->Arg(AtlasHub::people)->Arg(AtlasHub::places)->Unit(benchmark::kMillisecond);
+BENCHMARK(HubSearchKeystroke)->Arg(AtlasHub::peopleTab)->Arg(AtlasHub::placesTab)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

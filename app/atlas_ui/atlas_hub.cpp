@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "atlas/facts_module.h"
 #include "atlas_ui/atlas_lists.h"
@@ -28,8 +29,8 @@ namespace {
 
 const char* hubHint(int tab) {
   switch (tab) {
-    case AtlasHub::people: return "이름으로 찾기 (아브라함, 바울…)";
-    case AtlasHub::places: return "지명으로 찾기 (예루살렘, 갈릴리…)";
+    case AtlasHub::peopleTab: return "이름으로 찾기 (아브라함, 바울…)";
+    case AtlasHub::placesTab: return "지명으로 찾기 (예루살렘, 갈릴리…)";
     default: return "사건 찾기 (출애굽, 오순절…)";
   }
 }
@@ -102,8 +103,8 @@ void AtlasHub::rebuild() {
   pickerBar_->setFixedHeight(50);
   auto* pickerRow = new QHBoxLayout(pickerBar_);
   pickerRow->setContentsMargins(centeredSheetPadding(this, QMargins(16, 2, 16, 10)));
-  picker_ = makeSegmentedPicker<int>({{people, localize("인물")}, {places, localize("지명")},
-                                      {timeline, localize("연표")}, {map, localize("지도")}},
+  picker_ = makeSegmentedPicker<int>({{peopleTab, localize("인물")}, {placesTab, localize("지명")},
+                                      {timelineTab, localize("연표")}, {mapTab, localize("지도")}},
                                      tab_, [this](const int& t) { setCurrentTab(t); }, pickerBar_);
   picker_->setObjectName(QStringLiteral("atlas-hub-tabs"));
   pickerRow->addWidget(picker_);
@@ -141,11 +142,11 @@ void AtlasHub::rebuild() {
 
   stack_ = new QStackedWidget(body_);
   AppController* c = &controller_;
-  lists_[people] = new AtlasListView(AtlasListView::Kind::people,
+  lists_[peopleTab] = new AtlasListView(AtlasListView::Kind::people,
                                      [this, c](int id) { openPersonPage(this, *c, id); }, stack_);
-  lists_[places] = new AtlasListView(AtlasListView::Kind::places,
+  lists_[placesTab] = new AtlasListView(AtlasListView::Kind::places,
                                      [this, c](int id) { openPlacePage(this, *c, id); }, stack_);
-  lists_[timeline] = new AtlasListView(AtlasListView::Kind::timeline,
+  lists_[timelineTab] = new AtlasListView(AtlasListView::Kind::timeline,
                                        [this, c](int id) { openEventPage(this, *c, id); }, stack_);
   for (AtlasListView* l : lists_) stack_->addWidget(l);
   const AtlasMapData data = atlasMapData(controller_, module);
@@ -162,7 +163,7 @@ void AtlasHub::setCurrentTab(int tab) {
   if (picker_ && picker_->selected().toInt() != tab_) picker_->setSelected(tab_);
   if (stack_) stack_->setCurrentIndex(tab_);
   if (fieldBar_ && stack_) {
-    fieldBar_->setVisible(tab_ != map);
+    fieldBar_->setVisible(tab_ != mapTab);
     field_->setPlaceholderText(localize(hubHint(tab_)));
   }
   refreshCurrent();
@@ -178,7 +179,7 @@ void AtlasHub::setSearchText(const QString& text) {
 }
 
 void AtlasHub::refreshCurrent() {
-  if (tab_ == map || !lists_[static_cast<size_t>(tab_)]) return;
+  if (tab_ == mapTab || !lists_[static_cast<size_t>(tab_)]) return;
   const auto t = static_cast<size_t>(tab_);
   if (fresh_[t] && searched_[t] == text_) return;
   const auto open = openFactsModule(controller_);
@@ -194,7 +195,7 @@ void AtlasHub::refreshCurrent() {
 void AtlasHub::applyTabLook() {
   // The lists sit on the card surface; the map keeps the page's own background.
   QPalette palette = this->palette();
-  palette.setColor(QPalette::Window, stack_ && tab_ == map ? currentTheme().scheme.surface
+  palette.setColor(QPalette::Window, stack_ && tab_ == mapTab ? currentTheme().scheme.surface
                                                            : cardSurfaceColor(currentTheme()));
   setPalette(palette);
 }

@@ -23,7 +23,7 @@ class SegmentedPicker;
 class AtlasHub : public QWidget {
   Q_OBJECT
  public:
-  enum Tab { people = 0, places = 1, timeline = 2, map = 3 };
+  enum Tab { peopleTab = 0, placesTab = 1, timelineTab = 2, mapTab = 3 };
   AtlasHub(AppController& controller, int firstTab, QWidget* parent = nullptr);
   ~AtlasHub() override;
 

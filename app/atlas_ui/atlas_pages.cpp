@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "atlas_ui/atlas_lists.h"
 #include "atlas_ui/atlas_map_canvas.h"

@@ -86,7 +86,7 @@ TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
 
 TEST_F(BundledAtlas, Genesis23sMapFramesHebron) {
   goToChapter(*controller, 1, 23);
-  auto* hub = new AtlasHub(*controller, AtlasHub::people);
+  auto* hub = new AtlasHub(*controller, AtlasHub::peopleTab);
   stack->pushPage(hub);
   auto* button = hub->findChild<QPushButton*>(QStringLiteral("atlas-hub-chapter-map"));
   ASSERT_TRUE(button && button->isVisibleTo(hub));
@@ -122,11 +122,11 @@ TEST_F(BundledAtlas, ScreenshotsOfTheHubAndThePages) {
   for (Brightness b : {Brightness::light, Brightness::dark}) {
     applyTheme(buildAppTheme(b));
     const QString suffix = b == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light");
-    auto* hub = new AtlasHub(*controller, AtlasHub::people);
+    auto* hub = new AtlasHub(*controller, AtlasHub::peopleTab);
     stack->pushPage(hub);
     hub->setSearchText(QStringLiteral("아브"));
     EXPECT_FALSE(test::grabScreenshot(*hub, QStringLiteral("atlas-hub-people") + suffix).isEmpty());
-    hub->setCurrentTab(AtlasHub::map);
+    hub->setCurrentTab(AtlasHub::mapTab);
     EXPECT_FALSE(test::grabScreenshot(*hub, QStringLiteral("atlas-hub-map") + suffix).isEmpty());
     auto* person = openPersonPage(hub, *controller, abraham.id);
     ASSERT_TRUE(person);

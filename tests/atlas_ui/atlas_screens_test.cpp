@@ -106,7 +106,7 @@ class AtlasScreens : public ::testing::Test {
 };
 
 TEST_F(AtlasScreens, WithoutAFactsModuleTheHubShowsTheCardAlone) {
-  auto* hub = push(new AtlasHub(*controller, AtlasHub::people));
+  auto* hub = push(new AtlasHub(*controller, AtlasHub::peopleTab));
   EXPECT_TRUE(hub->findChild<QWidget*>(QStringLiteral("facts-missing-card")));
   EXPECT_FALSE(hub->findChild<SegmentedPicker*>());
   EXPECT_FALSE(hub->searchField());
@@ -114,41 +114,41 @@ TEST_F(AtlasScreens, WithoutAFactsModuleTheHubShowsTheCardAlone) {
   // Installed while the hub is open: the tabs come on the next turn.
   importFixture();
   ASSERT_TRUE(test::waitUntil([&] { return hub->findChild<SegmentedPicker*>() != nullptr; }));
-  EXPECT_EQ(rowTitles(hub->list(AtlasHub::people)).value(0), QStringLiteral("예수"));
+  EXPECT_EQ(rowTitles(hub->list(AtlasHub::peopleTab)).value(0), QStringLiteral("예수"));
 }
 
 TEST_F(AtlasScreens, TheSearchTextIsSharedByTheListsAndTheMapTabHasNoField) {
   importFixture();
-  auto* hub = push(new AtlasHub(*controller, AtlasHub::map));
+  auto* hub = push(new AtlasHub(*controller, AtlasHub::mapTab));
   ASSERT_TRUE(hub->searchField());
   EXPECT_FALSE(hub->searchField()->isVisibleTo(hub)) << "no search field over the map";
-  EXPECT_EQ(hub->findChild<SegmentedPicker*>()->selected().toInt(), AtlasHub::map);
+  EXPECT_EQ(hub->findChild<SegmentedPicker*>()->selected().toInt(), AtlasHub::mapTab);
   EXPECT_EQ(hub->palette().color(QPalette::Window), currentTheme().scheme.surface);
   EXPECT_FALSE(hub->findChild<QPushButton*>(QStringLiteral("atlas-hub-chapter-map"))->isVisibleTo(hub))
       << "no Bible version is open";
 
-  hub->setCurrentTab(AtlasHub::people);
+  hub->setCurrentTab(AtlasHub::peopleTab);
   EXPECT_TRUE(hub->searchField()->isVisibleTo(hub));
   EXPECT_EQ(hub->searchField()->placeholderText(), QStringLiteral("이름으로 찾기 (아브라함, 바울…)"));
   EXPECT_EQ(hub->palette().color(QPalette::Window), cardSurfaceColor(currentTheme()));
   QTest::keyClicks(hub->searchField(), QStringLiteral("아브"));
-  EXPECT_EQ(rowTitles(hub->list(AtlasHub::people)), (QStringList{QStringLiteral("아브라함의 종"), QStringLiteral("아브라함")}));
-  EXPECT_EQ(hub->list(AtlasHub::people)->listModel()->rows()[1].subtitle,
+  EXPECT_EQ(rowTitles(hub->list(AtlasHub::peopleTab)), (QStringList{QStringLiteral("아브라함의 종"), QStringLiteral("아브라함")}));
+  EXPECT_EQ(hub->list(AtlasHub::peopleTab)->listModel()->rows()[1].subtitle,
             QStringLiteral("Abraham · 기원전 2166년 ~ 기원전 1991년 · 230절"));
   // The timeline then lists only the events whose title holds the text.
   hub->setSearchText(QStringLiteral("사라"));
-  hub->setCurrentTab(AtlasHub::timeline);
+  hub->setCurrentTab(AtlasHub::timelineTab);
   EXPECT_EQ(hub->searchField()->text(), QStringLiteral("사라"));
-  EXPECT_EQ(rowTitles(hub->list(AtlasHub::timeline)), QStringList{QStringLiteral("사라의 죽음")});
+  EXPECT_EQ(rowTitles(hub->list(AtlasHub::timelineTab)), QStringList{QStringLiteral("사라의 죽음")});
   auto* clear = hub->findChild<QToolButton*>(QStringLiteral("atlas-hub-clear"));
   ASSERT_TRUE(clear && clear->isVisibleTo(hub));
   QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_TRUE(hub->searchField()->text().isEmpty());
   EXPECT_FALSE(clear->isVisibleTo(hub));
-  EXPECT_EQ(rowTitles(hub->list(AtlasHub::timeline)),
+  EXPECT_EQ(rowTitles(hub->list(AtlasHub::timelineTab)),
             (QStringList{QStringLiteral("사라의 죽음"), QStringLiteral("예수의 탄생")}));
   // A tap on a row opens its page.
-  auto* timeline = hub->list(AtlasHub::timeline);
+  auto* timeline = hub->list(AtlasHub::timelineTab);
   timeline->resize(600, 400);
   QTest::mouseClick(timeline->viewport(), Qt::LeftButton, {}, timeline->rowRect(1).center());
   auto* page = qobject_cast<FactsPage*>(top());
@@ -159,8 +159,8 @@ TEST_F(AtlasScreens, TheSearchTextIsSharedByTheListsAndTheMapTabHasNoField) {
 
 TEST_F(AtlasScreens, PlaceRowsTellWhichPlacesTheMapCanShow) {
   importFixture();
-  auto* hub = push(new AtlasHub(*controller, AtlasHub::places));
-  const auto& rows = hub->list(AtlasHub::places)->listModel()->rows();
+  auto* hub = push(new AtlasHub(*controller, AtlasHub::placesTab));
+  const auto& rows = hub->list(AtlasHub::placesTab)->listModel()->rows();
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0].subtitle, QStringLiteral("Hebron · 성읍 · 60절"));
   EXPECT_EQ(rows[0].leading, AtlasListRow::Leading::locatedPlace);
@@ -318,7 +318,7 @@ TEST_F(AtlasScreens, APageWhoseModuleGoesAwayShowsTheMissingCardInPlace) {
   auto* person = push(new FactsPage(*controller, FactsPage::Kind::person, f::abraham));
   auto* place = push(new FactsPage(*controller, FactsPage::Kind::place, f::hebron));
   auto* chapter = push(new ChapterMapView(*controller));
-  auto* hub = push(new AtlasHub(*controller, AtlasHub::people));
+  auto* hub = push(new AtlasHub(*controller, AtlasHub::peopleTab));
   ASSERT_TRUE(person->showsRecord() && place->showsRecord());
   // Updated without Abraham: his page says so, Hebron's builds again.
   importFixture([](db::Database& db) { db.exec("DELETE FROM people WHERE id = 1"); });

@@ -115,10 +115,10 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   AtlasHub* hub = waitShown<AtlasHub>(window);
   ASSERT_NE(hub, nullptr);
   EXPECT_EQ(hub->findChild<QLabel*>(QStringLiteral("atlas-hub-title"))->text(), QStringLiteral("인물·지명·연표"));
-  EXPECT_EQ(hub->currentTab(), AtlasHub::people);
+  EXPECT_EQ(hub->currentTab(), AtlasHub::peopleTab);
   ASSERT_TRUE(hub->searchField() && hub->searchField()->isVisible());
   QTest::keyClicks(hub->searchField(), QStringLiteral("아브"));
-  AtlasListView* people = hub->list(AtlasHub::people);
+  AtlasListView* people = hub->list(AtlasHub::peopleTab);
   ASSERT_TRUE(rowTitlesContain(people, QStringLiteral("아브라함")));
   test::grabScreenshot(window, QStringLiteral("journey-atlas-search-abraham-ko"));
   tapListRow(people, QStringLiteral("아브라함"));
@@ -151,8 +151,8 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   }));
   QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
   ASSERT_TRUE(test::waitUntil([&] { return (hub = shownChild<AtlasHub>(window)) != nullptr; }));
-  hub->setCurrentTab(AtlasHub::places);
-  tapListRow(hub->list(AtlasHub::places), QStringLiteral("헤브론"));
+  hub->setCurrentTab(AtlasHub::placesTab);
+  tapListRow(hub->list(AtlasHub::placesTab), QStringLiteral("헤브론"));
   FactsPage* hebron = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
     hebron = shownChild<FactsPage>(window);
@@ -172,15 +172,15 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   ASSERT_TRUE(test::waitUntil([&] { return shownChild<AtlasHub>(window) && !shownChild<FactsPage>(window); }));
 
   // The map tab has no search field; the timeline heads its eras.
-  hub->setCurrentTab(AtlasHub::map);
+  hub->setCurrentTab(AtlasHub::mapTab);
   test::settle();
   EXPECT_FALSE(hub->searchField()->isVisible());
   EXPECT_TRUE(hub->map()->isVisible());
   test::grabScreenshot(window, QStringLiteral("journey-atlas-map-tab-ko"));
   hub->setSearchText({});
-  hub->setCurrentTab(AtlasHub::timeline);
+  hub->setCurrentTab(AtlasHub::timelineTab);
   std::vector<std::optional<QString>> headings;
-  for (const AtlasListRow& r : hub->list(AtlasHub::timeline)->listModel()->rows()) headings.push_back(r.heading);
+  for (const AtlasListRow& r : hub->list(AtlasHub::timelineTab)->listModel()->rows()) headings.push_back(r.heading);
   EXPECT_EQ(headings, (std::vector<std::optional<QString>>{QStringLiteral("족장 시대"), QStringLiteral("예수님의 생애")}));
   test::grabScreenshot(window, QStringLiteral("journey-atlas-timeline-ko"));
 
@@ -230,7 +230,7 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   }
   ASSERT_TRUE(opened);
   ASSERT_TRUE(test::waitUntil([&] { return (hub = shownChild<AtlasHub>(window)) != nullptr; }));
-  EXPECT_EQ(hub->currentTab(), AtlasHub::map);
+  EXPECT_EQ(hub->currentTab(), AtlasHub::mapTab);
   EXPECT_FALSE(hub->searchField()->isVisible());
   popToFirstPage(hub);
 }
