@@ -18,11 +18,16 @@ bool boxesOverlap(const QRectF& a, const QRectF& b) {
 }
 
 // Moves the centre so the point under `at` before a change of scale stays there after it.
+// The latitude moves by before − after; the longitude is then solved at the new
+// centre's cosine (taking before − after there too would leave the place up to
+// a few pixels aside, since the shortening follows the centre's latitude).
 void keepPointUnder(MapViewState& view, QPointF at, double newScale) {
   const LonLat before = unprojectPoint(view, at);
   view.scale = newScale;
   const LonLat after = unprojectPoint(view, at);
-  view.centre = LonLat{view.centre->lon + before.lon - after.lon, view.centre->lat + before.lat - after.lat};
+  const double lat = view.centre->lat + before.lat - after.lat;
+  const double lon = before.lon - (at.x() - view.viewSize.width() / 2) / (cosOfLatitude(lat) * newScale);
+  view.centre = LonLat{lon, lat};
 }
 
 }  // namespace

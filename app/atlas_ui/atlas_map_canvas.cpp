@@ -212,7 +212,9 @@ void AtlasMapCanvas::dragBy(QPointF moved) {
 
 void AtlasMapCanvas::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  fit();
+  // The first fit waits for the first frame (or input): a page's hidden widgets
+  // are resized to stand-in sizes before their layout gives them their own.
+  if (view_.fitted()) fit();
   placeButtons();
 }
 

@@ -57,11 +57,8 @@ QLabel* atlasLine(QWidget* parent, const QString& text, TextRole role, const cha
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(true);
   setTextRole(label, role);
-  if (muted) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, currentTheme().secondaryInk());
-    label->setPalette(palette);
-  }
+  // The theme's style sheet colours labels by their role, so a colour of their own goes there too.
+  if (muted) label->setStyleSheet(QStringLiteral("color:%1;").arg(cssRgba(currentTheme().secondaryInk())));
   return label;
 }
 
@@ -195,9 +192,7 @@ FactsPage::~FactsPage() { controller_.removeModuleListener(moduleListener_); }
 
 QLabel* FactsPage::sectionHeader(QWidget* list, const QString& text, const char* name) {
   QLabel* label = boldLine(list, text, TextRole::titleSmall, name);
-  QPalette palette = label->palette();
-  palette.setColor(QPalette::WindowText, currentTheme().scheme.primary);
-  label->setPalette(palette);
+  label->setStyleSheet(QStringLiteral("color:%1;").arg(cssRgba(currentTheme().scheme.primary)));
   label->setContentsMargins(0, 18, 0, 6);
   return label;
 }

@@ -214,12 +214,13 @@ TEST(AtlasMapView, LabelsTakeTheFirstFreeSideAndHighlightedOnesAlwaysShow) {
   expectBox(labels[1].box, {364, 294, 30, 12}, "left");
 
   // Below and above: a second place 10 px under the first finds right and
-  // left taken but room below; a third 20 px right of the first only above.
-  const std::vector<Place> spread{mapPlace(1, 0, 35, 100), mapPlace(2, -0.1, 35, 90), mapPlace(3, 0, 35.2, 80)};
+  // left taken but room below; a third 20 px right of the first and 10 above
+  // it finds room only above.
+  const std::vector<Place> spread{mapPlace(1, 0, 35, 100), mapPlace(2, -0.1, 35, 90), mapPlace(3, 0.1, 35.2, 80)};
   labels = placeMapLabels(v, spread, {}, rankMapPlaces(spread, {}), measure);
   ASSERT_EQ(labels.size(), 3u);
   expectBox(labels[1].box, {385, 316, 30, 12}, "below");
-  expectBox(labels[2].box, {405, 274, 30, 12}, "above");
+  expectBox(labels[2].box, {405, 272, 30, 12}, "above");
 
   // Highlighted places come first; one with every side taken still goes right,
   // over the others, while a plain one with no room gets none.

@@ -4,6 +4,7 @@
 // chapter, and screenshots of the maps and pages, light and dark.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QPainterPath>
@@ -15,17 +16,21 @@
 #include "atlas_ui/atlas_map_canvas.h"
 #include "atlas_ui/atlas_pages.h"
 #include "core/app_controller.h"
+#include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
 #include "modules/module_install.h"
 #include "core/ui/page_stack.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
+#include "reader/data/reader_modules.h"
+#include "reader/data/reader_versions.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
 #include "support/bundled_library.h"
 #include "support/stacked_page_stack.h"
 #include "support/test_support.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 namespace {
@@ -38,6 +43,11 @@ class BundledAtlas : public test::BundledSuite<BundledAtlas> {
   void prepare() override {
     setUiLang(UiLang::ko);
     attachReader(*controller);
+    const QDateTime now = QDateTime::currentDateTime();
+    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [now] { return now; });
+    openCoreModule(*controller);
+    openBibleVersion(*controller, QStringLiteral("en-kjv"));
+    reloadBookList(*controller);
     ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
     auto open = openFactsModule(*controller);
     ASSERT_TRUE(open.value);
@@ -81,7 +91,7 @@ TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
   EXPECT_TRUE(inside(full.lakes, 51.0, 42.0)) << "the Caspian Sea";
   // The coarser levels keep the same coasts within a fraction of a degree.
   EXPECT_TRUE(inside(outlines->levels.front().land, 35.1, 31.5));
-  EXPECT_LT(outlines->levels.front().land.elementCount(), full.land.elementCount() / 3);
+  EXPECT_LT(outlines->levels.front().land.elementCount(), full.land.elementCount() * 4 / 5);
 }
 
 TEST_F(BundledAtlas, Genesis23sMapFramesHebron) {

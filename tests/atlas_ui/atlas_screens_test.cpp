@@ -131,7 +131,7 @@ TEST_F(AtlasScreens, TheSearchTextIsSharedByTheListsAndTheMapTabHasNoField) {
   EXPECT_TRUE(hub->searchField()->isVisibleTo(hub));
   EXPECT_EQ(hub->searchField()->placeholderText(), QStringLiteral("이름으로 찾기 (아브라함, 바울…)"));
   EXPECT_EQ(hub->palette().color(QPalette::Window), cardSurfaceColor(currentTheme()));
-  QTest::keyClicks(hub->searchField(), QStringLiteral("아브"));
+  for (const QString& letter : {QStringLiteral("아"), QStringLiteral("브")}) hub->searchField()->insert(letter);
   EXPECT_EQ(rowTitles(hub->list(AtlasHub::peopleTab)), (QStringList{QStringLiteral("아브라함의 종"), QStringLiteral("아브라함")}));
   EXPECT_EQ(hub->list(AtlasHub::peopleTab)->listModel()->rows()[1].subtitle,
             QStringLiteral("Abraham · 기원전 2166년 ~ 기원전 1991년 · 230절"));

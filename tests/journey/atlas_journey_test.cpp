@@ -117,7 +117,7 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   EXPECT_EQ(hub->findChild<QLabel*>(QStringLiteral("atlas-hub-title"))->text(), QStringLiteral("인물·지명·연표"));
   EXPECT_EQ(hub->currentTab(), AtlasHub::peopleTab);
   ASSERT_TRUE(hub->searchField() && hub->searchField()->isVisible());
-  QTest::keyClicks(hub->searchField(), QStringLiteral("아브"));
+  for (const QString& letter : {QStringLiteral("아"), QStringLiteral("브")}) hub->searchField()->insert(letter);
   AtlasListView* people = hub->list(AtlasHub::peopleTab);
   ASSERT_TRUE(rowTitlesContain(people, QStringLiteral("아브라함")));
   test::grabScreenshot(window, QStringLiteral("journey-atlas-search-abraham-ko"));
