@@ -11,6 +11,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
+#include "modules/ui/page_functions.h"
 
 namespace tarvene {
 
@@ -353,6 +354,14 @@ void AtlasListView::search(FactsModule& module, const QString& query) {
   error_ = rows.error;
   if (rows.error) rows.rows = {{0, *rows.error, {}, AtlasListRow::Leading::message, {}, {}}};
   model_->setRows(std::move(rows.rows));
+}
+
+void AtlasListView::resizeEvent(QResizeEvent* event) {
+  // On a wide page the rows keep the sheet's width, centred like the search field above them.
+  const QMargins m = centeredSheetPadding(this, QMargins(0, 0, 0, 0));
+  if (viewportMargins().left() != m.left() || viewportMargins().right() != m.right())
+    setViewportMargins(m.left(), 0, m.right(), 0);
+  QListView::resizeEvent(event);
 }
 
 QRect AtlasListView::rowRect(int row) const { return visualRect(model_->index(row, 0)); }

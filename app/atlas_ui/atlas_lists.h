@@ -82,6 +82,7 @@ class AtlasListView : public QListView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   Kind kind_;

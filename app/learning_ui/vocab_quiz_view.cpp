@@ -19,6 +19,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
 #include "learning/vocab_book.h"
+#include "learning/vocab_item_text.h"
 #include "learning_ui/vocab_word_card.h"
 
 namespace tarvene {

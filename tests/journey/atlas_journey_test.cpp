@@ -27,6 +27,7 @@
 #include "core/ui/page_stack.h"
 #include "facts_fixture.h"
 #include "home/home_frame.h"
+#include "home/section_navigation.h"
 #include "home/study_tools.h"
 #include "journey_steps.h"
 #include "main_window.h"
