@@ -132,12 +132,9 @@ AtlasMapCanvas::AtlasMapCanvas(std::shared_ptr<const AtlasMapOutlines> outlines,
   connect(&tapTimer_, &QTimer::timeout, this, guarded([this] { tapAt(pendingTap_); }));
 
   // The three buttons, in a small raised card at the bottom right.
-  const AppTheme& theme = currentTheme();
   controls_ = new QFrame(this);
   controls_->setObjectName(QStringLiteral("atlas-map-controls"));
   controls_->setAttribute(Qt::WA_StyledBackground);
-  controls_->setStyleSheet(QStringLiteral("#atlas-map-controls{background:%1;border-radius:10px;border:1px solid %2;}")
-                               .arg(cssRgba(cardSurfaceColor(theme)), cssRgba(theme.scheme.outlineVariant)));
   auto* column = new QVBoxLayout(controls_);
   column->setContentsMargins(2, 2, 2, 2);
   column->setSpacing(0);
@@ -147,7 +144,7 @@ AtlasMapCanvas::AtlasMapCanvas(std::shared_ptr<const AtlasMapOutlines> outlines,
     b->setToolTip(localize(tip));
     b->setAccessibleName(localize(tip));
     b->setAutoRaise(true);
-    b->setIcon(symbolIcon(symbol, theme.scheme.onSurface));
+    controlButtons_.emplace_back(b, symbol);
     b->setIconSize(QSize(20, 20));
     b->setFixedSize(36, 36);
     b->setCursor(Qt::PointingHandCursor);
@@ -157,11 +154,20 @@ AtlasMapCanvas::AtlasMapCanvas(std::shared_ptr<const AtlasMapOutlines> outlines,
   button("atlas-map-zoom-in", "확대", symbolOf(IconKind::plus), [this] { zoomAt(rect().center(), 1.6); });
   button("atlas-map-zoom-out", "축소", symbolOf(IconKind::minus), [this] { zoomAt(rect().center(), 0.625); });
   button("atlas-map-reset", "처음 보기로", Symbol{"explore"}, [this] { resetView(); });
+  styleControls();
   controls_->adjustSize();
   connect(&ThemeNotifier::instance(), &ThemeNotifier::themeChanged, this, guarded([this] {
     labelCache_.clear();
+    styleControls();
     update();
   }));
+}
+
+void AtlasMapCanvas::styleControls() {
+  const AppTheme& theme = currentTheme();
+  controls_->setStyleSheet(QStringLiteral("#atlas-map-controls{background:%1;border-radius:10px;border:1px solid %2;}")
+                               .arg(cssRgba(cardSurfaceColor(theme)), cssRgba(theme.scheme.outlineVariant)));
+  for (const auto& [button, symbol] : controlButtons_) button->setIcon(symbolIcon(symbol, theme.scheme.onSurface));
 }
 
 void AtlasMapCanvas::setPlaces(std::vector<Place> places, std::set<int> highlighted) {
@@ -369,9 +375,11 @@ void AtlasMapCanvas::paintMap(QPainter& painter) {
   labels_ = placeMapLabels(view_, places_, highlighted_, ranked_, [this](const Place& p, bool lit) {
     return labelImage(static_cast<size_t>(&p - places_.data()), lit).textSize;
   });
-  for (const MapLabel& label : labels_) {
-    const LabelImage& image = labelImage(label.place, label.highlighted);
-    painter.drawImage(label.box.topLeft() - image.textOffset, image.image);
+  // Placed most important first, painted most important last: a highlighted
+  // label that had to overlap others stays readable on top of them.
+  for (auto it = labels_.rbegin(); it != labels_.rend(); ++it) {
+    const LabelImage& image = labelImage(it->place, it->highlighted);
+    painter.drawImage(it->box.topLeft() - image.textOffset, image.image);
   }
   painter.restore();
 }

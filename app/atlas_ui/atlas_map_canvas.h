@@ -19,6 +19,7 @@
 
 #include "atlas/atlas_map_view.h"
 #include "atlas/facts_module.h"
+#include "core/ui/icons.h"
 
 class QToolButton;
 
@@ -88,6 +89,7 @@ class AtlasMapCanvas : public QWidget {
   const LabelImage& labelImage(size_t place, bool lit);
   void fit();
   void placeButtons();
+  void styleControls();
 
   std::shared_ptr<const AtlasMapOutlines> outlines_;
   std::vector<Place> places_;
@@ -97,6 +99,7 @@ class AtlasMapCanvas : public QWidget {
   MapViewState view_;
   double cornerRadius_ = 0;
   QWidget* controls_ = nullptr;
+  std::vector<std::pair<QToolButton*, Symbol>> controlButtons_;  // the symbols are the icon table's literals
   std::vector<size_t> ranked_;
   std::vector<MapLabel> labels_;
   std::map<std::pair<size_t, bool>, LabelImage> labelCache_;

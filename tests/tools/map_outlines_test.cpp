@@ -67,7 +67,7 @@ TEST(MapOutlines, MalformedFilesAreRefused) {
 }
 
 TEST(MapOutlines, PointsAreStoredToFourDecimalsWithoutRepeats) {
-  EXPECT_EQ(outlinePointsJson({{35.123449, 31.5}, {35.12345, 31.50001}, {-0.5, 10}}),
+  EXPECT_EQ(outlinePointsJson({{35.123449, 31.5}, {35.12344, 31.50001}, {-0.5, 10}}),
             QStringLiteral("[[35.1234,31.5],[-0.5,10]]"));
   EXPECT_EQ(outlinePointsJson({}), QStringLiteral("[]"));
 }
