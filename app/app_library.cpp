@@ -19,6 +19,7 @@
 #include "core/sync_links.h"
 #include "core/ui/fonts.h"
 #include "core/ui/startup_failure_app.h"
+#include "atlas_ui/atlas_ui_setup.h"
 #include "dictionaries/dictionaries_setup.h"
 #include "home/app_update.h"
 #include "home/entry.h"
@@ -85,6 +86,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"original_ui", linkOriginalUi},
       // The dictionaries section's page, the dictionary screen and the concise lexicons.
       {"dictionaries", linkDictionaries},
+      // The atlas hub, its pages and the chapter map, with the hub's shortcut.
+      {"atlas_ui", linkAtlasUi},
       // The reading chart as the plan section's page, and the plans pane.
       {"plans", linkPlans},
       // The chapter vocabulary page with its quiz and word extraction.
@@ -103,7 +106,7 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to screens not built yet (the atlas pages, the
+// Entries left out belong to screens not built yet (the
 // word help, the forced update
 // and the update installer): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
@@ -184,12 +187,13 @@ void listSeams(AppComposition& app) {
         "home/help", "home/settings", "home/about", "home/bible-fonts", "home/welcome", "original/word-sheet",
         "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
         "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary", "commentary/pane",
-        "study/chapter-summaries", "articles/library", "original/verse-card", "original/word-card"}) {
+        "study/chapter-summaries", "articles/library", "original/verse-card", "original/word-card", "atlas/hub",
+        "atlas/chapter-map", "atlas/person", "atlas/place", "atlas/event"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",
                              "action-next-chapter", "action-book-page", "action-topical-index", "action-text-larger",
-                             "action-text-smaller", "action-text-normal", "action-help"}) {
+                             "action-text-smaller", "action-text-normal", "action-help", "action-atlas"}) {
     app.need(action, [action] { return actionTable().find(QString::fromLatin1(action)) != nullptr; });
   }
 }

@@ -47,6 +47,26 @@ if [ ! -f "$fontdir/.done" ]; then
   rm -rf "$tmp"
 fi
 
+# The map's land and coast outlines are Natural Earth's (public domain), as the
+# npm package world-atlas ships them in TopoJSON; the module-library tool
+# decodes them into the facts module's outlines.
+atlasdir="$here/third_party/world-atlas"
+if [ ! -f "$atlasdir/.done-2.0.2" ]; then
+  tmp="$(mktemp -d)"
+  if (cd "$tmp" && npm pack --silent world-atlas@2.0.2 >/dev/null 2>&1); then
+    rm -rf "$atlasdir"
+    mkdir -p "$atlasdir"
+    tar -xzf "$tmp"/world-atlas-*.tgz -C "$tmp"
+    cp "$tmp/package/land-50m.json" "$tmp/package/LICENSE" "$tmp/package/README.md" "$atlasdir/"
+    touch "$atlasdir/.done-2.0.2"
+  else
+    echo "setup: the map outlines could not be fetched from npm (world-atlas)" >&2
+    rm -rf "$tmp"
+    exit 1
+  fi
+  rm -rf "$tmp"
+fi
+
 # The icons are Material Symbols (Apache-2.0), also published on npm only; the
 # build takes the few it uses from here. Without them the build cannot go on.
 symboldir="$here/third_party/material-symbols"

@@ -229,14 +229,15 @@ FactsAnswer<std::vector<Person>> searchPeople(FactsModule& module, const QString
 }
 
 FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString& query, bool withCoordinates,
-                                             int limit) {
+                                             int limit, int offset) {
   return answer<std::vector<Place>>([&] {
     const QString trimmed = query.trimmed();
     std::string sql = "SELECT * FROM places WHERE (name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!') ";
     if (withCoordinates) sql += "AND lat IS NOT NULL AND lon IS NOT NULL ";
-    sql += "ORDER BY (name_ko = ?2) DESC, verse_count DESC LIMIT ?3";
+    // The id breaks ties, so pages of one answer neither repeat nor skip a place.
+    sql += "ORDER BY (name_ko = ?2) DESC, verse_count DESC, id LIMIT ?3 OFFSET ?4";
     auto st = module.database().prepare(sql);
-    st.bindAll(containsPattern(trimmed), trimmed, limit);
+    st.bindAll(containsPattern(trimmed), trimmed, limit, offset);
     return rows<Place>(st, placeOf);
   });
 }

@@ -116,8 +116,9 @@ bool hasFactsModule(AppController& controller);
 // Names containing the trimmed query (Latin letters in any case; "%", "_"
 // and "!" literally): a Korean name equal to the query first, then by verse count.
 FactsAnswer<std::vector<Person>> searchPeople(FactsModule& module, const QString& query, int limit = 200);
+// `offset` pages through a long answer (every located place for the map).
 FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString& query = {},
-                                             bool withCoordinates = false, int limit = 200);
+                                             bool withCoordinates = false, int limit = 200, int offset = 0);
 // Titles containing the trimmed query, by sort key.
 FactsAnswer<std::vector<BibleEvent>> searchEvents(FactsModule& module, const QString& query);
 

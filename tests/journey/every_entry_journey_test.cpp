@@ -287,8 +287,7 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
     if (row->isVisible()) rows << row->accessibleName();
   ASSERT_FALSE(rows.isEmpty());
   test::grabScreenshot(window, QStringLiteral("journey-every-entry-menu-sheet"));
-  for (const char* missing : {"인물·지명·연표·지도"})
-    EXPECT_FALSE(rows.contains(localize(missing))) << missing << " is offered though its screen is not built";
+  EXPECT_TRUE(rows.contains(localize("인물·지명·연표·지도")));
   EXPECT_TRUE(rows.contains(localize("원어 사전")));
   EXPECT_TRUE(rows.contains(localize("원어 문법 검색")));
   EXPECT_TRUE(rows.contains(localize("책갈피·메모")));

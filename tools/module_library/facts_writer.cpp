@@ -328,7 +328,8 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
       "Hebrew XML edition by the Open Scriptures project, CC BY 4.0, https://github.com/openscriptures/HebrewLexicon; "
       "Greek XML edition by Ulrik Sandborg-Petersen). Their verses: the Strong's numbers of the King James Version "
       "(public domain; CrossWire Bible Society and eBible.org). The Korean and Chinese names and the approximate "
-      "positions of the places were written for Tarvene by its developers.";
+      "positions of the places were written for Tarvene by its developers. Land and coast outlines: Natural Earth "
+      "(public domain, naturalearthdata.com), as the world-atlas package by Mike Bostock (ISC) encodes them.";
 
   const KindCorrections corrections = readKindCorrections(sources_.kinds);
   std::vector<ProperName> names;
@@ -375,6 +376,15 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
                              std::to_string(namedPlaces) + " places are named, " + std::to_string(positions.size()) +
                              " located");
   }
+
+  QFile outlineFile(sources_.outlines);
+  if (!outlineFile.open(QIODevice::ReadOnly)) {
+    throw std::runtime_error("facts-strongs: the map outlines " + sources_.outlines.toStdString() +
+                             " are missing (scripts/setup.sh fetches world-atlas)");
+  }
+  const std::vector<OutlineRing> outlines =
+      decodeTopoJsonOutlines(outlineFile.readAll(), QStringLiteral("land"), kBibleWorldBox);
+  if (outlines.empty()) throw std::runtime_error("facts-strongs: the map outlines hold no land in the region");
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -432,6 +442,11 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
         mention.reset();
       }
     }
+    db::Statement geo = db.prepare("INSERT INTO geo (kind, points) VALUES (?, ?)");
+    for (const OutlineRing& ring : outlines) {
+      geo.bindAll(ring.kind, outlinePointsJson(ring.points)).run();
+      geo.reset();
+    }
     db.exec("CREATE INDEX mentions_verse ON mentions (book, chapter, verse)");
     db.exec("CREATE INDEX mentions_target ON mentions (kind, target, book, chapter, verse)");
     writeModuleInfo(db, d,
@@ -443,7 +458,8 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
                      {"coordinates", "approximate: modern sites' positions entered by the Tarvene developers"},
                      {"events", "none: the sources date nothing"},
                      {"kinship", "none: the sources name no family"},
-                     {"geo", "none: no public map outlines in the sources"}});
+                     {"geo", "Natural Earth 1:50m land (public domain) from the npm package world-atlas 2.0.2, "
+                             "clipped to 5-70 E, 10-50 N; holes in the land as lakes"}});
   });
   db.close();
   return d;

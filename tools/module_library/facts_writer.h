@@ -4,8 +4,8 @@
 // give: the proper names of the Strong's dictionaries, their verses from the
 // Strong's tags of the King James text, and the Korean and Chinese names and
 // place positions this program's developers wrote in the tables beside the
-// tool. The sources know no kinship, no dates and no events, and hold no map
-// outlines, so those tables stay empty.
+// tool. The sources know no kinship, no dates and no events, so those tables
+// stay empty; the map outlines are Natural Earth's (map_outlines.h).
 //
 // A record is a name as the dictionaries number it, not an individual: the
 // several Zechariahs of the Old Testament share one number, and so one record.
@@ -20,6 +20,7 @@
 #include <tuple>
 #include <vector>
 
+#include "module_library/map_outlines.h"
 #include "module_library/module_writer.h"
 #include "module_library/strongs_lexicon_writer.h"
 
@@ -104,6 +105,7 @@ struct FactsSources {
   QString kinds = factsKindsTable();
   QString names = factsNamesTable();
   QString positions = factsPositionsTable();
+  QString outlines = worldAtlasLandFile();  // TopoJSON with the object "land"
 };
 
 class FactsWriter : public ModuleWriter {

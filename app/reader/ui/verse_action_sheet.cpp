@@ -457,7 +457,12 @@ void VerseActionSheet::addLinkedSections() {
               }));
     }
     section(localize("인물·지명"), map);
-    if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) bodyColumn_->addWidget(panel);
+    if (QWidget* panel = study.versePeoplePanel(controller_, book_, chapter_, verse)) {
+      bodyColumn_->addWidget(panel);
+      // A chip opens its person's or place's page (its own handler runs first); the sheet steps aside for it.
+      for (auto* chip : panel->findChildren<QPushButton*>())
+        connect(chip, &QPushButton::clicked, this, guarded([this] { close(); }));
+    }
   }
   // Topics.
   const auto& search = searchLinks();

@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "atlas/facts_module.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -18,26 +21,43 @@ constexpr size_t kPeopleShown = 12;
 constexpr size_t kPlacesShown = 12;
 constexpr size_t kEventsShown = 4;
 
-// A flat tag: the kind's icon and the Korean name, drawn like a chip but
-// without a press state, since it leads nowhere yet.
-QWidget* nameTag(QWidget* parent, IconKind icon, const QString& name, const char* objectName) {
+// A flat chip: the kind's icon and the Korean name. It opens the record's
+// atlas page (route "atlas/person", "atlas/place" or "atlas/event", value
+// "id") while that page is part of the build, and is a plain tag otherwise.
+QWidget* nameTag(QWidget* parent, AppController& controller, IconKind icon, const QString& name,
+                 const char* objectName, const QString& route, int id) {
   const AppTheme& theme = currentTheme();
-  auto* tag = new QWidget(parent);
+  const bool opens = routeTable().has(route, controller);
+  QWidget* tag = opens ? new QPushButton(parent) : new QWidget(parent);
   tag->setObjectName(QLatin1String(objectName));
   tag->setAttribute(Qt::WA_StyledBackground);
-  tag->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:8px;}")
-                         .arg(QLatin1String(objectName), cssRgba(theme.scheme.outlineVariant)));
+  tag->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:8px;background:transparent;}"
+                                    "#%1:hover{background:%3;}#%1:focus{border:2px solid %4;}")
+                         .arg(QLatin1String(objectName), cssRgba(theme.scheme.outlineVariant),
+                              cssRgba(fillOverlayColor(theme)), cssRgba(theme.scheme.primary)));
   auto* row = new QHBoxLayout(tag);
   row->setContentsMargins(8, 4, 10, 4);
   row->setSpacing(4);
   auto* glyph = new QLabel(tag);
   glyph->setPixmap(iconPixmap(icon, theme.scheme.primary, 18, tag->devicePixelRatioF()));
+  glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* label = new QLabel(name, tag);
   label->setObjectName(QStringLiteral("people-tag-name"));
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   setTextRole(label, TextRole::labelLarge);
   row->addWidget(glyph);
   row->addWidget(label);
   tag->setAccessibleName(name);
+  if (auto* button = qobject_cast<QPushButton*>(tag)) {
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(row->sizeHint().height());
+    AppController* c = &controller;
+    QObject::connect(button, &QPushButton::clicked, button, guarded([button, c, route, id] {
+                       RouteArgs args;
+                       args.values.insert(QStringLiteral("id"), id);
+                       routeTable().open(button, route, *c, args);
+                     }));
+  }
   return tag;
 }
 
@@ -70,11 +90,14 @@ QWidget* makeVersePeoplePanel(AppController& controller, int book, int chapter, 
   auto* flow = new FlowLayout(wrap, 6, 6);
   flow->setContentsMargins(0, 0, 0, 0);
   for (size_t i = 0; i < m.people.size() && i < kPeopleShown; ++i)
-    flow->addWidget(nameTag(wrap, IconKind::person, m.people[i].nameKo, "verse-person"));
+    flow->addWidget(nameTag(wrap, controller, IconKind::person, m.people[i].nameKo, "verse-person",
+                            QStringLiteral("atlas/person"), m.people[i].id));
   for (size_t i = 0; i < m.places.size() && i < kPlacesShown; ++i)
-    flow->addWidget(nameTag(wrap, IconKind::place, m.places[i].nameKo, "verse-place"));
+    flow->addWidget(nameTag(wrap, controller, IconKind::place, m.places[i].nameKo, "verse-place",
+                            QStringLiteral("atlas/place"), m.places[i].id));
   for (size_t i = 0; i < m.events.size() && i < kEventsShown; ++i)
-    flow->addWidget(nameTag(wrap, IconKind::barChart, m.events[i].titleKo, "verse-event"));
+    flow->addWidget(nameTag(wrap, controller, IconKind::barChart, m.events[i].titleKo, "verse-event",
+                            QStringLiteral("atlas/event"), m.events[i].id));
   column->addWidget(wrap);
   // A list the module could not read leaves the others standing, and says so.
   if (found.error) column->addWidget(line(*found.error, "verse-people-error"));

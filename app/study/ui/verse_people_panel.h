@@ -1,8 +1,8 @@
 #pragma once
 // The people, places and events one verse names, as a wrap of name tags under
 // the verse sheets' "인물·지명" heading: at most 12 people, 12 places and 4
-// events, in the order the facts module ranks them. The person, place and
-// event pages are not part of this build, so a tag names and opens nothing.
+// events, in the order the facts module ranks them. Each opens its record's
+// atlas page while the atlas is part of the build.
 #include <QWidget>
 
 namespace tarvene {

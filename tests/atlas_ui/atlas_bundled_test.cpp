@@ -1,0 +1,153 @@
+// The atlas on the bundled facts module and King James Version: the outlines
+// Natural Earth gives the map (Hebron on land, the Mediterranean as sea),
+// Genesis 23's chapter map framing Hebron, the hub's button naming the
+// chapter, and screenshots of the maps and pages, light and dark.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QPainterPath>
+#include <QPushButton>
+
+#include "atlas/atlas_map_view.h"
+#include "atlas/facts_module.h"
+#include "atlas_ui/atlas_hub.h"
+#include "atlas_ui/atlas_map_canvas.h"
+#include "atlas_ui/atlas_pages.h"
+#include "core/app_controller.h"
+#include "core/db/sqlite.h"
+#include "core/l10n/localize.h"
+#include "core/ui/theme.h"
+#include "modules/module_install.h"
+#include "core/ui/page_stack.h"
+#include "reader/data/book_list.h"
+#include "reader/data/navigation.h"
+#include "reader/data/reader_modules.h"
+#include "reader/data/reader_versions.h"
+#include "reader/data/reader_services.h"
+#include "reader/reader_state.h"
+#include "support/bundled_library.h"
+#include "support/stacked_page_stack.h"
+#include "support/test_support.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+class BundledAtlas : public test::BundledSuite<BundledAtlas> {
+ public:
+  static bool install(AppController& c) { return test::installBundled(c, {"en-kjv", "facts-strongs"}); }
+
+ protected:
+  void prepare() override {
+    setUiLang(UiLang::ko);
+    attachReader(*controller);
+    const QDateTime now = QDateTime::currentDateTime();
+    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [now] { return now; });
+    openCoreModule(*controller);
+    openBibleVersion(*controller, QStringLiteral("en-kjv"));
+    reloadBookList(*controller);
+    ASSERT_TRUE(controller->state<ReaderState>().currentVersion);
+    auto open = openFactsModule(*controller);
+    ASSERT_TRUE(open.value);
+    facts = open.value;
+    stack = std::make_unique<test::StackedPageStack>(QSize(1000, 760));
+    stack->addWidget(new QWidget);
+    stack->show();
+  }
+  void TearDown() override {
+    stack.reset();
+    applyTheme(buildAppTheme(Brightness::light));
+  }
+  std::shared_ptr<FactsModule> facts;
+  std::unique_ptr<test::StackedPageStack> stack;
+};
+
+bool inside(const QPainterPath& path, double lon, double lat) { return path.contains(QPointF(lon, lat)); }
+
+TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
+  const auto shapes = mapShapes(*facts);
+  ASSERT_TRUE(shapes.ok()) << shapes.error->toStdString();
+  ASSERT_FALSE(shapes.value.empty());
+  for (const MapShape& s : shapes.value) {
+    EXPECT_TRUE(s.kind == QLatin1String("land") || s.kind == QLatin1String("lake")) << s.kind.toStdString();
+    for (const auto& [lon, lat] : s.points) {
+      ASSERT_GE(lon, 5.0);
+      ASSERT_LE(lon, 70.0);
+      ASSERT_GE(lat, 10.0);
+      ASSERT_LE(lat, 50.0);
+    }
+  }
+  const auto outlines = buildAtlasMapOutlines(shapes.value);
+  const auto& full = outlines->levels.back();
+  // Hebron, Babylon, Rome and Athens stand on land; the Mediterranean off Joppa
+  // and the Red Sea are sea; the Caspian is a lake in the land.
+  for (const auto& [lon, lat] : {std::pair{35.1, 31.5}, {44.4, 32.5}, {12.5, 41.9}, {23.7, 38.0}})
+    EXPECT_TRUE(inside(full.land, lon, lat)) << lon << " " << lat;
+  for (const auto& [lon, lat] : {std::pair{34.3, 32.2}, {38.0, 21.0}}) {
+    EXPECT_FALSE(inside(full.land, lon, lat)) << lon << " " << lat;
+  }
+  EXPECT_TRUE(inside(full.lakes, 51.0, 42.0)) << "the Caspian Sea";
+  // The coarser levels keep the same coasts within a fraction of a degree.
+  EXPECT_TRUE(inside(outlines->levels.front().land, 35.1, 31.5));
+  EXPECT_LT(outlines->levels.front().land.elementCount(), full.land.elementCount() * 4 / 5);
+}
+
+TEST_F(BundledAtlas, Genesis23sMapFramesHebron) {
+  goToChapter(*controller, 1, 23);
+  auto* hub = new AtlasHub(*controller, AtlasHub::peopleTab);
+  stack->pushPage(hub);
+  auto* button = hub->findChild<QPushButton*>(QStringLiteral("atlas-hub-chapter-map"));
+  ASSERT_TRUE(button && button->isVisibleTo(hub));
+  EXPECT_EQ(button->text(), localize("{0} {1}장 지도", {bookInfo(*controller, 1)->abbreviation, QStringLiteral("23")}));
+  button->click();
+  auto* view = qobject_cast<ChapterMapView*>(stack->currentWidget());
+  ASSERT_TRUE(view && view->map());
+  test::settle();
+  const auto title = view->findChild<QLabel*>(QStringLiteral("atlas-chapter-map-title"));
+  EXPECT_EQ(title->text(), localize("{0} {1}장 지도", {bookInfo(*controller, 1)->name, QStringLiteral("23")}));
+  const auto hebron = searchPlaces(*facts, QStringLiteral("헤브론"), true, 1).value.at(0);
+  EXPECT_TRUE(view->map()->highlighted().contains(hebron.id));
+  const QPointF at = projectLonLat(view->map()->view(), *hebron.lon, *hebron.lat);
+  EXPECT_TRUE(QRectF(view->map()->rect()).contains(at)) << at.x() << " " << at.y();
+  // Its red dot and bold label are drawn.
+  view->map()->grab();
+  bool labelled = false;
+  for (const MapLabel& l : view->map()->lastLabels())
+    labelled = labelled || (view->map()->places()[l.place].id == hebron.id && l.highlighted);
+  EXPECT_TRUE(labelled);
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(b));
+    view->map()->update();
+    EXPECT_FALSE(test::grabScreenshot(*view, QStringLiteral("atlas-genesis-23-map-") +
+                                                 (b == Brightness::dark ? "dark" : "light"))
+                     .isEmpty());
+  }
+}
+
+TEST_F(BundledAtlas, ScreenshotsOfTheHubAndThePages) {
+  const auto abraham = searchPeople(*facts, QStringLiteral("아브라함"), 1).value.at(0);
+  const auto jerusalem = searchPlaces(*facts, QStringLiteral("예루살렘"), false, 1).value.at(0);
+  for (Brightness b : {Brightness::light, Brightness::dark}) {
+    applyTheme(buildAppTheme(b));
+    const QString suffix = b == Brightness::dark ? QStringLiteral("-dark") : QStringLiteral("-light");
+    auto* hub = new AtlasHub(*controller, AtlasHub::peopleTab);
+    stack->pushPage(hub);
+    hub->setSearchText(QStringLiteral("아브"));
+    EXPECT_FALSE(test::grabScreenshot(*hub, QStringLiteral("atlas-hub-people") + suffix).isEmpty());
+    hub->setCurrentTab(AtlasHub::mapTab);
+    EXPECT_FALSE(test::grabScreenshot(*hub, QStringLiteral("atlas-hub-map") + suffix).isEmpty());
+    auto* person = openPersonPage(hub, *controller, abraham.id);
+    ASSERT_TRUE(person);
+    EXPECT_FALSE(test::grabScreenshot(*person, QStringLiteral("atlas-person-abraham") + suffix).isEmpty());
+    auto* place = openPlacePage(hub, *controller, jerusalem.id);
+    ASSERT_TRUE(place);
+    EXPECT_FALSE(test::grabScreenshot(*place, QStringLiteral("atlas-place-jerusalem") + suffix).isEmpty());
+    popToFirstPage(hub);
+    test::settle();
+  }
+}
+
+}  // namespace
+}  // namespace tarvene

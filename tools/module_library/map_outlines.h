@@ -1,0 +1,46 @@
+#pragma once
+// The map's land and coast outlines from Natural Earth's public-domain data,
+// as the npm package world-atlas ships it: a TopoJSON topology whose arcs are
+// quantised and delta-encoded. Decoded into the facts module's outline rows
+// (kind "land" for a polygon's outer ring, "lake" for a hole in it: the land
+// file's holes are its large lakes and inland seas), each ring clipped to the
+// region of the biblical world so the module carries no other continents.
+#include <QByteArray>
+#include <QString>
+#include <utility>
+#include <vector>
+
+namespace tarvene::library {
+
+struct LonLatBox {
+  double west = 0, south = 0, east = 0, north = 0;
+};
+
+// From the western Mediterranean to Persia, from the Black Sea to southern
+// Arabia and the Nile's upper reaches: wide enough that a map zoomed out to
+// its limit shows no cut coast near the lands it is about.
+inline constexpr LonLatBox kBibleWorldBox{5.0, 10.0, 70.0, 50.0};
+
+struct OutlineRing {
+  QString kind;                                     // "land" or "lake"
+  std::vector<std::pair<double, double>> points;   // (longitude, latitude), not repeating the first
+  bool operator==(const OutlineRing&) const = default;
+};
+
+// The rings of every polygon of the named object, in file order, clipped to
+// the box; rings that keep fewer than three points are left out. Throws
+// std::runtime_error on a file that is no topology of polygons.
+std::vector<OutlineRing> decodeTopoJsonOutlines(const QByteArray& json, const QString& object, LonLatBox clip);
+
+// One ring clipped to the box (Sutherland–Hodgman: a closed ring stays closed,
+// the part outside runs along the box's edges).
+std::vector<std::pair<double, double>> clipRing(const std::vector<std::pair<double, double>>& ring, LonLatBox box);
+
+// The ring as the geo table stores it: a JSON array of [lon, lat] pairs,
+// each to four decimals (about 10 m), with repeats after rounding dropped.
+QString outlinePointsJson(const std::vector<std::pair<double, double>>& points);
+
+// The world-atlas land file the build reads (third_party/world-atlas, laid out by scripts/setup.sh).
+QString worldAtlasLandFile();
+
+}  // namespace tarvene::library
