@@ -45,10 +45,7 @@ Library& bundled() {
   static Library* lib = [] {
     auto* l = new Library;
     const auto& source = library();
-    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
-                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
-    l->manager->loadInstalledModulesNow();
-    source.install(*l->manager, {"facts-strongs"});
+    l->manager = source.managerWith(l->dir.filePath(QStringLiteral("modules")), {"facts-strongs"});
     l->controller->settingsStore = SettingsStore::inMemory();
     l->controller->moduleManager = l->manager;
     return l;

@@ -52,10 +52,7 @@ Reader& reader() {
   static Reader* r = [] {
     auto* made = new Reader;
     const bench::BundledLibrary library;
-    made->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
-                                                    made->dir.filePath(QStringLiteral("modules")), QByteArray());
-    made->manager->loadInstalledModulesNow();
-    library.install(*made->manager, {"core", "en-kjv"});
+    made->manager = library.managerWith(made->dir.filePath(QStringLiteral("modules")), {"core", "en-kjv"});
     AppController& c = made->controller;
     c.settingsStore = SettingsStore::inMemory();
     c.moduleManager = made->manager;

@@ -10,10 +10,12 @@
 #include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -105,6 +107,15 @@ class BundledLibrary {
   }
 
   // Unpacks the modules into the manager's folder and records them as installed.
+  // A module manager over the fresh folder `modules`, with these modules installed.
+  std::shared_ptr<ModuleManager> managerWith(const QString& modules, std::initializer_list<const char*> ids) const {
+    auto manager =
+        std::make_shared<ModuleManager>(QUrl::fromLocalFile(dir_ + QLatin1Char('/')), nullptr, modules, QByteArray());
+    manager->loadInstalledModulesNow();
+    install(*manager, ids);
+    return manager;
+  }
+
   void install(ModuleManager& manager, std::initializer_list<const char*> ids) const {
     for (const char* raw : ids) {
       const LibraryModule& m = module(QString::fromLatin1(raw));

@@ -46,10 +46,8 @@ Library& bundled() {
   static Library* lib = [] {
     auto* l = new Library;
     const auto& source = library();
-    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
-                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
-    l->manager->loadInstalledModulesNow();
-    source.install(*l->manager, {"core", "commentary-mhcc", "commentary-tdavid"});
+    l->manager = source.managerWith(l->dir.filePath(QStringLiteral("modules")),
+                                    {"core", "commentary-mhcc", "commentary-tdavid"});
     l->controller->settingsStore = SettingsStore::inMemory();
     l->controller->moduleManager = l->manager;
     openCoreModule(*l->controller);

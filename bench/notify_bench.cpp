@@ -78,10 +78,8 @@ Reader& reader() {
   static Reader* made = [] {
     static const bench::BundledLibrary library;
     auto* r = new Reader;
-    r->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
-                                                 r->dir.filePath(QStringLiteral("modules")), QByteArray());
-    r->manager->loadInstalledModulesNow();
-    library.install(*r->manager, {"core", "en-kjv", "commentary-mhcc", "topics-nave"});
+    r->manager = library.managerWith(r->dir.filePath(QStringLiteral("modules")),
+                                     {"core", "en-kjv", "commentary-mhcc", "topics-nave"});
     AppComposition app;
     linkStudy(app);  // the study pane beside the text, as the program has it
     AppController& c = *r->controller;

@@ -43,10 +43,7 @@ Library& bundled() {
   static Library* lib = [] {
     auto* l = new Library;
     const auto& source = library();
-    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
-                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
-    l->manager->loadInstalledModulesNow();
-    source.install(*l->manager, {"core"});
+    l->manager = source.managerWith(l->dir.filePath(QStringLiteral("modules")), {"core"});
     l->controller.settingsStore = SettingsStore::inMemory();
     l->controller.moduleManager = l->manager;
     l->controller.userDatabase = UserDatabase::init(db::Database::openMemory());

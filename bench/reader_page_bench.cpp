@@ -56,10 +56,8 @@ Reader& reader() {
   static Reader* r = [] {
     auto* made = new Reader;
     const bench::BundledLibrary library;
-    made->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
-                                                    made->dir.filePath(QStringLiteral("modules")), QByteArray());
-    made->manager->loadInstalledModulesNow();
-    library.install(*made->manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb"});
+    made->manager = library.managerWith(made->dir.filePath(QStringLiteral("modules")),
+                                        {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb"});
     AppController& c = *made->controller;
     c.settingsStore = SettingsStore::inMemory();
     c.moduleManager = made->manager;

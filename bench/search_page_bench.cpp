@@ -129,10 +129,7 @@ int main(int argc, char** argv) {
 
   const bench::BundledLibrary library;
   QTemporaryDir support;
-  auto manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(library.dir() + QLatin1Char('/')), nullptr,
-                                                 support.path() + QStringLiteral("/modules"), QByteArray());
-  manager->loadInstalledModulesNow();
-  library.install(*manager, {"core", "en-kjv"});
+  auto manager = library.managerWith(support.path() + QStringLiteral("/modules"), {"core", "en-kjv"});
   AppController controller;
   controller.settingsStore = SettingsStore::inMemory();
   controller.supportDir = support.path();

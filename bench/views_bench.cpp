@@ -55,10 +55,8 @@ Library& bundled() {
   static Library* lib = [] {
     auto* l = new Library;
     const auto& source = library();
-    l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
-                                                 l->dir.filePath(QStringLiteral("modules")), QByteArray());
-    l->manager->loadInstalledModulesNow();
-    source.install(*l->manager, {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt"});
+    l->manager = source.managerWith(l->dir.filePath(QStringLiteral("modules")),
+                                    {"core", "en-kjv", "en-web", "es-rv1909", "hbo-oshb", "grc-sblgnt"});
     for (int i = 0; i < 20; ++i) {
       const bench::LibraryModule& original = source.module(QString::fromLatin1(kBibles[i % 5]));
       InstalledModule copy;
