@@ -317,7 +317,7 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = "1.0.0";
+  d.version = "1.1.0";  // 1.1: the land and coast outlines of the map
   d.titles = {{"ko", "성경 인물·지명 (스트롱 번호)"},
               {"en", "Bible People and Places (from Strong's numbers)"},
               {"zh", "圣经人物与地名（斯特朗编号）"}};
