@@ -193,6 +193,7 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
     items.push_back(item(ReaderMenu::stickies, localize("포스트잇 모아 보기"), ReaderIcon::pencil));
   if (routeTable().has(sectionRoute(Section::plan), controller))
     items.push_back(item(ReaderMenu::plan, localize("읽기표·주제"), ReaderIcon::calendar));
+  if (has("atlas/hub")) items.push_back(item(ReaderMenu::facts, localize("인물·지명·연표·지도"), ReaderIcon::map));
   if (has("search/topical-index"))
     items.push_back(item(ReaderMenu::topics, localize("주제 성구 사전"), ReaderIcon::tag));
   if (has("dictionary/screen"))
@@ -262,8 +263,8 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       routeTable().open(context, QStringLiteral("learning/chapter-vocabulary"), shared, args);
       break;
     }
-    case ReaderMenu::study:
-    case ReaderMenu::facts: break;  // never listed in this build
+    case ReaderMenu::facts: openRoute(context, controller, QStringLiteral("atlas/hub")); break;
+    case ReaderMenu::study: break;  // never listed in this build
   }
 }
 

@@ -79,12 +79,14 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   readerHostLinks().aboutPageTitle = [] { return QStringLiteral("About"); };
   standIn("notes/list");
   standIn("dictionary/screen");
+  standIn("atlas/hub");
   standIn("original/lexicon");
   readerHostLinks().screenSetsSheet = [](QWidget*, AppController&) {};
-  EXPECT_EQ(entries(), (std::vector<ReaderMenu>{ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel,
-                                                ReaderMenu::notes, ReaderMenu::stickies, ReaderMenu::topics,
-                                                ReaderMenu::dictionary, ReaderMenu::lexicon, ReaderMenu::marks, ReaderMenu::present, ReaderMenu::view,
-                                                ReaderMenu::layouts, ReaderMenu::modules, ReaderMenu::about}));
+  EXPECT_EQ(entries(),
+            (std::vector<ReaderMenu>{
+                ReaderMenu::commentary, ReaderMenu::book, ReaderMenu::parallel, ReaderMenu::notes, ReaderMenu::stickies,
+                ReaderMenu::facts, ReaderMenu::topics, ReaderMenu::dictionary, ReaderMenu::lexicon, ReaderMenu::marks,
+                ReaderMenu::present, ReaderMenu::view, ReaderMenu::layouts, ReaderMenu::modules, ReaderMenu::about}));
   const auto labelled = readerMenuItems(controller, {});
   EXPECT_EQ(find(labelled, ReaderMenu::notes)->label, localize("노트"));
   EXPECT_EQ(find(labelled, ReaderMenu::layouts)->label, localize("화면 묶음"));
