@@ -7,8 +7,10 @@
 // process of a shared machine); the slowest verse is held to 4 ms, and so is
 // the slowest word card of every word of Genesis 1 and John 1.
 //   bench_hover_cards [benchmark options]
-// Exits non-zero when the library lacks the modules, and in a release build
-// when a card takes longer than its target.
+// Every verse the King James has in the two books must be built, nearly every
+// card must carry the original text and some the cross references (a set-up
+// that opened neither would time empty cards). Exits non-zero when the library lacks the
+// modules, and in a release build when a card takes longer than its target.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -59,13 +61,21 @@ void openBook(int book) {
 
 double msOf(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
+// The verses the current version holds in Genesis and John: what the sweep must reach.
+int currentVersesOfBooks() {
+  const auto& current = gController->state<ReaderState>().currentVersion;
+  auto st = current->database.prepare("SELECT count(*) FROM verses WHERE book = ? OR book = ?");
+  st.bindAll(kBooks[0], kBooks[1]);
+  return st.step() ? static_cast<int>(st.integer(0)) : 0;
+}
+
 void VerseCards(benchmark::State& state) {
   auto& reader = gController->state<ReaderState>();
-  double slowest = 0;
-  int verses = 0;
+  double slowest = 0, slowestCpu = 0;
+  int verses = 0, withOriginal = 0, withReferences = 0;
   for (auto _ : state) {
-    slowest = 0;
-    verses = 0;
+    slowest = slowestCpu = 0;
+    verses = withOriginal = withReferences = 0;
     for (const int book : kBooks) {
       openBook(book);
       int chapters = 0;
@@ -80,14 +90,20 @@ void VerseCards(benchmark::State& state) {
         std::vector<int> numbers;
         for (const VerseRow& row : reader.rows) numbers.push_back(row.verse);
         for (const int verse : numbers) {
-          double best = std::numeric_limits<double>::max();
+          double best = std::numeric_limits<double>::max(), bestCpu = best;
           for (int i = 0; i < kBest; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = bench::threadCpuMs();
             const VerseInfo info = loadVerseInfo(*gController, book, chapter, verse);
             std::unique_ptr<QWidget> card(makeVerseInfoCard(*gController, info));
             benchmark::DoNotOptimize(card.get());
             best = std::min(best, msOf(t));
+            bestCpu = std::min(bestCpu, bench::threadCpuMs() - cpu);
+            if (i == 0) {
+              withOriginal += info.originalText ? 1 : 0;
+              withReferences += info.targets.empty() ? 0 : 1;
+            }
             if (!info.errors.isEmpty()) {
               // The library keeps the pointer until the run is reported.
               static std::string why;
@@ -97,23 +113,32 @@ void VerseCards(benchmark::State& state) {
             }
           }
           slowest = std::max(slowest, best);
+          slowestCpu = std::max(slowestCpu, bestCpu);
           ++verses;
         }
       }
     }
   }
-  if (verses < 2500) state.SkipWithError("Genesis and John do not have their verses");
+  const int expected = currentVersesOfBooks();
+  if (expected == 0 || verses != expected) state.SkipWithError("Genesis and John do not have their verses");
+  // Nearly every verse has its original; the bundled cross references (the
+  // World English Bible's notes) reach only some verses of John.
+  if (withOriginal * 10 < verses * 9) state.SkipWithError("fewer than nine cards in ten show the original text");
+  if (withReferences == 0) state.SkipWithError("no card shows cross references");
   state.counters["max_ms"] = slowest;
+  state.counters["max_ms_cpu"] = slowestCpu;
   state.counters["verses"] = verses;
+  state.counters["with_original"] = withOriginal;
+  state.counters["with_references"] = withReferences;
 }
 BENCHMARK(VerseCards)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void WordCards(benchmark::State& state) {
   auto& reader = gController->state<ReaderState>();
-  double slowest = 0;
+  double slowest = 0, slowestCpu = 0;
   int words = 0;
   for (auto _ : state) {
-    slowest = 0;
+    slowest = slowestCpu = 0;
     words = 0;
     for (const int book : kBooks) {
       openBook(book);
@@ -127,10 +152,11 @@ void WordCards(benchmark::State& state) {
           const qsizetype at = text.indexOf(word.surface, from);
           if (at < 0) continue;
           from = at + word.surface.size();
-          double best = std::numeric_limits<double>::max();
+          double best = std::numeric_limits<double>::max(), bestCpu = best;
           for (int i = 0; i < kBest; ++i) {
             QElapsedTimer t;
             t.start();
+            const double cpu = bench::threadCpuMs();
             const auto info = loadOriginalWordInfo(*gController, original->id, book, 1, row.verse, int(at));
             if (!info) {
               state.SkipWithError("a word of the original has no card");
@@ -139,8 +165,10 @@ void WordCards(benchmark::State& state) {
             std::unique_ptr<QWidget> card(makeOriginalWordCard(*gController, *info));
             benchmark::DoNotOptimize(card.get());
             best = std::min(best, msOf(t));
+            bestCpu = std::min(bestCpu, bench::threadCpuMs() - cpu);
           }
           slowest = std::max(slowest, best);
+          slowestCpu = std::max(slowestCpu, bestCpu);
           ++words;
         }
       }
@@ -148,6 +176,7 @@ void WordCards(benchmark::State& state) {
   }
   if (words < 700) state.SkipWithError("Genesis 1 and John 1 do not have their words");
   state.counters["max_ms"] = slowest;
+  state.counters["max_ms_cpu"] = slowestCpu;
   state.counters["words"] = words;
 }
 BENCHMARK(WordCards)->Iterations(1)->Unit(benchmark::kMillisecond);

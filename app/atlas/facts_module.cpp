@@ -313,6 +313,9 @@ FactsAnswer<std::vector<MentionLocation>> mentionVerses(FactsModule& module, con
 
 FactsAnswer<PassageMentions> mentionsInPassage(FactsModule& module, int book, int chapter, std::optional<int> verse) {
   const std::string condition = verse ? "m.book = ? AND m.chapter = ? AND m.verse = ?" : "m.book = ? AND m.chapter = ?";
+  // "+m.kind": the passage's index must answer. Without statistics SQLite
+  // takes the (kind, target) index for the kind and walks every mention of
+  // that kind in the Bible (some 20,000 for people) for each verse.
   // Each list stands alone: a bad place row still leaves the people to show.
   FactsAnswer<PassageMentions> found;
   auto list = [&]<typename T>(std::vector<T>& into, const std::string& sql, T (*read)(db::Statement&)) {
@@ -329,15 +332,15 @@ FactsAnswer<PassageMentions> mentionsInPassage(FactsModule& module, int book, in
     if (part.error && !found.error) found.error = part.error;
   };
   list(found.value.people,
-       "SELECT p.*, count(*) AS n FROM mentions m JOIN people p ON p.id = m.target WHERE m.kind = 'person' AND " +
+       "SELECT p.*, count(*) AS n FROM mentions m JOIN people p ON p.id = m.target WHERE +m.kind = 'person' AND " +
            condition + " GROUP BY p.id ORDER BY n DESC, p.verse_count DESC",
        personOf);
   list(found.value.places,
-       "SELECT p.*, count(*) AS n FROM mentions m JOIN places p ON p.id = m.target WHERE m.kind = 'place' AND " +
+       "SELECT p.*, count(*) AS n FROM mentions m JOIN places p ON p.id = m.target WHERE +m.kind = 'place' AND " +
            condition + " GROUP BY p.id ORDER BY n DESC, p.verse_count DESC",
        placeOf);
   list(found.value.events,
-       "SELECT DISTINCT e.* FROM mentions m JOIN events e ON e.id = m.target WHERE m.kind = 'event' AND " + condition +
+       "SELECT DISTINCT e.* FROM mentions m JOIN events e ON e.id = m.target WHERE +m.kind = 'event' AND " + condition +
            " ORDER BY e.sort_key",
        eventOf);
   return found;

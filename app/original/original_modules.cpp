@@ -1,5 +1,7 @@
 #include "original/original_modules.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -211,6 +213,20 @@ std::optional<StrongEntry> strongEntryById(LexiconModule& lexicon, const QString
   st.bind(1, id);
   if (!st.step()) return std::nullopt;
   return strongEntryFromRow(st);
+}
+
+std::map<QString, StrongEntry> strongEntriesByIds(LexiconModule& lexicon, const QStringList& ids) {
+  std::map<QString, StrongEntry> entries;
+  if (ids.isEmpty()) return entries;
+  QJsonArray list;
+  for (const QString& id : ids) list.append(id);
+  auto st = lexicon.database().prepare("SELECT * FROM strongs WHERE id IN (SELECT value FROM json_each(?))");
+  st.bind(1, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+  while (st.step()) {
+    StrongEntry entry = strongEntryFromRow(st);
+    entries.emplace(entry.id, std::move(entry));
+  }
+  return entries;
 }
 
 QString shortGloss(const StrongEntry& entry) {

@@ -5,6 +5,8 @@
 // lexicon and one open cross-reference module for the whole run; module jobs
 // close them before files change, and the next use opens them again.
 #include <QString>
+#include <QStringList>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -82,6 +84,8 @@ std::shared_ptr<LexiconModule> openLexiconModule(AppController& controller);
 void closeLexiconModule(AppController& controller);
 // The entry of a Strong's number exactly as given ("H430"); none when missing.
 std::optional<StrongEntry> strongEntryById(LexiconModule& lexicon, const QString& id);
+// The entries of several numbers in one query (a verse's words), by id; a number without one is absent.
+std::map<QString, StrongEntry> strongEntriesByIds(LexiconModule& lexicon, const QStringList& ids);
 // A row of a query on strongs with its columns.
 StrongEntry strongEntryFromRow(const db::Statement& row);
 // One line of meaning for lists and cards; empty when the entry has none.

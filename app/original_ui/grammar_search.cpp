@@ -204,8 +204,12 @@ GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, co
     if (strong) st.bind(++i, *strong);
     if (lemma) st.bind(++i, *lemma);
   };
-  auto count =
-      bible.database.prepare((QStringLiteral("SELECT count(*) AS n FROM words WHERE ") + conditions).toStdString());
+  // Without a number or lemma, a module that keeps its words' counts by code
+  // answers from those (older ones count the words themselves).
+  const bool byCodes = !strong && !lemma && bible.database.tableExists(QStringLiteral("morph_counts"));
+  auto count = bible.database.prepare(
+      byCodes ? std::string("SELECT coalesce(sum(words), 0) AS n FROM morph_counts WHERE ") + conditions.toStdString()
+              : (QStringLiteral("SELECT count(*) AS n FROM words WHERE ") + conditions).toStdString());
   bindConditions(count);
   result.wordCount = count.step() ? count.integer(0) : 0;
   if (result.wordCount == 0) return result;

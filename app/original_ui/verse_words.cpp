@@ -57,15 +57,23 @@ VerseWords loadVerseWordSheet(AppController& controller, int book, int chapter, 
       sheet.currentVersionText = QString();
     }
   }
+  // Every number of the verse in one query.
+  std::map<QString, StrongEntry> entries;
+  if (lexicon && !sheet.lexiconError) {
+    QStringList numbers;
+    for (const OriginalWord& word : words)
+      if (word.strong && !numbers.contains(*word.strong)) numbers << *word.strong;
+    try {
+      entries = strongEntriesByIds(*lexicon, numbers);
+    } catch (...) {
+      sheet.lexiconError = localize("원어 사전을 읽지 못했습니다: {0}", {errorText(std::current_exception())});
+    }
+  }
   for (OriginalWord& word : words) {
     VerseWordRow row;
     row.language = sheet.language;
-    if (word.strong && lexicon && !sheet.lexiconError) {
-      try {
-        row.entry = strongEntryById(*lexicon, *word.strong);
-      } catch (...) {
-        sheet.lexiconError = localize("원어 사전을 읽지 못했습니다: {0}", {errorText(std::current_exception())});
-      }
+    if (word.strong) {
+      if (const auto it = entries.find(*word.strong); it != entries.end()) row.entry = it->second;
     }
     QStringList detail;
     if (row.entry) {

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "core/app_controller.h"
+#include "core/db/sqlite.h"
 #include "modules/module_manager.h"
 #include "original/original_modules.h"
 #include "original_ui/grammar_search.h"
@@ -259,6 +262,56 @@ TEST_F(BundledWordStudy, GrammarSearchCountsEveryWordAndListsTheFirst500Verses) 
                     QStringLiteral("G25"), std::nullopt);
   EXPECT_EQ(noun.wordCount, 0);
   EXPECT_TRUE(noun.hits.empty());
+}
+
+// The bundled Bibles keep their words' counts by code for the grammar search's
+// count; a module without them (one built before) counts its words, and both
+// must give every range and pattern the same count and the same verses.
+TEST_F(BundledWordStudy, GrammarCountsAgreeWithAModuleThatKeepsNoCodeCounts) {
+  ASSERT_TRUE(hebrew() && greek());
+  ASSERT_TRUE(greek()->database.tableExists(QStringLiteral("morph_counts")));
+  ASSERT_TRUE(hebrew()->database.tableExists(QStringLiteral("morph_counts")));
+  QTemporaryDir dir;
+  const auto withoutCounts = [&](BibleVersion& bible) {
+    const QString copy = dir.filePath(bible.id + QStringLiteral(".sqlite"));
+    EXPECT_TRUE(QFile::copy(bible.database.path(), copy));
+    {
+      db::Database db = db::Database::open(copy, db::OpenMode::ReadWrite);
+      db.exec("DROP TABLE morph_counts");
+    }
+    return BibleVersion::open(copy);
+  };
+  const auto oldGreek = withoutCounts(*greek());
+  const auto oldHebrew = withoutCounts(*hebrew());
+  ASSERT_TRUE(oldGreek && oldHebrew);
+  const GrammarSelection imperative{{QStringLiteral("pos"), QStringLiteral("V-")},
+                                    {QStringLiteral("tense"), QStringLiteral("A")},
+                                    {QStringLiteral("voice"), QStringLiteral("A")},
+                                    {QStringLiteral("mood"), QStringLiteral("D")}};
+  const struct {
+    bool greek;
+    int firstBook, lastBook;
+    QString pattern;
+  } cases[] = {
+      {true, 40, 66, greekGrammarPattern({})},
+      {true, 40, 66, greekGrammarPattern(imperative)},
+      {true, 43, 43, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N-")}})},
+      {true, 66, 66, QStringLiteral("V- 2AAD????")},
+      {true, 40, 66, QStringLiteral("X- ????????")},  // no such code
+      {false, 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}})},
+      {false, 1, 5, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}})},
+      {false, 17, 17, hebrewGrammarPattern({})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern.toStdString() + " in books " + std::to_string(c.firstBook) + "-" +
+                 std::to_string(c.lastBook));
+    BibleVersion& now = c.greek ? *greek() : *hebrew();
+    BibleVersion& before = c.greek ? *oldGreek : *oldHebrew;
+    const GrammarResult counted = searchGrammar(now, c.firstBook, c.lastBook, c.pattern, std::nullopt, std::nullopt);
+    const GrammarResult read = searchGrammar(before, c.firstBook, c.lastBook, c.pattern, std::nullopt, std::nullopt);
+    EXPECT_EQ(counted.wordCount, read.wordCount);
+    EXPECT_EQ(counted.hits, read.hits);
+  }
 }
 
 TEST_F(BundledWordStudy, ANounsGrammarSearchStartsAmongTheNouns) {

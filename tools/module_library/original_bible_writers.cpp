@@ -193,6 +193,14 @@ void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
   }
   // The word study and the grammar search look words up by number.
   db.exec("CREATE INDEX words_strong ON words (strong)");
+  // The grammar search's count: its pattern matched against each book's few
+  // hundred distinct codes instead of every word.
+  db.exec(
+      "CREATE TABLE morph_counts (book INTEGER NOT NULL, morph TEXT NOT NULL, words INTEGER NOT NULL, "
+      "PRIMARY KEY (book, morph)) WITHOUT ROWID");
+  db.exec(
+      "INSERT INTO morph_counts (book, morph, words) SELECT book, morph, count(*) FROM words WHERE morph IS NOT NULL "
+      "GROUP BY book, morph");
 }
 
 db::Database createModule(const std::string& path) {
