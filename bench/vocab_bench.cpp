@@ -1,11 +1,15 @@
 // Times the chapter vocabulary page on the bundled King James vocabulary for
-// its longest chapter (the most items): built, laid out and painted as it
-// opens, within one frame (16 ms); and one quiz question of that chapter (its
-// distractors read from the module, options shuffled) within 2 ms. Stops with
-// a non-zero exit when the library is missing.
+// its longest chapter (the most items, and of those the most example text to
+// lay out): built, laid out and painted as it opens in the program's window,
+// within one frame (16 ms); and one quiz question of that chapter (its
+// distractors read from the module, options shuffled) within 2 ms. The first
+// open (fonts loaded, icons drawn, the module's pages read) is printed on its
+// own; the target holds every open after it, as the reader meets the page
+// again. Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -57,8 +61,8 @@ Library& bundled() {
     OpenVocabModule open(c);
     open.open(QStringLiteral("vocab-en-kjv"));
     auto longest = open.module()->database().prepare(
-        "SELECT book, chapter, count(*) AS n FROM chapter_items GROUP BY book, chapter ORDER BY n DESC, book, chapter "
-        "LIMIT 1");
+        "SELECT book, chapter, count(*) AS n FROM chapter_items GROUP BY book, chapter "
+        "ORDER BY n DESC, sum(length(text)) DESC, book, chapter LIMIT 1");
     if (longest.step()) {
       l->book = static_cast<int>(longest.integer(0));
       l->chapter = static_cast<int>(longest.integer(1));
@@ -69,18 +73,49 @@ Library& bundled() {
   return *lib;
 }
 
+// The program's window the page opens in: shown once, as the main window is,
+// so an open paints into its existing surface.
+QWidget& window() {
+  static QWidget* host = [] {
+    auto* w = new QWidget;
+    w->resize(820, 900);
+    w->show();
+    QApplication::processEvents();
+    return w;
+  }();
+  return *host;
+}
+
+// Counts the page's paint events: the open must have painted it.
+class PaintCount : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+// One open: the page built in the window, laid out and painted; false when it
+// did not paint or lacks a card for an item.
+bool openPage(const Library& lib) {
+  PaintCount count;
+  ChapterVocabPage page(lib.controller, lib.book, lib.chapter, 0, QStringLiteral("vocab-en-kjv"), std::nullopt,
+                        &window());
+  page.installEventFilter(&count);
+  page.setGeometry(window().rect());
+  page.show();
+  QApplication::processEvents();
+  return count.paints > 0 && static_cast<int>(page.findChildren<VocabWordCard*>().size()) == lib.items &&
+         lib.items > 0;
+}
+
 void ChapterVocabPageOfTheLongestChapter(benchmark::State& state) {
   Library& lib = bundled();
   for (auto _ : state) {
-    ChapterVocabPage page(lib.controller, lib.book, lib.chapter, 0, QStringLiteral("vocab-en-kjv"), std::nullopt);
-    page.resize(820, 900);
-    page.show();
-    QApplication::processEvents();
-    const QPixmap shot = page.grab();
-    benchmark::DoNotOptimize(shot.cacheKey());
-    if (static_cast<int>(page.findChildren<VocabWordCard*>().size()) != lib.items || lib.items == 0) {
+    if (!openPage(lib)) {
       failed = true;
-      state.SkipWithError("the page does not show a card for every item of the chapter");
+      state.SkipWithError("the page was not painted with a card for every item of the chapter");
       return;
     }
   }
@@ -120,6 +155,15 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   const Library& lib = bundled();
   std::printf("longest chapter: book %d chapter %d, %d items\n", lib.book, lib.chapter, lib.items);
+  // The first open, apart: what the later ones find loaded already.
+  window();
+  QElapsedTimer wall;
+  wall.start();
+  const double cpu = tarvene::bench::threadCpuMs();
+  if (!openPage(lib)) failed = true;
+  std::printf("first open of the page: %.1f ms wall, %.1f ms processor time\n", double(wall.nsecsElapsed()) / 1e6,
+              tarvene::bench::threadCpuMs() - cpu);
+  std::fflush(stdout);
   const int code = tarvene::bench::runAgainstTargets(
       {{"ChapterVocabPageOfTheLongestChapter", "", 16}, {"QuizQuestionOfTheLongestChapter", "", 2}}, filtered);
   return failed ? 1 : code;

@@ -1,5 +1,8 @@
 #include "learning/vocab_book.h"
 
+#include <map>
+#include <set>
+
 #include "userdb/vocab_store.h"
 
 namespace tarvene {
@@ -25,6 +28,17 @@ int addItemsToVocabulary(AppController& controller, const std::vector<ChapterVoc
 
 bool isInVocabulary(AppController& controller, const ChapterVocabItem& item) {
   return vocabStore(controller).contains(item.language, item.term);
+}
+
+std::vector<bool> areInVocabulary(AppController& controller, const std::vector<ChapterVocabItem>& items) {
+  std::map<QString, QStringList> byLanguage;
+  for (const ChapterVocabItem& item : items) byLanguage[item.language] << item.term;
+  std::map<QString, std::set<QString>> stored;
+  for (const auto& [language, terms] : byLanguage) stored[language] = vocabStore(controller).containedWords(language, terms);
+  std::vector<bool> in;
+  in.reserve(items.size());
+  for (const ChapterVocabItem& item : items) in.push_back(stored[item.language].count(item.term) > 0);
+  return in;
 }
 
 std::optional<int> vocabQuizBestScore(AppController& controller, const QString& moduleId, int book, int chapter) {

@@ -20,6 +20,8 @@ void addToVocabulary(AppController& controller, const VocabEntry& entry);
 int addItemsToVocabulary(AppController& controller, const std::vector<ChapterVocabItem>& items, int book,
                          int chapter);
 bool isInVocabulary(AppController& controller, const ChapterVocabItem& item);
+// Whether each item is in the book, in the items' order: one query per language.
+std::vector<bool> areInVocabulary(AppController& controller, const std::vector<ChapterVocabItem>& items);
 
 std::optional<int> vocabQuizBestScore(AppController& controller, const QString& moduleId, int book, int chapter);
 int countQuizzedChapters(AppController& controller, const QString& moduleId);

@@ -49,10 +49,8 @@ const QColor kScoreGreen(0x34, 0xC7, 0x59);
 constexpr int kMaxOccurrenceChips = 30;
 
 QLabel* vocabText(const QString& text, const char* name, TextRole role, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
+  auto* label = new VocabWrapLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   setTextRole(label, role);
   return label;
 }
@@ -323,9 +321,10 @@ int ChapterVocabPage::chapterLineWidth() const {
 
 std::vector<ChapterVocabItem> ChapterVocabPage::notYetCollected() const {
   const auto list = tab_ == Tab::idioms ? shownVocabIdioms(items_) : shownWords();
+  const std::vector<bool> stored = areInVocabulary(*controller_, list);
   std::vector<ChapterVocabItem> out;
-  for (const ChapterVocabItem& item : list)
-    if (!isInVocabulary(*controller_, item)) out.push_back(item);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!stored[i]) out.push_back(list[i]);
   return out;
 }
 
@@ -381,6 +380,12 @@ void ChapterVocabPage::rebuildBody() {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(centeredSheetPadding(this, kVocabPadding));
   column->setSpacing(8);
+  // In the scroll area before it fills: the cards are laid out once, when the
+  // page next settles at its width, not first at whatever size it has now.
+  QWidget* old = scroll_->takeWidget();
+  scroll_->setWidget(body);
+  body_ = body;
+  if (old) old->deleteLater();
   VocabModule* module = open_.module();
 
   if (!module) {
@@ -444,13 +449,16 @@ void ChapterVocabPage::rebuildBody() {
       auto* cards = new QVBoxLayout(panel);
       cards->setContentsMargins(0, 0, 0, 0);
       cards->setSpacing(0);
+      const std::vector<bool> stored = areInVocabulary(c, list);
       for (size_t i = 0; i < list.size(); ++i) {
         const ChapterVocabItem& item = list[i];
+        // Made inside the panel: a finished card moved into it would have its
+        // fonts and palettes resolved over again.
         auto* card = new VocabWordCard(
             c, item, book_, chapter_,
             [this, item] { QTimer::singleShot(0, this, guarded([this, item] { openWordSheet(item); })); },
-            [this] { refreshCollectButton(); });
-        cards->addWidget(new GroupedRow(i == 0, i + 1 == list.size(), card, 16, panel));
+            [this] { refreshCollectButton(); }, stored[i], i == 0, i + 1 == list.size(), panel);
+        cards->addWidget(card);
       }
       column->addWidget(panel);
     }
@@ -468,10 +476,6 @@ void ChapterVocabPage::rebuildBody() {
     column->addStretch(1);
     refreshCollectButton();
   }
-  QWidget* old = scroll_->takeWidget();
-  scroll_->setWidget(body);
-  body_ = body;
-  if (old) old->deleteLater();
 }
 
 void ChapterVocabPage::openWordSheet(const ChapterVocabItem& item) {

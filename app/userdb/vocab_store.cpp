@@ -1,5 +1,7 @@
 #include "userdb/vocab_store.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <set>
 
 #include "core/app_controller.h"
@@ -45,6 +47,18 @@ VocabStore::VocabStore(AppController& controller) : controller_(controller) {}
 
 std::optional<VocabEntry> VocabStore::find(const QString& language, const QString& word) const {
   return userDatabaseOf(controller_).findVocab(language, word);
+}
+
+std::set<QString> VocabStore::containedWords(const QString& language, const QStringList& words) const {
+  std::set<QString> found;
+  if (words.isEmpty()) return found;
+  QJsonArray list;
+  for (const QString& word : words) list.append(word);
+  auto st = userDatabaseOf(controller_).connection().prepare(
+      "SELECT word FROM vocab WHERE lang = ? AND word IN (SELECT value FROM json_each(?))");
+  st.bindAll(language, QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
+  while (st.step()) found.insert(st.text(0));
+  return found;
 }
 
 void VocabStore::add(const VocabEntry& entry) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "userdb/learning_records.h"
@@ -25,6 +26,8 @@ class VocabStore : public QObject {
 
   std::optional<VocabEntry> find(const QString& language, const QString& word) const;
   bool contains(const QString& language, const QString& word) const { return find(language, word).has_value(); }
+  // Which of the words of one language are in the book, in one query (a page of cards asks for all of them).
+  std::set<QString> containedWords(const QString& language, const QStringList& words) const;
 
   // Stores the entry; a word already in the book keeps its uid, created time,
   // review box and due time, and takes the new reading, meaning, place,

@@ -100,6 +100,29 @@ TEST_F(VocabBook, AddingAChaptersItemsAddsOnlyTheMissingOnes) {
   EXPECT_EQ(controller.userDatabase->listVocab().size(), 4u);
 }
 
+// The page asks the book about all its cards at once; the answer must be the
+// one each card would get alone, in the items' order, and keep the languages
+// apart (a term stored for another language is not this one's).
+TEST_F(VocabBook, AskingForManyItemsAnswersAsEachAlone) {
+  EXPECT_TRUE(areInVocabulary(controller, {}).empty());
+  std::vector<ChapterVocabItem> asked = items;
+  ChapterVocabItem greek = items[1];
+  greek.language = QStringLiteral("grc");
+  asked.push_back(greek);
+  ChapterVocabItem quoted = items[0];
+  quoted.term = QStringLiteral("it's \"so\"");  // carried through the JSON list as it is
+  asked.push_back(quoted);
+  addToVocabulary(controller, vocabEntryFromItem(items[1], 43, 3));
+  addToVocabulary(controller, vocabEntryFromItem(quoted, 43, 3));
+  const std::vector<bool> in = areInVocabulary(controller, asked);
+  ASSERT_EQ(in.size(), asked.size());
+  for (size_t i = 0; i < asked.size(); ++i)
+    EXPECT_EQ(in[i], isInVocabulary(controller, asked[i])) << asked[i].term.toStdString();
+  EXPECT_TRUE(in[1]);
+  EXPECT_FALSE(in[asked.size() - 2]) << "stored for English only";
+  EXPECT_TRUE(in.back());
+}
+
 TEST_F(VocabBook, TheBestScoreIsKeptPerModuleChapter) {
   QSignalSpy scored(&vocabStore(controller), &VocabStore::quizScoreChanged);
   EXPECT_FALSE(vocabQuizBestScore(controller, "vocab-test", 43, 3));
