@@ -107,34 +107,46 @@ VocabWrapLabel::VocabWrapLabel(const QString& text, QWidget* parent) : QLabel(te
 }
 
 void VocabWrapLabel::measure() const {
-  if (oneLineWidth_ >= 0 && measuredText_ == text()) return;
+  if (oneLineWidth_ >= 0 && measuredText_ == text() && measuredWrap_ == wordWrap()) return;
   heights_.clear();
   measuredText_ = text();
+  measuredWrap_ = wordWrap();
   const QMargins m = contentsMargins();
+  if (!measuredWrap_) {
+    // One line whatever the width: its size is the text's, measured once (a
+    // label's own hints measure it three times, at no width, any and none).
+    const QSize text = fontMetrics()
+                           .boundingRect(QRect(0, 0, 2000, 2000),
+                                         int(alignment() & ~(Qt::AlignVCenter | Qt::AlignHCenter)), measuredText_)
+                           .size();
+    oneLineWidth_ = text.width() + m.left() + m.right() + 2 * margin();
+    oneLineHeight_ = text.height() + m.top() + m.bottom() + 2 * margin();
+    return;
+  }
   oneLineWidth_ = qCeil(QFontMetricsF(font()).horizontalAdvance(measuredText_)) + 1 + m.left() + m.right() +
                   2 * margin();
   oneLineHeight_ = QLabel::heightForWidth(oneLineWidth_);
 }
 
 int VocabWrapLabel::heightForWidth(int width) const {
-  if (!wordWrap()) return QLabel::heightForWidth(width);
   measure();
+  if (!wordWrap()) return oneLineHeight_;
   if (width >= oneLineWidth_) return oneLineHeight_;
   if (const auto it = heights_.constFind(width); it != heights_.constEnd()) return *it;
   return heights_[width] = QLabel::heightForWidth(width);
 }
 
 QSize VocabWrapLabel::sizeHint() const {
-  if (!wordWrap()) return QLabel::sizeHint();
   measure();
+  if (!wordWrap()) return {oneLineWidth_, oneLineHeight_};
   const int width = std::min(oneLineWidth_, fontMetrics().averageCharWidth() * 80);
   return {width, heightForWidth(width)};
 }
 
 QSize VocabWrapLabel::minimumSizeHint() const {
-  if (!wordWrap()) return QLabel::minimumSizeHint();
-  // A few characters wide: the text wraps between words and Korean syllables.
   measure();
+  if (!wordWrap()) return {oneLineWidth_, oneLineHeight_};
+  // A few characters wide: the text wraps between words and Korean syllables.
   return {std::min(oneLineWidth_, fontMetrics().height() * 3), oneLineHeight_};
 }
 
@@ -237,9 +249,10 @@ ExampleAdvances& exampleAdvances() {
 
 // The level as a tinted pill, painted here rather than by a style sheet (one
 // per card would be parsed and polished for each of a page's dozens of cards).
-class CardLevelChip : public QLabel {
+class CardLevelChip : public VocabWrapLabel {
  public:
-  CardLevelChip(const QString& text, const QColor& color, QWidget* parent) : QLabel(text, parent), fill_(color) {
+  CardLevelChip(const QString& text, const QColor& color, QWidget* parent) : VocabWrapLabel(text, parent), fill_(color) {
+    setWordWrap(false);
     fill_.setAlphaF(0.14);
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);
@@ -473,7 +486,8 @@ VocabWordCard::VocabWordCard(AppController& controller, ChapterVocabItem item, i
   // Term, pronunciation and level wrap as one line of their own.
   auto* head = new FlowLayout(nullptr, 8, 4);
   head->setContentsMargins(0, 0, 0, 0);
-  auto* term = new QLabel(item_.term, this);
+  auto* term = new VocabWrapLabel(item_.term, this);
+  term->setWordWrap(false);
   term->setObjectName(QStringLiteral("vocab-term"));
   term->setTextFormat(Qt::PlainText);
   setTextRole(term, TextRole::titleMedium);
@@ -483,7 +497,8 @@ VocabWordCard::VocabWordCard(AppController& controller, ChapterVocabItem item, i
   term->setFont(termFont);
   head->addWidget(term);
   if (const auto ipa = itemPronunciationText(item_)) {
-    auto* pron = new QLabel(*ipa, this);
+    auto* pron = new VocabWrapLabel(*ipa, this);
+    pron->setWordWrap(false);
     pron->setObjectName(QStringLiteral("vocab-ipa"));
     pron->setTextFormat(Qt::PlainText);
     setTextRole(pron, TextRole::bodySmall);

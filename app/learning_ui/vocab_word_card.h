@@ -34,7 +34,7 @@ QString exampleSentenceHtml(const ChapterVocabItem& item, const QString& label, 
 // on one line it answers that line's height without laying it out again, and
 // it remembers each narrower width it was asked for (a page's layout asks its
 // labels many times while it settles; each ask would shape the text anew). A
-// label set not to wrap is an ordinary one.
+// label set not to wrap measures its one line once.
 class VocabWrapLabel : public QLabel {
  public:
   explicit VocabWrapLabel(const QString& text, QWidget* parent = nullptr);
@@ -48,6 +48,7 @@ class VocabWrapLabel : public QLabel {
  private:
   void measure() const;
   mutable QString measuredText_;
+  mutable bool measuredWrap_ = true;
   mutable int oneLineWidth_ = -1;
   mutable int oneLineHeight_ = 0;
   mutable QHash<int, int> heights_;
