@@ -275,11 +275,16 @@ void FactsPage::addVerseSection(QVBoxLayout* column, QWidget* list, FactsModule&
   }
 }
 
-QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
-  auto* list = new QWidget;
+QVBoxLayout* FactsPage::pageColumn(QWidget* list) {
   auto* column = new QVBoxLayout(list);
   column->setContentsMargins(centeredSheetPadding(this, QMargins(16, 8, 16, 24)));
   column->setSpacing(0);
+  return column;
+}
+
+QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
+  auto* list = new QWidget;
+  QVBoxLayout* column = pageColumn(list);
   column->addSpacing(8);
   auto* avatar = new NameAvatar(person.nameKo, 84, list);
   column->addWidget(avatar, 0, Qt::AlignHCenter);
@@ -344,9 +349,7 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
 
 QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   auto* list = new QWidget;
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(centeredSheetPadding(this, QMargins(16, 8, 16, 24)));
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, place.nameKo, TextRole::headlineMedium, "atlas-place-name"));
   column->addWidget(atlasLine(list, placeHeaderLine(place), TextRole::bodyMedium, "atlas-place-info"));
   if (place.located()) {
@@ -376,9 +379,7 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
 
 QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   auto* list = new QWidget;
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(centeredSheetPadding(this, QMargins(16, 8, 16, 24)));
-  column->setSpacing(0);
+  QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, event.titleKo, TextRole::headlineSmall, "atlas-event-title"));
   QStringList info{yearLabel(event.startYear)};
   if (event.titleEn != event.titleKo) info << event.titleEn;

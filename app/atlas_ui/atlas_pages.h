@@ -73,6 +73,8 @@ class FactsPage : public QWidget {
   void rebuild();
 
  private:
+  // The column of a page's scrolling list, padded as the sheets are.
+  QVBoxLayout* pageColumn(QWidget* list);
   QWidget* buildPerson(FactsModule& module, const Person& person);
   QWidget* buildPlace(FactsModule& module, const Place& place);
   QWidget* buildEvent(FactsModule& module, const BibleEvent& event);
