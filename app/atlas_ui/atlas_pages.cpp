@@ -42,6 +42,19 @@ struct AtlasMapCache {
   AtlasMapData data;
 };
 
+// A page's frame: the study page bar (its title label into `title`) atop a
+// column without margins, which the page fills below it.
+QVBoxLayout* atlasPageFrame(QWidget* page, const char* titleName, QLabel*& title) {
+  page->setAutoFillBackground(true);
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const StudyPageBar bar = makeStudyPageBar(page, {}, titleName);
+  title = bar.title;
+  column->addWidget(bar.bar);
+  return column;
+}
+
 QScrollArea* atlasScroll(QWidget* parent, QWidget* list) {
   auto* scroll = new QScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -176,13 +189,7 @@ FactsPage::FactsPage(AppController& controller, Kind kind, int id, QWidget* pare
   setObjectName(kind == Kind::person  ? QStringLiteral("atlas-person-page")
                 : kind == Kind::place ? QStringLiteral("atlas-place-page")
                                       : QStringLiteral("atlas-event-page"));
-  setAutoFillBackground(true);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
-  const StudyPageBar bar = makeStudyPageBar(this, {}, "atlas-page-title");
-  title_ = bar.title;
-  column_->addWidget(bar.bar);
+  column_ = atlasPageFrame(this, "atlas-page-title", title_);
   // A module updated or removed under the page: build again on the next turn.
   moduleListener_ = controller.addModuleListener([this](const QString&) { rebuild_.schedule(); });
   rebuild();
@@ -434,13 +441,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
 ChapterMapView::ChapterMapView(AppController& controller, QWidget* parent)
     : QWidget(parent), controller_(controller), rebuild_(this, [this] { rebuild(); }) {
   setObjectName(QStringLiteral("atlas-chapter-map"));
-  setAutoFillBackground(true);
-  column_ = new QVBoxLayout(this);
-  column_->setContentsMargins(0, 0, 0, 0);
-  column_->setSpacing(0);
-  const StudyPageBar bar = makeStudyPageBar(this, {}, "atlas-chapter-map-title");
-  title_ = bar.title;
-  column_->addWidget(bar.bar);
+  column_ = atlasPageFrame(this, "atlas-chapter-map-title", title_);
   moduleListener_ = controller.addModuleListener([this](const QString&) { rebuild_.schedule(); });
   rebuild();
 }
