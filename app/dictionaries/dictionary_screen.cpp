@@ -22,6 +22,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_manager_page.h"
@@ -136,7 +137,7 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   menuButton_->setIcon(themedIcon(IconKind::chevronDown, theme.ink(), 18));
   menuButton_->setAutoRaise(true);
   // The chevron is the button's own icon: no second arrow from the style.
-  menuButton_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  menuButton_->setStyleSheet(noMenuIndicatorStyle());
   menuButton_->setMenu(new QMenu(menuButton_));
   bar->addWidget(menuButton_);
   column->addLayout(bar);

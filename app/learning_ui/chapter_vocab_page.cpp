@@ -18,6 +18,7 @@
 #include "core/ui/flow_layout.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/snackbar.h"
@@ -100,7 +101,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   switch_ =
       barButton(homeIcon(HomeIcon::swapArrows, false, ink), localize("단어장 바꾸기"), "chapter-vocab-switch", this);
   switch_->setPopupMode(QToolButton::InstantPopup);
-  switch_->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  switch_->setStyleSheet(noMenuIndicatorStyle());
   bar->addWidget(switch_);
   dictionary_ = barButton(homeIcon(HomeIcon::abc, false, ink), localize("사전"), "chapter-vocab-dictionary", this);
   connect(dictionary_, &QToolButton::clicked, this,

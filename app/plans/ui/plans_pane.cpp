@@ -26,6 +26,7 @@
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/snackbar.h"
@@ -291,7 +292,7 @@ QWidget* PlansPane::buildAppBar() {
     menuButton->setIcon(themedIcon(IconKind::menu, currentTheme().ink()));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
-    menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+    menuButton->setStyleSheet(noMenuIndicatorStyle());
     auto* menu = new QMenu(menuButton);
     menu->setObjectName(QStringLiteral("plan-switch-menu"));
     const QString lang = contentLanguageCode(*controller_);

@@ -20,6 +20,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "core/ui/theme_settings.h"
@@ -481,7 +482,7 @@ QWidget* ReaderPage::buildAppBar() {
           dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(theme.scheme.error.name()));
         }
         b->setPopupMode(QToolButton::InstantPopup);
-        b->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+        b->setStyleSheet(noMenuIndicatorStyle());
         auto* menu = new QMenu(b);
         menu->setObjectName(QStringLiteral("reader-more-menu"));
         // Made anew at each opening, with the badges of the last notification.

@@ -18,6 +18,7 @@
 #include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/theme.h"
 #include "modules/manager/version_finder_dialog.h"
 #include "modules/module_install.h"
@@ -160,7 +161,7 @@ VersionSwitcher::VersionSwitcher(AppController& controller, QWidget* parent)
   setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   setLayoutDirection(Qt::RightToLeft);  // the chevron after the title
   setAutoRaise(true);
-  setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  setStyleSheet(noMenuIndicatorStyle());
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setMenu(new QMenu(this));
   rebuild();
@@ -211,9 +212,9 @@ PaneVersionChip::PaneVersionChip(AppController& controller, int paneIndex, std::
   QString title = version ? versionChipTitle(controller, *version) : QString();
   if (!language.isEmpty()) title = language.section(QLatin1Char('-'), 0, 0).toUpper() + QStringLiteral(" · ") + title;
   button_->setText(literalAmpersands(title));
-  button_->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-weight: 600; } "
-                                        "QToolButton::menu-indicator { image: none; width: 0; }")
-                             .arg(theme.scheme.primary.name()));
+  button_->setStyleSheet(
+      QStringLiteral("QToolButton { color: %1; font-weight: 600; } ").arg(theme.scheme.primary.name()) +
+      noMenuIndicatorStyle());
   button_->setSizePolicy(compact ? QSizePolicy::Maximum : QSizePolicy::Expanding, QSizePolicy::Fixed);
   column->addWidget(button_);
   if (!compact) setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

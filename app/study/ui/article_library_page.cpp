@@ -18,6 +18,7 @@
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_manager_page.h"
@@ -223,7 +224,7 @@ void ArticleLibraryPage::updateBar() {
   button->setIcon(themedIcon(IconKind::menu, currentTheme().ink()));
   button->setAutoRaise(true);
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));
+  button->setStyleSheet(noMenuIndicatorStyle());
   auto* menu = new QMenu(button);
   menu->setObjectName(QStringLiteral("article-library-switch-menu"));
   const QString lang = titleLanguageOf(*controller_);

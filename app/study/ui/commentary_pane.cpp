@@ -15,6 +15,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/icons.h"
+#include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_manager_page.h"
@@ -167,7 +168,7 @@ QWidget* CommentaryPane::buildAppBar() {
     button->setIcon(themedIcon(IconKind::chevronDown, theme.ink()));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);  // the chevron after the title
-    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0 12px; } QToolButton::menu-indicator { image: none; width: 0; }"));
+    button->setStyleSheet(QStringLiteral("QToolButton { padding: 0 12px; } ") + noMenuIndicatorStyle());
     button->setAutoRaise(true);
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
