@@ -39,6 +39,7 @@
 #include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
+#include "sync/sync_section.h"
 #include "userdb/backup_actions.h"
 
 namespace tarvene {
@@ -147,6 +148,8 @@ void AboutPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void AboutPage::rebuildNow() {
   rebuild_.cancel();
+  // The sync section outlives the content it sits in.
+  if (syncSection_) syncSection_->setParent(this);
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });
 }
 
@@ -236,7 +239,18 @@ QWidget* AboutPage::build() {
       localize("책갈피·형광펜·메모·노트·포스트잇·읽기표·설교안과 첨부 파일을 백업합니다. 가져올 때는 합치며, 같은 것은 "
                "나중에 고친 것이 남습니다.")));
 
-  // 4. Licences.
+  // 4. Sync between devices.
+  auto* syncHeading = new QLabel(localize("기기끼리 자동 동기화"));
+  syncHeading->setObjectName(QStringLiteral("about-sync-heading"));
+  syncHeading->setContentsMargins(32, 0, 16, 6);
+  setTextRole(syncHeading, TextRole::labelLarge);
+  syncHeading->setProperty("inkRole", QStringLiteral("secondary"));
+  column->addWidget(syncHeading);
+  if (!syncSection_) syncSection_ = new SyncSection(c);
+  column->addWidget(syncSection_);
+  syncSection_->show();
+
+  // 5. Licences.
   column->addWidget(new GroupedSection(
       localize("라이선스"),
       {badgeRow("about-licenses", aboutRowIcon(HomeIcon::document), QColor(0x8E8E93), localize("오픈 소스 라이선스"),
@@ -244,7 +258,7 @@ QWidget* AboutPage::build() {
                 [this] { pushPage(this, new LicencesPage(controller_)); })},
       60));
 
-  // 5. Web site and contact; a row whose build setting is empty is left out.
+  // 6. Web site and contact; a row whose build setting is empty is left out.
   QList<QWidget*> contact;
   if (*build::inquiryPageAddress)
     contact << badgeRow("about-inquiry", aboutRowIcon(HomeIcon::bubbles), QColor(0xFF9500), text("문의 게시판"),
@@ -266,7 +280,7 @@ QWidget* AboutPage::build() {
                         QString::fromUtf8(build::contactAddress), [this] { contactByEmail(this); });
   if (!contact.isEmpty()) column->addWidget(new GroupedSection(localize("누리집·문의"), contact, 60));
 
-  // 6. Credits of the installed resources.
+  // 7. Credits of the installed resources.
   QList<QWidget*> credits;
   for (const CreditEntry& credit : creditEntries(c)) {
     auto* row = new ListRow(std::nullopt, credit.title, credit.subtitle);

@@ -3,6 +3,7 @@
 // restore of the user data, the licences, the maker's web site and contact,
 // the error-report switch, and the credits of the installed resources.
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <optional>
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace tarvene {
 
 class AppController;
+class SyncSection;
 
 // One credited resource: its title in the content language and its subtitle.
 struct CreditEntry {
@@ -60,6 +62,8 @@ class AboutPage : public QWidget {
   bool checking_ = false;
   std::optional<QString> updateCheckMessage_;
   bool errorReportingSwitch_ = false;
+  // Kept across the page's rebuilds: the key entry's typed text lives in it.
+  QPointer<SyncSection> syncSection_;
 };
 
 // The licences of the program's components and of the texts it serves.

@@ -35,6 +35,8 @@
 #include "home/ui_language_picker.h"
 #include "modules/module_manager.h"
 #include "speech/speech_controller.h"
+#include "sync/sync_service.h"
+#include "core/ui/sync_icons.h"
 
 namespace tarvene {
 
@@ -266,12 +268,21 @@ QWidget* SettingsPage::build() {
                          [&c](bool on) { setAutoUpdateCheck(c, on); });
   column->addWidget(new GroupedSection(localize("자료"), resources, 60));
 
-  // 5. Backup and the About page. Sync is not part of this build: the backup
-  //    row says so and leads to the About page's backup and restore.
+  // 5. Backup and sync, and the About page that holds them.
   auto about = [this, push] { push(new AboutPage(controller_)); };
+  QString syncLine = localize("백업 파일 · 동기화 꺼짐");
+  if (currentSyncMode(c) == SyncMode::google)
+    syncLine = localize("Google Drive 동기화: {0}", {connectedDriveAccount(c).value_or(QString())});
+  else if (currentSyncMode(c) == SyncMode::folder)
+    syncLine = localize("동기화: {0}", {syncFolderPath(c).value_or(QString())});
+  ListRow* backupRow = badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF), localize("백업·동기화"),
+                                syncLine, about);
+  if (currentSyncMode(c) == SyncMode::google) backupRow->setLeading(new IconBadge(syncIcon(SyncIcon::cloud, Qt::white), QColor(0x007AFF)));
+  backupRow->subtitleLabel()->setWordWrap(false);
+  backupRow->subtitleLabel()->setText(backupRow->subtitleLabel()->fontMetrics().elidedText(syncLine, Qt::ElideRight, 360));
+  backupRow->subtitleLabel()->setToolTip(syncLine);
   column->addWidget(new GroupedSection(localize("백업·정보"),
-                                       {badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF),
-                                                 localize("백업·동기화"), localize("백업 파일 · 동기화 꺼짐"), about),
+                                       {backupRow,
                                         badgeRow("settings-about", white(HomeIcon::question), QColor(0x8E8E93),
                                                  aboutPageTitle(), localize("버전 {0}", {appVersion()}), about)},
                                        60));

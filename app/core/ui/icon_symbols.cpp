@@ -2,6 +2,7 @@
 // file for the quoted names after `return {` and copies those SVGs (outline
 // and filled forms) into the resources, so a name added here is all it takes.
 #include "core/ui/icons.h"
+#include "core/ui/sync_icons.h"
 
 namespace tarvene {
 
@@ -220,6 +221,25 @@ Symbol symbolOf(NoteIcon icon) {
     case NoteIcon::outdent: return {"format_indent_decrease"};
     case NoteIcon::link: return {"link"};
     case NoteIcon::search: return {"search"};
+  }
+  return {};
+}
+
+Symbol symbolOf(SyncIcon icon) {
+  switch (icon) {
+    case SyncIcon::cloud: return {"cloud"};
+    case SyncIcon::cloudFilled: return {"cloud", true};
+    case SyncIcon::folder: return {"folder"};
+    case SyncIcon::openFolder: return {"folder_open"};
+    case SyncIcon::syncArrows: return {"sync"};
+    case SyncIcon::laptop: return {"laptop_mac"};
+    case SyncIcon::phone: return {"mobile"};
+    case SyncIcon::padlock: return {"lock"};
+    case SyncIcon::eye: return {"visibility"};
+    case SyncIcon::eyeOff: return {"visibility_off"};
+    case SyncIcon::copy: return {"content_copy"};
+    case SyncIcon::trash: return {"delete"};
+    case SyncIcon::personCheck: return {"how_to_reg"};
   }
   return {};
 }

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "core/clock.h"
+#include "core/db/sqlite.h"
+#include "core/debug_log.h"
+#include "support/test_support.h"
+#include "sync/folder_transport.h"
+#include "sync/sync_round.h"
+#include "userdb/note_records.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+// The folder as the round sees it, counting what crosses and failing on request.
+class WatchedFolder : public SyncTransport {
+ public:
+  explicit WatchedFolder(QString path) : inner_(std::move(path)) {}
+  QCoro::Task<std::vector<SyncFileEntry>> list() override { co_return co_await inner_.list(); }
+  QCoro::Task<QByteArray> read(SyncFileEntry entry) override {
+    ++reads;
+    if (failReads > 0) {
+      --failReads;
+      throw std::runtime_error("connection reset");
+    }
+    co_return co_await inner_.read(std::move(entry));
+  }
+  QCoro::Task<> write(QString name, QByteArray bytes) override {
+    ++writes;
+    co_await inner_.write(std::move(name), std::move(bytes));
+  }
+  QCoro::Task<> remove(QString name) override {
+    removed << name;
+    co_await inner_.remove(std::move(name));
+  }
+  int reads = 0, writes = 0, failReads = 0;
+  QStringList removed;
+
+ private:
+  FolderTransport inner_;
+};
+
+struct Device {
+  QString id;
+  std::shared_ptr<UserDatabase> db;
+  SyncMemo memo;
+};
+
+class SyncRoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a = {QStringLiteral("aaaa000000000001"), open("a.sqlite"), {}};
+    b = {QStringLiteral("bbbb000000000002"), open("b.sqlite"), {}};
+    shared = QDir(dir.path()).filePath(QStringLiteral("shared"));
+    QDir().mkpath(shared);
+    folder = std::make_shared<WatchedFolder>(shared);
+  }
+  std::shared_ptr<UserDatabase> open(const char* name) {
+    return UserDatabase::init(db::Database::open(dir.filePath(QString::fromLatin1(name)), db::OpenMode::ReadWriteCreate));
+  }
+  SyncResult round(Device& device, std::optional<SyncKey> key = std::nullopt) {
+    SyncTarget target{folder, {device.id, QStringLiteral("Linux · ") + device.id.left(4), key}, device.memo};
+    SyncResult result = test::await(runSyncRound(target, device.db));
+    device.memo = result.memo;
+    return result;
+  }
+  QString fileOf(const Device& device, const char* suffix = ".json") const {
+    return QDir(shared).filePath(QStringLiteral("tarvene-sync-") + device.id + QString::fromLatin1(suffix));
+  }
+  static Note note(const char* uid, const char* title) {
+    Note n = initNote();
+    n.uid = QString::fromLatin1(uid);
+    n.title = QString::fromUtf8(title);
+    return n;
+  }
+  QTemporaryDir dir;
+  QString shared;
+  std::shared_ptr<WatchedFolder> folder;
+  Device a, b;
+};
+
+TEST_F(SyncRoundTest, ChangesTravelOnceAndQuietRoundsMoveNothing) {
+  a.db->storeNote(note("1111111111111111", "빛과 소금"), {});
+  EXPECT_EQ(round(a).merged, 0);
+  EXPECT_TRUE(QFileInfo::exists(fileOf(a)));
+  const SyncResult first = round(b);
+  EXPECT_EQ(first.merged, 1);
+  ASSERT_TRUE(b.db->findNoteByUid(QStringLiteral("1111111111111111")));
+  ASSERT_EQ(first.devices.size(), 2u);
+  EXPECT_TRUE(first.devices[0].isThisDevice);
+  EXPECT_EQ(first.devices[1].id, a.id);
+  EXPECT_EQ(first.devices[1].name, QStringLiteral("Linux · aaaa"));
+
+  // Nothing changed anywhere: the next rounds read nothing and write nothing.
+  round(a);
+  folder->reads = folder->writes = 0;
+  EXPECT_EQ(round(b).merged, 0);
+  EXPECT_EQ(round(a).merged, 0);
+  EXPECT_EQ(folder->reads, 0);
+  EXPECT_EQ(folder->writes, 0);
+
+  // A deleted note travels as a tombstone.
+  a.db->deleteNoteByUid(QStringLiteral("1111111111111111"));
+  round(a);
+  EXPECT_EQ(round(b).merged, 1);
+  EXPECT_FALSE(b.db->findNoteByUid(QStringLiteral("1111111111111111")));
+}
+
+TEST_F(SyncRoundTest, AMissingOwnFileIsWrittenAgainAndStrayOwnFilesGo) {
+  round(a);
+  QFile::remove(fileOf(a));
+  test::writeFile(fileOf(a, ".enc"), "old own file of the other mode");
+  test::writeFile(fileOf(a) + QStringLiteral(".tmp"), "half written");
+  folder->writes = 0;
+  round(a);
+  EXPECT_EQ(folder->writes, 1);  // although the hash did not change
+  EXPECT_TRUE(QFileInfo::exists(fileOf(a)));
+  EXPECT_EQ(folder->removed, QStringList{QFileInfo(fileOf(a, ".enc")).fileName()});
+}
+
+TEST_F(SyncRoundTest, ATransientFailureIsTriedAgainButABrokenFileIsGivenUp) {
+  a.db->storeNote(note("2222222222222222", "첫째"), {});
+  round(a);
+  // A read that fails in transit is not marked seen: the next round merges the file.
+  folder->failReads = 1;
+  EXPECT_EQ(round(b).merged, 0);
+  EXPECT_FALSE(b.memo.seen.contains(QFileInfo(fileOf(a)).fileName()));
+  EXPECT_EQ(round(b).merged, 1);
+  EXPECT_TRUE(b.db->findNoteByUid(QStringLiteral("2222222222222222")));
+
+  // A file that is not a document is logged and not tried again until it changes.
+  QStringList log;
+  setDebugLogSink([&](const QString& line) { log << line; });
+  const Device c{QStringLiteral("cccc000000000003"), nullptr, {}};
+  test::writeFile(fileOf(c), "not json");
+  folder->reads = 0;
+  EXPECT_EQ(round(b).merged, 0);
+  EXPECT_EQ(round(b).merged, 0);
+  setDebugLogSink(nullptr);
+  EXPECT_EQ(folder->reads, 1);
+  ASSERT_FALSE(log.isEmpty());
+  EXPECT_TRUE(log.front().startsWith(QStringLiteral("동기화 파일을 건너뜀: tarvene-sync-cccc000000000003.json: ")));
+}
+
+TEST_F(SyncRoundTest, SealedFilesListTheirDeviceAsUnreadableInAFolder) {
+  const SyncKey key = deriveSyncKey(QStringLiteral("ABCDEFGHJKLMNPQRSTUV"));
+  round(a, key);  // a writes an ".enc" (as in Google mode)
+  const SyncResult result = round(b);
+  ASSERT_EQ(result.devices.size(), 2u);
+  EXPECT_TRUE(result.devices[1].isUnreadable);
+  EXPECT_EQ(result.merged, 0);
+  // With another key the file stays unreadable every round, and is never marked seen.
+  const SyncKey other = deriveSyncKey(QStringLiteral("ABCDEFGHJKLMNPQRSTUW"));
+  for (int i = 0; i < 2; ++i) {
+    const SyncResult keyed = round(b, other);
+    ASSERT_EQ(keyed.devices.size(), 2u);
+    EXPECT_TRUE(keyed.devices[1].isUnreadable);
+  }
+  EXPECT_FALSE(b.memo.seen.contains(QFileInfo(fileOf(a, ".enc")).fileName()));
+  EXPECT_EQ(round(b, key).merged, 1);
+}
+
+TEST_F(SyncRoundTest, AFailedListingEndsTheRound) {
+  for (const QString& path : {QDir(dir.path()).filePath(QStringLiteral("gone")), QString(), QStringLiteral("relative")}) {
+    SCOPED_TRACE(path.toStdString());
+    SyncTarget target{std::make_shared<FolderTransport>(path), {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
+    EXPECT_THROW(test::await(runSyncRound(target, a.db)), SyncFileSystemError);
+  }
+  // Nothing was written into the program's current folder.
+  EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("tarvene-sync-") + a.id + ".json")));
+}
+
+TEST(SyncMemo, ParsesOnlyWellFormedMemos) {
+  SyncMemo memo;
+  memo.seen[QStringLiteral("f")] = QStringLiteral("1:2");
+  memo.names[QStringLiteral("f")] = QStringLiteral("Linux · desk");
+  memo.hash = QStringLiteral("abc");
+  EXPECT_EQ(parseSyncMemo(serializeSyncMemo(memo)), memo);
+  const char* empty[] = {"[]", "nope", R"({"seen": []})", R"({"names": 5})", R"({"hash": 5})"};
+  for (const char* text : empty) EXPECT_EQ(parseSyncMemo(QString::fromLatin1(text)), SyncMemo{}) << text;
+  EXPECT_EQ(parseSyncMemo(std::nullopt), SyncMemo{});
+  EXPECT_EQ(parseSyncMemo(QStringLiteral(R"({"hash": "h"})")).hash, QStringLiteral("h"));
+}
+
+}  // namespace
+}  // namespace tarvene
