@@ -171,7 +171,7 @@ void SyncSection::rebuildNow() {
   rebuild_.cancel();
   QWidget* next = build();
   if (content_) {
-    outer_->replaceWidget(content_, next);
+    delete outer_->replaceWidget(content_, next);
     content_->hide();
     content_->deleteLater();
   } else {

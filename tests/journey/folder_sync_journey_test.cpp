@@ -1,0 +1,283 @@
+// Two computers of one person, each its own data folder, and one shared folder
+// between them: marks, a note, a sermon and a prayer made on the first are on
+// the second after "지금 동기화"; a deletion travels as a tombstone; a device
+// killed in the middle of a round loses nothing and its next round completes.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <set>
+
+#include "app_library.h"
+#include "core/app_controller.h"
+#include "core/ui/list_row.h"
+#include "home/about_page.h"
+#include "home/home_frame.h"
+#include "journey_steps.h"
+#include "main_window.h"
+#include "notes/note_store.h"
+#include "notes/prayer_store.h"
+#include "notes/sermons/sermon_archive.h"
+#include "notes/sermons/sermon_store.h"
+#include "reader/annotations/annotation_operations.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+#include "sync/sync_section.h"
+#include "sync/sync_service.h"
+#include "sync/sync_state.h"
+#include "userdb/note_records.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+// Points the program's data, settings and cache folders at one device's.
+void useDevice(const QString& root) {
+  for (const char* kind : {"data", "config", "cache"}) {
+    const QString path = QDir(root).filePath(QString::fromLatin1(kind));
+    QDir().mkpath(path);
+    qputenv((QByteArray("XDG_") + QByteArray(kind).toUpper() + "_HOME").constData(), path.toUtf8());
+  }
+}
+
+// Settings → "백업·동기화" → the About page with its sync section.
+SyncSection* openSyncSection(QWidget& window) {
+  auto* settings = window.findChild<QAbstractButton*>(QStringLiteral("rail-settings"));
+  if (!settings) return nullptr;
+  settings->click();
+  ListRow* row = nullptr;
+  if (!test::waitUntil([&] { return (row = journey::shownChild<ListRow>(window, "settings-backup")); })) return nullptr;
+  QTest::mouseClick(row, Qt::LeftButton);
+  SyncSection* section = nullptr;
+  test::waitUntil([&] { return (section = journey::shownChild<SyncSection>(window)); });
+  return section;
+}
+
+// The shown button of that name once it can be pressed (the section redraws after each run).
+QPushButton* shownButton(QWidget& root, const char* name) {
+  QPushButton* button = nullptr;
+  test::waitUntil([&] {
+    button = journey::shownChild<QPushButton>(root, QString::fromLatin1(name));
+    return button && button->isEnabled();
+  });
+  return button;
+}
+
+bool syncedOnce(AppController& c) {
+  return !c.syncRunning && syncState(c).lastSyncAt.has_value() && !c.syncMessage;
+}
+
+VerseMark markAt(int verse, bool bookmark, std::optional<HighlightColor> colour) {
+  VerseMark mark;
+  mark.book = 43;
+  mark.chapter = 3;
+  mark.verse = verse;
+  mark.bookmark = bookmark;
+  mark.highlight = colour;
+  return mark;
+}
+
+const char kNoteUid[] = "5151515151515151";
+const char kSermonUid[] = "5252525252525252";
+const char kPrayerUid[] = "5353535353535353";
+
+void makeRecords(AppController& c) {
+  saveVerseMark(c, markAt(16, true, HighlightColor::yellow));
+  saveVerseMark(c, markAt(17, false, HighlightColor::blue));
+  Note note = initNote();
+  note.uid = QString::fromLatin1(kNoteUid);
+  note.title = QStringLiteral("두 컴퓨터의 묵상");
+  note.body = QStringLiteral("두 컴퓨터의 묵상\n요 3:16을 읽고");
+  saveNoteWithRefs(c, note);
+  Sermon sermon;
+  sermon.uid = QString::fromLatin1(kSermonUid);
+  sermon.title = QStringLiteral("빛과 소금");
+  sermon.date = QStringLiteral("2026-12-13");
+  sermon.reference = QStringLiteral("마 5:13-16");
+  sermon.created = sermon.updated = c.clock().now();
+  saveSermon(c, sermon);
+  Prayer prayer;
+  prayer.uid = QString::fromLatin1(kPrayerUid);
+  prayer.title = QStringLiteral("아침 기도");
+  prayer.ko = QStringLiteral("오늘도 말씀으로 시작하게 하소서.");
+  prayer.created = prayer.updated = prayerNow();
+  savePrayer(c, prayer);
+}
+
+// The child of the kill test: rounds on the first device until it is killed,
+// each one after a new mark, telling the parent what it committed.
+TEST(JourneyFolderSync, DISABLED_RoundsUntilKilled) {
+  const QString root = qEnvironmentVariable("TARVENE_SYNC_CHILD_DEVICE");
+  if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
+  useDevice(root);
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(test::waitUntil([&] { return !c.syncRunning && c.userDatabase; }, 20000));
+  for (int verse = 1;; verse = verse % 30 + 1) {
+    saveVerseMark(c, markAt(verse, true, HighlightColor::green));
+    std::printf("mark %d\n", verse);
+    std::printf("begin\n");
+    std::fflush(stdout);
+    const auto merged = test::await(syncNow(c));
+    std::printf(merged ? "end\n" : "failed\n");
+    std::fflush(stdout);
+  }
+}
+
+TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  QTemporaryDir root;
+  const QString shared = QDir(root.path()).filePath(QStringLiteral("shared"));
+  QDir().mkpath(shared);
+  const QString first = QDir(root.path()).filePath(QStringLiteral("laptop"));
+  const QString second = QDir(root.path()).filePath(QStringLiteral("desktop"));
+  QString firstId;
+
+  // The first computer: a Bible, the records, then the shared folder chosen in the sync section.
+  useDevice(first);
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_TRUE(journey::installFromWelcome(window, frame));
+    AppController& c = frame->controller();
+    makeRecords(c);
+    SyncSection* section = openSyncSection(window);
+    ASSERT_NE(section, nullptr);
+    test::fakes().fileDialogs->dirAnswers.push_back(shared);
+    QPushButton* choose = shownButton(*section, "sync-folder-choose");
+    ASSERT_NE(choose, nullptr);
+    EXPECT_EQ(choose->text(), QStringLiteral("동기화 폴더 고르기"));
+    choose->click();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    firstId = *c.deviceId;
+    EXPECT_TRUE(QFileInfo::exists(QDir(shared).filePath(QStringLiteral("tarvene-sync-") + firstId + ".json")));
+    ASSERT_NE(shownButton(*section, "sync-folder-now"), nullptr);
+    test::grabScreenshot(window, QStringLiteral("journey-folder-sync-first"));
+  }
+
+  // The second computer, on the same shared folder: everything arrives.
+  useDevice(second);
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_TRUE(journey::installFromWelcome(window, frame));
+    AppController& c = frame->controller();
+    ASSERT_NE(*c.deviceId, firstId);
+    SyncSection* section = openSyncSection(window);
+    ASSERT_NE(section, nullptr);
+    test::fakes().fileDialogs->dirAnswers.push_back(shared);
+    shownButton(*section, "sync-folder-choose")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    // "지금 동기화" once more: nothing new, nothing lost.
+    QPushButton* now = shownButton(*section, "sync-folder-now");
+    ASSERT_TRUE(now && now->isEnabled());
+    now->click();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000));
+    UserDatabase& db = *c.userDatabase;
+    const auto mark = db.findVerseMark(43, 3, 16);
+    ASSERT_TRUE(mark);
+    EXPECT_TRUE(mark->bookmark);
+    EXPECT_EQ(mark->highlight, HighlightColor::yellow);
+    EXPECT_EQ(db.findVerseMark(43, 3, 17)->highlight, HighlightColor::blue);
+    ASSERT_TRUE(db.findNoteByUid(QString::fromLatin1(kNoteUid)));
+    EXPECT_EQ(db.findNoteByUid(QString::fromLatin1(kNoteUid))->title, QStringLiteral("두 컴퓨터의 묵상"));
+    ASSERT_TRUE(sermonStoreOf(&db)->getSermon(QString::fromLatin1(kSermonUid)));
+    EXPECT_EQ(sermonStoreOf(&db)->getSermon(QString::fromLatin1(kSermonUid))->title, QStringLiteral("빛과 소금"));
+    ASSERT_TRUE(prayerStoreOf(db)->getPrayer(QString::fromLatin1(kPrayerUid)));
+    // The status line follows the run.
+    EXPECT_TRUE(test::waitUntil([&] {
+      auto* status = journey::shownChild<QLabel>(*section, "sync-folder-status");
+      return status && status->text().startsWith(QStringLiteral("마지막 동기화 "));
+    }));
+    test::grabScreenshot(*section, QStringLiteral("journey-folder-sync-second"));
+
+    // The note deleted here, synced now.
+    deleteNote(c, QString::fromLatin1(kNoteUid));
+    shownButton(*section, "sync-folder-now")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c) && !db.findNoteByUid(QString::fromLatin1(kNoteUid)); }, 30000));
+  }
+
+  // Back on the first: its start syncs once, and the tombstone takes the note away.
+  useDevice(first);
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_NE(frame, nullptr);
+    AppController& c = frame->controller();
+    EXPECT_EQ(*c.deviceId, firstId) << "the device id survives a restart";
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    EXPECT_FALSE(c.userDatabase->findNoteByUid(QString::fromLatin1(kNoteUid)));
+    EXPECT_TRUE(c.userDatabase->findVerseMark(43, 3, 16));
+  }
+
+  // Killed in the middle of a round: the child rounds on the first device until SIGKILL.
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("TARVENE_SYNC_CHILD_DEVICE"), first);
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::SeparateChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_also_run_disabled_tests"),
+               QStringLiteral("--gtest_filter=JourneyFolderSync.DISABLED_RoundsUntilKilled")});
+  ASSERT_TRUE(child.waitForStarted(10000));
+  QByteArray said;
+  std::set<int> committed;
+  const auto ends = [&] { return said.count("end\n"); };
+  ASSERT_TRUE(test::waitUntil(
+      [&] {
+        said += child.readAllStandardOutput();
+        // Two complete rounds, then a third begun: the kill lands inside it.
+        return ends() >= 2 && said.endsWith("begin\n");
+      },
+      120000))
+      << said.toStdString();
+  child.kill();  // SIGKILL
+  ASSERT_TRUE(child.waitForFinished(10000));
+  said += child.readAllStandardOutput();
+  for (const QByteArray& line : said.split('\n'))
+    if (line.startsWith("mark ")) committed.insert(line.mid(5).toInt());
+
+  EXPECT_FALSE(committed.empty());
+  // The shared file is whole (the rename only ever put a complete one in place).
+  const QString firstFile = QDir(shared).filePath(QStringLiteral("tarvene-sync-") + firstId + ".json");
+  QJsonParseError parse{};
+  QJsonDocument::fromJson(test::readFile(firstFile), &parse);
+  EXPECT_EQ(parse.error, QJsonParseError::NoError) << "the shared file was torn";
+
+  // The first device starts again: every mark the child committed is there, and its round completes.
+  useDevice(first);
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_NE(frame, nullptr);
+    AppController& c = frame->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    for (const int verse : committed) EXPECT_TRUE(c.userDatabase->findVerseMark(43, 3, verse)) << verse;
+  }
+  // And the second gets them.
+  useDevice(second);
+  {
+    MainWindow window;
+    HomeFrame* frame = journey::startProgram(window);
+    ASSERT_NE(frame, nullptr);
+    AppController& c = frame->controller();
+    ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    for (const int verse : committed) EXPECT_TRUE(c.userDatabase->findVerseMark(43, 3, verse)) << verse;
+  }
+}
+
+}  // namespace
+}  // namespace tarvene
