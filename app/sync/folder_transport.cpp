@@ -132,27 +132,31 @@ QString FolderTransport::checkedFolder() const {
 
 QCoro::Task<std::vector<SyncFileEntry>> FolderTransport::list() {
   const QString folder = checkedFolder();
-  FolderResult result = co_await QtConcurrent::run(listFolder, folder);
+  auto step52 = QtConcurrent::run(listFolder, folder);
+  FolderResult result = co_await std::move(step52);
   throwIfFailed(result);
   co_return std::move(result.entries);
 }
 
 QCoro::Task<QByteArray> FolderTransport::read(SyncFileEntry entry) {
   const QString path = QDir(checkedFolder()).filePath(entry.name);
-  FolderResult result = co_await QtConcurrent::run(readBounded, path);
+  auto step53 = QtConcurrent::run(readBounded, path);
+  FolderResult result = co_await std::move(step53);
   throwIfFailed(result);
   co_return std::move(result.bytes);
 }
 
 QCoro::Task<> FolderTransport::write(QString name, QByteArray bytes) {
   const QString path = QDir(checkedFolder()).filePath(name);
-  FolderResult result = co_await QtConcurrent::run(writeThroughTmp, path, std::move(bytes));
+  auto step54 = QtConcurrent::run(writeThroughTmp, path, std::move(bytes));
+  FolderResult result = co_await std::move(step54);
   throwIfFailed(result);
 }
 
 QCoro::Task<> FolderTransport::remove(QString name) {
   const QString path = QDir(checkedFolder()).filePath(name);
-  FolderResult result = co_await QtConcurrent::run(removeFile, path);
+  auto step55 = QtConcurrent::run(removeFile, path);
+  FolderResult result = co_await std::move(step55);
   throwIfFailed(result);
 }
 

@@ -57,7 +57,7 @@ std::optional<QString> lookup(const std::map<QString, QString>& map, const QStri
   return it->second;
 }
 
-QString errorText(std::exception_ptr error) {
+QString roundFailureText(std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
   } catch (const SyncFileSystemError& e) {
@@ -136,7 +136,8 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
   const QString ownName = ownSyncFileName(me);
   const bool keyed = me.key.has_value();
 
-  const std::vector<SyncFileEntry> entries = co_await transport.list();
+  auto step47 = transport.list();
+  const std::vector<SyncFileEntry> entries = co_await std::move(step47);
   DeviceList devices;
   bool ownPresent = false;
   int merged = 0;
@@ -164,9 +165,10 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
     std::exception_ptr failure;
     try {
       if (entry.size && *entry.size > kMaxSyncFileBytes) throw FormatError("동기화 파일이 너무 큽니다");
-      QByteArray bytes = co_await transport.read(entry);
-      DecodedSyncFile decoded =
-          co_await QtConcurrent::run(decodeSyncFileOffLoop, me, entry.name, std::move(bytes));
+      auto step48 = transport.read(entry);
+      QByteArray bytes = co_await std::move(step48);
+      auto decoding = QtConcurrent::run(decodeSyncFileOffLoop, me, entry.name, std::move(bytes));
+      DecodedSyncFile decoded = co_await std::move(decoding);
       if (decoded.error) std::rethrow_exception(decoded.error);
       database->importUserDocument(decoded.document);
       const auto name = readDeviceName(decoded.text);
@@ -189,7 +191,7 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
       devices.set({*id, lookup(memo.names, entry.name), entry.modified, false, false});
     } catch (...) {
       // A transfer, a missing file or a busy database: tried again next round.
-      debugLog(QStringLiteral("동기화 파일을 이번에는 건너뜀: ") + entry.name + QStringLiteral(": ") + errorText(failure));
+      debugLog(QStringLiteral("동기화 파일을 이번에는 건너뜀: ") + entry.name + QStringLiteral(": ") + roundFailureText(failure));
     }
   }
 
@@ -201,9 +203,11 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
   const QByteArray document = addDeviceHeader(me, database->exportUserData());
   const QString hash = syncContentHash(me, document);
   if (!ownPresent || memo.hash != hash) {
-    EncodedSyncFile encoded = co_await QtConcurrent::run(encodeSyncFileOffLoop, me, document);
+    auto step50 = QtConcurrent::run(encodeSyncFileOffLoop, me, document);
+    EncodedSyncFile encoded = co_await std::move(step50);
     if (encoded.error) std::rethrow_exception(encoded.error);
-    co_await transport.write(ownName, std::move(encoded.bytes));
+    auto step51 = transport.write(ownName, std::move(encoded.bytes));
+    co_await std::move(step51);
     memo.hash = hash;
   }
   for (const auto& entry : entries)

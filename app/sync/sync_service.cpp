@@ -104,7 +104,8 @@ QCoro::Task<std::optional<int>> performSync(AppController& controller) {
     std::optional<QDateTime> deadline;
     bool ran = true;
     if (mode == SyncMode::google) {
-      auto prepared = co_await prepareGoogleTarget(controller);
+      auto step41 = prepareGoogleTarget(controller);
+      auto prepared = co_await std::move(step41);
       if (!prepared) {
         ran = false;  // another device's key is needed first: the list says so
         merged = 0;
@@ -162,7 +163,8 @@ QCoro::Task<std::optional<int>> syncNow(AppController& controller) {
     controller.notifyListeners();
     co_return std::nullopt;
   }
-  co_return co_await performSync(controller);
+  auto step42 = performSync(controller);
+  co_return co_await std::move(step42);
 }
 
 void restartSyncTimer(AppController& controller) {
@@ -186,11 +188,15 @@ QCoro::Task<> runExclusive(AppController& controller, std::function<QCoro::Task<
   SyncState& state = syncState(controller);
   controller.syncDebounceTimer.reset();
   // Another exclusive operation waits too: one at a time.
-  while (controller.syncRunning || state.exclusive) co_await qCoro(&state, &SyncState::runFinished);
+  while (controller.syncRunning || state.exclusive) {
+    auto finished = qCoro(&state, &SyncState::runFinished);
+    co_await std::move(finished);
+  }
   state.exclusive = true;
   std::exception_ptr failure;
   try {
-    co_await action();
+    auto step43 = action();
+    co_await std::move(step43);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -211,25 +217,29 @@ QCoro::Task<> setSyncFolder(AppController& controller, std::optional<QString> pa
   settings.remove(QStringLiteral("syncMemo.folder"));
   setSyncMode(controller, SyncMode::folder);
   controller.notifyListeners();
-  co_await syncNow(controller);
+  auto step44 = syncNow(controller);
+  co_await std::move(step44);
 }
 
 QCoro::Task<> removeSyncDevice(AppController& controller, QString deviceId) {
   if (deviceId == ownDeviceId(controller)) co_return;
   QPointer<AppController> owner(&controller);
-  co_await runExclusive(controller, [&controller, deviceId]() -> QCoro::Task<> {
+  auto held = runExclusive(controller, [&controller, deviceId]() -> QCoro::Task<> {
     std::shared_ptr<SyncTransport> transport;
     if (currentSyncMode(controller) == SyncMode::google) {
-      transport = co_await googleTransport(controller);
+      auto step45 = googleTransport(controller);
+      transport = co_await std::move(step45);
     } else {
       const auto folder = syncFolderPath(controller);
       if (!folder) throw SyncFileSystemError(localize("동기화 폴더가 정해지지 않았습니다"), QString());
       transport = std::make_shared<FolderTransport>(*folder);
     }
-    const auto entries = co_await transport->list();
+    auto step46 = transport->list();
+    const auto entries = co_await std::move(step46);
     for (const auto& entry : entries)
       if (parseSyncFileName(entry.name) == deviceId) co_await transport->remove(entry.name);
   });
+  co_await std::move(held);
   if (!owner) co_return;
   auto& devices = syncState(controller).devices;
   std::erase_if(devices, [&](const SyncDevice& d) { return d.id == deviceId; });

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,6 +52,10 @@ class SyncState : public QObject {
   bool hasRefreshToken = false;
   std::shared_ptr<GoogleAuth> googleAuth;
   std::shared_ptr<DriveClient> driveClient;
+  // Limits of the Google side: one request's transfer, and a whole round or
+  // exclusive operation. A stalled server ends the work within them.
+  std::chrono::milliseconds driveRequestTimeout{20000};
+  std::chrono::milliseconds roundDeadline{120000};
 
  Q_SIGNALS:
   // A run ended (successfully or not); exclusive operations wait on it.
