@@ -72,7 +72,7 @@ QCoro::Task<DriveResponse> DriveClient::driveRequest(QByteArray method, QUrl url
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     response.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     response.headers = reply->rawHeaderPairs();
-    response.body = reply->readAll();
+    if (reply->isOpen()) response.body = reply->readAll();
     if (response.status == 0) {
       // No answer at all: no connection, a stall past the timeout, or the deadline.
       throw SyncConnectionError("Google Drive: " + reply->errorString().toStdString());

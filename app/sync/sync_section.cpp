@@ -127,7 +127,10 @@ QWidget* headerRow(const QIcon& icon, const QString& title, QWidget* trailing = 
 // Even-width figures for the key (this Qt has no font-feature switch).
 QFont keyFont(const QFont& base) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  font.setPointSizeF(base.pointSizeF());
+  if (base.pixelSize() > 0)
+    font.setPixelSize(base.pixelSize());
+  else if (base.pointSizeF() > 0)
+    font.setPointSizeF(base.pointSizeF());
   return font;
 }
 
@@ -402,7 +405,10 @@ QWidget* SyncSection::keyCard() {
   auto* code = new QLabel(keyRevealed_ ? key : QStringLiteral("****-****-****-****-****"));
   code->setObjectName(QStringLiteral("sync-key-code"));
   QFont mono = keyFont(code->font());
-  mono.setPointSizeF(mono.pointSizeF() * 1.2);
+  if (mono.pixelSize() > 0)
+    mono.setPixelSize(mono.pixelSize() * 6 / 5);
+  else if (mono.pointSizeF() > 0)
+    mono.setPointSizeF(mono.pointSizeF() * 1.2);
   code->setFont(mono);
   if (keyRevealed_) code->setTextInteractionFlags(Qt::TextSelectableByMouse);
   row->addWidget(code, 1);
