@@ -100,8 +100,8 @@ QCoro::Task<std::vector<SyncFileEntry>> DriveClient::list() {
     query.addQueryItem(QStringLiteral("pageSize"), QStringLiteral("1000"));
     if (pageToken) query.addQueryItem(QStringLiteral("pageToken"), *pageToken);
     url.setQuery(query);
-    auto step1 = driveRequest("GET", url);
-    const DriveResponse response = co_await std::move(step1);
+    auto driveRequestTask = driveRequest("GET", url);
+    const DriveResponse response = co_await std::move(driveRequestTask);
     const QJsonObject page = QJsonDocument::fromJson(response.body).object();
     for (const QJsonValue file : page.value(QStringLiteral("files")).toArray()) files.append(file);
     const QJsonValue next = page.value(QStringLiteral("nextPageToken"));
@@ -121,8 +121,8 @@ QCoro::Task<std::vector<SyncFileEntry>> DriveClient::list() {
     if (ids_.contains(name)) {
       // An older duplicate: the newest of a name is the file.
       try {
-        auto step2 = driveRequest("DELETE", filesUrl(id));
-        co_await std::move(step2);
+        auto driveRequestTask2 = driveRequest("DELETE", filesUrl(id));
+        co_await std::move(driveRequestTask2);
       } catch (const DriveError&) {
       }
       continue;
@@ -146,8 +146,8 @@ QCoro::Task<QByteArray> DriveClient::read(SyncFileEntry entry) {
   if (it == ids_.end()) throw SyncFileSystemError(QStringLiteral("Drive에 없음"), entry.name);
   QUrl url = filesUrl(it->second);
   url.setQuery(QStringLiteral("alt=media"));
-  auto step3 = driveRequest("GET", url);
-  const DriveResponse response = co_await std::move(step3);
+  auto driveRequestTask3 = driveRequest("GET", url);
+  const DriveResponse response = co_await std::move(driveRequestTask3);
   co_return response.body;
 }
 
@@ -158,8 +158,8 @@ QCoro::Task<> DriveClient::write(QString name, QByteArray bytes) {
     bool gone = false;
     try {
       const QList<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "application/octet-stream"}};
-      auto step4 = driveRequest("PATCH", url, bytes, headers);
-      co_await std::move(step4);
+      auto driveRequestTask4 = driveRequest("PATCH", url, bytes, headers);
+      co_await std::move(driveRequestTask4);
       co_return;
     } catch (const DriveError& e) {
       if (e.status() != 404) throw;
@@ -180,8 +180,8 @@ QCoro::Task<> DriveClient::write(QString name, QByteArray bytes) {
   QUrl url = uploadUrl();
   url.setQuery(QStringLiteral("uploadType=multipart&fields=id"));
   const QList<std::pair<QByteArray, QByteArray>> headers{{"Content-Type", "multipart/related; boundary=" + boundary}};
-  auto step5 = driveRequest("POST", url, body, headers);
-  const DriveResponse response = co_await std::move(step5);
+  auto driveRequestTask5 = driveRequest("POST", url, body, headers);
+  const DriveResponse response = co_await std::move(driveRequestTask5);
   const QString id = QJsonDocument::fromJson(response.body).object().value(QStringLiteral("id")).toString();
   if (!id.isEmpty()) ids_[name] = id;
 }
@@ -192,8 +192,8 @@ QCoro::Task<> DriveClient::remove(QString name) {
   const QString id = it->second;
   ids_.erase(it);
   try {
-    auto step6 = driveRequest("DELETE", filesUrl(id));
-    co_await std::move(step6);
+    auto driveRequestTask6 = driveRequest("DELETE", filesUrl(id));
+    co_await std::move(driveRequestTask6);
   } catch (const DriveError& e) {
     if (e.status() != 404) throw;
   }

@@ -132,31 +132,31 @@ QString FolderTransport::checkedFolder() const {
 
 QCoro::Task<std::vector<SyncFileEntry>> FolderTransport::list() {
   const QString folder = checkedFolder();
-  auto step52 = QtConcurrent::run(listFolder, folder);
-  FolderResult result = co_await std::move(step52);
+  auto workTask = QtConcurrent::run(listFolder, folder);
+  FolderResult result = co_await std::move(workTask);
   throwIfFailed(result);
   co_return std::move(result.entries);
 }
 
 QCoro::Task<QByteArray> FolderTransport::read(SyncFileEntry entry) {
   const QString path = QDir(checkedFolder()).filePath(entry.name);
-  auto step53 = QtConcurrent::run(readBounded, path);
-  FolderResult result = co_await std::move(step53);
+  auto workTask2 = QtConcurrent::run(readBounded, path);
+  FolderResult result = co_await std::move(workTask2);
   throwIfFailed(result);
   co_return std::move(result.bytes);
 }
 
 QCoro::Task<> FolderTransport::write(QString name, QByteArray bytes) {
   const QString path = QDir(checkedFolder()).filePath(name);
-  auto step54 = QtConcurrent::run(writeThroughTmp, path, std::move(bytes));
-  FolderResult result = co_await std::move(step54);
+  auto workTask3 = QtConcurrent::run(writeThroughTmp, path, std::move(bytes));
+  FolderResult result = co_await std::move(workTask3);
   throwIfFailed(result);
 }
 
 QCoro::Task<> FolderTransport::remove(QString name) {
   const QString path = QDir(checkedFolder()).filePath(name);
-  auto step55 = QtConcurrent::run(removeFile, path);
-  FolderResult result = co_await std::move(step55);
+  auto workTask4 = QtConcurrent::run(removeFile, path);
+  FolderResult result = co_await std::move(workTask4);
   throwIfFailed(result);
 }
 

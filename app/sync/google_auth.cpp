@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "core/crypto/crypto.h"
+#include "core/build_config.h"
 #include "google_client_config.h"
 #include "sync/google_sync.h"
 #include "sync/secret_store.h"
@@ -91,7 +92,7 @@ GoogleClient buildGoogleClient() {
   // A test build's journeys sign in to the loopback stand-in under a client of their own.
   if (build::googleEndpointsSettable && !qEnvironmentVariableIsEmpty("TARVENE_GOOGLE_CLIENT_ID"))
     return {qEnvironmentVariable("TARVENE_GOOGLE_CLIENT_ID"), qEnvironmentVariable("TARVENE_GOOGLE_CLIENT_SECRET")};
-  return {QString::fromUtf8(build::googleClientId), QString::fromUtf8(build::googleClientSecret)};
+  return {QString::fromUtf8(build::oauthClientId), QString::fromUtf8(build::oauthClientSecret)};
 }
 
 bool googleSignInConfigured() { return !buildGoogleClient().id.isEmpty(); }
@@ -133,10 +134,10 @@ GoogleAuth::GoogleAuth(SecretStore& secrets, Launcher launcher, GoogleClient cli
     : secrets_(secrets), launcher_(std::move(launcher)), client_(std::move(client)), endpoints_(std::move(endpoints)) {}
 
 QCoro::Task<bool> GoogleAuth::loadGoogleTokens() {
-  auto step7 = secrets_.readSecret(kRefreshKey);
-  refreshToken_ = co_await std::move(step7);
-  auto step8 = secrets_.readSecret(kEmailKey);
-  accountEmail_ = co_await std::move(step8);
+  auto readSecretTask = secrets_.readSecret(kRefreshKey);
+  refreshToken_ = co_await std::move(readSecretTask);
+  auto readSecretTask2 = secrets_.readSecret(kEmailKey);
+  accountEmail_ = co_await std::move(readSecretTask2);
   co_return refreshToken_.has_value();
 }
 
@@ -219,11 +220,11 @@ QCoro::Task<> GoogleAuth::signInWithBrowser() {
   refreshToken_ = refresh.toString();
   const QJsonValue idToken = answer.value(QStringLiteral("id_token"));
   accountEmail_ = emailFromIdToken(idToken.isString() ? std::optional<QString>(idToken.toString()) : std::nullopt);
-  auto step9 = secrets_.writeSecret(kRefreshKey, *refreshToken_);
-  co_await std::move(step9);
+  auto writeSecretTask = secrets_.writeSecret(kRefreshKey, *refreshToken_);
+  co_await std::move(writeSecretTask);
   if (accountEmail_) {
-    auto step10 = secrets_.writeSecret(kEmailKey, *accountEmail_);
-    co_await std::move(step10);
+    auto writeSecretTask2 = secrets_.writeSecret(kEmailKey, *accountEmail_);
+    co_await std::move(writeSecretTask2);
   }
 }
 
@@ -251,8 +252,8 @@ QCoro::Task<QJsonObject> GoogleAuth::tokenRequest(std::vector<std::pair<QString,
     co_return object;
   }
   if (object.value(QStringLiteral("error")).toString() == QLatin1String("invalid_grant")) {
-    auto step11 = forgetGoogleTokens();
-    co_await std::move(step11);
+    auto forgetGoogleTokensTask = forgetGoogleTokens();
+    co_await std::move(forgetGoogleTokensTask);
     throw GoogleAuthExpired(object.value(QStringLiteral("error_description")).toString());
   }
   // Google's own description; never the request body, never a token.
@@ -276,16 +277,16 @@ QCoro::Task<> GoogleAuth::forgetGoogleTokens() {
   accountEmail_.reset();
   cachedAccessToken_.reset();
   refreshToken_.reset();
-  auto step12 = secrets_.removeSecret(kRefreshKey);
-  co_await std::move(step12);
-  auto step13 = secrets_.removeSecret(kEmailKey);
-  co_await std::move(step13);
+  auto removeSecretTask = secrets_.removeSecret(kRefreshKey);
+  co_await std::move(removeSecretTask);
+  auto removeSecretTask2 = secrets_.removeSecret(kEmailKey);
+  co_await std::move(removeSecretTask2);
 }
 
 QCoro::Task<> GoogleAuth::signOutGoogle() {
   const auto token = refreshToken_;
-  auto step14 = forgetGoogleTokens();
-  co_await std::move(step14);
+  auto forgetGoogleTokensTask2 = forgetGoogleTokens();
+  co_await std::move(forgetGoogleTokensTask2);
   if (!token) co_return;
   try {
     QNetworkRequest request(endpoints_.revocation);

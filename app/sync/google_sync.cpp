@@ -44,8 +44,8 @@ DriveClient& driveOf(AppController& controller) {
     state.driveClient = std::make_shared<DriveClient>(googleEndpoints().api, [auth](bool force) -> QCoro::Task<QString> {
       const auto held = auth.lock();
       if (!held) throw GoogleAuthExpired();
-      auto step15 = held->accessToken(force);
-      co_return co_await std::move(step15);
+      auto accessTokenTask = held->accessToken(force);
+      co_return co_await std::move(accessTokenTask);
     });
   }
   state.driveClient->requestTimeout = state.driveRequestTimeout;
@@ -67,14 +67,14 @@ QCoro::Task<bool> loadSyncCredentials(AppController& controller) {
         misshapen = true;
       }
       if (misshapen) {
-        auto step16 = controller.secretStore->removeSecret(kKeySecret);
-        co_await std::move(step16);
+        auto removeSecretTask = controller.secretStore->removeSecret(kKeySecret);
+        co_await std::move(removeSecretTask);
       }
     }
   }
   try {
-    auto step17 = googleAuthOf(controller).loadGoogleTokens();
-    state.hasRefreshToken = co_await std::move(step17);
+    auto googleAuthOfTask = googleAuthOf(controller).loadGoogleTokens();
+    state.hasRefreshToken = co_await std::move(googleAuthOfTask);
   } catch (...) {
     state.hasRefreshToken = false;
   }
@@ -85,8 +85,8 @@ QCoro::Task<> storeSyncKey(AppController& controller, QString text) {
   SyncKey key = deriveSyncKey(text);
   syncState(controller).key = key;
   if (controller.secretStore) {
-    auto step18 = controller.secretStore->writeSecret(kKeySecret, key.keyText);
-    co_await std::move(step18);
+    auto writeSecretTask = controller.secretStore->writeSecret(kKeySecret, key.keyText);
+    co_await std::move(writeSecretTask);
   }
 }
 
@@ -116,28 +116,28 @@ void listUnreadable(AppController& controller, const std::vector<SyncFileEntry>&
 
 QCoro::Task<std::optional<GoogleTarget>> prepareGoogleTarget(AppController& controller) {
   SyncState& state = syncState(controller);
-  auto step19 = loadSyncCredentials(controller);
-  co_await std::move(step19);
+  auto loadSyncCredentialsTask = loadSyncCredentials(controller);
+  co_await std::move(loadSyncCredentialsTask);
   if (!googleAuthOf(controller).refreshToken()) throw GoogleAuthExpired();
   DriveClient& drive = driveOf(controller);
   if (!state.key) {
-    auto step20 = drive.list();
-    const auto entries = co_await std::move(step20);
+    auto listTask = drive.list();
+    const auto entries = co_await std::move(listTask);
     const auto sealed = othersSealed(controller, entries);
     if (!sealed.empty()) {
       listUnreadable(controller, sealed);
       controller.syncMessage.reset();
       co_return std::nullopt;
     }
-    auto step21 = storeSyncKey(controller, newSyncKeyText());
-    co_await std::move(step21);
+    auto storeSyncKeyTask = storeSyncKey(controller, newSyncKeyText());
+    co_await std::move(storeSyncKeyTask);
   }
   co_return GoogleTarget{state.driveClient};
 }
 
 QCoro::Task<std::shared_ptr<SyncTransport>> googleTransport(AppController& controller) {
-  auto step22 = loadSyncCredentials(controller);
-  co_await std::move(step22);
+  auto loadSyncCredentialsTask2 = loadSyncCredentials(controller);
+  co_await std::move(loadSyncCredentialsTask2);
   driveOf(controller);
   co_return syncState(controller).driveClient;
 }
@@ -151,11 +151,11 @@ std::optional<QString> googleAccountEmail(AppController& controller) {
 QCoro::Task<bool> connectGoogle(AppController& controller) {
   QPointer<AppController> owner(&controller);
   SyncState& state = syncState(controller);
-  auto step23 = loadSyncCredentials(controller);
-  co_await std::move(step23);
+  auto loadSyncCredentialsTask3 = loadSyncCredentials(controller);
+  co_await std::move(loadSyncCredentialsTask3);
   try {
-    auto step24 = googleAuthOf(controller).signInWithBrowser();
-    co_await std::move(step24);
+    auto googleAuthOfTask2 = googleAuthOf(controller).signInWithBrowser();
+    co_await std::move(googleAuthOfTask2);
   } catch (const SignInCancelled&) {
     co_return false;
   }
@@ -168,69 +168,69 @@ QCoro::Task<bool> connectGoogle(AppController& controller) {
     controller.settings().remove(kGoogleMemo);
     setSyncMode(controller, SyncMode::google);
     if (!state.key) {
-      auto step25 = driveOf(controller).list();
-      const auto entries = co_await std::move(step25);
+      auto driveOfTask = driveOf(controller).list();
+      const auto entries = co_await std::move(driveOfTask);
       const auto sealed = othersSealed(controller, entries);
       if (!sealed.empty()) {
         listUnreadable(controller, sealed);
         needsKey = true;
         co_return;
       }
-      auto step26 = storeSyncKey(controller, newSyncKeyText());
-      co_await std::move(step26);
+      auto storeSyncKeyTask2 = storeSyncKey(controller, newSyncKeyText());
+      co_await std::move(storeSyncKeyTask2);
     }
   });
   co_await std::move(held);
   controller.notifyListeners();
   if (!needsKey) {
-    auto step27 = syncNow(controller);
-    co_await std::move(step27);
+    auto syncNowTask = syncNow(controller);
+    co_await std::move(syncNowTask);
   }
   co_return true;
 }
 
 QCoro::Task<> resetSyncKey(AppController& controller) {
   auto held = runExclusive(controller, [&controller]() -> QCoro::Task<> {
-    auto step28 = loadSyncCredentials(controller);
-    co_await std::move(step28);
+    auto loadSyncCredentialsTask4 = loadSyncCredentials(controller);
+    co_await std::move(loadSyncCredentialsTask4);
     DriveClient& drive = driveOf(controller);
-    auto step29 = drive.list();
-    const auto entries = co_await std::move(step29);
+    auto listTask2 = drive.list();
+    const auto entries = co_await std::move(listTask2);
     for (const auto& entry : entries) co_await drive.remove(entry.name);
-    auto step30 = storeSyncKey(controller, newSyncKeyText());
-    co_await std::move(step30);
+    auto storeSyncKeyTask3 = storeSyncKey(controller, newSyncKeyText());
+    co_await std::move(storeSyncKeyTask3);
     controller.settings().remove(kGoogleMemo);
     syncState(controller).devices.clear();
   });
   co_await std::move(held);
   controller.notifyListeners();
-  auto step31 = syncNow(controller);
-  co_await std::move(step31);
+  auto syncNowTask2 = syncNow(controller);
+  co_await std::move(syncNowTask2);
 }
 
 QCoro::Task<> turnOffGoogleSync(AppController& controller, bool deleteDriveFiles) {
   auto held = runExclusive(controller, [&controller, deleteDriveFiles]() -> QCoro::Task<> {
     SyncState& state = syncState(controller);
-    auto step32 = loadSyncCredentials(controller);
-    co_await std::move(step32);
+    auto loadSyncCredentialsTask5 = loadSyncCredentials(controller);
+    co_await std::move(loadSyncCredentialsTask5);
     if (deleteDriveFiles) {
       try {
         DriveClient& drive = driveOf(controller);
-        auto step33 = drive.list();
-        const auto entries = co_await std::move(step33);
+        auto listTask3 = drive.list();
+        const auto entries = co_await std::move(listTask3);
         for (const auto& entry : entries) co_await drive.remove(entry.name);
       } catch (...) {
         // Turning off works offline too; the files stay then.
       }
     }
-    auto step34 = googleAuthOf(controller).signOutGoogle();
-    co_await std::move(step34);
+    auto googleAuthOfTask3 = googleAuthOf(controller).signOutGoogle();
+    co_await std::move(googleAuthOfTask3);
     state.hasRefreshToken = false;
     state.driveClient.reset();
     state.key.reset();
     if (controller.secretStore) {
-      auto step35 = controller.secretStore->removeSecret(kKeySecret);
-      co_await std::move(step35);
+      auto removeSecretTask2 = controller.secretStore->removeSecret(kKeySecret);
+      co_await std::move(removeSecretTask2);
     }
     controller.settings().remove(kGoogleMemo);
     setSyncMode(controller, SyncMode::off);
@@ -247,14 +247,14 @@ QCoro::Task<SyncKeyCheck> enterSyncKey(AppController& controller, QString text) 
   auto held = runExclusive(controller, [&controller, &result, keyText]() -> QCoro::Task<> {
     const SyncKey key = deriveSyncKey(keyText);
     try {
-      auto step36 = loadSyncCredentials(controller);
-      co_await std::move(step36);
+      auto loadSyncCredentialsTask6 = loadSyncCredentials(controller);
+      co_await std::move(loadSyncCredentialsTask6);
       DriveClient& drive = driveOf(controller);
-      auto step37 = drive.list();
-      const auto entries = co_await std::move(step37);
+      auto listTask4 = drive.list();
+      const auto entries = co_await std::move(listTask4);
       for (const auto& entry : othersSealed(controller, entries)) {
-        auto step38 = drive.read(entry);
-        const QByteArray bytes = co_await std::move(step38);
+        auto readTask = drive.read(entry);
+        const QByteArray bytes = co_await std::move(readTask);
         try {
           openSyncContainer(key, bytes);
           break;
@@ -273,14 +273,14 @@ QCoro::Task<SyncKeyCheck> enterSyncKey(AppController& controller, QString text) 
       result = SyncKeyCheck::offline;
       co_return;
     }
-    auto step39 = storeSyncKey(controller, keyText);
-    co_await std::move(step39);
+    auto storeSyncKeyTask4 = storeSyncKey(controller, keyText);
+    co_await std::move(storeSyncKeyTask4);
     controller.settings().remove(kGoogleMemo);
   });
   co_await std::move(held);
   if (result == SyncKeyCheck::ok) {
-    auto step40 = syncNow(controller);
-    co_await std::move(step40);
+    auto syncNowTask3 = syncNow(controller);
+    co_await std::move(syncNowTask3);
   }
   co_return result;
 }

@@ -136,8 +136,8 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
   const QString ownName = ownSyncFileName(me);
   const bool keyed = me.key.has_value();
 
-  auto step47 = transport.list();
-  const std::vector<SyncFileEntry> entries = co_await std::move(step47);
+  auto listTask = transport.list();
+  const std::vector<SyncFileEntry> entries = co_await std::move(listTask);
   DeviceList devices;
   bool ownPresent = false;
   int merged = 0;
@@ -165,8 +165,8 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
     std::exception_ptr failure;
     try {
       if (entry.size && *entry.size > kMaxSyncFileBytes) throw FormatError("동기화 파일이 너무 큽니다");
-      auto step48 = transport.read(entry);
-      QByteArray bytes = co_await std::move(step48);
+      auto readTask = transport.read(entry);
+      QByteArray bytes = co_await std::move(readTask);
       auto decoding = QtConcurrent::run(decodeSyncFileOffLoop, me, entry.name, std::move(bytes));
       DecodedSyncFile decoded = co_await std::move(decoding);
       if (decoded.error) std::rethrow_exception(decoded.error);
@@ -203,11 +203,11 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
   const QByteArray document = addDeviceHeader(me, database->exportUserData());
   const QString hash = syncContentHash(me, document);
   if (!ownPresent || memo.hash != hash) {
-    auto step50 = QtConcurrent::run(encodeSyncFileOffLoop, me, document);
-    EncodedSyncFile encoded = co_await std::move(step50);
+    auto workTask = QtConcurrent::run(encodeSyncFileOffLoop, me, document);
+    EncodedSyncFile encoded = co_await std::move(workTask);
     if (encoded.error) std::rethrow_exception(encoded.error);
-    auto step51 = transport.write(ownName, std::move(encoded.bytes));
-    co_await std::move(step51);
+    auto writeTask = transport.write(ownName, std::move(encoded.bytes));
+    co_await std::move(writeTask);
     memo.hash = hash;
   }
   for (const auto& entry : entries)

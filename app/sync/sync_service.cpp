@@ -104,8 +104,8 @@ QCoro::Task<std::optional<int>> performSync(AppController& controller) {
     std::optional<QDateTime> deadline;
     bool ran = true;
     if (mode == SyncMode::google) {
-      auto step41 = prepareGoogleTarget(controller);
-      auto prepared = co_await std::move(step41);
+      auto prepareGoogleTargetTask = prepareGoogleTarget(controller);
+      auto prepared = co_await std::move(prepareGoogleTargetTask);
       if (!prepared) {
         ran = false;  // another device's key is needed first: the list says so
         merged = 0;
@@ -163,8 +163,8 @@ QCoro::Task<std::optional<int>> syncNow(AppController& controller) {
     controller.notifyListeners();
     co_return std::nullopt;
   }
-  auto step42 = performSync(controller);
-  co_return co_await std::move(step42);
+  auto performSyncTask = performSync(controller);
+  co_return co_await std::move(performSyncTask);
 }
 
 void restartSyncTimer(AppController& controller) {
@@ -195,8 +195,8 @@ QCoro::Task<> runExclusive(AppController& controller, std::function<QCoro::Task<
   state.exclusive = true;
   std::exception_ptr failure;
   try {
-    auto step43 = action();
-    co_await std::move(step43);
+    auto actionTask = action();
+    co_await std::move(actionTask);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -217,8 +217,8 @@ QCoro::Task<> setSyncFolder(AppController& controller, std::optional<QString> pa
   settings.remove(QStringLiteral("syncMemo.folder"));
   setSyncMode(controller, SyncMode::folder);
   controller.notifyListeners();
-  auto step44 = syncNow(controller);
-  co_await std::move(step44);
+  auto syncNowTask = syncNow(controller);
+  co_await std::move(syncNowTask);
 }
 
 QCoro::Task<> removeSyncDevice(AppController& controller, QString deviceId) {
@@ -227,15 +227,15 @@ QCoro::Task<> removeSyncDevice(AppController& controller, QString deviceId) {
   auto held = runExclusive(controller, [&controller, deviceId]() -> QCoro::Task<> {
     std::shared_ptr<SyncTransport> transport;
     if (currentSyncMode(controller) == SyncMode::google) {
-      auto step45 = googleTransport(controller);
-      transport = co_await std::move(step45);
+      auto googleTransportTask = googleTransport(controller);
+      transport = co_await std::move(googleTransportTask);
     } else {
       const auto folder = syncFolderPath(controller);
       if (!folder) throw SyncFileSystemError(localize("동기화 폴더가 정해지지 않았습니다"), QString());
       transport = std::make_shared<FolderTransport>(*folder);
     }
-    auto step46 = transport->list();
-    const auto entries = co_await std::move(step46);
+    auto listTask = transport->list();
+    const auto entries = co_await std::move(listTask);
     for (const auto& entry : entries)
       if (parseSyncFileName(entry.name) == deviceId) co_await transport->remove(entry.name);
   });
