@@ -21,6 +21,7 @@
 #include "core/app_controller.h"
 #include "core/ui/list_row.h"
 #include "home/about_page.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "journey_steps.h"
 #include "main_window.h"
@@ -201,6 +202,18 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
       return status && status->text().startsWith(QStringLiteral("마지막 동기화 "));
     }));
     test::grabScreenshot(*section, QStringLiteral("journey-folder-sync-second"));
+    // The same section in English, redrawn in place.
+    setUiLanguage(c, UiLang::en);
+    EXPECT_TRUE(test::waitUntil([&] {
+      auto* now = journey::shownChild<QPushButton>(*section, QStringLiteral("sync-folder-now"));
+      return now && now->text() == QStringLiteral("Sync now");
+    }));
+    EXPECT_TRUE(test::waitUntil([&] {
+      auto* status = journey::shownChild<QLabel>(*section, "sync-folder-status");
+      return status && status->text().startsWith(QStringLiteral("Last synced "));
+    }));
+    test::grabScreenshot(*section, QStringLiteral("journey-folder-sync-second-en"));
+    setUiLanguage(c, UiLang::ko);
 
     // The note deleted here, synced now.
     deleteNote(c, QString::fromLatin1(kNoteUid));
