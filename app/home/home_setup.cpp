@@ -4,6 +4,7 @@
 #include "core/composition.h"
 #include "core/routes.h"
 #include "core/ui/snackbar.h"
+#include "home/about_page.h"
 #include "home/app_update.h"
 #include "home/home_dashboard.h"
 #include "home/home_frame.h"
@@ -23,6 +24,11 @@
 namespace tarvene {
 
 void linkHome(AppComposition&) {
+  // The sync section lives on the About page (settings → "백업·동기화"); the
+  // welcome tips name it through this route.
+  routeTable().add({QStringLiteral("sync/settings"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* { return new AboutPage(*c); },
+                    {}});
   routeTable().add({sectionRoute(Section::home),
                     [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
                       return new HomeDashboard(c);
