@@ -135,7 +135,7 @@ QWidget* AncientCoursePage::buildReadingTab() {
   textFont.setPixelSize(30);
   lessonText_->setFont(textFont);
   lessonText_->setLayoutDirection(isGreekCourse(language_) ? Qt::LeftToRight : Qt::RightToLeft);
-  lessonText_->setAlignment(isGreekCourse(language_) ? Qt::AlignLeft : Qt::AlignRight);
+  lessonText_->setAlignment(isGreekCourse(language_) ? Qt::Alignment(Qt::AlignLeft) : (Qt::AlignRight | Qt::AlignAbsolute));
   lessonMeaning_ = courseLabel("course-lesson-meaning", {}, body);
   doneBox_ = new QCheckBox(courseFixed("이 단원을 학습했습니다"), body);
   doneBox_->setObjectName(QStringLiteral("course-lesson-done"));
@@ -232,7 +232,7 @@ QWidget* AncientCoursePage::buildWritingTab() {
   model_->setFont(modelFont);
   model_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   model_->setLayoutDirection(greek ? Qt::LeftToRight : Qt::RightToLeft);
-  model_->setAlignment(greek ? Qt::AlignLeft : Qt::AlignRight);
+  model_->setAlignment(greek ? Qt::Alignment(Qt::AlignLeft) : (Qt::AlignRight | Qt::AlignAbsolute));
   card->addWidget(model_);
   card->addWidget(courseLabel("course-practice-label", courseFixed("보고 쓰기 / 받아쓰기"), body, 13));
   input_ = new QLineEdit(body);

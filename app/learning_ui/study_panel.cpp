@@ -169,7 +169,10 @@ StudyPanel::StudyPanel(std::shared_ptr<AppController> controller, QWidget* paren
   hostRow->setContentsMargins(0, 0, 0, 0);
   auto* body = new QWidget(host);
   body->setMaximumWidth(820);
-  hostRow->addWidget(body, 1, Qt::AlignHCenter | Qt::AlignTop);
+  // Centred and at most 820 wide: the column takes the width up to its maximum, the sides the rest.
+  hostRow->addStretch(1);
+  hostRow->addWidget(body, 1000);
+  hostRow->addStretch(1);
   scroll->setWidget(host);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 28, 0, 32);

@@ -216,7 +216,7 @@ QWidget* ancientCourseCard(const std::shared_ptr<AppController>& c, const StudyL
   sampleFont.setPixelSize(26);
   sample->setFont(sampleFont);
   sample->setLayoutDirection(greek ? Qt::LeftToRight : Qt::RightToLeft);
-  sample->setAlignment(greek ? Qt::AlignLeft : Qt::AlignRight);
+  sample->setAlignment(greek ? Qt::Alignment(Qt::AlignLeft) : (Qt::AlignRight | Qt::AlignAbsolute));
   column->addWidget(sample);
   column->addWidget(cardsLabel(
       greek ? localize("요한복음 1:1 \"태초에 말씀이 계시니라\". 알파벳 24자부터 익히면 신약을 원문으로 읽을 수 있습니다.")

@@ -76,13 +76,18 @@ class AncientCoursePageTest : public ::testing::Test {
     test::writeFile(assets.filePath("ancient_course.json"), kCourse);
     test::writeFile(assets.filePath("ancient_resources.json"), kResources);
     qputenv("TARVENE_LEARNING_ASSETS", assets.path().toUtf8());
+    appMessenger().attach(&root);
+    appMessenger().hideCurrent();
     controller = std::make_shared<AppController>();
     controller->settingsStore = SettingsStore::inMemory();
     controller->supportDir = support.path();
     QDir(support.path()).mkpath("learning-assets");
     test::writeFile(support.filePath("learning-assets/tone.wav"), courseToneWav(300));
   }
-  void TearDown() override { qunsetenv("TARVENE_LEARNING_ASSETS"); }
+  void TearDown() override {
+    appMessenger().hideCurrent();
+    qunsetenv("TARVENE_LEARNING_ASSETS");
+  }
   std::unique_ptr<AncientCoursePage> open() {
     auto page = std::make_unique<AncientCoursePage>(controller, QStringLiteral("grc"));
     page->resize(900, 1000);
@@ -99,6 +104,7 @@ class AncientCoursePageTest : public ::testing::Test {
     return parseCourseProgress(controller->settings().text(QStringLiteral("ancient_course_v1_grc")), 3);
   }
 
+  QWidget root;  // where the screen's snack bars show
   QTemporaryDir assets, support;
   std::shared_ptr<AppController> controller;
 };
@@ -117,7 +123,8 @@ TEST_F(AncientCoursePageTest, LessonsStepTickAndKeepTheirMemoAndPadAcrossAReopen
     next->click();
     EXPECT_FALSE(next->isEnabled());
     Q_EMIT find<QComboBox>(*page, "course-lesson-picker")->activated(1);  // back to lesson 2
-    QTest::keyClicks(find<QPlainTextEdit>(*page, "course-memo"), QString::fromUtf8("λόγος = 말씀"));
+    // Typed key by key (QTest types ASCII only).
+    for (const QChar ch : QString::fromUtf8("λόγος = 말씀")) find<QPlainTextEdit>(*page, "course-memo")->insertPlainText(ch);
     page->tabs()->setCurrentIndex(1);
     test::settle();
     QWidget* pad = find<QWidget>(*page, "course-writing-pad");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/composition.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
 #include "core/settings_store.h"
@@ -50,6 +51,9 @@ class StudyPanelTest : public test::BundledSuite<StudyPanelTest> {
     routeTable().clear();
     AppComposition composition;
     linkLearningUi(composition);
+    // The original-language screens live in a library above; the tools only ask whether they exist.
+    for (const char* id : {"original/grammar-search", "original/lexicon"})
+      routeTable().add({QString::fromLatin1(id), [](const auto&, const auto&) { return new QWidget; }, {}});
     attachReader(*controller);
     openCoreModule(*controller);
     openBibleVersion(*controller, QStringLiteral("en-kjv"));
@@ -62,6 +66,8 @@ class StudyPanelTest : public test::BundledSuite<StudyPanelTest> {
     auto p = std::make_unique<StudyPanel>(controller);
     p->resize(820, 1400);
     p->show();
+    appMessenger().attach(p.get());
+    appMessenger().hideCurrent();
     test::settle();
     return p;
   }
