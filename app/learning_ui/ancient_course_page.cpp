@@ -241,6 +241,8 @@ QWidget* AncientCoursePage::buildWritingTab() {
   QFont inputFont(font_);
   inputFont.setPixelSize(28);
   input_->setFont(inputFont);
+  // The theme's style sheet sets the fields' and buttons' type; the course's letters keep their own.
+  input_->setStyleSheet(QStringLiteral("QLineEdit { font-family: '%1'; font-size: 28px; }").arg(font_));
   input_->setLayoutDirection(greek ? Qt::LeftToRight : Qt::RightToLeft);
   connect(input_, &QLineEdit::textChanged, this, guarded([this](const QString& text) { session_->setPracticeInput(text); }));
   card->addWidget(input_);
@@ -280,6 +282,7 @@ QWidget* AncientCoursePage::buildWritingTab() {
   card->addWidget(message_);
   auto* keys = new QWidget(body);
   keys->setLayoutDirection(greek ? Qt::LeftToRight : Qt::RightToLeft);
+  keys->setStyleSheet(QStringLiteral("QPushButton#course-letter-key { font-family: '%1'; font-size: 22px; }").arg(font_));
   auto* flow = new FlowLayout(keys, 4, 4);
   flow->setContentsMargins(0, 0, 0, 0);
   QFont keyFont(font_);

@@ -128,8 +128,11 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
       chips << item.term + QStringLiteral(" ") + item.ko.section(QRegularExpression(QStringLiteral("[,;·]")), 0, 0);
     }
     auto* chipLine = cardsLabel(chips.join(QStringLiteral("  ·  ")), content, TextRole::bodyMedium);
-    if (const auto family = bibleFontFamily(controller, module.language().isEmpty() ? language.code : module.language()))
-      chipLine->setFont(QFont(*family, chipLine->font().pixelSize() > 0 ? chipLine->font().pixelSize() : 14));
+    if (const auto family = bibleFontFamily(controller, module.language().isEmpty() ? language.code : module.language())) {
+      QFont font = chipLine->font();
+      font.setFamily(*family);
+      chipLine->setFont(font);
+    }
     column->addWidget(chipLine);
   }
   auto* buttons = new QHBoxLayout;

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QMenu>
 #include <QTest>
+#include <QToolButton>
 #include <QtEndian>
 #include <cmath>
 
@@ -27,6 +29,7 @@
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/course_lecture_player.h"
 #include "learning_ui/course_resource_browser.h"
+#include "support/fake_plugins.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -62,12 +65,14 @@ const char kCourse[] = R"({"grc": {"lessons": [
   {"id": "g3", "title": "3과", "body": "생명", "text": "ἡ ζωή", "meaning": "생명"}],
  "letters": [{"glyph": "ς", "name": "끝 시그마", "roman": "s", "sound": "ㅅ"}, {"glyph": "ψ", "name": "프시", "roman": "ps", "sound": "ㅍㅅ"}]}})";
 
-const char kResources[] = R"([
+const char kResources[] = R"json([
  {"language": "grc", "kind": "audio", "title": "1강 · 글자", "author": "A", "license": "CC", "licenseUrl": "https://l", "source": "https://s", "file": "tone.wav"},
  {"language": "grc", "kind": "audio", "title": "2강 · 없는 파일", "author": "A", "license": "CC", "licenseUrl": "https://l", "source": "https://s", "file": "gone.wav"},
  {"language": "grc", "kind": "audio", "title": "3강 · 바깥 파일", "author": "A", "license": "CC", "licenseUrl": "https://l", "source": "https://s", "file": "../tone.wav"},
- {"language": "grc", "kind": "pdf", "title": "교재", "author": "B", "license": "CC", "licenseUrl": "https://l", "source": "https://s"}
-])";
+ {"language": "grc", "kind": "pdf", "title": "교재", "author": "B", "license": "CC", "licenseUrl": "https://l", "source": "https://s"},
+ {"language": "grc", "kind": "pdf", "title": "내려받은 교재", "author": "B", "license": "CC", "licenseUrl": "https://l", "source": "https://s", "file": "book.pdf"},
+ {"language": "grc", "kind": "lexicon", "title": "받지 않은 사전", "author": "C", "license": "PD", "licenseUrl": "javascript:alert(1)", "source": "https://s", "module": "lexicon-strongs"}
+])json";
 
 class AncientCoursePageTest : public ::testing::Test {
  protected:
@@ -213,10 +218,10 @@ TEST_F(AncientCoursePageTest, LecturesPlayFromTheDataFolderAndRefuseWhatIsNotThe
   auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
   ASSERT_TRUE(lectures && resources);
   ASSERT_EQ(lectures->shown().size(), 3u);
-  EXPECT_EQ(resources->shown().size(), 1u);
+  EXPECT_EQ(resources->shown().size(), 3u);
   find<QCheckBox>(*lectures, "course-filter-offline")->click();
   EXPECT_EQ(lectures->shown().size(), 3u) << "all three name a file";
-  EXPECT_EQ(resources->shown().size(), 1u) << "the other tab keeps its own filter";
+  EXPECT_EQ(resources->shown().size(), 3u) << "the other tab keeps its own filter";
 
   lectures->activate(lectures->shown()[1]);
   EXPECT_EQ(snack(), QString::fromUtf8("이 컴퓨터에 음성 파일이 없습니다. 공식 자료를 열어 들어 주세요."));
@@ -247,6 +252,33 @@ TEST_F(AncientCoursePageTest, LecturesPlayFromTheDataFolderAndRefuseWhatIsNotThe
   find<QPushButton>(*lectures, "course-player-stop")->click();
   EXPECT_FALSE(player->currentLecture());
   EXPECT_EQ(player->position(), 0);
+}
+
+TEST_F(AncientCoursePageTest, ResourcesOpenTheirFileTheirAddressOrSayWhyNot) {
+  const test::FakePlugins plugins = test::installFakePlugins();
+  test::writeFile(support.filePath("learning-assets/book.pdf"), "%PDF-1.4");
+  auto page = open();
+  auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
+  ASSERT_EQ(resources->shown().size(), 3u);
+  resources->activate(resources->shown()[0]);  // no file: its official address
+  resources->activate(resources->shown()[1]);  // a file in the data folder
+  ASSERT_EQ(plugins.urls->opened.size(), 2);
+  EXPECT_EQ(plugins.urls->opened[0], QUrl("https://s"));
+  EXPECT_EQ(plugins.urls->opened[1], QUrl::fromLocalFile(support.filePath("learning-assets/book.pdf")));
+  resources->activate(resources->shown()[2]);
+  EXPECT_EQ(snack(), QString::fromUtf8("이 자료는 아직 받지 않았습니다. 자료 화면에서 먼저 받아 주세요."));
+  plugins.urls->succeed = false;
+  resources->activate(resources->shown()[0]);
+  EXPECT_EQ(snack(), QString::fromUtf8("자료를 열 수 없습니다. 출처 주소를 확인해 주세요."));
+  // A terms-of-use address that is not a web address is never handed on.
+  plugins.urls->succeed = true;
+  plugins.urls->opened.clear();
+  QToolButton* links = resources->findChildren<QToolButton*>("course-resource-links").at(2);
+  links->menu()->actions().at(1)->trigger();
+  EXPECT_TRUE(plugins.urls->opened.isEmpty());
+  EXPECT_TRUE(snack().startsWith(QString::fromUtf8("링크 열기 실패: ")));
+  links->menu()->actions().at(0)->trigger();
+  EXPECT_EQ(plugins.urls->opened, QList<QUrl>{QUrl("https://s")});
 }
 
 }  // namespace
