@@ -38,14 +38,23 @@ class LetterTile : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 14, 14);
-    p.fillPath(path, theme.isDark() ? theme.scheme.surfaceContainerHigh : theme.scheme.surfaceContainerLowest);
-    const QRect inner = rect().adjusted(10, 10, -10, -10);
+    // The page's column is the theme's surface; the tile stands out with the field fill.
+    p.fillPath(path, fillColor(theme));
     QFont letter = letterFont_;
     letter.setPixelSize(34);
     const QString text = QString::fromUtf8(info_.letter);
     // Several forms stay on one line, made smaller when they would not fit.
-    for (int size = 34; size > 10 && QFontMetrics(letter).horizontalAdvance(text) > inner.width(); --size)
+    for (int size = 34; size > 10 && QFontMetrics(letter).horizontalAdvance(text) > width() - 20; --size)
       letter.setPixelSize(size - 1);
+    QFont nameFont = font();
+    nameFont.setPixelSize(13);
+    QFont soundFont = font();
+    soundFont.setPixelSize(12);
+    // The letter, its name and its sound as one column centred in the tile.
+    const int contentHeight = QFontMetrics(letter).height() + 4 + QFontMetrics(nameFont).height() + 2 +
+                              2 * QFontMetrics(soundFont).height();
+    const int top = std::max(10, (height() - contentHeight) / 2);
+    const QRect inner = rect().adjusted(10, top, -10, -10);
     p.setFont(letter);
     p.setPen(theme.ink());
     p.setLayoutDirection(rtl_ ? Qt::RightToLeft : Qt::LeftToRight);
