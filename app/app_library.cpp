@@ -188,7 +188,8 @@ void listSeams(AppComposition& app) {
         "section/plan", "plans/pane", "original/word-study", "original/grammar-search", "original/lexicon",
         "section/dictionaries", "dictionary/screen", "learning/chapter-vocabulary", "commentary/pane",
         "study/chapter-summaries", "articles/library", "original/verse-card", "original/word-card", "atlas/hub",
-        "atlas/chapter-map", "atlas/person", "atlas/place", "atlas/event"}) {
+        "atlas/chapter-map", "atlas/person", "atlas/place", "atlas/event", "section/language", "learning/letters",
+        "learning/ancient-course"}) {
     app.need(route, [route] { return routeTable().registered(QString::fromLatin1(route)); });
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",

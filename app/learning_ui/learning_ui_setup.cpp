@@ -2,12 +2,18 @@
 
 #include "core/composition.h"
 #include "core/routes.h"
+#include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/letters_page.h"
+#include "learning_ui/study_panel.h"
 
 namespace tarvene {
 
 void linkLearningUi(AppComposition&) {
   routeTable().add(Route{QString::fromLatin1(kChapterVocabularyRoute), makeChapterVocabPage, {}});
+  routeTable().add(Route{QString::fromLatin1(kLanguageSectionRoute), makeStudyPanel, {}});
+  routeTable().add(Route{QString::fromLatin1(kLettersRoute), makeLettersPage, {}});
+  routeTable().add(Route{QString::fromLatin1(kAncientCourseRoute), makeAncientCoursePage, {}});
 }
 
 }  // namespace tarvene

@@ -1,0 +1,187 @@
+// The language-learning section on the bundled library: the tiles' states, the
+// cards of a language, reading its Bible side by side (a fourth parallel is
+// announced, not dropped without a word), and the letters charts.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/composition.h"
+#include "core/l10n/localize.h"
+#include "core/routes.h"
+#include "core/settings_store.h"
+#include "core/ui/list_row.h"
+#include "core/ui/snackbar.h"
+#include "learning_ui/language_bibles.h"
+#include "learning_ui/learning_ui_setup.h"
+#include "learning_ui/letters_page.h"
+#include "learning_ui/study_panel.h"
+#include "reader/data/book_list.h"
+#include "reader/data/reader_services.h"
+#include "reader/data/reader_versions.h"
+#include "reader/reader_state.h"
+#include "support/bundled_library.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace {
+
+TEST(StudyPanelLayout, TheGridAndTheLetterChartsTakeTheirColumnsFromTheWidth) {
+  const struct {
+    int width, study, letters;
+  } cases[] = {{200, 1, 3}, {500, 3, 4}, {820, 4, 6}, {1400, 4, 7}, {100, 1, 3}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(studyGridColumns(c.width), c.study) << c.width;
+    EXPECT_EQ(letterGridColumns(c.width), c.letters) << c.width;
+  }
+}
+
+class StudyPanelTest : public test::BundledSuite<StudyPanelTest> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    return test::installBundled(c, {"core", "en-kjv", "en-web", "es-rv1909", "grc-sblgnt", "hbo-oshb",
+                                    "lexicon-strongs", "vocab-grc-sblgnt"});
+  }
+
+ protected:
+  void prepare() override {
+    setUiLang(UiLang::ko);
+    routeTable().clear();
+    AppComposition composition;
+    linkLearningUi(composition);
+    // The original-language screens live in a library above; the tools only ask whether they exist.
+    for (const char* id : {"original/grammar-search", "original/lexicon"})
+      routeTable().add({QString::fromLatin1(id), [](const auto&, const auto&) { return new QWidget; }, {}});
+    attachReader(*controller);
+    openCoreModule(*controller);
+    openBibleVersion(*controller, QStringLiteral("en-kjv"));
+  }
+  void TearDown() override {
+    routeTable().clear();
+    setUiLang(UiLang::ko);
+  }
+  std::unique_ptr<StudyPanel> panel() {
+    auto p = std::make_unique<StudyPanel>(controller);
+    p->resize(820, 1400);
+    p->show();
+    appMessenger().attach(p.get());
+    appMessenger().hideCurrent();
+    test::settle();
+    return p;
+  }
+  StudyLanguageTile* tile(StudyPanel& p, const char* code) {
+    return p.findChild<StudyLanguageTile*>(QStringLiteral("study-language-") + QLatin1String(code));
+  }
+  void choose(StudyPanel& p, const char* code) {
+    QTest::mouseClick(tile(p, code), Qt::LeftButton);
+    test::waitUntil([&] { return p.language() == QLatin1String(code) && tile(p, code) && tile(p, code)->selected(); });
+    test::settle();
+  }
+};
+
+TEST_F(StudyPanelTest, EveryTileShowsWhatItsLanguageHas) {
+  auto p = panel();
+  EXPECT_EQ(p->language(), "en") << "English when nothing is stored";
+  EXPECT_TRUE(tile(*p, "en")->selected());
+  const struct {
+    const char* code;
+    const char* status;
+  } cases[] = {{"grc", "단어장"}, {"he", "성경 읽기"}, {"en", "성경 읽기"}, {"ja", "준비 중"}, {"es", "기초 과정·사전"},
+               {"zh", "준비 중"}};
+  for (const auto& c : cases) EXPECT_EQ(tile(*p, c.code)->statusText(), QString::fromUtf8(c.status)) << c.code;
+  EXPECT_EQ(p->grid()->columns(), 4);
+}
+
+TEST_F(StudyPanelTest, HebrewOffersItsCourseToolsAndBible) {
+  auto p = panel();
+  choose(*p, "he");
+  EXPECT_EQ(controller->settings().text(QStringLiteral("studyLang")), "he");
+  ASSERT_TRUE(p->findChild<QPushButton*>("study-ancient-letters"));
+  ASSERT_TRUE(p->findChild<QPushButton*>("study-ancient-course"));
+  EXPECT_TRUE(p->findChild<QWidget*>("study-vocab-coming")) << "no Hebrew vocabulary: the coming card";
+  for (const char* row : {"study-tool-letters", "study-tool-grammar-search", "study-tool-original-lexicon"})
+    EXPECT_TRUE(p->findChild<ListRow*>(row)) << row;
+  EXPECT_FALSE(p->findChild<ListRow*>("study-tool-chapter-vocab"));
+  EXPECT_FALSE(p->findChild<ListRow*>("study-tool-my-vocabulary")) << "its screen is not part of the build";
+  auto* bible = p->findChild<ListRow*>("study-bible-hbo-oshb");
+  ASSERT_TRUE(bible);
+  auto* side = bible->findChild<QPushButton*>("study-bible-parallel");
+  ASSERT_TRUE(side);
+  side->click();
+  EXPECT_EQ(parallelIds(*controller), QStringList{"hbo-oshb"});
+  EXPECT_EQ(controller->section, Section::bible);
+  test::waitUntil([&] { return p->findChild<QLabel*>("study-bible-reading") != nullptr; });
+  EXPECT_TRUE(p->findChild<QLabel*>("study-bible-reading")) << "now marked as read";
+}
+
+TEST_F(StudyPanelTest, GreekShowsTheChapterVocabularyOfTheReadersChapter) {
+  controller->state<ReaderState>().book = 43;
+  controller->state<ReaderState>().chapter = 1;
+  controller->settings().setString(QStringLiteral("studyLang"), QStringLiteral("grc"));
+  auto p = panel();
+  auto* counts = p->findChild<QLabel*>("study-chapter-vocab-counts");
+  ASSERT_TRUE(counts);
+  EXPECT_TRUE(counts->text().startsWith(QString::fromUtf8("낱말 "))) << counts->text().toStdString();
+  EXPECT_TRUE(p->findChild<ListRow*>("study-tool-chapter-vocab"));
+  EXPECT_FALSE(p->findChild<QWidget*>("study-vocab-coming"));
+  EXPECT_FALSE(p->findChild<QPushButton*>("study-chapter-vocab-idioms")) << "Greek lists words only";
+}
+
+TEST_F(StudyPanelTest, JapaneseWithoutModulesSaysWhatIsComing) {
+  controller->settings().setString(QStringLiteral("studyLang"), QStringLiteral("ja"));
+  auto p = panel();
+  auto* coming = p->findChild<QWidget*>("study-vocab-coming");
+  ASSERT_TRUE(coming);
+  bool said = false;
+  for (QLabel* l : coming->findChildren<QLabel*>())
+    said |= l->text() == QString::fromUtf8("일본어 성경과 단어장을 만들고 있습니다. 준비되면 자료에 올라옵니다.");
+  EXPECT_TRUE(said);
+  EXPECT_FALSE(p->findChild<QWidget*>("study-tools-card"));
+  EXPECT_TRUE(p->findChild<ListRow*>("study-bible-coming"));
+  EXPECT_FALSE(p->findChild<QPushButton*>("study-ancient-course"));
+}
+
+TEST_F(StudyPanelTest, AFourthParallelIsAnnouncedAndTheThreeStay) {
+  setParallelBibles(*controller, {QStringLiteral("en-web"), QStringLiteral("es-rv1909"), QStringLiteral("grc-sblgnt")});
+  const QStringList three = parallelIds(*controller);
+  ASSERT_EQ(three.size(), 3);
+  EXPECT_EQ(readBibleInParallel(*controller, QStringLiteral("hbo-oshb")), ParallelOutcome::full);
+  EXPECT_EQ(parallelIds(*controller), three);
+  EXPECT_EQ(readBibleInParallel(*controller, QStringLiteral("en-kjv")), ParallelOutcome::current);
+  EXPECT_EQ(parallelIds(*controller), three);
+  EXPECT_EQ(readBibleInParallel(*controller, QStringLiteral("en-web")), ParallelOutcome::added);
+  EXPECT_EQ(parallelIds(*controller), (QStringList{"es-rv1909", "grc-sblgnt", "en-web"})) << "moved to the end";
+
+  controller->settings().setString(QStringLiteral("studyLang"), QStringLiteral("he"));
+  auto p = panel();
+  p->findChild<ListRow*>("study-bible-hbo-oshb")->findChild<QPushButton*>("study-bible-parallel")->click();
+  ASSERT_TRUE(appMessenger().current());
+  EXPECT_EQ(appMessenger().current()->text(), parallelsFullText());
+  EXPECT_EQ(controller->section, Section::bible) << "the reader opens all the same";
+}
+
+TEST_F(StudyPanelTest, TheLettersChartsShowEveryLetter) {
+  const struct {
+    const char* code;
+    int tiles;
+    const char* title;
+  } cases[] = {{"grc", 24 + 9, "헬라어 글자"}, {"he", 23 + 11, "히브리어 글자"}, {"hbo", 23 + 11, "히브리어 글자"}};
+  for (const auto& c : cases) {
+    LettersPage page(controller, QString::fromLatin1(c.code));
+    page.resize(900, 800);
+    page.show();
+    test::settle();
+    EXPECT_EQ(page.findChildren<QWidget*>("letter-tile").size(), c.tiles) << c.code;
+    EXPECT_EQ(page.findChild<QLabel*>("letters-title")->text(), QString::fromUtf8(c.title));
+    if (QLatin1String(c.code) == QLatin1String("grc")) test::grabScreenshot(page, QStringLiteral("letters-greek"));
+  }
+  setUiLang(UiLang::en);
+  LettersPage english(controller, QStringLiteral("grc"));
+  EXPECT_EQ(english.findChild<QLabel*>("letters-title")->text(), "Greek letters");
+  EXPECT_EQ(english.findChildren<QLabel*>("letters-section-title").front()->text(), "The 24 letters");
+}
+
+}  // namespace
+}  // namespace tarvene
