@@ -1,5 +1,7 @@
 #include "reader/ui/verse_list.h"
 
+#include "original/chinese_word_help.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -51,6 +53,7 @@ ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion&
   v.rubyOn = version.rubyKind.has_value() && showRubySetting(controller);
   v.wordTap = wordTapOn(controller, version) && !v.rubyOn;
   v.originalWords = hasOriginalWordCards(version);
+  if (v.rubyOn || v.wordTap) v.chineseHelp = chineseWordHelpForText(controller, version.language);
   return v;
 }
 

@@ -133,7 +133,8 @@ void VerseParagraph::setInput(VerseParagraphInput input, bool showStickies) {
 bool VerseParagraph::sameText(const ParagraphBuild& build, const VerseParagraphInput& input) const {
   auto sameVersion = [](const ParagraphVersion& a, const ParagraphVersion& b) {
     return a.id == b.id && a.rtl == b.rtl && a.style.font == b.style.font && a.style.lineHeight == b.style.lineHeight &&
-           a.style.color == b.style.color && a.rubyOn == b.rubyOn && a.wordTap == b.wordTap;
+           a.style.color == b.style.color && a.rubyOn == b.rubyOn && a.wordTap == b.wordTap &&
+           a.chineseHelp == b.chineseHelp;
   };
   if (!(input.row == input_.row) || build.columns != build_.columns ||
       build.parallels.size() != build_.parallels.size())
@@ -185,7 +186,7 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     const bool badge = parallel && !build.columns;
     const QStringList parts{v.id,
                             QString::number(int(parallel) | int(v.rtl) << 1 | int(v.rubyOn) << 2 | int(v.wordTap) << 3 |
-                                            int(v.originalWords) << 4),
+                                            int(v.originalWords) << 4 | int(bool(v.chineseHelp)) << 5),
                             v.style.font.key(),
                             QString::number(v.style.lineHeight),
                             v.style.color.name(QColor::HexArgb),
@@ -214,7 +215,8 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
       if (badge) block->badge = languageBadgeLabel(v.language);
       block->rubyText = std::make_unique<RubyVerseText>(
           *row.ruby, v.rubyKind.value_or(RubyKind::pinyin), v.style.font,
-          parallel ? std::nullopt : std::optional<QString>(QString::number(row.verse)), build.numberStyle.font);
+          parallel ? std::nullopt : std::optional<QString>(QString::number(row.verse)), build.numberStyle.font,
+          v.chineseHelp.get());
       return block;
     }
     QString text;
@@ -244,7 +246,7 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     block->text = text;
     if (v.wordTap) {
       block->helpLanguage = wordHelperLanguage(v.language);
-      if (block->helpLanguage) block->runs = tappableSentenceRuns(row.text, *block->helpLanguage);
+      if (block->helpLanguage) block->runs = tappableSentenceRuns(row.text, *block->helpLanguage, v.chineseHelp.get());
     }
     // Keeps the shaped glyphs after the layout: painting and hit tests would shape the text again.
     block->layout.setCacheEnabled(true);

@@ -24,6 +24,8 @@ class QPainter;
 
 namespace tarvene {
 
+class ChineseWordHelp;
+
 // How one shown version is set; computed once per list build.
 struct ParagraphVersion {
   QString id;
@@ -34,6 +36,8 @@ struct ParagraphVersion {
   bool rubyOn = false;                            // it has a ruby kind and readings are shown
   bool wordTap = false;                           // English or Chinese words answer a tap
   bool originalWords = false;                     // a version with word data: its words have a card
+  // Chinese text: the word help that groups its characters into words (none: a word per character).
+  std::shared_ptr<ChineseWordHelp> chineseHelp;
   const std::map<int, VerseRow>* rows = nullptr;  // parallels: the chapter by verse
 };
 
