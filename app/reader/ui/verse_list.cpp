@@ -120,6 +120,13 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   connect(view_, &VerseListView::hoverTargetChanged, this,
           guarded([this](int index, const std::optional<ParagraphHoverTarget>& target, QPoint pos) {
             auto& host = HoverCardHost::instance();
+            if (target && target->kind == ParagraphHoverTarget::Kind::helpWord) {
+              if (host.isPinned()) return;  // a pinned card stays until a tap beside it
+              const auto& state = controller_.state<ReaderState>();
+              scheduleWordHover(view_->viewport(), controller_, target->word, target->language, pos,
+                                {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), {}});
+              return;
+            }
             auto build = target ? hoverCardBuilder(index, *target) : nullptr;
             if (build)
               host.scheduleShow(view_->viewport(), pos, std::move(build));

@@ -77,9 +77,11 @@ struct ParagraphWordHit {
 // What the pointer rests on: the verse number before the current version's
 // text, or a word of a version with original-language words.
 struct ParagraphHoverTarget {
-  enum class Kind { verseNumber, originalWord };
+  // helpWord: an English or Chinese word with word help (its card comes sooner, without actions).
+  enum class Kind { verseNumber, originalWord, helpWord };
   Kind kind = Kind::verseNumber;
   QString versionId;  // a word's version
+  QString word, language;  // a help word and its word-help language
   int position = 0;   // a word's first character in the verse text
   QRectF rect;        // in the paragraph's coordinates
   bool operator==(const ParagraphHoverTarget&) const = default;
