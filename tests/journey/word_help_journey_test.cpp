@@ -16,6 +16,7 @@
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/hover_card.h"
 #include "dictionaries/wordhelp/word_popup.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
@@ -155,6 +156,25 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   EXPECT_FALSE(chip->isEnabled());
   EXPECT_TRUE(vocabStore(c).contains(QStringLiteral("en"), QStringLiteral("grace")));
   closeFullPopup(popup);
+
+  // In English the card reads in English.
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  page->rebuildNow();
+  list = journey::shownList(page);
+  card = clickWord(list, 8, QStringLiteral("grace"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(cardChild<QPushButton>("word-details")->text(), QStringLiteral("Details"));
+  EXPECT_EQ(labelText(card, "word-section-en"), QStringLiteral("English meaning"));
+  test::grabScreenshot(window, QStringLiteral("word-help-card-en"));
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
 
   // "hath" shows its archaic entry.
   goToChapter(c, 1, 3, 1);  // "Yea, hath God said, Ye shall not eat of every tree of the garden?"

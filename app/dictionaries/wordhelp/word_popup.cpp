@@ -338,8 +338,11 @@ void WordPopupView::buildContent(QVBoxLayout* column) {
                                    buttons, "word-dictionary", "outlined");
     const QString query = m.vocabWord;
     connect(dictionary, &QPushButton::clicked, this, guarded([this, controller, query] {
-              routeTable().open(window()->parentWidget() ? window()->parentWidget() : window(),
-                                QStringLiteral("dictionary/screen"), *controller, RouteArgs{query, {}});
+              // From a dialog the page opens under it in the main window, and the dialog closes.
+              QWidget* top = window();
+              QWidget* context = top->parentWidget() ? top->parentWidget() : top;
+              routeTable().open(context, QStringLiteral("dictionary/screen"), *controller, RouteArgs{query, {}});
+              if (top != context) top->close();
             }));
     flow->addWidget(dictionary);
   }

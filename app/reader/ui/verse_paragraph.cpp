@@ -489,7 +489,7 @@ std::optional<ParagraphHoverTarget> VerseParagraph::hoverTargetAt(QPointF point)
     if (b->ruby) {
       const QRectF number = b->rubyText->verseNumberRect().translated(b->rubyIndent(), 0);
       if (!b->parallel && number.contains(local))
-        return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+        return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft()), {}, {}};
       return std::nullopt;
     }
     for (int l = 0; l < b->layout.lineCount(); ++l) {
@@ -511,12 +511,12 @@ std::optional<ParagraphHoverTarget> VerseParagraph::hoverTargetAt(QPointF point)
           ink |= run.boundingRect();
         const QRectF number(ink.left() - 2, line.y(), ink.width() + 4, b->lineBox);
         if (!ink.isEmpty() && number.contains(local))
-          return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+          return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft()), {}, {}};
       }
       if (!b->originalWords) return std::nullopt;
       for (const auto& [start, length] : originalTokens(b->sentence))
         if (const auto r = span(b->textStart + start, b->textStart + start + length))
-          return ParagraphHoverTarget{Kind::originalWord, b->versionId, start, *r};
+          return ParagraphHoverTarget{Kind::originalWord, b->versionId, start, *r, {}, {}};
       return std::nullopt;
     }
     return std::nullopt;

@@ -81,9 +81,9 @@ struct ParagraphHoverTarget {
   enum class Kind { verseNumber, originalWord, helpWord };
   Kind kind = Kind::verseNumber;
   QString versionId;  // a word's version
-  QString word, language;  // a help word and its word-help language
   int position = 0;   // a word's first character in the verse text
   QRectF rect;        // in the paragraph's coordinates
+  QString word, language;  // a help word and its word-help language
   bool operator==(const ParagraphHoverTarget&) const = default;
 };
 
