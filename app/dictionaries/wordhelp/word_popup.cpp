@@ -2,6 +2,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSet>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -110,6 +112,20 @@ void VocabularyChip::add() {
 
 // ---- word-help download ----------------------------------------------------
 
+namespace {
+
+// The languages whose word help is being downloaded: a card that builds itself
+// again while the job runs still shows the spinner, and offers no second start.
+struct WordHelpDownloads {
+  QSet<QString> running;
+};
+
+}  // namespace
+
+bool WordHelpDownloadButton::busy() const {
+  return controller_.state<WordHelpDownloads>().running.contains(language_);
+}
+
 WordHelpDownloadButton::WordHelpDownloadButton(AppController& controller, QString language, QWidget* parent)
     : QWidget(parent), controller_(controller), language_(std::move(language)) {
   setObjectName(QStringLiteral("wordhelp-download"));
@@ -132,7 +148,7 @@ void WordHelpDownloadButton::rebuild() {
     if (item->widget()) item->widget()->deleteLater();
     delete item;
   }
-  if (busy_) {
+  if (busy()) {
     auto* label = popupLabel(localize(QStringLiteral("받는 중…")), TextRole::bodyMedium, this, "wordhelp-downloading");
     row->addWidget(label);
   } else {
@@ -148,8 +164,14 @@ void WordHelpDownloadButton::rebuild() {
 QCoro::Task<> WordHelpDownloadButton::download() {
   QPointer<WordHelpDownloadButton> self(this);
   AppController& controller = controller_;
-  const QString id = wordHelpModuleId(language_);
-  busy_ = true;
+  const QString language = language_;
+  const QString id = wordHelpModuleId(language);
+  auto& downloads = controller.state<WordHelpDownloads>();
+  if (downloads.running.contains(language)) co_return;
+  downloads.running.insert(language);
+  const auto done = qScopeGuard([&controller, language] {
+    controller.state<WordHelpDownloads>().running.remove(language);
+  });
   rebuild();
   if (controller.moduleManager && !controller.moduleManager->catalogue()) {
     auto refreshing = refreshUpdateInfo(controller);
@@ -164,9 +186,10 @@ QCoro::Task<> WordHelpDownloadButton::download() {
     if (self) spawn(showModuleJobDialog(self->window(), controller));
     co_await std::move(installing);
   }
-  if (!self) co_return;
-  self->busy_ = false;
-  self->rebuild();
+  // Cleared before the button builds again, so it offers the download once more
+  // (the module job reports a failure); a removed button is left alone.
+  controller.state<WordHelpDownloads>().running.remove(language);
+  if (self) self->rebuild();
 }
 
 // ---- the popup -------------------------------------------------------------

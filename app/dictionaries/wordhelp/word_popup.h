@@ -45,7 +45,8 @@ class WordHelpDownloadButton : public QWidget {
   Q_OBJECT
  public:
   WordHelpDownloadButton(AppController& controller, QString language, QWidget* parent = nullptr);
-  bool busy() const { return busy_; }
+  // A download of this language runs (also one started from a card built before this one).
+  bool busy() const;
   // " (3.3 MB)" from the loaded catalogue's entry; empty without one.
   static QString sizeText(AppController& controller, const QString& language);
   QCoro::Task<> download();
@@ -54,7 +55,6 @@ class WordHelpDownloadButton : public QWidget {
   void rebuild();
   AppController& controller_;
   QString language_;
-  bool busy_ = false;
 };
 
 class WordPopupView : public QWidget {
