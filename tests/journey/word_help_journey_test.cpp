@@ -50,10 +50,14 @@ std::optional<QPoint> wordPoint(VerseList* list, int verse, const QString& word)
   return std::nullopt;
 }
 
-// Clicks the word and waits for its pinned card.
-QWidget* clickWord(VerseList* list, int verse, const QString& word) {
+// Clicks the word in the reader the frame shows now (a language switch makes
+// its lists anew) and waits for its pinned card.
+QWidget* clickWord(HomeFrame* frame, int verse, const QString& word) {
   HoverCardHost::instance().hide();
   test::settle();
+  ReaderPage* page = journey::shownReader(frame);
+  VerseList* list = page ? journey::shownList(page) : nullptr;
+  if (!list) return nullptr;
   const auto at = wordPoint(list, verse, word);
   if (!at) return nullptr;
   QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, *at);
@@ -106,7 +110,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   ASSERT_NE(list, nullptr);
 
   // A pinned compact card with its two buttons; the module is offered.
-  QWidget* card = clickWord(list, 8, QStringLiteral("grace"));
+  QWidget* card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr) << "a click on a word pins its card";
   EXPECT_EQ(labelText(card, "word-headline"), QStringLiteral("grace"));
   ASSERT_NE(cardChild<QPushButton>("word-listen"), nullptr);
@@ -135,7 +139,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   closeFullPopup(popup);
 
   // The card now has the senses and the IPA.
-  card = clickWord(list, 8, QStringLiteral("grace"));
+  card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(labelText(card, "word-reading"), QStringLiteral("[ɡreɪs]"));
   EXPECT_NE(cardChild<QLabel>("word-section-en"), nullptr);
@@ -161,11 +165,8 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   HoverCardHost::instance().hide();
   setUiLanguage(c, UiLang::en);
   ASSERT_TRUE(journey::crossFadeDone(window));
-  page = journey::shownReader(frame);
-  ASSERT_NE(page, nullptr);
-  page->rebuildNow();
-  list = journey::shownList(page);
-  card = clickWord(list, 8, QStringLiteral("grace"));
+  test::settle();
+  card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(cardChild<QPushButton>("word-details")->text(), QStringLiteral("Details"));
   EXPECT_EQ(labelText(card, "word-section-en"), QStringLiteral("English meaning"));
@@ -173,14 +174,14 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   HoverCardHost::instance().hide();
   setUiLanguage(c, UiLang::ko);
   ASSERT_TRUE(journey::crossFadeDone(window));
+  test::settle();
   page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
 
   // "hath" shows its archaic entry.
   goToChapter(c, 1, 3, 1);  // "Yea, hath God said, Ye shall not eat of every tree of the garden?"
   page->rebuildNow();
-  list = journey::shownList(page);
-  card = clickWord(list, 1, QStringLiteral("hath"));
+  card = clickWord(frame, 1, QStringLiteral("hath"));
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(labelText(card, "word-archaic").contains(QStringLiteral("has"))) << labelText(card, "word-archaic").toStdString();
 
@@ -194,8 +195,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   ASSERT_NE(page, nullptr);
   goToChapter(c, 2, 2, 10);  // "... and she called his name Moses"
   page->rebuildNow();
-  list = journey::shownList(page);
-  card = clickWord(list, 10, QStringLiteral("Moses"));
+  card = clickWord(frame, 10, QStringLiteral("Moses"));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(labelText(card, "word-name"), QStringLiteral("모세 (사람 이름)"));
   auto* person = cardChild<QPushButton>("word-name-details");

@@ -153,7 +153,7 @@ void WordHelpDownloadButton::rebuild() {
     row->addWidget(label);
   } else {
     auto* button = popupButton(localize(QStringLiteral("낱말 도우미 받기{0}"), {sizeText(controller_, language_)}),
-                               themedIcon(IconKind::cloudDownload, currentTheme().scheme.primary), this,
+                               themedIcon(IconKind::cloudDownload, currentTheme().scheme.onPrimary), this,
                                "wordhelp-download-button", "filled");
     connect(button, &QPushButton::clicked, this, guarded([this] { spawn(download()); }));
     row->addWidget(button);

@@ -109,6 +109,11 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   connect(view_, &VerseListView::swiped, this, &VerseList::onSwiped);
   connect(view_, &VerseListView::wordTapped, this, guarded([this](int index, const ParagraphWordHit& hit) {
             const auto& state = controller_.state<ReaderState>();
+            // While verses are being chosen a tap anywhere in a verse adds or removes it.
+            if (!state.selectedVerses.empty()) {
+              onTapped(index);
+              return;
+            }
             const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
                                    .translated(0, -view_->verticalScrollBar()->value())
                                    .toAlignedRect();
