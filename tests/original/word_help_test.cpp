@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 
 #include "core/ui/snackbar.h"
@@ -361,6 +362,27 @@ TEST(OutsideDictionaryLinks, FollowTheUiLanguage) {
     for (const OutsideLink& l : links) found = found || l.url.toString(QUrl::FullyEncoded).contains(c.translator);
     EXPECT_TRUE(found) << c.translator.toStdString();
   }
+}
+
+TEST_F(WordHelpModules, ShownCardBuildsAgainWhenTheModuleArrives) {
+  // The card is on screen before the module is installed; the controller's
+  // notice brings the senses into view in place.
+  WordCardRequest request;
+  request.word = QStringLiteral("grace");
+  request.language = QStringLiteral("en");
+  WordPopupView card(*controller, request, false);
+  card.show();
+  QApplication::processEvents();
+  auto* offer = card.findChild<QLabel*>(QStringLiteral("wordhelp-missing"));
+  ASSERT_NE(offer, nullptr);
+  EXPECT_TRUE(offer->isVisible());
+  englishModule();
+  controller->notifyListeners();
+  QApplication::processEvents();
+  auto* senses = card.findChild<QLabel*>(QStringLiteral("word-section-en"));
+  ASSERT_NE(senses, nullptr);
+  EXPECT_TRUE(senses->isVisible()) << "the new content is shown, not left hidden";
+  EXPECT_GT(card.sizeHint().height(), 60);
 }
 
 TEST_F(WordHelpModules, VocabularyChipThatCannotWriteStaysEnabled) {

@@ -151,12 +151,14 @@ void WordHelpDownloadButton::rebuild() {
   if (busy()) {
     auto* label = popupLabel(localize(QStringLiteral("받는 중…")), TextRole::bodyMedium, this, "wordhelp-downloading");
     row->addWidget(label);
+    label->show();
   } else {
     auto* button = popupButton(localize(QStringLiteral("낱말 도우미 받기{0}"), {sizeText(controller_, language_)}),
                                themedIcon(IconKind::cloudDownload, currentTheme().scheme.onPrimary), this,
                                "wordhelp-download-button", "filled");
     connect(button, &QPushButton::clicked, this, guarded([this] { spawn(download()); }));
     row->addWidget(button);
+    button->show();
   }
   row->addStretch(1);
 }
@@ -226,7 +228,10 @@ void WordPopupView::rebuild() {
                                  body_, "word-error"));
   }
   outer->addWidget(body_);
+  // A child made after its parent is shown stays hidden until shown itself.
+  body_->show();
   if (!full_ && HoverCardHost::instance().card() && HoverCardHost::instance().card()->isAncestorOf(this)) {
+    outer->activate();
     adjustSize();
     HoverCardHost::instance().refit();
   }
