@@ -230,6 +230,11 @@ void WordPopupView::rebuild() {
   outer->addWidget(body_);
   // A child made after its parent is shown stays hidden until shown itself.
   body_->show();
+  // The card measures its height for its width before it is shown: the text
+  // roles' fonts must be in place by then, or wrapped lines come out short.
+  body_->ensurePolished();
+  for (QWidget* child : body_->findChildren<QWidget*>()) child->ensurePolished();
+  outer->invalidate();
   if (!full_ && HoverCardHost::instance().card() && HoverCardHost::instance().card()->isAncestorOf(this)) {
     outer->activate();
     adjustSize();
