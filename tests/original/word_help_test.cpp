@@ -6,8 +6,11 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
+#include "core/ui/hover_card.h"
 #include "core/ui/snackbar.h"
 #include "dictionaries/wordhelp/outside_links.h"
 #include "dictionaries/wordhelp/word_popup.h"
@@ -383,6 +386,27 @@ TEST_F(WordHelpModules, ShownCardBuildsAgainWhenTheModuleArrives) {
   ASSERT_NE(senses, nullptr);
   EXPECT_TRUE(senses->isVisible()) << "the new content is shown, not left hidden";
   EXPECT_GT(card.sizeHint().height(), 60);
+}
+
+TEST_F(WordHelpModules, CardWithTheDownloadOfferFitsWithoutScrolling) {
+  test::ScopedUiLang english(UiLang::en);
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  WordCardRequest request;
+  request.word = QStringLiteral("light");
+  request.language = QStringLiteral("en");
+  AppController* c = controller.get();
+  HoverCardHost::instance().show(&window, QPoint(300, 200), [c, request] { return new WordPopupView(*c, request, false); },
+                                 true);
+  test::settle();
+  QWidget* card = HoverCardHost::instance().card();
+  ASSERT_NE(card, nullptr);
+  auto* scroll = card->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the card is measured for its whole content";
+  HoverCardHost::instance().hide();
+  QApplication::processEvents();
 }
 
 TEST_F(WordHelpModules, VocabularyChipThatCannotWriteStaysEnabled) {

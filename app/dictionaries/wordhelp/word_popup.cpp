@@ -5,6 +5,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
@@ -52,6 +53,8 @@ QPushButton* popupButton(const QString& text, QIcon icon, QWidget* parent, const
   setButtonStyle(button, style);
   return button;
 }
+
+constexpr int kCompactWidth = 292;
 
 QString speechLanguage(const QString& language) {
   return wordHelperLanguage(language).value_or(QString()) == QLatin1String("zh") ? QStringLiteral("zh-Hans")
@@ -235,11 +238,28 @@ void WordPopupView::rebuild() {
   body_->ensurePolished();
   for (QWidget* child : body_->findChildren<QWidget*>()) child->ensurePolished();
   outer->invalidate();
-  if (!full_ && HoverCardHost::instance().card() && HoverCardHost::instance().card()->isAncestorOf(this)) {
-    outer->activate();
-    adjustSize();
-    HoverCardHost::instance().refit();
+  outer->activate();
+  if (!full_) {
+    // The card takes one width and the height its lines need at that width,
+    // so its box never comes out a line short and scrolls.
+    setFixedWidth(kCompactWidth);
+    setFixedHeight(outer->totalHeightForWidth(kCompactWidth));
   }
+  refitCard();
+}
+
+void WordPopupView::refitCard() {
+  QWidget* card = HoverCardHost::instance().card();
+  if (full_ || !card || !card->isAncestorOf(this)) return;
+  adjustSize();
+  HoverCardHost::instance().refit();
+}
+
+void WordPopupView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The card measured its content before the content took the card's styles
+  // (a button's padding, the labels' fonts): measured again once shown.
+  QTimer::singleShot(0, this, guarded([this] { refitCard(); }));
 }
 
 void WordPopupView::buildContent(QVBoxLayout* column) {

@@ -63,7 +63,11 @@ class WordPopupView : public QWidget {
   WordPopupView(AppController& controller, WordCardRequest request, bool full, QWidget* parent = nullptr);
   void rebuild();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
+  void refitCard();
   void buildContent(QVBoxLayout* column);
   AppController& controller_;
   WordCardRequest request_;
