@@ -21,6 +21,7 @@
 #include "core/ui/startup_failure_app.h"
 #include "atlas_ui/atlas_ui_setup.h"
 #include "dictionaries/dictionaries_setup.h"
+#include "dictionaries/wordhelp/wordhelp_setup.h"
 #include "home/app_update.h"
 #include "home/entry.h"
 #include "home/home_dashboard.h"
@@ -86,6 +87,8 @@ const std::vector<AppSetUp>& appSetUps() {
       {"original_ui", linkOriginalUi},
       // The dictionaries section's page, the dictionary screen and the concise lexicons.
       {"dictionaries", linkDictionaries},
+      // The word popup: the reader's word card for English and Chinese words.
+      {"dictionaries_wordhelp", linkWordHelp},
       // The atlas hub, its pages and the chapter map, with the hub's shortcut.
       {"atlas_ui", linkAtlasUi},
       // The reading chart as the plan section's page, and the plans pane.
@@ -106,8 +109,7 @@ const std::vector<AppSetUp>& appSetUps() {
 namespace {
 
 // Every seam the set-ups fill, and the entries of them the program needs.
-// Entries left out belong to screens not built yet (the
-// word help, the forced update
+// Entries left out belong to screens not built yet (the forced update
 // and the update installer): their entry points stay hidden without them.
 void listSeams(AppComposition& app) {
   SyncLinks& sync = syncLinks();
@@ -158,6 +160,8 @@ void listSeams(AppComposition& app) {
   app.need("OriginalLinks.crossReferencesForVerse", original.crossReferencesForVerse);
   app.need("OriginalLinks.hasOriginalTextBible", original.hasOriginalTextBible);
   app.need("OriginalLinks.verseWordButtons", original.verseWordButtons);
+  app.need("OriginalLinks.wordHelp", original.wordHelp);
+  app.need("OriginalLinks.wordCard", original.wordCard);
 
   StudyLinks& study = studyLinks();
   app.seam(study);

@@ -15,6 +15,17 @@ namespace tarvene {
 
 class AppController;
 
+// A word of a verse and where it was met, for its card and the vocabulary book.
+struct WordCardRequest {
+  QString word;
+  QString language;  // "en" or "zh"
+  int book = 0;
+  int chapter = 0;
+  std::optional<int> verse;
+  std::optional<QString> sentence;
+  bool showActions = true;  // false: the hover form, which hints at the tap
+};
+
 struct OriginalLinks {
   // The number of cross references from a verse; none without a module. Both
   // throw LocalizedError when the module cannot be opened or read.
@@ -28,9 +39,12 @@ struct OriginalLinks {
   // (The word sheet of one verse is the page "original/word-sheet", values
   // "book", "chapter", "verse".)
   // Word help (meanings and readings) answers for a language ("en", "zh").
-  // Empty until the word-help data is part of the build: English and Chinese
-  // text then answers taps as any other verse, and offers no word card.
+  // Empty: English and Chinese text answers taps as any other verse, and
+  // offers no word card.
   std::function<bool(AppController&, const QString& language)> wordHelp;
+  // The word card's content (the compact word popup) for a word the user
+  // tapped, selected or rests the pointer on.
+  std::function<QWidget*(AppController&, const WordCardRequest&)> wordCard;
 };
 
 inline OriginalLinks& originalLinks() {

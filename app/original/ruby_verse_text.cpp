@@ -1,5 +1,7 @@
 #include "original/ruby_verse_text.h"
 
+#include "original/chinese_word_help.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStringList>
@@ -43,8 +45,25 @@ bool containsCjk(const QString& text) {
   return std::any_of(codes.begin(), codes.end(), [](char32_t c) { return isCjkCharacter(c); });
 }
 
+std::vector<std::pair<int, int>> rubyWordGroups(const QStringList& bases, const QStringList& pieces) {
+  std::vector<std::pair<int, int>> groups;
+  const int units = static_cast<int>(bases.size());
+  int next = 0;      // the first unit not taken yet
+  qsizetype at = 0;  // where that unit starts in the joined text
+  qsizetype pieceEnd = 0;
+  for (const QString& piece : pieces) {
+    pieceEnd += piece.size();
+    const int first = next;
+    while (next < units && at < pieceEnd) at += bases[next++].size();
+    if (next > first) groups.emplace_back(first, next - first);
+  }
+  for (; next < units; ++next) groups.emplace_back(next, 1);
+  return groups;
+}
+
 RubyVerseText::RubyVerseText(const std::vector<RubySegment>& segments, RubyKind kind, const QFont& baseFont,
-                             std::optional<QString> verseNumber, const QFont& numberFont)
+                             std::optional<QString> verseNumber, const QFont& numberFont,
+                             const ChineseWordHelp* help)
     : kind_(kind),
       baseFont_(baseFont),
       readingFont_(baseFont),
@@ -62,12 +81,24 @@ RubyVerseText::RubyVerseText(const std::vector<RubySegment>& segments, RubyKind 
     for (char32_t c : s.base.toUcs4()) units_.push_back({QString::fromUcs4(&c, 1), QString(), {}});
   }
   // Without the Chinese word list every segment is a word of its own.
-  for (int i = 0; i < static_cast<int>(units_.size()); ++i) {
+  std::vector<std::pair<int, int>> groups;
+  if (kind == RubyKind::pinyin && help) {
+    QStringList bases;
+    QString joined;
+    for (const Unit& u : units_) {
+      bases << u.base;
+      joined += u.base;
+    }
+    groups = rubyWordGroups(bases, help->segment(joined));
+  } else {
+    for (int i = 0; i < static_cast<int>(units_.size()); ++i) groups.emplace_back(i, 1);
+  }
+  for (const auto& [first, count] : groups) {
     Word w;
-    w.text = units_[static_cast<size_t>(i)].base;
+    for (int u = first; u < first + count; ++u) w.text += units_[static_cast<size_t>(u)].base;
     w.interactive = kind == RubyKind::pinyin && containsCjk(w.text);
-    w.firstUnit = i;
-    w.unitCount = 1;
+    w.firstUnit = first;
+    w.unitCount = count;
     words_.push_back(w);
   }
   // Tokens keep marks with their word: a closing mark joins the word before,

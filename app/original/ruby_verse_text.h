@@ -9,7 +9,9 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/ruby_segment.h"
@@ -17,6 +19,14 @@
 class QPainter;
 
 namespace tarvene {
+
+class ChineseWordHelp;
+
+// Which units form each word: the pieces of the joined bases (the word help's
+// segmentation) each take the units that start inside them, by their offsets
+// in the joined text, so a unit longer than its piece cannot shift the words
+// after it. Returns (first unit, unit count) per word.
+std::vector<std::pair<int, int>> rubyWordGroups(const QStringList& bases, const QStringList& pieces);
 
 class RubyVerseText {
  public:
@@ -33,9 +43,12 @@ class RubyVerseText {
     QRectF rect;
   };
 
-  // A verse number, when given, leads the first line.
+  // A verse number, when given, leads the first line. With pinyin and the
+  // Chinese word help the characters are grouped into its words; without it
+  // every segment is a word of its own.
   RubyVerseText(const std::vector<RubySegment>& segments, RubyKind kind, const QFont& baseFont,
-                std::optional<QString> verseNumber = std::nullopt, const QFont& numberFont = {});
+                std::optional<QString> verseNumber = std::nullopt, const QFont& numberFont = {},
+                const ChineseWordHelp* help = nullptr);
 
   void layout(qreal width);
   qreal height() const { return height_; }

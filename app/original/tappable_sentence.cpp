@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "original/chinese_word_help.h"
 #include "original/ruby_verse_text.h"
 
 namespace tarvene {
@@ -14,7 +15,8 @@ void addGap(std::vector<SentenceRun>& runs, int from, int to) {
 
 }  // namespace
 
-std::vector<SentenceRun> tappableSentenceRuns(const QString& text, const QString& language) {
+std::vector<SentenceRun> tappableSentenceRuns(const QString& text, const QString& language,
+                                              const ChineseWordHelp* help) {
   std::vector<SentenceRun> runs;
   if (language == QLatin1String("en")) {
     static const QRegularExpression word(QStringLiteral("[A-Za-z]+(?:['\u2019][A-Za-z]+)*"));
@@ -26,6 +28,14 @@ std::vector<SentenceRun> tappableSentenceRuns(const QString& text, const QString
       at = static_cast<int>(m.capturedEnd());
     }
     addGap(runs, at, static_cast<int>(text.size()));
+    return runs;
+  }
+  if (language == QLatin1String("zh") && help) {
+    int at = 0;
+    for (const QString& piece : help->segment(text)) {
+      runs.push_back({at, static_cast<int>(piece.size()), containsCjk(piece)});
+      at += static_cast<int>(piece.size());
+    }
     return runs;
   }
   if (language == QLatin1String("zh")) {

@@ -1,7 +1,7 @@
 #pragma once
 // A plain English or Chinese sentence cut into the runs that answer a tap:
 // English words (an apostrophe inside a word keeps it whole) and, for Chinese,
-// one character per word until the word list is installed. Digits, blanks and
+// one character per word until the word list is installed, then its words. Digits, blanks and
 // punctuation are runs that are not words.
 #include <QString>
 #include <vector>
@@ -15,8 +15,12 @@ struct SentenceRun {
   bool operator==(const SentenceRun&) const = default;
 };
 
+class ChineseWordHelp;
+
 // `language` is a word-help language ("en" or "zh"); any other gives one run
-// that is not a word.
-std::vector<SentenceRun> tappableSentenceRuns(const QString& text, const QString& language);
+// that is not a word. Chinese text is cut into the words of `help` when given
+// (a piece holding a Han character is a word), else a word per character.
+std::vector<SentenceRun> tappableSentenceRuns(const QString& text, const QString& language,
+                                              const ChineseWordHelp* help = nullptr);
 
 }  // namespace tarvene

@@ -91,8 +91,27 @@ VerseActionSheet* tapVerse(ReaderPage* page, int verse, Qt::MouseButton button) 
     return verseInView(list, verse);
   });
   if (!inView) return nullptr;
-  const QRect shown = list->view()->paragraphViewportRect(list->paragraphIndexForVerse(verse));
-  QTest::mouseClick(list->view()->viewport(), button, {}, shown.center());
+  const int index = list->paragraphIndexForVerse(verse);
+  const QRect shown = list->view()->paragraphViewportRect(index);
+  // A word of an English or Chinese text answers with its own card: the tap
+  // goes where the verse has no word (a blank between words, a line's end).
+  QPoint at = shown.center();
+  const auto& paragraph = *list->view()->paragraphs()[static_cast<size_t>(index)];
+  auto free = [&](QPoint p) {
+    const QPointF local = QPointF(p - shown.topLeft());
+    return !paragraph.wordAt(local) && !paragraph.hoverTargetAt(local);
+  };
+  if (button == Qt::LeftButton && !free(at)) {
+    bool found = false;
+    for (int dy = 0; dy < shown.height() / 2 && !found; dy += 3)
+      for (int y : {shown.center().y() + dy, shown.center().y() - dy})
+        for (int x = shown.center().x(); x < shown.right() - VerseParagraph::kSideColumn && !found; x += 2)
+          if (free(QPoint(x, y))) {
+            at = QPoint(x, y);
+            found = true;
+          }
+  }
+  QTest::mouseClick(list->view()->viewport(), button, {}, at);
   VerseActionSheet* sheet = nullptr;
   test::waitUntil([&] { return (sheet = shownChild<VerseActionSheet>(*page->window())) != nullptr; });
   return sheet;

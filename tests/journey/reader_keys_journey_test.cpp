@@ -1,6 +1,8 @@
 // The reader by keyboard and by hand, through the program's own composition.
 #include <gtest/gtest.h>
 
+#include "core/ui/hover_card.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -273,9 +275,9 @@ TEST(JourneyReaderKeys, DisplaySheetFromTheReaderFollowsAWholeDrag) {
 }
 
 // Selected text offers only entries that run, and "성경에서 찾기" opens the
-// search with the text; an English word tap is a verse tap (no word help yet);
-// nothing offers to read aloud without a voice.
-TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
+// search with the text; an English word tap pins the word's card, a tap
+// beside the words is a verse tap; nothing offers to read aloud without a voice.
+TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsPinTheirCard) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
   HomeFrame* frame = startWithKjv(window);
@@ -289,7 +291,7 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
   EXPECT_EQ(page->appBar()->findChild<QToolButton*>("listen"), nullptr) << "no voice: no listen button";
   ASSERT_FALSE(hasReadingVoice(c));
 
-  // A tap on "begotten" in 3:16 opens the verse's sheet.
+  // A tap on "begotten" in 3:16 pins its word card.
   VerseList* list = listOf(page);
   ASSERT_NE(list, nullptr);
   list->scrollToVerse(16);
@@ -297,11 +299,19 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsOpenTheVerseSheet) {
   test::settle();
   const int index = list->paragraphIndexForVerse(16);
   const QRect shown = list->view()->paragraphViewportRect(index);
-  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, shown.topLeft() + QPoint(shown.width() / 2, 14));
-  ASSERT_TRUE(test::waitUntil([&] { return sheetOpen(window); })) << "a word of a version without word data";
+  std::optional<QPoint> begotten;
+  for (int y = shown.top() + 2; y < shown.bottom() && !begotten; y += 4)
+    for (int x = shown.left(); x < shown.right() && !begotten; x += 3) {
+      const auto hit = list->view()->paragraphs()[static_cast<size_t>(index)]->wordAt(QPointF(x, y) - QPointF(shown.topLeft()));
+      if (hit && hit->word == QLatin1String("begotten")) begotten = QPoint(x, y);
+    }
+  ASSERT_TRUE(begotten) << "the verse's words answer a tap";
+  QTest::mouseClick(list->view()->viewport(), Qt::LeftButton, {}, *begotten);
+  ASSERT_TRUE(test::waitUntil([] { return HoverCardHost::instance().isPinned(); })) << "a word of the KJV has its card";
+  EXPECT_FALSE(sheetOpen(window));
   test::grabScreenshot(window, QStringLiteral("journey-keys-word-tap-en-ko"));
-  press(window, Qt::Key_Escape);
-  ASSERT_TRUE(test::waitUntil([&] { return !sheetOpen(window); }));
+  HoverCardHost::instance().hide();
+  test::settle();
 
   // Select "loved the world" and open the menu with the right button.
   list->view()->setSelection(index, {0, 11}, index, {0, 26});

@@ -87,6 +87,7 @@ class ModuleLibrary : public ::testing::Test {
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
 const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
+                                           "wordhelp-en", "wordhelp-zh",
                                            "facts-strongs"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
@@ -131,9 +132,38 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   }
   EXPECT_EQ(ids, (std::vector<std::string>{"core", "en-kjv", "en-web", "es-rv1909", "crossref-web", "commentary-mhcc",
                                            "summary-mhcc", "library-mhcc-introductions", "commentary-tdavid",
-                                           "topics-nave", "plan-bible-365", "vocab-en-kjv", "hbo-oshb", "grc-sblgnt",
+                                           "topics-nave", "plan-bible-365", "vocab-en-kjv", "wordhelp-en", "wordhelp-zh",
+                                           "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
                                            "facts-strongs"}));
+}
+
+TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
+  Database en = open("wordhelp-en");
+  auto text = [](Database& db, const char* sql) { return db.scalarText(sql).value_or(QString()); };
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'graces'"), QStringLiteral("grace"));
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'ran'"), QStringLiteral("run"));
+  // The KJV's own verb endings reach their verb.
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'loveth'"), QStringLiteral("love"));
+  EXPECT_EQ(text(en, "SELECT modern FROM archaic WHERE word = 'loveth'"), QStringLiteral("loves"));
+  EXPECT_EQ(text(en, "SELECT modern FROM archaic WHERE word = 'hath'"), QStringLiteral("has"));
+  EXPECT_EQ(text(en, "SELECT ipa FROM pron WHERE word = 'grace'"), QStringLiteral("ɡreɪs"));
+  EXPECT_EQ(text(en, "SELECT ipa FROM pron WHERE word = 'understanding'"), QStringLiteral("ˌʌndɚˈstændɪŋ"));
+  EXPECT_EQ(text(en, "SELECT gloss FROM ko WHERE word = 'grace'"), QStringLiteral("은혜"));
+  EXPECT_GE(count(en, "SELECT COUNT(*) FROM senses WHERE lemma = 'grace'"), 8);
+  EXPECT_EQ(count(en, "SELECT COUNT(*) FROM senses WHERE gloss IS NULL OR gloss = ''"), 0);
+  // No lemma points nowhere.
+  EXPECT_EQ(count(en, "SELECT COUNT(*) FROM forms WHERE lemmas = '' OR lemmas LIKE '%||%'"), 0);
+
+  Database zh = open("wordhelp-zh");
+  EXPECT_EQ(text(zh, "SELECT pinyin FROM words WHERE word = '上帝' ORDER BY rowid"), QStringLiteral("Shàng dì"));
+  EXPECT_EQ(text(zh, "SELECT trad FROM words WHERE word = '爱' ORDER BY rowid"), QStringLiteral("愛"));
+  // A traditional spelling is a key of its own; a simplified character reads as its traditional form.
+  EXPECT_EQ(text(zh, "SELECT simp FROM words WHERE word = '愛' ORDER BY rowid"), QStringLiteral("爱"));
+  EXPECT_EQ(text(zh, "SELECT hangul FROM chars WHERE ch = '爱'"), QStringLiteral("애"));
+  EXPECT_EQ(text(zh, "SELECT gloss FROM ko WHERE word = '摩西'"), QStringLiteral("모세"));
+  EXPECT_EQ(text(zh, "SELECT pos FROM pos WHERE word = '摩西'"), QStringLiteral("nr"));
+  EXPECT_GT(count(zh, "SELECT COUNT(*) FROM words"), 100000);
 }
 
 TEST_F(ModuleLibrary, CoreModuleListsTheSixtySixBooksInThreeLanguages) {

@@ -58,6 +58,9 @@ class HoverCardHost : public QObject {
   void requestHide() { scheduleHide(); }
   void hideNow() { hide(); }
 
+  // The content changed size: the card fits and places itself again.
+  void refit() { place(); }
+
   QWidget* card() const { return card_; }
   bool isShown() const { return card_ && card_->isVisible(); }
   bool isPinned() const { return isShown() && pinned_; }

@@ -1,5 +1,7 @@
 #include "reader/ui/separate_panes.h"
 
+#include "original/chinese_word_help.h"
+
 #include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -149,6 +151,7 @@ void ParallelPane::rebuildNow() {
   build.current.rtl = version.direction == QLatin1String("rtl");
   build.current.style = bibleTextStyle(controller_, version);
   build.current.wordTap = wordTapOn(controller_, version);  // no ruby in a separate pane
+  if (build.current.wordTap) build.current.chineseHelp = chineseWordHelpForText(controller_, version.language);
   build.numberStyle = verseNumberStyle(build.current.style);
   build.showStickies = false;
   ParagraphsByVerse old = paragraphsByVerse(view_->takeParagraphs());

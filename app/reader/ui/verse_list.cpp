@@ -1,5 +1,7 @@
 #include "reader/ui/verse_list.h"
 
+#include "original/chinese_word_help.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
@@ -51,6 +53,7 @@ ParagraphVersion paragraphVersion(AppController& controller, const BibleVersion&
   v.rubyOn = version.rubyKind.has_value() && showRubySetting(controller);
   v.wordTap = wordTapOn(controller, version) && !v.rubyOn;
   v.originalWords = hasOriginalWordCards(version);
+  if (v.rubyOn || v.wordTap) v.chineseHelp = chineseWordHelpForText(controller, version.language);
   return v;
 }
 
@@ -106,6 +109,11 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   connect(view_, &VerseListView::swiped, this, &VerseList::onSwiped);
   connect(view_, &VerseListView::wordTapped, this, guarded([this](int index, const ParagraphWordHit& hit) {
             const auto& state = controller_.state<ReaderState>();
+            // While verses are being chosen a tap anywhere in a verse adds or removes it.
+            if (!state.selectedVerses.empty()) {
+              onTapped(index);
+              return;
+            }
             const QRect area = hit.rect.translated(view_->paragraphRect(index).topLeft())
                                    .translated(0, -view_->verticalScrollBar()->value())
                                    .toAlignedRect();
@@ -117,6 +125,13 @@ VerseList::VerseList(AppController& controller, bool showParallels, QWidget* par
   connect(view_, &VerseListView::hoverTargetChanged, this,
           guarded([this](int index, const std::optional<ParagraphHoverTarget>& target, QPoint pos) {
             auto& host = HoverCardHost::instance();
+            if (target && target->kind == ParagraphHoverTarget::Kind::helpWord) {
+              if (host.isPinned()) return;  // a pinned card stays until a tap beside it
+              const auto& state = controller_.state<ReaderState>();
+              scheduleWordHover(view_->viewport(), controller_, target->word, target->language, pos,
+                                {state.book, state.chapter, verses_.at(static_cast<size_t>(index)), {}});
+              return;
+            }
             auto build = target ? hoverCardBuilder(index, *target) : nullptr;
             if (build)
               host.scheduleShow(view_->viewport(), pos, std::move(build));

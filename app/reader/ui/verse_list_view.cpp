@@ -495,6 +495,14 @@ std::optional<std::pair<int, ParagraphHoverTarget>> VerseListView::hoverTargetAt
   const QPointF local = toContent(viewportPos) - QPointF(0, tops_[static_cast<size_t>(index)]);
   if (auto target = paragraphs_[static_cast<size_t>(index)]->hoverTargetAt(local))
     return std::pair{index, std::move(*target)};
+  if (auto word = paragraphs_[static_cast<size_t>(index)]->wordAt(local)) {
+    ParagraphHoverTarget target;
+    target.kind = ParagraphHoverTarget::Kind::helpWord;
+    target.word = word->word;
+    target.language = word->language;
+    target.rect = word->rect;
+    return std::pair{index, std::move(target)};
+  }
   return std::nullopt;
 }
 
@@ -536,7 +544,9 @@ void VerseListView::handleTap(QPoint viewportPos) {
     Q_EMIT stickyTapped(index, *sticky);
     return;
   }
-  if (const auto target = hoverTargetAt(viewportPos)) {
+  // A help word's tap pins its card with actions (wordTapped), not the hover form.
+  if (const auto target = hoverTargetAt(viewportPos);
+      target && target->second.kind != ParagraphHoverTarget::Kind::helpWord) {
     Q_EMIT hoverTargetTapped(target->first, target->second, viewportPos);
     return;
   }

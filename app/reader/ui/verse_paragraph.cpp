@@ -133,7 +133,8 @@ void VerseParagraph::setInput(VerseParagraphInput input, bool showStickies) {
 bool VerseParagraph::sameText(const ParagraphBuild& build, const VerseParagraphInput& input) const {
   auto sameVersion = [](const ParagraphVersion& a, const ParagraphVersion& b) {
     return a.id == b.id && a.rtl == b.rtl && a.style.font == b.style.font && a.style.lineHeight == b.style.lineHeight &&
-           a.style.color == b.style.color && a.rubyOn == b.rubyOn && a.wordTap == b.wordTap;
+           a.style.color == b.style.color && a.rubyOn == b.rubyOn && a.wordTap == b.wordTap &&
+           a.chineseHelp == b.chineseHelp;
   };
   if (!(input.row == input_.row) || build.columns != build_.columns ||
       build.parallels.size() != build_.parallels.size())
@@ -185,7 +186,7 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     const bool badge = parallel && !build.columns;
     const QStringList parts{v.id,
                             QString::number(int(parallel) | int(v.rtl) << 1 | int(v.rubyOn) << 2 | int(v.wordTap) << 3 |
-                                            int(v.originalWords) << 4),
+                                            int(v.originalWords) << 4 | int(bool(v.chineseHelp)) << 5),
                             v.style.font.key(),
                             QString::number(v.style.lineHeight),
                             v.style.color.name(QColor::HexArgb),
@@ -214,7 +215,8 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
       if (badge) block->badge = languageBadgeLabel(v.language);
       block->rubyText = std::make_unique<RubyVerseText>(
           *row.ruby, v.rubyKind.value_or(RubyKind::pinyin), v.style.font,
-          parallel ? std::nullopt : std::optional<QString>(QString::number(row.verse)), build.numberStyle.font);
+          parallel ? std::nullopt : std::optional<QString>(QString::number(row.verse)), build.numberStyle.font,
+          v.chineseHelp.get());
       return block;
     }
     QString text;
@@ -244,7 +246,7 @@ void VerseParagraph::buildBlocks(std::vector<std::unique_ptr<Block>>* earlier) c
     block->text = text;
     if (v.wordTap) {
       block->helpLanguage = wordHelperLanguage(v.language);
-      if (block->helpLanguage) block->runs = tappableSentenceRuns(row.text, *block->helpLanguage);
+      if (block->helpLanguage) block->runs = tappableSentenceRuns(row.text, *block->helpLanguage, v.chineseHelp.get());
     }
     // Keeps the shaped glyphs after the layout: painting and hit tests would shape the text again.
     block->layout.setCacheEnabled(true);
@@ -487,7 +489,7 @@ std::optional<ParagraphHoverTarget> VerseParagraph::hoverTargetAt(QPointF point)
     if (b->ruby) {
       const QRectF number = b->rubyText->verseNumberRect().translated(b->rubyIndent(), 0);
       if (!b->parallel && number.contains(local))
-        return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+        return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft()), {}, {}};
       return std::nullopt;
     }
     for (int l = 0; l < b->layout.lineCount(); ++l) {
@@ -509,12 +511,12 @@ std::optional<ParagraphHoverTarget> VerseParagraph::hoverTargetAt(QPointF point)
           ink |= run.boundingRect();
         const QRectF number(ink.left() - 2, line.y(), ink.width() + 4, b->lineBox);
         if (!ink.isEmpty() && number.contains(local))
-          return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft())};
+          return ParagraphHoverTarget{Kind::verseNumber, {}, 0, number.translated(b->rect.topLeft()), {}, {}};
       }
       if (!b->originalWords) return std::nullopt;
       for (const auto& [start, length] : originalTokens(b->sentence))
         if (const auto r = span(b->textStart + start, b->textStart + start + length))
-          return ParagraphHoverTarget{Kind::originalWord, b->versionId, start, *r};
+          return ParagraphHoverTarget{Kind::originalWord, b->versionId, start, *r, {}, {}};
       return std::nullopt;
     }
     return std::nullopt;

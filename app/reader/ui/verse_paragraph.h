@@ -24,6 +24,8 @@ class QPainter;
 
 namespace tarvene {
 
+class ChineseWordHelp;
+
 // How one shown version is set; computed once per list build.
 struct ParagraphVersion {
   QString id;
@@ -34,6 +36,8 @@ struct ParagraphVersion {
   bool rubyOn = false;                            // it has a ruby kind and readings are shown
   bool wordTap = false;                           // English or Chinese words answer a tap
   bool originalWords = false;                     // a version with word data: its words have a card
+  // Chinese text: the word help that groups its characters into words (none: a word per character).
+  std::shared_ptr<ChineseWordHelp> chineseHelp;
   const std::map<int, VerseRow>* rows = nullptr;  // parallels: the chapter by verse
 };
 
@@ -73,11 +77,13 @@ struct ParagraphWordHit {
 // What the pointer rests on: the verse number before the current version's
 // text, or a word of a version with original-language words.
 struct ParagraphHoverTarget {
-  enum class Kind { verseNumber, originalWord };
+  // helpWord: an English or Chinese word with word help (its card comes sooner, without actions).
+  enum class Kind { verseNumber, originalWord, helpWord };
   Kind kind = Kind::verseNumber;
   QString versionId;  // a word's version
   int position = 0;   // a word's first character in the verse text
   QRectF rect;        // in the paragraph's coordinates
+  QString word, language;  // a help word and its word-help language
   bool operator==(const ParagraphHoverTarget&) const = default;
 };
 
