@@ -117,9 +117,11 @@ endfunction()
 # The folder's *_test.cpp files are the program; its other .cpp files (fixtures,
 # fakes, servers) are compiled once into test_<name>_fixtures, which the
 # programs of nested folders take too by naming it in FIXTURES.
-#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...])
+# EACH_CASE gives every case a process of its own (the journeys: each starts the
+# program on empty data folders, which the test main makes once per process).
+#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...] [EACH_CASE])
 function(tarvene_test name)
-  cmake_parse_arguments(A "" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "EACH_CASE" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(tests ${srcs})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
@@ -161,7 +163,7 @@ function(tarvene_test name)
   target_link_options(${target} PRIVATE -no-pie)
   tarvene_unity_test(${target})
   set(environment "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")
-  if(TARVENE_TEST_EACH_CASE)
+  if(TARVENE_TEST_EACH_CASE OR A_EACH_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
   else()
