@@ -20,11 +20,17 @@ endif()
 # One translation unit per sixteen source files of a library: the headers and the
 # inline and template code they share (Qt, JSON, coroutine frames) are compiled
 # once per batch instead of once per file, about half the cost of a sanitized
-# -O0 build that runs once, as in CI (sixteen cost an eighth less than eight). Files of one library then share a unit:
-# helpers in anonymous namespaces need names particular to their file.
+# -O0 build that runs once, as in CI (sixteen cost an eighth less than eight).
+# Every unit also loads the precompiled header, 160 MB whose mapping costs a unit
+# some five seconds of processor time (half of it page faults). Files of one
+# library then share a unit: helpers in anonymous namespaces need names
+# particular to their file.
 option(TARVENE_UNITY_APP "Build the program's libraries as unity builds" OFF)
 # 0 puts each library in one unit: a check that no two files of a library clash.
 set(TARVENE_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity unit")
+# The test programs' batches (TARVENE_UNITY_TESTS): a test program is mostly one
+# unit, which loads the tests' precompiled header (over 200 MB) once.
+set(TARVENE_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Test source files per unity unit")
 
 function(tarvene_unity target)
   if(TARVENE_UNITY_APP)
@@ -32,7 +38,23 @@ function(tarvene_unity target)
     # GCC 12 warns falsely that a coroutine frame type has internal linkage once
     # several files share one translation unit.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    tarvene_moc_unit_in_batch(${target})
   endif()
+endfunction()
+
+# The library's moc output joins its last unity batch instead of a unit of its
+# own: that unit parsed the library's headers and loaded the precompiled header
+# once more for code that is a small part of its cost.
+function(tarvene_moc_unit_in_batch target)
+  get_target_property(automoc ${target} AUTOMOC)
+  if(NOT automoc)
+    return()
+  endif()
+  set(mocs ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp)
+  set_source_files_properties(${mocs} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+  set(wrapper ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc_batch.cpp)
+  file(CONFIGURE OUTPUT ${wrapper} CONTENT "// Generated: the moc output of ${target} in its unity batch.\n#include \"${mocs}\"\n")
+  target_sources(${target} PRIVATE ${wrapper})
 endfunction()
 
 function(tarvene_warnings target)
@@ -81,13 +103,25 @@ function(tarvene_moc_unit_without_pch target)
                               TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
+# Test programs, their fixtures and the test support as unity batches (TARVENE_UNITY_TESTS).
+function(tarvene_unity_test target)
+  if(TARVENE_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVENE_UNITY_TEST_BATCH_SIZE})
+    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
+    # several files share one translation unit.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 # A test executable for one tests/<name> folder, discovered case by case by CTest.
 # The folder's *_test.cpp files are the program; its other .cpp files (fixtures,
 # fakes, servers) are compiled once into test_<name>_fixtures, which the
 # programs of nested folders take too by naming it in FIXTURES.
-#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...])
+# EACH_CASE gives every case a process of its own (the journeys: each starts the
+# program on empty data folders, which the test main makes once per process).
+#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...] [EACH_CASE])
 function(tarvene_test name)
-  cmake_parse_arguments(A "" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "EACH_CASE" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(tests ${srcs})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
@@ -112,6 +146,7 @@ function(tarvene_test name)
     tarvene_warnings(${fixture_lib})
     target_precompile_headers(${fixture_lib} REUSE_FROM tarvene_test_support)
     tarvene_moc_unit_without_pch(${fixture_lib})
+    tarvene_unity_test(${fixture_lib})
     list(APPEND fixtures ${fixture_lib})
   endif()
   # Headers go with the fixtures when there are any, so moc runs on them once.
@@ -126,13 +161,33 @@ function(tarvene_test name)
   # million relative relocations that the loader applies at every start; a
   # fixed-address one carries a few thousand.
   target_link_options(${target} PRIVATE -no-pie)
-  if(TARVENE_UNITY_TESTS)
-    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
-    # several files share one translation unit.
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  tarvene_unity_test(${target})
+  set(environment "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  if(TARVENE_TEST_EACH_CASE OR A_EACH_CASE)
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                         PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+  else()
+    tarvene_test_suites(${target} TIMEOUT 600 ENVIRONMENT "${environment}")
   endif()
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+# CTest runs a test program once per GoogleTest suite (cmake/test_suites.cmake
+# lists them when CTest starts, after the program is built): `ctest -R Suite`
+# runs a suite, `test_<name> --gtest_filter=Suite.Case` one case.
+# TARVENE_TEST_EACH_CASE gives every case a CTest test and a process of its own.
+option(TARVENE_TEST_EACH_CASE "One CTest test and process per test case instead of per suite" OFF)
+function(tarvene_test_suites target)
+  cmake_parse_arguments(A "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  file(GENERATE OUTPUT ${base}_suites_include.cmake CONTENT
+"set(EXE [==[$<TARGET_FILE:${target}>]==])
+set(OUT [==[${base}_suites.cmake]==])
+set(ENV [==[${A_ENVIRONMENT}]==])
+set(TIMEOUT ${A_TIMEOUT})
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(CMAKE_EXE [==[${CMAKE_COMMAND}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake]==])
+include([==[${base}_suites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_suites_include.cmake)
 endfunction()

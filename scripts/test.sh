@@ -11,8 +11,9 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # The build runs once per check, so it is made cheap to compile rather than
 # quick to run: no optimisation and line tables only (-g1: sanitizer reports keep
 # file and line); the program's libraries are instrumented, the test sources are
-# not and are built eight files to a unit; benchmarks belong to their own
-# release build (scripts/bench.sh).
+# not, and they are built sixteen and thirty-two files to a unit;
+# benchmarks belong to their own release build (scripts/bench.sh). CTest starts
+# each test program once per suite (cmake/test_suites.cmake).
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
   -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
