@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -407,6 +408,29 @@ TEST_F(WordHelpModules, CardWithTheDownloadOfferFitsWithoutScrolling) {
   EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << "the card is measured for its whole content";
   HoverCardHost::instance().hide();
   QApplication::processEvents();
+}
+
+TEST_F(WordHelpModules, DownloadOfferSaysSoWhenTheServerHasNoWordHelp) {
+  // A catalogue without the module: the press explains itself and the offer stays.
+  QWidget page;
+  page.resize(480, 700);
+  page.show();
+  appMessenger().attach(&page);
+  appMessenger().hideCurrent();
+  manager->setCatalogue(ModuleCatalogue{});
+  auto* button = new WordHelpDownloadButton(*controller, QStringLiteral("en"), &page);
+  button->show();
+  auto* get = button->findChild<QPushButton*>(QStringLiteral("wordhelp-download-button"));
+  ASSERT_NE(get, nullptr);
+  get->click();
+  ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
+  EXPECT_EQ(appMessenger().current()->text(), QStringLiteral("이 자료 서버에는 낱말 도우미가 없어 받을 수 없습니다."));
+  EXPECT_FALSE(button->busy());
+  EXPECT_TRUE(test::waitUntil([&] {
+    auto* again = button->findChild<QPushButton*>(QStringLiteral("wordhelp-download-button"));
+    return again && again->isVisible();
+  }));
+  appMessenger().hideCurrent();
 }
 
 TEST_F(WordHelpModules, VocabularyChipThatCannotWriteStaysEnabled) {

@@ -190,8 +190,9 @@ QCoro::Task<> WordHelpDownloadButton::download() {
     // The job dialog follows the job the install started (its progress, a failure).
     if (self) spawn(showModuleJobDialog(self->window(), controller));
     co_await std::move(installing);
-  } else {
-    // A button that does nothing would look broken: say why nothing is fetched.
+  } else if (controller.moduleManager && controller.moduleManager->catalogue()) {
+    // A button that does nothing would look broken: say why nothing is fetched
+    // (a catalogue that could not be read reports its own failure).
     appMessenger().show(localize(QStringLiteral("이 자료 서버에는 낱말 도우미가 없어 받을 수 없습니다.")));
   }
   // Cleared before the button builds again, so it offers the download once more
