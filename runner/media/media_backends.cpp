@@ -3,8 +3,8 @@
 // for (plugins/qt_plugins.cpp), so their libraries are not loaded at start.
 #include "media/media_backends.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include "media/qt_audio_player.h"
+
 #include <QTextToSpeech>
 #include <QVoice>
 #include <algorithm>
@@ -12,54 +12,6 @@
 
 namespace {
 using namespace tarvene::platform;
-
-// The media backend is made at the first use, so a start never waits for it.
-class QtAudioPlayer final : public AudioPlayer {
- public:
-  void setSource(const QUrl& source) override { player().setSource(source); }
-  void play() override { player().play(); }
-  void pause() override { player().pause(); }
-  void stop() override {
-    if (player_) player_->stop();
-  }
-  void seek(qint64 positionMs) override { player().setPosition(positionMs); }
-  void setRate(double rate) override { player().setPlaybackRate(rate); }
-  void setVolume(double volume) override {
-    player();
-    output_->setVolume(static_cast<float>(volume));
-  }
-  qint64 position() const override { return player_ ? player_->position() : 0; }
-  qint64 duration() const override { return player_ ? player_->duration() : 0; }
-  State state() const override { return player_ ? map(player_->playbackState()) : State::Stopped; }
-
- private:
-  static State map(QMediaPlayer::PlaybackState s) {
-    switch (s) {
-      case QMediaPlayer::PlayingState: return State::Playing;
-      case QMediaPlayer::PausedState: return State::Paused;
-      default: return State::Stopped;
-    }
-  }
-  QMediaPlayer& player() {
-    if (!player_) {
-      player_ = std::make_unique<QMediaPlayer>();
-      output_ = std::make_unique<QAudioOutput>();
-      player_->setAudioOutput(output_.get());
-      connect(player_.get(), &QMediaPlayer::playbackStateChanged, this,
-              [this](QMediaPlayer::PlaybackState s) { Q_EMIT stateChanged(map(s)); });
-      connect(player_.get(), &QMediaPlayer::positionChanged, this, &AudioPlayer::positionChanged);
-      connect(player_.get(), &QMediaPlayer::durationChanged, this, &AudioPlayer::durationChanged);
-      connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus st) {
-        if (st == QMediaPlayer::EndOfMedia) Q_EMIT finished();
-      });
-      connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-              [this](QMediaPlayer::Error, const QString& message) { Q_EMIT errorOccurred(message); });
-    }
-    return *player_;
-  }
-  std::unique_ptr<QMediaPlayer> player_;
-  std::unique_ptr<QAudioOutput> output_;
-};
 
 // The engine loads the system's speech back end, which takes a while and may
 // start threads: it is made when speech is first asked for, not at start-up.
@@ -110,5 +62,5 @@ class QtTextToSpeech final : public TextToSpeech {
 
 }  // namespace
 
-extern "C" Q_DECL_EXPORT AudioPlayer* tarveneNewAudioPlayer() { return new QtAudioPlayer; }
+extern "C" Q_DECL_EXPORT AudioPlayer* tarveneNewAudioPlayer() { return new tarvene::QtAudioPlayer; }
 extern "C" Q_DECL_EXPORT TextToSpeech* tarveneNewTextToSpeech() { return new QtTextToSpeech; }
