@@ -101,14 +101,15 @@ QCoro::Task<> NeuralVoiceEngine::prepare(QString language, double rate) {
 QCoro::Task<std::shared_ptr<SpeechWorkerClient>> NeuralVoiceEngine::ensureWorker() {
   const auto files = resolver_ ? resolver_() : std::nullopt;
   if (!files) throw SpeechError(QStringLiteral("고품질 음성 팩이 없습니다"));
-  if (worker_ && workerKey_ == files->key) co_return worker_;
+  // A copy: QCoro moves what co_return names.
+  if (worker_ && workerKey_ == files->key) co_return std::shared_ptr<SpeechWorkerClient>(worker_);
   if (starting_) {
     // One start for every caller: wait for it and share its outcome.
     auto waiting = starting_;
     if (!waiting->done) co_await qCoro(waiting.get(), &PendingSamples::finished);
     if (waiting->failure) std::rethrow_exception(waiting->failure);
     if (!worker_) throw SpeechError(QStringLiteral("고품질 음성 팩이 없습니다"));
-    co_return worker_;
+    co_return std::shared_ptr<SpeechWorkerClient>(worker_);
   }
   if (worker_) worker_->closeWorker();
   worker_.reset();
@@ -132,7 +133,7 @@ QCoro::Task<std::shared_ptr<SpeechWorkerClient>> NeuralVoiceEngine::ensureWorker
   worker_ = worker;
   workerKey_ = files->key;
   start->finish({});
-  co_return worker_;
+  co_return std::shared_ptr<SpeechWorkerClient>(worker_);
 }
 
 QCoro::Task<std::shared_ptr<SpeechWorkerClient>> NeuralVoiceEngine::startWorker(VoicePackFiles files) {

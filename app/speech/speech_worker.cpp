@@ -192,7 +192,7 @@ class ThreadSpeechWorker : public SpeechWorkerClient {
     wake_.wakeAll();
     if (!result->done) co_await qCoro(result.get(), &PendingSamples::finished);
     if (result->failure) std::rethrow_exception(result->failure);
-    co_return result->samples;
+    co_return std::vector<float>(result->samples);
   }
 
   void closeWorker() override {
