@@ -6,12 +6,19 @@
 #include "core/app_controller.h"
 #include "core/composition.h"
 #include "core/platform/plugins.h"
+#include "core/routes.h"
+#include "speech/reading_voice_page.h"
 #include "speech/speech_controller.h"
 
 namespace tarvene {
 
 void linkSpeech(AppComposition&) {
   speechLinks().deviceSpeech = [] { return platform::plugins().tts.get(); };
+  routeTable().add({QStringLiteral("speech/reading-voices"),
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new ReadingVoicePage(c);
+                    },
+                    {}});
   // Ctrl+R: stops a running reading, else reads the current chapter aloud.
   actionTable().add({QStringLiteral("action-listen"), QStringLiteral("소리 내어 읽기"), QStringLiteral("headphones"),
                      {QKeySequence(Qt::CTRL | Qt::Key_R)},

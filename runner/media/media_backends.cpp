@@ -69,13 +69,27 @@ class QtTextToSpeech final : public TextToSpeech {
   QList<DeviceVoice> voices(const QString& base) const override {
     return run([this, base] {
              QList<DeviceVoice> out;
+             QStringList names;
              QTextToSpeech& tts = engine();
              const QLocale before = tts.locale();
+             auto baseOf = [](const QString& tag) {
+               return tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+             };
+             QStringList visited;
              for (const QLocale& l : tts.availableLocales()) {
+               // Languages the toolkit does not know come back as the C locale, which reads "en".
+               if (l.language() == QLocale::C || l.language() == QLocale::AnyLanguage) continue;
                const QString tag = l.bcp47Name();
-               if (tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower() != base) continue;
+               if (baseOf(tag) != base || visited.contains(tag)) continue;
+               visited << tag;
                tts.setLocale(l);
-               for (const QVoice& v : tts.availableVoices()) out.append({v.name(), v.name(), tag});
+               for (const QVoice& v : tts.availableVoices()) {
+                 // Each voice by its own locale, once.
+                 const QString locale = v.locale().language() == QLocale::C ? tag : v.locale().bcp47Name();
+                 if (baseOf(locale) != base || names.contains(v.name())) continue;
+                 names << v.name();
+                 out.append({v.name(), v.name(), locale});
+               }
              }
              tts.setLocale(before);
              return out;

@@ -6,11 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/settings_store.h"
+#include "core/ui/list_row.h"
+#include "modules/module_manager.h"
 #include "core/ui/segmented_picker.h"
 #include "home/home_frame.h"
 #include "journey_steps.h"
@@ -21,6 +27,7 @@
 #include "reader/ui/read_aloud_bar.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/verse_list.h"
+#include "speech/reading_voice_page.h"
 #include "speech/speech_controller.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
@@ -152,6 +159,63 @@ TEST(JourneyReadAloud, ChapterByCtrlRAndARangeFromTheListenDialog) {
   EXPECT_EQ(c.state<ReaderState>().chapter, 3);
   EXPECT_EQ(speech.repeatCount, 2);
   EXPECT_TRUE(speech.lastError.isEmpty()) << speech.lastError.toStdString();
+}
+
+// Settings → "읽기 음성": no voice pack is installed (the card says so), the
+// device's voices of the Bible's language are listed, one is chosen (stored
+// and then used for reading) and another one is heard as a sample.
+TEST(JourneyReadAloud, ReadingVoicesFromTheSettings) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  auto tts = test::fakes().tts;
+  tts->deviceLanguages = {QStringLiteral("en-US"), QStringLiteral("en-GB")};
+  tts->deviceVoices = {{QStringLiteral("english-us"), QStringLiteral("English (America)"), QStringLiteral("en-US")},
+                       {QStringLiteral("english-gb"), QStringLiteral("English (Great Britain)"), QStringLiteral("en-GB")}};
+  tts->autoFinishMs = 0;
+  tts->spoken.clear();
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  // The data folders outlive a program of this process: the Bible may be there already.
+  if (!c.moduleManager->installedRecord(QStringLiteral("en-kjv"))) {
+    ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  }
+  auto* settings = window.findChild<QAbstractButton*>(QStringLiteral("rail-settings"));
+  ASSERT_NE(settings, nullptr);
+  settings->click();
+  ListRow* row = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (row = journey::shownChild<ListRow>(window, "settings-reading-voices")); }));
+  QTest::mouseClick(row, Qt::LeftButton);
+  ReadingVoicePage* page = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<ReadingVoicePage>(window)) != nullptr; }));
+  EXPECT_EQ(page->language(), QStringLiteral("en"));
+  auto* install = page->findChild<QPushButton*>(QStringLiteral("voice-pack-install"));
+  ASSERT_NE(install, nullptr) << "no pack is installed: the card offers it";
+  EXPECT_FALSE(page->findChild<QLabel*>(QStringLiteral("voice-pack-title"))->text().contains(QStringLiteral("✓")));
+  ASSERT_EQ(page->voices().size(), 2u);
+  test::grabScreenshot(window, QStringLiteral("journey-reading-voices"));
+
+  // Choosing the British voice stores it under "en".
+  QRadioButton* british = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    page = journey::shownChild<ReadingVoicePage>(window);
+    for (auto* radio : page ? page->findChildren<QRadioButton*>() : QList<QRadioButton*>{})
+      if (radio->text() == QStringLiteral("English (Great Britain)") && radio->isVisible()) british = radio;
+    return british != nullptr;
+  }));
+  british->click();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return c.settings().text(QStringLiteral("readVoices")) == QStringLiteral("{\"en\":\"english-gb\"}");
+  }));
+  // The automatic row's sample: the chosen voice reads the English sample.
+  ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<ReadingVoicePage>(window)) != nullptr; }));
+  auto* autoRow = page->findChild<QWidget*>(QStringLiteral("voice-auto"));
+  ASSERT_NE(autoRow, nullptr);
+  autoRow->findChild<QAbstractButton*>(QStringLiteral("voice-preview"))->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !tts->spoken.isEmpty(); }));
+  EXPECT_EQ(tts->spoken.back(), QStringLiteral("This is the Tarvene Bible reading voice. In the beginning was the Word."));
+  EXPECT_EQ(tts->spokenVoices.back(), QStringLiteral("english-gb"));
+  tts->autoFinishMs = -1;
 }
 
 }  // namespace
