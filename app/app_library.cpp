@@ -46,6 +46,7 @@
 #include "reader/reader_setup.h"
 #include "search/search_links.h"
 #include "search/search_setup.h"
+#include "speech/speech_links.h"
 #include "speech/speech_setup.h"
 #include "study/study_links.h"
 #include "study/study_setup.h"
@@ -175,6 +176,13 @@ void listSeams(AppComposition& app) {
   app.need("SearchLinks.verseTopicChips", search.verseTopicChips);
   app.need("SearchLinks.studyTools", search.studyTools);
 
+  SpeechLinks& speech = speechLinks();
+  app.seam(speech);
+  app.need("SpeechLinks.deviceSpeech", speech.deviceSpeech);
+  app.need("SpeechLinks.currentChapter", speech.currentChapter);
+  app.need("SpeechLinks.goToNextChapter", speech.goToNextChapter);
+  app.need("SpeechLinks.showVerse", speech.showVerse);
+
   // Seams of screens not built yet, and the failure screen's test overrides.
   app.seam(startupResetHooks());
 
@@ -198,7 +206,8 @@ void listSeams(AppComposition& app) {
   }
   for (const char* action : {"action-search", "action-go-to", "action-new-note", "action-previous-chapter",
                              "action-next-chapter", "action-book-page", "action-topical-index", "action-text-larger",
-                             "action-text-smaller", "action-text-normal", "action-help", "action-atlas"}) {
+                             "action-text-smaller", "action-text-normal", "action-help", "action-atlas",
+                             "action-listen"}) {
     app.need(action, [action] { return actionTable().find(QString::fromLatin1(action)) != nullptr; });
   }
 }

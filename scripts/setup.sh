@@ -17,6 +17,7 @@ packages=(
   sword-dict-strongs-greek sword-dict-strongs-hebrew sword-comm-mhcc sword-comm-tdavid sword-dict-naves
   bibledit-data
   wordnet-base libhangul-data
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xvfb
 )
 # npm fetches the UI typeface; a machine without Node gets Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
@@ -44,6 +45,25 @@ if [ ! -f "$fontdir/.done" ]; then
     [ -n "$(ls "$fontdir"/*.otf 2>/dev/null)" ] && touch "$fontdir/.done"
   else
     echo "setup: the Pretendard font could not be fetched; the UI falls back to Noto Sans" >&2
+  fi
+  rm -rf "$tmp"
+fi
+
+# The neural voices' speech library (sherpa-onnx's C library with ONNX Runtime)
+# as the npm package sherpa-onnx-linux-x64 ships it; the build puts both beside
+# the program, which loads them by their paths. Without them the device's
+# voices read.
+sherpadir="$here/third_party/sherpa-onnx"
+if [ ! -f "$sherpadir/.done-2.0.3" ]; then
+  tmp="$(mktemp -d)"
+  if (cd "$tmp" && npm pack --silent sherpa-onnx-linux-x64@2.0.3 >/dev/null 2>&1); then
+    rm -rf "$sherpadir"
+    mkdir -p "$sherpadir"
+    tar -xzf "$tmp"/sherpa-onnx-linux-x64-*.tgz -C "$tmp"
+    cp "$tmp/package/libsherpa-onnx-c-api.so" "$tmp/package/libonnxruntime.so" "$tmp/package/README.md" "$sherpadir/"
+    touch "$sherpadir/.done-2.0.3"
+  else
+    echo "setup: the speech library could not be fetched from npm (sherpa-onnx-linux-x64); only device voices will read" >&2
   fi
   rm -rf "$tmp"
 fi

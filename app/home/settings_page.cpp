@@ -15,6 +15,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/notices.h"
 #include "core/settings_store.h"
 #include "core/ui/page_stack.h"
@@ -211,7 +212,7 @@ QWidget* SettingsPage::build() {
   display << ruby;
   column->addWidget(new GroupedSection(localize("보기"), display, 60));
 
-  // 3. Reading aloud: rate, volume and repeat (the voices' page comes with the voices).
+  // 3. Reading aloud: the voices' page, rate, volume and repeat.
   SpeechController& speech = speechController(c);
   QList<QPair<double, QString>> rates;
   for (double r : {0.75, 1.0, 1.25, 1.5}) rates.append({r, rateLabel(r)});
@@ -243,8 +244,14 @@ QWidget* SettingsPage::build() {
   auto* repeatPicker =
       makeSegmentedPicker<int>(repeats, speech.repeatCount, [&c](const int& n) { setReadRepeat(c, n); });
   repeatPicker->setObjectName(QStringLiteral("settings-read-repeat"));
+  QList<QWidget*> readAloud;
+  if (routeTable().has(QStringLiteral("speech/reading-voices"), c))
+    readAloud << badgeRow("settings-reading-voices", white(HomeIcon::playCircle), QColor(0x5856D6),
+                          localize("읽기 음성"), localize("언어마다 읽는 음성 고르기·고품질 음성 팩"), [this] {
+                            routeTable().open(this, QStringLiteral("speech/reading-voices"), controller_);
+                          });
   column->addWidget(new GroupedSection(localize("소리 내어 읽기"),
-                                       {controlRow("settings-rate-row", white(HomeIcon::playCircle), QColor(0xFF2D55),
+                                       readAloud + QList<QWidget*>{controlRow("settings-rate-row", white(HomeIcon::playCircle), QColor(0xFF2D55),
                                                    localize("읽는 빠르기"), ratePicker),
                                         controlRow("settings-volume-row", white(HomeIcon::playCircle), QColor(0xFF9500),
                                                    localize("소리 크기"), volume, volumeText),

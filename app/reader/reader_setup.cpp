@@ -18,6 +18,7 @@
 #include "reader/ui/stickies_page.h"
 #include "reader/views/bookmarks_page.h"
 #include "reader/views/version_compare_page.h"
+#include "speech/speech_links.h"
 #include "userdb/backup_actions.h"
 
 namespace tarvene {
@@ -85,9 +86,39 @@ void registerReaderActions() {
                false, 60});
 }
 
+namespace {
+
+// The reader's chapter as a reading walks it.
+std::optional<ListenChapter> readerListenChapter(AppController& c) {
+  const auto& state = c.state<ReaderState>();
+  if (!state.currentVersion) return std::nullopt;
+  ListenChapter chapter;
+  chapter.book = state.book;
+  chapter.chapter = state.chapter;
+  chapter.versionId = state.currentVersion->id;
+  chapter.language = state.currentVersion->language;
+  chapter.verses.reserve(state.rows.size());
+  for (const VerseRow& row : state.rows) chapter.verses.emplace_back(row.verse, row.text);
+  return chapter;
+}
+
+void linkReaderToSpeech() {
+  SpeechLinks& speech = speechLinks();
+  speech.currentChapter = readerListenChapter;
+  speech.goToNextChapter = [](AppController& c) -> std::optional<ListenChapter> {
+    if (!hasNextChapter(c)) return std::nullopt;
+    goToNextChapter(c);
+    return readerListenChapter(c);
+  };
+  speech.showVerse = [](AppController& c, int verse) { c.state<ReaderState>().targetVerse = verse; };
+}
+
+}  // namespace
+
 void linkReader(AppComposition&) {
   registerReaderScreens();
   registerReaderActions();
+  linkReaderToSpeech();
   ModuleActionLinks& modules = moduleActionLinks();
   modules.refreshInstalledBibles = [](AppController& controller) { refreshInstalledBibles(controller); };
   modules.bookNames = [](AppController& controller) {

@@ -1,81 +1,71 @@
 #include "speech/audio_player.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QUrl>
 #include <algorithm>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/platform/plugins.h"
 
 namespace tarvene {
 
-namespace {
-
-QString audioErrorText(QMediaPlayer::Error error, const QString& fileName) {
-  switch (error) {
-    case QMediaPlayer::FormatError:
-      return localize("이 오디오 형식은 재생할 수 없습니다: {0}", {fileName});
-    case QMediaPlayer::AccessDeniedError:
-      return localize("오디오 파일을 읽을 권한이 없습니다: {0}", {fileName});
-    case QMediaPlayer::ResourceError:
-      return localize("오디오 파일을 열 수 없습니다: {0}", {fileName});
-    default:
-      return localize("오디오를 재생하지 못했습니다: {0}", {fileName});
-  }
-}
-
-}  // namespace
-
-AudioPlayer::AudioPlayer(QObject* parent)
-    : QObject(parent), player_(new QMediaPlayer(this)), output_(new QAudioOutput(this)) {
-  player_->setAudioOutput(output_);
-  connect(player_, &QMediaPlayer::positionChanged, this, guarded([this](qint64 ms) { Q_EMIT positionChanged(ms); }));
-  connect(player_, &QMediaPlayer::durationChanged, this, guarded([this](qint64 ms) { Q_EMIT durationChanged(ms); }));
-  connect(player_, &QMediaPlayer::errorOccurred, this, guarded([this](QMediaPlayer::Error error, const QString&) {
-            if (error == QMediaPlayer::NoError) return;
+AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent), player_(platform::createAudioPlayer()) {
+  if (!player_) return;
+  using P = platform::AudioPlayer;
+  connect(player_.get(), &P::positionChanged, this, guarded([this](qint64 ms) { Q_EMIT positionChanged(ms); }));
+  connect(player_.get(), &P::durationChanged, this, guarded([this](qint64 ms) { Q_EMIT durationChanged(ms); }));
+  connect(player_.get(), &P::errorOccurred, this, guarded([this](const QString& message) {
+            if (state_ == State::Stopped && !errorText_.isEmpty()) return;
             player_->stop();
-            fail(audioErrorText(error, QFileInfo(source_).fileName()));
+            const QString name = QFileInfo(source_).fileName();
+            fail(message.isEmpty() ? localize("오디오를 재생하지 못했습니다: {0}", {name})
+                                   : localize("오디오를 재생하지 못했습니다: {0}", {name + QStringLiteral(" (") +
+                                                                                      message + QLatin1Char(')')}));
           }));
-  connect(player_, &QMediaPlayer::mediaStatusChanged, this, guarded([this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::InvalidMedia && errorText_.isEmpty()) {
-              player_->stop();
-              fail(audioErrorText(QMediaPlayer::FormatError, QFileInfo(source_).fileName()));
-            } else if (status == QMediaPlayer::EndOfMedia && state_ != State::Stopped) {
-              setState(State::Stopped);
-              Q_EMIT finished();
+  connect(player_.get(), &P::finished, this, guarded([this] {
+            if (state_ == State::Stopped) return;
+            if (loops_ == kLoopForever || --loopsLeft_ > 0) {
+              player_->seek(0);
+              player_->play();
+              return;
             }
+            setState(State::Stopped);
+            Q_EMIT finished();
           }));
 }
 
 AudioPlayer::~AudioPlayer() {
-  // Signals from the backend must not reach a half-destroyed player.
+  if (!player_) return;
+  // The platform's player may outlive this one (a shared player): it must not call back.
   player_->disconnect(this);
-  player_->stop();
+  if (state_ != State::Stopped) player_->stop();
 }
 
 void AudioPlayer::play(const QString& filePath) {
-  player_->stop();
+  if (player_ && state_ != State::Stopped) player_->stop();
+  setState(State::Stopped);
   source_ = filePath;
   errorText_.clear();
   const QFileInfo info(filePath);
   if (filePath.isEmpty() || !info.isFile()) {
-    player_->setSource(QUrl());
     fail(localize("오디오 파일이 없습니다: {0}", {info.fileName().isEmpty() ? filePath : info.fileName()}));
     return;
   }
   if (!info.isReadable()) {
-    player_->setSource(QUrl());
-    fail(audioErrorText(QMediaPlayer::AccessDeniedError, info.fileName()));
+    fail(localize("오디오 파일을 읽을 권한이 없습니다: {0}", {info.fileName()}));
     return;
   }
-  player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-  player_->setLoops(loops_ == kLoopForever ? QMediaPlayer::Infinite : loops_);
-  player_->setPlaybackRate(rate_);
-  output_->setVolume(static_cast<float>(volume_));
-  if (!errorText_.isEmpty()) return;  // setSource reported the failure at once
+  if (!player_) {
+    fail(localize("오디오 파일을 열 수 없습니다: {0}", {info.fileName()}));
+    return;
+  }
+  loopsLeft_ = loops_;
   setState(State::Playing);
+  player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
+  player_->setRate(rate_);
+  player_->setVolume(volume_);
+  if (state_ != State::Playing) return;  // the source failed at once
   player_->play();
 }
 
@@ -92,34 +82,32 @@ void AudioPlayer::resume() {
 }
 
 void AudioPlayer::stop() {
-  player_->stop();
+  if (player_ && state_ != State::Stopped) player_->stop();
   setState(State::Stopped);
 }
 
 void AudioPlayer::seek(qint64 ms) {
+  if (!player_) return;
   const qint64 length = player_->duration();
   ms = std::max<qint64>(0, ms);
   if (length > 0) ms = std::min(ms, length);
-  player_->setPosition(ms);
+  player_->seek(ms);
 }
 
 void AudioPlayer::setRate(double rate) {
   rate_ = std::clamp(rate, 0.25, 4.0);
-  player_->setPlaybackRate(rate_);
+  if (player_) player_->setRate(rate_);
 }
 
-void AudioPlayer::setLoops(int count) {
-  loops_ = count == kLoopForever ? kLoopForever : std::max(1, count);
-  player_->setLoops(loops_ == kLoopForever ? QMediaPlayer::Infinite : loops_);
-}
+void AudioPlayer::setLoops(int count) { loops_ = count == kLoopForever ? kLoopForever : std::max(1, count); }
 
 void AudioPlayer::setVolume(double volume) {
   volume_ = std::clamp(volume, 0.0, 1.0);
-  output_->setVolume(static_cast<float>(volume_));
+  if (player_) player_->setVolume(volume_);
 }
 
-qint64 AudioPlayer::position() const { return player_->position(); }
-qint64 AudioPlayer::duration() const { return player_->duration(); }
+qint64 AudioPlayer::position() const { return player_ ? player_->position() : 0; }
+qint64 AudioPlayer::duration() const { return player_ ? player_->duration() : 0; }
 
 void AudioPlayer::setState(State state) {
   if (state_ == state) return;

@@ -1,11 +1,14 @@
 #pragma once
-// One audio player over Qt Multimedia for everything that plays a file: the
-// read-aloud voices, the lectures and the pronunciations.
+// One audio player for everything that plays a file: the read-aloud voices,
+// the lectures and the pronunciations. It drives a player of the platform's
+// (Qt Multimedia in the program's sound module, loaded at the first sound).
 #include <QObject>
 #include <QString>
+#include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
+namespace tarvene::platform {
+class AudioPlayer;
+}
 
 namespace tarvene {
 
@@ -62,8 +65,8 @@ class AudioPlayer : public QObject {
   void setState(State state);
   void fail(const QString& text);
 
-  QMediaPlayer* player_;
-  QAudioOutput* output_;
+  std::shared_ptr<platform::AudioPlayer> player_;
+  int loopsLeft_ = 0;
   State state_ = State::Stopped;
   QString source_;
   QString errorText_;

@@ -5,7 +5,8 @@ namespace tarvene {
 
 class AppComposition;
 
-// Nothing of it is reached through a seam yet.
+// Fills the device speech service of the speech links and adds the
+// read-aloud shortcut.
 void linkSpeech(AppComposition& app);
 
 }  // namespace tarvene

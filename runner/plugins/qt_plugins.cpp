@@ -141,12 +141,21 @@ class LazyAudioPlayer final : public AudioPlayer {
 // Stands for the module's speech engine until speech is first asked for.
 class LazyTextToSpeech final : public TextToSpeech {
  public:
-  QList<DeviceVoice> voices() const override {
+  QStringList languages() const override {
     TextToSpeech* s = const_cast<LazyTextToSpeech*>(this)->real();
-    return s ? s->voices() : QList<DeviceVoice>{};
+    return s ? s->languages() : QStringList{};
   }
-  void speak(const QString& text, const QString& voiceId, double rate, double volume) override {
-    if (TextToSpeech* s = real()) s->speak(text, voiceId, rate, volume);
+  bool setLanguage(const QString& tag) override {
+    TextToSpeech* s = real();
+    return s && s->setLanguage(tag);
+  }
+  QList<DeviceVoice> voices(const QString& language) const override {
+    TextToSpeech* s = const_cast<LazyTextToSpeech*>(this)->real();
+    return s ? s->voices(language) : QList<DeviceVoice>{};
+  }
+  bool speak(const QString& text, const QString& voiceId, double rate, double volume) override {
+    TextToSpeech* s = real();
+    return s && s->speak(text, voiceId, rate, volume);
   }
   void stop() override {
     if (speech_) speech_->stop();

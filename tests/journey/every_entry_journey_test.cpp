@@ -33,6 +33,8 @@
 #include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/verse_action_sheet.h"
+#include "speech/speech_controller.h"
+#include "support/fake_plugins.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -45,6 +47,7 @@ struct Seen {
   int overlays = 0;  // visible sheets, dialogs and windows of their own
   int book = 0, chapter = 0;
   double scale = 1.0;
+  bool reading = false;  // a reading aloud is under way
   bool operator==(const Seen&) const = default;
 };
 
@@ -64,6 +67,7 @@ class EveryEntry {
     s.book = reader.book;
     s.chapter = reader.chapter;
     s.scale = bibleTextScale(c_);
+    s.reading = speechController(c_).current.has_value();
     return s;
   }
 
@@ -87,6 +91,7 @@ class EveryEntry {
 
   // Back to the section's page, nothing over it.
   void reset(Section section = Section::bible) {
+    stopListening(c_);
     for (int round = 0; round < 5; ++round) {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w != &window_ && w->isVisible()) w->close();
@@ -115,6 +120,8 @@ class EveryEntry {
 
 TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  // The device speaks English: the read-aloud entries start a reading.
+  test::fakes().tts->deviceLanguages = {QStringLiteral("en-US")};
   MainWindow window;
   HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
   ASSERT_NE(frame, nullptr);
@@ -145,7 +152,7 @@ TEST(JourneyEveryEntry, EveryEntryPointOpensARealScreen) {
   entry.reset(Section::home);
   const auto actions = availableFrameActions(c);
   ASSERT_FALSE(actions.empty());
-  EXPECT_EQ(actionTable().find(QStringLiteral("action-listen")), nullptr) << "nothing can read aloud yet";
+  EXPECT_NE(actionTable().find(QStringLiteral("action-listen")), nullptr) << "Ctrl+R reads aloud";
   for (const AppAction* action : actions) {
     if (action->shortcuts.isEmpty()) continue;
     SCOPED_TRACE(action->id.toStdString());

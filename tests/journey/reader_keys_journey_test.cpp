@@ -123,8 +123,8 @@ TEST(JourneyReaderKeys, VerseSheetKeepsItsShapeAndEscapeClosesTheTopScreen) {
   const SheetShape first = shapeOf(sheet);
   const QString guide = QStringLiteral("action-") + verseActionLabel(VerseAction::studyGuide);
   EXPECT_TRUE(first.tiles.contains(guide)) << "the page beside the rail is narrower than the wide layout";
-  EXPECT_FALSE(first.tiles.contains(QStringLiteral("action-") + verseActionLabel(VerseAction::listenHere)))
-      << "no reading voice in this build";
+  EXPECT_TRUE(first.tiles.contains(QStringLiteral("action-") + verseActionLabel(VerseAction::listenHere)))
+      << "the device's voices read from this verse";
   EXPECT_GE(first.gapBelowTiles, 0);
 
   struct Mark {
@@ -288,8 +288,8 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsPinTheirCard) {
   ReaderPage* page = shownReader(frame);
   ASSERT_NE(page, nullptr);
   page->rebuildNow();
-  EXPECT_EQ(page->appBar()->findChild<QToolButton*>("listen"), nullptr) << "no voice: no listen button";
-  ASSERT_FALSE(hasReadingVoice(c));
+  EXPECT_NE(page->appBar()->findChild<QToolButton*>("listen"), nullptr) << "the device's voices: a listen button";
+  ASSERT_TRUE(hasReadingVoice(c));
 
   // A tap on "begotten" in 3:16 pins its word card.
   VerseList* list = listOf(page);
@@ -322,8 +322,8 @@ TEST(JourneyReaderKeys, SelectionMenuRunsAndEnglishWordsPinTheirCard) {
   for (QAction* a : menu->actions())
     if (!a->isSeparator()) labels << a->text();
   EXPECT_EQ(labels,
-            (QStringList{localize("복사"), localize("모두 선택"), localize("성경에서 찾기"), localize("사전"),
-                         localize("노트에 넣기")}));
+            (QStringList{localize("복사"), localize("모두 선택"), localize("영어로 듣기"), localize("성경에서 찾기"),
+                         localize("사전"), localize("노트에 넣기")}));
   QAction* find = nullptr;
   for (QAction* a : menu->actions())
     if (a->text() == localize("성경에서 찾기")) find = a;

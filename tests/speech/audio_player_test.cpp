@@ -1,5 +1,6 @@
-// The audio player over Qt Multimedia: a short tone it writes itself, played
-// through whatever audio output the machine has (none under CI).
+// The audio player over the program's Qt Multimedia player: a short tone it
+// writes itself, played through whatever audio output the machine has (none
+// under CI).
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -8,7 +9,9 @@
 #include <QtEndian>
 #include <cmath>
 
+#include "media/qt_audio_player.h"
 #include "speech/audio_player.h"
+#include "support/fake_plugins.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -50,7 +53,16 @@ bool writeToneWav(const QString& path, int milliseconds) {
   return file.open(QIODevice::WriteOnly) && file.write(header + pcm) == header.size() + pcm.size();
 }
 
-TEST(AudioPlayer, FilesThatCannotPlayEndInALocalisedErrorAndStayStopped) {
+// Every player made here is the program's real one; the fakes come back after.
+class AudioPlayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::registerAudioPlayerFactory([] { return std::make_shared<QtAudioPlayer>(); });
+  }
+  void TearDown() override { test::installFakePlugins(); }
+};
+
+TEST_F(AudioPlayerTest, FilesThatCannotPlayEndInALocalisedErrorAndStayStopped) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString garbage = dir.filePath(QStringLiteral("garbage.wav"));
@@ -89,7 +101,7 @@ TEST(AudioPlayer, FilesThatCannotPlayEndInALocalisedErrorAndStayStopped) {
   }
 }
 
-TEST(AudioPlayer, ErrorTextFollowsTheUiLanguage) {
+TEST_F(AudioPlayerTest, ErrorTextFollowsTheUiLanguage) {
   const UiLang before = uiLang();
   setUiLang(UiLang::en);
   AudioPlayer player;
@@ -98,7 +110,7 @@ TEST(AudioPlayer, ErrorTextFollowsTheUiLanguage) {
   setUiLang(before);
 }
 
-TEST(AudioPlayer, OptionsAreKeptWithinTheirRange) {
+TEST_F(AudioPlayerTest, OptionsAreKeptWithinTheirRange) {
   AudioPlayer player;
   struct Case {
     double rate, expectRate, volume, expectVolume;
@@ -122,7 +134,7 @@ TEST(AudioPlayer, OptionsAreKeptWithinTheirRange) {
 // Plays the tone through to its end, then twice with two loops; a machine with
 // no audio output at all reports that as an error, and only then is the
 // audible part skipped.
-TEST(AudioPlayer, PlaysAToneThroughPauseResumeAndLoops) {
+TEST_F(AudioPlayerTest, PlaysAToneThroughPauseResumeAndLoops) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
   const QString tone = dir.filePath(QStringLiteral("tone.wav"));

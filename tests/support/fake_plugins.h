@@ -1,6 +1,7 @@
 #pragma once
 // Fakes of the six platform plug-ins that record what the program asked of them.
 #include <QStringList>
+#include <QTimer>
 #include <deque>
 
 #include "core/platform/plugins.h"
@@ -96,25 +97,61 @@ class FakeFileDialogs : public platform::FileDialogs {
   }
 };
 
+// A device speech service: the languages and voices it is given, what it was
+// asked to say, and utterances that end when a test says so (or by themselves
+// after autoFinishMs).
 class FakeTextToSpeech : public platform::TextToSpeech {
  public:
+  QStringList deviceLanguages;
   QList<platform::DeviceVoice> deviceVoices;
+  QString language;
   QStringList spoken;
+  QStringList spokenVoices;
   bool speaking = false;
+  bool refuse = false;  // speak() answers false
+  int autoFinishMs = -1;
   double lastRate = 0, lastVolume = 0;
-  QList<platform::DeviceVoice> voices() const override { return deviceVoices; }
-  void speak(const QString& text, const QString&, double rate, double volume) override {
+  QStringList languages() const override { return deviceLanguages; }
+  bool setLanguage(const QString& tag) override {
+    if (!deviceLanguages.contains(tag)) return false;
+    language = tag;
+    return true;
+  }
+  QList<platform::DeviceVoice> voices(const QString& base) const override {
+    QList<platform::DeviceVoice> out;
+    for (const auto& v : deviceVoices)
+      if (v.locale.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower() == base) out << v;
+    return out;
+  }
+  bool speak(const QString& text, const QString& voiceId, double rate, double volume) override {
+    if (refuse) return false;
     spoken << text;
+    spokenVoices << voiceId;
     lastRate = rate;
     lastVolume = volume;
     speaking = true;
+    if (autoFinishMs >= 0) {
+      const int utterance = ++utterances_;
+      QTimer::singleShot(autoFinishMs, this, [this, utterance] {
+        if (speaking && utterance == utterances_) finishUtterance();
+      });
+    }
+    return true;
   }
-  void stop() override { speaking = false; }
+  void stop() override {
+    ++utterances_;
+    if (!speaking) return;
+    speaking = false;
+    Q_EMIT utteranceFinished();  // as the platform's engine does on a stop
+  }
   bool isSpeaking() const override { return speaking; }
   void finishUtterance() {
     speaking = false;
     Q_EMIT utteranceFinished();
   }
+
+ private:
+  int utterances_ = 0;
 };
 
 class FakeShareSheet : public platform::ShareSheet {

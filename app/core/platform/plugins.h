@@ -71,15 +71,27 @@ struct DeviceVoice {
   QString locale;  // BCP-47, for example "en-US"
 };
 
-// The device's own text-to-speech voices.
+// The device's own text-to-speech voices. The program's implementation keeps
+// the platform's engine on a thread of its own and gives up on any call after
+// ten seconds, so a speech service that hangs never holds the window.
 class TextToSpeech : public QObject {
   Q_OBJECT
  public:
   using QObject::QObject;
   ~TextToSpeech() override = default;
-  virtual QList<DeviceVoice> voices() const = 0;
-  // Speaks text; utterances queue in order. rate 0.5..2.0 (1 = normal), volume 0..1.
-  virtual void speak(const QString& text, const QString& voiceId, double rate, double volume) = 0;
+  // The languages the device can speak, as BCP-47 tags; empty when there is no
+  // speech service or it did not answer.
+  virtual QStringList languages() const = 0;
+  // Makes a language the current one; false when the device has no voice for
+  // it or did not answer.
+  virtual bool setLanguage(const QString& tag) = 0;
+  // The voices of every language whose tag begins with the given base code
+  // ("en" gives en-US and en-GB voices), each with its own locale.
+  virtual QList<DeviceVoice> voices(const QString& language) const = 0;
+  // Speaks text in the current language; utteranceFinished or errorOccurred
+  // follows. rate 0.5..2.0 (1 = normal), volume 0..1; an empty voice id keeps
+  // the language's default voice. False when the device refused the text.
+  virtual bool speak(const QString& text, const QString& voiceId, double rate, double volume) = 0;
   virtual void stop() = 0;
   virtual bool isSpeaking() const = 0;
  Q_SIGNALS:

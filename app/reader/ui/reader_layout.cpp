@@ -45,8 +45,8 @@ ReaderBarInputs readerBarInputs(AppController& controller, int width) {
   auto helps = [](const std::shared_ptr<BibleVersion>& v) { return v && wordHelperLanguage(v->language).has_value(); };
   in.shownWordHelp = helps(state.currentVersion);
   for (const auto& p : state.parallels) in.shownWordHelp = in.shownWordHelp || helps(p);
-  // Without a listen dialog of the voices only a running reading is offered: it can be stopped.
-  in.listenOffered = speechController(controller).current.has_value();
+  // A running reading can be stopped; a new one needs a voice.
+  in.listenOffered = speechController(controller).current.has_value() || hasReadingVoice(controller);
   in.hasCommentary = routeTable().has(QStringLiteral("commentary/pane"), controller);
   in.hasSearch = routeTable().has(QStringLiteral("search/page"), controller);
   in.hasBookPage = routeTable().has(QStringLiteral("reader/book-page"), controller);

@@ -30,6 +30,7 @@
 #include "reader/ui/verse_selection_bar.h"
 #include "reader/views/bookmarks_page.h"
 #include "search/search_links.h"
+#include "reader/ui/listen_dialog.h"
 #include "speech/speech_controller.h"
 #include "study/study_links.h"
 
@@ -175,10 +176,11 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
       !controller.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty())
     items.push_back(item(ReaderMenu::vocab, localize("장별 단어 추출"), ReaderIcon::textSize));
   if (has("reader/book-page")) items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
-  // Read aloud: without the listen dialog of the voices only a running reading
-  // can be stopped from here.
+  // Read aloud: a running reading is stopped from here, else the listen dialog opens.
   if (speechController(controller).current)
     items.push_back(item(ReaderMenu::listen, localize("읽기 멈추기"), ReaderIcon::headphones));
+  else if (hasReadingVoice(controller))
+    items.push_back(item(ReaderMenu::listen, localize("성경 듣기"), ReaderIcon::headphones));
   {
     ReaderMenuItem parallel = item(ReaderMenu::parallel, localize("나란히 보기"), ReaderIcon::panes);
     QStringList titles;
@@ -223,8 +225,8 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
   AppController& controller = *shared;
   switch (entry) {
     case ReaderMenu::commentary: openRoute(context, controller, QStringLiteral("commentary/pane")); break;
-    // Offered only while a reading runs: it stops it.
-    case ReaderMenu::listen: stopListening(controller); break;
+    // Stops a running reading, else opens the listen dialog.
+    case ReaderMenu::listen: spawn(openListenDialog(context, shared)); break;
     case ReaderMenu::parallel: spawn(showParallelSettingsSheet(context, controller)); break;
     case ReaderMenu::notes:
       openRoute(context, controller, QStringLiteral("notes/list"));

@@ -50,6 +50,7 @@
 #include "reader/ui/verse_selection.h"
 #include "reader/ui/verse_selection_bar.h"
 #include "reader/ui/version_switching.h"
+#include "reader/ui/listen_dialog.h"
 #include "speech/speech_controller.h"
 
 namespace tarvene {
@@ -454,8 +455,9 @@ QWidget* ReaderPage::buildAppBar() {
         listen_ = b;
         b->setCheckable(true);
         b->setChecked(reading);
+        // Stops a running reading, else asks what to read in the listen dialog.
         connect(b, &QToolButton::clicked, this, guarded([this] {
-                  stopListening(*controller_);
+                  spawn(openListenDialog(this, controller_));
                   scheduleRebuild();
                 }));
         break;
