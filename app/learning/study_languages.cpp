@@ -65,8 +65,8 @@ StudyLanguageResources studyLanguageResources(AppController& controller, const Q
   return r;
 }
 
-StudyTileStatus studyTileStatus(const QString& code, const StudyLanguageResources& r) {
-  if (isCourseLanguage(code)) return StudyTileStatus::course;
+StudyTileStatus studyTileStatus(const QString& code, const StudyLanguageResources& r, bool courseOpens) {
+  if (courseOpens && isCourseLanguage(code)) return StudyTileStatus::course;
   if (!r.vocabIds.isEmpty()) return StudyTileStatus::vocab;
   if (!r.vocabOffers.empty()) return StudyTileStatus::downloadable;
   if (!r.bibleIds.isEmpty() || !r.bibleOffers.empty()) return StudyTileStatus::bible;

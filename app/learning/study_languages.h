@@ -42,7 +42,10 @@ StudyLanguageResources studyLanguageResources(AppController& controller, const Q
 
 // The tile's status, first rule that holds.
 enum class StudyTileStatus { course, vocab, downloadable, bible, coming };
-StudyTileStatus studyTileStatus(const QString& code, const StudyLanguageResources& resources);
+// courseOpens: the modern-language course screen exists in this build; until it
+// does, a course language's tile tells what it has like any other.
+StudyTileStatus studyTileStatus(const QString& code, const StudyLanguageResources& resources,
+                                bool courseOpens = true);
 // The status line's Korean text (the course status is a fixed text).
 QString studyTileStatusText(StudyTileStatus status);
 

@@ -227,9 +227,11 @@ void StudyPanel::rebuild() {
   subtitle_->setText(localize("성경을 읽으며 외국어를 배웁니다. 공부할 말을 고르세요."));
   language_ = chosenStudyLanguage(controller_->settings());
   std::vector<StudyLanguageTile*> tiles;
+  const bool courseOpens = routeTable().has(QString::fromLatin1(kModernCourseRoute), *controller_);
   for (const StudyLanguage& language : studyLanguages()) {
     const StudyLanguageResources r = studyLanguageResources(*controller_, language.code);
-    auto* tile = new StudyLanguageTile(language, studyTileStatus(language.code, r), language.code == language_);
+    auto* tile = new StudyLanguageTile(language, studyTileStatus(language.code, r, courseOpens),
+                                       language.code == language_);
     const QString code = language.code;
     connect(tile, &QAbstractButton::clicked, this, guarded([this, code] { setStudyLanguage(*controller_, code); }));
     tiles.push_back(tile);

@@ -37,7 +37,7 @@
 namespace tarvene {
 namespace {
 
-constexpr int kJohn = 43;
+constexpr int kReadAloudJohn = 43;
 
 void pressCtrlR(QWidget& window) {
   QWidget* focused = window.focusWidget();
@@ -68,7 +68,7 @@ TEST(JourneyReadAloud, ChapterByCtrlRAndARangeFromTheListenDialog) {
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
   AppController& c = frame->controller();
-  goToChapter(c, kJohn, 3);
+  goToChapter(c, kReadAloudJohn, 3);
   test::settle();
   ReaderPage* page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
@@ -82,13 +82,13 @@ TEST(JourneyReadAloud, ChapterByCtrlRAndARangeFromTheListenDialog) {
   EXPECT_EQ(tts->spoken.front(), verseText(c, 1));
   EXPECT_EQ(tts->spokenVoices.front(), QStringLiteral("english-us"));
   ASSERT_TRUE(speech.current.has_value());
-  EXPECT_EQ(*speech.current, (SpeechController::Reading{kJohn, 3, 1}));
+  EXPECT_EQ(*speech.current, (SpeechController::Reading{kReadAloudJohn, 3, 1}));
   ReadAloudBar* bar = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (bar = journey::shownChild<ReadAloudBar>(window)) != nullptr; }));
   EXPECT_TRUE(bar->statusLabel()->text().endsWith(QStringLiteral("3:1 읽는 중"))) << bar->statusLabel()->text().toStdString();
 
   // The chapter is marked as heard, with its version.
-  const auto record = chartChapterRecord(*c.userDatabase, chartDayKey(kJohn, 3));
+  const auto record = chartChapterRecord(*c.userDatabase, chartDayKey(kReadAloudJohn, 3));
   ASSERT_TRUE(record.has_value());
   EXPECT_EQ(record->mode, QStringLiteral("listen"));
   EXPECT_EQ(record->version, std::optional<QString>(QStringLiteral("en-kjv")));

@@ -47,6 +47,10 @@ TEST(StudyLanguages, TheFirstRuleThatHoldsGivesTheTileItsState) {
       {"he", &bibles, StudyTileStatus::bible}, {"ja", &none, StudyTileStatus::coming},
   };
   for (const auto& c : cases) EXPECT_EQ(studyTileStatus(QString::fromLatin1(c.code), *c.r), c.status) << c.code;
+  // Without the course screen a course language promises no course.
+  EXPECT_EQ(studyTileStatus(QStringLiteral("es"), vocab, false), StudyTileStatus::vocab);
+  EXPECT_EQ(studyTileStatus(QStringLiteral("ms"), bibles, false), StudyTileStatus::bible);
+  EXPECT_EQ(studyTileStatus(QStringLiteral("id"), none, false), StudyTileStatus::coming);
   EXPECT_EQ(studyTileStatusText(StudyTileStatus::course), QString::fromUtf8("기초 과정·사전"));
 }
 

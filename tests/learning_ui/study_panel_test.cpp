@@ -88,8 +88,9 @@ TEST_F(StudyPanelTest, EveryTileShowsWhatItsLanguageHas) {
   const struct {
     const char* code;
     const char* status;
-  } cases[] = {{"grc", "단어장"}, {"he", "성경 읽기"}, {"en", "성경 읽기"}, {"ja", "준비 중"}, {"es", "기초 과정·사전"},
-               {"zh", "준비 중"}};
+  } cases[] = {{"grc", "단어장"}, {"he", "성경 읽기"}, {"en", "성경 읽기"}, {"ja", "준비 중"},
+               // No course screen is part of the build: Spanish tells what it has.
+               {"es", "성경 읽기"}, {"zh", "준비 중"}};
   for (const auto& c : cases) EXPECT_EQ(tile(*p, c.code)->statusText(), QString::fromUtf8(c.status)) << c.code;
   EXPECT_EQ(p->grid()->columns(), 4);
 }
