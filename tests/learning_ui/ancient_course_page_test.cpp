@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -28,6 +29,8 @@
 #include "learning/ancient_course.h"
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/course_lecture_player.h"
+#include "media/qt_audio_player.h"
+#include "support/fake_plugins.h"
 #include "learning_ui/course_resource_browser.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
@@ -211,6 +214,9 @@ TEST_F(AncientCoursePageTest, PracticeTypesOnTheKeysAndChecksInBothModes) {
 }
 
 TEST_F(AncientCoursePageTest, LecturesPlayFromTheDataFolderAndRefuseWhatIsNotThere) {
+  // The lecture plays through the program's real player; the fakes come back after.
+  platform::registerAudioPlayerFactory([] { return std::make_shared<QtAudioPlayer>(); });
+  const auto fakesBack = qScopeGuard([] { test::installFakePlugins(); });
   auto page = open();
   page->tabs()->setCurrentIndex(2);
   test::settle();
