@@ -130,7 +130,11 @@ void VocabularyListTab::rebuild() {
   entries_ = controller_->userDatabase ? controller_->userDatabase->listVocab(chips_->selected())
                                        : std::vector<VocabEntry>{};
   print_->setEnabled(!entries_.empty());
-  if (body_) body_->deleteLater();
+  // The old body may hold the button whose click got here: hidden now, deleted later.
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("vocab-list-body"));
   auto* list = new QVBoxLayout(body_);
@@ -247,7 +251,11 @@ void FlashCardReview::rebuild() {
     all = db->listVocab(filter).size();
   }
   card_ = due.empty() ? std::nullopt : std::optional<VocabEntry>(due.front());
-  if (body_) body_->deleteLater();
+  // The old body may hold the button whose click got here: hidden now, deleted later.
+  if (body_) {
+    body_->hide();
+    body_->deleteLater();
+  }
   body_ = new QWidget;
   body_->setObjectName(QStringLiteral("flash-card-body"));
   auto* column = new QVBoxLayout(body_);

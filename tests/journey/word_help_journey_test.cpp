@@ -65,7 +65,7 @@ QWidget* clickWord(HomeFrame* frame, int verse, const QString& word) {
   return HoverCardHost::instance().card();
 }
 
-QString labelText(QWidget* root, const char* name) {
+QString wordHelpLabelText(QWidget* root, const char* name) {
   if (!root) return {};
   auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
   return label ? label->text() : QString();
@@ -112,12 +112,12 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   // A pinned compact card with its two buttons; the module is offered.
   QWidget* card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr) << "a click on a word pins its card";
-  EXPECT_EQ(labelText(card, "word-headline"), QStringLiteral("grace"));
+  EXPECT_EQ(wordHelpLabelText(card, "word-headline"), QStringLiteral("grace"));
   ASSERT_NE(cardChild<QPushButton>("word-listen"), nullptr);
   auto* details = cardChild<QPushButton>("word-details");
   ASSERT_NE(details, nullptr);
   EXPECT_EQ(details->text(), QStringLiteral("자세히"));
-  EXPECT_FALSE(labelText(card, "wordhelp-missing").isEmpty());
+  EXPECT_FALSE(wordHelpLabelText(card, "wordhelp-missing").isEmpty());
   test::grabScreenshot(window, QStringLiteral("word-help-card-without-module"));
 
   // "자세히": the full popup offers the word help and installs it through the job dialog.
@@ -141,7 +141,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   // The card now has the senses and the IPA.
   card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(labelText(card, "word-reading"), QStringLiteral("[ɡreɪs]"));
+  EXPECT_EQ(wordHelpLabelText(card, "word-reading"), QStringLiteral("[ɡreɪs]"));
   EXPECT_NE(cardChild<QLabel>("word-section-en"), nullptr);
   EXPECT_EQ(cardChild<QLabel>("wordhelp-missing"), nullptr);
   EXPECT_EQ(cardChild<QLabel>("word-not-found"), nullptr);
@@ -169,7 +169,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   card = clickWord(frame, 8, QStringLiteral("grace"));
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(cardChild<QPushButton>("word-details")->text(), QStringLiteral("Details"));
-  EXPECT_EQ(labelText(card, "word-section-en"), QStringLiteral("English meaning"));
+  EXPECT_EQ(wordHelpLabelText(card, "word-section-en"), QStringLiteral("English meaning"));
   test::grabScreenshot(window, QStringLiteral("word-help-card-en"));
   HoverCardHost::instance().hide();
   setUiLanguage(c, UiLang::ko);
@@ -183,7 +183,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   page->rebuildNow();
   card = clickWord(frame, 1, QStringLiteral("hath"));
   ASSERT_NE(card, nullptr);
-  EXPECT_TRUE(labelText(card, "word-archaic").contains(QStringLiteral("has"))) << labelText(card, "word-archaic").toStdString();
+  EXPECT_TRUE(wordHelpLabelText(card, "word-archaic").contains(QStringLiteral("has"))) << wordHelpLabelText(card, "word-archaic").toStdString();
 
   // With the people and places: Moses answers with his Korean name and page.
   HoverCardHost::instance().hide();
@@ -197,7 +197,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   page->rebuildNow();
   card = clickWord(frame, 10, QStringLiteral("Moses"));
   ASSERT_NE(card, nullptr);
-  EXPECT_EQ(labelText(card, "word-name"), QStringLiteral("모세 (사람 이름)"));
+  EXPECT_EQ(wordHelpLabelText(card, "word-name"), QStringLiteral("모세 (사람 이름)"));
   auto* person = cardChild<QPushButton>("word-name-details");
   ASSERT_NE(person, nullptr);
   person->click();
