@@ -47,9 +47,6 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  // The program's clock from here on: answers and due times are read from it.
-  auto clock = std::make_shared<FakeClock>(QDateTime(QDate(2026, 5, 11), QTime(8, 0)));
-  c.setClock(clock);
 
   frame->rail()->entry(Section::library)->click();
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
@@ -67,6 +64,9 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   const int collected = chapter->collectAll();
   ASSERT_GT(collected, 0);
   ASSERT_TRUE(popPage(chapter));
+  // The program's clock from here on, standing at the time it had: answers and due times are read from it.
+  auto clock = std::make_shared<FakeClock>(c.clock().now());
+  c.setClock(clock);
 
   // "내 단어장" in the study tools opens the page on its list, filtered to English.
   ListRow* mine = practiceShown<ListRow>(window, "study-tool-my-vocabulary");
