@@ -17,6 +17,7 @@
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -352,9 +353,19 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   setObjectName(QStringLiteral("my-vocabulary-page"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
+  auto* bar = new QHBoxLayout;
+  bar->setContentsMargins(8, 8, 12, 4);
+  auto* back = new QToolButton(this);
+  back->setObjectName(QStringLiteral("page-back"));
+  back->setAutoRaise(true);
+  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
+  back->setIconSize(QSize(22, 22));
+  back->setToolTip(localize("뒤로"));
+  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
+  bar->addWidget(back);
   auto* title = myVocabText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
-  title->setContentsMargins(16, 12, 16, 4);
-  column->addWidget(title);
+  bar->addWidget(title, 1);
+  column->addLayout(bar);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName(QStringLiteral("my-vocabulary-tabs"));
   tabs_->setUsesScrollButtons(true);

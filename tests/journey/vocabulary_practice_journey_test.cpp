@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -106,7 +107,9 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   // The page in English.
   setUiLang(UiLang::en);
   test::settle();
-  ASSERT_TRUE(popPage(page));
+  // Its back button leads to the study panel again.
+  QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("page-back")), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<MyVocabularyPage>(window) == nullptr; }));
   mine = practiceShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr);
   QTest::mouseClick(mine, Qt::LeftButton);
