@@ -29,6 +29,9 @@ inline constexpr char kAncientCourseRoute[] = "learning/ancient-course";
 // Screens of other parts of the learning library; their entry points show once they are registered.
 inline constexpr char kModernCourseRoute[] = "learning/modern-course";
 inline constexpr char kMyVocabularyRoute[] = "learning/my-vocabulary";
+// The vocabulary page's English drills (its third and fourth tabs), registered once they exist.
+inline constexpr char kBlankDrillRoute[] = "learning/blank-drill";
+inline constexpr char kFrequentWordsRoute[] = "learning/frequent-words";
 
 // The grid's columns for an available width: floor((w − 32 + 10) / 146) within 1…4.
 int studyGridColumns(int width);

@@ -295,14 +295,16 @@ QWidget* studyToolsCard(const std::shared_ptr<AppController>& c, const StudyLang
     add(cardsRow(IconKind::book, QColor(0xAF52DE), localize("원어 사전"), localize("스트롱 번호·원어·뜻으로 찾기"),
                  "study-tool-original-lexicon"),
         [c](QWidget* w) { cardsOpen(w, c, kCardsLexiconRoute); });
-  if (language.code == QLatin1String("en") && cardsRouteHas(controller, kMyVocabularyRoute)) {
+  if (language.code == QLatin1String("en") && cardsRouteHas(controller, kMyVocabularyRoute) &&
+      cardsRouteHas(controller, kBlankDrillRoute))
     add(cardsRow(IconKind::editNote, QColor(0x34C759), localize("빈칸 채우기"),
                  localize("지금 장 구절의 빈칸에 알맞은 낱말 고르기"), "study-tool-fill-blank"),
         [c](QWidget* w) { routeTable().open(w, QString::fromLatin1(kMyVocabularyRoute), c, {QStringLiteral("en"), {{QStringLiteral("tab"), 2}}}); });
+  if (language.code == QLatin1String("en") && cardsRouteHas(controller, kMyVocabularyRoute) &&
+      cardsRouteHas(controller, kFrequentWordsRoute))
     add(cardsRow(IconKind::barChart, QColor(0xFF9500), localize("자주 나오는 낱말"),
                  localize("지금 책에 많이 나오는 낱말 60개"), "study-tool-frequent-words"),
         [c](QWidget* w) { routeTable().open(w, QString::fromLatin1(kMyVocabularyRoute), c, {QStringLiteral("en"), {{QStringLiteral("tab"), 3}}}); });
-  }
   if (rows.isEmpty()) return nullptr;
   auto* section = new GroupedSection(localize("공부 도구"), rows, 60);
   section->setObjectName(QStringLiteral("study-tools-card"));

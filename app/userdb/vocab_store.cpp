@@ -66,6 +66,22 @@ void VocabStore::add(const VocabEntry& entry) {
   Q_EMIT vocabChanged(entry.lang, {entry.word});
 }
 
+void VocabStore::update(const VocabEntry& entry) {
+  userDatabaseOf(controller_).upsertVocab(entry);
+  Q_EMIT vocabChanged(entry.lang, {entry.word});
+}
+
+bool VocabStore::remove(const QString& uid) {
+  UserDatabase& db = userDatabaseOf(controller_);
+  std::optional<VocabEntry> gone;
+  for (const VocabEntry& e : db.listVocab())
+    if (e.uid == uid) gone = e;
+  if (!gone) return false;
+  db.deleteVocabEntry(uid);
+  Q_EMIT vocabChanged(gone->lang, {gone->word});
+  return true;
+}
+
 int VocabStore::addMissing(const std::vector<VocabEntry>& entries) {
   UserDatabase& db = userDatabaseOf(controller_);
   std::map<QString, QStringList> added;

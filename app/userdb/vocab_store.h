@@ -36,6 +36,11 @@ class VocabStore : public QObject {
   // Stores only the entries whose word is not in the book yet, in one
   // transaction; returns how many it stored.
   int addMissing(const std::vector<VocabEntry>& entries);
+  // Stores a reviewed entry as it is (its box and due time included).
+  void update(const VocabEntry& entry);
+  // Takes the entry out of the book; a uid that is already gone changes
+  // nothing and announces nothing. Returns whether an entry went.
+  bool remove(const QString& uid);
 
   // The best quiz score of a module's chapter (a percentage), none before the
   // first finished quiz. Scores of "vocab-bsb" may also stand under the older
