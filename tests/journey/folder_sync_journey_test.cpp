@@ -24,6 +24,7 @@
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "journey_steps.h"
+#include "sync_journey_steps.h"
 #include "main_window.h"
 #include "notes/note_store.h"
 #include "notes/prayer_store.h"
@@ -40,38 +41,6 @@
 
 namespace tarvene {
 namespace {
-
-// Points the program's data, settings and cache folders at one device's.
-void useDevice(const QString& root) {
-  for (const char* kind : {"data", "config", "cache"}) {
-    const QString path = QDir(root).filePath(QString::fromLatin1(kind));
-    QDir().mkpath(path);
-    qputenv((QByteArray("XDG_") + QByteArray(kind).toUpper() + "_HOME").constData(), path.toUtf8());
-  }
-}
-
-// Settings → "백업·동기화" → the About page with its sync section.
-SyncSection* openSyncSection(QWidget& window) {
-  auto* settings = window.findChild<QAbstractButton*>(QStringLiteral("rail-settings"));
-  if (!settings) return nullptr;
-  settings->click();
-  ListRow* row = nullptr;
-  if (!test::waitUntil([&] { return (row = journey::shownChild<ListRow>(window, "settings-backup")); })) return nullptr;
-  QTest::mouseClick(row, Qt::LeftButton);
-  SyncSection* section = nullptr;
-  test::waitUntil([&] { return (section = journey::shownChild<SyncSection>(window)); });
-  return section;
-}
-
-// The shown button of that name once it can be pressed (the section redraws after each run).
-QPushButton* shownButton(QWidget& root, const char* name) {
-  QPushButton* button = nullptr;
-  test::waitUntil([&] {
-    button = journey::shownChild<QPushButton>(root, QString::fromLatin1(name));
-    return button && button->isEnabled();
-  });
-  return button;
-}
 
 bool syncedOnce(AppController& c) {
   return !c.syncRunning && syncState(c).lastSyncAt.has_value() && !c.syncMessage;
@@ -119,7 +88,7 @@ void makeRecords(AppController& c) {
 TEST(JourneyFolderSync, DISABLED_RoundsUntilKilled) {
   const QString root = qEnvironmentVariable("TARVENE_SYNC_CHILD_DEVICE");
   if (root.isEmpty()) GTEST_SKIP() << "run by the kill test only";
-  useDevice(root);
+  journey::useSyncDevice(root);
   MainWindow window;
   HomeFrame* frame = journey::startProgram(window);
   ASSERT_NE(frame, nullptr);
@@ -146,42 +115,42 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
   QString firstId;
 
   // The first computer: a Bible, the records, then the shared folder chosen in the sync section.
-  useDevice(first);
+  journey::useSyncDevice(first);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
     ASSERT_TRUE(journey::installFromWelcome(window, frame));
     AppController& c = frame->controller();
     makeRecords(c);
-    SyncSection* section = openSyncSection(window);
+    SyncSection* section = journey::openSyncSection(window);
     ASSERT_NE(section, nullptr);
     test::fakes().fileDialogs->dirAnswers.push_back(shared);
-    QPushButton* choose = shownButton(*section, "sync-folder-choose");
+    QPushButton* choose = journey::pressable(*section, "sync-folder-choose");
     ASSERT_NE(choose, nullptr);
     EXPECT_EQ(choose->text(), QStringLiteral("동기화 폴더 고르기"));
     choose->click();
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
     firstId = *c.deviceId;
     EXPECT_TRUE(QFileInfo::exists(QDir(shared).filePath(QStringLiteral("tarvene-sync-") + firstId + ".json")));
-    ASSERT_NE(shownButton(*section, "sync-folder-now"), nullptr);
+    ASSERT_NE(journey::pressable(*section, "sync-folder-now"), nullptr);
     test::grabScreenshot(window, QStringLiteral("journey-folder-sync-first"));
   }
 
   // The second computer, on the same shared folder: everything arrives.
-  useDevice(second);
+  journey::useSyncDevice(second);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
     ASSERT_TRUE(journey::installFromWelcome(window, frame));
     AppController& c = frame->controller();
     ASSERT_NE(*c.deviceId, firstId);
-    SyncSection* section = openSyncSection(window);
+    SyncSection* section = journey::openSyncSection(window);
     ASSERT_NE(section, nullptr);
     test::fakes().fileDialogs->dirAnswers.push_back(shared);
-    shownButton(*section, "sync-folder-choose")->click();
+    journey::pressable(*section, "sync-folder-choose")->click();
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
     // "지금 동기화" once more: nothing new, nothing lost.
-    QPushButton* now = shownButton(*section, "sync-folder-now");
+    QPushButton* now = journey::pressable(*section, "sync-folder-now");
     ASSERT_TRUE(now && now->isEnabled());
     now->click();
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000));
@@ -217,12 +186,12 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
 
     // The note deleted here, synced now.
     deleteNote(c, QString::fromLatin1(kNoteUid));
-    shownButton(*section, "sync-folder-now")->click();
+    journey::pressable(*section, "sync-folder-now")->click();
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c) && !db.findNoteByUid(QString::fromLatin1(kNoteUid)); }, 30000));
   }
 
   // Back on the first: its start syncs once, and the tombstone takes the note away.
-  useDevice(first);
+  journey::useSyncDevice(first);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
@@ -271,7 +240,7 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
   EXPECT_EQ(parse.error, QJsonParseError::NoError) << "the shared file was torn";
 
   // The first device starts again: every mark the child committed is there, and its round completes.
-  useDevice(first);
+  journey::useSyncDevice(first);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
@@ -281,7 +250,7 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
     for (const int verse : committed) EXPECT_TRUE(c.userDatabase->findVerseMark(43, 3, verse)) << verse;
   }
   // And the second gets them.
-  useDevice(second);
+  journey::useSyncDevice(second);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);

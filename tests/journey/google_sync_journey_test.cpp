@@ -25,6 +25,7 @@
 #include "core/ui/list_row.h"
 #include "home/home_frame.h"
 #include "journey_steps.h"
+#include "sync_journey_steps.h"
 #include "main_window.h"
 #include "notes/note_store.h"
 #include "support/fake_google.h"
@@ -41,36 +42,6 @@
 namespace tarvene {
 namespace {
 
-void useGoogleDevice(const QString& root) {
-  for (const char* kind : {"data", "config", "cache"}) {
-    const QString path = QDir(root).filePath(QString::fromLatin1(kind));
-    QDir().mkpath(path);
-    qputenv((QByteArray("XDG_") + QByteArray(kind).toUpper() + "_HOME").constData(), path.toUtf8());
-  }
-}
-
-SyncSection* openGoogleSection(QWidget& window) {
-  auto* settings = window.findChild<QAbstractButton*>(QStringLiteral("rail-settings"));
-  if (!settings) return nullptr;
-  settings->click();
-  ListRow* row = nullptr;
-  if (!test::waitUntil([&] { return (row = journey::shownChild<ListRow>(window, "settings-backup")); })) return nullptr;
-  QTest::mouseClick(row, Qt::LeftButton);
-  SyncSection* section = nullptr;
-  test::waitUntil([&] { return (section = journey::shownChild<SyncSection>(window)); });
-  return section;
-}
-
-template <typename T = QPushButton>
-T* pressable(QWidget& root, const char* name) {
-  T* button = nullptr;
-  test::waitUntil([&] {
-    button = journey::shownChild<T>(root, QString::fromLatin1(name));
-    return button && button->isEnabled();
-  });
-  return button;
-}
-
 // The browser the launcher would open: it goes straight to the loopback redirect with the code.
 void consentInBrowser(QNetworkAccessManager& http, const QUrl& authorization, const QString& code) {
   const QUrlQuery asked(authorization);
@@ -86,7 +57,7 @@ void consentInBrowser(QNetworkAccessManager& http, const QUrl& authorization, co
 bool connectThroughBrowser(QWidget& section, QNetworkAccessManager& http) {
   auto& launcher = *test::fakes().urls;
   const int before = launcher.opened.size();
-  QPushButton* connect = pressable(section, "sync-google-connect");
+  QPushButton* connect = journey::pressable(section, "sync-google-connect");
   if (!connect) return false;
   connect->click();
   if (!test::waitUntil([&] { return launcher.opened.size() > before; })) return false;
@@ -114,7 +85,7 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
   const QString second = QDir(root.path()).filePath(QStringLiteral("desktop"));
   QString firstKey;
 
-  useGoogleDevice(first);
+  journey::useSyncDevice(first);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
@@ -124,7 +95,7 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     note.uid = QStringLiteral("6161616161616161");
     note.title = QStringLiteral("Drive로 건너간 노트");
     saveNoteWithRefs(c, note);
-    SyncSection* section = openGoogleSection(window);
+    SyncSection* section = journey::openSyncSection(window);
     ASSERT_NE(section, nullptr);
     ASSERT_TRUE(connectThroughBrowser(*section, browser));
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && syncState(c).lastSyncAt.has_value(); }, 30000))
@@ -139,7 +110,7 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     auto* code = journey::shownChild<QLabel>(*section, "sync-key-code");
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->text(), QStringLiteral("****-****-****-****-****"));
-    pressable<QToolButton>(*section, "sync-key-reveal")->click();
+    journey::pressable<QToolButton>(*section, "sync-key-reveal")->click();
     ASSERT_TRUE(test::waitUntil([&] {
       code = journey::shownChild<QLabel>(*section, "sync-key-code");
       return code && !code->text().startsWith(u'*');
@@ -150,13 +121,13 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     test::grabScreenshot(*section, QStringLiteral("journey-google-sync-first"));
   }
 
-  useGoogleDevice(second);
+  journey::useSyncDevice(second);
   {
     MainWindow window;
     HomeFrame* frame = journey::startProgram(window);
     ASSERT_TRUE(journey::installFromWelcome(window, frame));
     AppController& c = frame->controller();
-    SyncSection* section = openGoogleSection(window);
+    SyncSection* section = journey::openSyncSection(window);
     ASSERT_NE(section, nullptr);
     ASSERT_TRUE(connectThroughBrowser(*section, browser));
     // The first computer's file is sealed with a key this one lacks: no key is made, the entry asks for it.
@@ -169,7 +140,7 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     // A wrong key of the right shape is refused and the text stays for correction.
     const QString wrong = QStringLiteral("ZZZZ-ZZZZ-ZZZZ-ZZZZ-ZZZZ");
     QTest::keyClicks(field, wrong);
-    pressable(*section, "sync-key-submit")->click();
+    journey::pressable(*section, "sync-key-submit")->click();
     QLabel* message = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (message = journey::shownChild<QLabel>(*section, "sync-key-message")); }, 20000));
     EXPECT_EQ(message->text(), QStringLiteral("다른 기기의 키와 맞지 않습니다. 다시 확인해 주세요."));
@@ -195,23 +166,23 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     google.stalled = true;
     QElapsedTimer stall;
     stall.start();
-    pressable(*section, "sync-google-now")->click();
+    journey::pressable(*section, "sync-google-now")->click();
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && c.syncMessage.has_value(); }, 15000));
     EXPECT_LT(stall.elapsed(), 8000);
     EXPECT_EQ(*c.syncMessage, QStringLiteral("인터넷에 연결되어 있지 않습니다. 연결되면 다시 맞춥니다."));
     google.stalled = false;
-    pressable(*section, "sync-google-now")->click();
+    journey::pressable(*section, "sync-google-now")->click();
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && !c.syncMessage.has_value(); }, 15000));
 
     // "키를 잊었을 때": Drive emptied and refilled by this device under a new key.
-    pressable(*section, "sync-google-new-key")->click();
+    journey::pressable(*section, "sync-google-new-key")->click();
     answerDialog(window);
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && shownSyncKey(c) && *shownSyncKey(c) != firstKey; }, 30000));
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && google.files.size() == 1u; }, 30000));
     EXPECT_EQ(google.files.begin()->second.name, QStringLiteral("tarvene-sync-") + *c.deviceId + QStringLiteral(".enc"));
 
     // "끄기" with the Drive files: signed out, no key, nothing left on Drive; the notes stay here.
-    pressable(*section, "sync-google-off")->click();
+    journey::pressable(*section, "sync-google-off")->click();
     answerDialog(window, true);
     ASSERT_TRUE(test::waitUntil([&] { return settled(c) && currentSyncMode(c) == SyncMode::off; }, 30000));
     EXPECT_TRUE(google.files.empty());
@@ -220,7 +191,7 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     EXPECT_EQ(test::await(c.secretStore->readSecret(QStringLiteral("sync.key"))), std::nullopt);
     EXPECT_EQ(test::await(c.secretStore->readSecret(QStringLiteral("google.refresh"))), std::nullopt);
     EXPECT_TRUE(c.userDatabase->findNoteByUid(QStringLiteral("6161616161616161")));
-    ASSERT_NE(pressable(*section, "sync-google-connect"), nullptr);
+    ASSERT_NE(journey::pressable(*section, "sync-google-connect"), nullptr);
   }
 }
 
