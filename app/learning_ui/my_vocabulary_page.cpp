@@ -40,12 +40,19 @@ QLabel* myVocabText(const QString& text, const char* name, TextRole role, QWidge
   return label;
 }
 
-QScrollArea* myVocabScroll(QWidget* parent) {
-  auto* scroll = new QScrollArea(parent);
+// A scrolling column that fills the rest of the tab; its layout is returned.
+QVBoxLayout* myVocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin) {
+  auto* scroll = new QScrollArea(tab);
+  scroll->setObjectName(QString::fromLatin1(name));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  return scroll;
+  auto* inner = new QWidget(scroll);
+  auto* rows = new QVBoxLayout(inner);
+  rows->setContentsMargins(0, verticalMargin, 0, verticalMargin);
+  scroll->setWidget(inner);
+  column->addWidget(scroll, 1);
+  return rows;
 }
 
 // A speech failure is the user's to read, never the toolkit's.
@@ -115,13 +122,7 @@ VocabularyListTab::VocabularyListTab(std::shared_ptr<AppController> controller, 
   connect(print_, &QPushButton::clicked, this, guarded([this] { printListed(); }));
   printLine->addWidget(print_);
   column->addLayout(printLine);
-  auto* scroll = myVocabScroll(this);
-  scroll->setObjectName(QStringLiteral("vocab-list-scroll"));
-  auto* inner = new QWidget(scroll);
-  rows_ = new QVBoxLayout(inner);
-  rows_->setContentsMargins(0, 0, 0, 0);
-  scroll->setWidget(inner);
-  column->addWidget(scroll, 1);
+  rows_ = myVocabScrollColumn(this, column, "vocab-list-scroll", 0);
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this] { rebuild(); }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
   rebuild();
@@ -212,13 +213,7 @@ FlashCardReview::FlashCardReview(std::shared_ptr<AppController> controller, std:
   // A new filter keeps the count of answers and whether the meaning shows.
   connect(chips_, &LanguageFilterChips::changed, this, guarded([this] { rebuild(); }));
   column->addWidget(chips_);
-  auto* scroll = myVocabScroll(this);
-  scroll->setObjectName(QStringLiteral("flash-card-scroll"));
-  auto* inner = new QWidget(scroll);
-  content_ = new QVBoxLayout(inner);
-  content_->setContentsMargins(0, 8, 0, 8);
-  scroll->setWidget(inner);
-  column->addWidget(scroll, 1);
+  content_ = myVocabScrollColumn(this, column, "flash-card-scroll", 8);
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this] { rebuild(); }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
   rebuild();
