@@ -28,9 +28,12 @@ VocabEntry reviewVocabEntry(const VocabEntry& entry, bool known, const QDateTime
 
 std::vector<VocabEntry> listDueVocab(UserDatabase& database, const std::optional<QString>& language,
                                      const QDateTime& now) {
+  return dueVocab(database.listVocab(language), now);
+}
+
+std::vector<VocabEntry> dueVocab(std::vector<VocabEntry> all, const QDateTime& now) {
   // The list comes newest first; reversed it is in stored order, which the
   // stable sort keeps among cards due at the same time.
-  std::vector<VocabEntry> all = database.listVocab(language);
   std::reverse(all.begin(), all.end());
   std::vector<VocabEntry> due;
   for (VocabEntry& e : all)

@@ -26,5 +26,7 @@ VocabEntry reviewVocabEntry(const VocabEntry& entry, bool known, const QDateTime
 // first and, at the same due time, in the order they were stored.
 std::vector<VocabEntry> listDueVocab(UserDatabase& database, const std::optional<QString>& language,
                                      const QDateTime& now);
+// The same of entries already read, newest first as the database lists them.
+std::vector<VocabEntry> dueVocab(std::vector<VocabEntry> listed, const QDateTime& now);
 
 }  // namespace tarvene

@@ -243,8 +243,9 @@ void FlashCardReview::rebuild() {
   std::vector<VocabEntry> due;
   size_t all = 0;
   if (UserDatabase* db = controller_->userDatabase.get()) {
-    due = listDueVocab(*db, filter, controller_->clock().now());
-    all = db->listVocab(filter).size();
+    std::vector<VocabEntry> listed = db->listVocab(filter);
+    all = listed.size();
+    due = dueVocab(std::move(listed), controller_->clock().now());
   }
   card_ = due.empty() ? std::nullopt : std::optional<VocabEntry>(due.front());
   // The old body may hold the button whose click got here: hidden now, deleted later.
