@@ -40,6 +40,16 @@ QLabel* myVocabText(const QString& text, const char* name, TextRole role, QWidge
   return label;
 }
 
+// A new, empty body in place of the old one, which may hold the button whose
+// click got here: hidden now, deleted later.
+QWidget* freshBody(QWidget* old) {
+  if (old) {
+    old->hide();
+    old->deleteLater();
+  }
+  return new QWidget;
+}
+
 // A scrolling column that fills the rest of the tab; its layout is returned.
 QVBoxLayout* myVocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin) {
   auto* scroll = new QScrollArea(tab);
@@ -132,12 +142,7 @@ void VocabularyListTab::rebuild() {
   entries_ = controller_->userDatabase ? controller_->userDatabase->listVocab(chips_->selected())
                                        : std::vector<VocabEntry>{};
   print_->setEnabled(!entries_.empty());
-  // The old body may hold the button whose click got here: hidden now, deleted later.
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget;
+  body_ = freshBody(body_);
   body_->setObjectName(QStringLiteral("vocab-list-body"));
   auto* list = new QVBoxLayout(body_);
   list->setContentsMargins(0, 0, 0, 0);
@@ -248,12 +253,7 @@ void FlashCardReview::rebuild() {
     due = dueVocab(std::move(listed), controller_->clock().now());
   }
   card_ = due.empty() ? std::nullopt : std::optional<VocabEntry>(due.front());
-  // The old body may hold the button whose click got here: hidden now, deleted later.
-  if (body_) {
-    body_->hide();
-    body_->deleteLater();
-  }
-  body_ = new QWidget;
+  body_ = freshBody(body_);
   body_->setObjectName(QStringLiteral("flash-card-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
