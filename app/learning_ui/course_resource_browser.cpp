@@ -94,9 +94,6 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
                             .arg(cssRgba(panelSurfaceColor(currentTheme()))));
     auto* player = new QVBoxLayout(card);
     player->setContentsMargins(16, 14, 16, 14);
-    auto* intro = new QLabel(browserFixed("강의는 1강부터 시작하세요. 처음에는 공식 영상의 그림과 동작을 함께 보고 음성으로 복습하면 좋습니다."), card);
-    intro->setWordWrap(true);
-    player->addWidget(intro);
     current_ = new QLabel(card);
     current_->setObjectName(QStringLiteral("course-player-current"));
     current_->setWordWrap(true);
@@ -132,6 +129,10 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
     options->addWidget(repeat_);
     options->addStretch(1);
     player->addLayout(options);
+    auto* hint = new QLabel(browserFixed("강의는 1강부터 시작하세요. 처음에는 공식 영상의 그림과 동작을 함께 보고 음성으로 복습하면 좋습니다."), card);
+    hint->setObjectName(QStringLiteral("course-player-hint"));
+    hint->setWordWrap(true);
+    player->addWidget(hint);
     column->addWidget(card);
     CourseLecturePlayer* lecture = page_.lecturePlayer();
     connect(pause_, &QPushButton::clicked, this, guarded([this, lecture] {

@@ -5,6 +5,7 @@
 // folders of their own.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -193,6 +194,60 @@ TEST(CourseTables, FaultsNameTheirLine) {
     }
   }
 }
+
+#ifdef TARVENE_COURSE_AUDIO_TOOL
+// The build speaks only what changed: a second run makes nothing, an edited
+// line gets its new recording and loses its old one, and the course file
+// carries the lengths of what is on disk.
+TEST(CourseAudioTool, KeepsWhatIsUnchangedAndRemovesWhatIsGone) {
+  QTemporaryDir dir;
+  const QString tables = dir.filePath(QStringLiteral("tables")), audio = dir.filePath(QStringLiteral("audio"));
+  QDir().mkpath(tables);
+  const auto write = [&](const QByteArray& examples) {
+    test::writeFile(tables + "/courses.tsv", "es\tE\tc\tn\nms\tM\tc\tn\nid\tI\tc\tn\n");
+    test::writeFile(tables + "/lessons.tsv", "es\tes-1\tT\tN\nms\tms-1\tT\tN\nid\tid-1\tT\tN\n");
+    test::writeFile(tables + "/examples.tsv", examples + "ms\tms-1\tApa khabar?\t안녕\nid\tid-1\tApa kabar?\t안녕\n");
+    test::writeFile(tables + "/dictionary.tsv", "es\tcafé\t커피\t음식\n");
+    test::writeFile(tables + "/resources.tsv", "");
+  };
+  const auto run = [&](const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral(TARVENE_COURSE_AUDIO_TOOL), arguments);
+    EXPECT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+  };
+  const QStringList speak{"speak", "--tables", tables, "--lang", "es", "--out", audio, "--stamp", dir.filePath("es.tsv")};
+  write("es\tes-1\tHola.\t안녕\n");
+  EXPECT_EQ(run(speak), QStringLiteral("es: 2 recordings, 2 made, 0 removed"));
+  const QString hola = QDir(audio).filePath(QString::fromStdString(course::recordingName("es", "Hola.")));
+  const QDateTime made = QFileInfo(hola).lastModified();
+  EXPECT_EQ(run(speak), QStringLiteral("es: 2 recordings, 0 made, 0 removed"));
+  EXPECT_EQ(QFileInfo(hola).lastModified(), made);
+  write("es\tes-1\tBuenos días.\t좋은 아침\n");
+  EXPECT_EQ(run(speak), QStringLiteral("es: 2 recordings, 1 made, 1 removed"));
+  EXPECT_FALSE(QFileInfo::exists(hola));
+  // Without the other courses' lengths the course file is refused; with them it is written.
+  QProcess refused;
+  refused.start(QStringLiteral(TARVENE_COURSE_AUDIO_TOOL),
+                {"json", "--tables", tables, "--out", dir.filePath("course.json"), dir.filePath("es.tsv")});
+  ASSERT_TRUE(refused.waitForFinished(60000));
+  EXPECT_EQ(refused.exitCode(), 1);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath("course.json")));
+  for (const char* language : {"ms", "id"})
+    run({"speak", "--tables", tables, "--lang", language, "--out", audio, "--stamp",
+         dir.filePath(QLatin1String(language) + ".tsv")});
+  run({"json", "--tables", tables, "--out", dir.filePath("course.json"), dir.filePath("es.tsv"), dir.filePath("ms.tsv"),
+       dir.filePath("id.tsv")});
+  QFile json(dir.filePath("course.json"));
+  ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+  const QJsonObject written = QJsonDocument::fromJson(json.readAll()).object();
+  const QJsonObject days = written["es"].toObject()["audio"].toObject()[QString::fromUtf8("Buenos días.")].toObject();
+  EXPECT_EQ(days["file"].toString().toStdString(), course::recordingName("es", "Buenos días."));
+  EXPECT_GT(days["durationMs"].toInt(), 300);
+  EXPECT_EQ(QDir(audio).entryList({"*.mp3"}, QDir::Files).size(), 4);
+}
+#endif
 
 }  // namespace
 }  // namespace tarvene
