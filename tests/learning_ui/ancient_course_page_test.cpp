@@ -162,6 +162,15 @@ TEST_F(AncientCoursePageTest, ABrokenRecordIsSetAsideWithANotice) {
   ASSERT_TRUE(page->session()) << "the course opens";
   EXPECT_EQ(snack(), QString::fromUtf8("학습 기록을 읽지 못해 따로 보관하고 새로 시작합니다."));
   EXPECT_EQ(page->session()->lessonIndex(), 0);
+  // The broken text is kept beside the key, not lost, and the key itself is free for the fresh record.
+  QStringList aside;
+  for (const QString& key : controller->settings().keys())
+    if (key.startsWith(QStringLiteral("ancient_course_v1_grc.broken-"))) aside << key;
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(controller->settings().text(aside.front()), QStringLiteral("{\"lesson\": "));
+  EXPECT_FALSE(controller->settings().contains(QStringLiteral("ancient_course_v1_grc")));
+  page.reset();
+  EXPECT_TRUE(open()->session()) << "the fresh record opens";
 }
 
 TEST_F(AncientCoursePageTest, MissingAssetsShowWhyTheCourseCannotOpen) {
@@ -307,6 +316,11 @@ TEST_F(AncientCoursePageTest, TheLecturePanelGoesThroughItsThreeStates) {
   EXPECT_EQ(fake->current, platform::AudioPlayer::State::Playing);
   EXPECT_EQ(pause->toolTip(), QString::fromUtf8("잠시 멈춤"));
   EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && slider->isEnabled());
+  // A lecture whose file is not on this computer leaves the playing one playing.
+  lectures->activate(lectures->shown()[1]);
+  EXPECT_EQ(snack(), QString::fromUtf8("이 컴퓨터에 음성 파일이 없습니다. 공식 자료를 열어 들어 주세요."));
+  EXPECT_EQ(title->text(), QString::fromUtf8("1강 · 글자"));
+  EXPECT_EQ(fake->current, platform::AudioPlayer::State::Playing);
 
   // Seeking: to the nearest millisecond, and with every move of the slider.
   fake->length = 20000;
