@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -19,7 +20,9 @@
 #include <cmath>
 
 #include "core/app_controller.h"
+#include "core/l10n/localize.h"
 #include "core/ui/list_row.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
@@ -158,6 +161,29 @@ TEST(JourneyCourses, AncientLecture) {
   EXPECT_EQ(title->text(), QString::fromUtf8("강의를 선택하면 이곳에서 재생합니다."));
   EXPECT_FALSE(pause->isEnabled());
   EXPECT_EQ(audio->current, platform::AudioPlayer::State::Stopped);
+
+  // In English (the screens are built again) the course keeps its Korean texts and plays as before.
+  const QPointer<AncientCoursePage> korean(course);
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  ASSERT_TRUE(test::waitUntil([&] { return korean.isNull(); })) << "the page is made again in the new language";
+  test::settle();
+  AncientCoursePage* english = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (english = journey::shownChild<AncientCoursePage>(window)) != nullptr; }))
+      << "the course stays open";
+  english->tabs()->setCurrentIndex(2);
+  CourseResourceBrowser* shown = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    shown = journey::shownChild<CourseResourceBrowser>(window, QStringLiteral("course-lectures-tab"));
+    return shown != nullptr;
+  }));
+  auto* panelTitle = shown->findChild<QLabel*>(QStringLiteral("course-player-current"));
+  ASSERT_TRUE(panelTitle);
+  EXPECT_EQ(panelTitle->text(), QString::fromUtf8("강의를 선택하면 이곳에서 재생합니다."));
+  shown->activate(shown->shown().front());
+  EXPECT_EQ(panelTitle->text(), first.title);
+  EXPECT_EQ(audio->current, platform::AudioPlayer::State::Playing);
+  test::grabScreenshot(window, QStringLiteral("journey-ancient-lecture-en"));
 }
 
 }  // namespace
