@@ -18,6 +18,7 @@ packages=(
   bibledit-data
   wordnet-base libhangul-data
   speech-dispatcher speech-dispatcher-espeak-ng espeak-ng xvfb
+  libespeak-ng-dev lame libmp3lame-dev
 )
 # npm fetches the UI typeface; a machine without Node gets Debian's.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)

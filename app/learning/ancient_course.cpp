@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -117,17 +118,20 @@ CourseProgress parseCourseProgress(const QString& json, int lessonCount) {
 }
 
 QString serializeCourseProgress(const CourseProgress& progress) {
-  QJsonArray strokes;
+  // The record's members in their fixed order, each coordinate as a floating-point number ("3.0", not "3").
+  nlohmann::ordered_json strokes = nlohmann::ordered_json::array();
   for (const PadStroke& stroke : progress.strokes) {
-    QJsonArray points;
-    for (const QPointF& p : stroke) points.append(QJsonArray{p.x(), p.y()});
-    strokes.append(points);
+    nlohmann::ordered_json points = nlohmann::ordered_json::array();
+    for (const QPointF& p : stroke) points.push_back({p.x(), p.y()});
+    strokes.push_back(std::move(points));
   }
-  const QJsonObject object{{QStringLiteral("lesson"), progress.lesson},
-                           {QStringLiteral("done"), QJsonArray::fromStringList(progress.done)},
-                           {QStringLiteral("notes"), progress.notes},
-                           {QStringLiteral("strokes"), strokes}};
-  return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+  nlohmann::ordered_json done = nlohmann::ordered_json::array();
+  for (const QString& id : progress.done) done.push_back(id.toStdString());
+  const nlohmann::ordered_json record{{"lesson", progress.lesson},
+                                      {"done", std::move(done)},
+                                      {"notes", progress.notes.toStdString()},
+                                      {"strokes", std::move(strokes)}};
+  return QString::fromStdString(record.dump());
 }
 
 CourseProgressStore::CourseProgressStore(AppController& controller, QString courseLanguage)

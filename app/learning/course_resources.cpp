@@ -72,6 +72,20 @@ QString learningAssetsDataFolder(const QString& supportDir) {
   return QDir(supportDir).filePath(QStringLiteral("learning-assets"));
 }
 
+QStringList learningAssetFolders(const QString& supportDir, const QString& assetsFolder) {
+  return {learningAssetsDataFolder(supportDir), assetsFolder};
+}
+
+QString locateLearningAssetFile(const QStringList& folders, const CourseResource& entry) {
+  QString first;
+  for (const QString& folder : folders) {
+    const QString path = learningAssetFile(folder, entry);
+    if (QFileInfo(path).isFile()) return path;
+    if (first.isEmpty()) first = path;
+  }
+  return first;
+}
+
 QString learningAssetFile(const QString& folder, const CourseResource& entry) {
   const QString name = entry.file.value_or(QStringLiteral("missing"));
   // Both separators: a list written on another system may use either.

@@ -6,6 +6,7 @@
 // climbs out of that folder is refused before any file is touched.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <chrono>
 #include <optional>
@@ -50,6 +51,12 @@ std::vector<CourseResource> filterCourseResources(const std::vector<CourseResour
 
 // "<data folder>/learning-assets".
 QString learningAssetsDataFolder(const QString& supportDir);
+// Where an entry's local file is looked up, in order: the learner's own copies
+// in the data folder, then what the program ships beside it (assetsFolder).
+QStringList learningAssetFolders(const QString& supportDir, const QString& assetsFolder);
+// The entry's file in the first folder that holds it, else its path in the
+// first folder (which does not exist). Throws InvalidResourcePath.
+QString locateLearningAssetFile(const QStringList& folders, const CourseResource& entry);
 // The entry's file in the folder ("missing" when it names none); the file need not exist.
 // Throws InvalidResourcePath.
 QString learningAssetFile(const QString& folder, const CourseResource& entry);

@@ -95,7 +95,7 @@ AncientCoursePage::AncientCoursePage(std::shared_ptr<AppController> controller, 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("ancient-course-tabs"));
   tabs_->setUsesScrollButtons(true);
-  player_ = new CourseLecturePlayer(learningAssetsDataFolder(controller_->supportDir),
+  player_ = new CourseLecturePlayer(learningAssetFolders(controller_->supportDir, courseAssetsFolder()),
                                     [c = controller_.get()] { stopListening(*c); }, this);
   connect(player_, &CourseLecturePlayer::failed, this, guarded([this](const QString& text) { showStateSnackBar(text); }));
   tabs_->addTab(buildReadingTab(), courseFixed("읽기 과정"));

@@ -1,9 +1,11 @@
 #pragma once
 // The course's lecture player: the screen's own audio player with the state
-// the lectures tab shows (the lecture in the player, paused, repeat, speed,
-// position and duration). Failures come back as the texts the screen shows.
+// the lectures tab shows (the lecture in the player, paused, repeat, rate,
+// position and duration). It is idle (no lecture), playing, or paused.
+// Failures come back as the texts the screen shows.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -16,22 +18,34 @@ class AudioPlayer;
 class CourseLecturePlayer : public QObject {
   Q_OBJECT
  public:
-  // `folder`: where lecture files are looked up; `stopSpeech` stops reading aloud before a lecture starts.
-  CourseLecturePlayer(QString folder, std::function<void()> stopSpeech, QObject* parent = nullptr);
+  // The rates the picker offers.
+  static const std::vector<double>& rates();
+
+  // `folders`: where a lecture's file is looked up, in order (the learner's own
+  // copies in the data folder, then the recordings shipped beside the program);
+  // `stopSpeech` stops reading aloud before a lecture starts.
+  CourseLecturePlayer(QStringList folders, std::function<void()> stopSpeech, QObject* parent = nullptr);
   ~CourseLecturePlayer() override;
+
+  // The file the lecture plays from: the first folder holding it, else the
+  // first folder's path (which does not exist). Throws InvalidResourcePath.
+  QString lectureFile(const CourseResource& entry) const;
 
   // Each returns the text to show when it failed, none when it did what it says.
   std::optional<QString> play(const CourseResource& entry);
+  // Throws what the player throws; the caller reports it.
   void stop();
   std::optional<QString> togglePause();
-  std::optional<QString> seek(qint64 ms);
-  std::optional<QString> setSpeed(double speed);
+  // Milliseconds, rounded to the nearest whole one (halves away from zero).
+  std::optional<QString> seek(double ms);
+  // None leaves the rate as it is.
+  std::optional<QString> setRate(std::optional<double> rate);
   std::optional<QString> setRepeat(bool on);
 
   const std::optional<QString>& currentLecture() const { return current_; }
   bool paused() const { return paused_; }
   bool repeat() const { return repeat_; }
-  double speed() const { return speed_; }
+  double rate() const { return rate_; }
   qint64 position() const { return position_; }
   qint64 duration() const { return duration_; }
   AudioPlayer& player() { return *player_; }
@@ -43,13 +57,13 @@ class CourseLecturePlayer : public QObject {
   void failed(const QString& text);
 
  private:
-  QString folder_;
+  QStringList folders_;
   std::function<void()> stopSpeech_;
   AudioPlayer* player_;
   std::optional<QString> current_;
   bool paused_ = false;
   bool repeat_ = false;
-  double speed_ = 1.0;
+  double rate_ = 1.0;
   qint64 position_ = 0;
   qint64 duration_ = 0;
 };

@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -22,6 +24,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/print_service.h"
 #include "core/ui/theme.h"
+#include "learning/ancient_course.h"
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/course_lecture_player.h"
@@ -91,9 +94,6 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
                             .arg(cssRgba(panelSurfaceColor(currentTheme()))));
     auto* player = new QVBoxLayout(card);
     player->setContentsMargins(16, 14, 16, 14);
-    auto* intro = new QLabel(browserFixed("강의는 1강부터 시작하세요. 처음에는 공식 영상의 그림과 동작을 함께 보고 음성으로 복습하면 좋습니다."), card);
-    intro->setWordWrap(true);
-    player->addWidget(intro);
     current_ = new QLabel(card);
     current_->setObjectName(QStringLiteral("course-player-current"));
     current_->setWordWrap(true);
@@ -101,8 +101,11 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
     auto* controls = new QHBoxLayout;
     pause_ = new QPushButton(card);
     pause_->setObjectName(QStringLiteral("course-player-pause"));
-    stop_ = new QPushButton(browserFixed("정지"), card);
+    stop_ = new QPushButton(card);
     stop_->setObjectName(QStringLiteral("course-player-stop"));
+    stop_->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    stop_->setToolTip(browserFixed("정지"));
+    stop_->setAccessibleName(browserFixed("정지"));
     slider_ = new QSlider(Qt::Horizontal, card);
     slider_->setObjectName(QStringLiteral("course-player-slider"));
     time_ = new QLabel(card);
@@ -115,29 +118,50 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
     auto* options = new QHBoxLayout;
     speed_ = new QComboBox(card);
     speed_->setObjectName(QStringLiteral("course-player-speed"));
-    for (double s : {0.75, 1.0, 1.25, 1.5}) speed_->addItem(QString::number(s) + browserFixed(" 배속"), s);
-    speed_->setCurrentIndex(1);
-    repeat_ = new QPushButton(browserFixed("반복"), card);
+    for (double rate : CourseLecturePlayer::rates())
+      speed_->addItem((rate == std::floor(rate) ? QString::number(rate, 'f', 1) : QString::number(rate)) +
+                          browserFixed(" 배속"),
+                      rate);
+    repeat_ = new QCheckBox(browserFixed("반복"), card);
     repeat_->setObjectName(QStringLiteral("course-player-repeat"));
-    repeat_->setCheckable(true);
+    setSwitchLook(repeat_);
     options->addWidget(speed_);
     options->addWidget(repeat_);
     options->addStretch(1);
     player->addLayout(options);
+    auto* hint = new QLabel(browserFixed("강의는 1강부터 시작하세요. 처음에는 공식 영상의 그림과 동작을 함께 보고 음성으로 복습하면 좋습니다."), card);
+    hint->setObjectName(QStringLiteral("course-player-hint"));
+    hint->setWordWrap(true);
+    player->addWidget(hint);
     column->addWidget(card);
     CourseLecturePlayer* lecture = page_.lecturePlayer();
     connect(pause_, &QPushButton::clicked, this, guarded([this, lecture] {
               if (auto failure = lecture->togglePause()) page_.showStateSnackBar(*failure);
             }));
-    connect(stop_, &QPushButton::clicked, this, guarded([lecture] { lecture->stop(); }));
-    connect(slider_, &QSlider::sliderReleased, this, guarded([this, lecture] {
-              if (auto failure = lecture->seek(slider_->value())) page_.showStateSnackBar(*failure);
+    // Stopping reports its own failure here: it never reaches the program's error hooks.
+    connect(stop_, &QPushButton::clicked, this, [this, lecture] {
+      QString failure;
+      try {
+        lecture->stop();
+        return;
+      } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+      } catch (...) {
+        failure = browserFixed("알 수 없는 오류");
+      }
+      page_.showStateSnackBar(browserFixed("정지 실패: ") + failure);
+    });
+    // Every change the learner makes, also while dragging; the panel's own updates are blocked.
+    connect(slider_, &QSlider::valueChanged, this, guarded([this, lecture](int value) {
+              if (auto failure = lecture->seek(value)) page_.showStateSnackBar(*failure);
             }));
     connect(speed_, &QComboBox::activated, this, guarded([this, lecture](int index) {
-              if (auto failure = lecture->setSpeed(speed_->itemData(index).toDouble())) page_.showStateSnackBar(*failure);
+              if (auto failure = lecture->setRate(speed_->itemData(index).toDouble())) page_.showStateSnackBar(*failure);
+              refreshPlayer();
             }));
-    connect(repeat_, &QPushButton::toggled, this, guarded([this, lecture](bool on) {
+    connect(repeat_, &QCheckBox::toggled, this, guarded([this, lecture](bool on) {
               if (auto failure = lecture->setRepeat(on)) page_.showStateSnackBar(*failure);
+              refreshPlayer();
             }));
     connect(lecture, &CourseLecturePlayer::changed, this, guarded([this] { refreshPlayer(); }));
     refreshPlayer();
@@ -205,18 +229,26 @@ void CourseResourceBrowser::refreshPlayer() {
   CourseLecturePlayer* lecture = page_.lecturePlayer();
   const bool playing = lecture->currentLecture().has_value();
   current_->setText(lecture->currentLecture().value_or(browserFixed("강의를 선택하면 이곳에서 재생합니다.")));
-  pause_->setText(browserFixed(lecture->paused() ? "계속 듣기" : "잠시 멈춤"));
+  const QString pauseText = browserFixed(lecture->paused() ? "계속 듣기" : "잠시 멈춤");
+  pause_->setIcon(style()->standardIcon(lecture->paused() ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+  pause_->setToolTip(pauseText);
+  pause_->setAccessibleName(pauseText);
   pause_->setEnabled(playing);
   stop_->setEnabled(playing);
   slider_->setEnabled(playing);
   const qint64 duration = lecture->duration();
-  slider_->setRange(0, static_cast<int>(std::min<qint64>(duration < 1 ? 1 : duration, INT_MAX)));
-  if (!slider_->isSliderDown())
-    slider_->setValue(static_cast<int>(std::clamp<qint64>(lecture->position(), 0, slider_->maximum())));
+  {
+    const QSignalBlocker block(slider_);
+    slider_->setRange(0, static_cast<int>(std::min<qint64>(duration < 1 ? 1 : duration, INT_MAX)));
+    if (!slider_->isSliderDown())
+      slider_->setValue(static_cast<int>(std::clamp<qint64>(lecture->position(), 0, slider_->maximum())));
+  }
   time_->setText(formatPlayTime(std::chrono::milliseconds(lecture->position())) + QStringLiteral(" / ") +
                  formatPlayTime(std::chrono::milliseconds(duration)));
-  const QSignalBlocker block(repeat_);
+  const QSignalBlocker blockRepeat(repeat_);
   repeat_->setChecked(lecture->repeat());
+  const QSignalBlocker blockRate(speed_);
+  speed_->setCurrentIndex(speed_->findData(lecture->rate()));
 }
 
 void CourseResourceBrowser::activate(const CourseResource& entry) {
@@ -260,7 +292,8 @@ void CourseResourceBrowser::openResource(const CourseResource& entry) {
       if (!opened) page_.showStateSnackBar(browserFixed("자료를 열 수 없습니다. 출처 주소를 확인해 주세요."));
       return;
     }
-    const QString path = learningAssetFile(learningAssetsDataFolder(controller_->supportDir), entry);
+    const QString path =
+        locateLearningAssetFile(learningAssetFolders(controller_->supportDir, courseAssetsFolder()), entry);
     const auto& urls = platform::plugins().urls;
     const QUrl target = entry.file && QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl(entry.source);
     if (!urls || !target.isValid() || !urls->openUrl(target))

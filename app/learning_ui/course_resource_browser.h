@@ -10,6 +10,7 @@
 
 #include "learning/course_resources.h"
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -54,7 +55,7 @@ class CourseResourceBrowser : public QWidget {
   QSlider* slider_ = nullptr;
   QLabel* time_ = nullptr;
   QComboBox* speed_ = nullptr;
-  QPushButton* repeat_ = nullptr;
+  QCheckBox* repeat_ = nullptr;
 };
 
 }  // namespace tarvene

@@ -28,6 +28,7 @@ AudioPlayer::AudioPlayer(QObject* parent) : QObject(parent), player_(platform::c
             if (loops_ == kLoopForever || --loopsLeft_ > 0) {
               player_->seek(0);
               player_->play();
+              Q_EMIT looped();
               return;
             }
             setState(State::Stopped);

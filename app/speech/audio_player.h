@@ -58,6 +58,8 @@ class AudioPlayer : public QObject {
   void durationChanged(qint64 ms);
   // The file played through every loop.
   void finished();
+  // A loop ended and the file starts again from its beginning.
+  void looped();
   // The file could not be played; `text` is for the user.
   void error(const QString& text);
 

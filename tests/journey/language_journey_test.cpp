@@ -156,10 +156,12 @@ TEST(JourneyLanguage, GreekLettersCourseAndPractice) {
   EXPECT_EQ(message->text(), QString::fromUtf8("아직 다릅니다. 글자 순서와 부호를 다시 확인하세요."));
   test::grabScreenshot(window, QStringLiteral("journey-language-practice-ko"));
 
-  // The lectures tab: none are shipped.
+  // The lectures tab: the lessons read aloud.
   course->tabs()->setCurrentIndex(2);
-  ASSERT_TRUE(test::waitUntil(
-      [&] { return journey::shownChild<QLabel>(window, QStringLiteral("course-resource-empty")) != nullptr; }));
+  test::settle();
+  EXPECT_FALSE(course->findChild<QWidget*>(QStringLiteral("course-lectures-tab"))
+                   ->findChildren<ListRow*>(QStringLiteral("course-resource-entry"))
+                   .isEmpty());
   course->tabs()->setCurrentIndex(3);
   test::settle();
   EXPECT_FALSE(course->findChild<QWidget*>(QStringLiteral("course-resources-tab"))

@@ -87,6 +87,12 @@ TEST(AncientCourseData, StoredProgressIsReadBackClampedAndWithIntegerPoints) {
   EXPECT_EQ(p.strokes[0][0], QPointF(0, 1));
   EXPECT_EQ(p.strokes[0][1], QPointF(0.5, 0.25));
   EXPECT_EQ(parseCourseProgress(serializeCourseProgress(p), 3), p) << "written and read back unchanged";
+  // Points stored as integers are written back as floating-point numbers, the members in their fixed order.
+  const CourseProgress integers = parseCourseProgress(
+      QString::fromUtf8(R"({"strokes": [[[3, 4]]], "notes": "메모", "done": ["l2", "l1"], "lesson": 2})"), 3);
+  EXPECT_EQ(integers.strokes[0][0], QPointF(3.0, 4.0));
+  EXPECT_EQ(serializeCourseProgress(integers),
+            QString::fromUtf8(R"({"lesson":2,"done":["l2","l1"],"notes":"메모","strokes":[[[3.0,4.0]]]})"));
 }
 
 TEST(AncientCourseData, RecordsOfTheWrongShapeAreBroken) {

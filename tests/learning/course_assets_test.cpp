@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -52,7 +53,10 @@ TEST(CourseAssets, BothCoursesHaveLessonsLettersAndStableIds) {
           << entry.title.toStdString();
       EXPECT_TRUE(entry.source.startsWith(QStringLiteral("https://")) && entry.licenseUrl.startsWith(QStringLiteral("https://")))
           << entry.title.toStdString();
-      EXPECT_FALSE(entry.isLecture()) << "no lecture recordings are shipped";
+      // The lectures are the Greek lessons read aloud, shipped beside the program.
+      if (entry.isLecture()) {
+        EXPECT_TRUE(QFileInfo(learningAssetFile(shippedAssets(), entry)).isFile()) << entry.title.toStdString();
+      }
     }
   }
 }

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSlider>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QMenu>
@@ -161,6 +162,15 @@ TEST_F(AncientCoursePageTest, ABrokenRecordIsSetAsideWithANotice) {
   ASSERT_TRUE(page->session()) << "the course opens";
   EXPECT_EQ(snack(), QString::fromUtf8("학습 기록을 읽지 못해 따로 보관하고 새로 시작합니다."));
   EXPECT_EQ(page->session()->lessonIndex(), 0);
+  // The broken text is kept beside the key, not lost, and the key itself is free for the fresh record.
+  QStringList aside;
+  for (const QString& key : controller->settings().keys())
+    if (key.startsWith(QStringLiteral("ancient_course_v1_grc.broken-"))) aside << key;
+  ASSERT_EQ(aside.size(), 1);
+  EXPECT_EQ(controller->settings().text(aside.front()), QStringLiteral("{\"lesson\": "));
+  EXPECT_FALSE(controller->settings().contains(QStringLiteral("ancient_course_v1_grc")));
+  page.reset();
+  EXPECT_TRUE(open()->session()) << "the fresh record opens";
 }
 
 TEST_F(AncientCoursePageTest, MissingAssetsShowWhyTheCourseCannotOpen) {
@@ -246,18 +256,119 @@ TEST_F(AncientCoursePageTest, LecturesPlayFromTheDataFolderAndRefuseWhatIsNotThe
   EXPECT_EQ(find<QLabel>(*lectures, "course-player-time")->text().right(4), "0:00");
   pause->click();
   EXPECT_TRUE(player->paused());
-  EXPECT_EQ(pause->text(), QString::fromUtf8("계속 듣기"));
+  EXPECT_EQ(pause->toolTip(), QString::fromUtf8("계속 듣기"));
   pause->click();
   ASSERT_TRUE(test::waitUntil([&] { return !player->currentLecture(); }, 8000)) << "the end clears the lecture";
   EXPECT_FALSE(pause->isEnabled());
   // With repeat on, the end keeps the lecture and goes back to 0:00.
-  find<QPushButton>(*lectures, "course-player-repeat")->click();
+  find<QCheckBox>(*lectures, "course-player-repeat")->click();
   lectures->activate(lectures->shown()[0]);
   test::waitUntil([] { return false; }, 900);
   EXPECT_TRUE(player->currentLecture());
   find<QPushButton>(*lectures, "course-player-stop")->click();
   EXPECT_FALSE(player->currentLecture());
   EXPECT_EQ(player->position(), 0);
+}
+
+// A platform player that can refuse to stop, shared with the test.
+class LectureStopFailingAudio : public test::FakeAudioPlayer {
+ public:
+  bool failStop = false;
+  void stop() override {
+    if (failStop) throw std::runtime_error("the device does not answer");
+    FakeAudioPlayer::stop();
+  }
+};
+
+TEST_F(AncientCoursePageTest, TheLecturePanelGoesThroughItsThreeStates) {
+  auto fake = std::make_shared<LectureStopFailingAudio>();
+  platform::registerAudioPlayerFactory([fake] { return fake; });
+  const auto fakesBack = qScopeGuard([] { test::installFakePlugins(); });
+  auto page = open();
+  page->tabs()->setCurrentIndex(2);
+  test::settle();
+  auto* lectures = find<CourseResourceBrowser>(*page, "course-lectures-tab");
+  CourseLecturePlayer* player = page->lecturePlayer();
+  auto* title = find<QLabel>(*lectures, "course-player-current");
+  auto* pause = find<QPushButton>(*lectures, "course-player-pause");
+  auto* stop = find<QPushButton>(*lectures, "course-player-stop");
+  auto* slider = find<QSlider>(*lectures, "course-player-slider");
+  auto* rate = find<QComboBox>(*lectures, "course-player-speed");
+  auto* repeat = find<QCheckBox>(*lectures, "course-player-repeat");
+  ASSERT_TRUE(title && pause && stop && slider && rate && repeat);
+  const auto idle = [&] {
+    return title->text() == QString::fromUtf8("강의를 선택하면 이곳에서 재생합니다.") && !pause->isEnabled() &&
+           !stop->isEnabled() && !slider->isEnabled();
+  };
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(stop->toolTip(), QString::fromUtf8("정지"));
+  QStringList rates;
+  for (int i = 0; i < rate->count(); ++i) rates << rate->itemText(i);
+  EXPECT_EQ(rates, (QStringList{"0.75 배속", "1.0 배속", "1.25 배속", "1.5 배속"}));
+  EXPECT_EQ(rate->currentText(), QString::fromUtf8("1.0 배속"));
+
+  // The rate chosen before the start applies to the lecture started next.
+  rate->setCurrentIndex(3);
+  Q_EMIT rate->activated(3);
+  lectures->activate(lectures->shown()[0]);
+  EXPECT_EQ(title->text(), QString::fromUtf8("1강 · 글자"));
+  EXPECT_DOUBLE_EQ(fake->rate, 1.5);
+  EXPECT_EQ(fake->current, platform::AudioPlayer::State::Playing);
+  EXPECT_EQ(pause->toolTip(), QString::fromUtf8("잠시 멈춤"));
+  EXPECT_TRUE(pause->isEnabled() && stop->isEnabled() && slider->isEnabled());
+  // A lecture whose file is not on this computer leaves the playing one playing.
+  lectures->activate(lectures->shown()[1]);
+  EXPECT_EQ(snack(), QString::fromUtf8("이 컴퓨터에 음성 파일이 없습니다. 공식 자료를 열어 들어 주세요."));
+  EXPECT_EQ(title->text(), QString::fromUtf8("1강 · 글자"));
+  EXPECT_EQ(fake->current, platform::AudioPlayer::State::Playing);
+
+  // Seeking: to the nearest millisecond, and with every move of the slider.
+  fake->length = 20000;
+  Q_EMIT fake->durationChanged(20000);
+  EXPECT_EQ(slider->maximum(), 20000);
+  EXPECT_EQ(player->seek(12345.6), std::nullopt);
+  EXPECT_EQ(fake->pos, 12346);
+  EXPECT_EQ(slider->value(), 12346);
+  EXPECT_EQ(find<QLabel>(*lectures, "course-player-time")->text(), QStringLiteral("0:12 / 0:20"));
+  slider->setValue(3000);
+  EXPECT_EQ(fake->pos, 3000);
+  // The player's own reports move the slider without seeking back.
+  const int seeks = static_cast<int>(fake->calls.count(QStringLiteral("seek")));
+  Q_EMIT fake->positionChanged(4000);
+  EXPECT_EQ(slider->value(), 4000);
+  EXPECT_EQ(fake->calls.count(QStringLiteral("seek")), seeks);
+
+  // Paused, then stopped: the panel goes idle; a new start shows the pause button again.
+  pause->click();
+  EXPECT_EQ(fake->current, platform::AudioPlayer::State::Paused);
+  EXPECT_EQ(pause->toolTip(), QString::fromUtf8("계속 듣기"));
+  stop->click();
+  EXPECT_TRUE(idle());
+  EXPECT_EQ(player->position(), 0);
+  lectures->activate(lectures->shown()[0]);
+  EXPECT_FALSE(player->paused());
+  EXPECT_EQ(pause->toolTip(), QString::fromUtf8("잠시 멈춤"));
+
+  // With repeat on the end starts the file again: the title stays, the position is back at 0.
+  repeat->click();
+  Q_EMIT fake->positionChanged(19000);
+  fake->finish();
+  EXPECT_EQ(title->text(), QString::fromUtf8("1강 · 글자"));
+  EXPECT_EQ(player->position(), 0);
+  EXPECT_EQ(fake->calls.back(), QStringLiteral("play"));
+  // Without it the end brings the hint back.
+  repeat->click();
+  fake->finish();
+  EXPECT_TRUE(idle());
+
+  // A player that cannot stop: the panel says so and keeps its lecture.
+  lectures->activate(lectures->shown()[0]);
+  fake->failStop = true;
+  stop->click();
+  fake->failStop = false;
+  EXPECT_EQ(snack(), QString::fromUtf8("정지 실패: the device does not answer"));
+  EXPECT_EQ(title->text(), QString::fromUtf8("1강 · 글자"));
+  test::grabScreenshot(*page, QStringLiteral("ancient-course-lecture-player"));
 }
 
 TEST_F(AncientCoursePageTest, ResourcesOpenTheirFileTheirAddressOrSayWhyNot) {
