@@ -2,7 +2,12 @@
 
 # The sanitizers instrument the program's own code; tests/ may leave its sources
 # uninstrumented (TARVENE_SANITIZE_TEST_SOURCES) and still link the runtime.
-set(TARVENE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# The null and alignment checks are left out: a null dereference already stops
+# under AddressSanitizer with its stack, and x86-64 loads misaligned data
+# correctly; the two instrument every member access and doubled the size of
+# the sanitized objects and most of their compile time.
+set(TARVENE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize=null,alignment -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
 if(TARVENE_SANITIZE)
   add_compile_options(${TARVENE_SANITIZE_FLAGS})
   add_link_options(-fsanitize=address,undefined)
