@@ -121,7 +121,7 @@ bool BlankDrillRun::choose(const QString& option) {
   return true;
 }
 
-std::vector<FrequentWord> countFrequentWords(int chapters, const ChapterReader& readChapter,
+std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
                                              const EnglishLemmaOf& lemmaOf, int limit) {
   std::vector<FrequentWord> counts;
   QHash<QString, size_t> slot;                      // lemma → its place in counts

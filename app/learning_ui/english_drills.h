@@ -82,12 +82,12 @@ inline constexpr int kFrequentWordLimit = 60;
 
 // The dictionary form of a lower-cased word; none when the word help does not know it.
 using EnglishLemmaOf = std::function<std::optional<QString>(const QString& lowerCaseWord)>;
-using ChapterReader = std::function<std::vector<VerseRow>(int chapter)>;
+using DrillChapterReader = std::function<std::vector<VerseRow>(int chapter)>;
 // Every lower-case word token of chapters 1…chapters counted under its lemma
 // (each distinct word looked up once), leaving out unknown words, lemmas
 // shorter than three letters and stop words (as the token or as its lemma);
 // the most frequent first (ties in the order first met), at most `limit`.
-std::vector<FrequentWord> countFrequentWords(int chapters, const ChapterReader& readChapter,
+std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
                                              const EnglishLemmaOf& lemmaOf, int limit = kFrequentWordLimit);
 
 // A frequent word's short Korean meaning: the archaic entry's, the word

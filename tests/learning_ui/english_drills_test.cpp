@@ -168,7 +168,7 @@ TEST(EnglishDrillFrequentWords, CountsLowerCaseWordsByLemmaLeavingOutNamesShortL
       {2, drillRows({"Light shineth; the light thereof", "Behold the lamb, unknownword"})},
   };
   int reads = 0;
-  const ChapterReader read = [&](int chapter) {
+  const DrillChapterReader read = [&](int chapter) {
     ++reads;
     return chapters.count(chapter) ? chapters.at(chapter) : std::vector<VerseRow>{};
   };
