@@ -21,6 +21,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
 #include "core/ui/list_row.h"
+#include "core/ui/snackbar.h"
 #include "dictionaries/wordhelp/word_popup.h"
 #include "learning_ui/english_drill_tabs.h"
 #include "learning_ui/english_drills.h"
@@ -30,7 +31,10 @@
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/reader_state.h"
+#include "speech/device_voice_engine.h"
+#include "speech/speech_controller.h"
 #include "support/bundled_library.h"
+#include "support/fake_plugins.h"
 #include "support/stacked_page_stack.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
@@ -467,6 +471,42 @@ TEST_F(EnglishDrillTabs, AnEnglishWordOfTheListOpensItsPopupAndAGreekOneDoesNot)
   EXPECT_EQ(view->findChild<QLabel*>("word-headline")->text(), "world");
   popup()->reject();
   test::settle();
+}
+
+TEST_F(EnglishDrillTabs, AVoiceThatFailsShowsItsMessageOnTheCardAndInTheDrillsWordPanel) {
+  const test::FakePlugins plugins = test::installFakePlugins();
+  plugins.tts->deviceLanguages = {QStringLiteral("en-US")};
+  plugins.tts->deviceVoices = {{QStringLiteral("v1"), QStringLiteral("English"), QStringLiteral("en-US")}};
+  plugins.tts->refuse = true;  // the voice is there and fails to speak
+  speechController(*controller).voiceInstalled = true;
+  // The engine keeps the fake device alive for as long as the controller keeps the engine.
+  std::shared_ptr<test::FakeTextToSpeech> device = plugins.tts;
+  speechController(*controller).deviceEngineFactory = [device] {
+    return std::make_unique<DeviceVoiceEngine>([device]() -> platform::TextToSpeech* { return device.get(); });
+  };
+  VocabOptions o;
+  o.due = clock->now();
+  controller->userDatabase->upsertVocab(initVocabEntry("en", "grace", std::nullopt, "은혜", o));
+  auto p = page(1);
+  appMessenger().attach(p.get());
+  QTest::mouseClick(shown<QToolButton>(p->cards(), "flash-card-listen"), Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
+  EXPECT_EQ(appMessenger().current()->text(), "기기 음성이 읽지 못했습니다");
+  appMessenger().hideCurrent();
+
+  p->setTab(MyVocabularyPage::Tab::blanks);
+  test::settle();
+  BlankDrill* drill = p->blankDrill();
+  ASSERT_TRUE(drill && drill->run().question());
+  drill->choose(drill->run().question()->answer());
+  test::settle();
+  QPushButton* listen = shown<QPushButton>(drill, "word-listen");
+  ASSERT_NE(listen, nullptr);
+  QTest::mouseClick(listen, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
+  EXPECT_EQ(appMessenger().current()->text(), "기기 음성이 읽지 못했습니다");
+  appMessenger().hideCurrent();
+  test::installFakePlugins();
 }
 
 class EnglishDrillsWithoutHelp : public test::BundledSuite<EnglishDrillsWithoutHelp> {
