@@ -10,6 +10,8 @@
 #include <exception>
 #include <set>
 
+#include <sqlite3.h>
+
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -89,6 +91,40 @@ std::shared_ptr<EnglishWordHelp> drillWordHelp(AppController& controller) {
   }
 }
 
+// One read transaction over a module's connection while a drill reads many
+// rows: SQLite then takes its file lock once, not once per statement (which
+// cost more than the lookups themselves). Nothing is opened when a
+// transaction is already under way.
+class DrillReadBatch {
+ public:
+  explicit DrillReadBatch(db::Database& db) : db_(db) {
+    if (db_.isOpen() && sqlite3_get_autocommit(db_.handle())) {
+      db_.exec("BEGIN");
+      open_ = true;
+    }
+  }
+  ~DrillReadBatch() {
+    if (!open_) return;
+    try {
+      db_.exec("COMMIT");
+    } catch (const std::exception& error) {
+      debugLog(QStringLiteral("읽기 트랜잭션을 닫지 못했습니다: ") + QString::fromUtf8(error.what()));
+    }
+  }
+  DrillReadBatch(const DrillReadBatch&) = delete;
+  DrillReadBatch& operator=(const DrillReadBatch&) = delete;
+
+ private:
+  db::Database& db_;
+  bool open_ = false;
+};
+
+// What the user reads when the English Bible or the word help cannot be read.
+QString drillReadFailure(const std::exception& error) {
+  if (const auto* localized = dynamic_cast<const LocalizedError*>(&error)) return localized->text();
+  return localize("영어 성경을 읽지 못했습니다: {0}", {QString::fromUtf8(error.what())});
+}
+
 // An option of the question; after the answer the right one shows in light green.
 class BlankOptionChip : public Chip {
  public:
@@ -162,13 +198,23 @@ void BlankDrill::showEvent(QShowEvent* event) {
 void BlankDrill::makeBlankQuestion() {
   started_ = true;
   const ReaderState& reader = controller_->state<ReaderState>();
-  std::vector<VerseRow> rows;
-  if (english_ && english_->isOpen()) rows = english_->readChapterVerses(reader.book, reader.chapter);
-  std::shared_ptr<EnglishWordHelp> help = drillWordHelp(*controller_);
-  const KnowsEnglishWord knows = [&help](const QString& w) {
-    return help && !wordInfoIsEmpty(lookupEnglishWord(*help, w));
-  };
-  run_.setQuestion(rows.empty() || !help ? std::nullopt : tarvene::makeBlankQuestion(rows, knows, random_));
+  std::optional<BlankQuestion> question;
+  try {
+    std::vector<VerseRow> rows;
+    if (english_ && english_->isOpen()) rows = english_->readChapterVerses(reader.book, reader.chapter);
+    std::shared_ptr<EnglishWordHelp> help = drillWordHelp(*controller_);
+    const KnowsEnglishWord knows = [&help](const QString& w) {
+      return help && !wordInfoIsEmpty(lookupEnglishWord(*help, w));
+    };
+    if (!rows.empty() && help) {
+      const DrillReadBatch batch(help->database());
+      question = tarvene::makeBlankQuestion(rows, knows, random_);
+    }
+  } catch (const std::exception& error) {
+    // A module that cannot be read: its message, and the tab's "no question" text.
+    appMessenger().show(drillReadFailure(error));
+  }
+  run_.setQuestion(std::move(question));
   rebuild();
 }
 
@@ -317,16 +363,23 @@ void FrequentWordsTab::countFrequentWords() {
     }
   std::shared_ptr<EnglishWordHelp> help = drillWordHelp(c);
   std::shared_ptr<BibleVersion> bible = english_;
-  words_ = (!help || !bible || !bible->isOpen())
-               ? std::vector<FrequentWord>{}
-               : tarvene::countFrequentWords(
-                     chapters, [&](int chapter) { return bible->readChapterVerses(book, chapter); },
-                     [&](const QString& w) -> std::optional<QString> {
-                       const EnglishWordInfo& info = help->lookup(w);
-                       if (wordInfoIsEmpty(info)) return std::nullopt;
-                       return headLemma(info);
-                     });
+  words_.clear();
   countedBook_ = book;
+  if (!help || !bible || !bible->isOpen()) return;
+  try {
+    const DrillReadBatch bibleBatch(bible->database);
+    const DrillReadBatch helpBatch(help->database());
+    words_ = tarvene::countFrequentWords(
+        chapters, [&](int chapter) { return bible->readChapterVerses(book, chapter); },
+        [&](const QString& w) -> std::optional<QString> {
+          const EnglishWordInfo& info = help->lookup(w);
+          if (wordInfoIsEmpty(info)) return std::nullopt;
+          return headLemma(info);
+        });
+  } catch (const std::exception& error) {
+    // A module that cannot be read: its message over the header alone, not counted again for this book.
+    appMessenger().show(drillReadFailure(error));
+  }
 }
 
 void FrequentWordsTab::addWord(const QString& lemma) {
@@ -351,7 +404,8 @@ void FrequentWordsTab::rebuild() {
   if (!shown_) return;
   AppController& c = *controller_;
   const int book = c.state<ReaderState>().book;
-  if (words_.empty() || countedBook_ != book) countFrequentWords();
+  // Counted once per book (a book without countable words, or one that failed to read, is not read again).
+  if (countedBook_ != book) countFrequentWords();
   body_ = drillFreshBody(body_);
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);

@@ -509,6 +509,44 @@ TEST_F(EnglishDrillTabs, AVoiceThatFailsShowsItsMessageOnTheCardAndInTheDrillsWo
   test::installFakePlugins();
 }
 
+TEST_F(EnglishDrillTabs, AnEnglishBibleThatCannotBeReadSaysSoAndBothTabsStayUsable) {
+  QTemporaryDir dir;
+  test::BibleFixture en;
+  en.id = QStringLiteral("en-broken");
+  en.info[QStringLiteral("language")] = QStringLiteral("en");
+  en.verses = {{43, 3, 16, QStringLiteral("For God so loved the world"), std::nullopt}};
+  const QString path = en.write(dir.filePath("en.sqlite"));
+  db::Database::open(path, db::OpenMode::ReadWrite).exec("DROP TABLE verses");
+  auto english = BibleVersion::open(path);  // opens on its metadata; the verses fail at the first read
+  QWidget host;
+  host.resize(600, 700);
+  appMessenger().attach(&host);
+  auto* drill = new BlankDrill(controller, english, nullptr, QRandomGenerator(1), &host);
+  drill->resize(600, 700);
+  host.show();
+  test::settle();
+  EXPECT_FALSE(drill->run().question());
+  ASSERT_NE(appMessenger().current(), nullptr);
+  EXPECT_TRUE(appMessenger().current()->text().startsWith("영어 성경을 읽지 못했습니다: "))
+      << appMessenger().current()->text().toStdString();
+  EXPECT_NE(shown(drill, "blank-drill-empty"), nullptr);
+  appMessenger().hideCurrent();
+  drill->hide();
+
+  auto* frequent = new FrequentWordsTab(controller, english, &host);
+  frequent->resize(600, 700);
+  frequent->show();
+  test::settle();
+  EXPECT_EQ(frequent->countedBook(), 43);
+  EXPECT_TRUE(frequent->words().empty());
+  ASSERT_NE(appMessenger().current(), nullptr);
+  appMessenger().hideCurrent();
+  controller->notifyListeners();
+  test::settle();
+  EXPECT_EQ(appMessenger().current(), nullptr) << "the same book is not read again at every rebuild";
+  EXPECT_NE(shown(frequent, "frequent-words-header"), nullptr);
+}
+
 class EnglishDrillsWithoutHelp : public test::BundledSuite<EnglishDrillsWithoutHelp> {
  public:
   static bool install(AppController& c) {
