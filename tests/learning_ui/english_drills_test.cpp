@@ -294,6 +294,13 @@ TEST_F(EnglishDrillTabs, ABlankOnJohnThreeAnsweredWrongThenRightShowsItsWordPane
     ASSERT_NE(shown<WordPopupView>(drill, "blank-drill-word"), nullptr);
     EXPECT_EQ(shown(drill, "word-headline")->text().toLower(), q.answer());
     test::grabScreenshot(*p, QStringLiteral("blank-drill-answered-ko"));
+    // "낱말 카드": the same word's full popup, with the verse it was met in.
+    QTest::mouseClick(shown<QPushButton>(drill, "blank-drill-card"), Qt::LeftButton);
+    QDialog* popup = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (popup = stack.findChild<QDialog*>("word-popup-dialog")) != nullptr; }));
+    EXPECT_EQ(popup->findChild<QLabel*>("word-headline")->text().toLower(), q.answer());
+    popup->reject();
+    test::settle();
     QTest::mouseClick(shown<QPushButton>(drill, "blank-drill-next"), Qt::LeftButton);
     test::settle();
     q = *drill->run().question();
@@ -368,6 +375,14 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
     if (row->isVisible() && row->property("lemma").toString() == words.front().lemma) first = row;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->findChild<QLabel*>("frequent-word-count")->text(), QString::number(words.front().count));
+  // A tap on a row (the list is drawn again once the word goes in) opens the lemma's popup.
+  QTest::mouseClick(first, Qt::LeftButton);
+  QDialog* popup = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (popup = stack.findChild<QDialog*>("word-popup-dialog")) != nullptr; }));
+  EXPECT_EQ(popup->findChild<QLabel*>("word-headline")->text(), words.front().lemma);
+  popup->reject();
+  test::settle();
+
   QToolButton* add = first->findChild<QToolButton*>("frequent-word-add");
   EXPECT_EQ(add->toolTip(), "단어장에 넣기");
   QTest::mouseClick(add, Qt::LeftButton);
