@@ -180,7 +180,9 @@ void BlankQuestionOfTheLongestChapter(benchmark::State& state) {
   Library& lib = bundled();
   std::shared_ptr<EnglishWordHelp> help = openEnglishWordHelp(*lib.controller);
   QRandomGenerator random(5);
-  const KnowsEnglishWord knows = [&help](const QString& w) { return help && !wordInfoIsEmpty(lookupEnglishWord(*help, w)); };
+  const KnowsEnglishWord knows = [&help](const QString& w) {
+    return help && !wordInfoIsEmpty(lookupEnglishWord(*help, w));
+  };
   for (auto _ : state) {
     const std::vector<VerseRow> rows = lib.kjv ? lib.kjv->readChapterVerses(19, 119) : std::vector<VerseRow>{};
     const std::optional<BlankQuestion> q = makeBlankQuestion(rows, knows, random);
@@ -214,11 +216,10 @@ int main(int argc, char** argv) {
   std::printf("first open of the page: %.1f ms wall, %.1f ms processor time\n", double(wall.nsecsElapsed()) / 1e6,
               tarvene::bench::threadCpuMs() - cpu);
   std::fflush(stdout);
-  const int code = tarvene::bench::runAgainstTargets(
-      {{"ChapterVocabPageOfTheLongestChapter", "", 16},
-       {"QuizQuestionOfTheLongestChapter", "", 2},
-       {"FrequentWordsOfTheLongestBook", "", 250},
-       {"BlankQuestionOfTheLongestChapter", "", 16}},
-      filtered);
+  const int code = tarvene::bench::runAgainstTargets({{"ChapterVocabPageOfTheLongestChapter", "", 16},
+                                                      {"QuizQuestionOfTheLongestChapter", "", 2},
+                                                      {"FrequentWordsOfTheLongestBook", "", 250},
+                                                      {"BlankQuestionOfTheLongestChapter", "", 16}},
+                                                     filtered);
   return failed ? 1 : code;
 }

@@ -28,7 +28,8 @@ std::shared_ptr<BibleVersion> findBibleForLanguage(AppController& controller,
       }
       version->close();
     } catch (const std::exception& error) {
-      debugLog(QStringLiteral("성경 %1을(를) 열지 못해 건너뜁니다: %2").arg(module.id, QString::fromUtf8(error.what())));
+      debugLog(
+          QStringLiteral("성경 %1을(를) 열지 못해 건너뜁니다: %2").arg(module.id, QString::fromUtf8(error.what())));
     }
   }
   return nullptr;

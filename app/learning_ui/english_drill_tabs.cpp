@@ -158,9 +158,10 @@ EnglishToolsPlaceholder::EnglishToolsPlaceholder(bool englishBibleFound, QWidget
   setObjectName(QStringLiteral("english-tools-placeholder"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
-  label_ = drillText(englishBibleFound ? localize("자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.")
-                                       : localize("영어 성경(KJV·WEB 등)과 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다."),
-                     "english-tools-placeholder-text", TextRole::bodyLarge, this);
+  label_ =
+      drillText(englishBibleFound ? localize("자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.")
+                                  : localize("영어 성경(KJV·WEB 등)과 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다."),
+                "english-tools-placeholder-text", TextRole::bodyLarge, this);
   label_->setAlignment(Qt::AlignCenter);
   column->addStretch(1);
   column->addWidget(label_);
@@ -317,9 +318,8 @@ void BlankDrill::rebuild() {
     card->setObjectName(QStringLiteral("blank-drill-card"));
     setButtonStyle(card, "outlined");
     AppController* controller = controller_.get();
-    connect(card, &QPushButton::clicked, this, guarded([this, controller, request] {
-              spawn(showWordPopup(this, *controller, request));
-            }));
+    connect(card, &QPushButton::clicked, this,
+            guarded([this, controller, request] { spawn(showWordPopup(this, *controller, request)); }));
     line->addWidget(card);
     column->addWidget(buttons);
   }
@@ -336,11 +336,11 @@ FrequentWordsTab::FrequentWordsTab(std::shared_ptr<AppController> controller, st
   content_ = drillScrollColumn(this, "frequent-words-scroll");
   // A word put in the book (here or anywhere) turns its button into the check mark.
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this](const QString& language) {
-            if (language == QLatin1String("en")) rebuild();
-          }));
+    if (language == QLatin1String("en")) rebuild();
+  }));
   connect(&notices(*controller_), &Notices::positionChanged, this, guarded([this] {
-            if (countedBook_ != controller_->state<ReaderState>().book) rebuild();
-          }));
+    if (countedBook_ != controller_->state<ReaderState>().book) rebuild();
+  }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
 }
 
@@ -442,8 +442,8 @@ void FrequentWordsTab::rebuild() {
     add->setObjectName(QStringLiteral("frequent-word-add"));
     add->setAutoRaise(true);
     const bool have = inBook.count(w.lemma) > 0;
-    add->setIcon(themedIcon(have ? IconKind::check : IconKind::bookmark,
-                            have ? theme.secondaryInk() : theme.scheme.primary));
+    add->setIcon(
+        themedIcon(have ? IconKind::check : IconKind::bookmark, have ? theme.secondaryInk() : theme.scheme.primary));
     add->setToolTip(have ? localize("단어장에 있음") : localize("단어장에 넣기"));
     add->setEnabled(!have);
     const QString lemma = w.lemma;

@@ -11,7 +11,9 @@ namespace tarvene {
 
 namespace {
 
-bool drillIsAsciiLetter(QChar c) { return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')); }
+bool drillIsAsciiLetter(QChar c) {
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
 
 // Fisher–Yates on the drill's own generator, so a seed gives the same questions.
 void drillShuffle(QStringList& list, QRandomGenerator& random) {
@@ -35,16 +37,15 @@ std::vector<EnglishToken> tokenizeEnglish(const QString& text) {
 
 const QStringList& drillStopWords() {
   static const QStringList words = {
-      "the",    "and",   "of",     "to",    "in",      "that",  "he",    "shall",  "unto",  "for",  "i",
-      "his",    "a",     "they",   "be",    "is",      "him",   "not",   "them",   "it",    "with", "all",
-      "thou",   "thy",   "was",    "which", "my",      "me",    "said",  "but",    "ye",    "their", "have",
-      "will",   "thee",  "from",   "as",    "are",     "when",  "this",  "out",    "were",  "upon", "by",
-      "you",    "there", "man",    "hath",  "then",    "up",    "had",   "into",   "on",    "we",   "her",
-      "she",    "also",  "an",     "so",    "or",      "if",    "at",    "what",   "your",  "no",   "one",
-      "do",     "did",   "our",    "us",    "these",   "those", "who",   "whom",   "has",   "been", "its",
-      "let",    "went",  "come",   "came",  "say",     "saying", "made", "make",   "go",    "even", "now",
-      "any",    "more",  "than",   "should", "would",  "may",   "can",   "could",  "because", "before", "after",
-      "over",   "every", "thereof", "yea"};
+      "the",     "and",    "of",    "to",   "in",    "that",    "he",   "shall",  "unto",  "for",   "i",      "his",
+      "a",       "they",   "be",    "is",   "him",   "not",     "them", "it",     "with",  "all",   "thou",   "thy",
+      "was",     "which",  "my",    "me",   "said",  "but",     "ye",   "their",  "have",  "will",  "thee",   "from",
+      "as",      "are",    "when",  "this", "out",   "were",    "upon", "by",     "you",   "there", "man",    "hath",
+      "then",    "up",     "had",   "into", "on",    "we",      "her",  "she",    "also",  "an",    "so",     "or",
+      "if",      "at",     "what",  "your", "no",    "one",     "do",   "did",    "our",   "us",    "these",  "those",
+      "who",     "whom",   "has",   "been", "its",   "let",     "went", "come",   "came",  "say",   "saying", "made",
+      "make",    "go",     "even",  "now",  "any",   "more",    "than", "should", "would", "may",   "can",    "could",
+      "because", "before", "after", "over", "every", "thereof", "yea"};
   return words;
 }
 
@@ -124,7 +125,7 @@ bool BlankDrillRun::choose(const QString& option) {
 std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
                                              const EnglishLemmaOf& lemmaOf, int limit) {
   std::vector<FrequentWord> counts;
-  QHash<QString, size_t> slot;                      // lemma → its place in counts
+  QHash<QString, size_t> slot;                    // lemma → its place in counts
   QHash<QString, std::optional<QString>> lemmas;  // this counting's cache: word → lemma
   for (int chapter = 1; chapter <= chapters; ++chapter) {
     for (const VerseRow& row : readChapter(chapter)) {

@@ -103,7 +103,8 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_GE(q.options.size(), 2) << "John 3 has more than one word to ask";
   QLabel* score = drillJourneyShown<QLabel>(window, "blank-drill-score");
   ASSERT_NE(score, nullptr);
-  EXPECT_TRUE(score->text().startsWith(QStringLiteral("요한복음 3:%1 · ").arg(q.row.verse))) << score->text().toStdString();
+  EXPECT_TRUE(score->text().startsWith(QStringLiteral("요한복음 3:%1 · ").arg(q.row.verse)))
+      << score->text().toStdString();
   EXPECT_TRUE(score->text().endsWith("맞힘 0 / 0"));
   EXPECT_EQ(c.state<ReaderState>().currentVersion->lookupVerseText(43, 3, q.row.verse), q.row.text)
       << "the verse is the reader's own John 3";
@@ -118,8 +119,10 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   QTest::mouseClick(wrongChip, Qt::LeftButton);
   WordPopupView* panel = drillJourneyShown<WordPopupView>(window, "blank-drill-word");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(drillJourneyShown<QLabel>(window, "blank-drill-score")->text().section(QStringLiteral("   "), 1), "맞힘 0 / 1");
-  EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("word-headline"))->text().toLower(), q.answer());
+  EXPECT_EQ(drillJourneyShown<QLabel>(window, "blank-drill-score")->text().section(QStringLiteral("   "), 1),
+            "맞힘 0 / 1");
+  // The headline is the word as written, followed by its dictionary form when that differs ("condemned → condemn").
+  EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("word-headline"))->text().toLower().startsWith(q.answer()));
   EXPECT_FALSE(drillJourneyOption(window, q.answer())->isEnabled());
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-drill-wrong-ko"));
 
@@ -145,7 +148,8 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_NE(frequent, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return frequent->countedBook() == 43; }));
   ASSERT_EQ(frequent->words().size(), static_cast<size_t>(kFrequentWordLimit));
-  EXPECT_TRUE(drillJourneyShown<QLabel>(window, "frequent-words-header")->text().startsWith("요한복음에 자주 나오는 낱말 ("));
+  EXPECT_TRUE(
+      drillJourneyShown<QLabel>(window, "frequent-words-header")->text().startsWith("요한복음에 자주 나오는 낱말 ("));
   const FrequentWord top = frequent->words().front();
   ListRow* topRow = nullptr;
   for (ListRow* row : frequent->findChildren<ListRow*>(QStringLiteral("frequent-word-row")))

@@ -8,8 +8,8 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,8 +75,8 @@ TEST(EnglishDrillTokens, WordsKeepInnerApostrophesAndTheTextComesBackWhole) {
 TEST(EnglishDrillTokens, OnlyKnownLowerCaseWordsOfFourLettersOrMoreAreBlanked) {
   const KnowsEnglishWord knows = [](const QString& w) { return w != QLatin1String("zzzz"); };
   const std::pair<const char*, bool> cases[] = {
-      {"grace", true},     {"Jerusalem", false}, {"Grace", false}, {"ark", false},
-      {"thereof", false},  {"zzzz", false},      {"love", true},  {"because", false},
+      {"grace", true},    {"Jerusalem", false}, {"Grace", false}, {"ark", false},
+      {"thereof", false}, {"zzzz", false},      {"love", true},   {"because", false},
   };
   for (const auto& [word, expected] : cases)
     EXPECT_EQ(isBlankCandidate(QString::fromLatin1(word), knows), expected) << word;
@@ -98,7 +98,7 @@ TEST(EnglishDrillQuestions, AChapterGivesAsManyOptionsAsItHasCandidateWordsUpToF
   };
   const Case cases[] = {
       {drillRows({"the light shineth", "and the light of darkness"}), 3},  // light, shineth, darkness
-      {drillRows({"grace upon grace", "Grace and truth"}), 2},            // grace, truth: "Grace" never
+      {drillRows({"grace upon grace", "Grace and truth"}), 2},             // grace, truth: "Grace" never
       {drillRows({"and the word", "all of it was"}), 1},                   // only "word"
       {drillRows({"Lord God of Israel", "and he said unto them"}), 0},
       {drillRows({"faith hope love grace mercy peace"}), 4},
@@ -159,9 +159,9 @@ TEST(EnglishDrillQuestions, OnlyTheFirstAnswerCountsAndANewQuestionKeepsTheScore
 
 TEST(EnglishDrillFrequentWords, CountsLowerCaseWordsByLemmaLeavingOutNamesShortLemmasAndStopWords) {
   // say → say (a stop word as lemma), says → say, ox → ox (two letters), lambs → lamb.
-  const std::map<QString, QString> lemmas = {{"lamb", "lamb"}, {"lambs", "lamb"}, {"says", "say"}, {"ox", "ox"},
-                                             {"light", "light"}, {"peter", "peter"}, {"the", "the"},
-                                             {"shineth", "shine"}, {"thereof", "thereof"}};
+  const std::map<QString, QString> lemmas = {{"lamb", "lamb"}, {"lambs", "lamb"},    {"says", "say"},
+                                             {"ox", "ox"},     {"light", "light"},   {"peter", "peter"},
+                                             {"the", "the"},   {"shineth", "shine"}, {"thereof", "thereof"}};
   const EnglishLemmaOf lemmaOf = [&lemmas](const QString& w) -> std::optional<QString> {
     auto it = lemmas.find(w);
     if (it == lemmas.end()) return std::nullopt;
@@ -176,8 +176,7 @@ TEST(EnglishDrillFrequentWords, CountsLowerCaseWordsByLemmaLeavingOutNamesShortL
     ++reads;
     return chapters.count(chapter) ? chapters.at(chapter) : std::vector<VerseRow>{};
   };
-  EXPECT_EQ(countFrequentWords(2, read, lemmaOf),
-            (std::vector<FrequentWord>{{"lamb", 3}, {"shine", 1}, {"light", 1}}))
+  EXPECT_EQ(countFrequentWords(2, read, lemmaOf), (std::vector<FrequentWord>{{"lamb", 3}, {"shine", 1}, {"light", 1}}))
       << "Peter only capitalised, Light counted only in lower case, ties in the order met";
   EXPECT_EQ(reads, 2);
   EXPECT_EQ(countFrequentWords(2, read, lemmaOf, 1), (std::vector<FrequentWord>{{"lamb", 3}}));
@@ -292,13 +291,14 @@ TEST_F(EnglishDrillTabs, ABlankOnJohnThreeAnsweredWrongThenRightShowsItsWordPane
     EXPECT_EQ(drill->run().answered(), 1) << "no second answer to the same question";
     EXPECT_TRUE(shown(drill, "blank-drill-verse")->text().contains(q.blankedWord()));
     ASSERT_NE(shown<WordPopupView>(drill, "blank-drill-word"), nullptr);
-    EXPECT_EQ(shown(drill, "word-headline")->text().toLower(), q.answer());
+    // The word as written, then its dictionary form when that differs.
+    EXPECT_TRUE(shown(drill, "word-headline")->text().toLower().startsWith(q.answer()));
     test::grabScreenshot(*p, QStringLiteral("blank-drill-answered-ko"));
     // "낱말 카드": the same word's full popup, with the verse it was met in.
     QTest::mouseClick(shown<QPushButton>(drill, "blank-drill-card"), Qt::LeftButton);
     QDialog* popup = nullptr;
     ASSERT_TRUE(test::waitUntil([&] { return (popup = stack.findChild<QDialog*>("word-popup-dialog")) != nullptr; }));
-    EXPECT_EQ(popup->findChild<QLabel*>("word-headline")->text().toLower(), q.answer());
+    EXPECT_TRUE(popup->findChild<QLabel*>("word-headline")->text().toLower().startsWith(q.answer()));
     popup->reject();
     test::settle();
     QTest::mouseClick(shown<QPushButton>(drill, "blank-drill-next"), Qt::LeftButton);
@@ -309,8 +309,8 @@ TEST_F(EnglishDrillTabs, ABlankOnJohnThreeAnsweredWrongThenRightShowsItsWordPane
   test::settle();
   EXPECT_EQ(drill->run().correct(), 1);
   EXPECT_EQ(drill->run().answered(), wrong.isEmpty() ? 1 : 2);
-  EXPECT_TRUE(shown(drill, "blank-drill-score")->text().endsWith(
-      QStringLiteral("맞힘 1 / %1").arg(drill->run().answered())));
+  EXPECT_TRUE(
+      shown(drill, "blank-drill-score")->text().endsWith(QStringLiteral("맞힘 1 / %1").arg(drill->run().answered())));
 
   // In English, as a page opened after the switch.
   setUiLang(UiLang::en);
