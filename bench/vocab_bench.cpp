@@ -5,7 +5,11 @@
 // distractors read from the module, options shuffled) within 2 ms. The first
 // open (fonts loaded, icons drawn, the module's pages read) is printed on its
 // own; the target holds every open after it, as the reader meets the page
-// again. Stops with a non-zero exit when the library is missing.
+// again. The vocabulary page's English drills on the King James text and the
+// English word help: the frequent words of the longest book (Psalms, 150
+// chapters), counted as the tab counts them when the reader's book changes,
+// within 250 ms; and one blank question on the longest chapter (Psalm 119)
+// within one frame. Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +25,11 @@
 #include "learning/open_vocab_module.h"
 #include "learning/vocab_quiz.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/english_drill_tabs.h"
+#include "learning_ui/english_drills.h"
+#include "original/english_word_help.h"
+#include "reader/data/bible_version.h"
+#include "reader/reader_state.h"
 #include "learning_ui/vocab_word_card.h"
 #include "reader/data/book_list.h"
 #include "targets.h"
@@ -42,6 +51,7 @@ struct Library {
   QTemporaryDir dir;
   std::shared_ptr<ModuleManager> manager;
   std::shared_ptr<AppController> controller = std::make_shared<AppController>();
+  std::shared_ptr<BibleVersion> kjv;
   int book = 0, chapter = 0, items = 0;
 };
 
@@ -53,12 +63,14 @@ Library& bundled() {
     l->manager = std::make_shared<ModuleManager>(QUrl::fromLocalFile(source.dir() + QLatin1Char('/')), nullptr,
                                                  l->dir.filePath(QStringLiteral("modules")), QByteArray());
     l->manager->loadInstalledModulesNow();
-    source.install(*l->manager, {"core", "vocab-en-kjv"});
+    source.install(*l->manager, {"core", "vocab-en-kjv", "en-kjv", "wordhelp-en"});
     AppController& c = *l->controller;
     c.settingsStore = SettingsStore::inMemory();
     c.moduleManager = l->manager;
     c.userDatabase = UserDatabase::init(db::Database::openMemory());
     openCoreModule(c);
+    if (const InstalledModule* kjv = l->manager->installedRecord(QStringLiteral("en-kjv")))
+      l->kjv = BibleVersion::open(l->manager->moduleFilePath(*kjv));
     OpenVocabModule open(c);
     open.open(QStringLiteral("vocab-en-kjv"));
     auto longest = open.module()->database().prepare(
@@ -145,6 +157,44 @@ void QuizQuestionOfTheLongestChapter(benchmark::State& state) {
 }
 BENCHMARK(QuizQuestionOfTheLongestChapter)->Unit(benchmark::kMillisecond);
 
+// The frequent-words tab counting Psalms afresh (the reader moved to that book).
+void FrequentWordsOfTheLongestBook(benchmark::State& state) {
+  Library& lib = bundled();
+  AppController& c = *lib.controller;
+  c.state<ReaderState>().book = 19;
+  FrequentWordsTab tab(lib.controller, lib.kjv);
+  for (auto _ : state) {
+    tab.countFrequentWords();
+    if (tab.words().size() != static_cast<size_t>(kFrequentWordLimit) || tab.countedBook() != 19) {
+      failed = true;
+      state.SkipWithError("Psalms did not give sixty frequent words");
+      return;
+    }
+  }
+  state.SetLabel(tab.words().front().lemma.toStdString() + " " + std::to_string(tab.words().front().count));
+}
+BENCHMARK(FrequentWordsOfTheLongestBook)->Unit(benchmark::kMillisecond);
+
+// "다음 문제" on Psalm 119: its 176 verses read, every word weighed, one blanked.
+void BlankQuestionOfTheLongestChapter(benchmark::State& state) {
+  Library& lib = bundled();
+  std::shared_ptr<EnglishWordHelp> help = openEnglishWordHelp(*lib.controller);
+  QRandomGenerator random(5);
+  const KnowsEnglishWord knows = [&help](const QString& w) {
+    return help && !wordInfoIsEmpty(lookupEnglishWord(*help, w));
+  };
+  for (auto _ : state) {
+    const std::vector<VerseRow> rows = lib.kjv ? lib.kjv->readChapterVerses(19, 119) : std::vector<VerseRow>{};
+    const std::optional<BlankQuestion> q = makeBlankQuestion(rows, knows, random);
+    if (!q || q->options.size() != 4) {
+      failed = true;
+      state.SkipWithError("Psalm 119 gave no question with four options");
+      return;
+    }
+  }
+}
+BENCHMARK(BlankQuestionOfTheLongestChapter)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -166,7 +216,10 @@ int main(int argc, char** argv) {
   std::printf("first open of the page: %.1f ms wall, %.1f ms processor time\n", double(wall.nsecsElapsed()) / 1e6,
               tarvene::bench::threadCpuMs() - cpu);
   std::fflush(stdout);
-  const int code = tarvene::bench::runAgainstTargets(
-      {{"ChapterVocabPageOfTheLongestChapter", "", 16}, {"QuizQuestionOfTheLongestChapter", "", 2}}, filtered);
+  const int code = tarvene::bench::runAgainstTargets({{"ChapterVocabPageOfTheLongestChapter", "", 16},
+                                                      {"QuizQuestionOfTheLongestChapter", "", 2},
+                                                      {"FrequentWordsOfTheLongestBook", "", 250},
+                                                      {"BlankQuestionOfTheLongestChapter", "", 16}},
+                                                     filtered);
   return failed ? 1 : code;
 }

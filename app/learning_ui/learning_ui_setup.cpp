@@ -16,6 +16,14 @@ void linkLearningUi(AppComposition&) {
   routeTable().add(Route{QString::fromLatin1(kLettersRoute), makeLettersPage, {}});
   routeTable().add(Route{QString::fromLatin1(kAncientCourseRoute), makeAncientCoursePage, {}});
   routeTable().add(Route{QString::fromLatin1(kMyVocabularyRoute), makeMyVocabularyPage, {}});
+  // The study tools' "빈칸 채우기" and "자주 나오는 낱말": the vocabulary page on its drill tab, English words.
+  const auto drillTab = [](int tab) {
+    return [tab](const std::shared_ptr<AppController>& controller, const RouteArgs&) -> QWidget* {
+      return makeMyVocabularyPage(controller, RouteArgs{QStringLiteral("en"), {{QStringLiteral("tab"), tab}}});
+    };
+  };
+  routeTable().add(Route{QString::fromLatin1(kBlankDrillRoute), drillTab(2), {}});
+  routeTable().add(Route{QString::fromLatin1(kFrequentWordsRoute), drillTab(3), {}});
 }
 
 }  // namespace tarvene

@@ -8,10 +8,13 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <exception>
 
 #include "core/app_controller.h"
+#include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/chip.h"
@@ -21,11 +24,16 @@
 #include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "dictionaries/wordhelp/word_popup.h"
 #include "learning/vocab_item_text.h"
 #include "learning/vocab_review.h"
+#include "learning/word_helper_language.h"
+#include "learning_ui/bible_for_language.h"
+#include "learning_ui/english_drill_tabs.h"
 #include "learning_ui/vocab_word_card.h"
+#include "original/english_word_help.h"
+#include "reader/data/bible_version.h"
 #include "reader/reader_state.h"
-#include "speech/speak_text.h"
 #include "userdb/user_database.h"
 #include "userdb/vocab_store.h"
 
@@ -65,15 +73,18 @@ QVBoxLayout* myVocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* 
   return rows;
 }
 
-// A speech failure is the user's to read, never the toolkit's.
-QCoro::Task<> speakCardWord(QPointer<QWidget> context, AppController* controller, QString text, QString language) {
-  try {
-    auto task = speakText(*controller, std::move(text), std::move(language));
-    co_await std::move(task);
-  } catch (const SpeechError& error) {
-    if (context) appMessenger().show(error.text());
+// A list row the user can tap (entries of a language with word help open their popup).
+class VocabTapRow : public QWidget {
+ public:
+  using QWidget::QWidget;
+  std::function<void()> onTap;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    QWidget::mouseReleaseEvent(event);
+    if (onTap && rect().contains(event->position().toPoint())) onTap();
   }
-}
+};
 
 }  // namespace
 
@@ -164,8 +175,20 @@ void VocabularyListTab::rebuild() {
       line->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.outlineVariant.name()));
       list->addWidget(line);
     }
-    auto* row = new QWidget(body_);
+    auto* row = new VocabTapRow(body_);
     row->setObjectName(QStringLiteral("vocab-list-row"));
+    if (e.lang == QLatin1String("en") || e.lang == QLatin1String("zh")) {
+      row->setCursor(Qt::PointingHandCursor);
+      WordCardRequest request;
+      request.word = e.word;
+      request.language = e.lang == QLatin1String("zh") ? QStringLiteral("zh-Hans") : QStringLiteral("en");
+      request.book = e.book.value_or(0);
+      request.chapter = e.chapter.value_or(0);
+      request.verse = e.verse;
+      request.sentence = e.sentence;
+      AppController* controller = controller_.get();
+      row->onTap = guarded([this, controller, request] { spawn(showWordPopup(this, *controller, request)); });
+    }
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 8);
     auto* texts = new QVBoxLayout;
@@ -240,7 +263,8 @@ void FlashCardReview::answer(bool known) {
 
 void FlashCardReview::speak() {
   if (!card_) return;
-  spawn(speakCardWord(QPointer<QWidget>(this), controller_.get(), card_->word, vocabSpeechLanguage(card_->lang)));
+  // A failure (no voice, an engine error) is shown in a snack bar, never thrown into the toolkit.
+  spawn(speakWordWithFeedback(QPointer<QWidget>(this), *controller_, card_->word, vocabSpeechLanguage(card_->lang)));
 }
 
 void FlashCardReview::rebuild() {
@@ -344,9 +368,10 @@ void FlashCardReview::rebuild() {
 }
 
 MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, int tab, std::optional<QString> language,
-                                   QWidget* parent)
-    : QWidget(parent), controller_(std::move(controller)) {
+                                   QWidget* parent, QRandomGenerator random)
+    : QWidget(parent), controller_(std::move(controller)), random_(random) {
   setObjectName(QStringLiteral("my-vocabulary-page"));
+  findBibles();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QHBoxLayout;
@@ -368,16 +393,90 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   tabs_->setExpanding(false);
   tabs_->addTab(localize("단어장"));
   tabs_->addTab(localize("낱말 카드"));
+  tabs_->addTab(localize("빈칸 채우기"));
+  tabs_->addTab(localize("자주 나오는 낱말"));
   column->addWidget(tabs_, 0, Qt::AlignLeft);
   stack_ = new QStackedWidget(this);
   list_ = new VocabularyListTab(controller_, language, stack_);
   cards_ = new FlashCardReview(controller_, language, stack_);
   stack_->addWidget(list_);
   stack_->addWidget(cards_);
+  refreshEnglishTabs();
   column->addWidget(stack_, 1);
   connect(tabs_, &QTabBar::currentChanged, stack_, &QStackedWidget::setCurrentIndex);
-  setTab(static_cast<Tab>(std::clamp(tab, 0, 1)));
+  // The word help installed or removed, a restore: the drills or their placeholder.
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { refreshEnglishTabs(); }));
+  QPointer<MyVocabularyPage> self(this);
+  moduleListener_ = controller_->addModuleListener([self](const QString& id) {
+    if (self) self->onModuleChanged(id);
+  });
+  setTab(static_cast<Tab>(std::clamp(tab, 0, 3)));
 }
+
+MyVocabularyPage::~MyVocabularyPage() {
+  controller_->removeModuleListener(moduleListener_);
+  for (const auto& version : opened_) version->close();
+}
+
+void MyVocabularyPage::findBibles() {
+  try {
+    english_ = findBibleForLanguage(
+        *controller_, [](const QString& lang) { return wordHelperLanguage(lang) == QStringLiteral("en"); }, opened_);
+    korean_ = findBibleForLanguage(
+        *controller_, [](const QString& lang) { return lang.toLower().startsWith(QLatin1String("ko")); }, opened_);
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("단어장 화면의 성경을 찾지 못했습니다: ") + QString::fromUtf8(error.what()));
+  }
+}
+
+void MyVocabularyPage::onModuleChanged(const QString& id) {
+  std::vector<std::shared_ptr<BibleVersion>> gone;
+  std::erase_if(opened_, [&](const std::shared_ptr<BibleVersion>& v) {
+    if (v->id != id) return false;
+    gone.push_back(v);
+    return true;
+  });
+  const auto among = [&gone](const std::shared_ptr<BibleVersion>& v) {
+    return v && std::find(gone.begin(), gone.end(), v) != gone.end();
+  };
+  // The hub looks for no replacement: the drills say what they need until it opens again.
+  if (among(english_)) english_.reset();
+  if (among(korean_)) korean_.reset();
+  for (const auto& v : gone) v->close();
+  refreshEnglishTabs();
+}
+
+void MyVocabularyPage::refreshEnglishTabs() {
+  bool help = false;
+  try {
+    help = english_ && openEnglishWordHelp(*controller_) != nullptr;
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("영어 낱말 도우미를 열지 못했습니다: ") + QString::fromUtf8(error.what()));
+  }
+  // A borrowed reader version the reader has since closed counts as gone.
+  if (help && !english_->isOpen()) help = false;
+  if (englishTools_ == help) return;
+  englishTools_ = help;
+  const int current = stack_->currentIndex();
+  for (QWidget* old : {blanks_, frequent_})
+    if (old) {
+      stack_->removeWidget(old);
+      old->deleteLater();
+    }
+  if (help) {
+    blanks_ = new BlankDrill(controller_, english_, korean_, random_, stack_);
+    frequent_ = new FrequentWordsTab(controller_, english_, stack_);
+  } else {
+    blanks_ = new EnglishToolsPlaceholder(english_ != nullptr, stack_);
+    frequent_ = new EnglishToolsPlaceholder(english_ != nullptr, stack_);
+  }
+  stack_->insertWidget(2, blanks_);
+  stack_->insertWidget(3, frequent_);
+  if (current >= 0) stack_->setCurrentIndex(current);
+}
+
+BlankDrill* MyVocabularyPage::blankDrill() const { return dynamic_cast<BlankDrill*>(blanks_); }
+FrequentWordsTab* MyVocabularyPage::frequentWords() const { return dynamic_cast<FrequentWordsTab*>(frequent_); }
 
 MyVocabularyPage::Tab MyVocabularyPage::tab() const { return static_cast<Tab>(tabs_->currentIndex()); }
 

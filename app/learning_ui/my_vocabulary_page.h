@@ -1,8 +1,13 @@
 #pragma once
 // "내 단어장·복습": the words the user collected, as a list to print and prune
-// and as flash cards reviewed on the book's spaced schedule. Both tabs read the
-// user database anew whenever the vocabulary book announces a change.
+// and as flash cards reviewed on the book's spaced schedule, and the two
+// English drills (blanks in the reader's chapter, the frequent words of its
+// book). The list and the cards read the user database anew whenever the
+// vocabulary book announces a change; the drills read the English Bible the
+// page finds when it opens (and a Korean one for translations), which it keeps
+// open until it closes.
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -21,7 +26,10 @@ class QVBoxLayout;
 namespace tarvene {
 
 class AppController;
+class BibleVersion;
+class BlankDrill;
 class Chip;
+class FrequentWordsTab;
 
 // The place of an entry for display: the book's abbreviation in the reader's
 // book list (the book number when the list lacks it), chapter and verse;
@@ -96,23 +104,41 @@ class FlashCardReview : public QWidget {
 class MyVocabularyPage : public QWidget {
   Q_OBJECT
  public:
-  enum class Tab { list = 0, cards = 1 };
+  enum class Tab { list = 0, cards = 1, blanks = 2, frequent = 3 };
+  // `random` makes the blank drill's choices (a seeded one in tests).
   MyVocabularyPage(std::shared_ptr<AppController> controller, int tab, std::optional<QString> language,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, QRandomGenerator random = QRandomGenerator::securelySeeded());
+  ~MyVocabularyPage() override;
   Tab tab() const;
   void setTab(Tab tab);
   VocabularyListTab* list() const { return list_; }
   FlashCardReview* cards() const { return cards_; }
+  // The drills, null while their tab shows the placeholder.
+  BlankDrill* blankDrill() const;
+  FrequentWordsTab* frequentWords() const;
+  const std::shared_ptr<BibleVersion>& englishBible() const { return english_; }
+  const std::shared_ptr<BibleVersion>& koreanBible() const { return korean_; }
 
  private:
+  void findBibles();
+  void onModuleChanged(const QString& id);
+  // The drills when an English Bible and the English word help are there, else the placeholder.
+  void refreshEnglishTabs();
   std::shared_ptr<AppController> controller_;
+  QRandomGenerator random_;
   QTabBar* tabs_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   VocabularyListTab* list_ = nullptr;
   FlashCardReview* cards_ = nullptr;
+  QWidget* blanks_ = nullptr;
+  QWidget* frequent_ = nullptr;
+  std::optional<bool> englishTools_;  // what the two English tabs show now
+  std::vector<std::shared_ptr<BibleVersion>> opened_;
+  std::shared_ptr<BibleVersion> english_, korean_;
+  int moduleListener_ = 0;
 };
 
-// The route's screen: text the language filter (empty for all); value "tab".
+// The route's screen: text the language filter (empty for all); value "tab" (0…3).
 QWidget* makeMyVocabularyPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args);
 
 }  // namespace tarvene

@@ -46,6 +46,8 @@ class EnglishWordHelp {
   const QString& id() const { return id_; }
   bool hasKo() const { return hasKo_; }
   bool isOpen() const { return db_.isOpen(); }
+  // The module's connection, for a caller that wraps many lookups in one read transaction.
+  db::Database& database() { return db_; }
   void close() { db_.close(); }
 
   // The lookup itself, without the cache. Throws LocalizedError for a

@@ -72,8 +72,8 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   // "내 단어장" in the study tools opens the page on its list, filtered to English.
   ListRow* mine = practiceShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr) << "the study panel offers the vocabulary page once it exists";
-  EXPECT_FALSE(journey::shownChild<ListRow>(window, QStringLiteral("study-tool-fill-blank")))
-      << "no entry for a drill that is not there";
+  EXPECT_TRUE(journey::shownChild<ListRow>(window, QStringLiteral("study-tool-fill-blank")))
+      << "the English drills' entries show with the English Bible";
   QTest::mouseClick(mine, Qt::LeftButton);
   MyVocabularyPage* page = practiceShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
