@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/app_controller.h"
+#include "learning/learning_random.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/answer_option_tile.h"
@@ -50,7 +51,7 @@ VocabQuizView::VocabQuizView(AppController& controller, std::function<VocabModul
       chapter_(chapter),
       items_(std::move(items)),
       onNextChapter_(std::move(onNextChapter)),
-      random_(QRandomGenerator::securelySeeded()) {
+      random_(freshLearningRandom(controller)) {
   setObjectName(QStringLiteral("vocab-quiz"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
