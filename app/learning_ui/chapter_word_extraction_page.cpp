@@ -291,7 +291,8 @@ void ChapterWordExtractionPage::rebuildControls() {
   auto* filterHost = new QWidget(controls_);
   auto* filter = new FlowLayout(filterHost, 8, 6);
   filter->setContentsMargins(0, 0, 0, 0);
-  filter->addWidget(extractionLabel(localize("난이도"), "extract-level-label", TextRole::labelLarge, filterHost));
+  auto* levelLabel = extractionLabel(localize("난이도"), "extract-level-label", TextRole::labelLarge, filterHost);
+  filter->addWidget(levelLabel);
   for (int level = 1; level <= 3; ++level) {
     auto* chip = new Chip(QString(level, QChar(0x2605)), true, filterHost);
     chip->setObjectName(QStringLiteral("extract-level-%1").arg(level));
@@ -307,6 +308,9 @@ void ChapterWordExtractionPage::rebuildControls() {
   printMeaning_->setChecked(selection_.printMeaning());
   connect(printMeaning_, &Chip::clicked, this, guarded([this](bool on) { setPrintMeaning(on); }));
   filter->addWidget(printMeaning_);
+  // The flow puts its items at the top of a line: the label takes a chip's height to sit beside them.
+  levelLabel->setMinimumHeight(printMeaning_->sizeHint().height());
+  levelLabel->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
   column->addWidget(filterHost);
   auto* note = extractionLabel(localize("난이도는 성경 속 사용 빈도로 추정합니다."), "extract-note",
                                TextRole::bodySmall, controls_);
@@ -334,6 +338,8 @@ void ChapterWordExtractionPage::rebuildControls() {
   setButtonStyle(collect_, "filled");
   connect(collect_, &QPushButton::clicked, this, guarded([this] { collectExtractedWords(); }));
   actions->addWidget(collect_);
+  count_->setMinimumHeight(collect_->sizeHint().height());
+  count_->setAlignment(Qt::AlignVCenter | Qt::AlignLeading);
   // The chapter vocabulary of the same language, while one is installed and the route is there.
   if (const auto language = wordHelpLanguage();
       language && c.moduleManager && routeTable().has(QString::fromLatin1(kChapterVocabularyRoute), c)) {
