@@ -265,9 +265,8 @@ TEST_F(ChapterVocabCardTest, JohnThreeShowsItsCountsSixChipsTilesAndProgress) {
 
   // A finished quiz: its best score on the card and one chapter of the total.
   ASSERT_TRUE(saveQuizBestScore(*controller, QStringLiteral("vocab-en-kjv"), 43, 3, 80));
-  p->rebuild();
-  test::settle();
-  ASSERT_TRUE(p->findChild<QLabel*>("study-chapter-vocab-best-text"));
+  ASSERT_TRUE(test::waitUntil([&] { return p->findChild<QLabel*>("study-chapter-vocab-best-text") != nullptr; }))
+      << "the card follows the vocabulary store's notice";
   EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-best-text")->text(), QString::fromUtf8("최고 80점"));
   EXPECT_EQ(p->findChild<QProgressBar*>("study-chapter-vocab-progress")->value(), 1);
 
