@@ -28,10 +28,10 @@ QHash<QString, WordBankWord> extractionBankWords(const QJsonObject& bank, const 
     const QJsonObject o = value.toObject();
     const QString word = o.value(QStringLiteral("word")).toString();
     if (word.isEmpty()) continue;
-    map.insert(word, WordBankWord{word, o.value(QStringLiteral("reading")).toString(),
-                                  o.value(QStringLiteral("meaning")).toString(),
-                                  o.value(QStringLiteral("difficulty")).toInt(2),
-                                  o.value(QStringLiteral("frequency")).toInt(0)});
+    map.insert(
+        word,
+        WordBankWord{word, o.value(QStringLiteral("reading")).toString(), o.value(QStringLiteral("meaning")).toString(),
+                     o.value(QStringLiteral("difficulty")).toInt(2), o.value(QStringLiteral("frequency")).toInt(0)});
   }
   return map;
 }
@@ -65,8 +65,8 @@ class ExtractionTally {
       return;
     }
     places_.insert(word, stats_.size());
-    stats_.push_back({{bank->word, bank->reading, bank->meaning}, bank->difficulty, 1, row.verse, bank->frequency,
-                      row.text});
+    stats_.push_back(
+        {{bank->word, bank->reading, bank->meaning}, bank->difficulty, 1, row.verse, bank->frequency, row.text});
   }
   std::vector<VocabWordStat> take() { return std::move(stats_); }
 
@@ -107,7 +107,8 @@ WordBankIndex buildWordBankIndex(const QJsonObject& bank) {
 
 WordBankIndex loadWordBankIndex(const QString& folder) {
   QString why;
-  std::optional<QJsonObject> bank = extractionReadObject(QDir(folder).filePath(QStringLiteral("daily_bank.json")), &why);
+  std::optional<QJsonObject> bank =
+      extractionReadObject(QDir(folder).filePath(QStringLiteral("daily_bank.json")), &why);
   if (!bank) throw WordBankError(QStringLiteral("학습 자료를 읽지 못했습니다: {0}"), {why});
   // An extra file's language replaces the base's whole entry.
   if (const auto extra = extractionReadObject(QDir(folder).filePath(QStringLiteral("daily_bank_extra.json")), nullptr))
@@ -119,13 +120,12 @@ const QStringList& extractionStopWords() {
   static const QStringList words = [] {
     QStringList list;
     for (const char* w :
-         {"the",   "and",   "for",    "that",  "this",    "with",    "you",   "your",  "his",    "her",   "she",
-          "him",   "they",  "them",   "their", "our",     "are",     "was",   "were",  "have",   "has",   "had",
-          "shall", "will",  "not",    "but",   "from",    "into",    "who",   "which", "when",   "what",  "then",
-          "there", "these", "those",  "out",   "all",     "one",     "two",   "said",  "say",    "says",  "also",
-          "been",  "being", "because", "some", "any",     "than",    "thus",  "would", "could",  "should", "的",
-          "我们",  "你们",  "他们",   "自己",  "因为",    "所以",    "这是",  "那是",  "一个",   "没有",  "不是",
-          "可以",  "现在",  "时候"})
+         {"the",  "and",  "for",   "that",  "this",  "with",   "you",  "your", "his",  "her",   "she",     "him",
+          "they", "them", "their", "our",   "are",   "was",    "were", "have", "has",  "had",   "shall",   "will",
+          "not",  "but",  "from",  "into",  "who",   "which",  "when", "what", "then", "there", "these",   "those",
+          "out",  "all",  "one",   "two",   "said",  "say",    "says", "also", "been", "being", "because", "some",
+          "any",  "than", "thus",  "would", "could", "should", "的",   "我们", "你们", "他们",  "自己",    "因为",
+          "所以", "这是", "那是",  "一个",  "没有",  "不是",   "可以", "现在", "时候"})
       list << QString::fromUtf8(w);
     return list;
   }();
@@ -240,8 +240,8 @@ PrintTable chapterWordsTable(const ChapterWordSelection& selection, const QStrin
   table.title = localize("성경 단어장");
   QStringList stars;
   for (const int level : selection.levels()) stars << QString(level, QChar(0x2605));
-  table.description = chapterText + QStringLiteral(" · ") + versionTitle + QStringLiteral(" · ") +
-                      stars.join(QStringLiteral(" / "));
+  table.description =
+      chapterText + QStringLiteral(" · ") + versionTitle + QStringLiteral(" · ") + stars.join(QStringLiteral(" / "));
   table.headers << localize("단어");
   if (selection.printMeaning()) table.headers << localize("발음") << localize("뜻");
   for (const VocabWordStat& s : selection.chosen()) {

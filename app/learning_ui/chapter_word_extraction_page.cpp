@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QCoroFuture>
 #include <QEvent>
-#include <QMouseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -203,8 +203,10 @@ void ChapterWordExtractionPage::refresh() {
         std::shared_ptr<ChineseWordHelp> chinese;
         std::shared_ptr<EnglishWordHelp> english;
         try {
-          if (*language == QLatin1String("zh")) chinese = openChineseWordHelp(c);
-          else english = openEnglishWordHelp(c);
+          if (*language == QLatin1String("zh"))
+            chinese = openChineseWordHelp(c);
+          else
+            english = openEnglishWordHelp(c);
         } catch (const std::exception& error) {
           // Without the word help the words are matched as written.
           debugLog(QStringLiteral("장별 단어 추출: 낱말 도우미를 열지 못함: ") + QString::fromUtf8(error.what()));
@@ -226,8 +228,8 @@ void ChapterWordExtractionPage::refresh() {
 
 QString ChapterWordExtractionPage::chapterText() const {
   const auto info = currentBookInfo(*controller_);
-  return localize("{0} {1}장", {info ? info->name : QString(),
-                                QString::number(controller_->state<ReaderState>().chapter)});
+  return localize("{0} {1}장",
+                  {info ? info->name : QString(), QString::number(controller_->state<ReaderState>().chapter)});
 }
 
 void ChapterWordExtractionPage::rebuildControls() {
@@ -249,11 +251,12 @@ void ChapterWordExtractionPage::rebuildControls() {
   column->setSpacing(8);
 
   auto* sourceRow = new QHBoxLayout;
-  sourceRow->addWidget(extractionLabel(localize("성경 선택"), "extract-source-label", TextRole::labelLarge, controls_));
+  const QString sourceLabel = localizeIn(QStringLiteral("version"), QStringLiteral("성경 선택"));
+  sourceRow->addWidget(extractionLabel(sourceLabel, "extract-source-label", TextRole::labelLarge, controls_));
   source_ = new QComboBox(controls_);
   source_->setObjectName(QStringLiteral("extract-source-") +
                          (reader.currentVersion ? reader.currentVersion->id : QString()));
-  source_->setAccessibleName(localize("성경 선택"));
+  source_->setAccessibleName(sourceLabel);
   for (const BibleChoice& choice : installedBibleChoices(c))
     if (wordHelperLanguage(choice.language)) source_->addItem(choice.title, choice.id);
   source_->setCurrentIndex(reader.currentVersion ? source_->findData(reader.currentVersion->id) : -1);
@@ -270,8 +273,8 @@ void ChapterWordExtractionPage::rebuildControls() {
   auto* steps = new QHBoxLayout;
   steps->setSpacing(4);
   steps->addStretch(1);
-  previous_ = extractionBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "extract-previous",
-                                  controls_);
+  previous_ =
+      extractionBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "extract-previous", controls_);
   previous_->setEnabled(reader.book > 1 || reader.chapter > 1);
   connect(previous_, &QToolButton::clicked, this, guarded([this] { goToPreviousChapter(*controller_); }));
   steps->addWidget(previous_);
@@ -280,8 +283,8 @@ void ChapterWordExtractionPage::rebuildControls() {
   setButtonStyle(chapter_, "text");
   connect(chapter_, &QPushButton::clicked, this, guarded([this] { openGoToPanel(this, *controller_); }));
   steps->addWidget(chapter_);
-  next_ = extractionBarButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "extract-next",
-                              controls_);
+  next_ =
+      extractionBarButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "extract-next", controls_);
   next_->setEnabled(hasNextChapter(c));
   connect(next_, &QToolButton::clicked, this, guarded([this] { goToNextChapter(*controller_); }));
   steps->addWidget(next_);
@@ -393,9 +396,9 @@ void ChapterWordExtractionPage::rebuildList() {
     centred(extractionLabel(localize("이 장에는 고른 낱말이 없습니다."), "extract-empty", TextRole::bodyLarge, body));
     return;
   }
-  const QString speechLanguage =
-      controller_->state<ReaderState>().currentVersion ? controller_->state<ReaderState>().currentVersion->language
-                                                       : QString();
+  const QString speechLanguage = controller_->state<ReaderState>().currentVersion
+                                     ? controller_->state<ReaderState>().currentVersion->language
+                                     : QString();
   const int chapter = controller_->state<ReaderState>().chapter;
   const QColor ink = currentTheme().ink();
   for (const VocabWordStat& stat : shown) {
@@ -428,8 +431,8 @@ void ChapterWordExtractionPage::rebuildList() {
     subtitle->setProperty("inkRole", QStringLiteral("secondary"));
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
-    auto* listen = extractionBarButton(homeIcon(HomeIcon::speaker, false, ink), localize("듣기"), "extract-word-listen",
-                                       row);
+    auto* listen =
+        extractionBarButton(homeIcon(HomeIcon::speaker, false, ink), localize("듣기"), "extract-word-listen", row);
     connect(listen, &QToolButton::clicked, this, guarded([this, word, speechLanguage] {
               spawn(speakWordWithFeedback(QPointer<QWidget>(this), *controller_, word, speechLanguage));
             }));
@@ -451,7 +454,8 @@ void ChapterWordExtractionPage::updateCounts() {
     const QSignalBlocker block(box);
     box->setChecked(selection_.isSelected(word));
   }
-  for (size_t i = 0; i < levelChips_.size(); ++i) levelChips_[i]->setChecked(selection_.levelShown(static_cast<int>(i) + 1));
+  for (size_t i = 0; i < levelChips_.size(); ++i)
+    levelChips_[i]->setChecked(selection_.levelShown(static_cast<int>(i) + 1));
   if (printMeaning_) printMeaning_->setChecked(selection_.printMeaning());
 }
 
@@ -503,8 +507,7 @@ void ChapterWordExtractionPage::printExtractedWords() {
 }
 
 bool ChapterWordExtractionPage::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonRelease &&
-      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     for (const auto& [word, box] : rowBoxes_)
       if (box->parent() == watched) {
         box->toggle();

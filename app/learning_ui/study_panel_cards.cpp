@@ -96,8 +96,10 @@ class StudyToolTile : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = theme.scheme.primary;
-    if (!primary_) fill.setAlphaF(isDown() ? 0.22 : underMouse() ? 0.16 : 0.10);
-    else if (isDown()) fill = fill.darker(115);
+    if (!primary_)
+      fill.setAlphaF(isDown() ? 0.22 : underMouse() ? 0.16 : 0.10);
+    else if (isDown())
+      fill = fill.darker(115);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
@@ -141,7 +143,8 @@ QLabel* chapterWordChip(AppController& controller, const ChapterVocabItem& item,
   setTextRole(chip, TextRole::bodyMedium);
   QColor tint = theme.scheme.primary;
   tint.setAlphaF(0.08);
-  chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 4px 9px; }").arg(cssRgba(tint)));
+  chip->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 4px 9px; }").arg(cssRgba(tint)));
   return chip;
 }
 
@@ -180,8 +183,8 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
 
   auto* head = new QHBoxLayout;
   head->setSpacing(12);
-  head->addWidget(new IconBadge(homeIcon(HomeIcon::abc, false, Qt::white), QColor(0x34C759), 30, content),
-                  0, Qt::AlignVCenter);
+  head->addWidget(new IconBadge(homeIcon(HomeIcon::abc, false, Qt::white), QColor(0x34C759), 30, content), 0,
+                  Qt::AlignVCenter);
   auto* where = new QVBoxLayout;
   where->setSpacing(0);
   auto* caption = cardsLabel(localize("지금 읽는 장"), content, TextRole::labelSmall);
@@ -209,8 +212,8 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
     QColor tint(0x34C759);
     tint.setAlphaF(0.14);
     score->setAttribute(Qt::WA_StyledBackground);
-    score->setStyleSheet(QStringLiteral("#study-chapter-vocab-best { background: %1; border-radius: 12px; }")
-                             .arg(cssRgba(tint)));
+    score->setStyleSheet(
+        QStringLiteral("#study-chapter-vocab-best { background: %1; border-radius: 12px; }").arg(cssRgba(tint)));
     head->addWidget(score, 0, Qt::AlignVCenter);
   }
   column->addLayout(head);
@@ -223,7 +226,7 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
   const QString idiomLabel = language.code == QLatin1String("zh") ? localize("성어") : localize("숙어");
   if (!items.empty()) {
     auto* counts = cardsLabel(idiomLanguage ? localize("단어 {0} · {1} {2}", {QString::number(words.size()), idiomLabel,
-                                                                               QString::number(idioms)})
+                                                                              QString::number(idioms)})
                                             : localize("낱말 {0}", {QString::number(words.size())}),
                               content, TextRole::bodySmall);
     counts->setObjectName(QStringLiteral("study-chapter-vocab-counts"));
@@ -234,7 +237,8 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
       chipsHost->setObjectName(QStringLiteral("study-chapter-vocab-chips"));
       auto* chips = new FlowLayout(chipsHost, 6, 6);
       chips->setContentsMargins(0, 0, 0, 0);
-      for (size_t i = 0; i < words.size() && i < 6; ++i) chips->addWidget(chapterWordChip(controller, *words[i], chipsHost));
+      for (size_t i = 0; i < words.size() && i < 6; ++i)
+        chips->addWidget(chapterWordChip(controller, *words[i], chipsHost));
       column->addWidget(chipsHost);
     }
   } else {
@@ -278,8 +282,9 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
                                          "QProgressBar::chunk { background: %2; border-radius: 3px; }")
                               .arg(cssRgba(track), theme.scheme.primary.name()));
   column->addWidget(progress);
-  auto* footer = cardsLabel(localize("{0} · 문제 푼 장 {1}/{2}", {title, QString::number(quizzed), QString::number(chapters)}),
-                            content, TextRole::labelSmall);
+  auto* footer =
+      cardsLabel(localize("{0} · 문제 푼 장 {1}/{2}", {title, QString::number(quizzed), QString::number(chapters)}),
+                 content, TextRole::labelSmall);
   footer->setObjectName(QStringLiteral("study-chapter-vocab-progress-text"));
   footer->setProperty("inkRole", QStringLiteral("secondary"));
   column->addWidget(footer);

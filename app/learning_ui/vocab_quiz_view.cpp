@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "core/app_controller.h"
-#include "learning/learning_random.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/answer_option_tile.h"
@@ -19,6 +18,7 @@
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
+#include "learning/learning_random.h"
 #include "learning/vocab_book.h"
 #include "learning/vocab_item_text.h"
 #include "learning_ui/vocab_word_card.h"

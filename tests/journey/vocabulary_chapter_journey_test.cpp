@@ -71,7 +71,8 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   ReaderPage* reader = journey::shownReader(frame);
   ASSERT_NE(reader, nullptr);
   const auto items = readerMenuItems(c, {});
-  const auto entry = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.entry == ReaderMenu::vocab; });
+  const auto entry =
+      std::find_if(items.begin(), items.end(), [](const auto& i) { return i.entry == ReaderMenu::vocab; });
   ASSERT_NE(entry, items.end());
   EXPECT_EQ(entry->label, QString::fromUtf8("장별 단어 추출"));
   runReaderMenuEntry(reader, frame->sharedController(), ReaderMenu::vocab);
@@ -117,7 +118,8 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   QStringList listed;
   for (const VocabEntry& e : vocabulary->list()->entries()) listed << e.word;
   EXPECT_EQ(listed.size(), static_cast<qsizetype>(collected));
-  for (size_t i = 1; i < shown.size(); ++i) EXPECT_TRUE(listed.contains(shown[i].word.word)) << shown[i].word.word.toStdString();
+  for (size_t i = 1; i < shown.size(); ++i)
+    EXPECT_TRUE(listed.contains(shown[i].word.word)) << shown[i].word.word.toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-chapter-words-collected-ko"));
 }
 

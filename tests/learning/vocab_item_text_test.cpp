@@ -116,7 +116,7 @@ TEST(VocabItemText, AShortMeaningIsTheFirstPieceWithoutItsPartOfSpeech) {
   const struct {
     const char* meaning;
     const char* shortMeaning;
-  } cases[] = {{"동 가다; 걷다", "가다"},  {"세상, 세계", "세상"},   {" 빛 ; 광명", "빛"},
+  } cases[] = {{"동 가다; 걷다", "가다"},  {"세상, 세계", "세상"},    {" 빛 ; 광명", "빛"},
                {"동가다, 오다", "동가다"}, {"명 명 이름", "명 이름"}, {"", ""},
                {"수 셋;", "셋"},           {"형  큰", " 큰"}};
   for (const auto& c : cases)

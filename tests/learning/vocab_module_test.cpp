@@ -216,9 +216,10 @@ TEST_F(VocabModuleFile, AQuizAsksAtMostTenQuestionsWithTheAnswerOnceAmongFour) {
 // two generators of one seed ask the same quiz, question for question.
 TEST_F(VocabModuleFile, AQuizFromOneSeedIsTheSameQuiz) {
   write();
-  exec("INSERT INTO words (id, lemma, ipa, ko, level, en) VALUES (11, 'globe', NULL, '지구', NULL, NULL),"
-       "(12, 'earth', NULL, '땅', NULL, NULL), (13, 'lamp', NULL, '등불', NULL, NULL),"
-       "(14, 'shine', NULL, '비추다', NULL, NULL), (15, 'glow', NULL, '빛나다', NULL, NULL)");
+  exec(
+      "INSERT INTO words (id, lemma, ipa, ko, level, en) VALUES (11, 'globe', NULL, '지구', NULL, NULL),"
+      "(12, 'earth', NULL, '땅', NULL, NULL), (13, 'lamp', NULL, '등불', NULL, NULL),"
+      "(14, 'shine', NULL, '비추다', NULL, NULL), (15, 'glow', NULL, '빛나다', NULL, NULL)");
   VocabModule& m = open();
   const auto items = vocabChapterItems(m, 43, 3);
   const auto ask = [&](quint32 seed) {

@@ -44,8 +44,11 @@ namespace {
 QJsonArray extractionPageWords(const QStringList& words, int difficulty) {
   QJsonArray list;
   for (const QString& w : words)
-    list.append(QJsonObject{{"word", w}, {"reading", "/" + w + "/"}, {"meaning", w + QString::fromUtf8(" 뜻")},
-                            {"difficulty", difficulty}, {"frequency", 100}});
+    list.append(QJsonObject{{"word", w},
+                            {"reading", "/" + w + "/"},
+                            {"meaning", w + QString::fromUtf8(" 뜻")},
+                            {"difficulty", difficulty},
+                            {"frequency", 100}});
   return list;
 }
 
@@ -53,12 +56,11 @@ QJsonArray extractionPageWords(const QStringList& words, int difficulty) {
 QByteArray extractionPageBank() {
   QJsonArray en = extractionPageWords({"born", "spirit", "world", "believe", "go", "condemn"}, 1);
   for (const QJsonValue& w : extractionPageWords({"light", "darkness", "water", "wind"}, 3)) en.append(w);
-  const QJsonObject bank{{"version", 1},
-                         {"en", QJsonObject{{"words", en}, {"sentences", QJsonArray{}}}},
-                         {"zh", QJsonObject{{"words", extractionPageWords({QString::fromUtf8("世人"),
-                                                                           QString::fromUtf8("爱")},
-                                                                          2)},
-                                            {"sentences", QJsonArray{}}}}};
+  const QJsonObject bank{
+      {"version", 1},
+      {"en", QJsonObject{{"words", en}, {"sentences", QJsonArray{}}}},
+      {"zh", QJsonObject{{"words", extractionPageWords({QString::fromUtf8("世人"), QString::fromUtf8("爱")}, 2)},
+                         {"sentences", QJsonArray{}}}}};
   return QJsonDocument(bank).toJson();
 }
 
@@ -76,7 +78,8 @@ class ChapterWordsPage : public test::BundledSuite<ChapterWordsPage> {
     openCoreModule(*controller);
     openBibleVersion(*controller, QStringLiteral("en-kjv"));
     goToChapter(*controller, 43, 3);
-    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [] { return QDateTime::currentDateTime(); });
+    controller->userDatabase =
+        UserDatabase::init(db::Database::openMemory(), [] { return QDateTime::currentDateTime(); });
     test::writeFile(bank.filePath("daily_bank.json"), extractionPageBank());
   }
   void TearDown() override {

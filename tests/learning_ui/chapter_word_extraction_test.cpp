@@ -57,10 +57,16 @@ QStringList extractedWords(const std::vector<VocabWordStat>& stats) {
 }
 
 TEST(ChapterWordExtraction, EnglishWordsReachTheBankAsWrittenOrThroughTheirEndings) {
-  const WordBankIndex index =
-      buildWordBankIndex(extractionBank({{"city", 1, 0}, {"love", 1, 0}, {"box", 1, 0}, {"go", 1, 0}, {"lie", 1, 0},
-                                         {"ly", 1, 0}, {"the", 1, 0}, {"shall", 1, 0}, {"water", 1, 0}},
-                                        {}));
+  const WordBankIndex index = buildWordBankIndex(extractionBank({{"city", 1, 0},
+                                                                 {"love", 1, 0},
+                                                                 {"box", 1, 0},
+                                                                 {"go", 1, 0},
+                                                                 {"lie", 1, 0},
+                                                                 {"ly", 1, 0},
+                                                                 {"the", 1, 0},
+                                                                 {"shall", 1, 0},
+                                                                 {"water", 1, 0}},
+                                                                {}));
   const struct {
     const char* verse;
     QStringList counted;
@@ -68,14 +74,13 @@ TEST(ChapterWordExtraction, EnglishWordsReachTheBankAsWrittenOrThroughTheirEndin
       {"the cities", {"city"}},
       {"loved", {"love"}},  // the bank has love, not lov
       {"Boxes", {"box"}},
-      {"going", {}},  // two letters would stay
+      {"going", {}},      // two letters would stay
       {"lies", {"lie"}},  // four letters: only "s" applies, never "ies" (ly)
       {"The water shall", {"water"}},
       {"waters’s", {}},  // the curly apostrophe joins the match; no rule makes it a bank word
   };
   for (const auto& c : cases)
-    EXPECT_EQ(extractedWords(extractChapterWords(index, extractionRows({c.verse}), "en", nullptr, nullptr)),
-              c.counted)
+    EXPECT_EQ(extractedWords(extractChapterWords(index, extractionRows({c.verse}), "en", nullptr, nullptr)), c.counted)
         << c.verse;
 }
 
@@ -108,16 +113,15 @@ TEST(ChapterWordExtraction, AWordKeepsItsFirstVerseAndCountsEveryOccurrence) {
 TEST(ChapterWordExtraction, RankedByScoreWithTiesInTheWordsOrder) {
   const WordBankIndex index = buildWordBankIndex(
       extractionBank({{"zeal", 2, 0}, {"amen", 2, 0}, {"light", 1, 999}, {"rare", 3, 99999}, {"mercy", 2, 0}}, {}));
-  const auto stats =
-      extractChapterWords(index, extractionRows({"light light light rare zeal amen", "mercy mercy"}), "en", nullptr,
-                          nullptr);
+  const auto stats = extractChapterWords(index, extractionRows({"light light light rare zeal amen", "mercy mercy"}),
+                                         "en", nullptr, nullptr);
   // mercy 2·ln(1e6) ≈ 27.6; light 3·ln(1000) ≈ 20.7; amen = zeal = ln(1e6) ≈ 13.8; rare ln(10) ≈ 2.3.
   EXPECT_EQ(extractedWords(stats), (QStringList{"mercy", "light", "amen", "zeal", "rare"}));
   const struct {
     int count, frequency;
     double score;
-  } scores[] = {{1, 0, std::log(1000000.0)}, {2, 0, 2 * std::log(1000000.0)}, {3, 999, 3 * std::log(1000.0)},
-                {1, 999999, 0.0}};
+  } scores[] = {
+      {1, 0, std::log(1000000.0)}, {2, 0, 2 * std::log(1000000.0)}, {3, 999, 3 * std::log(1000.0)}, {1, 999999, 0.0}};
   for (const auto& s : scores) {
     VocabWordStat stat;
     stat.count = s.count;
@@ -130,8 +134,8 @@ TEST(ChapterWordExtraction, ChineseWithoutWordHelpTakesTheLongestBankWordOfFourT
   const WordBankIndex index = buildWordBankIndex(extractionBank(
       {}, {{"世人", 1, 0}, {"独生子", 2, 0}, {"生子", 2, 0}, {"爱", 1, 0}, {"永生", 2, 0}, {"他们", 1, 0}}));
   const auto stats = extractChapterWords(
-      index, extractionRows({"神爱 世人，甚至将他的独生子赐给他们", "叫一切信他的，不至灭亡，反得永生。"}), "zh", nullptr,
-      nullptr);
+      index, extractionRows({"神爱 世人，甚至将他的独生子赐给他们", "叫一切信他的，不至灭亡，反得永生。"}), "zh",
+      nullptr, nullptr);
   // 独生子 is taken whole, so 生子 is not counted inside it; 爱 is a single character; 他们 a stop word.
   // All three score alike: in the order of their texts.
   EXPECT_EQ(extractedWords(stats),
@@ -166,9 +170,9 @@ TEST(ChapterWordExtraction, TheExtraFileReplacesALanguageAndAMissingBaseFileFail
   test::writeFile(dir.filePath("daily_bank.json"),
                   QJsonDocument(extractionBank({{"water", 1, 0}, {"spirit", 1, 0}}, {{"世人", 1, 0}})).toJson());
   EXPECT_EQ(loadWordBankIndex(dir.path()).en.size(), 2);
-  test::writeFile(dir.filePath("daily_bank_extra.json"),
-                  QJsonDocument(QJsonObject{{"en", QJsonObject{{"words", extractionWordsJson({{"light", 1, 0}})}}}})
-                      .toJson());
+  test::writeFile(
+      dir.filePath("daily_bank_extra.json"),
+      QJsonDocument(QJsonObject{{"en", QJsonObject{{"words", extractionWordsJson({{"light", 1, 0}})}}}}).toJson());
   const WordBankIndex index = loadWordBankIndex(dir.path());
   EXPECT_EQ(index.en.keys(), QStringList{"light"});
   EXPECT_EQ(index.zh.size(), 1);

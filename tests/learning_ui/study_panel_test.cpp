@@ -3,8 +3,8 @@
 // announced, not dropped without a word), and the letters charts.
 #include <gtest/gtest.h>
 
-#include <QLabel>
 #include <QAbstractButton>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -23,10 +23,10 @@
 #include "learning_ui/learning_ui_setup.h"
 #include "learning_ui/letters_page.h"
 #include "learning_ui/study_panel.h"
+#include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
-#include "modules/module_jobs.h"
 #include "reader/reader_state.h"
 #include "support/bundled_library.h"
 #include "support/stacked_page_stack.h"
@@ -192,7 +192,6 @@ TEST_F(StudyPanelTest, TheLettersChartsShowEveryLetter) {
   EXPECT_EQ(english.findChildren<QLabel*>("letters-section-title").front()->text(), "The 24 letters");
 }
 
-
 // The chapter card of the King James vocabulary on the reader's chapter.
 class ChapterVocabCardTest : public test::BundledSuite<ChapterVocabCardTest> {
  public:
@@ -252,8 +251,9 @@ TEST_F(ChapterVocabCardTest, JohnThreeShowsItsCountsSixChipsTilesAndProgress) {
   QStringList six;
   for (size_t i = 0; i < 6; ++i) six << words[i].term;
   EXPECT_EQ(chipTerms(*p), six) << "the first six words in stored order";
-  EXPECT_TRUE(p->findChild<QLabel*>("study-chapter-vocab-chip")->text().contains(
-      vocabShortMeaning(words[0].ko).toHtmlEscaped()));
+  EXPECT_TRUE(p->findChild<QLabel*>("study-chapter-vocab-chip")
+                  ->text()
+                  .contains(vocabShortMeaning(words[0].ko).toHtmlEscaped()));
   for (const char* tile : {"study-chapter-vocab-words", "study-chapter-vocab-idioms", "study-chapter-vocab-quiz"})
     EXPECT_TRUE(p->findChild<QAbstractButton*>(tile)) << tile;
   EXPECT_FALSE(p->findChild<QWidget*>("study-chapter-vocab-best")) << "no quiz taken yet";

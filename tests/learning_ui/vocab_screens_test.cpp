@@ -14,9 +14,9 @@
 #include "core/ui/print_service.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
+#include "learning/learning_random.h"
 #include "learning/vocab_book.h"
 #include "learning/vocab_quiz.h"
-#include "learning/learning_random.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/extracted_words_dialog.h"
 #include "learning_ui/vocab_quiz_view.h"
@@ -209,7 +209,8 @@ TEST_F(VocabScreens, AQuizFollowsTheSeedOfTheControllersGenerator) {
     seedLearningRandom(*controller, seed);
     auto page = johnThree(2);
     QStringList prompts;
-    for (const QuizQuestion& q : page->quiz()->run().questions()) prompts << q.prompt + QLatin1Char('|') + q.options.join('/');
+    for (const QuizQuestion& q : page->quiz()->run().questions())
+      prompts << q.prompt + QLatin1Char('|') + q.options.join('/');
     return prompts;
   };
   const QStringList first = asked(5);

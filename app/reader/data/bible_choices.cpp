@@ -44,8 +44,7 @@ std::vector<ReadBibleChoice> readBibleChoices(const ModuleManager& manager) {
 std::vector<BibleChoice> installedBibleChoices(AppController& controller) {
   if (!controller.moduleManager) return {};
   BibleChoicesCache& cache = controller.state<BibleChoicesCache>();
-  if (!cache.listener)
-    cache.listener = controller.addModuleListener([&cache](const QString&) { cache.list.reset(); });
+  if (!cache.listener) cache.listener = controller.addModuleListener([&cache](const QString&) { cache.list.reset(); });
   if (cache.manager != controller.moduleManager.get()) cache.list.reset();
   if (!cache.list) {
     cache.list = readBibleChoices(*controller.moduleManager);
