@@ -126,9 +126,8 @@ TEST_F(ChapterWordsPage, TheWordHelpsBringInflectedAndTraditionalFormsToTheBank)
 }
 
 TEST_F(ChapterWordsPage, JohnThreeIsExtractedTickedCollectedOnceAndSynced) {
-  bool synced = false;
   syncLinks().syncEnabled = [](AppController&) { return true; };
-  syncLinks().syncNow = [&synced](AppController&) { synced = true; };
+  syncLinks().syncNow = [](AppController&) {};
   auto p = page();
   ASSERT_TRUE(test::waitUntil([&] { return p->bankLoaded(); }));
   test::settle();
@@ -186,7 +185,6 @@ TEST_F(ChapterWordsPage, JohnThreeIsExtractedTickedCollectedOnceAndSynced) {
   QTest::mouseClick(p->findChild<QPushButton*>("extract-select-none"), Qt::LeftButton);
   EXPECT_FALSE(collect->isEnabled());
   EXPECT_FALSE(p->findChild<QToolButton*>("chapter-words-print")->isEnabled());
-  (void)synced;
 }
 
 TEST_F(ChapterWordsPage, ANewChapterOrVersionIsExtractedAgainWithEverythingTicked) {
