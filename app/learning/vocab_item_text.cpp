@@ -227,4 +227,11 @@ QString vocabSpeechLanguage(const QString& language) {
   return language;
 }
 
+QString vocabShortMeaning(const QString& meaning) {
+  static const QRegularExpression pieces(QStringLiteral("[;,]"));
+  static const QRegularExpression mark(QString::fromUtf8("^[명동형부대감전수] "));
+  QString first = meaning.section(pieces, 0, 0).trimmed();
+  return first.remove(mark);
+}
+
 }  // namespace tarvene

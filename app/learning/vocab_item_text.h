@@ -40,4 +40,9 @@ bool isRightToLeftItem(const ChapterVocabItem& item);
 // The language a term is spoken in: "zh" → "zh-Hans", "grc" → "el", "hbo" → "he".
 QString vocabSpeechLanguage(const QString& language);
 
+// A meaning as short as a chip holds: its first piece before ";" or ",",
+// trimmed, without one leading part-of-speech mark (명 동 형 부 대 감 전 수
+// and a blank): "동 가다; 걷다" → "가다".
+QString vocabShortMeaning(const QString& meaning);
+
 }  // namespace tarvene

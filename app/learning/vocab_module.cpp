@@ -4,7 +4,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace tarvene {
 
@@ -165,7 +167,7 @@ std::vector<VocabOccurrence> vocabChapterOccurrences(VocabModule& module, const 
 }
 
 std::vector<QString> pickQuizDistractors(VocabModule& module, const QString& kind, const std::vector<int>& excludedIds,
-                                         bool isBlank, const QString& answer) {
+                                         bool isBlank, const QString& answer, QRandomGenerator& random) {
   const bool word = kind == QLatin1String("w");
   // Table and column come from these fixed texts only; the ids and the answer are bound.
   const char* column = !isBlank ? "ko" : word ? "lemma" : "phrase";
@@ -174,11 +176,16 @@ std::vector<QString> pickQuizDistractors(VocabModule& module, const QString& kin
   for (const int id : excludedIds) ids.append(id);
   const std::string sql = std::string("SELECT v FROM (SELECT ") + column + " AS v FROM " + table +
                           " WHERE id NOT IN (SELECT value FROM json_each(?))) WHERE v IS NOT NULL AND v <> '' AND "
-                          "lower(v) <> lower(?) GROUP BY v ORDER BY random() LIMIT 3";
+                          "lower(v) <> lower(?) GROUP BY v ORDER BY v";
   auto st = module.database().prepare(sql);
   st.bindAll(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)), answer);
   std::vector<QString> texts;
   while (st.step()) texts.push_back(requiredText(st, "v"));
+  // The first three places of a shuffle (Fisher–Yates, stopped early).
+  const size_t picked = std::min<size_t>(3, texts.size());
+  for (size_t i = 0; i < picked; ++i)
+    std::swap(texts[i], texts[i + random.bounded(static_cast<quint32>(texts.size() - i))]);
+  texts.resize(picked);
   return texts;
 }
 

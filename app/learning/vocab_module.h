@@ -3,6 +3,7 @@
 // and idioms worth learning in one language, each with its Korean meaning and
 // an example from the verse it occurs in. The file is outside input: it is
 // opened read-only and every value is checked for its type as it is read.
+#include <QRandomGenerator>
 #include <QString>
 #include <map>
 #include <optional>
@@ -103,9 +104,10 @@ std::vector<VocabOccurrence> vocabChapterOccurrences(VocabModule& module, const 
 // meanings ("ko"), or for a blank question the dictionary forms (lemma or
 // phrase), none of them from the excluded items (the chapter's own of that
 // kind), none equal to the answer and none twice. Fewer when the module has
-// no more such texts.
+// no more such texts. The random source picks them, so a seeded one picks
+// the same ones every time.
 std::vector<QString> pickQuizDistractors(VocabModule& module, const QString& kind, const std::vector<int>& excludedIds,
-                                         bool isBlank, const QString& answer);
+                                         bool isBlank, const QString& answer, QRandomGenerator& random);
 
 // The module's title in the language, else Korean, else none.
 std::optional<QString> vocabModuleTitle(const VocabModule& module, const QString& language);

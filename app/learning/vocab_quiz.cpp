@@ -21,7 +21,8 @@ std::vector<QuizQuestion> buildQuizQuestions(VocabModule& module, const std::vec
     for (const ChapterVocabItem& other : items)
       if (other.kind == item.kind) excluded.push_back(other.item);
     const QString answer = q.isBlank ? item.text.mid(range->first, range->second - range->first) : item.ko;
-    const std::vector<QString> distractors = pickQuizDistractors(module, item.kind, excluded, q.isBlank, answer);
+    const std::vector<QString> distractors =
+        pickQuizDistractors(module, item.kind, excluded, q.isBlank, answer, random);
     if (distractors.size() < 3) continue;
     q.options << answer;
     for (const QString& d : distractors) q.options << d;

@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/chapter_word_extraction_page.h"
 #include "learning_ui/letters_page.h"
 #include "learning_ui/my_vocabulary_page.h"
 #include "learning_ui/study_panel.h"
@@ -24,6 +25,8 @@ void linkLearningUi(AppComposition&) {
   };
   routeTable().add(Route{QString::fromLatin1(kBlankDrillRoute), drillTab(2), {}});
   routeTable().add(Route{QString::fromLatin1(kFrequentWordsRoute), drillTab(3), {}});
+  routeTable().add(
+      Route{QString::fromLatin1(kChapterWordsRoute), makeChapterWordExtractionPage, chapterWordExtractionAvailable});
 }
 
 }  // namespace tarvene

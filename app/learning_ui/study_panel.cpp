@@ -20,6 +20,7 @@
 #include "core/ui/theme.h"
 #include "learning_ui/study_panel_cards.h"
 #include "modules/module_jobs.h"
+#include "userdb/vocab_store.h"
 
 namespace tarvene {
 
@@ -211,6 +212,8 @@ StudyPanel::StudyPanel(std::shared_ptr<AppController> controller, QWidget* paren
   connect(&n, &Notices::settingChanged, this, guarded([this](const QString& key) {
             if (key == QLatin1String(kStudyLanguageKey)) update_.schedule();
           }));
+  // The chapter card shows the chapter's best quiz score and the chapters quizzed.
+  connect(&vocabStore(*controller_), &VocabStore::quizScoreChanged, this, later);
   connect(controller_.get(), &AppController::changed, this, guarded([this] {
             if (!controller_->state<ModuleJobState>().moduleBusy) update_.schedule();
           }));

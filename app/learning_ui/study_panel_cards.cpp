@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -12,6 +13,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
+#include "core/ui/flow_layout.h"
 #include "core/ui/fonts.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/icon_badge.h"
@@ -20,6 +22,8 @@
 #include "core/ui/pill_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "learning/vocab_book.h"
+#include "learning/vocab_item_text.h"
 #include "learning/vocab_module.h"
 #include "learning/word_helper_language.h"
 #include "learning_ui/chapter_vocab_page.h"
@@ -32,7 +36,6 @@
 #include "reader/data/original_text_bible.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
-#include "userdb/vocab_store.h"
 
 namespace tarvene {
 
@@ -71,7 +74,84 @@ QPushButton* cardsButton(const QString& text, const char* name, bool filled, QWi
   return button;
 }
 
-// The current chapter's words and idioms from the language's first vocab module.
+// A tile of the chapter card: an icon over a label of at most two lines, in
+// the primary colour when it is the card's main action, else lightly tinted.
+class StudyToolTile : public QAbstractButton {
+ public:
+  StudyToolTile(HomeIcon icon, const QString& label, bool primary, QWidget* parent)
+      : QAbstractButton(parent), icon_(icon), primary_(primary) {
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+  bool primary() const { return primary_; }
+  QSize sizeHint() const override { return {96, 72}; }
+  QSize minimumSizeHint() const override { return {64, 72}; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const AppTheme& theme = currentTheme();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QColor fill = theme.scheme.primary;
+    if (!primary_)
+      fill.setAlphaF(isDown() ? 0.22 : underMouse() ? 0.16 : 0.10);
+    else if (isDown())
+      fill = fill.darker(115);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    const QColor ink = primary_ ? theme.scheme.onPrimary : theme.scheme.primary;
+    p.drawPixmap(QRect(width() / 2 - 11, 10, 22, 22), homeIconPixmap(icon_, false, ink, 22, devicePixelRatioF()));
+    QFont f = font();
+    f.setPixelSize(13);
+    f.setWeight(QFont::DemiBold);
+    p.setFont(f);
+    p.setPen(ink);
+    p.drawText(QRect(6, 36, width() - 12, height() - 40), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    if (hasFocus()) {
+      p.setBrush(Qt::NoBrush);
+      p.setPen(QPen(theme.scheme.primary, 2));
+      p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 14, 14);
+    }
+  }
+  void enterEvent(QEnterEvent*) override { update(); }
+  void leaveEvent(QEvent*) override { update(); }
+
+ private:
+  HomeIcon icon_;
+  bool primary_;
+};
+
+// One of the first six words: the term in semi-bold (in the Bible font of its
+// language unless it is English), two blanks, the short meaning in the secondary ink.
+QLabel* chapterWordChip(AppController& controller, const ChapterVocabItem& item, QWidget* parent) {
+  const AppTheme& theme = currentTheme();
+  QString termStyle = QStringLiteral("font-weight:600;");
+  if (item.language != QLatin1String("en"))
+    if (const auto family = bibleFontFamily(controller, item.language))
+      termStyle += QStringLiteral("font-family:'%1';").arg(QString(*family).remove(QLatin1Char('\'')));
+  auto* chip = new QLabel(QStringLiteral("<span style=\"%1\">%2</span>&nbsp;&nbsp;<span style=\"color:%3;\">%4</span>")
+                              .arg(termStyle, item.term.toHtmlEscaped(), theme.secondaryInk().name(),
+                                   vocabShortMeaning(item.ko).toHtmlEscaped()),
+                          parent);
+  chip->setObjectName(QStringLiteral("study-chapter-vocab-chip"));
+  chip->setTextFormat(Qt::RichText);
+  chip->setAccessibleName(item.term);
+  setTextRole(chip, TextRole::bodyMedium);
+  QColor tint = theme.scheme.primary;
+  tint.setAlphaF(0.08);
+  chip->setStyleSheet(
+      QStringLiteral("QLabel { background: %1; border-radius: 8px; padding: 4px 9px; }").arg(cssRgba(tint)));
+  return chip;
+}
+
+// The reader's chapter in the language's vocab module: its counts, first six
+// words, the page's three tabs and the module's quiz progress. The module is
+// opened and closed again at every build; a missing or unreadable module, or
+// a running module job, leaves the card out.
 QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLanguage& language,
                           const QString& moduleId) {
   AppController& controller = *c;
@@ -79,90 +159,135 @@ QWidget* chapterVocabCard(const std::shared_ptr<AppController>& c, const StudyLa
   const InstalledModule* record = controller.moduleManager->installedRecord(moduleId);
   if (!record) return nullptr;
   const ReaderState& reader = controller.state<ReaderState>();
+  const int book = reader.book, chapter = reader.chapter;
   VocabModule module;
   std::vector<ChapterVocabItem> items;
   QString title;
   int chapters = 0;
   try {
     loadVocabModule(module, controller.moduleManager->moduleFilePath(*record));
-    items = vocabChapterItems(module, reader.book, reader.chapter);
-    title = vocabModuleTitle(module, contentLanguageCode(controller))
-                .value_or(vocabModuleTitle(module, QStringLiteral("ko")).value_or(localize("성경 단어장")));
-    for (const auto& [book, count] : vocabChapterCounts(module)) chapters += count;
+    items = vocabChapterItems(module, book, chapter);
+    title = vocabModuleTitle(module, contentLanguageCode(controller)).value_or(localize("성경 단어장"));
+    for (const auto& [b, count] : vocabChapterCounts(module)) chapters += count;
     closeVocabModule(module);
   } catch (const std::exception&) {
     closeVocabModule(module);
     return nullptr;
   }
+  const AppTheme& theme = currentTheme();
   auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("study-chapter-vocab-card"));
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(6);
-  column->addWidget(cardsLabel(localize("지금 읽는 장"), content, TextRole::labelMedium));
-  const std::optional<BookInfo> book = bookInfo(controller, reader.book);
+  column->setSpacing(10);
+
   auto* head = new QHBoxLayout;
-  head->addWidget(cardsLabel(localize("{0} {1}장", {book ? book->name : QString::number(reader.book),
-                                                    QString::number(reader.chapter)}),
-                             content, TextRole::titleMedium, true));
-  if (const auto best = vocabStore(controller).bestQuizScore(moduleId, reader.book, reader.chapter))
-    head->addWidget(cardsLabel(localize("최고 {0}점", {QString::number(*best)}), content, TextRole::labelMedium));
-  head->addStretch(1);
+  head->setSpacing(12);
+  head->addWidget(new IconBadge(homeIcon(HomeIcon::abc, false, Qt::white), QColor(0x34C759), 30, content), 0,
+                  Qt::AlignVCenter);
+  auto* where = new QVBoxLayout;
+  where->setSpacing(0);
+  auto* caption = cardsLabel(localize("지금 읽는 장"), content, TextRole::labelSmall);
+  caption->setProperty("inkRole", QStringLiteral("secondary"));
+  where->addWidget(caption);
+  const std::optional<BookInfo> info = bookInfo(controller, book);
+  auto* place = cardsLabel(localize("{0} {1}장", {info ? info->name : QString::number(book), QString::number(chapter)}),
+                           content, TextRole::titleMedium, true);
+  place->setObjectName(QStringLiteral("study-chapter-vocab-place"));
+  where->addWidget(place);
+  head->addLayout(where, 1);
+  if (const auto best = vocabQuizBestScore(controller, moduleId, book, chapter)) {
+    auto* score = new QWidget(content);
+    score->setObjectName(QStringLiteral("study-chapter-vocab-best"));
+    auto* line = new QHBoxLayout(score);
+    line->setContentsMargins(8, 3, 10, 3);
+    line->setSpacing(4);
+    auto* seal = new QLabel(score);
+    seal->setPixmap(moduleIcon(ModuleIcon::seal, QColor(0x34C759)).pixmap(16, 16));
+    line->addWidget(seal);
+    auto* text = cardsLabel(localize("최고 {0}점", {QString::number(*best)}), score, TextRole::labelMedium, true);
+    text->setObjectName(QStringLiteral("study-chapter-vocab-best-text"));
+    text->setWordWrap(false);
+    line->addWidget(text);
+    QColor tint(0x34C759);
+    tint.setAlphaF(0.14);
+    score->setAttribute(Qt::WA_StyledBackground);
+    score->setStyleSheet(
+        QStringLiteral("#study-chapter-vocab-best { background: %1; border-radius: 12px; }").arg(cssRgba(tint)));
+    head->addWidget(score, 0, Qt::AlignVCenter);
+  }
   column->addLayout(head);
-  const auto words = std::count_if(items.begin(), items.end(), [](const auto& i) { return i.kind == "w"; });
-  const auto idioms = static_cast<qsizetype>(items.size()) - words;
-  const bool idiomLanguage = language.code == QLatin1String("en") || language.code == QLatin1String("zh");
+
+  std::vector<const ChapterVocabItem*> words;
+  for (const ChapterVocabItem& item : items)
+    if (item.kind == QLatin1String("w")) words.push_back(&item);
+  const auto idioms = items.size() - words.size();
+  const bool idiomLanguage = isWordHelperLanguage(language.code);
   const QString idiomLabel = language.code == QLatin1String("zh") ? localize("성어") : localize("숙어");
-  auto* counts = cardsLabel(idiomLanguage ? localize("단어 {0} · {1} {2}", {QString::number(words), idiomLabel,
-                                                                             QString::number(idioms)})
-                                          : localize("낱말 {0}", {QString::number(words)}),
-                            content, TextRole::bodySmall);
-  counts->setObjectName(QStringLiteral("study-chapter-vocab-counts"));
-  column->addWidget(counts);
-  if (items.empty()) {
-    column->addWidget(
-        cardsLabel(localize("이 장에는 고른 낱말이 없습니다. 성경 화면에서 다른 장으로 가 보세요."), content));
+  if (!items.empty()) {
+    auto* counts = cardsLabel(idiomLanguage ? localize("단어 {0} · {1} {2}", {QString::number(words.size()), idiomLabel,
+                                                                              QString::number(idioms)})
+                                            : localize("낱말 {0}", {QString::number(words.size())}),
+                              content, TextRole::bodySmall);
+    counts->setObjectName(QStringLiteral("study-chapter-vocab-counts"));
+    counts->setProperty("inkRole", QStringLiteral("secondary"));
+    column->addWidget(counts);
+    if (!words.empty()) {
+      auto* chipsHost = new QWidget(content);
+      chipsHost->setObjectName(QStringLiteral("study-chapter-vocab-chips"));
+      auto* chips = new FlowLayout(chipsHost, 6, 6);
+      chips->setContentsMargins(0, 0, 0, 0);
+      for (size_t i = 0; i < words.size() && i < 6; ++i)
+        chips->addWidget(chapterWordChip(controller, *words[i], chipsHost));
+      column->addWidget(chipsHost);
+    }
   } else {
-    QStringList chips;
-    for (const ChapterVocabItem& item : items) {
-      if (chips.size() == 6) break;
-      chips << item.term + QStringLiteral(" ") + item.ko.section(QRegularExpression(QStringLiteral("[,;·]")), 0, 0);
-    }
-    auto* chipLine = cardsLabel(chips.join(QStringLiteral("  ·  ")), content, TextRole::bodyMedium);
-    if (const auto family = bibleFontFamily(controller, module.language().isEmpty() ? language.code : module.language())) {
-      QFont font = chipLine->font();
-      font.setFamily(*family);
-      chipLine->setFont(font);
-    }
-    column->addWidget(chipLine);
+    auto* none = cardsLabel(localize("이 장에는 고른 낱말이 없습니다. 성경 화면에서 다른 장으로 가 보세요."), content);
+    none->setObjectName(QStringLiteral("study-chapter-vocab-empty"));
+    column->addWidget(none);
   }
-  auto* buttons = new QHBoxLayout;
-  const auto open = [c, moduleId](QWidget* w, int tab) {
-    const ReaderState& r = c->state<ReaderState>();
-    routeTable().open(w, QString::fromLatin1(kChapterVocabularyRoute), c,
-                      {moduleId,
-                       {{QStringLiteral("book"), r.book}, {QStringLiteral("chapter"), r.chapter},
-                        {QStringLiteral("start"), tab}}});
-  };
-  const bool hasPage = cardsRouteHas(controller, kChapterVocabularyRoute);
-  auto* wordsButton = cardsButton(localize("단어"), "study-chapter-vocab-words", false, content);
-  QObject::connect(wordsButton, &QPushButton::clicked, wordsButton, guarded([open, wordsButton] { open(wordsButton, 0); }));
-  buttons->addWidget(wordsButton);
-  if (idiomLanguage) {
-    auto* idiomButton = cardsButton(idiomLabel, "study-chapter-vocab-idioms", false, content);
-    QObject::connect(idiomButton, &QPushButton::clicked, idiomButton,
-                     guarded([open, idiomButton] { open(idiomButton, 1); }));
-    buttons->addWidget(idiomButton);
+
+  if (cardsRouteHas(controller, kChapterVocabularyRoute)) {
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(8);
+    const auto tile = [&](HomeIcon icon, const QString& label, const char* name, int tab, bool primary) {
+      auto* button = new StudyToolTile(icon, label, primary, content);
+      button->setObjectName(QString::fromLatin1(name));
+      QObject::connect(button, &QAbstractButton::clicked, button, guarded([c, moduleId, button, tab] {
+                         const ReaderState& r = c->state<ReaderState>();
+                         routeTable().open(button, QString::fromLatin1(kChapterVocabularyRoute), c,
+                                           {moduleId,
+                                            {{QStringLiteral("book"), r.book},
+                                             {QStringLiteral("chapter"), r.chapter},
+                                             {QStringLiteral("tab"), tab}}});
+                       }));
+      tiles->addWidget(button, 1);
+    };
+    tile(HomeIcon::abc, localize("단어"), "study-chapter-vocab-words", 0, false);
+    if (idiomLanguage) tile(HomeIcon::bubbles, idiomLabel, "study-chapter-vocab-idioms", 1, false);
+    tile(HomeIcon::pencilSquare, localize("문제 풀기"), "study-chapter-vocab-quiz", 2, true);
+    column->addLayout(tiles);
   }
-  auto* quizButton = cardsButton(localize("문제 풀기"), "study-chapter-vocab-quiz", true, content);
-  QObject::connect(quizButton, &QPushButton::clicked, quizButton, guarded([open, quizButton] { open(quizButton, 2); }));
-  buttons->addWidget(quizButton);
-  for (int i = 0; i < buttons->count(); ++i)
-    if (QWidget* w = buttons->itemAt(i)->widget()) w->setVisible(hasPage);
-  column->addLayout(buttons);
-  const int quizzed = vocabStore(controller).quizzedChapters(moduleId);
-  column->addWidget(cardsLabel(localize("{0} · 문제 푼 장 {1}/{2}", {title, QString::number(quizzed),
-                                                                      QString::number(chapters)}),
-                               content, TextRole::bodySmall));
+
+  const int quizzed = countQuizzedChapters(controller, moduleId);
+  auto* progress = new QProgressBar(content);
+  progress->setObjectName(QStringLiteral("study-chapter-vocab-progress"));
+  progress->setTextVisible(false);
+  progress->setFixedHeight(6);
+  progress->setRange(0, std::max(chapters, 1));
+  progress->setValue(chapters > 0 ? std::min(quizzed, chapters) : 0);
+  QColor track = theme.scheme.primary;
+  track.setAlphaF(0.12);
+  progress->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                         "QProgressBar::chunk { background: %2; border-radius: 3px; }")
+                              .arg(cssRgba(track), theme.scheme.primary.name()));
+  column->addWidget(progress);
+  auto* footer =
+      cardsLabel(localize("{0} · 문제 푼 장 {1}/{2}", {title, QString::number(quizzed), QString::number(chapters)}),
+                 content, TextRole::labelSmall);
+  footer->setObjectName(QStringLiteral("study-chapter-vocab-progress-text"));
+  footer->setProperty("inkRole", QStringLiteral("secondary"));
+  column->addWidget(footer);
   return new PanelCard(content);
 }
 

@@ -18,6 +18,7 @@
 #include "core/ui/grouped_section.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
+#include "learning/learning_random.h"
 #include "learning/vocab_book.h"
 #include "learning/vocab_item_text.h"
 #include "learning_ui/vocab_word_card.h"
@@ -50,7 +51,7 @@ VocabQuizView::VocabQuizView(AppController& controller, std::function<VocabModul
       chapter_(chapter),
       items_(std::move(items)),
       onNextChapter_(std::move(onNextChapter)),
-      random_(QRandomGenerator::securelySeeded()) {
+      random_(freshLearningRandom(controller)) {
   setObjectName(QStringLiteral("vocab-quiz"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);

@@ -85,8 +85,12 @@ class EveryEntry {
       EXPECT_NE(frame_->page()->objectName(), QStringLiteral("home-empty-section")) << what;
       EXPECT_TRUE(routeTable().has(sectionRoute(after.section), c_)) << what;
     }
+    // "준비 중" marks a screen standing in for one not built; a page still reading its data says
+    // "학습 자료 준비 중…" until it has it.
     for (QLabel* label : window_.findChildren<QLabel*>())
-      EXPECT_FALSE(label->text().contains(QStringLiteral("준비 중"))) << what;
+      if (label->objectName() != QLatin1String("extract-loading")) {
+        EXPECT_FALSE(label->text().contains(QStringLiteral("준비 중"))) << what;
+      }
   }
 
   // Back to the section's page, nothing over it.

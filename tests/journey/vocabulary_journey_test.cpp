@@ -1,6 +1,7 @@
 // Learning the words of a chapter through the program's own composition: the
 // King James vocabulary from the module manager, its study tool on the home
-// page, John 3's chapter vocabulary from the reader's more-menu with the ★
+// page, the reader's more-menu extracting an English chapter's words, John 3's
+// chapter vocabulary with the ★
 // filter and "모두 내 단어장에", the quiz whose score the header and the
 // chapter picker show and whose wrong answers go into the vocabulary book,
 // and the word extraction printed through the browser; then the page in English.
@@ -20,11 +21,12 @@
 #include "core/ui/segmented_picker.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
-#include "home/study_tools.h"
 #include "home/section_navigation.h"
+#include "home/study_tools.h"
 #include "journey_steps.h"
 #include "learning/vocab_book.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/chapter_word_extraction_page.h"
 #include "learning_ui/extracted_words_dialog.h"
 #include "learning_ui/vocab_quiz_view.h"
 #include "learning_ui/vocab_word_card.h"
@@ -69,9 +71,9 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
   const auto before = readerMenuItems(c, {});
-  EXPECT_FALSE(std::any_of(before.begin(), before.end(), [](const ReaderMenuItem& i) {
+  EXPECT_TRUE(std::any_of(before.begin(), before.end(), [](const ReaderMenuItem& i) {
     return i.entry == ReaderMenu::vocab;
-  })) << "no vocabulary entry before a vocab module is installed";
+  })) << "an English version's chapter words come from the learning bank, with no vocab module";
 
   // The King James vocabulary from the module manager; its study tool shows on the home page.
   frame->rail()->entry(Section::library)->click();
@@ -92,7 +94,8 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   EXPECT_EQ(page->chapter(), 3);
   ASSERT_TRUE(popPage(page));
 
-  // John 3 in the reader → its more-menu's chapter vocabulary.
+  // John 3 in the reader: its more-menu's "장별 단어 추출" extracts the English version's words; the
+  // study tool opens the chapter vocabulary.
   frame->rail()->entry(Section::bible)->click();
   ReaderPage* reader = journey::shownReader(frame);
   ASSERT_NE(reader, nullptr);
@@ -100,6 +103,11 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   ASSERT_TRUE(
       std::any_of(items.begin(), items.end(), [](const ReaderMenuItem& i) { return i.entry == ReaderMenu::vocab; }));
   runReaderMenuEntry(reader, frame->sharedController(), ReaderMenu::vocab);
+  ChapterWordExtractionPage* extraction = nullptr;
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return (extraction = journey::shownChild<ChapterWordExtractionPage>(window)) != nullptr; }));
+  ASSERT_TRUE(popPage(extraction));
+  tool->action(reader);
   page = shownVocabPage(window);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(page->module());

@@ -111,6 +111,18 @@ TEST(VocabItemText, PronunciationDirectionAndSpeech) {
   EXPECT_EQ(vocabSpeechLanguage("en"), "en");
 }
 
+// A chip's meaning: the first piece, trimmed, without one leading part-of-speech mark and its blank.
+TEST(VocabItemText, AShortMeaningIsTheFirstPieceWithoutItsPartOfSpeech) {
+  const struct {
+    const char* meaning;
+    const char* shortMeaning;
+  } cases[] = {{"동 가다; 걷다", "가다"},  {"세상, 세계", "세상"},    {" 빛 ; 광명", "빛"},
+               {"동가다, 오다", "동가다"}, {"명 명 이름", "명 이름"}, {"", ""},
+               {"수 셋;", "셋"},           {"형  큰", " 큰"}};
+  for (const auto& c : cases)
+    EXPECT_EQ(vocabShortMeaning(QString::fromUtf8(c.meaning)), QString::fromUtf8(c.shortMeaning)) << c.meaning;
+}
+
 TEST(WordHelperLanguage, EnglishAndChineseOnly) {
   EXPECT_EQ(wordHelperLanguage("zh-Hans"), "zh");
   EXPECT_EQ(wordHelperLanguage("EN"), "en");

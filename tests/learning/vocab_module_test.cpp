@@ -159,22 +159,23 @@ TEST_F(VocabModuleFile, DistractorsDifferFromTheAnswerAndFromEachOther) {
        "(14, 'shine', NULL, '빛', NULL, NULL), (15, 'glow', NULL, '빛', NULL, NULL)");
   VocabModule& m = open();
   const std::vector<int> chapterWords = {2, 3, 1, 4};
+  QRandomGenerator random(3);
   for (int run = 0; run < 40; ++run) {
-    const auto meanings = pickQuizDistractors(m, "w", chapterWords, false, "세상");
+    const auto meanings = pickQuizDistractors(m, "w", chapterWords, false, "세상", random);
     ASSERT_EQ(meanings.size(), 3u);
     const std::set<QString> distinct(meanings.begin(), meanings.end());
     EXPECT_EQ(distinct.size(), 3u);
     EXPECT_FALSE(distinct.count("세상"));
     for (const QString& ko : meanings) EXPECT_NE(ko, "믿다");  // the chapter's own
-    const auto lemmas = pickQuizDistractors(m, "w", chapterWords, true, "Water");
+    const auto lemmas = pickQuizDistractors(m, "w", chapterWords, true, "Water", random);
     for (const QString& l : lemmas) {
       EXPECT_NE(l.toLower(), "water");
       EXPECT_FALSE(l == "love" || l == "world" || l == "believe" || l == "condemn");
     }
   }
   // Idioms: the module holds only the chapter's own, so there is nothing to offer.
-  EXPECT_TRUE(pickQuizDistractors(m, "i", {1, 2}, false, "거듭나다").empty());
-  EXPECT_EQ(pickQuizDistractors(m, "i", {}, true, "").size(), 2u);
+  EXPECT_TRUE(pickQuizDistractors(m, "i", {1, 2}, false, "거듭나다", random).empty());
+  EXPECT_EQ(pickQuizDistractors(m, "i", {}, true, "", random).size(), 2u);
 }
 
 TEST_F(VocabModuleFile, AQuizAsksAtMostTenQuestionsWithTheAnswerOnceAmongFour) {
@@ -209,6 +210,28 @@ TEST_F(VocabModuleFile, AQuizAsksAtMostTenQuestionsWithTheAnswerOnceAmongFour) {
   for (int i = 0; i < 25; ++i) many.push_back(items[2 + i % 4]);
   EXPECT_EQ(buildQuizQuestions(m, many, random).size(), 10u);
   EXPECT_TRUE(buildQuizQuestions(m, {}, random).empty());
+}
+
+// The quiz's order, blanks and wrong answers come from the random source only:
+// two generators of one seed ask the same quiz, question for question.
+TEST_F(VocabModuleFile, AQuizFromOneSeedIsTheSameQuiz) {
+  write();
+  exec(
+      "INSERT INTO words (id, lemma, ipa, ko, level, en) VALUES (11, 'globe', NULL, '지구', NULL, NULL),"
+      "(12, 'earth', NULL, '땅', NULL, NULL), (13, 'lamp', NULL, '등불', NULL, NULL),"
+      "(14, 'shine', NULL, '비추다', NULL, NULL), (15, 'glow', NULL, '빛나다', NULL, NULL)");
+  VocabModule& m = open();
+  const auto items = vocabChapterItems(m, 43, 3);
+  const auto ask = [&](quint32 seed) {
+    QRandomGenerator random(seed);
+    QStringList asked;
+    for (int run = 0; run < 5; ++run)
+      for (const QuizQuestion& q : buildQuizQuestions(m, items, random))
+        asked << q.prompt + QLatin1Char('|') + q.options.join(QLatin1Char('/'));
+    return asked;
+  };
+  EXPECT_EQ(ask(42), ask(42));
+  EXPECT_NE(ask(42), ask(43));
 }
 
 TEST(VocabQuiz, PercentRoundsHalvesUp) {

@@ -3,7 +3,9 @@
 // announced, not dropped without a word), and the letters charts.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -13,15 +15,21 @@
 #include "core/settings_store.h"
 #include "core/ui/list_row.h"
 #include "core/ui/snackbar.h"
+#include "learning/vocab_book.h"
+#include "learning/vocab_item_text.h"
+#include "learning/vocab_module.h"
+#include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/language_bibles.h"
 #include "learning_ui/learning_ui_setup.h"
 #include "learning_ui/letters_page.h"
 #include "learning_ui/study_panel.h"
+#include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
 #include "support/bundled_library.h"
+#include "support/stacked_page_stack.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -127,7 +135,7 @@ TEST_F(StudyPanelTest, GreekShowsTheChapterVocabularyOfTheReadersChapter) {
   EXPECT_TRUE(counts->text().startsWith(QString::fromUtf8("낱말 "))) << counts->text().toStdString();
   EXPECT_TRUE(p->findChild<ListRow*>("study-tool-chapter-vocab"));
   EXPECT_FALSE(p->findChild<QWidget*>("study-vocab-coming"));
-  EXPECT_FALSE(p->findChild<QPushButton*>("study-chapter-vocab-idioms")) << "Greek lists words only";
+  EXPECT_FALSE(p->findChild<QAbstractButton*>("study-chapter-vocab-idioms")) << "Greek lists words only";
 }
 
 TEST_F(StudyPanelTest, JapaneseWithoutModulesSaysWhatIsComing) {
@@ -182,6 +190,130 @@ TEST_F(StudyPanelTest, TheLettersChartsShowEveryLetter) {
   LettersPage english(controller, QStringLiteral("grc"));
   EXPECT_EQ(english.findChild<QLabel*>("letters-title")->text(), "Greek letters");
   EXPECT_EQ(english.findChildren<QLabel*>("letters-section-title").front()->text(), "The 24 letters");
+}
+
+// The chapter card of the King James vocabulary on the reader's chapter.
+class ChapterVocabCardTest : public test::BundledSuite<ChapterVocabCardTest> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    return test::installBundled(c, {"core", "en-kjv", "vocab-en-kjv"});
+  }
+
+ protected:
+  void prepare() override {
+    setUiLang(UiLang::ko);
+    routeTable().clear();
+    AppComposition composition;
+    linkLearningUi(composition);
+    attachReader(*controller);
+    openCoreModule(*controller);
+    openBibleVersion(*controller, QStringLiteral("en-kjv"));
+    controller->settings().setString(QStringLiteral("studyLang"), QStringLiteral("en"));
+    const InstalledModule* record = controller->moduleManager->installedRecord(QStringLiteral("vocab-en-kjv"));
+    ASSERT_TRUE(record);
+    loadVocabModule(module, controller->moduleManager->moduleFilePath(*record));
+  }
+  void TearDown() override {
+    closeVocabModule(module);
+    routeTable().clear();
+    setUiLang(UiLang::ko);
+  }
+  void at(int book, int chapter) {
+    controller->state<ReaderState>().book = book;
+    controller->state<ReaderState>().chapter = chapter;
+  }
+  QStringList chipTerms(QWidget& p) {
+    QStringList terms;
+    for (QLabel* chip : p.findChildren<QLabel*>("study-chapter-vocab-chip")) terms << chip->accessibleName();
+    return terms;
+  }
+  VocabModule module;
+};
+
+TEST_F(ChapterVocabCardTest, JohnThreeShowsItsCountsSixChipsTilesAndProgress) {
+  at(43, 3);
+  const auto items = vocabChapterItems(module, 43, 3);
+  std::vector<ChapterVocabItem> words;
+  for (const auto& i : items)
+    if (i.kind == "w") words.push_back(i);
+  ASSERT_GT(words.size(), 6u) << "the chapter lists more words than the card shows";
+  int total = 0;
+  for (const auto& [book, chapters] : vocabChapterCounts(module)) total += chapters;
+  test::StackedPageStack stack(QSize(820, 1200));
+  auto* p = new StudyPanel(controller);
+  stack.pushPage(p);
+  stack.show();
+  test::settle();
+  EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-place")->text(), QString::fromUtf8("요한복음 3장"));
+  EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-counts")->text(),
+            QString::fromUtf8("단어 %1 · 숙어 %2").arg(words.size()).arg(items.size() - words.size()));
+  QStringList six;
+  for (size_t i = 0; i < 6; ++i) six << words[i].term;
+  EXPECT_EQ(chipTerms(*p), six) << "the first six words in stored order";
+  EXPECT_TRUE(p->findChild<QLabel*>("study-chapter-vocab-chip")
+                  ->text()
+                  .contains(vocabShortMeaning(words[0].ko).toHtmlEscaped()));
+  for (const char* tile : {"study-chapter-vocab-words", "study-chapter-vocab-idioms", "study-chapter-vocab-quiz"})
+    EXPECT_TRUE(p->findChild<QAbstractButton*>(tile)) << tile;
+  EXPECT_FALSE(p->findChild<QWidget*>("study-chapter-vocab-best")) << "no quiz taken yet";
+  EXPECT_EQ(p->findChild<QProgressBar*>("study-chapter-vocab-progress")->value(), 0);
+  const QString title = vocabModuleTitle(module, QStringLiteral("ko")).value_or(QString());
+  EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-progress-text")->text(),
+            QString::fromUtf8("%1 · 문제 푼 장 0/%2").arg(title).arg(total));
+  test::grabScreenshot(stack, QStringLiteral("study-chapter-vocab-card-ko"));
+
+  // A finished quiz: its best score on the card and one chapter of the total.
+  ASSERT_TRUE(saveQuizBestScore(*controller, QStringLiteral("vocab-en-kjv"), 43, 3, 80));
+  ASSERT_TRUE(test::waitUntil([&] { return p->findChild<QLabel*>("study-chapter-vocab-best-text") != nullptr; }))
+      << "the card follows the vocabulary store's notice";
+  EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-best-text")->text(), QString::fromUtf8("최고 80점"));
+  EXPECT_EQ(p->findChild<QProgressBar*>("study-chapter-vocab-progress")->value(), 1);
+
+  // The quiz tile opens the chapter vocabulary at its quiz, on the card's module and chapter.
+  QTest::mouseClick(p->findChild<QAbstractButton*>("study-chapter-vocab-quiz"), Qt::LeftButton);
+  auto* page = qobject_cast<ChapterVocabPage*>(stack.currentWidget());
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->tab(), ChapterVocabPage::Tab::quiz);
+  EXPECT_EQ(page->book(), 43);
+  EXPECT_EQ(page->chapter(), 3);
+  ASSERT_TRUE(page->module());
+  EXPECT_EQ(page->module()->id(), "vocab-en-kjv");
+
+  setUiLang(UiLang::en);
+  stack.popPage();
+  p->rebuild();
+  test::settle();
+  EXPECT_EQ(p->findChild<QLabel*>("study-chapter-vocab-counts")->text(),
+            QStringLiteral("Words %1 · Idioms %2").arg(words.size()).arg(items.size() - words.size()));
+  test::grabScreenshot(stack, QStringLiteral("study-chapter-vocab-card-en"));
+}
+
+TEST_F(ChapterVocabCardTest, AChapterWithoutItemsSaysSoAndTheBookNumberStandsInForAMissingName) {
+  // Jude has one chapter: the card finds none for a second one, and no book 70 exists.
+  const struct {
+    int book, chapter;
+    const char* place;
+  } cases[] = {{65, 2, "유다서 2장"}, {70, 1, "70 1장"}};
+  for (const auto& c : cases) {
+    at(c.book, c.chapter);
+    StudyPanel p(controller);
+    p.resize(820, 1200);
+    EXPECT_EQ(p.findChild<QLabel*>("study-chapter-vocab-place")->text(), QString::fromUtf8(c.place));
+    ASSERT_TRUE(p.findChild<QLabel*>("study-chapter-vocab-empty")) << c.place;
+    EXPECT_FALSE(p.findChild<QLabel*>("study-chapter-vocab-counts"));
+    EXPECT_TRUE(chipTerms(p).isEmpty());
+  }
+}
+
+TEST_F(ChapterVocabCardTest, AModuleJobHidesTheCard) {
+  at(43, 3);
+  controller->state<ModuleJobState>().moduleBusy = true;
+  StudyPanel p(controller);
+  EXPECT_FALSE(p.findChild<QWidget*>("study-chapter-vocab-card"));
+  controller->state<ModuleJobState>().moduleBusy = false;
+  p.rebuild();
+  EXPECT_TRUE(p.findChild<QWidget*>("study-chapter-vocab-card"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/ui/print_service.h"
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
+#include "learning/learning_random.h"
 #include "learning/vocab_book.h"
 #include "learning/vocab_quiz.h"
 #include "learning_ui/chapter_vocab_page.h"
@@ -200,6 +201,22 @@ TEST_F(VocabScreens, TheQuizKeepsItsBestScoreAndPutsTheWrongAnswersIntoTheBook) 
   EXPECT_EQ(vocabQuizBestScore(*controller, "vocab-en-kjv", 43, 3), 100);
   EXPECT_EQ(page->findChild<QLabel*>("chapter-vocab-best")->text(), "  최고 100점");
   EXPECT_FALSE(saveQuizBestScore(*controller, "vocab-en-kjv", 43, 3, 0));
+}
+
+// The quiz draws from the controller's generator: seeded alike, two pages ask the same questions.
+TEST_F(VocabScreens, AQuizFollowsTheSeedOfTheControllersGenerator) {
+  const auto asked = [&](quint32 seed) {
+    seedLearningRandom(*controller, seed);
+    auto page = johnThree(2);
+    QStringList prompts;
+    for (const QuizQuestion& q : page->quiz()->run().questions())
+      prompts << q.prompt + QLatin1Char('|') + q.options.join('/');
+    return prompts;
+  };
+  const QStringList first = asked(5);
+  ASSERT_EQ(first.size(), 10);
+  EXPECT_EQ(asked(5), first);
+  EXPECT_NE(asked(6), first);
 }
 
 TEST_F(VocabScreens, ExtractionCollectsOnlyTheMissingAndPrintsThroughTheBrowser) {

@@ -16,6 +16,7 @@
 #include "core/routes.h"
 #include "core/ui/theme.h"
 #include "home/reader_host_links.h"
+#include "learning/word_helper_language.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
@@ -159,6 +160,12 @@ class MenuRow : public QWidget {
   bool pressed_ = false;
 };
 
+// The current version's language has a word help (English, Chinese): its words come from the learning bank.
+bool readerMenuExtractsWords(AppController& controller) {
+  const auto& version = controller.state<ReaderState>().currentVersion;
+  return version && wordHelperLanguage(version->language).has_value();
+}
+
 ReaderMenuItem item(ReaderMenu entry, const QString& label, ReaderIcon icon) {
   return ReaderMenuItem{entry, QStringLiteral("menu-") + QLatin1String(entryName(entry)), label, {}, icon};
 }
@@ -171,9 +178,12 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
   const auto has = [&controller](const char* id) { return hasRoute(controller, QString::fromLatin1(id)); };
   if (has("commentary/pane"))
     items.push_back(item(ReaderMenu::commentary, localize("주석"), ReaderIcon::commentary));
-  // The chapter vocabulary, for the current version's language, while a vocab module is installed.
-  if (has("learning/chapter-vocabulary") && controller.moduleManager &&
-      !controller.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty())
+  // The chapter's words: an English or Chinese version's from the learning bank, else the chapter
+  // vocabulary of the version's language while a vocab module is installed.
+  if (readerMenuExtractsWords(controller)
+          ? has("learning/chapter-words")
+          : (has("learning/chapter-vocabulary") && controller.moduleManager &&
+             !controller.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty()))
     items.push_back(item(ReaderMenu::vocab, localize("장별 단어 추출"), ReaderIcon::textSize));
   if (has("reader/book-page")) items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
   // Read aloud: a running reading is stopped from here, else the listen dialog opens.
@@ -259,6 +269,10 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
     case ReaderMenu::lexicon: openRoute(context, controller, QStringLiteral("original/lexicon")); break;
     case ReaderMenu::morph: openRoute(context, controller, QStringLiteral("original/grammar-search")); break;
     case ReaderMenu::vocab: {
+      if (readerMenuExtractsWords(controller)) {
+        openRoute(context, controller, QStringLiteral("learning/chapter-words"));
+        break;
+      }
       RouteArgs args;
       if (const auto& version = controller.state<ReaderState>().currentVersion)
         args.values.insert(QStringLiteral("language"), version->language);

@@ -98,6 +98,18 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   speechController(controller).current.reset();
 }
 
+// "장별 단어 추출": an English or Chinese version's words come from the learning
+// bank with no vocab module; another language's chapter vocabulary needs one.
+TEST_F(MoreMenuTest, TheChapterWordsEntryFollowsTheVersionsLanguage) {
+  standIn("learning/chapter-vocabulary");
+  EXPECT_EQ(find(readerMenuItems(controller, {}), ReaderMenu::vocab), nullptr) << "the extraction is not built in";
+  standIn("learning/chapter-words");
+  const auto english = readerMenuItems(controller, {});
+  ASSERT_NE(find(english, ReaderMenu::vocab), nullptr);
+  EXPECT_EQ(find(english, ReaderMenu::vocab)->label, localize("장별 단어 추출"));
+  openBibleVersion(controller, "rv");
+  EXPECT_EQ(find(readerMenuItems(controller, {}), ReaderMenu::vocab), nullptr) << "Spanish without a vocab module";
+}
 TEST_F(MoreMenuTest, ParallelSecondLineAndBadges) {
   auto items = readerMenuItems(controller, {});
   EXPECT_EQ(find(items, ReaderMenu::parallel)->secondLine, localize("한영·한중처럼 여러 역본을 같이"));

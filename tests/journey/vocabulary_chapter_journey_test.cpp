@@ -1,0 +1,127 @@
+// A chapter's words into the vocabulary book through the program's own
+// composition: the King James vocabulary from the module manager, John 3's
+// card in the study panel with its six chips, the reader's "장별 단어 추출"
+// over the learning bank beside the program, a word unticked and the rest
+// collected ("내 단어장에 모았습니다.", a second time adding nothing), and the
+// words in "내 단어장·복습".
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/app_controller.h"
+#include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
+#include "core/ui/snackbar.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "journey_steps.h"
+#include "learning_ui/chapter_word_extraction_page.h"
+#include "learning_ui/my_vocabulary_page.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "original/concise_lexicon.h"
+#include "reader/data/navigation.h"
+#include "reader/ui/reader_more_menu.h"
+#include "reader/ui/reader_page.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
+#include "userdb/user_database.h"
+
+namespace tarvene {
+namespace {
+
+template <typename T>
+T* chapterJourneyShown(QWidget& window, const char* name = nullptr) {
+  T* found = nullptr;
+  const QString objectName = name ? QString::fromLatin1(name) : QString();
+  test::waitUntil([&] { return (found = journey::shownChild<T>(window, objectName)) != nullptr; });
+  return found;
+}
+
+TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  if (!QFileInfo::exists(learningAssetsFolder() + QStringLiteral("/daily_bank.json")))
+    TARVENE_SKIP_WITHOUT_DATA("the learning bank (learning-assets) was not built");
+  const test::FakePlugins plugins = test::installFakePlugins();
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  frame->rail()->entry(Section::library)->click();
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
+
+  // John 3 in the study panel: the card of the reader's chapter with its first six words.
+  goToChapter(c, 43, 3);
+  frame->rail()->entry(Section::language)->click();
+  QLabel* place = chapterJourneyShown<QLabel>(window, "study-chapter-vocab-place");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text(), QString::fromUtf8("요한복음 3장"));
+  ASSERT_TRUE(test::waitUntil([&] { return window.findChildren<QLabel*>("study-chapter-vocab-chip").size() == 6; }));
+  EXPECT_TRUE(chapterJourneyShown<QAbstractButton>(window, "study-chapter-vocab-quiz"));
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-card-ko"));
+
+  // The reader's more-menu: "장별 단어 추출" for the English version.
+  frame->rail()->entry(Section::bible)->click();
+  ReaderPage* reader = journey::shownReader(frame);
+  ASSERT_NE(reader, nullptr);
+  const auto items = readerMenuItems(c, {});
+  const auto entry =
+      std::find_if(items.begin(), items.end(), [](const auto& i) { return i.entry == ReaderMenu::vocab; });
+  ASSERT_NE(entry, items.end());
+  EXPECT_EQ(entry->label, QString::fromUtf8("장별 단어 추출"));
+  runReaderMenuEntry(reader, frame->sharedController(), ReaderMenu::vocab);
+  auto* page = chapterJourneyShown<ChapterWordExtractionPage>(window);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return page->bankLoaded() && !page->selection().shown().empty(); }));
+  test::settle();
+  EXPECT_EQ(chapterJourneyShown<QLabel>(window, "chapter-words-title")->text(), QString::fromUtf8("장별 단어 추출"));
+  const auto shown = page->selection().shown();
+  ASSERT_GT(shown.size(), 1u);
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-words-ko"));
+
+  // One word unticked, the rest collected.
+  QCheckBox* first = nullptr;
+  for (QCheckBox* box : page->findChildren<QCheckBox*>("extract-word-check"))
+    if (box->accessibleName() == shown.front().word.word) first = box;
+  ASSERT_NE(first, nullptr);
+  QTest::mouseClick(first, Qt::LeftButton);
+  ASSERT_FALSE(page->selection().isSelected(shown.front().word.word));
+  QPushButton* collect = chapterJourneyShown<QPushButton>(window, "extract-collect");
+  ASSERT_NE(collect, nullptr);
+  QTest::mouseClick(collect, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
+  EXPECT_EQ(appMessenger().current()->text(), QString::fromUtf8("내 단어장에 모았습니다."));
+  const size_t collected = shown.size() - 1;
+  EXPECT_EQ(c.userDatabase->listVocab(QStringLiteral("en")).size(), collected);
+  EXPECT_FALSE(c.userDatabase->findVocab(QStringLiteral("en"), shown.front().word.word));
+  appMessenger().hideCurrent();
+  QTest::mouseClick(collect, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
+  EXPECT_EQ(appMessenger().current()->text(), QString::fromUtf8("내 단어장에 모았습니다."));
+  EXPECT_EQ(c.userDatabase->listVocab(QStringLiteral("en")).size(), collected) << "twice adds nothing";
+
+  // "내 단어장·복습" from the study panel lists them.
+  ASSERT_TRUE(popPage(page));
+  frame->rail()->entry(Section::language)->click();
+  ListRow* mine = chapterJourneyShown<ListRow>(window, "study-tool-my-vocabulary");
+  ASSERT_NE(mine, nullptr);
+  QTest::mouseClick(mine, Qt::LeftButton);
+  MyVocabularyPage* vocabulary = chapterJourneyShown<MyVocabularyPage>(window);
+  ASSERT_NE(vocabulary, nullptr);
+  EXPECT_EQ(chapterJourneyShown<QLabel>(window, "my-vocabulary-title")->text(), QString::fromUtf8("내 단어장·복습"));
+  QStringList listed;
+  for (const VocabEntry& e : vocabulary->list()->entries()) listed << e.word;
+  EXPECT_EQ(listed.size(), static_cast<qsizetype>(collected));
+  for (size_t i = 1; i < shown.size(); ++i)
+    EXPECT_TRUE(listed.contains(shown[i].word.word)) << shown[i].word.word.toStdString();
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-words-collected-ko"));
+}
+
+}  // namespace
+}  // namespace tarvene
