@@ -22,6 +22,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
+#include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
@@ -229,12 +230,10 @@ QWidget* ModernCoursePage::buildCourseTab() {
   auto* flow = new FlowLayout(chips_, 8, 8);
   flow->setContentsMargins(0, 8, 0, 8);
   for (int i = 0; i < session_->lessonCount(); ++i) {
-    auto* chip = new QPushButton(chips_);
+    auto* chip = new Chip(QString(), true, chips_);
     chip->setObjectName(QStringLiteral("modern-lesson-chip"));
-    chip->setCheckable(true);
     chip->setProperty("lesson", i);
-    setButtonStyle(chip, "outlined");
-    connect(chip, &QPushButton::clicked, this, guarded([this, i] { selectLesson(i); }));
+    connect(chip, &Chip::clicked, this, guarded([this, i] { selectLesson(i); }));
     flow->addWidget(chip);
   }
   column->addWidget(chips_);
@@ -264,7 +263,7 @@ void ModernCoursePage::refreshCourse() {
   // An id that names no lesson any more still counts, so the bar may be full before every unit is.
   doneBar_->setRange(0, lessons);
   doneBar_->setValue(std::min(done, lessons));
-  for (QPushButton* chip : chips_->findChildren<QPushButton*>(QStringLiteral("modern-lesson-chip"))) {
+  for (QAbstractButton* chip : chips_->findChildren<QAbstractButton*>(QStringLiteral("modern-lesson-chip"))) {
     const int i = chip->property("lesson").toInt();
     const ModernLesson& lesson = session_->course().lessons.at(static_cast<size_t>(i));
     chip->setText(numberedLesson(i, lesson) + (session_->isDone(lesson.id) ? QStringLiteral(" ✓") : QString()));
@@ -309,7 +308,7 @@ void ModernCoursePage::refreshLesson() {
 
 void ModernCoursePage::refreshSaving() {
   const bool free = !session_->saving();
-  for (QPushButton* chip : chips_->findChildren<QPushButton*>(QStringLiteral("modern-lesson-chip"))) chip->setEnabled(free);
+  for (QAbstractButton* chip : chips_->findChildren<QAbstractButton*>(QStringLiteral("modern-lesson-chip"))) chip->setEnabled(free);
   doneBox_->setEnabled(free);
   for (QToolButton* star : findChildren<QToolButton*>(QStringLiteral("modern-entry-star"))) star->setEnabled(free);
 }
@@ -344,11 +343,9 @@ QWidget* ModernCoursePage::buildDictionaryTab() {
   chipRow->setContentsMargins(0, 0, 0, 0);
   chipRow->setSpacing(6);
   for (const QString& category : courseCategories(session_->course())) {
-    auto* chip = new QPushButton(category, categoryRow_);
+    auto* chip = new Chip(category, true, categoryRow_);
     chip->setObjectName(QStringLiteral("modern-category-chip"));
-    chip->setCheckable(true);
-    setButtonStyle(chip, "outlined");
-    connect(chip, &QPushButton::clicked, this, guarded([this, category] {
+    connect(chip, &Chip::clicked, this, guarded([this, category] {
               category_ = category;
               refreshDictionary();
             }));
@@ -389,7 +386,7 @@ QWidget* ModernCoursePage::buildDictionaryTab() {
 }
 
 void ModernCoursePage::refreshDictionary() {
-  for (QPushButton* chip : categoryRow_->findChildren<QPushButton*>(QStringLiteral("modern-category-chip")))
+  for (QAbstractButton* chip : categoryRow_->findChildren<QAbstractButton*>(QStringLiteral("modern-category-chip")))
     chip->setChecked(chip->text() == category_);
   const std::vector<const ModernEntry*> shown =
       matchingEntries(session_->course(), session_->stars(), query_, category_, favouritesOnly_);

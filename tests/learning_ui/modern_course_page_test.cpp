@@ -199,9 +199,9 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
     EXPECT_FALSE(controller->settings().contains("modern_course_v1_es")) << "nothing written before a change";
     child<QCheckBox>(*page, "modern-lesson-done")->click();
     EXPECT_EQ(child<QLabel>(*page, "modern-course-done-line")->text(), modernU8("학습 완료 1 / 2"));
-    QPushButton* chip = page->findChildren<QPushButton*>("modern-lesson-chip").at(1);
+    QAbstractButton* chip = page->findChildren<QAbstractButton*>("modern-lesson-chip").at(1);
     chip->click();
-    EXPECT_EQ(page->findChildren<QPushButton*>("modern-lesson-chip").at(0)->text(), modernU8("1. 인사 ✓"));
+    EXPECT_EQ(page->findChildren<QAbstractButton*>("modern-lesson-chip").at(0)->text(), modernU8("1. 인사 ✓"));
     EXPECT_EQ(child<QLabel>(*page, "modern-lesson-title")->text(), modernU8("장소 묻기"));
     page->tabs()->setCurrentIndex(1);
     for (ListRow* row : page->findChildren<ListRow*>("modern-entry-row"))
@@ -328,7 +328,7 @@ TEST_F(ModernCourseTest, TheDictionarySearchesFoldedAndShowsAnEntry) {
   EXPECT_TRUE(shown().isEmpty());
   EXPECT_TRUE(child<QLabel>(*page, "modern-dictionary-empty")->isVisibleTo(page.get()));
   search->clear();
-  for (QPushButton* chip : page->findChildren<QPushButton*>("modern-category-chip"))
+  for (QAbstractButton* chip : page->findChildren<QAbstractButton*>("modern-category-chip"))
     if (chip->text() == modernU8("음식")) chip->click();
   test::settle();
   EXPECT_EQ(shown(), (QStringList{modernU8("café"), "pan"}));
