@@ -28,7 +28,11 @@ PronunciationPlayer::~PronunciationPlayer() {
   ++generation_;
   if (auto pending = std::move(pending_)) finish(pending, std::nullopt);
   timeout_.reset();
-  audio_->stop();
+  try {
+    audio_->stop();
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("발음 재생을 멈추지 못했습니다: ") + QString::fromUtf8(error.what()));
+  }
 }
 
 void PronunciationPlayer::play(const QString& name, std::chrono::milliseconds timeout, double speed, Done done) {

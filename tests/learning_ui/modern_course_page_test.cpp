@@ -23,6 +23,7 @@
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/debug_log.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/list_row.h"
@@ -30,6 +31,7 @@
 #include "learning/modern_course.h"
 #include "learning_ui/modern_course_page.h"
 #include "learning_ui/pronunciation_practice.h"
+#include "media/qt_audio_player.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 
@@ -368,6 +370,38 @@ TEST_F(ModernCourseTest, ChoosingALessonDuringPracticeStopsItAndResetsTheDictati
   EXPECT_EQ(plays(), 2);
 }
 
+// A player whose stop fails: the stop buttons end the run all the same and nothing reaches the error hooks.
+class ModernFailingStopPlayer : public test::FakeAudioPlayer {
+ public:
+  bool failStop = false;
+  void stop() override {
+    if (failStop) throw std::runtime_error("the device went away");
+    FakeAudioPlayer::stop();
+  }
+};
+
+TEST_F(ModernCourseTest, AFailingStopEndsThePracticeWithoutAnUncaughtError) {
+  auto failing = std::make_shared<ModernFailingStopPlayer>();
+  platform::registerAudioPlayerFactory([failing] { return failing; });
+  QStringList log;
+  setDebugLogSink([&log](const QString& line) { log << line; });
+  const auto sinkBack = qScopeGuard([] { setDebugLogSink(nullptr); });
+  auto page = open();
+  page->tabs()->setCurrentIndex(3);
+  for (const char* stop : {"modern-practice-stop", "modern-stop-listening"}) {
+    child<QPushButton>(*page, "modern-practice-start")->click();
+    ASSERT_TRUE(page->practice()->practising());
+    failing->failStop = true;
+    child<QAbstractButton>(*page, stop)->click();
+    failing->failStop = false;
+    EXPECT_FALSE(page->practice()->practising()) << stop;
+    EXPECT_EQ(child<QLabel>(*page, "modern-practice-status")->text(), modernU8("중지")) << stop;
+    failing->FakeAudioPlayer::stop();
+  }
+  EXPECT_TRUE(log.filter(modernU8("잡지 못한 오류")).isEmpty()) << log.join('\n').toStdString();
+  EXPECT_FALSE(log.filter(modernU8("발음 재생을 멈추지 못했습니다: the device went away")).isEmpty());
+}
+
 TEST_F(ModernCourseTest, ResourcesOpenWebAddressesOnly) {
   auto page = open();
   page->tabs()->setCurrentIndex(4);
@@ -398,6 +432,25 @@ TEST_F(ModernCourseTest, EveryTabInKoreanAndEnglish) {
     EXPECT_EQ(page->tabs()->tabText(1), modernU8("기초 사전")) << "the course's texts stay Korean";
   }
   setUiLang(UiLang::ko);
+}
+
+// A recording shipped beside the program, through the program's own player: its end finishes the run.
+TEST(ModernCourseRecordings, AShippedRecordingPlaysToItsEndThroughTheProgramsPlayer) {
+  platform::registerAudioPlayerFactory([] { return std::make_shared<QtAudioPlayer>(); });
+  const auto fakesBack = qScopeGuard([] { test::installFakePlugins(); });
+  const QString folder = test::buildDir() + QStringLiteral("/runner/assets/learning");
+  const ModernCourse course = loadModernCourse(folder, QStringLiteral("es"));
+  const QString text = course.lessons.at(0).examples.at(0).text;
+  ASSERT_TRUE(course.audio.contains(text));
+  PronunciationPractice practice(course, modernAudioFolder(folder), Clock::instance(), {});
+  QStringList messages;
+  QObject::connect(&practice, &PronunciationPractice::message, [&](const QString& m) { messages << m; });
+  practice.run({text}, false, {});
+  ASSERT_TRUE(practice.practising());
+  ASSERT_TRUE(test::waitUntil([&] { return !practice.practising(); }, 20000));
+  if (practice.status() == modernU8("재생 실패")) GTEST_SKIP() << "no audio output here";
+  EXPECT_EQ(practice.status(), modernU8("연습 완료"));
+  EXPECT_TRUE(messages.isEmpty());
 }
 
 }  // namespace
