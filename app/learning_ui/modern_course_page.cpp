@@ -6,7 +6,12 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -111,6 +116,128 @@ QString numberedLesson(int index, const ModernLesson& lesson) {
 }
 
 }  // namespace
+
+class ModernEntryList::Model : public QAbstractListModel {
+ public:
+  explicit Model(ModernEntryList& list) : QAbstractListModel(&list), list_(list) {}
+  int rowCount(const QModelIndex& parent) const override {
+    return parent.isValid() ? 0 : static_cast<int>(list_.entries().size());
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || role != Qt::DisplayRole) return {};
+    return list_.entries().at(static_cast<size_t>(index.row()))->word;
+  }
+  void reset() {
+    beginResetModel();
+    endResetModel();
+  }
+
+ private:
+  ModernEntryList& list_;
+};
+
+namespace {
+constexpr int kModernRowHeight = 58, kModernIcon = 22, kModernButton = 36;
+}  // namespace
+
+class ModernEntryList::Delegate : public QStyledItemDelegate {
+ public:
+  explicit Delegate(ModernEntryList& list) : QStyledItemDelegate(&list), list_(list) {}
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {200, kModernRowHeight}; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const ModernEntry& entry = *list_.entries().at(static_cast<size_t>(index.row()));
+    const AppTheme& theme = currentTheme();
+    painter->save();
+    if (option.state & QStyle::State_MouseOver) painter->fillRect(option.rect, fillOverlayColor(theme));
+    const QRect text = option.rect.adjusted(16, 8, -(2 * kModernButton + 16), -8);
+    QFont title = theme.text.bodyLarge.font();
+    QFont line = theme.text.bodySmall.font();
+    painter->setFont(title);
+    painter->setPen(theme.ink());
+    const int titleHeight = QFontMetrics(title).height();
+    painter->drawText(QRect(text.left(), text.top(), text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(title).elidedText(entry.word, Qt::ElideRight, text.width()));
+    painter->setFont(line);
+    painter->setPen(theme.secondaryInk());
+    const QString second = entry.ko + QStringLiteral(" · ") + entry.category;
+    painter->drawText(QRect(text.left(), text.top() + titleHeight + 2, text.width(), QFontMetrics(line).height()),
+                      Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(line).elidedText(second, Qt::ElideRight, text.width()));
+    const auto icon = [&](const QRect& box, const QIcon& glyph, bool enabled) {
+      const QRect square(box.center() - QPoint(kModernIcon / 2, kModernIcon / 2), QSize(kModernIcon, kModernIcon));
+      glyph.paint(painter, square, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    };
+    icon(list_.speakerRect(index.row()), readerIcon(ReaderIcon::speakerLoud, theme.ink()), list_.speakersEnabled);
+    icon(list_.starRect(index.row()),
+         favouriteStarIcon(list_.starred && list_.starred(entry.word), theme.ink()), list_.starsEnabled);
+    painter->restore();
+  }
+
+ private:
+  ModernEntryList& list_;
+};
+
+ModernEntryList::ModernEntryList(QWidget* parent) : QListView(parent), model_(new Model(*this)) {
+  setModel(model_);
+  setItemDelegate(new Delegate(*this));
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::NoFrame);
+  setSelectionMode(QAbstractItemView::NoSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setMouseTracking(true);
+  viewport()->setAttribute(Qt::WA_Hover);
+  setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
+}
+
+ModernEntryList::~ModernEntryList() = default;
+
+void ModernEntryList::setEntries(std::vector<const ModernEntry*> entries) {
+  entries_ = std::move(entries);
+  model_->reset();
+}
+
+QRect ModernEntryList::speakerRect(int row) const {
+  const QRect r = visualRect(model_->index(row, 0));
+  return {r.right() - 8 - 2 * kModernButton, r.center().y() - kModernButton / 2, kModernButton, kModernButton};
+}
+
+QRect ModernEntryList::starRect(int row) const {
+  const QRect r = visualRect(model_->index(row, 0));
+  return {r.right() - 8 - kModernButton, r.center().y() - kModernButton / 2, kModernButton, kModernButton};
+}
+
+void ModernEntryList::mouseReleaseEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !index.isValid()) return QListView::mouseReleaseEvent(event);
+  event->accept();
+  const ModernEntry entry = *entries_.at(static_cast<size_t>(index.row()));  // the list may change under the call
+  runGuarded([&] {
+    if (speakerRect(index.row()).contains(event->position().toPoint())) {
+      if (speakersEnabled && onListen) onListen(entry);
+    } else if (starRect(index.row()).contains(event->position().toPoint())) {
+      if (starsEnabled && onStar) onStar(entry);
+    } else if (onOpen) {
+      onOpen(entry);
+    }
+  });
+}
+
+bool ModernEntryList::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QModelIndex index = indexAt(help->pos());
+    QString tip;
+    if (index.isValid() && speakerRect(index.row()).contains(help->pos())) tip = modernFixed("단어 듣기");
+    if (index.isValid() && starRect(index.row()).contains(help->pos())) tip = modernFixed("즐겨찾기");
+    if (tip.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(), tip, viewport());
+    }
+    return true;
+  }
+  return QListView::viewportEvent(event);
+}
 
 ModernCoursePage::ModernCoursePage(std::shared_ptr<AppController> controller, const QString& code, int tab,
                                    QWidget* parent)
@@ -310,7 +437,10 @@ void ModernCoursePage::refreshSaving() {
   const bool free = !session_->saving();
   for (QAbstractButton* chip : chips_->findChildren<QAbstractButton*>(QStringLiteral("modern-lesson-chip"))) chip->setEnabled(free);
   doneBox_->setEnabled(free);
-  for (QToolButton* star : findChildren<QToolButton*>(QStringLiteral("modern-entry-star"))) star->setEnabled(free);
+  if (entryList_) {
+    entryList_->starsEnabled = free;
+    entryList_->viewport()->update();
+  }
 }
 
 // ---- 기초 사전 ----
@@ -364,20 +494,18 @@ QWidget* ModernCoursePage::buildDictionaryTab() {
   topColumn->addWidget(favouritesBox_);
   column->addWidget(top);
 
-  auto* listBody = new QWidget;
-  listBody->setObjectName(QStringLiteral("modern-entry-list"));
-  auto* listColumn = new QVBoxLayout(listBody);
-  listColumn->setContentsMargins(8, 0, 8, 16);
-  listColumn->setSpacing(0);
-  listColumn->addStretch(1);
-  auto* listScroll = new QScrollArea(tab);
-  listScroll->setFrameShape(QFrame::NoFrame);
-  listScroll->setWidgetResizable(true);
-  listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  listScroll->setWidget(listBody);
-  entryBody_ = listBody;
-  entryScroll_ = listScroll;
-  column->addWidget(listScroll, 1);
+  entryList_ = new ModernEntryList(tab);
+  entryList_->setObjectName(QStringLiteral("modern-entry-list"));
+  entryList_->starred = [this](const QString& word) { return session_->isStarred(word); };
+  entryList_->onOpen = [this](const ModernEntry& entry) { openEntry(entry); };
+  entryList_->onListen = [this](const ModernEntry& entry) { runPractice({entry.word}, false); };
+  entryList_->onStar = [this](const ModernEntry& entry) {
+    report(session_->toggleStar(entry.word));
+    refreshPracticeItems();
+    if (favouritesOnly_) refreshDictionary();  // the row goes when it is no longer a favourite
+    entryList_->viewport()->update();
+  };
+  column->addWidget(entryList_, 1);
   noMatch_ = modernText("modern-dictionary-empty", modernFixed("검색 결과가 없습니다. 다른 낱말이나 전체 분류로 검색하세요."),
                         tab);
   noMatch_->setAlignment(Qt::AlignCenter);
@@ -396,49 +524,8 @@ void ModernCoursePage::refreshDictionary() {
   }
   favouritesBox_->setText(modernFixed("즐겨찾기만 · ") + QString::number(shown.size()) + modernFixed("개 / 기초 사전 ") +
                           QString::number(session_->course().entries.size()) + modernFixed("개"));
-  QWidget* listBody = entryBody_;
-  auto* listColumn = static_cast<QVBoxLayout*>(listBody->layout());
-  for (ListRow* row : listBody->findChildren<ListRow*>(QStringLiteral("modern-entry-row"), Qt::FindDirectChildrenOnly)) {
-    delete row;  // the star's click that changes the list comes back queued
-  }
-  int at = 0;
-  for (const ModernEntry* entry : shown) {
-    auto* row = new ListRow(std::nullopt, entry->word, entry->ko + QStringLiteral(" · ") + entry->category, listBody);
-    row->setObjectName(QStringLiteral("modern-entry-row"));
-    row->setProperty("word", entry->word);
-    auto* trailing = new QWidget(row);
-    auto* buttons = new QHBoxLayout(trailing);
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(2);
-    const QString word = entry->word;
-    QToolButton* speaker = modernSpeaker("modern-entry-listen", "단어 듣기", trailing);
-    speaker->setEnabled(!practice_->practising());
-    connect(speaker, &QToolButton::clicked, this, guarded([this, word] { runPractice({word}, false); }));
-    auto* star = new QToolButton(trailing);
-    star->setObjectName(QStringLiteral("modern-entry-star"));
-    star->setToolTip(modernFixed("즐겨찾기"));
-    star->setAutoRaise(true);
-    star->setIconSize(QSize(22, 22));
-    star->setCheckable(true);
-    star->setChecked(session_->isStarred(word));
-    star->setIcon(favouriteStarIcon(session_->isStarred(word), currentTheme().ink()));
-    star->setEnabled(!session_->saving());
-    connect(star, &QToolButton::clicked, this, guarded([this, word, star] {
-              report(session_->toggleStar(word));
-              star->setChecked(session_->isStarred(word));
-              star->setIcon(favouriteStarIcon(session_->isStarred(word), currentTheme().ink()));
-              refreshPracticeItems();
-              // The favourites-only list loses the row it no longer shows, after this click has ended.
-              if (favouritesOnly_) QMetaObject::invokeMethod(this, guarded([this] { refreshDictionary(); }), Qt::QueuedConnection);
-            }));
-    buttons->addWidget(speaker);
-    buttons->addWidget(star);
-    row->setTrailing(trailing);
-    const ModernEntry copy = *entry;
-    connect(row, &ListRow::clicked, this, guarded([this, copy] { openEntry(copy); }));
-    listColumn->insertWidget(at++, row);
-  }
-  entryScroll_->setVisible(!shown.empty());
+  entryList_->setVisible(!shown.empty());
+  entryList_->setEntries(shown);
   noMatch_->setVisible(shown.empty());
 }
 
@@ -685,6 +772,10 @@ void ModernCoursePage::refreshPracticeState() {
   stopAction_->setEnabled(busy);
   for (QAbstractButton* speaker : findChildren<QAbstractButton*>())
     if (speaker->property("modernSpeaker").toBool()) speaker->setEnabled(!busy);
+  if (entryList_ && entryList_->speakersEnabled == busy) {
+    entryList_->speakersEnabled = !busy;
+    entryList_->viewport()->update();
+  }
   if (!statusLine_) return;
   for (QComboBox* box : choosers_->findChildren<QComboBox*>()) box->setEnabled(!busy);
   startDrill_->setEnabled(!busy);

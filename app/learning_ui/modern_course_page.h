@@ -6,9 +6,12 @@
 // language. Progress and favourites are kept on this computer (not synced).
 // The state lives in a ModernCourseSession and a PronunciationPractice; the
 // tabs only show them and pass the clicks on.
+#include <QListView>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 
@@ -31,6 +34,34 @@ namespace tarvene {
 class AppController;
 class Clock;
 class PronunciationPractice;
+
+// The dictionary's rows, painted only as they scroll into view (a long
+// dictionary is refiltered at every keystroke): the word over its meaning and
+// category, a speaker and a star at the end of each row.
+class ModernEntryList : public QListView {
+ public:
+  explicit ModernEntryList(QWidget* parent = nullptr);
+  ~ModernEntryList() override;
+  void setEntries(std::vector<const ModernEntry*> entries);
+  const std::vector<const ModernEntry*>& entries() const { return entries_; }
+  // Where a row's buttons are, in the viewport's coordinates.
+  QRect speakerRect(int row) const;
+  QRect starRect(int row) const;
+
+  std::function<bool(const QString& word)> starred;
+  std::function<void(const ModernEntry&)> onOpen, onListen, onStar;
+  bool speakersEnabled = true, starsEnabled = true;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  class Model;
+  class Delegate;
+  Model* model_;
+  std::vector<const ModernEntry*> entries_;
+};
 
 class ModernCoursePage : public QWidget {
   Q_OBJECT
@@ -98,8 +129,7 @@ class ModernCoursePage : public QWidget {
   // Dictionary tab.
   QWidget* categoryRow_ = nullptr;
   QCheckBox* favouritesBox_ = nullptr;
-  QWidget* entryBody_ = nullptr;
-  QWidget* entryScroll_ = nullptr;
+  ModernEntryList* entryList_ = nullptr;
   QLabel* noMatch_ = nullptr;
   // Dictation tab.
   QLabel* dictationHeading_ = nullptr;

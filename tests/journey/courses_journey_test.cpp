@@ -96,13 +96,15 @@ TEST(JourneyCourses, ModernCourse) {
   ASSERT_TRUE(search);
   search->setFocus();
   QTest::keyClicks(search, "cafe");
-  ListRow* cafe = nullptr;
+  auto* list = page->findChild<ModernEntryList*>("modern-entry-list");
+  int cafe = -1;
   ASSERT_TRUE(test::waitUntil([&] {
-    for (ListRow* row : page->findChildren<ListRow*>("modern-entry-row"))
-      if (row->isVisible() && row->property("word").toString() == coursesU8("café")) cafe = row;
-    return cafe != nullptr;
+    cafe = -1;
+    for (size_t i = 0; i < list->entries().size(); ++i)
+      if (list->entries()[i]->word == coursesU8("café")) cafe = static_cast<int>(i);
+    return cafe >= 0;
   })) << "the folded search finds café";
-  cafe->findChild<QToolButton*>("modern-entry-star")->click();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->starRect(cafe).center());
   test::grabScreenshot(window, "journey-courses-modern-dictionary-ko");
 
   // Closed and opened again: the tick and the star are back.

@@ -40,6 +40,16 @@ namespace {
 
 QString modernU8(const char* text) { return QString::fromUtf8(text); }
 
+QStringList modernWords(const ModernEntryList& list) {
+  QStringList words;
+  for (const ModernEntry* e : list.entries()) words << e->word;
+  return words;
+}
+
+int modernRowOf(const ModernEntryList& list, const char* word) {
+  return static_cast<int>(modernWords(list).indexOf(QString::fromUtf8(word)));
+}
+
 class ModernCourseTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,8 +216,12 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
     EXPECT_EQ(page->findChildren<QAbstractButton*>("modern-lesson-chip").at(0)->text(), modernU8("1. 인사 ✓"));
     EXPECT_EQ(child<QLabel>(*page, "modern-lesson-title")->text(), modernU8("장소 묻기"));
     page->tabs()->setCurrentIndex(1);
-    for (ListRow* row : page->findChildren<ListRow*>("modern-entry-row"))
-      if (row->property("word").toString() == modernU8("café")) row->findChild<QToolButton*>("modern-entry-star")->click();
+    test::settle();
+    auto* list = child<ModernEntryList>(*page, "modern-entry-list");
+    const int cafe = modernRowOf(*list, "café");
+    ASSERT_GE(cafe, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->starRect(cafe).center());
+    EXPECT_TRUE(page->session()->isStarred(modernU8("café")));
     test::grabScreenshot(*page, "modern-course-dictionary-ko");
   }
   EXPECT_EQ(controller->settings().text("modern_course_v1_es"),
@@ -218,9 +232,7 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
   EXPECT_TRUE(page->session()->isDone("es-01"));
   EXPECT_TRUE(page->session()->isStarred(modernU8("café")));
   child<QCheckBox>(*page, "modern-favourites-only")->click();
-  const QList<ListRow*> rows = page->findChildren<ListRow*>("modern-entry-row");
-  ASSERT_EQ(rows.size(), 1);
-  EXPECT_EQ(rows[0]->property("word").toString(), modernU8("café"));
+  EXPECT_EQ(modernWords(*child<ModernEntryList>(*page, "modern-entry-list")), QStringList{modernU8("café")});
   EXPECT_EQ(child<QCheckBox>(*page, "modern-favourites-only")->text(), modernU8("즐겨찾기만 · 1개 / 기초 사전 4개"));
   // The practice's favourites source takes the starred words.
   page->tabs()->setCurrentIndex(3);
@@ -317,11 +329,8 @@ TEST_F(ModernCourseTest, TheDictionarySearchesFoldedAndShowsAnEntry) {
   auto page = open("es", 1);
   auto* search = child<QLineEdit>(*page, "modern-dictionary-search");
   EXPECT_EQ(search->placeholderText(), modernU8("한국어 또는 스페인어 검색"));
-  const auto shown = [&] {
-    QStringList words;
-    for (ListRow* row : page->findChildren<ListRow*>("modern-entry-row")) words << row->property("word").toString();
-    return words;
-  };
+  auto* list = child<ModernEntryList>(*page, "modern-entry-list");
+  const auto shown = [&] { return modernWords(*list); };
   search->setText("cafe");
   test::settle();
   EXPECT_EQ(shown(), QStringList{modernU8("café")});
@@ -334,7 +343,12 @@ TEST_F(ModernCourseTest, TheDictionarySearchesFoldedAndShowsAnEntry) {
     if (chip->text() == modernU8("음식")) chip->click();
   test::settle();
   EXPECT_EQ(shown(), (QStringList{modernU8("café"), "pan"}));
-  page->findChildren<ListRow*>("modern-entry-row").at(0)->clicked();
+  // The speaker plays the word once; the row elsewhere opens the entry.
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->speakerRect(0).center());
+  EXPECT_EQ(page->practice()->status(), modernU8("듣기 1/1 · 1/1회"));
+  EXPECT_EQ(plugins.audio->source.fileName(), QStringLiteral("es_00000000000000000009.mp3"));
+  plugins.audio->finish();
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
   auto* dialog = page->findChild<QDialog*>("modern-entry-dialog");
   ASSERT_TRUE(dialog);
   EXPECT_EQ(dialog->findChild<QLabel*>("modern-entry-category")->text(), modernU8("분류: 음식"));
