@@ -1,6 +1,6 @@
 // Times the Spanish course page on the course file the build lays out beside
 // the program: opened on its dictionary tab, built, laid out and painted in
-// the program's window (100 ms), and one keystroke in the dictionary's search
+// the program's window (50 ms), and one keystroke in the dictionary's search
 // field, the list filtered with folded accents and its rows rebuilt and
 // painted, within one frame (16 ms). The first open (fonts, icons) is printed
 // on its own. Stops with a non-zero exit when the course file is missing.
@@ -129,6 +129,6 @@ int main(int argc, char** argv) {
               tarvene::bench::threadCpuMs() - cpu);
   std::fflush(stdout);
   const int code = tarvene::bench::runAgainstTargets(
-      {{"ModernCoursePageOnTheDictionaryTab", "", 100}, {"ModernCourseDictionaryKeystroke", "", 16}}, filtered);
+      {{"ModernCoursePageOnTheDictionaryTab", "", 50}, {"ModernCourseDictionaryKeystroke", "", 16}}, filtered);
   return failed ? 1 : code;
 }
