@@ -255,6 +255,24 @@ TEST_F(ModernCourseTest, ABrokenRecordIsSetAsideAndTheCourseOpensAfresh) {
   EXPECT_TRUE(kept) << "the old text is kept under another key";
 }
 
+TEST_F(ModernCourseTest, AStoredLessonIsClampedAndAStaleDoneIdStillCounts) {
+  const struct {
+    const char* stored;
+    int lesson;
+    const char* doneLine;
+  } cases[] = {
+      {R"({"done":["gone","es-01"],"stars":[],"lesson":99})", 1, "학습 완료 2 / 2"},
+      {R"({"lesson":-4})", 0, "학습 완료 0 / 2"},
+  };
+  for (const auto& c : cases) {
+    controller->settings().setString("modern_course_v1_es", QString::fromUtf8(c.stored));
+    auto page = open();
+    EXPECT_EQ(page->session()->lessonIndex(), c.lesson) << c.stored;
+    EXPECT_EQ(child<QLabel>(*page, "modern-course-done-line")->text(), modernU8(c.doneLine)) << c.stored;
+    EXPECT_EQ(controller->settings().text("modern_course_v1_es"), QString::fromUtf8(c.stored)) << "not rewritten on open";
+  }
+}
+
 TEST_F(ModernCourseTest, AMissingCourseShowsTheLoadErrorInsteadOfTheTabs) {
   const struct {
     const char* code;
