@@ -14,7 +14,7 @@
 namespace tarvene {
 namespace {
 
-QString u8(const char* text) { return QString::fromUtf8(text); }
+QString modernRulesU8(const char* text) { return QString::fromUtf8(text); }
 
 const char kModernFixture[] = R"({"es": {"name": "스페인어", "credit": "c",
  "lessons": [{"id": "l1", "title": "인사", "note": "n", "examples": [{"text": "¡Hola!", "ko": "안녕"}]},
@@ -25,7 +25,7 @@ const char kModernFixture[] = R"({"es": {"name": "스페인어", "credit": "c",
  "resources": [{"title": "t", "note": "n", "url": "https://example.org/"}]}})";
 
 TEST(ModernCourseRules, DictationForgivesCaseMarksAndBlanksButNotAccents) {
-  const QString model = u8("¿Dónde está el baño?");
+  const QString model = modernRulesU8("¿Dónde está el baño?");
   const struct {
     const char* typed;
     bool right;
@@ -40,7 +40,7 @@ TEST(ModernCourseRules, DictationForgivesCaseMarksAndBlanksButNotAccents) {
       {"dónde está baño", false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(normalizeDictation(u8(c.typed)) == normalizeDictation(model), c.right) << c.typed;
+    EXPECT_EQ(normalizeDictation(modernRulesU8(c.typed)) == normalizeDictation(model), c.right) << c.typed;
 }
 
 TEST(ModernCourseRules, DictionarySearchFoldsAccentsButKeepsTheTilde) {
@@ -48,21 +48,21 @@ TEST(ModernCourseRules, DictionarySearchFoldsAccentsButKeepsTheTilde) {
   const auto words = [&](const char* query, const char* category = "전체", QStringList favourites = {},
                          bool favouritesOnly = false) {
     QStringList out;
-    for (const ModernEntry* e : matchingEntries(course, favourites, u8(query), u8(category), favouritesOnly))
+    for (const ModernEntry* e : matchingEntries(course, favourites, modernRulesU8(query), modernRulesU8(category), favouritesOnly))
       out << e->word;
     return out;
   };
-  EXPECT_EQ(words("cafe"), QStringList{u8("café")});
-  EXPECT_EQ(words("CAFÉ"), QStringList{u8("café")});
+  EXPECT_EQ(words("cafe"), QStringList{modernRulesU8("café")});
+  EXPECT_EQ(words("CAFÉ"), QStringList{modernRulesU8("café")});
   EXPECT_TRUE(words("nino").isEmpty()) << "ñ stays apart from n";
-  EXPECT_EQ(words("niño"), QStringList{u8("niño")});
-  EXPECT_EQ(words("NIÑO"), QStringList{u8("niño")});
-  EXPECT_EQ(words("nin\u0303o"), QStringList{u8("niño")}) << "a decomposed ñ";
+  EXPECT_EQ(words("niño"), QStringList{modernRulesU8("niño")});
+  EXPECT_EQ(words("NIÑO"), QStringList{modernRulesU8("niño")});
+  EXPECT_EQ(words("nin\u0303o"), QStringList{modernRulesU8("niño")}) << "a decomposed ñ";
   EXPECT_EQ(words("어머"), QStringList{"madre"}) << "the Korean meaning";
-  EXPECT_EQ(words("   ", "음식"), (QStringList{u8("café"), "pan"})) << "blanks: the whole category";
+  EXPECT_EQ(words("   ", "음식"), (QStringList{modernRulesU8("café"), "pan"})) << "blanks: the whole category";
   EXPECT_TRUE(words("", "전체", {}, true).isEmpty());
   EXPECT_EQ(words("", "전체", {"pan", "madre"}, true), (QStringList{"pan", "madre"})) << "dictionary order";
-  EXPECT_EQ(courseCategories(course), (QStringList{u8("전체"), u8("음식"), u8("가족")}));
+  EXPECT_EQ(courseCategories(course), (QStringList{modernRulesU8("전체"), modernRulesU8("음식"), modernRulesU8("가족")}));
 }
 
 TEST(ModernCourseRules, OnlyACourseRecordingsExactNameIsAccepted) {
@@ -84,20 +84,20 @@ TEST(ModernCourseRules, OnlyACourseRecordingsExactNameIsAccepted) {
       {"es_0123456789abcdef0123.mp3.wav", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(isPronunciationName(u8(c.name)), c.ok) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(isPronunciationName(modernRulesU8(c.name)), c.ok) << c.name;
 }
 
 TEST(ModernCourseRules, PracticeTimeoutsStatusesAndLabels) {
   EXPECT_EQ(pronunciationTimeout(2000, 0.75).count(), 2667 + 15000);
   EXPECT_EQ(pronunciationTimeout(1000, 1.25).count(), 15800);
   EXPECT_EQ(pronunciationTimeout(1000, 1.0).count(), 16000);
-  EXPECT_EQ(playingStatus(2, 3, 1, 3), u8("듣기 2/3 · 1/3회"));
-  EXPECT_EQ(pauseStatus(4), u8("따라 읽으세요 · 4초"));
-  EXPECT_EQ(speedLabel(0.75), u8("속도 0.75배"));
-  EXPECT_EQ(speedLabel(1.0), u8("속도 1.0배"));
-  EXPECT_EQ(speedLabel(1.25), u8("속도 1.25배"));
-  EXPECT_EQ(modernCourseTitle("es"), u8("스페인어 첫걸음"));
-  EXPECT_EQ(modernCourseTitle("id"), u8("인도네시아어 첫걸음"));
+  EXPECT_EQ(playingStatus(2, 3, 1, 3), modernRulesU8("듣기 2/3 · 1/3회"));
+  EXPECT_EQ(pauseStatus(4), modernRulesU8("따라 읽으세요 · 4초"));
+  EXPECT_EQ(speedLabel(0.75), modernRulesU8("속도 0.75배"));
+  EXPECT_EQ(speedLabel(1.0), modernRulesU8("속도 1.0배"));
+  EXPECT_EQ(speedLabel(1.25), modernRulesU8("속도 1.25배"));
+  EXPECT_EQ(modernCourseTitle("es"), modernRulesU8("스페인어 첫걸음"));
+  EXPECT_EQ(modernCourseTitle("id"), modernRulesU8("인도네시아어 첫걸음"));
 }
 
 TEST(ModernCourseProgress, ReadsClampsAndRefusesWrongShapes) {
@@ -119,13 +119,13 @@ TEST(ModernCourseProgress, ReadsClampsAndRefusesWrongShapes) {
   };
   for (const auto& c : cases) {
     if (!c.lesson) {
-      EXPECT_THROW(parseModernProgress(u8(c.stored), 16), BrokenProgressError) << c.stored;
+      EXPECT_THROW(parseModernProgress(modernRulesU8(c.stored), 16), BrokenProgressError) << c.stored;
       continue;
     }
-    EXPECT_EQ(parseModernProgress(u8(c.stored), 16).lesson, *c.lesson) << c.stored;
+    EXPECT_EQ(parseModernProgress(modernRulesU8(c.stored), 16).lesson, *c.lesson) << c.stored;
   }
-  const ModernProgress p{{"l2", "gone"}, {u8("café"), "pan"}, 1};
-  EXPECT_EQ(serializeModernProgress(p), u8(R"({"done":["l2","gone"],"stars":["café","pan"],"lesson":1})"));
+  const ModernProgress p{{"l2", "gone"}, {modernRulesU8("café"), "pan"}, 1};
+  EXPECT_EQ(serializeModernProgress(p), modernRulesU8(R"({"done":["l2","gone"],"stars":["café","pan"],"lesson":1})"));
   EXPECT_EQ(parseModernProgress(serializeModernProgress(p), 2), p);
 }
 
@@ -148,11 +148,11 @@ TEST(ModernCourseProgress, ABrokenRecordIsSetAsideWithItsTextAndTheCourseStartsA
 
 TEST(ModernCourseFile, ReadsTheTablesAndRefusesWhatTheScreenCannotShow) {
   const ModernCourse course = parseModernCourse(kModernFixture, QStringLiteral("es"));
-  EXPECT_EQ(course.name, u8("스페인어"));
+  EXPECT_EQ(course.name, modernRulesU8("스페인어"));
   ASSERT_EQ(course.lessons.size(), 2u);
-  EXPECT_EQ(course.lessons[1].examples[0].text, u8("¿Dónde está el baño?"));
+  EXPECT_EQ(course.lessons[1].examples[0].text, modernRulesU8("¿Dónde está el baño?"));
   EXPECT_EQ(course.entries.size(), 4u);
-  EXPECT_EQ(course.audio.value(u8("¡Hola!")).durationMs, 900);
+  EXPECT_EQ(course.audio.value(modernRulesU8("¡Hola!")).durationMs, 900);
   EXPECT_FALSE(course.audioNotice);
   EXPECT_EQ(course.resources.at(0).url, "https://example.org/");
   const char* refused[] = {

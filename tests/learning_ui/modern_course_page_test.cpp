@@ -99,7 +99,7 @@ class ModernCourseTest : public ::testing::Test {
 };
 
 // The practice on its own, on the fake clock: what it showed, in order.
-class PracticeDrillTest : public ModernCourseTest {
+class ModernPracticeDrillTest : public ModernCourseTest {
  protected:
   void SetUp() override {
     ModernCourseTest::SetUp();
@@ -119,7 +119,7 @@ class PracticeDrillTest : public ModernCourseTest {
   int speechStops = 0;
 };
 
-TEST_F(PracticeDrillTest, ThreeSentencesThreeTimesGiveNinePlaybacksEachFollowedByItsPause) {
+TEST_F(ModernPracticeDrillTest, ThreeSentencesThreeTimesGiveNinePlaybacksEachFollowedByItsPause) {
   practice->run(lesson1(), true, {1.0, 3, 4});
   EXPECT_EQ(speechStops, 1) << "reading aloud stops first";
   int pauses = 0;
@@ -143,7 +143,7 @@ TEST_F(PracticeDrillTest, ThreeSentencesThreeTimesGiveNinePlaybacksEachFollowedB
   EXPECT_TRUE(messages.isEmpty());
 }
 
-TEST_F(PracticeDrillTest, OnePlaybackWithoutAPauseAndTheSpeedInTheTimeout) {
+TEST_F(ModernPracticeDrillTest, OnePlaybackWithoutAPauseAndTheSpeedInTheTimeout) {
   practice->run({modernU8("café")}, false, {1.25, 3, 4});
   EXPECT_EQ(practice->status(), modernU8("듣기 1/1 · 1/1회"));
   EXPECT_EQ(plugins.audio->rate, 1.25);
@@ -159,7 +159,7 @@ TEST_F(PracticeDrillTest, OnePlaybackWithoutAPauseAndTheSpeedInTheTimeout) {
   EXPECT_EQ(messages, QStringList{modernU8("저장된 발음을 재생할 수 없습니다. 앱 설치 파일과 출력 장치를 확인하세요.")});
 }
 
-TEST_F(PracticeDrillTest, AStopInAPauseEndsTheRunAtOnce) {
+TEST_F(ModernPracticeDrillTest, AStopInAPauseEndsTheRunAtOnce) {
   practice->run(lesson1(), true, {1.0, 3, 4});
   plugins.audio->finish();
   ASSERT_EQ(practice->status(), pauseStatus(4));
@@ -181,7 +181,7 @@ TEST_F(PracticeDrillTest, AStopInAPauseEndsTheRunAtOnce) {
   EXPECT_EQ(practice->status(), modernU8("중지"));
 }
 
-TEST_F(PracticeDrillTest, WhatCannotBePlayedFailsTheRunWithItsMessage) {
+TEST_F(ModernPracticeDrillTest, WhatCannotBePlayedFailsTheRunWithItsMessage) {
   const struct {
     const char* text;
     const char* why;
