@@ -6,6 +6,7 @@
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/chapter_word_extraction_page.h"
 #include "learning_ui/letters_page.h"
+#include "learning_ui/modern_course_page.h"
 #include "learning_ui/my_vocabulary_page.h"
 #include "learning_ui/study_panel.h"
 
@@ -27,6 +28,7 @@ void linkLearningUi(AppComposition&) {
   routeTable().add(Route{QString::fromLatin1(kFrequentWordsRoute), drillTab(3), {}});
   routeTable().add(
       Route{QString::fromLatin1(kChapterWordsRoute), makeChapterWordExtractionPage, chapterWordExtractionAvailable});
+  routeTable().add(Route{QString::fromLatin1(kModernCourseRoute), makeModernCoursePage, {}});
 }
 
 }  // namespace tarvene

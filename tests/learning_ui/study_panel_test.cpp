@@ -97,10 +97,20 @@ TEST_F(StudyPanelTest, EveryTileShowsWhatItsLanguageHas) {
     const char* code;
     const char* status;
   } cases[] = {{"grc", "단어장"}, {"he", "성경 읽기"}, {"en", "성경 읽기"}, {"ja", "준비 중"},
-               // No course screen is part of the build: Spanish tells what it has.
-               {"es", "성경 읽기"}, {"zh", "준비 중"}};
+               // The course screen is part of the build: Spanish names its course.
+               {"es", "기초 과정·사전"}, {"zh", "준비 중"}};
   for (const auto& c : cases) EXPECT_EQ(tile(*p, c.code)->statusText(), QString::fromUtf8(c.status)) << c.code;
   EXPECT_EQ(p->grid()->columns(), 4);
+  // Its card offers the course and its dictionary, with the course's own fixed texts.
+  choose(*p, "es");
+  auto* start = p->findChild<QPushButton*>("study-modern-course");
+  auto* dictionary = p->findChild<QPushButton*>("study-modern-dictionary");
+  ASSERT_TRUE(start && dictionary);
+  EXPECT_EQ(start->text(), QString::fromUtf8("기초 공부 시작"));
+  EXPECT_EQ(dictionary->text(), QString::fromUtf8("기초 사전"));
+  choose(*p, "he");
+  for (QPushButton* b : p->findChildren<QPushButton*>("study-modern-course"))
+    EXPECT_FALSE(b->isVisible()) << "only for es, ms and id";
 }
 
 TEST_F(StudyPanelTest, HebrewOffersItsCourseToolsAndBible) {
