@@ -28,7 +28,9 @@
 #include "learning/vocab_item_text.h"
 #include "learning/vocab_review.h"
 #include "learning/word_helper_language.h"
+#include "modules/module_manager.h"
 #include "learning_ui/bible_for_language.h"
+#include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/english_drill_tabs.h"
 #include "learning_ui/vocab_word_card.h"
 #include "original/english_word_help.h"
@@ -386,6 +388,16 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   bar->addWidget(back);
   auto* title = myVocabText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
   bar->addWidget(title, 1);
+  // "성경 단어장": the chapter vocabulary on its own defaults, while a vocabulary module is installed.
+  bibleVocab_ = new QPushButton(homeIcon(HomeIcon::abc, false, currentTheme().ink()), localize("성경 단어장"), this);
+  bibleVocab_->setObjectName(QStringLiteral("my-vocabulary-bible-vocab"));
+  setButtonStyle(bibleVocab_, "text");
+  connect(bibleVocab_, &QPushButton::clicked, this, guarded([this] {
+            routeTable().open(this, QString::fromLatin1(kChapterVocabularyRoute), controller_,
+                              {{}, {{QStringLiteral("tab"), 0}}});
+          }));
+  bar->addWidget(bibleVocab_);
+  updateBibleVocabAction();
   column->addLayout(bar);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName(QStringLiteral("my-vocabulary-tabs"));
@@ -429,7 +441,14 @@ void MyVocabularyPage::findBibles() {
   }
 }
 
+void MyVocabularyPage::updateBibleVocabAction() {
+  const AppController& c = *controller_;
+  bibleVocab_->setVisible(c.moduleManager && routeTable().has(QString::fromLatin1(kChapterVocabularyRoute), c) &&
+                          !c.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty());
+}
+
 void MyVocabularyPage::onModuleChanged(const QString& id) {
+  updateBibleVocabAction();
   std::vector<std::shared_ptr<BibleVersion>> gone;
   std::erase_if(opened_, [&](const std::shared_ptr<BibleVersion>& v) {
     if (v->id != id) return false;

@@ -122,10 +122,12 @@ class MyVocabularyPage : public QWidget {
  private:
   void findBibles();
   void onModuleChanged(const QString& id);
+  void updateBibleVocabAction();
   // The drills when an English Bible and the English word help are there, else the placeholder.
   void refreshEnglishTabs();
   std::shared_ptr<AppController> controller_;
   QRandomGenerator random_;
+  QPushButton* bibleVocab_ = nullptr;
   QTabBar* tabs_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   VocabularyListTab* list_ = nullptr;

@@ -81,6 +81,15 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   EXPECT_EQ(page->list()->entries().size(), static_cast<size_t>(collected));
   EXPECT_EQ(practiceShown<QLabel>(window, "my-vocabulary-title")->text(), "내 단어장·복습");
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-practice-list-ko"));
+  // "성경 단어장" in the app bar, with a vocabulary module installed: the chapter vocabulary on its own defaults.
+  auto* bibleVocab = practiceShown<QPushButton>(window, "my-vocabulary-bible-vocab");
+  ASSERT_NE(bibleVocab, nullptr);
+  EXPECT_EQ(bibleVocab->text(), "성경 단어장");
+  QTest::mouseClick(bibleVocab, Qt::LeftButton);
+  ChapterVocabPage* fromHub = practiceShown<ChapterVocabPage>(window);
+  ASSERT_NE(fromHub, nullptr);
+  ASSERT_TRUE(popPage(fromHub));
+  ASSERT_EQ(practiceShown<MyVocabularyPage>(window), page);
 
   // "낱말 카드": the first due card, its meaning, then "알아요".
   auto* tabs = page->findChild<QTabBar*>(QStringLiteral("my-vocabulary-tabs"));

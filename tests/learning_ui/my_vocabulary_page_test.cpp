@@ -127,6 +127,7 @@ TEST_F(MyVocabulary, AnEmptyListSaysHowToCollectAndCannotPrint) {
   auto p = page(0);
   EXPECT_TRUE(shown(p->list(), "vocab-list-empty")->text().startsWith("단어장이 비었습니다.\n"));
   EXPECT_FALSE(p->list()->findChild<QPushButton*>("vocab-list-print")->isEnabled());
+  EXPECT_EQ(shown<QPushButton>(p.get(), "my-vocabulary-bible-vocab"), nullptr) << "no vocabulary module is installed";
 }
 
 TEST_F(MyVocabulary, FlashCardsRevealAnswerAndComeBackInTurn) {
