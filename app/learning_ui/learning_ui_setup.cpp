@@ -4,6 +4,7 @@
 #include "core/routes.h"
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/daily_lesson_page.h"
 #include "learning_ui/letters_page.h"
 #include "learning_ui/my_vocabulary_page.h"
 #include "learning_ui/study_panel.h"
@@ -16,6 +17,7 @@ void linkLearningUi(AppComposition&) {
   routeTable().add(Route{QString::fromLatin1(kLettersRoute), makeLettersPage, {}});
   routeTable().add(Route{QString::fromLatin1(kAncientCourseRoute), makeAncientCoursePage, {}});
   routeTable().add(Route{QString::fromLatin1(kMyVocabularyRoute), makeMyVocabularyPage, {}});
+  routeTable().add(Route{QString::fromLatin1(kDailyLessonRoute), makeDailyLessonPage, {}});
 }
 
 }  // namespace tarvene
