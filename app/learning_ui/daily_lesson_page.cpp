@@ -446,8 +446,7 @@ QWidget* DailyLessonPage::buildMain() {
   auto* count = makeSegmentedPicker<int>({{1, localize("한 언어")}, {2, localize("두 언어")}}, choice_.count,
                                          [this](const int& n) { setLanguageCount(n); }, panel);
   count->setObjectName(QStringLiteral("daily-language-count"));
-  count->setMinimumWidth(160);
-  count->setMaximumWidth(220);
+  count->setMinimumWidth(std::max(200, count->sizeHint().width()));
   controls->addWidget(count);
   const auto& bank = load_.bank();
   if (bank) {
