@@ -842,7 +842,9 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
       st.bindAll(ref[0].get<int>(), ref[1].get<int>(), ref[2].get<int>());
       ASSERT_TRUE(st.step()) << ref;
       EXPECT_FALSE(s["meaning"].get<std::string>().empty()) << ref;
-      if (std::string(language) == "en") EXPECT_EQ(st.text(0).toStdString(), s["text"].get<std::string>()) << ref;
+      if (std::string(language) == "en") {
+        EXPECT_EQ(st.text(0).toStdString(), s["text"].get<std::string>()) << ref;
+      }
     }
   }
   // The English words are the KJV vocabulary's, with its Korean meanings.
