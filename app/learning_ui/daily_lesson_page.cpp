@@ -342,8 +342,6 @@ bool DailyLessonPage::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void DailyLessonPage::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
-
 void DailyLessonPage::redraw() {
   redraw_.cancel();
   split_->setChildren(buildCalendar(), buildMain());

@@ -57,7 +57,6 @@ class DailyLessonPage : public QWidget {
 
  protected:
   bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void bankArrived();

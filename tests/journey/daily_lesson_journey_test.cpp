@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
@@ -115,13 +117,16 @@ TEST(JourneyVocabularyPractice, DailyLesson) {
   ASSERT_FALSE(page->shownLessons().empty());
   EXPECT_EQ(page->shownLessons()[0], synced);
 
-  // In English.
-  setUiLang(UiLang::en);
-  test::settle();
-  page = dailyJourneyHome(window, frame);
-  ASSERT_NE(page, nullptr);
+  // In English, switched in place.
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* title = journey::shownChild<QLabel>(window, QStringLiteral("daily-title"));
+    return title && title->text() == "Words and sentence of the day";
+  }));
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  EXPECT_EQ(journey::shownChild<DailyLessonPage>(window)->selected(), earlier);
   test::grabScreenshot(window, QStringLiteral("journey-daily-lesson-en"));
-  setUiLang(UiLang::ko);
+  setUiLanguage(c, UiLang::ko);
 }
 
 }  // namespace
