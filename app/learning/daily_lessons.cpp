@@ -160,8 +160,7 @@ std::optional<std::pair<QJsonObject, QStringList>> decodeBankText(const QByteArr
 
 }  // namespace
 
-DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteArray>& extraText,
-                         QStringList* dropped) {
+DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteArray>& extraText, QStringList* dropped) {
   QString why;
   const auto base = decodeBankText(baseText, &why);
   if (!base) throw std::runtime_error("daily_bank.json: " + why.toStdString());
@@ -353,7 +352,7 @@ DailyMonthGrid dailyMonthGrid(const QDate& anyDayOfMonth) {
 
 QString dailyLanguageLabel(const QString& code) {
   static const std::pair<const char*, const char*> labels[] = {
-      {"ko", "한국어"}, {"en", "English"},          {"zh", "中文"},     {"ja", "日本語"},      {"ms", "Bahasa Melayu"},
+      {"ko", "한국어"},           {"en", "English"}, {"zh", "中文"},      {"ja", "日本語"}, {"ms", "Bahasa Melayu"},
       {"id", "Bahasa Indonesia"}, {"es", "Español"}, {"grc", "Ἑλληνική"}, {"hbo", "עברית"}};
   for (const auto& [c, label] : labels)
     if (code == QLatin1String(c)) return QString::fromUtf8(label);
@@ -361,9 +360,9 @@ QString dailyLanguageLabel(const QString& code) {
 }
 
 QString dailySpeechLocale(const QString& code) {
-  static const std::pair<const char*, const char*> locales[] = {
-      {"ko", "ko-KR"}, {"en", "en-US"}, {"zh", "zh-Hans"}, {"ja", "ja-JP"}, {"ms", "ms-MY"},
-      {"id", "id-ID"}, {"es", "es-ES"}, {"grc", "el-GR"},  {"hbo", "he-IL"}};
+  static const std::pair<const char*, const char*> locales[] = {{"ko", "ko-KR"}, {"en", "en-US"},  {"zh", "zh-Hans"},
+                                                                {"ja", "ja-JP"}, {"ms", "ms-MY"},  {"id", "id-ID"},
+                                                                {"es", "es-ES"}, {"grc", "el-GR"}, {"hbo", "he-IL"}};
   for (const auto& [c, locale] : locales)
     if (code == QLatin1String(c)) return QString::fromLatin1(locale);
   return code;

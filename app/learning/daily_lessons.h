@@ -35,7 +35,7 @@ struct DailyBankSentence {
 
 struct DailyBankLanguage {
   QString code;
-  std::vector<DailyBankWord> words;  // at least seven, pairwise different
+  std::vector<DailyBankWord> words;          // at least seven, pairwise different
   std::vector<DailyBankSentence> sentences;  // at least one
 };
 

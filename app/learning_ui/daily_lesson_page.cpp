@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -236,9 +237,9 @@ DailyLessonPage::DailyLessonPage(std::shared_ptr<AppController> controller, Dail
   connect(&load_, &DailyBankLoad::finished, this, guarded([this] { bankArrived(); }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { redraw_.schedule(); }));
   connect(&notices(c), &Notices::userDataRestored, this, guarded([this] {
-            refreshLessons();
-            redraw_.schedule();
-          }));
+    refreshLessons();
+    redraw_.schedule();
+  }));
   connect(&vocabStore(c), &VocabStore::vocabChanged, this, guarded([this] { redraw_.schedule(); }));
   QPointer<DailyLessonPage> self(this);
   timer_ = c.clock().periodic(std::chrono::seconds(60), [self] {
@@ -358,9 +359,9 @@ QWidget* DailyLessonPage::buildCalendar() {
   previous->setIcon(themedIcon(IconKind::chevronLeft, theme.scheme.onSurface));
   previous->setToolTip(localize("이전 달"));
   connect(previous, &QToolButton::clicked, this, guarded([this] { showMonth(shownMonth_.addMonths(-1)); }));
-  auto* title = dailyText(localize("{0}년 {1}월", {QString::number(shownMonth_.year()),
-                                                   QString::number(shownMonth_.month())}),
-                          "daily-month-title", TextRole::titleSmall, panel, false);
+  auto* title =
+      dailyText(localize("{0}년 {1}월", {QString::number(shownMonth_.year()), QString::number(shownMonth_.month())}),
+                "daily-month-title", TextRole::titleSmall, panel, false);
   title->setAlignment(Qt::AlignCenter);
   auto* next = new QToolButton(panel);
   next->setObjectName(QStringLiteral("daily-next-month"));
@@ -378,7 +379,8 @@ QWidget* DailyLessonPage::buildCalendar() {
   grid->setSpacing(0);
   const char* weekdays[] = {"월", "화", "수", "목", "금", "토", "일"};
   for (int c = 0; c < 7; ++c) {
-    auto* label = dailyText(localizeIn(QStringLiteral("calendar"), QString::fromUtf8(weekdays[c])), "daily-weekday", TextRole::labelSmall, panel, false);
+    auto* label = dailyText(localizeIn(QStringLiteral("calendar"), QString::fromUtf8(weekdays[c])), "daily-weekday",
+                            TextRole::labelSmall, panel, false);
     label->setAlignment(Qt::AlignCenter);
     dailySecondary(label);
     grid->addWidget(label, 0, c);
@@ -392,8 +394,8 @@ QWidget* DailyLessonPage::buildCalendar() {
       const int n = 7 * r + c - g.blanks + 1;
       if (n < 1 || n > g.days) continue;
       const QDate date(shownMonth_.year(), shownMonth_.month(), n);
-      auto* cell = new DailyDayCell(date, visits.count(formatIsoDate(date)) > 0, date == selected_, date > today_,
-                                    panel);
+      auto* cell =
+          new DailyDayCell(date, visits.count(formatIsoDate(date)) > 0, date == selected_, date > today_, panel);
       connect(cell, &QAbstractButton::clicked, this, guarded([this, date] { selectDate(date); }));
       grid->addWidget(cell, r + 1, c);
     }
@@ -441,10 +443,15 @@ QWidget* DailyLessonPage::buildMain() {
 
   auto* controls = new QHBoxLayout;
   controls->setSpacing(8);
-  auto* count = makeSegmentedPicker<int>({{1, localize("한 언어")}, {2, localize("두 언어")}}, choice_.count,
-                                         [this](const int& n) { setLanguageCount(n); }, panel);
+  auto* count = makeSegmentedPicker<int>(
+      {{1, localize("한 언어")}, {2, localize("두 언어")}}, choice_.count,
+      [this](const int& n) { setLanguageCount(n); }, panel);
   count->setObjectName(QStringLiteral("daily-language-count"));
-  count->setMinimumWidth(std::max(200, count->sizeHint().width()));
+  // Wide enough for the longer label twice over, in every language.
+  const QFontMetrics metrics(count->font());
+  const int label =
+      std::max(metrics.horizontalAdvance(localize("한 언어")), metrics.horizontalAdvance(localize("두 언어")));
+  count->setMinimumWidth(2 * (label + 28));
   controls->addWidget(count);
   const auto& bank = load_.bank();
   if (bank) {
@@ -454,9 +461,8 @@ QWidget* DailyLessonPage::buildMain() {
       picker->setObjectName(QStringLiteral("daily-language-%1").arg(slot));
       for (const QString& code : languages) picker->addItem(dailyLanguageLabel(code), code);
       picker->setCurrentIndex(static_cast<int>(languages.indexOf(choice_.languages[static_cast<size_t>(slot)])));
-      connect(picker, &QComboBox::activated, this, guarded([this, picker, slot](int index) {
-                chooseLanguage(slot, picker->itemData(index).toString());
-              }));
+      connect(picker, &QComboBox::activated, this,
+              guarded([this, picker, slot](int index) { chooseLanguage(slot, picker->itemData(index).toString()); }));
       controls->addWidget(picker);
     }
   }
@@ -517,8 +523,8 @@ QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
     line->setSpacing(4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* word = dailyText(w.reading.isEmpty() ? w.word : w.word + QStringLiteral("  ") + w.reading,
-                           "daily-word-text", TextRole::bodyLarge, row);
+    auto* word = dailyText(w.reading.isEmpty() ? w.word : w.word + QStringLiteral("  ") + w.reading, "daily-word-text",
+                           TextRole::bodyLarge, row);
     QFont bold = word->font();
     bold.setWeight(QFont::DemiBold);
     word->setFont(bold);
@@ -561,11 +567,11 @@ QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
   }
   const int book = static_cast<int>(lesson.ref.at(0));
   const std::optional<BookInfo> info = bookInfo(*controller_, book);
-  auto* listen = new QPushButton(homeIcon(HomeIcon::speaker, false, theme.scheme.primary, 18),
-                                 localize("문장 듣기 · {0} {1}:{2}",
-                                          {info ? info->name : QString::number(book), QString::number(lesson.ref.at(1)),
+  auto* listen = new QPushButton(
+      homeIcon(HomeIcon::speaker, false, theme.scheme.primary, 18),
+      localize("문장 듣기 · {0} {1}:{2}", {info ? info->name : QString::number(book), QString::number(lesson.ref.at(1)),
                                            QString::number(lesson.ref.at(2))}),
-                                 card);
+      card);
   listen->setObjectName(QStringLiteral("daily-sentence-listen"));
   setButtonStyle(listen, "text");
   const QString text = lesson.sentence, language = lesson.language;

@@ -51,7 +51,8 @@ bool dailyJourneyPickEarlierDay(DailyLessonPage* page, const QDate& day) {
   QTest::mouseClick(previous, Qt::LeftButton);
   QAbstractButton* cell = nullptr;
   if (!test::waitUntil([&] {
-        cell = journey::shownChild<QAbstractButton>(*page, QStringLiteral("learning-date-") + day.toString(Qt::ISODate));
+        cell =
+            journey::shownChild<QAbstractButton>(*page, QStringLiteral("learning-date-") + day.toString(Qt::ISODate));
         return cell != nullptr;
       }))
     return false;
@@ -124,7 +125,12 @@ TEST(JourneyVocabularyPractice, DailyLesson) {
     return title && title->text() == "Words and sentence of the day";
   }));
   ASSERT_TRUE(journey::crossFadeDone(window));
-  EXPECT_EQ(journey::shownChild<DailyLessonPage>(window)->selected(), earlier);
+  // The home page is built anew for the language, on today.
+  page = journey::shownChild<DailyLessonPage>(window);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->selected(), c.clock().now().date());
+  EXPECT_EQ(journey::shownChild<QToolButton>(*page, QStringLiteral("daily-previous-month"))->toolTip(),
+            "Previous month");
   test::grabScreenshot(window, QStringLiteral("journey-daily-lesson-en"));
   setUiLanguage(c, UiLang::ko);
 }

@@ -57,7 +57,7 @@ TEST(DailyBank, VersionComesFromTheExtraThenTheBaseThenOne) {
       {R"({"version": 4, "en": %1})", QByteArray(R"({"version": 6})"), 6},
       {R"({"version": 4, "en": %1})", std::nullopt, 4},
       {R"({"version": 4, "en": %1})", QByteArray("not json"), 4},  // a broken extra is ignored
-      {R"({"version": 4, "en": %1})", QByteArray("[1, 2]"), 4},     // so is one that is no object
+      {R"({"version": 4, "en": %1})", QByteArray("[1, 2]"), 4},    // so is one that is no object
       {R"({"en": %1})", QByteArray("{}"), 1},
       {R"({"version": "2", "en": %1})", std::nullopt, 1},
   };
@@ -112,7 +112,8 @@ TEST(DailyBank, DayNumbersCountCalendarDaysFromTheFirstOfJanuary2026) {
 }
 
 TEST(DailyBank, ALessonStepsSevenWordsAndOneSentenceADayWrappingBothWays) {
-  const DailyBank bank = mergeDailyBank(dailyTestText({{"version", 5}, {"en", dailyTestLanguage(10, 4)}}), std::nullopt);
+  const DailyBank bank =
+      mergeDailyBank(dailyTestText({{"version", 5}, {"en", dailyTestLanguage(10, 4)}}), std::nullopt);
   const auto words = [](const DailyLesson& l) {
     QStringList out;
     for (const auto& w : l.words) out << w.word;
@@ -148,8 +149,7 @@ class DailyLessons : public ::testing::Test {
     controller.userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
   }
   DailyBank bankOf(int version, const QString& prefix) {
-    return mergeDailyBank(dailyTestText({{"version", version}, {"en", dailyTestLanguage(9, 2, prefix)}}),
-                          std::nullopt);
+    return mergeDailyBank(dailyTestText({{"version", version}, {"en", dailyTestLanguage(9, 2, prefix)}}), std::nullopt);
   }
   test::UseFakeClock clock;
   AppController controller;

@@ -36,7 +36,8 @@ namespace {
 QJsonObject dailyPageLanguage(const QString& prefix, int words, int book) {
   QJsonArray w, s;
   for (int i = 0; i < words; ++i)
-    w.append(QJsonObject{{"word", prefix + QString::number(i)}, {"reading", "r" + QString::number(i)},
+    w.append(QJsonObject{{"word", prefix + QString::number(i)},
+                         {"reading", "r" + QString::number(i)},
                          {"meaning", prefix + QStringLiteral(" 뜻 %1").arg(i)}});
   for (int i = 0; i < 3; ++i)
     s.append(QJsonObject{{"text", prefix + QStringLiteral(" sentence %1").arg(i)},
@@ -201,7 +202,7 @@ TEST_F(DailyLessonPageTest, OneLanguageSavedAndTheTwoSlotsSwapWhenPickingTheOthe
 
   auto* first = shown<QComboBox>(page.get(), "daily-language-0");
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->count(), 3);  // the bank's languages, in its order
+  EXPECT_EQ(first->count(), 3);             // the bank's languages, in its order
   EXPECT_EQ(first->itemText(1), "日本語");  // the file lists en, ja, zh
   Q_EMIT first->activated(first->findData("zh"));
   test::settle();

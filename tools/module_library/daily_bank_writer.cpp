@@ -37,7 +37,8 @@ std::vector<QStringList> dailyTableRows(const QString& path, int fields) {
     if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
     const QStringList parts = line.split(QLatin1Char('\t'));
     if (parts.size() != fields)
-      throw std::runtime_error(QStringLiteral("%1:%2: %3 fields expected").arg(path).arg(number).arg(fields).toStdString());
+      throw std::runtime_error(
+          QStringLiteral("%1:%2: %3 fields expected").arg(path).arg(number).arg(fields).toStdString());
     rows.push_back(parts);
   }
   return rows;
@@ -122,17 +123,22 @@ nlohmann::ordered_json chineseEntry(const DailyBankSources& s) {
     // The first senses, without the notes on other readings, spellings and measure words.
     QStringList english;
     for (const std::string& d : found->second) {
-      for (const QString& part : QString::fromStdString(d).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
-        if (part.startsWith(QLatin1String("also pr.")) || part.startsWith(QLatin1String("also written")) ||
-            part.startsWith(QLatin1String("CL:")) || english.size() == 3)
-          continue;
+      static const QRegularExpression measureWords(QStringLiteral(R"(\s*\(CL:[^)]*\))"));
+      for (QString part : QString::fromStdString(d).split(QStringLiteral("; "), Qt::SkipEmptyParts)) {
+        part.remove(measureWords);
+        const bool note = part.trimmed().isEmpty() || part.startsWith(QLatin1String("also pr.")) ||
+                          part.startsWith(QLatin1String("also written")) || part.startsWith(QLatin1String("CL:"));
+        // A short gloss beside the Korean: up to three senses, a long one only when it is the first.
+        const bool tooLong = !english.isEmpty() && english.join(QStringLiteral("; ")).size() + part.size() > 48;
+        if (note || tooLong || english.size() == 3) continue;
         english << part;
       }
     }
     nlohmann::ordered_json w = nlohmann::ordered_json::object();
     w["word"] = row[0].toStdString();
     w["reading"] = numberedPinyinToMarks(row[1]).toStdString();
-    w["meaning"] = (row[2] + QStringLiteral(" (") + english.join(QStringLiteral("; ")) + QLatin1Char(')')).toStdString();
+    w["meaning"] =
+        (row[2] + QStringLiteral(" (") + english.join(QStringLiteral("; ")) + QLatin1Char(')')).toStdString();
     words.push_back(std::move(w));
   }
   nlohmann::ordered_json sentences = nlohmann::ordered_json::array();
@@ -158,7 +164,8 @@ void writeDailyBank(const DailyBankSources& sources, const QString& path) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QString temporary = path + QStringLiteral(".tmp");
   QFile out(temporary);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("cannot write " + path.toStdString());
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    throw std::runtime_error("cannot write " + path.toStdString());
   const std::string text = bank.dump(1);
   if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) || !out.flush())
     throw std::runtime_error("cannot write " + path.toStdString());
