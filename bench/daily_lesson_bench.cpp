@@ -1,11 +1,12 @@
 // Times the word and sentence of the day over the bank the build writes and
 // the bundled core module's book names: reading and checking the bank (once a
 // run, on a worker, before the home page's first block can show its cards),
-// within 30 ms; and the block drawn again as every notification of the
-// controller draws it (the calendar with its visit dates read, two cards with
-// their stored lessons read and their words looked up in the vocabulary book),
-// laid out and painted, within one frame (16 ms). Stops with a non-zero exit
-// when the library or the bank is missing.
+// within 30 ms; a tap on an earlier day (its two stored lessons read back, the
+// words looked up in the vocabulary book, the column built anew, laid out and
+// painted) within one frame (16 ms); and a notification of the controller that
+// changes nothing the block shows within 1 ms (the block must not build itself
+// again for it). Stops with a non-zero exit when the library or the bank is
+// missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -85,34 +86,63 @@ class DailyPaintCount : public QObject {
   }
 };
 
-void RedrawOfTheDailyBlock(benchmark::State& state) {
-  DailyBench& b = bundled();
-  DailyLessonPage page(b.controller, b.load);
-  page.resize(1180, 800);
-  page.show();
-  while (!b.load.bank() && b.load.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  QApplication::processEvents();
-  if (page.shownLessons().size() != 2) {
-    failed = true;
-    state.SkipWithError("the block shows no two lessons");
-    return;
-  }
+// The block as the home page shows it, with the bank loaded and today's lessons stored.
+DailyLessonPage& dailyBlock() {
+  static DailyLessonPage* page = [] {
+    DailyBench& b = bundled();
+    auto* p = new DailyLessonPage(b.controller, b.load);
+    p->resize(1180, 800);
+    p->show();
+    while (!b.load.bank() && b.load.loading()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+    return p;
+  }();
+  return *page;
+}
+
+// A tap on an earlier day of the calendar: that day's two lessons read back
+// from the user database, the main column built anew, laid out and painted.
+void DayTappedInTheCalendar(benchmark::State& state) {
+  DailyLessonPage& page = dailyBlock();
+  const QDate today = page.today();
+  const QDate days[] = {today.addDays(-1), today.addDays(-2)};
+  page.selectDate(days[0]);
+  page.selectDate(days[1]);  // both stored before the timing
   DailyPaintCount count;
   page.installEventFilter(&count);
+  size_t next = 0;
   for (auto _ : state) {
     const int before = count.paints;
-    b.controller->notifyListeners();
-    QApplication::processEvents();  // the deferred redraw
+    page.selectDate(days[next++ % 2]);
+    QApplication::processEvents();
     page.resize(1180, page.heightForWidth(1180));
     page.repaint();
-    if (count.paints == before) {
+    if (count.paints == before || page.shownLessons().size() != 2) {
       failed = true;
-      state.SkipWithError("the block was not painted");
+      state.SkipWithError("the block was not painted with two lessons");
       return;
     }
   }
+  page.removeEventFilter(&count);
 }
-BENCHMARK(RedrawOfTheDailyBlock)->Unit(benchmark::kMillisecond);
+BENCHMARK(DayTappedInTheCalendar)->Unit(benchmark::kMillisecond);
+
+// A notification of the controller that changes nothing the block shows (the
+// reader moved, a section changed): every screen hears it, the block must not
+// build itself again.
+void NotificationThatChangesNothingShown(benchmark::State& state) {
+  DailyLessonPage& page = dailyBlock();
+  DailyBench& b = bundled();
+  for (auto _ : state) {
+    b.controller->notifyListeners();
+    QApplication::processEvents();
+  }
+  if (page.shownLessons().size() != 2) {
+    failed = true;
+    state.SkipWithError("the block lost its lessons");
+  }
+}
+BENCHMARK(NotificationThatChangesNothingShown)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -127,7 +157,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   bundled();
-  const int code = tarvene::bench::runAgainstTargets(
-      {{"ReadAndCheckTheBundledBank", "", 30}, {"RedrawOfTheDailyBlock", "", 16}}, filtered);
+  const int code = tarvene::bench::runAgainstTargets({{"ReadAndCheckTheBundledBank", "", 30},
+                                                      {"DayTappedInTheCalendar", "", 16},
+                                                      {"NotificationThatChangesNothingShown", "", 1}},
+                                                     filtered);
   return failed ? 1 : code;
 }

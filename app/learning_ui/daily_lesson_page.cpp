@@ -17,6 +17,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/notices.h"
+#include "core/settings_store.h"
 #include "core/ui/elided_lines.h"
 #include "core/ui/fonts.h"
 #include "core/ui/icons.h"
@@ -57,14 +58,16 @@ void dailyUseFont(QWidget* w, const std::optional<QString>& family) {
   w->setFont(f);
 }
 
-// A rounded panel in the panel colour with 16 px inside.
+// A rounded panel in the panel colour with 16 px inside, or a language card
+// in the card colour inside it: painted, not styled, so building one costs no
+// style sheet polish of everything in it.
 class DailyPanel : public QWidget {
  public:
-  explicit DailyPanel(const char* name, QWidget* parent = nullptr) : QWidget(parent) {
+  explicit DailyPanel(const char* name, bool card = false, QWidget* parent = nullptr) : QWidget(parent), card_(card) {
     setObjectName(QString::fromLatin1(name));
     column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 16, 16, 16);
-    column->setSpacing(10);
+    column->setContentsMargins(card ? 14 : 16, card ? 12 : 16, card ? 14 : 16, card ? 12 : 16);
+    column->setSpacing(card ? 6 : 10);
   }
   QVBoxLayout* column;
 
@@ -73,16 +76,21 @@ class DailyPanel : public QWidget {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(panelSurfaceColor(currentTheme()));
-    p.drawRoundedRect(QRectF(rect()), 16, 16);
+    p.setBrush(card_ ? cardSurfaceColor(currentTheme()) : panelSurfaceColor(currentTheme()));
+    const int radius = card_ ? 12 : 16;
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
   }
+
+ private:
+  bool card_;
 };
 
 // One day of the calendar: its number, the visit dot under it, the selected fill.
 class DailyDayCell : public QAbstractButton {
  public:
   DailyDayCell(const QDate& date, bool visited, bool selected, bool future, QWidget* parent)
-      : QAbstractButton(parent), day_(date.day()), visited_(visited), selected_(selected) {
+      : QAbstractButton(parent), day_(date.day()), visited_(visited) {
+    setProperty("dailySelected", selected);
     const QString key = formatIsoDate(date);
     setObjectName(QStringLiteral("learning-date-") + key);
     setToolTip(visited ? key + QStringLiteral(" · ") + localize("방문") : key);
@@ -101,7 +109,8 @@ class DailyDayCell : public QAbstractButton {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(2, 1, -2, -1);
-    if (selected_) {
+    const bool selected = property("dailySelected").toBool();
+    if (selected) {
       p.setPen(Qt::NoPen);
       p.setBrush(theme.scheme.primaryContainer);
       p.drawRoundedRect(box, 9, 9);
@@ -110,11 +119,11 @@ class DailyDayCell : public QAbstractButton {
       p.setBrush(fillOverlayColor(theme));
       p.drawRoundedRect(box, 9, 9);
     }
-    QColor ink = selected_ ? theme.scheme.onPrimaryContainer : theme.scheme.onSurface;
+    QColor ink = selected ? theme.scheme.onPrimaryContainer : theme.scheme.onSurface;
     if (!isEnabled()) ink = withOpacity(theme.scheme.onSurface, 0.35);
     p.setPen(ink);
     QFont f = font();
-    if (selected_) f.setWeight(QFont::DemiBold);
+    if (selected) f.setWeight(QFont::DemiBold);
     p.setFont(f);
     p.drawText(QRectF(0, 2, width(), 24), Qt::AlignCenter, QString::number(day_));
     p.setPen(Qt::NoPen);
@@ -132,7 +141,7 @@ class DailyDayCell : public QAbstractButton {
 
  private:
   int day_;
-  bool visited_, selected_;
+  bool visited_;
 };
 
 }  // namespace
@@ -164,6 +173,8 @@ class DailySplit : public QWidget {
     place();
   }
   bool wide(int width) const { return width >= breakpoint_ && second_; }
+  QWidget* first() const { return first_; }
+  QWidget* second() const { return second_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
     if (!first_) return 0;
@@ -235,12 +246,15 @@ DailyLessonPage::DailyLessonPage(std::shared_ptr<AppController> controller, Dail
   column->addWidget(split_);
 
   connect(&load_, &DailyBankLoad::finished, this, guarded([this] { bankArrived(); }));
-  connect(controller_.get(), &AppController::changed, this, guarded([this] { redraw_.schedule(); }));
+  // Every screen hears `changed`; the block draws again only when what it shows changed.
+  connect(controller_.get(), &AppController::changed, this, guarded([this] {
+            if (look() != drawnLook_) redraw_.schedule();
+          }));
   connect(&notices(c), &Notices::userDataRestored, this, guarded([this] {
     refreshLessons();
     redraw_.schedule();
   }));
-  connect(&vocabStore(c), &VocabStore::vocabChanged, this, guarded([this] { redraw_.schedule(); }));
+  connect(&vocabStore(c), &VocabStore::vocabChanged, this, guarded([this] { redraw(kDailyMain); }));
   QPointer<DailyLessonPage> self(this);
   timer_ = c.clock().periodic(std::chrono::seconds(60), [self] {
     if (self) self->tick();
@@ -263,7 +277,7 @@ void DailyLessonPage::bankArrived() {
 
 void DailyLessonPage::retryLoad() {
   load_.request();
-  redraw();
+  redraw(kDailyMain);
 }
 
 void DailyLessonPage::tick() {
@@ -303,8 +317,14 @@ std::vector<DailyLesson> DailyLessonPage::shownLessons() const {
 void DailyLessonPage::selectDate(const QDate& date) {
   if (!date.isValid() || date > today_ || date == selected_) return;
   selected_ = date;
+  // The calendar keeps its cells: only the highlighted one changes.
+  for (const auto& [day, cell] : cells_) {
+    if (!cell) continue;
+    cell->setProperty("dailySelected", day == selected_);
+    cell->update();
+  }
   refreshLessons();
-  redraw();
+  redraw(kDailyMain);
 }
 
 void DailyLessonPage::showMonth(const QDate& firstOfMonth) {
@@ -312,7 +332,7 @@ void DailyLessonPage::showMonth(const QDate& firstOfMonth) {
   // No month after today's can be shown.
   if (month > QDate(today_.year(), today_.month(), 1)) return;
   shownMonth_ = month;
-  redraw();
+  redraw(kDailyCalendar);
 }
 
 void DailyLessonPage::setLanguageCount(int count) {
@@ -320,7 +340,7 @@ void DailyLessonPage::setLanguageCount(int count) {
   if (n == choice_.count) return;
   choice_.count = n;
   refreshLessons();
-  redraw();
+  redraw(kDailyMain);
   saveDailyLanguages(*controller_, choice_);
 }
 
@@ -330,7 +350,7 @@ void DailyLessonPage::chooseLanguage(int slot, const QString& code) {
   if (!bank || !bankLanguages(*bank).contains(code)) return;
   chooseDailyLanguage(choice_, slot, code);
   refreshLessons();
-  redraw();
+  redraw(kDailyMain);
   saveDailyLanguages(*controller_, choice_);
 }
 
@@ -343,9 +363,26 @@ bool DailyLessonPage::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-void DailyLessonPage::redraw() {
-  redraw_.cancel();
-  split_->setChildren(buildCalendar(), buildMain());
+QString DailyLessonPage::look() const {
+  AppController& c = *controller_;
+  const AppTheme& theme = currentTheme();
+  const std::optional<BookInfo> book = bookInfo(c, 1);
+  const size_t visits = c.userDatabase ? c.userDatabase->visitDates().size() : 0;
+  return QStringList{uiLangCode(uiLang()),
+                     theme.scheme.primary.name(QColor::HexArgb),
+                     theme.scheme.surface.name(QColor::HexArgb),
+                     book ? book->name : QString(),
+                     QString::number(visits),
+                     c.settings().text(QStringLiteral("bibleFonts"))}
+      .join(QLatin1Char('\n'));
+}
+
+void DailyLessonPage::redraw(int parts) {
+  if (parts == kDailyBoth) redraw_.cancel();
+  drawnLook_ = look();
+  QWidget* calendar = (parts & kDailyCalendar) ? buildCalendar() : split_->first();
+  QWidget* main = (parts & kDailyMain) ? buildMain() : split_->second();
+  split_->setChildren(calendar, main);
   updateGeometry();
 }
 
@@ -388,6 +425,7 @@ QWidget* DailyLessonPage::buildCalendar() {
   const std::set<QString> visits =
       controller_->userDatabase ? controller_->userDatabase->visitDates() : std::set<QString>{};
   const DailyMonthGrid g = dailyMonthGrid(shownMonth_);
+  cells_.clear();
   for (int r = 0; r < g.rows; ++r) {
     grid->setRowMinimumHeight(r + 1, 38);
     for (int c = 0; c < 7; ++c) {
@@ -397,6 +435,7 @@ QWidget* DailyLessonPage::buildCalendar() {
       auto* cell =
           new DailyDayCell(date, visits.count(formatIsoDate(date)) > 0, date == selected_, date > today_, panel);
       connect(cell, &QAbstractButton::clicked, this, guarded([this, date] { selectDate(date); }));
+      cells_.emplace_back(date, cell);
       grid->addWidget(cell, r + 1, c);
     }
   }
@@ -499,13 +538,9 @@ QWidget* DailyLessonPage::buildMain() {
 
 QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
   const AppTheme& theme = currentTheme();
-  auto* card = new QFrame;
+  auto* card = new DailyPanel("daily-card", true);
   card->setObjectName(QStringLiteral("daily-card-") + lesson.language);
-  card->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border-radius: 12px; }")
-                          .arg(card->objectName(), cardSurfaceColor(theme).name(QColor::HexArgb)));
-  auto* column = new QVBoxLayout(card);
-  column->setContentsMargins(14, 12, 14, 12);
-  column->setSpacing(6);
+  QVBoxLayout* column = card->column;
   const std::optional<QString> family =
       lesson.language == QLatin1String("en") ? std::nullopt : bibleFontFamily(*controller_, lesson.language);
   auto* heading = dailyText(dailyLanguageLabel(lesson.language), "daily-card-language", TextRole::titleSmall, card);
@@ -588,7 +623,7 @@ void DailyLessonPage::addWord(const DailyLesson& lesson, int index) {
   VocabOptions at;
   at.due = at.created = at.updated = controller_->clock().now();
   store.add(initVocabEntry(lesson.language, w.word, w.reading, w.meaning, at));
-  redraw_.schedule();
+  redraw(kDailyMain);
 }
 
 namespace {

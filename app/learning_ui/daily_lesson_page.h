@@ -12,6 +12,8 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/deferred_update.h"
@@ -62,7 +64,11 @@ class DailyLessonPage : public QWidget {
   void bankArrived();
   void tick();
   void refreshLessons();
-  void redraw();
+  enum : int { kDailyCalendar = 1, kDailyMain = 2, kDailyBoth = 3 };
+  // Builds the calendar, the main column or both anew.
+  void redraw(int parts = kDailyBoth);
+  // What the block's look depends on beyond its own state (language, theme, book names, visits, fonts).
+  QString look() const;
   QWidget* buildCalendar();
   QWidget* buildMain();
   QWidget* buildLessonCard(const DailyLesson& lesson);
@@ -76,6 +82,8 @@ class DailyLessonPage : public QWidget {
   std::array<std::optional<DailyLesson>, 2> lessons_;
   std::unique_ptr<Timer> timer_;
   DailySplit* split_ = nullptr;
+  std::vector<std::pair<QDate, QPointer<QWidget>>> cells_;  // the shown month's day cells
+  QString drawnLook_;
   DeferredUpdate redraw_{this, [this] { redraw(); }};
 };
 
