@@ -23,8 +23,8 @@ namespace tarvene {
 
 namespace {
 
-const QString kCountKey = QStringLiteral("dailyLearningLanguageCount");
-const QString kLanguagesKey = QStringLiteral("dailyLearningLanguages");
+const QString kDailyCountKey = QStringLiteral("dailyLearningLanguageCount");
+const QString kDailyLanguagesKey = QStringLiteral("dailyLearningLanguages");
 
 bool bankTextIn(const QJsonValue& value, qsizetype min, qsizetype max) {
   if (!value.isString()) return false;
@@ -96,7 +96,7 @@ std::optional<DailyBankLanguage> readBankLanguage(const QString& code, const QJs
   return language;
 }
 
-qint64 floorMod(qint64 value, qint64 size) { return ((value % size) + size) % size; }
+qint64 dailyFloorMod(qint64 value, qint64 size) { return ((value % size) + size) % size; }
 
 }  // namespace
 
@@ -222,10 +222,10 @@ DailyLesson buildDailyLesson(const DailyBank& bank, const QDate& date, const QSt
   lesson.date = formatIsoDate(date);
   lesson.language = language;
   for (qint64 j = 0; j < 7; ++j) {
-    const DailyBankWord& w = entry->words[static_cast<size_t>(floorMod(7 * d + j, words))];
+    const DailyBankWord& w = entry->words[static_cast<size_t>(dailyFloorMod(7 * d + j, words))];
     lesson.words.push_back({w.word, w.reading, w.meaning});
   }
-  const DailyBankSentence& s = entry->sentences[static_cast<size_t>(floorMod(d, sentences))];
+  const DailyBankSentence& s = entry->sentences[static_cast<size_t>(dailyFloorMod(d, sentences))];
   lesson.sentence = s.text;
   lesson.meaning = s.meaning;
   lesson.ref = {s.book, s.chapter, s.verse};
@@ -306,16 +306,16 @@ void DailyBankLoad::request() {
 DailyLanguageChoice loadDailyLanguages(AppController& controller) {
   DailyLanguageChoice choice;
   const SettingsStore& s = controller.settings();
-  choice.count = s.getInt(kCountKey).value_or(2) == 1 ? 1 : 2;
-  const QStringList stored = s.getStringList(kLanguagesKey).value_or(QStringList{});
+  choice.count = s.getInt(kDailyCountKey).value_or(2) == 1 ? 1 : 2;
+  const QStringList stored = s.getStringList(kDailyLanguagesKey).value_or(QStringList{});
   choice.languages[0] = stored.size() >= 1 ? stored.at(0) : QStringLiteral("en");
   choice.languages[1] = stored.size() >= 2 ? stored.at(1) : QStringLiteral("zh");
   return choice;
 }
 
 void saveDailyLanguages(AppController& controller, const DailyLanguageChoice& choice) {
-  controller.settings().setInt(kCountKey, choice.count);
-  controller.settings().setStringList(kLanguagesKey, {choice.languages[0], choice.languages[1]});
+  controller.settings().setInt(kDailyCountKey, choice.count);
+  controller.settings().setStringList(kDailyLanguagesKey, {choice.languages[0], choice.languages[1]});
 }
 
 void normalizeDailyLanguages(DailyLanguageChoice& choice, const QStringList& languages) {

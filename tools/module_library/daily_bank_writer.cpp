@@ -60,7 +60,7 @@ nlohmann::ordered_json dailySentence(const QString& text, const QString& meaning
   return s;
 }
 
-nlohmann::ordered_json englishEntry(const DailyBankSources& s) {
+nlohmann::ordered_json dailyEnglishEntry(const DailyBankSources& s) {
   const std::map<QString, QString> ipa = readCmuPronunciations(s.cmuDictionary);
   nlohmann::ordered_json words = nlohmann::ordered_json::array();
   const std::vector<QStringList> meanings = dailyTableRows(s.meaningsTable, 2);
@@ -92,7 +92,7 @@ nlohmann::ordered_json englishEntry(const DailyBankSources& s) {
   return entry;
 }
 
-nlohmann::ordered_json chineseEntry(const DailyBankSources& s) {
+nlohmann::ordered_json dailyChineseEntry(const DailyBankSources& s) {
   // "export default {"all": [[trad, simp, pinyin, defs, …], …], …}"
   const QByteArray source = dailyReadFile(s.cedict);
   const qsizetype brace = source.indexOf('{');
@@ -159,8 +159,8 @@ void writeDailyBank(const DailyBankSources& sources, const QString& path) {
       "English: verses of the King James Version (public domain), words of Tarvene's KJV vocabulary with Korean "
       "meanings written for Tarvene, IPA from the CMU Pronouncing Dictionary. Chinese: words, pinyin and English "
       "senses from CC-CEDICT (MDBG, CC BY-SA 4.0); Korean meanings and the sentences written for Tarvene.";
-  bank["en"] = englishEntry(sources);
-  bank["zh"] = chineseEntry(sources);
+  bank["en"] = dailyEnglishEntry(sources);
+  bank["zh"] = dailyChineseEntry(sources);
   QDir().mkpath(QFileInfo(path).absolutePath());
   const QString temporary = path + QStringLiteral(".tmp");
   QFile out(temporary);
