@@ -324,6 +324,14 @@ void DailyLessonPage::selectDate(const QDate& date) {
     cell->update();
   }
   refreshLessons();
+  // The column's controls stay: its date, its "오늘" and the cards change.
+  if (cards_ && dateLabel_ && todayButton_ && drawnLook_ == look()) {
+    dateLabel_->setText(formatIsoDate(selected_));
+    todayButton_->setVisible(selected_ != today_);
+    buildCards();
+    updateGeometry();
+    return;
+  }
   redraw(kDailyMain);
 }
 
@@ -452,6 +460,7 @@ QWidget* DailyLessonPage::buildCalendar() {
 }
 
 QWidget* DailyLessonPage::buildMain() {
+  cards_ = nullptr;  // the column being replaced goes later; nothing may change it in place meanwhile
   auto* panel = new DailyPanel("daily-main");
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
@@ -461,19 +470,21 @@ QWidget* DailyLessonPage::buildMain() {
   auto* date = dailyText(formatIsoDate(selected_), "daily-selected-date", TextRole::bodyMedium, panel, false);
   dailySecondary(date);
   top->addWidget(date);
+  dateLabel_ = date;
   top->addStretch(1);
-  if (selected_ != today_) {
-    auto* todayButton = new QPushButton(localize("오늘"), panel);
-    todayButton->setObjectName(QStringLiteral("daily-today"));
-    setButtonStyle(todayButton, "outlined");
-    connect(todayButton, &QPushButton::clicked, this, guarded([this] {
-              shownMonth_ = QDate(today_.year(), today_.month(), 1);
-              selected_ = today_;
-              refreshLessons();
-              redraw();
-            }));
-    top->addWidget(todayButton);
-  }
+  // Made hidden on today, so picking another day only shows it.
+  auto* todayButton = new QPushButton(localize("오늘"), panel);
+  todayButton->setObjectName(QStringLiteral("daily-today"));
+  setButtonStyle(todayButton, "outlined");
+  connect(todayButton, &QPushButton::clicked, this, guarded([this] {
+            shownMonth_ = QDate(today_.year(), today_.month(), 1);
+            selected_ = today_;
+            refreshLessons();
+            redraw();
+          }));
+  todayButton->setVisible(selected_ != today_);
+  top->addWidget(todayButton);
+  todayButton_ = todayButton;
   panel->column->addLayout(top);
   auto* hint = dailyText(localize("선택한 언어마다 7단어와 1문장 · 날짜를 눌러 다시 보기"), "daily-hint",
                          TextRole::bodySmall, panel);
@@ -527,13 +538,18 @@ QWidget* DailyLessonPage::buildMain() {
     return panel;
   }
   auto* cards = new DailySplit(700, -1, -1, panel);
+  cards_ = cards;
   cards->setObjectName(QStringLiteral("daily-cards"));
+  buildCards();
+  panel->column->addWidget(cards);
+  return panel;
+}
+
+void DailyLessonPage::buildCards() {
   QWidget* first = lessons_[0] ? buildLessonCard(*lessons_[0]) : nullptr;
   QWidget* second = choice_.count == 2 && lessons_[1] ? buildLessonCard(*lessons_[1]) : nullptr;
   if (!first) std::swap(first, second);
-  cards->setChildren(first, second);
-  panel->column->addWidget(cards);
-  return panel;
+  cards_->setChildren(first, second);
 }
 
 QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {

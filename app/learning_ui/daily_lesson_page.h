@@ -71,6 +71,8 @@ class DailyLessonPage : public QWidget {
   QString look() const;
   QWidget* buildCalendar();
   QWidget* buildMain();
+  // The lesson cards of the shown column, anew.
+  void buildCards();
   QWidget* buildLessonCard(const DailyLesson& lesson);
   void addWord(const DailyLesson& lesson, int index);
   void speak(const QString& text, const QString& language);
@@ -84,6 +86,10 @@ class DailyLessonPage : public QWidget {
   DailySplit* split_ = nullptr;
   std::vector<std::pair<QDate, QPointer<QWidget>>> cells_;  // the shown month's day cells
   QString drawnLook_;
+  // Parts of the shown main column that a picked day changes in place.
+  QPointer<QLabel> dateLabel_;
+  QPointer<QWidget> todayButton_;
+  QPointer<DailySplit> cards_;
   DeferredUpdate redraw_{this, [this] { redraw(); }};
 };
 
