@@ -254,7 +254,13 @@ DailyLessonPage::DailyLessonPage(std::shared_ptr<AppController> controller, Dail
     refreshLessons();
     redraw_.schedule();
   }));
-  connect(&vocabStore(c), &VocabStore::vocabChanged, this, guarded([this] { redraw(kDailyMain); }));
+  // A word into the book turns its add button into a check mark in place.
+  connect(&vocabStore(c), &VocabStore::vocabChanged, this, guarded([this] {
+    if (cards_)
+      buildCards();
+    else
+      redraw(kDailyMain);
+  }));
   QPointer<DailyLessonPage> self(this);
   timer_ = c.clock().periodic(std::chrono::seconds(60), [self] {
     if (self) self->tick();
@@ -461,6 +467,7 @@ QWidget* DailyLessonPage::buildCalendar() {
 
 QWidget* DailyLessonPage::buildMain() {
   cards_ = nullptr;  // the column being replaced goes later; nothing may change it in place meanwhile
+  for (auto& parts : cardParts_) parts.reset();
   auto* panel = new DailyPanel("daily-main");
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
@@ -545,28 +552,48 @@ QWidget* DailyLessonPage::buildMain() {
   return panel;
 }
 
+// The widgets of one language card that a picked day fills anew.
+struct DailyCardParts {
+  QPointer<QWidget> card;
+  QString language;
+  std::vector<QLabel*> words;
+  std::vector<ElidedLines*> meanings;
+  std::vector<QToolButton*> adds;
+  QLabel* sentence = nullptr;
+  QLabel* sentenceMeaning = nullptr;
+  QPushButton* listen = nullptr;
+};
+
 void DailyLessonPage::buildCards() {
-  QWidget* first = lessons_[0] ? buildLessonCard(*lessons_[0]) : nullptr;
-  QWidget* second = choice_.count == 2 && lessons_[1] ? buildLessonCard(*lessons_[1]) : nullptr;
-  if (!first) std::swap(first, second);
-  cards_->setChildren(first, second);
+  QWidget* shown[2] = {nullptr, nullptr};
+  for (int slot = 0; slot < 2; ++slot) {
+    const auto& lesson = lessons_[static_cast<size_t>(slot)];
+    auto& parts = cardParts_[static_cast<size_t>(slot)];
+    if (!lesson || (slot == 1 && choice_.count != 2)) continue;
+    // A card of the same language keeps its widgets; only its texts change.
+    if (!parts || !parts->card || parts->language != lesson->language) parts.reset(buildLessonCard(slot));
+    fillLessonCard(slot);
+    shown[slot] = parts->card;
+  }
+  if (!shown[0]) std::swap(shown[0], shown[1]);
+  cards_->setChildren(shown[0], shown[1]);
 }
 
-QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
+DailyCardParts* DailyLessonPage::buildLessonCard(int slot) {
+  const DailyLesson& lesson = *lessons_[static_cast<size_t>(slot)];
   const AppTheme& theme = currentTheme();
+  auto parts = std::make_unique<DailyCardParts>();
   auto* card = new DailyPanel("daily-card", true);
   card->setObjectName(QStringLiteral("daily-card-") + lesson.language);
+  parts->card = card;
+  parts->language = lesson.language;
   QVBoxLayout* column = card->column;
   const std::optional<QString> family =
       lesson.language == QLatin1String("en") ? std::nullopt : bibleFontFamily(*controller_, lesson.language);
   auto* heading = dailyText(dailyLanguageLabel(lesson.language), "daily-card-language", TextRole::titleSmall, card);
   dailyUseFont(heading, family);
   column->addWidget(heading);
-  QStringList words;
-  for (const auto& w : lesson.words) words << w.word;
-  const std::set<QString> inBook = vocabStore(*controller_).containedWords(lesson.language, words);
-  for (size_t i = 0; i < lesson.words.size(); ++i) {
-    const DailyLessonWord& w = lesson.words[i];
+  for (int i = 0; i < 7; ++i) {
     auto* row = new QWidget(card);
     row->setObjectName(QStringLiteral("daily-word"));
     auto* line = new QHBoxLayout(row);
@@ -574,14 +601,13 @@ QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
     line->setSpacing(4);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* word = dailyText(w.reading.isEmpty() ? w.word : w.word + QStringLiteral("  ") + w.reading, "daily-word-text",
-                           TextRole::bodyLarge, row);
+    auto* word = dailyText(QString(), "daily-word-text", TextRole::bodyLarge, row);
     QFont bold = word->font();
     bold.setWeight(QFont::DemiBold);
     word->setFont(bold);
     dailyUseFont(word, family);
     texts->addWidget(word);
-    auto* meaning = new ElidedLines(w.meaning, 2, row);
+    auto* meaning = new ElidedLines(QString(), 2, row);
     meaning->setObjectName(QStringLiteral("daily-word-meaning"));
     setTextRole(meaning, TextRole::bodySmall);
     dailySecondary(meaning);
@@ -592,43 +618,65 @@ QWidget* DailyLessonPage::buildLessonCard(const DailyLesson& lesson) {
     listen->setAutoRaise(true);
     listen->setIcon(homeIcon(HomeIcon::speaker, false, theme.scheme.primary, 20));
     listen->setToolTip(localize("듣기"));
-    const QString text = w.word, language = lesson.language;
-    connect(listen, &QToolButton::clicked, this, guarded([this, text, language] { speak(text, language); }));
+    // The buttons read the lesson the card shows when pressed.
+    connect(listen, &QToolButton::clicked, this, guarded([this, slot, i] {
+              if (const auto& l = lessons_[static_cast<size_t>(slot)])
+                speak(l->words.at(static_cast<size_t>(i)).word, l->language);
+            }));
     line->addWidget(listen, 0, Qt::AlignTop);
-    const bool contained = inBook.count(w.word) > 0;
     auto* add = new QToolButton(row);
     add->setObjectName(QStringLiteral("daily-word-add"));
     add->setAutoRaise(true);
-    add->setIcon(themedIcon(contained ? IconKind::check : IconKind::plus, theme.scheme.primary));
     add->setToolTip(localize("내 단어장에 넣기"));
-    add->setEnabled(!contained);
-    const int index = static_cast<int>(i);
-    connect(add, &QToolButton::clicked, this, guarded([this, lesson, index] { addWord(lesson, index); }));
+    connect(add, &QToolButton::clicked, this, guarded([this, slot, i] {
+              if (const auto& l = lessons_[static_cast<size_t>(slot)]) addWord(*l, i);
+            }));
     line->addWidget(add, 0, Qt::AlignTop);
     column->addWidget(row);
+    parts->words.push_back(word);
+    parts->meanings.push_back(meaning);
+    parts->adds.push_back(add);
   }
-  auto* sentence = dailyText(lesson.sentence, "daily-sentence", TextRole::bodyLarge, card);
-  dailyUseFont(sentence, family);
+  parts->sentence = dailyText(QString(), "daily-sentence", TextRole::bodyLarge, card);
+  dailyUseFont(parts->sentence, family);
   column->addSpacing(4);
-  column->addWidget(sentence);
-  if (!lesson.meaning.isEmpty()) {
-    auto* meaning = dailyText(lesson.meaning, "daily-sentence-meaning", TextRole::bodySmall, card);
-    dailySecondary(meaning);
-    column->addWidget(meaning);
+  column->addWidget(parts->sentence);
+  parts->sentenceMeaning = dailyText(QString(), "daily-sentence-meaning", TextRole::bodySmall, card);
+  dailySecondary(parts->sentenceMeaning);
+  column->addWidget(parts->sentenceMeaning);
+  parts->listen = new QPushButton(homeIcon(HomeIcon::speaker, false, theme.scheme.primary, 18), QString(), card);
+  parts->listen->setObjectName(QStringLiteral("daily-sentence-listen"));
+  setButtonStyle(parts->listen, "text");
+  connect(parts->listen, &QPushButton::clicked, this, guarded([this, slot] {
+            if (const auto& l = lessons_[static_cast<size_t>(slot)]) speak(l->sentence, l->language);
+          }));
+  column->addWidget(parts->listen, 0, Qt::AlignLeft);
+  return parts.release();
+}
+
+void DailyLessonPage::fillLessonCard(int slot) {
+  const DailyLesson& lesson = *lessons_[static_cast<size_t>(slot)];
+  DailyCardParts& parts = *cardParts_[static_cast<size_t>(slot)];
+  const QColor accent = currentTheme().scheme.primary;
+  QStringList words;
+  for (const auto& w : lesson.words) words << w.word;
+  const std::set<QString> inBook = vocabStore(*controller_).containedWords(lesson.language, words);
+  for (size_t i = 0; i < parts.words.size() && i < lesson.words.size(); ++i) {
+    const DailyLessonWord& w = lesson.words[i];
+    parts.words[i]->setText(w.reading.isEmpty() ? w.word : w.word + QStringLiteral("  ") + w.reading);
+    parts.meanings[i]->setText(w.meaning);
+    const bool contained = inBook.count(w.word) > 0;
+    parts.adds[i]->setIcon(themedIcon(contained ? IconKind::check : IconKind::plus, accent));
+    parts.adds[i]->setEnabled(!contained);
   }
+  parts.sentence->setText(lesson.sentence);
+  parts.sentenceMeaning->setText(lesson.meaning);
+  parts.sentenceMeaning->setVisible(!lesson.meaning.isEmpty());
   const int book = static_cast<int>(lesson.ref.at(0));
   const std::optional<BookInfo> info = bookInfo(*controller_, book);
-  auto* listen = new QPushButton(
-      homeIcon(HomeIcon::speaker, false, theme.scheme.primary, 18),
+  parts.listen->setText(
       localize("문장 듣기 · {0} {1}:{2}", {info ? info->name : QString::number(book), QString::number(lesson.ref.at(1)),
-                                           QString::number(lesson.ref.at(2))}),
-      card);
-  listen->setObjectName(QStringLiteral("daily-sentence-listen"));
-  setButtonStyle(listen, "text");
-  const QString text = lesson.sentence, language = lesson.language;
-  connect(listen, &QPushButton::clicked, this, guarded([this, text, language] { speak(text, language); }));
-  column->addWidget(listen, 0, Qt::AlignLeft);
-  return card;
+                                           QString::number(lesson.ref.at(2))}));
 }
 
 void DailyLessonPage::addWord(const DailyLesson& lesson, int index) {
@@ -639,7 +687,6 @@ void DailyLessonPage::addWord(const DailyLesson& lesson, int index) {
   VocabOptions at;
   at.due = at.created = at.updated = controller_->clock().now();
   store.add(initVocabEntry(lesson.language, w.word, w.reading, w.meaning, at));
-  redraw(kDailyMain);
 }
 
 namespace {

@@ -28,6 +28,7 @@ namespace tarvene {
 
 class AppController;
 class DailySplit;
+struct DailyCardParts;
 
 inline constexpr const char* kDailyLessonRoute = "learning_ui/daily-lessons";
 
@@ -73,7 +74,8 @@ class DailyLessonPage : public QWidget {
   QWidget* buildMain();
   // The lesson cards of the shown column, anew.
   void buildCards();
-  QWidget* buildLessonCard(const DailyLesson& lesson);
+  DailyCardParts* buildLessonCard(int slot);
+  void fillLessonCard(int slot);
   void addWord(const DailyLesson& lesson, int index);
   void speak(const QString& text, const QString& language);
 
@@ -90,6 +92,7 @@ class DailyLessonPage : public QWidget {
   QPointer<QLabel> dateLabel_;
   QPointer<QWidget> todayButton_;
   QPointer<DailySplit> cards_;
+  std::array<std::unique_ptr<DailyCardParts>, 2> cardParts_;
   DeferredUpdate redraw_{this, [this] { redraw(); }};
 };
 
