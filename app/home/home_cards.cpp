@@ -593,6 +593,10 @@ DashboardCards homeDashboardCards() {
   hooks.cards[HomeCardId::dictionaries] = [](AppController& c, const QDateTime&) -> QWidget* {
     return routeTable().has(sectionRoute(Section::dictionaries), c) ? makeDictionariesCard(c) : nullptr;
   };
+  // The word and sentence of the day, the first block, while its screen is part of the build.
+  hooks.cards[HomeCardId::dailyWords] = [](AppController& c, const QDateTime&) -> QWidget* {
+    return routeTable().make(QStringLiteral("learning_ui/daily-lessons"), c);
+  };
   addPlanCards(hooks);
   return hooks;
 }

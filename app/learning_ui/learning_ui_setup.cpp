@@ -5,6 +5,7 @@
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/chapter_word_extraction_page.h"
+#include "learning_ui/daily_lesson_page.h"
 #include "learning_ui/letters_page.h"
 #include "learning_ui/modern_course_page.h"
 #include "learning_ui/my_vocabulary_page.h"
@@ -29,6 +30,7 @@ void linkLearningUi(AppComposition&) {
   routeTable().add(
       Route{QString::fromLatin1(kChapterWordsRoute), makeChapterWordExtractionPage, chapterWordExtractionAvailable});
   routeTable().add(Route{QString::fromLatin1(kModernCourseRoute), makeModernCoursePage, {}});
+  routeTable().add(Route{QString::fromLatin1(kDailyLessonRoute), makeDailyLessonPage, {}});
 }
 
 }  // namespace tarvene

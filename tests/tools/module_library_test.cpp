@@ -816,6 +816,47 @@ TEST(ConciseLexiconAssets, HoldEveryStrongsEntryKeyedInSearchForm) {
   }
 }
 
+// The lesson bank of the word and sentence of the day: enough words and
+// sentences in both languages, words listed once, and every sentence at a verse
+// of the KJV; the English sentences are that verse's own words.
+TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
+  const QString file = tarvene::test::buildDir() + QStringLiteral("/runner/assets/learning/daily_bank.json");
+  if (!QFile::exists(file)) TARVENE_SKIP_WITHOUT_DATA("the daily lesson bank was not written");
+  const auto bank = nlohmann::json::parse(tarvene::test::readFile(file).toStdString());
+  ASSERT_TRUE(bank["version"].is_number_integer());
+  Database kjv = open("en-kjv");
+  for (const char* language : {"en", "zh"}) {
+    SCOPED_TRACE(language);
+    const auto& entry = bank[language];
+    EXPECT_GE(entry["words"].size(), 60u);
+    EXPECT_GE(entry["sentences"].size(), 30u);
+    std::set<std::string> words;
+    for (const auto& w : entry["words"]) {
+      EXPECT_TRUE(words.insert(w["word"].get<std::string>()).second) << w["word"];
+      EXPECT_FALSE(w["meaning"].get<std::string>().empty()) << w["word"];
+    }
+    for (const auto& s : entry["sentences"]) {
+      const auto& ref = s["ref"];
+      ASSERT_EQ(ref.size(), 3u);
+      auto st = kjv.prepare("SELECT text FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
+      st.bindAll(ref[0].get<int>(), ref[1].get<int>(), ref[2].get<int>());
+      ASSERT_TRUE(st.step()) << ref;
+      EXPECT_FALSE(s["meaning"].get<std::string>().empty()) << ref;
+      if (std::string(language) == "en") {
+        EXPECT_EQ(st.text(0).toStdString(), s["text"].get<std::string>()) << ref;
+      }
+    }
+  }
+  // The English words are the KJV vocabulary's, with its Korean meanings.
+  Database vocab = open("vocab-en-kjv");
+  for (const auto& w : bank["en"]["words"]) {
+    auto st = vocab.prepare("SELECT COUNT(*) FROM words WHERE lemma = ?");
+    st.bindAll(w["word"].get<std::string>());
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.int64(0), 1) << w["word"];
+  }
+}
+
 TEST_F(ModuleLibrary, CrossReferencesAreTheWorldEnglishBiblesNotes) {
   Database db = open("crossref-web");
   EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "crossref");

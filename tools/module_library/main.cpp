@@ -9,6 +9,7 @@
 
 #include "module_library/commentary_writer.h"
 #include "module_library/concise_lexicon_assets.h"
+#include "module_library/daily_bank_writer.h"
 #include "module_library/core_writer.h"
 #include "module_library/cross_reference_writer.h"
 #include "module_library/dictionary_writer.h"
@@ -61,7 +62,11 @@ int main(int argc, char** argv) {
                             QStringLiteral("Write the concise lexicons (step_he.json, step_grc.json) from the\n"
                                            "Strong's dictionaries into this folder and stop."),
                             QStringLiteral("dir"));
-  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads, assets});
+  QCommandLineOption dailyBank(QStringLiteral("daily-bank"),
+                               QStringLiteral("Write the lesson bank of the word and sentence of the day to this\n"
+                                              "file (daily_bank.json) and stop."),
+                               QStringLiteral("file"));
+  parser.addOptions({out, swordPath, bibledit, only, key, publicKey, threads, assets, dailyBank});
   parser.process(app);
 
   try {
@@ -88,6 +93,19 @@ int main(int argc, char** argv) {
       writeConciseLexiconAssets(src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
                                 src + QStringLiteral("/sblgnt/strongsgreek.xml"), parser.value(assets));
       std::printf("concise lexicons written to %s\n", qPrintable(parser.value(assets)));
+      return 0;
+    }
+    if (parser.isSet(dailyBank)) {
+      DailyBankSources sources;
+      sources.sword = std::make_shared<const SwordSource>(parser.value(swordPath).toStdString());
+      sources.meaningsTable = englishMeaningsTable();
+      sources.englishSentences = dailyTable("daily_en_sentences.tsv");
+      sources.chineseWords = dailyTable("daily_zh_words.tsv");
+      sources.chineseSentences = dailyTable("daily_zh_sentences.tsv");
+      sources.cmuDictionary = cmuDictionaryFile();
+      sources.cedict = cedictFile();
+      writeDailyBank(sources, parser.value(dailyBank));
+      std::printf("daily lesson bank written to %s\n", qPrintable(parser.value(dailyBank)));
       return 0;
     }
     if (!parser.isSet(out)) {

@@ -284,6 +284,8 @@ std::map<QString, QString> cmuPronunciations(const QString& path) {
 
 }  // namespace
 
+std::map<QString, QString> readCmuPronunciations(const QString& path) { return cmuPronunciations(path); }
+
 ModuleDescription EnglishWordHelpWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();

@@ -27,6 +27,8 @@ class SwordSource;
 QString arpabetToIpa(const QString& arpabet);
 // "Shang4 di4" → "Shàng dì"; a syllable without a tone digit stays as it is.
 QString numberedPinyinToMarks(const QString& pinyin);
+// The CMU Pronouncing Dictionary's index.js: lower-case word → its first ARPAbet pronunciation.
+std::map<QString, QString> readCmuPronunciations(const QString& path);
 
 struct WordNetSense {
   QString pos;  // n, v, a, s, r
