@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -511,7 +512,18 @@ void BookPageView::updateLivePage() {
 }
 
 void BookPageView::paintArea(QPainter& p) {
-  p.fillRect(area_->rect(), backdropColour(currentTheme().isDark()));
+  const QColor backdrop = backdropColour(currentTheme().isDark());
+  // A turn with all its pages covers the spread: only the margins around it
+  // are filled: the fill under it was painted over at once, a whole pass
+  // over the window at every frame.
+  const size_t needed = geometry_.twoPage ? 4 : 2;
+  if (pendingTurn_ && turnPixmaps_.size() >= needed &&
+      std::none_of(turnPixmaps_.begin(), turnPixmaps_.begin() + needed, [](const QPixmap& m) { return m.isNull(); })) {
+    for (const QRect& margin : QRegion(area_->rect()).subtracted(QRegion(spreadRect())))
+      p.fillRect(margin, backdrop);
+  } else {
+    p.fillRect(area_->rect(), backdrop);
+  }
   if (!pendingTurn_) return;
   p.save();
   p.translate(spreadRect().topLeft());
