@@ -141,7 +141,7 @@ void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) 
 // or projective device takes the transform itself.
 template <typename Shade>
 void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, double hingeX, double angle,
-              double perspective, Shade shade) {
+              double perspective, Shade shade, std::vector<quint32>* leafBuffer) {
   if (pixmap.isNull()) return;
   const double w = pageSize.width(), h = pageSize.height();
   const QTransform device = p.deviceTransform();
@@ -211,9 +211,21 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
   const qint64 lastRow = qint64(sh - 1) << 16;
   const auto* bits = source.constBits();
   const qsizetype stride = source.bytesPerLine();
-  QImage leaf(width, height, QImage::Format_ARGB32_Premultiplied);
+  // The leaf is a view of the top-left corner of a buffer the caller keeps for
+  // the frames of a turn, sized for the widest and tallest leaf of the page
+  // (the near edge grows by the perspective): a fresh image each frame came
+  // with fresh, zeroed memory from the kernel.
+  std::vector<quint32> own;
+  std::vector<quint32>& buffer = leafBuffer ? *leafBuffer : own;
+  const double largest = 1 / (1 - std::abs(perspective) * w);
+  const auto rowLength = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * w * scale)) + 2 : qsizetype(width);
+  const auto rows = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * h * scale)) + 2 : qsizetype(height);
+  if (width > rowLength || height > rows) return;  // not a leaf of this page
+  if (buffer.size() < static_cast<size_t>(rowLength * rows)) buffer.resize(static_cast<size_t>(rowLength * rows));
+  QImage leaf(reinterpret_cast<uchar*>(buffer.data()), width, height, rowLength * 4,
+              QImage::Format_ARGB32_Premultiplied);
   for (int j = 0; j < height; ++j) {
-    auto* out = reinterpret_cast<quint32*>(leaf.scanLine(j));
+    auto* out = buffer.data() + j * rowLength;
     for (int i = 0; i < width; ++i) {
       const Column& col = columns[static_cast<size_t>(i)];
       const qint64 at = col.first + col.step * j;
@@ -239,7 +251,7 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
 }  // namespace
 
 void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages) {
+                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer) {
   x = std::clamp(x, 0.0, 1.0);
   const double w = pageSize.width(), h = pageSize.height();
   const QRectF page(0, 0, w, h);
@@ -249,12 +261,13 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   if (!twoPage) {
     if (pages.size() < 2) return p.restore();
     const double t = turn.forward ? x : 1 - x;
+    const double angle = 0.98 * (M_PI / 2) * t;
     drawPixmap(p, {0, 0}, pages[0], pageSize);
     p.fillRect(page, QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - t) * 0.22))));
     // Darker towards the leaf's free edge.
     const double edge = 255 * 0.35 * std::sin(M_PI * t / 2);
-    drawLeaf(p, pages[1], 0, pageSize, 0, 0.98 * (M_PI / 2) * t, 0.0006,
-             [edge](double u) { return static_cast<int>(std::lround(edge * u)); });
+    drawLeaf(p, pages[1], 0, pageSize, 0, angle, 0.0006,
+             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, leafBuffer);
     return p.restore();
   }
   if (pages.size() < 4) return p.restore();
@@ -275,7 +288,8 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   const double hinge = w;  // the spine, on either side
   const double sx = std::sin(x * M_PI);
   const int tint = static_cast<int>(std::lround(255 * 0.18 * sx));
-  drawLeaf(p, pages[firstHalf ? 2 : 3], left, pageSize, hinge, angle, 0.0007, [tint](double) { return tint; });
+  drawLeaf(p, pages[firstHalf ? 2 : 3], left, pageSize, hinge, angle, 0.0007, [tint](double) { return tint; },
+           leafBuffer);
   // The spine's shadow on the half the leaf covers.
   const double band = 0.5 * sx * w;
   if (band > 0.5) {
@@ -283,7 +297,27 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     QLinearGradient g(w, 0, overRight ? w + band : w - band, 0);
     g.setColorAt(0, QColor(0, 0, 0, static_cast<int>(std::lround(255 * 0.35 * sx))));
     g.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(shadow, g);
+    const QTransform device = p.deviceTransform();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0) {
+      // Every row of the shadow is the same: one row drawn, then stretched
+      // down the page (the gradient's fill of the whole band was a few
+      // milliseconds of every frame at pixel ratio 2).
+      const double scale = device.m11();
+      QImage row(std::max(1, static_cast<int>(std::ceil(band * scale))), 1, QImage::Format_ARGB32_Premultiplied);
+      row.fill(Qt::transparent);
+      {
+        QPainter rp(&row);
+        QLinearGradient across(overRight ? 0 : row.width(), 0, overRight ? row.width() : 0, 0);
+        across.setStops(g.stops());
+        rp.fillRect(row.rect(), across);
+      }
+      p.save();
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.drawImage(shadow, row);
+      p.restore();
+    } else {
+      p.fillRect(shadow, g);
+    }
   }
   p.restore();
 }

@@ -1,7 +1,8 @@
 // A turn frame drawn on a plain scaled device (the leaf resampled column by
 // column) against the same frame on a device that cannot take that way (a
 // rotation of a thousandth of a degree, drawn through the leaf's transform):
-// the two pictures agree, at pixel ratio 1 and 2, one page and two, both ways.
+// the two pictures agree, at pixel ratio 1 and 2, one page and two, both ways,
+// and a frame drawn in a buffer kept over the turn is the same picture.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -28,14 +29,14 @@ QPixmap pageTurnTestPage(QSize size, double dpr, QColor colour) {
 }
 
 QImage pageTurnFrame(const PageTurn& turn, double x, QSize pageSize, bool twoPage, const std::vector<QPixmap>& pages,
-                     double dpr, bool general) {
+                     double dpr, bool general, std::vector<quint32>* leafBuffer = nullptr) {
   const QSize spread(twoPage ? 2 * pageSize.width() : pageSize.width(), pageSize.height());
   QImage image(spread * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::gray);
   QPainter p(&image);
   if (general) p.rotate(0.001);
-  paintPageTurn(p, turn, x, pageSize, twoPage, pages);
+  paintPageTurn(p, turn, x, pageSize, twoPage, pages, leafBuffer);
   p.end();
   return image;
 }
@@ -60,6 +61,7 @@ TEST(PageTurnPaint, TheResampledLeafMatchesTheLeafsTransform) {
     for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::magenta), QColor(Qt::cyan)})
       pages.push_back(pageTurnTestPage(pageSize, dpr, colour));
     for (const bool twoPage : {false, true}) {
+      std::vector<quint32> leafBuffer;  // kept over the frames of a turn, as the view keeps it
       for (const bool forward : {true, false}) {
         for (const double x : {0.1, 0.3, 0.45, 0.55, 0.8}) {
           SCOPED_TRACE(testing::Message() << "dpr " << dpr << (twoPage ? " two pages" : " one page")
@@ -70,6 +72,8 @@ TEST(PageTurnPaint, TheResampledLeafMatchesTheLeafsTransform) {
           const QImage general = pageTurnFrame(turn, x, pageSize, twoPage, pages, dpr, true);
           // Edges differ by a pixel's smoothing; a misplaced or unshaded leaf by far more.
           EXPECT_LT(pageTurnDifference(fast, general), 2.0);
+          EXPECT_EQ(pageTurnFrame(turn, x, pageSize, twoPage, pages, dpr, false, &leafBuffer), fast)
+              << "a frame drawn in the turn's buffer";
           EXPECT_GT(pageTurnDifference(fast, pageTurnFrame(turn, x > 0.5 ? x - 0.2 : x + 0.2, pageSize, twoPage,
                                                            pages, dpr, true)),
                     2.0)
