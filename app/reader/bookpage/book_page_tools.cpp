@@ -262,8 +262,23 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     if (pages.size() < 2) return p.restore();
     const double t = turn.forward ? x : 1 - x;
     const double angle = 0.98 * (M_PI / 2) * t;
-    drawPixmap(p, {0, 0}, pages[0], pageSize);
-    p.fillRect(page, QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - t) * 0.22))));
+    // Where drawLeaf resamples, the leaf comes nearer as it turns: every
+    // column it covers is at least the page's height, so the lower page is
+    // drawn only to the right of it (less two device pixels for its edge).
+    double cut = 0;
+    const QTransform device = p.deviceTransform();
+    const QImage::Format leafFormat = pages[1].isNull() ? QImage::Format_Invalid : pages[1].toImage().format();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && std::abs(device.m22() - device.m11()) <= 1e-9 &&
+        (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
+      const double scale = device.m11(), far = std::cos(angle) * w / (1 - 0.0006 * std::sin(angle) * w);
+      cut = std::clamp((std::floor(far * scale + device.dx()) - 2 - device.dx()) / scale, 0.0, w);
+    }
+    const QRectF seen(cut, 0, w - cut, h);
+    if (!pages[0].isNull() && seen.width() > 0) {
+      const double sx = pages[0].width() / w, sy = pages[0].height() / h;
+      p.drawPixmap(seen, pages[0], QRectF(cut * sx, 0, seen.width() * sx, h * sy));
+    }
+    p.fillRect(seen, QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - t) * 0.22))));
     // Darker towards the leaf's free edge.
     const double edge = 255 * 0.35 * std::sin(M_PI * t / 2);
     drawLeaf(p, pages[1], 0, pageSize, 0, angle, 0.0006,
