@@ -18,9 +18,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <set>
 
 #include "bundled_library.h"
 #include "core/app_controller.h"
+#include "core/db/compact_columns.h"
 #include "core/settings_store.h"
 #include "modules/module_manager.h"
 #include "original_ui/grammar_search.h"
@@ -101,8 +103,8 @@ void StrongSearchKjv(benchmark::State& state) {
     r = searchKjv();
     benchmark::DoNotOptimize(r.tags);
   }
-  // "SELECT … LIKE" reads every tag without the number's index.
-  const int tags = sqlCount(*fixture().kjv, "SELECT count(*) FROM strong_tags WHERE strong LIKE ?", kNumber);
+  // "SELECT … LIKE" reads every rendering without the table's key.
+  const int tags = sqlCount(*fixture().kjv, "SELECT sum(tags) FROM strong_words WHERE strong LIKE ?", kNumber);
   if (r.tags != tags) state.SkipWithError("the renderings do not add up to the number's tags");
   if (r.groups != 10 || r.verses != size_t(kMaxRenderingVerses)) state.SkipWithError("not the ten renderings of H430");
   state.counters["tags"] = r.tags;
@@ -173,9 +175,16 @@ void besideSword(bench::Verdicts& verdicts) {
   static const QRegularExpression total(QStringLiteral("(\\d+) matches total"));
   const auto m = total.match(QString::fromUtf8(process.readAllStandardOutput()));
   const int swordVerses = m.hasMatch() ? m.captured(1).toInt() : -1;
-  const int verses = sqlCount(
-      *fixture().kjv, "SELECT count(*) FROM (SELECT DISTINCT book, chapter, verse FROM strong_tags WHERE strong = ?)",
-      kNumber);
+  // Every rendering's verse list merged.
+  std::set<int> tagged;
+  auto lists = fixture().kjv->database.prepare("SELECT verses FROM strong_words WHERE strong = ?");
+  lists.bind(1, kNumber);
+  while (lists.step()) {
+    const auto ids = db::unpackAscending(lists.blob(0));
+    if (!ids) verdicts.fail("a rendering's verse list of H430 does not unpack");
+    if (ids) tagged.insert(ids->begin(), ids->end());
+  }
+  const int verses = int(tagged.size());
   std::printf("SWORD attribute search for H430: %.0f ms, %d verses (the KJV's tags: %d verses)\n", swordMs, swordVerses,
               verses);
   if (swordVerses != verses) verdicts.fail("diatheke finds another number of verses for H430");

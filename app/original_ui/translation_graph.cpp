@@ -6,6 +6,7 @@
 #include <map>
 
 #include "core/app_controller.h"
+#include "core/db/compact_columns.h"
 #include "modules/module_handles.h"
 #include "modules/module_manager.h"
 #include "reader/data/bible_version.h"
@@ -59,11 +60,23 @@ std::shared_ptr<BibleVersion> englishStrongTaggedBible(AppController& controller
   return nullptr;
 }
 
+namespace {
+
+// The compact table (a row per number and rendering, its verses packed), or
+// the row per tagged word of modules written before it.
+bool hasPackedRenderings(BibleVersion& bible) {
+  return bible.database.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'strong_words'").step();
+}
+
+}  // namespace
+
 std::vector<std::pair<QString, int>> strongRenderings(BibleVersion& bible, const QString& strongId) {
   std::vector<std::pair<QString, int>> renderings;
   if (!bible.hasStrongTags || !bible.isOpen()) return renderings;
   auto st = bible.database.prepare(
-      "SELECT lower(word) AS w, count(*) AS n FROM strong_tags WHERE strong = ? GROUP BY w ORDER BY n DESC, w");
+      hasPackedRenderings(bible)
+          ? "SELECT word, tags FROM strong_words WHERE strong = ? ORDER BY tags DESC, word"
+          : "SELECT lower(word) AS w, count(*) AS n FROM strong_tags WHERE strong = ? GROUP BY w ORDER BY n DESC, w");
   st.bind(1, strongId);
   while (st.step()) renderings.emplace_back(st.text(0), st.integer(1));
   return renderings;
@@ -104,6 +117,31 @@ std::vector<VerseHit> renderingVerses(BibleVersion& bible, const QString& strong
   if (!bible.hasStrongTags || !bible.isOpen() || words.isEmpty()) return hits;
   QStringList marks;
   for (qsizetype i = 0; i < words.size(); ++i) marks << QStringLiteral("?");
+  if (hasPackedRenderings(bible)) {
+    // The words' verse lists merged; the first verses in the Bible's order read.
+    auto lists = bible.database.prepare(
+        QStringLiteral("SELECT verses FROM strong_words WHERE strong = ? AND word IN (%1)")
+            .arg(marks.join(QStringLiteral(", ")))
+            .toStdString());
+    int index = 1;
+    lists.bind(index++, strongId);
+    for (const QString& word : words) lists.bind(index++, word);
+    std::vector<int> ids;
+    while (lists.step()) {
+      const std::optional<std::vector<int>> verses = db::unpackAscending(lists.blob(0));
+      if (verses) ids.insert(ids.end(), verses->begin(), verses->end());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    if (ids.size() > size_t(kMaxRenderingVerses)) ids.resize(size_t(kMaxRenderingVerses));
+    auto verse = bible.database.prepare("SELECT book, chapter, verse, text FROM verses WHERE id = ?");
+    for (const int id : ids) {
+      verse.bind(1, id);
+      if (verse.step()) hits.push_back({verse.integer(0), verse.integer(1), verse.integer(2), verse.text(3)});
+      verse.reset();
+    }
+    return hits;
+  }
   // Only the count of "?" marks varies; every value is bound.
   const QString sql = QStringLiteral(
                           "SELECT v.book, v.chapter, v.verse, v.text FROM verses v "

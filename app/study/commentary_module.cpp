@@ -3,6 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <sqlite3.h>
+
 #include "core/l10n/localize.h"
 
 namespace tarvene {
@@ -29,6 +31,11 @@ std::unique_ptr<CommentaryModule> openCommentaryModule(const QString& path) {
   const QJsonDocument doc = QJsonDocument::fromJson(title->second.toUtf8());
   if (!doc.isObject()) throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {path});
   module->id_ = id->second;
+  if (module->db_.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'body_dictionary'").step()) {
+    auto dictionary = module->db_.prepare("SELECT bytes FROM body_dictionary LIMIT 1");
+    if (!dictionary.step()) throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {path});
+    module->bodies_ = std::make_unique<db::TextCodec>(dictionary.blob(0));
+  }
   const QJsonObject titles = doc.object();
   for (auto it = titles.begin(); it != titles.end(); ++it) module->titles_[it.key()] = it.value().toString();
   return module;
@@ -44,7 +51,13 @@ std::vector<CommentaryEntry> commentaryEntriesForChapter(CommentaryModule& modul
     e.verse = st.isNull(0) ? 0 : st.integer(0);
     if (!st.isNull(1)) e.verseEnd = st.integer(1);
     e.subject = st.isNull(2) ? QString() : st.text(2).trimmed();
-    e.body = st.text(3);
+    if (module.bodies_ && sqlite3_column_type(st.handle(), 3) == SQLITE_BLOB) {
+      std::optional<QString> body = module.bodies_->decompress(st.blob(3));
+      if (!body) throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {module.id()});
+      e.body = std::move(*body);
+    } else {
+      e.body = st.text(3);
+    }
     entries.push_back(std::move(e));
   }
   return entries;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 
 namespace tarvene {
@@ -32,16 +33,20 @@ class CommentaryModule {
 
  private:
   friend std::unique_ptr<CommentaryModule> openCommentaryModule(const QString& path);
+  friend std::vector<CommentaryEntry> commentaryEntriesForChapter(CommentaryModule& module, int book, int chapter);
   db::Database db_;
+  std::unique_ptr<db::TextCodec> bodies_;  // set when the bodies are stored compressed
   QString id_;
   std::map<QString, QString> titles_;
 };
 
 // Opens the file read-only; throws when it cannot be opened or its module_info
-// lacks "id" or a "title" that is a JSON object.
+// lacks "id" or a "title" that is a JSON object. Bodies are plain text, or
+// compressed against the file's body_dictionary.
 std::unique_ptr<CommentaryModule> openCommentaryModule(const QString& path);
 
 // The chapter's entries ordered by verse, then entry id (NULL verses as 0, first).
+// Throws when a compressed body does not read back (a damaged file).
 std::vector<CommentaryEntry> commentaryEntriesForChapter(CommentaryModule& module, int book, int chapter);
 
 // "{0}절", or "{0}-{1}절" when the entry ends after its first verse.

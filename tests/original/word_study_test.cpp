@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "core/app_controller.h"
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "modules/module_manager.h"
 #include "original/original_modules.h"
@@ -70,6 +71,83 @@ TEST(RenderingShare, IsBelowOneOrRoundedHalfUp) {
   EXPECT_EQ(renderingShare(3, 200), QStringLiteral("2"));
   EXPECT_EQ(renderingShare(1, 100), QStringLiteral("1"));
   EXPECT_EQ(renderingShare(2375, 2605), QStringLiteral("91"));
+}
+
+// The same tags as a row per tagged word (modules written before the packed
+// table) and packed per number and rendering: the renderings and their
+// verses read alike, whichever the file holds.
+TEST(StrongTagFormats, ReadTheSameRenderingsAndVerses) {
+  struct TagRow {
+    int verseId;
+    const char* strong;
+    const char* word;
+  };
+  const std::vector<TagRow> tags = {{1, "H430", "God"}, {1, "H430", "God"}, {2, "H430", "god"},
+                                    {3, "H430", "judges"}, {4, "H430", "God"}, {4, "H1254", "created"},
+                                    {5, "H430", "Judges"}};
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto writeBible = [&](const QString& name, bool packed) {
+    const QString path = dir.filePath(name);
+    auto db = db::Database::open(path, db::OpenMode::ReadWriteCreate);
+    db.exec("CREATE TABLE module_info (key TEXT PRIMARY KEY, value TEXT)");
+    db.exec("INSERT INTO module_info VALUES ('id', 'en-test'), ('title', '{\"en\":\"Test\"}')");
+    db.exec(
+        "CREATE TABLE verses (id INTEGER PRIMARY KEY, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
+        "verse INTEGER NOT NULL, text TEXT NOT NULL)");
+    for (int v = 1; v <= 5; ++v)
+      db.prepare("INSERT INTO verses (id, book, chapter, verse, text) VALUES (?, 1, 1, ?, ?)")
+          .bindAll(v, v, QStringLiteral("verse %1").arg(v))
+          .run();
+    if (!packed) {
+      db.exec(
+          "CREATE TABLE strong_tags (book INTEGER NOT NULL, chapter INTEGER NOT NULL, verse INTEGER NOT NULL, "
+          "position INTEGER NOT NULL, strong TEXT NOT NULL, word TEXT NOT NULL)");
+      int position = 0;
+      for (const TagRow& t : tags)
+        db.prepare("INSERT INTO strong_tags VALUES (1, 1, ?, ?, ?, ?)")
+            .bindAll(t.verseId, ++position, t.strong, t.word)
+            .run();
+      return path;
+    }
+    db.exec(
+        "CREATE TABLE strong_words (strong TEXT NOT NULL, word TEXT NOT NULL, tags INTEGER NOT NULL, "
+        "verses BLOB NOT NULL, PRIMARY KEY (strong, word)) WITHOUT ROWID");
+    std::map<std::pair<QString, QString>, std::pair<int, std::vector<int>>> rows;
+    for (const TagRow& t : tags) {
+      auto& [count, verses] = rows[{QString::fromUtf8(t.strong), QString::fromUtf8(t.word).toLower()}];
+      ++count;
+      if (verses.empty() || verses.back() != t.verseId) verses.push_back(t.verseId);
+    }
+    for (const auto& [key, row] : rows)
+      db.prepare("INSERT INTO strong_words VALUES (?, ?, ?, ?)")
+          .bindAll(key.first, key.second, row.first)
+          .bind(4, db::packAscending(row.second))
+          .run();
+    return path;
+  };
+  const auto perTag = openBibleModule(writeBible(QStringLiteral("tags.sqlite"), false));
+  const auto packed = openBibleModule(writeBible(QStringLiteral("packed.sqlite"), true));
+  for (const auto& bible : {perTag, packed}) EXPECT_TRUE(bible->hasStrongTags);
+  const std::vector<std::pair<QString, int>> renderings = {{QStringLiteral("god"), 4}, {QStringLiteral("judges"), 2}};
+  EXPECT_EQ(strongRenderings(*perTag, QStringLiteral("H430")), renderings);
+  EXPECT_EQ(strongRenderings(*packed, QStringLiteral("H430")), renderings);
+  const auto places = [](const std::vector<VerseHit>& hits) {
+    std::vector<int> verses;
+    for (const VerseHit& h : hits) verses.push_back(h.verse);
+    return verses;
+  };
+  for (const auto& [words, verses] : std::vector<std::pair<QStringList, std::vector<int>>>{
+           {{QStringLiteral("god")}, {1, 2, 4}},
+           {{QStringLiteral("god"), QStringLiteral("judges")}, {1, 2, 3, 4, 5}},
+           {{QStringLiteral("created")}, {}},
+           {{}, {}}}) {
+    SCOPED_TRACE(words.join(QLatin1Char(',')).toStdString());
+    EXPECT_EQ(places(renderingVerses(*perTag, QStringLiteral("H430"), words)), verses);
+    EXPECT_EQ(places(renderingVerses(*packed, QStringLiteral("H430"), words)), verses);
+  }
+  EXPECT_EQ(renderingVerses(*packed, QStringLiteral("H430"), {QStringLiteral("judges")}).front().text,
+            QStringLiteral("verse 3"));
 }
 
 TEST(GrammarPattern, GreekReadsOnlyTheSelectorsShown) {
@@ -212,7 +290,7 @@ TEST_F(BundledWordStudy, TheKjvRendersElohimInTenGroups) {
   EXPECT_EQ(groups[0].words, (QStringList{QStringLiteral("god"), QString::fromUtf8("god\u2019s")}));
   int total = 0;
   for (const auto& g : groups) total += g.count;
-  EXPECT_EQ(total, scalar(*kjv, "SELECT count(*) FROM strong_tags WHERE strong = ?", QStringLiteral("H430")));
+  EXPECT_EQ(total, scalar(*kjv, "SELECT sum(tags) FROM strong_words WHERE strong = ?", QStringLiteral("H430")));
   EXPECT_EQ(total, 2605);
   const auto verses = renderingVerses(*kjv, QStringLiteral("H430"), groups[0].words);
   ASSERT_EQ(verses.size(), size_t(kMaxRenderingVerses));

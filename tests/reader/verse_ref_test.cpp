@@ -116,6 +116,23 @@ TEST_F(VerseRefTest, ReferencesInText) {
   }
 }
 
+// A long note is scanned once, every reference found in order; text that is
+// not valid UTF-16 (a lone surrogate) is left to the engine's own check.
+TEST_F(VerseRefTest, ReferencesInLongAndDamagedText) {
+  QString text;
+  std::vector<FoundVerseRef> expected;
+  for (int i = 0; i < 2000; ++i) {
+    text += QStringLiteral("하나님이 세상을 이처럼 사랑하사 ");
+    const int start = int(text.size());
+    text += QStringLiteral("John 3:%1").arg(i % 36 + 1);
+    expected.push_back({start, VerseRef(43, 3, i % 36 + 1), int(text.size())});
+    text += QStringLiteral(" and more words. ");
+  }
+  EXPECT_EQ(findVerseRefsInText(text, index, counts), expected);
+  const QString damaged = QString(QChar(0xD800)) + QStringLiteral(" John 3:16");
+  EXPECT_NO_FATAL_FAILURE(findVerseRefsInText(damaged, index, counts));
+}
+
 TEST(VerseRefValueTest, EqualityTextAndHash) {
   EXPECT_NE(VerseRef(43, 3, 16), VerseRef(43, 3, 16, 18));
   EXPECT_NE(VerseRef(43, 3), VerseRef(43, 3, 1));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/app_controller.h"
+#include "core/db/compact_columns.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "modules/module_install.h"
@@ -100,6 +101,37 @@ TEST_F(CommentaryFile, OpensWithIdAndTitlesAndReadsAChapterInVerseOrder) {
   module->close();
   module->close();  // a second close does nothing
   EXPECT_FALSE(module->isOpen());
+}
+
+// Bodies stored compressed against the file's dictionary read as the plain
+// ones; a damaged one stops the chapter with an error instead of showing garbage.
+TEST_F(CommentaryFile, ReadsCompressedBodiesAndRefusesADamagedOne) {
+  const QString path =
+      make("INSERT INTO module_info VALUES ('id', 'c-test'), ('title', '{\"en\":\"Test\"}')");
+  const QByteArray dictionary = QByteArrayLiteral("a range after a blank line, the whole chapter, the next chapter");
+  {
+    auto db = db::Database::open(path, db::OpenMode::ReadWrite);
+    db.exec("CREATE TABLE body_dictionary (bytes BLOB NOT NULL)");
+    db.prepare("INSERT INTO body_dictionary VALUES (?)").bind(1, dictionary).run();
+    db::TextCodec codec(dictionary);
+    auto rows = db.prepare("SELECT id, body FROM entries");
+    std::vector<std::pair<int, QByteArray>> packed;
+    while (rows.step()) packed.emplace_back(rows.integer(0), codec.compress(rows.text(1)));
+    for (const auto& [id, body] : packed) db.prepare("UPDATE entries SET body = ? WHERE id = ?").bind(1, body).bind(2, id).run();
+  }
+  auto module = openCommentaryModule(path);
+  const auto entries = commentaryEntriesForChapter(*module, 43, 3);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[1], (CommentaryEntry{1, 3, "", "range\n\nafter a blank line"}));
+  EXPECT_EQ(entries[3].body, "b2");
+  module->close();
+  {
+    auto db = db::Database::open(path, db::OpenMode::ReadWrite);
+    db.exec("UPDATE entries SET body = substr(body, 1, length(body) - 2) WHERE id = 5");
+  }
+  module = openCommentaryModule(path);
+  EXPECT_THROW(commentaryEntriesForChapter(*module, 43, 3), LocalizedError);
+  EXPECT_EQ(commentaryEntriesForChapter(*module, 43, 4).at(0).body, "next chapter");
 }
 
 TEST_F(CommentaryFile, AFileWithoutIdOrTitleObjectDoesNotOpen) {

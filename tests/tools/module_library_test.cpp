@@ -15,8 +15,10 @@
 #include <tuple>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
+#include <sqlite3.h>
 
 #include "core/crypto/crypto.h"
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "module_library/sword_source.h"
 #include "core/accent_fold.h"
@@ -77,6 +79,28 @@ class ModuleLibrary : public ::testing::Test {
     return Database::open(paths_[id], OpenMode::Untrusted);
   }
   static int64_t count(Database& db, std::string_view sql) { return db.scalarInt(sql).value_or(-1); }
+  // A commentary with body_text(body) for SQL over its notes, which are stored
+  // compressed against the file's dictionary (NULL where one does not read back).
+  static Database openCommentary(const std::string& id) {
+    Database db = open(id);
+    static std::map<std::string, std::unique_ptr<tarvene::db::TextCodec>> codecs;
+    Statement dictionary = db.prepare("SELECT bytes FROM body_dictionary");
+    EXPECT_TRUE(dictionary.step()) << id;
+    codecs[id] = std::make_unique<tarvene::db::TextCodec>(dictionary.blob(0));
+    sqlite3_create_function(
+        db.handle(), "body_text", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, codecs[id].get(),
+        [](sqlite3_context* context, int, sqlite3_value** args) {
+          auto* codec = static_cast<tarvene::db::TextCodec*>(sqlite3_user_data(context));
+          const QByteArrayView bytes(static_cast<const char*>(sqlite3_value_blob(args[0])),
+                                     sqlite3_value_bytes(args[0]));
+          const std::optional<QString> text = codec->decompress(bytes);
+          if (!text) return sqlite3_result_null(context);
+          const QByteArray utf8 = text->toUtf8();
+          sqlite3_result_text(context, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr);
+    return db;
+  }
 
   static inline QString dir_;
   static inline nlohmann::json manifest_;
@@ -374,30 +398,38 @@ TEST_F(ModuleLibrary, KnownVersesReadAsPrinted) {
 
 TEST_F(ModuleLibrary, KingJamesVersionCarriesStrongsTags) {
   Database db = open("en-kjv");
-  EXPECT_GT(count(db, "SELECT COUNT(*) FROM strong_tags"), 300000);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM strong_tags WHERE strong NOT GLOB '[HG][1-9]*' OR word = ''"), 0);
-  EXPECT_EQ(count(db,
-                  "SELECT COUNT(*) FROM strong_tags t LEFT JOIN verses v ON v.book = t.book AND "
-                  "v.chapter = t.chapter AND v.verse = t.verse WHERE v.id IS NULL"),
+  EXPECT_FALSE(db.tableExists("strong_tags")) << "the tags are kept once, packed per number and rendering";
+  EXPECT_GT(count(db, "SELECT sum(tags) FROM strong_words"), 300000);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM strong_words WHERE strong NOT GLOB '[HG][1-9]*' OR word = '' "
+                      "OR word <> lower(word) OR tags < 1"),
             0);
+  // Every packed list reads back as verses of the text, no more of them than tags.
+  const int64_t lastVerse = count(db, "SELECT max(id) FROM verses");
+  Statement rows = db.prepare("SELECT strong, word, tags, verses FROM strong_words");
+  int bad = 0;
+  std::map<QString, std::vector<int>> godVerses;
+  while (rows.step()) {
+    const auto ids = tarvene::db::unpackAscending(rows.blob(3));
+    if (!ids || ids->empty() || int64_t(ids->size()) > rows.int64(2) || ids->back() > lastVerse) ++bad;
+    if (ids && rows.text(1) == QLatin1String("god")) godVerses[rows.text(0)] = *ids;
+  }
+  EXPECT_EQ(bad, 0);
   // The renderings query of the translation graph: H430 is mostly "God".
-  Statement renderings = db.prepare(
-      "SELECT lower(word) AS w, count(*) AS n FROM strong_tags WHERE strong = ? GROUP BY w ORDER BY n DESC, w");
+  Statement renderings = db.prepare("SELECT word, tags FROM strong_words WHERE strong = ? ORDER BY tags DESC, word");
   renderings.bind(1, "H430");
   ASSERT_TRUE(renderings.step());
-  EXPECT_EQ(renderings.text("w"), "god");
-  EXPECT_GT(renderings.int64("n"), 2000);
-  Statement john316 = db.prepare(
-      "SELECT strong, word FROM strong_tags WHERE book = 43 AND chapter = 3 AND verse = 16 ORDER BY position");
-  std::vector<QString> tags;
-  while (john316.step()) tags.push_back(john316.text(0) + "=" + john316.text(1));
-  ASSERT_GE(tags.size(), 3u);
-  EXPECT_EQ(tags[0], "G1063=For");
-  EXPECT_EQ(tags[1], "G2316=God");
+  EXPECT_EQ(renderings.text("word"), "god");
+  EXPECT_GT(renderings.int64("tags"), 2000);
+  // John 3:16: "For God so loved…", G2316 rendered "God".
+  const int64_t john316 = count(db, "SELECT id FROM verses WHERE book = 43 AND chapter = 3 AND verse = 16");
+  const auto& g2316 = godVerses[QStringLiteral("G2316")];
+  EXPECT_TRUE(std::binary_search(g2316.begin(), g2316.end(), int(john316)));
+  EXPECT_TRUE(std::binary_search(godVerses[QStringLiteral("H430")].begin(), godVerses[QStringLiteral("H430")].end(),
+                                 int(count(db, "SELECT id FROM verses WHERE book = 1 AND chapter = 1 AND verse = 1"))));
   // The other texts' tagging is not kept (machine-aligned or not English).
   for (const char* id : {"en-web", "es-rv1909"}) {
     Database other = open(id);
-    EXPECT_FALSE(other.tableExists("strong_tags")) << id;
+    EXPECT_FALSE(other.tableExists("strong_words")) << id;
   }
 }
 
@@ -667,7 +699,7 @@ TEST_F(ModuleLibrary, StrongsLexiconDefinesTheNumbersTheTextsUse) {
   // One id form everywhere: every number a text carries is an entry of the lexicon.
   const std::set<QString> ids = column(lex, "SELECT id FROM strongs");
   for (const auto& [module, sql] : std::vector<std::pair<std::string, std::string>>{
-           {"en-kjv", "SELECT DISTINCT strong FROM strong_tags"},
+           {"en-kjv", "SELECT DISTINCT strong FROM strong_words"},
            {"hbo-oshb", "SELECT DISTINCT strong FROM words WHERE strong IS NOT NULL"},
            {"grc-sblgnt", "SELECT DISTINCT strong FROM words WHERE strong IS NOT NULL"}}) {
     SCOPED_TRACE(module);
@@ -935,11 +967,13 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
   // The source names SIN twice (the desert, then sin): one topic with both.
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
   EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);
-  // The queries of a verse's topics and of a topic's lines use indexes.
+  // The queries of a verse's topics and of a topic's lines use indexes; a
+  // line's references are read in the order of the table's own key.
   EXPECT_EQ(count(db,
                   "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
-                  "('refs_place', 'refs_line', 'lines_topic')"),
-            3);
+                  "('refs_place', 'lines_topic')"),
+            2);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM pragma_index_list('refs') WHERE origin = 'pk'"), 1);
 }
 
 // The one-year plan reads every chapter once, in the order of the core
@@ -1003,17 +1037,19 @@ TEST_F(ModuleLibrary, OneYearPlanReadsEveryChapterOnceInOrder) {
 }
 
 TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
-  Database db = open("commentary-tdavid");
+  Database db = openCommentary("commentary-tdavid");
   EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT chapter) FROM entries WHERE book = 19"), 150);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book <> 19"), 0);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR trim(body) = ''"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE typeof(body) <> 'blob' OR body_text(body) IS NULL"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE body_text(body) LIKE '%<%' OR trim(body_text(body)) = ''"),
+            0);
   // Psalm 119, missing from older releases of the source, verse by verse.
   EXPECT_GT(count(db, "SELECT COUNT(DISTINCT verse) FROM entries WHERE book = 19 AND chapter = 119"), 150);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 19 AND chapter = 23 AND verse = 0 AND "
-                      "subject = 'Overview' AND body LIKE 'There is no inspired title to this psalm%'"),
+                      "subject = 'Overview' AND body_text(body) LIKE 'There is no inspired title to this psalm%'"),
             1);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE book = 19 AND chapter = 23 AND verse = 1 AND "
-                      "subject = 'Exposition' AND body LIKE '%What condescension is this%'"),
+                      "subject = 'Exposition' AND body_text(body) LIKE '%What condescension is this%'"),
             1);
   EXPECT_GT(count(db, "SELECT COUNT(DISTINCT subject) FROM entries"), 4);
 }
@@ -1035,9 +1071,11 @@ TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {
-  Database db = open("commentary-mhcc");
+  Database db = openCommentary("commentary-mhcc");
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM entries"), 5000);
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR body LIKE '%#(%' OR trim(body) = ''"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT body_text(body) AS t FROM entries) "
+                      "WHERE t IS NULL OR t LIKE '%<%' OR t LIKE '%#(%' OR trim(t) = ''"),
+            0);
   // Chapter introductions (outlines) at verse 0 in most chapters.
   EXPECT_GT(count(db, "SELECT COUNT(DISTINCT book * 1000 + chapter) FROM entries WHERE verse = 0"), 1000);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM entries WHERE verse_end IS NOT NULL AND verse_end <= verse"), 0);

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "module_library/source_text.h"
 
@@ -308,10 +309,23 @@ ModuleDescription CommentaryWriter::write(const std::string& path) const {
   db.exec("PRAGMA journal_mode = OFF");
   db.exec("PRAGMA synchronous = OFF");
   size_t count = 0;
+  // The bodies are stored as Zstandard frames against a dictionary trained
+  // on the module's own notes: alone, a note of a few hundred words shrinks
+  // by half; with the dictionary, by about two thirds, and reading a chapter
+  // back stays well within a frame (1.4 MB of Psalm 119 in the Treasury).
+  std::vector<QByteArray> samples;
+  for (const auto& [place, notes] : chapters)
+    for (const CommentaryNote& n : notes) samples.push_back(n.body.toUtf8());
+  const QByteArray dictionary = db::trainTextDictionary(samples, 64 * 1024);
+  if (dictionary.isEmpty()) throw std::runtime_error(d.id + ": no dictionary could be trained on the notes");
+  samples.clear();
+  db::TextCodec codec(dictionary);
   db::inTransaction(db, [&] {
     db.exec(
         "CREATE TABLE entries (id INTEGER PRIMARY KEY, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
-        "verse INTEGER, verse_end INTEGER, subject TEXT, body TEXT NOT NULL)");
+        "verse INTEGER, verse_end INTEGER, subject TEXT, body BLOB NOT NULL)");
+    db.exec("CREATE TABLE body_dictionary (bytes BLOB NOT NULL)");
+    db.prepare("INSERT INTO body_dictionary (bytes) VALUES (?)").bind(1, dictionary).run();
     db::Statement insert =
         db.prepare("INSERT INTO entries (book, chapter, verse, verse_end, subject, body) VALUES (?, ?, ?, ?, ?, ?)");
     for (const auto& [place, notes] : chapters) {
@@ -322,7 +336,9 @@ ModuleDescription CommentaryWriter::write(const std::string& path) const {
         } else {
           insert.bind(5, n.subject);
         }
-        insert.bind(6, n.body).run();
+        const QByteArray body = codec.compress(n.body);
+        if (body.isEmpty()) throw std::runtime_error(d.id + ": a note could not be compressed");
+        insert.bind(6, body).run();
         insert.reset();
         ++count;
       }

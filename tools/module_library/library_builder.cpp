@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "core/db/sqlite.h"
 #include "module_library/library_files.h"
 
 namespace tarvene::library {
@@ -43,6 +44,11 @@ BuiltModule buildOne(const ModuleWriter& writer, const QString& outDir) {
   removeIfExists(plain);
   try {
     m.description = writer.write(plain.toStdString());
+    {
+      // Pages freed while a writer built its indexes would ship as dead weight.
+      db::Database db = db::Database::open(plain, db::OpenMode::ReadWrite);
+      db.exec("VACUUM");
+    }
     m.size = QFileInfo(plain).size();
     m.sha256 = sha256FileHex(plain).toStdString();
     m.gzSize = gzipFile(plain, gzPart);

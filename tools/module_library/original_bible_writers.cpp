@@ -161,7 +161,7 @@ void checkChapters(const std::string& id, const std::map<Ref, OutVerse>& verses,
   }
 }
 
-// verses, verses_fts (over the folded text, since the search folds the query
+// verses, verses_fts (an index of the folded text, since the search folds the query
 // the same way) and words.
 void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
   db.exec(
@@ -171,7 +171,9 @@ void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
       "CREATE TABLE words (book INTEGER NOT NULL, chapter INTEGER NOT NULL, verse INTEGER NOT NULL, "
       "position INTEGER NOT NULL, surface TEXT NOT NULL, strong TEXT, morph TEXT, lemma TEXT, "
       "PRIMARY KEY (book, chapter, verse, position)) WITHOUT ROWID");
-  db.exec("CREATE VIRTUAL TABLE verses_fts USING fts5(text, tokenize='unicode61')");
+  // Contentless: the search reads the text from verses by rowid, so the
+  // folded copy need not be kept beside the index.
+  db.exec("CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='', tokenize='unicode61', columnsize=0)");
   db::Statement verse = db.prepare("INSERT INTO verses (book, chapter, verse, text) VALUES (?, ?, ?, ?)");
   db::Statement fts = db.prepare("INSERT INTO verses_fts (rowid, text) VALUES (?, ?)");
   db::Statement word = db.prepare(
@@ -191,6 +193,7 @@ void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
       word.reset();
     }
   }
+  db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('optimize')");
   // The word study and the grammar search look words up by number.
   db.exec("CREATE INDEX words_strong ON words (strong)");
   // The grammar search's count: its pattern matched against each book's few

@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
 #include "module_library/osis_text.h"
@@ -71,17 +72,14 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
     db.exec(
         "CREATE TABLE verses (id INTEGER PRIMARY KEY, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
         "verse INTEGER NOT NULL, text TEXT NOT NULL, UNIQUE (book, chapter, verse))");
-    if (source_.strongTags) {
-      db.exec(
-          "CREATE TABLE strong_tags (book INTEGER NOT NULL, chapter INTEGER NOT NULL, verse INTEGER NOT NULL, "
-          "position INTEGER NOT NULL, strong TEXT NOT NULL, word TEXT NOT NULL)");
-    }
     db::Statement verse = db.prepare("INSERT INTO verses (book, chapter, verse, text) VALUES (?, ?, ?, ?)");
-    db::Statement tag;
-    if (source_.strongTags) {
-      tag = db.prepare(
-          "INSERT INTO strong_tags (book, chapter, verse, position, strong, word) VALUES (?, ?, ?, ?, ?, ?)");
-    }
+    // Strong's number → word as tagged (ASCII lower case, as the word study
+    // groups them) → how often, and the verses in order.
+    struct Rendering {
+      int tags = 0;
+      std::vector<int> verses;
+    };
+    std::map<std::pair<std::string, std::string>, Rendering> renderings;
     for (const RawVerse& raw : sword_->readVerses(source_.swordModule)) {
       const CleanVerse clean = cleanOsisVerse(raw.markup);
       // Verses a translation leaves out (or merges into a neighbour) have no row.
@@ -91,24 +89,39 @@ ModuleDescription SwordBibleWriter::write(const std::string& path) const {
       int& last = lastChapter[raw.book];
       if (raw.chapter > last) last = raw.chapter;
       if (!source_.strongTags) continue;
+      const int verseId = static_cast<int>(db.lastInsertRowId());
       for (const StrongTag& t : clean.tags) {
-        tag.bindAll(raw.book, raw.chapter, raw.verse, t.position, std::string_view(t.strong), std::string_view(t.word))
-            .run();
-        tag.reset();
+        std::string word = t.word;
+        for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        Rendering& r = renderings[{t.strong, std::move(word)}];
+        ++r.tags;
+        if (r.verses.empty() || r.verses.back() != verseId) r.verses.push_back(verseId);
       }
     }
     if (source_.strongTags) {
-      // The translation graph looks tags up by number only.
-      db.exec("CREATE INDEX strong_tags_strong ON strong_tags (strong)");
+      // One row per number and rendering, keyed for the word study's two
+      // questions (a number's renderings; the verses of some of them), with
+      // the verse ids packed: a row per tag and an index on the number took
+      // five times the text.
+      db.exec(
+          "CREATE TABLE strong_words (strong TEXT NOT NULL, word TEXT NOT NULL, tags INTEGER NOT NULL, "
+          "verses BLOB NOT NULL, PRIMARY KEY (strong, word)) WITHOUT ROWID");
+      db::Statement row = db.prepare("INSERT INTO strong_words (strong, word, tags, verses) VALUES (?, ?, ?, ?)");
+      for (const auto& [key, r] : renderings) {
+        row.bindAll(std::string_view(key.first), std::string_view(key.second), r.tags).bind(4, db::packAscending(r.verses));
+        row.run();
+        row.reset();
+      }
     }
     // The search matches every word as a prefix ("the" also finds "them",
-    // "there"); indexes of the two- and three-letter prefixes let a short
-    // common word be read in order and stop at the row limit instead of
-    // merging the lists of every word it begins.
+    // "there"). Without prefix indexes a short common word merges the lists of
+    // every word it begins (about 5 ms for "the" over the KJV, still well
+    // within a frame); with them the index was two and a half times larger.
     db.exec(
         "CREATE VIRTUAL TABLE verses_fts USING fts5(text, content='verses', content_rowid='id', "
-        "tokenize='unicode61', prefix='2 3')");
+        "tokenize='unicode61', columnsize=0)");
     db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('rebuild')");
+    db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('optimize')");
     writeModuleInfo(db, d,
                     {{"search", "fts5 unicode61"},
                      {"source", source_.swordModule + " " + sword_->configEntry(source_.swordModule, "Version")}});

@@ -333,7 +333,8 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
         "text TEXT NOT NULL, text_ko TEXT, see TEXT, rank INTEGER NOT NULL)");
     db.exec(
         "CREATE TABLE refs (line INTEGER NOT NULL, book INTEGER NOT NULL, chapter INTEGER NOT NULL, "
-        "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL)");
+        "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL, "
+        "PRIMARY KEY (line, ord)) WITHOUT ROWID");
     db::Statement topic = db.prepare("INSERT INTO topics (id, name, name_ko, name_zh, size) VALUES (?, ?, ?, ?, ?)");
     db::Statement line = db.prepare("INSERT INTO lines (topic, depth, text, see, rank) VALUES (?, ?, ?, ?, ?)");
     db::Statement ref = db.prepare(
@@ -383,10 +384,9 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
       }
     }
     // A verse's topics look references up by book and chapter; a topic page
-    // reads its lines in order and each line's references in order; the empty
-    // search lists the largest topics first.
+    // reads its lines in order and each line's references in order (the
+    // table's own key); the empty search lists the largest topics first.
     db.exec("CREATE INDEX refs_place ON refs (book, chapter, end_chapter)");
-    db.exec("CREATE INDEX refs_line ON refs (line, ord)");
     db.exec("CREATE INDEX lines_topic ON lines (topic, rank)");
     db.exec("CREATE INDEX topics_size ON topics (size DESC)");
     writeModuleInfo(db, d, {{"source", swordModule_ + " " + sword_->configEntry(swordModule_, "Version")}});

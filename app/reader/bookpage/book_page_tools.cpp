@@ -1,10 +1,12 @@
 #include "reader/bookpage/book_page_tools.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/l10n/localize.h"
 #include "reader/ui/display_settings.h"
@@ -127,10 +129,129 @@ void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) 
   if (!pixmap.isNull()) p.drawPixmap(QRectF(at, QSizeF(pageSize)), pixmap, QRectF(pixmap.rect()));
 }
 
+// The turning leaf: the page at x = left … left + w rotated by `angle` about
+// the vertical line x = hingeX with the perspective of leafTransform, then
+// darkened by shade(u), the alpha of black over it (u from 0 at the page's
+// left edge to 1 at its right). A vertical line of the page stays a vertical
+// line, only shorter or longer, so on a device that only scales, the leaf is
+// resampled here column by column (the nearest source column, the two
+// nearest rows blended) into an image copied pixel for pixel: through the
+// projective transform the raster engine fetched every pixel through a
+// division and a bilinear blend, most of a frame at pixel ratio 2. A rotated
+// or projective device takes the transform itself.
+template <typename Shade>
+void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, double hingeX, double angle,
+              double perspective, Shade shade, std::vector<quint32>* leafBuffer) {
+  if (pixmap.isNull()) return;
+  const double w = pageSize.width(), h = pageSize.height();
+  const QTransform device = p.deviceTransform();
+  const double scale = device.m11();
+  QImage source = pixmap.toImage();
+  const bool plain = source.format() == QImage::Format_RGB32 ||
+                     source.format() == QImage::Format_ARGB32_Premultiplied;
+  if (!plain || device.type() > QTransform::TxScale || scale <= 0 || std::abs(device.m22() - scale) > 1e-9) {
+    p.save();
+    p.setTransform(leafTransform(hingeX, h, angle, perspective), true);
+    drawPixmap(p, {left, 0}, pixmap, pageSize);
+    QLinearGradient gradient(left, 0, left + w, 0);
+    gradient.setColorAt(0, QColor(0, 0, 0, shade(0.0)));
+    gradient.setColorAt(1, QColor(0, 0, 0, shade(1.0)));
+    p.fillRect(QRectF(left, 0, w, h), gradient);
+    p.restore();
+    return;
+  }
+  const double c = std::cos(angle), s = std::sin(angle);
+  const double ps = perspective * s;
+  // Hinge-relative: X = c·x / (1 − ps·x), and back x = X / (c + ps·X); a
+  // column's height is divided by 1 − ps·x about the page's middle.
+  const auto toLeaf = [&](double x) { return c * x / (1 - ps * x); };
+  const auto toPage = [&](double X) { return X / (c + ps * X); };
+  const double x0 = left - hingeX, x1 = left + w - hingeX;
+  const double dx = device.dx(), dy = device.dy();
+  const int from = static_cast<int>(std::floor((hingeX + toLeaf(x0)) * scale + dx));
+  const int to = static_cast<int>(std::ceil((hingeX + toLeaf(x1)) * scale + dx));
+  if (to - from < 1) return;
+  const double tallest = 1 / std::min(1 - ps * x0, 1 - ps * x1);
+  const int top = static_cast<int>(std::floor((h / 2 - tallest * h / 2) * scale + dy));
+  const int bottom = static_cast<int>(std::ceil((h / 2 + tallest * h / 2) * scale + dy));
+  const int sw = source.width(), sh = source.height();
+  const int width = to - from, height = bottom - top;
+
+  // Per column: its source column, where its first row falls in the source
+  // and the step from row to row (in 1/65536 of a source row), and the shade.
+  struct Column {
+    int column = -1;  // outside the page
+    qint64 first = 0, step = 0;
+    quint32 keep = 256;
+  };
+  std::vector<Column> columns(static_cast<size_t>(width));
+  const double sy = sh / h;
+  for (int i = 0; i < width; ++i) {
+    const double x = toPage((from + i + 0.5 - dx) / scale - hingeX);
+    if (x < x0 || x > x1) continue;
+    Column& col = columns[static_cast<size_t>(i)];
+    col.column = std::clamp(static_cast<int>((x - x0) * (sw / w)), 0, sw - 1);
+    const double factor = 1 - ps * x;
+    // Source row of device row r: middle + ((r + 0.5 − dy) / scale − h/2) · factor · sy − 0.5.
+    const double at = h / 2 * sy + ((top + 0.5 - dy) / scale - h / 2) * factor * sy - 0.5;
+    col.first = static_cast<qint64>(std::llround(at * 65536));
+    col.step = static_cast<qint64>(std::llround(factor * sy / scale * 65536));
+    col.keep = 256 - static_cast<quint32>(std::clamp(shade(std::clamp((x - x0) / w, 0.0, 1.0)), 0, 255));
+  }
+  const auto blend = [](quint32 a, quint32 b, quint32 f) {  // a·(256 − f) + b·f, per channel
+    const quint32 rb = (((a & 0xff00ff) * (256 - f) + (b & 0xff00ff) * f) >> 8) & 0xff00ff;
+    const quint32 ag = (((a >> 8) & 0xff00ff) * (256 - f) + ((b >> 8) & 0xff00ff) * f) & 0xff00ff00;
+    return rb | ag;
+  };
+  const auto darken = [](quint32 a, quint32 keep) {  // black over the pixel, premultiplied
+    const quint32 rgb = ((((a & 0xff00ff) * keep) >> 8) & 0xff00ff) | ((((a & 0xff00) * keep) >> 8) & 0xff00);
+    const quint32 alpha = 255 - (((255 - (a >> 24)) * keep) >> 8);
+    return rgb | (alpha << 24);
+  };
+  const qint64 lastRow = qint64(sh - 1) << 16;
+  const auto* bits = source.constBits();
+  const qsizetype stride = source.bytesPerLine();
+  // The leaf is a view of the top-left corner of a buffer the caller keeps for
+  // the frames of a turn, sized for the widest and tallest leaf of the page
+  // (the near edge grows by the perspective): a fresh image each frame came
+  // with fresh, zeroed memory from the kernel.
+  std::vector<quint32> own;
+  std::vector<quint32>& buffer = leafBuffer ? *leafBuffer : own;
+  const double largest = 1 / (1 - std::abs(perspective) * w);
+  const auto rowLength = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * w * scale)) + 2 : qsizetype(width);
+  const auto rows = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * h * scale)) + 2 : qsizetype(height);
+  if (width > rowLength || height > rows) return;  // not a leaf of this page
+  if (buffer.size() < static_cast<size_t>(rowLength * rows)) buffer.resize(static_cast<size_t>(rowLength * rows));
+  QImage leaf(reinterpret_cast<uchar*>(buffer.data()), width, height, rowLength * 4,
+              QImage::Format_ARGB32_Premultiplied);
+  for (int j = 0; j < height; ++j) {
+    auto* out = buffer.data() + j * rowLength;
+    for (int i = 0; i < width; ++i) {
+      const Column& col = columns[static_cast<size_t>(i)];
+      const qint64 at = col.first + col.step * j;
+      if (col.column < 0 || at < -32768 || at > lastRow + 32768) {
+        out[i] = 0;
+        continue;
+      }
+      const qint64 row = std::clamp<qint64>(at, 0, lastRow);
+      const int r0 = static_cast<int>(row >> 16);
+      const int r1 = std::min(r0 + 1, sh - 1);
+      const auto f = static_cast<quint32>((row >> 8) & 0xff);
+      // RGB32 keeps its unused byte at 0xff, so both formats read as premultiplied.
+      const quint32 a = reinterpret_cast<const quint32*>(bits + r0 * stride)[col.column];
+      const quint32 b = reinterpret_cast<const quint32*>(bits + r1 * stride)[col.column];
+      const quint32 pixel = blend(a, b, f);
+      out[i] = col.keep >= 256 ? pixel : darken(pixel, col.keep);
+    }
+  }
+  leaf.setDevicePixelRatio(scale);
+  p.drawImage(QPointF((from - dx) / scale, (top - dy) / scale), leaf);
+}
+
 }  // namespace
 
 void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages) {
+                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer) {
   x = std::clamp(x, 0.0, 1.0);
   const double w = pageSize.width(), h = pageSize.height();
   const QRectF page(0, 0, w, h);
@@ -140,16 +261,28 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   if (!twoPage) {
     if (pages.size() < 2) return p.restore();
     const double t = turn.forward ? x : 1 - x;
-    drawPixmap(p, {0, 0}, pages[0], pageSize);
-    p.fillRect(page, QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - t) * 0.22))));
-    p.save();
-    p.setTransform(leafTransform(0, h, 0.98 * (M_PI / 2) * t, 0.0006), true);
-    drawPixmap(p, {0, 0}, pages[1], pageSize);
-    QLinearGradient shade(0, 0, w, 0);
-    shade.setColorAt(0, QColor(0, 0, 0, 0));
-    shade.setColorAt(1, QColor(0, 0, 0, static_cast<int>(std::lround(255 * 0.35 * std::sin(M_PI * t / 2)))));
-    p.fillRect(page, shade);
-    p.restore();
+    const double angle = 0.98 * (M_PI / 2) * t;
+    // Where drawLeaf resamples, the leaf comes nearer as it turns: every
+    // column it covers is at least the page's height, so the lower page is
+    // drawn only to the right of it (less two device pixels for its edge).
+    double cut = 0;
+    const QTransform device = p.deviceTransform();
+    const QImage::Format leafFormat = pages[1].isNull() ? QImage::Format_Invalid : pages[1].toImage().format();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0 && std::abs(device.m22() - device.m11()) <= 1e-9 &&
+        (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
+      const double scale = device.m11(), far = std::cos(angle) * w / (1 - 0.0006 * std::sin(angle) * w);
+      cut = std::clamp((std::floor(far * scale + device.dx()) - 2 - device.dx()) / scale, 0.0, w);
+    }
+    const QRectF seen(cut, 0, w - cut, h);
+    if (!pages[0].isNull() && seen.width() > 0) {
+      const double sx = pages[0].width() / w, sy = pages[0].height() / h;
+      p.drawPixmap(seen, pages[0], QRectF(cut * sx, 0, seen.width() * sx, h * sy));
+    }
+    p.fillRect(seen, QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1 - t) * 0.22))));
+    // Darker towards the leaf's free edge.
+    const double edge = 255 * 0.35 * std::sin(M_PI * t / 2);
+    drawLeaf(p, pages[1], 0, pageSize, 0, angle, 0.0006,
+             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, leafBuffer);
     return p.restore();
   }
   if (pages.size() < 4) return p.restore();
@@ -169,11 +302,9 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   const double left = overRight ? w : 0;
   const double hinge = w;  // the spine, on either side
   const double sx = std::sin(x * M_PI);
-  p.save();
-  p.setTransform(leafTransform(hinge, h, angle, 0.0007), true);
-  drawPixmap(p, {left, 0}, pages[firstHalf ? 2 : 3], pageSize);
-  p.fillRect(QRectF(left, 0, w, h), QColor(0, 0, 0, static_cast<int>(std::lround(255 * 0.18 * sx))));
-  p.restore();
+  const int tint = static_cast<int>(std::lround(255 * 0.18 * sx));
+  drawLeaf(p, pages[firstHalf ? 2 : 3], left, pageSize, hinge, angle, 0.0007, [tint](double) { return tint; },
+           leafBuffer);
   // The spine's shadow on the half the leaf covers.
   const double band = 0.5 * sx * w;
   if (band > 0.5) {
@@ -181,7 +312,27 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     QLinearGradient g(w, 0, overRight ? w + band : w - band, 0);
     g.setColorAt(0, QColor(0, 0, 0, static_cast<int>(std::lround(255 * 0.35 * sx))));
     g.setColorAt(1, QColor(0, 0, 0, 0));
-    p.fillRect(shadow, g);
+    const QTransform device = p.deviceTransform();
+    if (device.type() <= QTransform::TxScale && device.m11() > 0) {
+      // Every row of the shadow is the same: one row drawn, then stretched
+      // down the page (the gradient's fill of the whole band was a few
+      // milliseconds of every frame at pixel ratio 2).
+      const double scale = device.m11();
+      QImage row(std::max(1, static_cast<int>(std::ceil(band * scale))), 1, QImage::Format_ARGB32_Premultiplied);
+      row.fill(Qt::transparent);
+      {
+        QPainter rp(&row);
+        QLinearGradient across(overRight ? 0 : row.width(), 0, overRight ? row.width() : 0, 0);
+        across.setStops(g.stops());
+        rp.fillRect(row.rect(), across);
+      }
+      p.save();
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.drawImage(shadow, row);
+      p.restore();
+    } else {
+      p.fillRect(shadow, g);
+    }
   }
   p.restore();
 }

@@ -70,9 +70,11 @@ struct TurnPageSlot {
 // before the middle, the leaf after it.
 std::vector<TurnPageSlot> turnPageSlots(const PageTurn& turn, bool twoPage);
 // One frame of the turn at x (0 … 1) in a spread whose top-left is the origin;
-// `pages` are the slots above, rendered at the page size.
+// `pages` are the slots above, rendered at the page size. `leafBuffer`, kept
+// by the caller for the frames of one turn, spares each frame a fresh buffer
+// for the turning leaf; without it each frame makes its own.
 void paintPageTurn(QPainter& painter, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages);
+                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer = nullptr);
 
 // What a hand-tool tap at x on a page does: the outer 12 % turn.
 enum class HandTap { backward, forward, verse };

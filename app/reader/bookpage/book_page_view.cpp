@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -511,11 +512,22 @@ void BookPageView::updateLivePage() {
 }
 
 void BookPageView::paintArea(QPainter& p) {
-  p.fillRect(area_->rect(), backdropColour(currentTheme().isDark()));
+  const QColor backdrop = backdropColour(currentTheme().isDark());
+  // A turn with all its pages covers the spread: only the margins around it
+  // are filled: the fill under it was painted over at once, a whole pass
+  // over the window at every frame.
+  const size_t needed = geometry_.twoPage ? 4 : 2;
+  if (pendingTurn_ && turnPixmaps_.size() >= needed &&
+      std::none_of(turnPixmaps_.begin(), turnPixmaps_.begin() + needed, [](const QPixmap& m) { return m.isNull(); })) {
+    for (const QRect& margin : QRegion(area_->rect()).subtracted(QRegion(spreadRect())))
+      p.fillRect(margin, backdrop);
+  } else {
+    p.fillRect(area_->rect(), backdrop);
+  }
   if (!pendingTurn_) return;
   p.save();
   p.translate(spreadRect().topLeft());
-  paintPageTurn(p, *pendingTurn_, turnValue_, geometry_.pageSize, geometry_.twoPage, turnPixmaps_);
+  paintPageTurn(p, *pendingTurn_, turnValue_, geometry_.pageSize, geometry_.twoPage, turnPixmaps_, &turnLeafBuffer_);
   p.restore();
 }
 
@@ -560,8 +572,13 @@ void BookPageView::beginTurn(PageTurn turn) {
 
 void BookPageView::renderTurnPages() {
   turnPixmaps_.clear();
+  turnLeafBuffer_ = {};
   if (!pendingTurn_) return;
   const qreal dpr = devicePixelRatioF();
+  // Room for the largest leaf (under four times a page's pixels), made here
+  // at the turn's start rather than in its first frame.
+  turnLeafBuffer_.assign(
+      static_cast<size_t>(4 * geometry_.pageSize.width() * dpr * geometry_.pageSize.height() * dpr), 0);
   for (const TurnPageSlot& slot : turnPageSlots(*pendingTurn_, geometry_.twoPage)) {
     const auto& chapter = slot.chapter == pendingTurn_->from.get() ? pendingTurn_->from : pendingTurn_->to;
     QImage image;
@@ -615,6 +632,7 @@ void BookPageView::turnAnimationDone() {
 void BookPageView::clearTurn() {
   pendingTurn_.reset();
   turnPixmaps_.clear();
+  turnLeafBuffer_ = {};
   turnValue_ = 0;
   rebuild();
 }
@@ -653,6 +671,7 @@ void BookPageView::finishPageTurn() {
   }
   pendingTurn_.reset();
   turnPixmaps_.clear();
+  turnLeafBuffer_ = {};
   turnValue_ = 0;
   rebuild();
   if (error) appMessenger().show(localize("책장을 넘기지 못했습니다: {0}", {errorText(error)}));

@@ -156,6 +156,7 @@ class BookPageView : public QWidget {
   double turnValue_ = 0;
   double animationTarget_ = 1;
   std::vector<QPixmap> turnPixmaps_;
+  std::vector<quint32> turnLeafBuffer_;  // the turning leaf's pixels, for the frames of one turn
   std::unique_ptr<Gesture> gesture_;
   bool rebuilding_ = false;
 };

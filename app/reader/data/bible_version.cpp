@@ -119,7 +119,9 @@ std::shared_ptr<BibleVersion> BibleVersion::open(const QString& path) {
     version->searchAccentInsensitive = search == QLatin1String("accent-insensitive");
 
     if (hasTable(database, "words")) version->hasWords = database.prepare("SELECT 1 FROM words LIMIT 1").step();
-    version->hasStrongTags = hasTable(database, "strong_tags");
+    // strong_words: one row per number and rendering; strong_tags: a row per
+    // tagged word, as modules written before it still have.
+    version->hasStrongTags = hasTable(database, "strong_words") || hasTable(database, "strong_tags");
     if (hasTable(database, "pinyin")) {
       version->rubyKind = RubyKind::pinyin;
     } else if (hasTable(database, "ruby") && value("ruby") == QStringLiteral("furigana")) {

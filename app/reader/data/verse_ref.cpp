@@ -93,10 +93,17 @@ std::vector<FoundVerseRef> findVerseRefsInText(const QString& text, const BookNa
     return static_cast<int>(end);
   };
 
+  // The engine checks the whole rest of the text for valid UTF-16 at every
+  // call unless told not to: over a long note, once for each reference, that
+  // was most of the time of storing it. Checked once here instead; text that
+  // is not valid UTF-16 keeps the engine's own check.
+  const QRegularExpression::MatchOptions checked =
+      QStringView(text).isValidUtf16() ? QRegularExpression::DontCheckSubjectStringMatchOption
+                                       : QRegularExpression::NoMatchOption;
   std::vector<FoundVerseRef> found;
   qsizetype from = 0;
   while (from < text.size()) {
-    const auto match = pattern.match(text, from);
+    const auto match = pattern.match(text, from, QRegularExpression::NormalMatch, checked);
     if (!match.hasMatch()) break;
     const qsizetype start = match.capturedStart(0);
     const auto book = index.resolve(match.captured(1));
@@ -118,7 +125,8 @@ std::vector<FoundVerseRef> findVerseRefsInText(const QString& text, const BookNa
       // "Rom 5:8 - 1 Cor 13:4": the end verse is the next reference's book number.
       const qsizetype endVerse = match.capturedStart(4);
       const auto following =
-          pattern.match(text, endVerse, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+          pattern.match(text, endVerse, QRegularExpression::NormalMatch,
+                        checked | QRegularExpression::AnchorAtOffsetMatchOption);
       const auto followingBook = following.hasMatch() ? index.resolve(following.captured(1)) : std::nullopt;
       if (followingBook && refOf(following, *followingBook)) {
         ref->verseEnd.reset();
