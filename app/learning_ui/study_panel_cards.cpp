@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/debug_log.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
@@ -22,6 +23,8 @@
 #include "core/ui/pill_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "learning/ancient_course.h"
+#include "learning/modern_course.h"
 #include "learning/vocab_book.h"
 #include "learning/vocab_item_text.h"
 #include "learning/vocab_module.h"
@@ -506,6 +509,23 @@ void PanelCard::paintEvent(QPaintEvent*) {
   p.fillPath(path, panelSurfaceColor(currentTheme()));
 }
 
+// How many units the packaged course of the language has, read once a language: the
+// course file does not change while the program runs. 0 when it cannot be read.
+static int modernCourseUnits(const QString& code) {
+  static QHash<QString, int> counts;
+  const QString folder = courseAssetsFolder();
+  const QString key = folder + QLatin1Char('\n') + code;
+  if (const auto it = counts.constFind(key); it != counts.constEnd()) return *it;
+  int units = 0;
+  try {
+    units = static_cast<int>(loadModernCourse(folder, code).lessons.size());
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("기초 과정을 읽지 못했습니다: ") + QString::fromUtf8(error.what()));
+  }
+  counts.insert(key, units);
+  return units;
+}
+
 std::vector<QWidget*> studyPanelCards(const std::shared_ptr<AppController>& controller,
                                       const StudyLanguage& language, const StudyLanguageResources& r) {
   AppController& c = *controller;
@@ -519,7 +539,11 @@ std::vector<QWidget*> studyPanelCards(const std::shared_ptr<AppController>& cont
     column->setContentsMargins(0, 0, 0, 0);
     // The course's own texts: fixed, not localised.
     column->addWidget(cardsLabel(localize(language.name) + QString::fromUtf8(" 첫걸음"), content, TextRole::titleMedium, true));
-    column->addWidget(cardsLabel(QString::fromUtf8("기초 사전 · 16개 단원 · 저장 발음 · 따라 읽기 · 공식 학습 자료"), content));
+    // The number of units is the shipped course's own.
+    const int units = modernCourseUnits(language.code);
+    column->addWidget(cardsLabel(units > 0 ? QString::fromUtf8("기초 사전 · %1개 단원 · 저장 발음 · 따라 읽기 · 공식 학습 자료").arg(units)
+                                           : QString::fromUtf8("기초 사전 · 저장 발음 · 따라 읽기 · 공식 학습 자료"),
+                                 content));
     const QString code = language.code;
     for (int tab : {0, 1}) {
       auto* button = cardsButton(QString::fromUtf8(tab == 0 ? "기초 공부 시작" : "기초 사전"),

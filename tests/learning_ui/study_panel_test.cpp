@@ -22,6 +22,7 @@
 #include "learning_ui/language_bibles.h"
 #include "learning_ui/learning_ui_setup.h"
 #include "learning_ui/letters_page.h"
+#include "learning/modern_course.h"
 #include "learning_ui/study_panel.h"
 #include "modules/module_jobs.h"
 #include "reader/data/book_list.h"
@@ -101,8 +102,17 @@ TEST_F(StudyPanelTest, EveryTileShowsWhatItsLanguageHas) {
                {"es", "기초 과정·사전"}, {"zh", "준비 중"}};
   for (const auto& c : cases) EXPECT_EQ(tile(*p, c.code)->statusText(), QString::fromUtf8(c.status)) << c.code;
   EXPECT_EQ(p->grid()->columns(), 4);
-  // Its card offers the course and its dictionary, with the course's own fixed texts.
+  // Its card offers the course and its dictionary, with the course's own fixed texts
+  // and the number of units the shipped course has.
+  const QString assets = QStringLiteral(TARVENE_BUILD_DIR "/runner/assets/learning");
+  qputenv("TARVENE_LEARNING_ASSETS", assets.toUtf8());
+  const size_t units = loadModernCourse(assets, QStringLiteral("es")).lessons.size();
   choose(*p, "es");
+  const QString line = QString::fromUtf8("기초 사전 · %1개 단원 · 저장 발음 · 따라 읽기 · 공식 학습 자료").arg(units);
+  bool named = false;
+  for (QLabel* l : p->findChildren<QLabel*>()) named |= l->isVisible() && l->text() == line;
+  EXPECT_TRUE(named) << line.toStdString();
+  qunsetenv("TARVENE_LEARNING_ASSETS");
   auto* start = p->findChild<QPushButton*>("study-modern-course");
   auto* dictionary = p->findChild<QPushButton*>("study-modern-dictionary");
   ASSERT_TRUE(start && dictionary);
