@@ -139,6 +139,17 @@ CourseProgressStore::CourseProgressStore(AppController& controller, QString cour
 
 CourseProgressStore::~CourseProgressStore() { flush(); }
 
+QString keepBrokenProgressAside(AppController& controller, const QString& key, const QString& text,
+                                const char* why) {
+  SettingsStore& settings = controller.settings();
+  const QString aside =
+      key + QStringLiteral(".broken-") + controller.clock().now().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+  settings.setString(aside, text);
+  settings.remove(key);
+  debugLog(QStringLiteral("학습 기록을 읽지 못해 %1(으)로 옮겼습니다: %2").arg(aside, QString::fromUtf8(why)));
+  return aside;
+}
+
 CourseProgressStore::Loaded CourseProgressStore::load(int lessonCount) {
   SettingsStore& settings = controller_.settings();
   Loaded loaded;
@@ -148,14 +159,8 @@ CourseProgressStore::Loaded CourseProgressStore::load(int lessonCount) {
     if (!stored) throw BrokenProgressError("the record is not a text");
     loaded.progress = parseCourseProgress(*stored, lessonCount);
   } catch (const BrokenProgressError& error) {
-    // Kept beside the key, never deleted: the learner's memo may be in there.
-    const QString aside =
-        key_ + QStringLiteral(".broken-") + controller_.clock().now().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    settings.setString(aside, stored.value_or(QString()));
-    settings.remove(key_);
-    debugLog(QStringLiteral("학습 기록을 읽지 못해 %1(으)로 옮겼습니다: %2").arg(aside, QString::fromStdString(error.what())));
     loaded.progress = CourseProgress{};
-    loaded.movedAsideTo = aside;
+    loaded.movedAsideTo = keepBrokenProgressAside(controller_, key_, stored.value_or(QString()), error.what());
   }
   return loaded;
 }

@@ -69,6 +69,11 @@ class BrokenProgressError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+// A course record that cannot be read is kept aside, never deleted (the
+// learner's memo may be in it): its text under "<key>.broken-<time>", the key
+// freed, a line in the log. Returns the key it was kept under.
+QString keepBrokenProgressAside(AppController& controller, const QString& key, const QString& text,
+                                const char* why);
 // Reads the stored record (an empty text is an empty record); the lesson is
 // clamped to the lessons there are. Throws BrokenProgressError.
 CourseProgress parseCourseProgress(const QString& json, int lessonCount);

@@ -162,15 +162,9 @@ LoadedModernProgress loadModernProgress(AppController& controller, const QString
     if (!stored) throw BrokenProgressError("the record is not a text");
     loaded.progress = parseModernProgress(*stored, lessonCount);
   } catch (const BrokenProgressError& error) {
-    // One bad record must not keep the course shut for good: its text stays
-    // beside the key for whoever wants it back, and the course starts afresh.
-    const QString aside =
-        key + QStringLiteral(".broken-") + controller.clock().now().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-    settings.setString(aside, stored.value_or(QString()));
-    settings.remove(key);
-    debugLog(QStringLiteral("학습 기록을 읽지 못해 %1(으)로 옮겼습니다: %2").arg(aside, QString::fromUtf8(error.what())));
+    // One bad record must not keep the course shut for good: the course starts afresh.
     loaded.progress = ModernProgress{};
-    loaded.movedAsideTo = aside;
+    loaded.movedAsideTo = keepBrokenProgressAside(controller, key, stored.value_or(QString()), error.what());
   }
   return loaded;
 }

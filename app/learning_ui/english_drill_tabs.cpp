@@ -27,6 +27,7 @@
 #include "learning/vocab_book.h"
 #include "learning_ui/vocab_word_card.h"
 #include "original/dictionary_module.h"
+#include "learning_ui/vocab_page_parts.h"
 #include "original/english_word_help.h"
 #include "reader/data/book_list.h"
 #include "reader/reader_state.h"
@@ -36,36 +37,10 @@ namespace tarvene {
 
 namespace {
 
-QLabel* drillText(const QString& text, const char* name, TextRole role, QWidget* parent) {
-  auto* label = new VocabWrapLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  setTextRole(label, role);
-  return label;
-}
-
-// The old body hides at once (it may hold the button whose click got here) and goes later.
-QWidget* drillFreshBody(QWidget* old) {
-  if (old) {
-    old->hide();
-    old->deleteLater();
-  }
-  return new QWidget;
-}
-
 QVBoxLayout* drillScrollColumn(QWidget* tab, const char* name) {
   auto* column = new QVBoxLayout(tab);
   column->setContentsMargins(16, 8, 16, 8);
-  auto* scroll = new QScrollArea(tab);
-  scroll->setObjectName(QString::fromLatin1(name));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
-  auto* rows = new QVBoxLayout(inner);
-  rows->setContentsMargins(0, 8, 0, 8);
-  scroll->setWidget(inner);
-  column->addWidget(scroll, 1);
-  return rows;
+  return vocabScrollColumn(tab, column, name, 8);
 }
 
 QString drillBookName(AppController& controller, int book) {
@@ -159,7 +134,7 @@ EnglishToolsPlaceholder::EnglishToolsPlaceholder(bool englishBibleFound, QWidget
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
   label_ =
-      drillText(englishBibleFound ? localize("자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.")
+      vocabPageText(englishBibleFound ? localize("자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.")
                                   : localize("영어 성경(KJV·WEB 등)과 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다."),
                 "english-tools-placeholder-text", TextRole::bodyLarge, this);
   label_->setAlignment(Qt::AlignCenter);
@@ -224,14 +199,14 @@ void BlankDrill::choose(const QString& option) {
 }
 
 void BlankDrill::rebuild() {
-  body_ = drillFreshBody(body_);
+  body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("blank-drill-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   const std::optional<BlankQuestion>& q = run_.question();
   if (!q) {
-    auto* empty = drillText(localize("이 장에는 낼 문제가 없습니다. 성경 화면에서 다른 장으로 가 보세요."),
+    auto* empty = vocabPageText(localize("이 장에는 낼 문제가 없습니다. 성경 화면에서 다른 장으로 가 보세요."),
                             "blank-drill-empty", TextRole::bodyLarge, body_);
     empty->setAlignment(Qt::AlignCenter);
     column->addStretch(1);
@@ -246,7 +221,7 @@ void BlankDrill::rebuild() {
   const bool answered = run_.chosen().has_value();
   const AppTheme& theme = currentTheme();
 
-  column->addWidget(drillText(localize("{0} {1}:{2} · {3}   맞힘 {4} / {5}",
+  column->addWidget(vocabPageText(localize("{0} {1}:{2} · {3}   맞힘 {4} / {5}",
                                        {drillBookName(c, book), QString::number(chapter), QString::number(q->row.verse),
                                         english_ ? drillBibleTitle(c, *english_) : QString(),
                                         QString::number(run_.correct()), QString::number(run_.answered())}),
@@ -274,7 +249,7 @@ void BlankDrill::rebuild() {
 
   if (korean_ && korean_->isOpen()) {
     if (std::optional<QString> ko = korean_->lookupVerseText(book, chapter, q->row.verse)) {
-      auto* translation = drillText(*ko, "blank-drill-translation", TextRole::bodySmall, body_);
+      auto* translation = vocabPageText(*ko, "blank-drill-translation", TextRole::bodySmall, body_);
       translation->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
       column->addWidget(translation);
     }
@@ -406,12 +381,12 @@ void FrequentWordsTab::rebuild() {
   const int book = c.state<ReaderState>().book;
   // Counted once per book (a book without countable words, or one that failed to read, is not read again).
   if (countedBook_ != book) countFrequentWords();
-  body_ = drillFreshBody(body_);
+  body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(drillText(localize("{0}에 자주 나오는 낱말 ({1})",
+  column->addWidget(vocabPageText(localize("{0}에 자주 나오는 낱말 ({1})",
                                        {drillBookName(c, book), english_ ? drillBibleTitle(c, *english_) : QString()}),
                               "frequent-words-header", TextRole::labelMedium, body_));
   column->addSpacing(8);

@@ -32,6 +32,7 @@
 #include "learning_ui/bible_for_language.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/english_drill_tabs.h"
+#include "learning_ui/vocab_page_parts.h"
 #include "learning_ui/vocab_word_card.h"
 #include "original/english_word_help.h"
 #include "reader/data/bible_version.h"
@@ -42,38 +43,6 @@
 namespace tarvene {
 
 namespace {
-
-QLabel* myVocabText(const QString& text, const char* name, TextRole role, QWidget* parent) {
-  auto* label = new VocabWrapLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  setTextRole(label, role);
-  return label;
-}
-
-// A new, empty body in place of the old one, which may hold the button whose
-// click got here: hidden now, deleted later.
-QWidget* freshBody(QWidget* old) {
-  if (old) {
-    old->hide();
-    old->deleteLater();
-  }
-  return new QWidget;
-}
-
-// A scrolling column that fills the rest of the tab; its layout is returned.
-QVBoxLayout* myVocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin) {
-  auto* scroll = new QScrollArea(tab);
-  scroll->setObjectName(QString::fromLatin1(name));
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
-  auto* rows = new QVBoxLayout(inner);
-  rows->setContentsMargins(0, verticalMargin, 0, verticalMargin);
-  scroll->setWidget(inner);
-  column->addWidget(scroll, 1);
-  return rows;
-}
 
 // A list row the user can tap (entries of a language with word help open their popup).
 class VocabTapRow : public QWidget {
@@ -145,7 +114,7 @@ VocabularyListTab::VocabularyListTab(std::shared_ptr<AppController> controller, 
   connect(print_, &QPushButton::clicked, this, guarded([this] { printListed(); }));
   printLine->addWidget(print_);
   column->addLayout(printLine);
-  rows_ = myVocabScrollColumn(this, column, "vocab-list-scroll", 0);
+  rows_ = vocabScrollColumn(this, column, "vocab-list-scroll", 0);
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this] { rebuild(); }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
   rebuild();
@@ -155,13 +124,13 @@ void VocabularyListTab::rebuild() {
   entries_ = controller_->userDatabase ? controller_->userDatabase->listVocab(chips_->selected())
                                        : std::vector<VocabEntry>{};
   print_->setEnabled(!entries_.empty());
-  body_ = freshBody(body_);
+  body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("vocab-list-body"));
   auto* list = new QVBoxLayout(body_);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(0);
   if (entries_.empty()) {
-    auto* empty = myVocabText(localize("단어장이 비었습니다.\n성경 화면에서 \"낱말 찾기\"를 켜고 낱말을 누른 뒤 "
+    auto* empty = vocabPageText(localize("단어장이 비었습니다.\n성경 화면에서 \"낱말 찾기\"를 켜고 낱말을 누른 뒤 "
                                        "\"단어장에 넣기\"를 고르세요."),
                               "vocab-list-empty", TextRole::bodyMedium, body_);
     empty->setAlignment(Qt::AlignCenter);
@@ -197,12 +166,12 @@ void VocabularyListTab::rebuild() {
     texts->setSpacing(2);
     QString title = e.word;
     if (e.reading && !e.reading->isEmpty()) title += QStringLiteral("  ") + *e.reading;
-    texts->addWidget(myVocabText(title, "vocab-list-word", TextRole::titleMedium, row));
+    texts->addWidget(vocabPageText(title, "vocab-list-word", TextRole::titleMedium, row));
     QStringList sub;
     if (!e.meaning.isEmpty()) sub << e.meaning;
     if (const QString where = vocabReferenceText(*controller_, e); !where.isEmpty()) sub << where;
     if (!sub.isEmpty()) {
-      auto* subtitle = myVocabText(sub.join(QLatin1Char('\n')), "vocab-list-detail", TextRole::bodySmall, row);
+      auto* subtitle = vocabPageText(sub.join(QLatin1Char('\n')), "vocab-list-detail", TextRole::bodySmall, row);
       subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 2);
       texts->addWidget(subtitle);
     }
@@ -243,7 +212,7 @@ FlashCardReview::FlashCardReview(std::shared_ptr<AppController> controller, std:
   // A new filter keeps the count of answers and whether the meaning shows.
   connect(chips_, &LanguageFilterChips::changed, this, guarded([this] { rebuild(); }));
   column->addWidget(chips_);
-  content_ = myVocabScrollColumn(this, column, "flash-card-scroll", 8);
+  content_ = vocabScrollColumn(this, column, "flash-card-scroll", 8);
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this] { rebuild(); }));
   connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
   rebuild();
@@ -279,7 +248,7 @@ void FlashCardReview::rebuild() {
     due = dueVocab(std::move(listed), controller_->clock().now());
   }
   card_ = due.empty() ? std::nullopt : std::optional<VocabEntry>(due.front());
-  body_ = freshBody(body_);
+  body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("flash-card-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +262,7 @@ void FlashCardReview::rebuild() {
     } else {
       text = localize("단어장에 낱말을 넣으면 카드로 복습할 수 있습니다.");
     }
-    auto* label = myVocabText(text, "flash-card-empty", TextRole::bodyLarge, body_);
+    auto* label = vocabPageText(text, "flash-card-empty", TextRole::bodyLarge, body_);
     label->setAlignment(Qt::AlignCenter);
     column->addStretch(1);
     column->addWidget(label);
@@ -302,7 +271,7 @@ void FlashCardReview::rebuild() {
     return;
   }
   const VocabEntry& e = *card_;
-  column->addWidget(myVocabText(localize("남은 카드 {0} · 단어장 {1}", {QString::number(due.size()), QString::number(all)}),
+  column->addWidget(vocabPageText(localize("남은 카드 {0} · 단어장 {1}", {QString::number(due.size()), QString::number(all)}),
                                 "flash-card-count", TextRole::bodySmall, body_));
   auto* card = new QFrame(body_);
   card->setObjectName(QStringLiteral("flash-card"));
@@ -311,12 +280,12 @@ void FlashCardReview::rebuild() {
   auto* inside = new QVBoxLayout(card);
   inside->setContentsMargins(20, 24, 20, 24);
   inside->setSpacing(8);
-  auto* word = myVocabText(e.word, "flash-card-word", TextRole::headlineMedium, card);
+  auto* word = vocabPageText(e.word, "flash-card-word", TextRole::headlineMedium, card);
   word->setAlignment(Qt::AlignCenter);
   inside->addWidget(word);
   if (e.reading && !e.reading->isEmpty()) {
     const QString reading = e.lang == QLatin1String("en") ? QStringLiteral("[%1]").arg(*e.reading) : *e.reading;
-    auto* label = myVocabText(reading, "flash-card-reading", TextRole::bodyMedium, card);
+    auto* label = vocabPageText(reading, "flash-card-reading", TextRole::bodyMedium, card);
     label->setAlignment(Qt::AlignCenter);
     inside->addWidget(label);
   }
@@ -332,11 +301,11 @@ void FlashCardReview::rebuild() {
     auto* line = new QFrame(card);
     line->setFrameShape(QFrame::HLine);
     inside->addWidget(line);
-    auto* meaning = myVocabText(e.meaning, "flash-card-meaning", TextRole::titleMedium, card);
+    auto* meaning = vocabPageText(e.meaning, "flash-card-meaning", TextRole::titleMedium, card);
     meaning->setAlignment(Qt::AlignCenter);
     inside->addWidget(meaning);
     if (e.sentence && !e.sentence->isEmpty()) {
-      auto* sentence = myVocabText(QStringLiteral("%1  (%2)").arg(*e.sentence, vocabReferenceText(*controller_, e)),
+      auto* sentence = vocabPageText(QStringLiteral("%1  (%2)").arg(*e.sentence, vocabReferenceText(*controller_, e)),
                                    "flash-card-sentence", TextRole::bodySmall, card);
       sentence->setAlignment(Qt::AlignCenter);
       sentence->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().secondaryInk().name()));
@@ -386,7 +355,7 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   back->setToolTip(localize("뒤로"));
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   bar->addWidget(back);
-  auto* title = myVocabText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
+  auto* title = vocabPageText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
   bar->addWidget(title, 1);
   // "성경 단어장": the chapter vocabulary on its own defaults, while a vocabulary module is installed.
   bibleVocab_ = new QPushButton(homeIcon(HomeIcon::abc, false, currentTheme().ink()), localize("성경 단어장"), this);

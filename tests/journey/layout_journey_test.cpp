@@ -327,8 +327,9 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   };
   EXPECT_EQ(manager->findChild<QLabel*>("module-page-title")->text(), localize("자료 관리"));
   EXPECT_NE(localize("자료 관리"), QString::fromUtf8("자료 관리"));
-  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QStringLiteral("English · 10.8 MB")))
-      << rowText("catalogue-en-kjv").toStdString();
+  // The download's real size, in megabytes with one decimal (the bundled KJV's size follows its data).
+  const QRegularExpression kjvSize(QString::fromUtf8("English · [1-9][0-9]*\\.[0-9] MB"));
+  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(kjvSize)) << rowText("catalogue-en-kjv").toStdString();
   EXPECT_TRUE(rowText("catalogue-core").contains(QStringLiteral("Multiple languages · 8 KB")))
       << rowText("catalogue-core").toStdString();
   EXPECT_FALSE(rowText("catalogue-core").contains(QStringLiteral("0.0 MB")));
@@ -345,7 +346,8 @@ TEST(JourneyLibrary, LanguageNamesSizesAndAnImportedBibleReadFromItsRow) {
   test::settle();
   manager = journey::shownChild<ModuleManagerPage>(window);
   manager->rebuildNow();
-  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QString::fromUtf8("영어 · 10.8 MB")));
+  EXPECT_TRUE(rowText("catalogue-en-kjv").contains(QRegularExpression(QString::fromUtf8("영어 · [1-9][0-9]*\\.[0-9] MB"))))
+      << rowText("catalogue-en-kjv").toStdString();
   EXPECT_TRUE(rowText("recent-updates").contains(QString::fromUtf8("세계 영어 성경 (WEB)")));
   EXPECT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-library-ko"));
