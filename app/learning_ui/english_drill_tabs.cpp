@@ -129,7 +129,8 @@ class BlankOptionChip : public Chip {
 
 }  // namespace
 
-EnglishToolsPlaceholder::EnglishToolsPlaceholder(bool englishBibleFound, QWidget* parent) : QWidget(parent) {
+EnglishToolsPlaceholder::EnglishToolsPlaceholder(bool englishBibleFound, AppController* controller, QWidget* parent)
+    : QWidget(parent) {
   setObjectName(QStringLiteral("english-tools-placeholder"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(24, 24, 24, 24);
@@ -140,6 +141,9 @@ EnglishToolsPlaceholder::EnglishToolsPlaceholder(bool englishBibleFound, QWidget
   label_->setAlignment(Qt::AlignCenter);
   column->addStretch(1);
   column->addWidget(label_);
+  // "낱말 도우미 받기": the drills take its place once it is installed.
+  if (englishBibleFound && controller)
+    column->addWidget(new WordHelpDownloadButton(*controller, QStringLiteral("en"), this), 0, Qt::AlignHCenter);
   column->addStretch(1);
 }
 

@@ -25,7 +25,8 @@ class BibleVersion;
 // when none was found.
 class EnglishToolsPlaceholder : public QWidget {
  public:
-  explicit EnglishToolsPlaceholder(bool englishBibleFound, QWidget* parent = nullptr);
+  // With an English Bible only the word help is missing: `controller` given, its download button shows.
+  EnglishToolsPlaceholder(bool englishBibleFound, AppController* controller, QWidget* parent = nullptr);
   QString text() const;
 
  private:

@@ -455,8 +455,8 @@ void MyVocabularyPage::refreshEnglishTabs() {
     blanks_ = new BlankDrill(controller_, english_, korean_, random_, stack_);
     frequent_ = new FrequentWordsTab(controller_, english_, stack_);
   } else {
-    blanks_ = new EnglishToolsPlaceholder(english_ != nullptr, stack_);
-    frequent_ = new EnglishToolsPlaceholder(english_ != nullptr, stack_);
+    blanks_ = new EnglishToolsPlaceholder(english_ != nullptr, controller_.get(), stack_);
+    frequent_ = new EnglishToolsPlaceholder(english_ != nullptr, controller_.get(), stack_);
   }
   stack_->insertWidget(2, blanks_);
   stack_->insertWidget(3, frequent_);

@@ -586,6 +586,7 @@ TEST_F(EnglishDrillsWithoutHelp, BothDrillTabsAskForTheWordHelp) {
     auto* placeholder = dynamic_cast<EnglishToolsPlaceholder*>(stackWidget->widget(i));
     ASSERT_NE(placeholder, nullptr);
     EXPECT_EQ(placeholder->text(), "자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.");
+    EXPECT_NE(placeholder->findChild<WordHelpDownloadButton*>(), nullptr) << "the word help is one tap away";
   }
 }
 
