@@ -61,13 +61,6 @@ QByteArray lectureJourneyTone() {
   return wav + pcm;
 }
 
-template <typename T>
-T* lectureJourneyShown(QWidget& window, const char* name) {
-  T* found = nullptr;
-  test::waitUntil([&] { return (found = journey::shownChild<T>(window, QString::fromLatin1(name))) != nullptr; });
-  return found;
-}
-
 TEST(JourneyCourses, AncientLecture) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   const test::FakePlugins plugins = test::installFakePlugins();
@@ -81,14 +74,14 @@ TEST(JourneyCourses, AncientLecture) {
 
   // Greek in the language section, then its course.
   frame->rail()->entry(Section::language)->click();
-  auto* greek = lectureJourneyShown<StudyLanguageTile>(window, "study-language-grc");
+  auto* greek = journey::waitShown<StudyLanguageTile>(window, "study-language-grc");
   ASSERT_TRUE(greek);
   QTest::mouseClick(greek, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] {
     StudyPanel* panel = journey::shownChild<StudyPanel>(window);
     return panel && panel->language() == QLatin1String("grc");
   }));
-  auto* open = lectureJourneyShown<QPushButton>(window, "study-ancient-course");
+  auto* open = journey::waitShown<QPushButton>(window, "study-ancient-course");
   ASSERT_TRUE(open);
   open->click();
   AncientCoursePage* course = nullptr;
@@ -97,7 +90,7 @@ TEST(JourneyCourses, AncientLecture) {
 
   // The lectures tab lists the lessons' readings; the first one's file is the learner's own tone.
   course->tabs()->setCurrentIndex(2);
-  auto* lectures = lectureJourneyShown<CourseResourceBrowser>(window, "course-lectures-tab");
+  auto* lectures = journey::waitShown<CourseResourceBrowser>(window, "course-lectures-tab");
   ASSERT_TRUE(lectures);
   ASSERT_GE(lectures->shown().size(), 1u);
   const CourseResource first = lectures->shown().front();
@@ -106,7 +99,7 @@ TEST(JourneyCourses, AncientLecture) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(tone).path()));
   test::writeFile(tone, lectureJourneyTone());
 
-  auto* title = lectureJourneyShown<QLabel>(window, "course-player-current");
+  auto* title = journey::waitShown<QLabel>(window, "course-player-current");
   auto* pause = lectures->findChild<QPushButton*>(QStringLiteral("course-player-pause"));
   auto* stop = lectures->findChild<QPushButton*>(QStringLiteral("course-player-stop"));
   auto* slider = lectures->findChild<QSlider*>(QStringLiteral("course-player-slider"));

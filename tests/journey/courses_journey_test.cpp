@@ -41,13 +41,6 @@ namespace {
 
 QString coursesU8(const char* text) { return QString::fromUtf8(text); }
 
-template <typename T>
-T* coursesShown(QWidget& window, const char* name) {
-  T* found = nullptr;
-  test::waitUntil([&] { return (found = journey::shownChild<T>(window, QString::fromLatin1(name))) != nullptr; });
-  return found;
-}
-
 ModernCoursePage* coursesOpen(QWidget& window, HomeFrame* frame) {
   frame->rail()->entry(Section::language)->click();
   StudyLanguageTile* tile = nullptr;
@@ -57,7 +50,7 @@ ModernCoursePage* coursesOpen(QWidget& window, HomeFrame* frame) {
   });
   if (!tile) return nullptr;
   QTest::mouseClick(tile, Qt::LeftButton);
-  QPushButton* start = coursesShown<QPushButton>(window, "study-modern-course");
+  QPushButton* start = journey::waitShown<QPushButton>(window, "study-modern-course");
   if (!start) return nullptr;
   EXPECT_EQ(start->text(), coursesU8("기초 공부 시작"));
   start->click();
@@ -92,7 +85,7 @@ TEST(JourneyCourses, ModernCourse) {
   page->findChild<QCheckBox*>("modern-lesson-done")->click();
   EXPECT_TRUE(page->findChildren<QAbstractButton*>("modern-lesson-chip").at(0)->text().endsWith(coursesU8(" ✓")));
   page->tabs()->setCurrentIndex(1);
-  auto* search = coursesShown<QLineEdit>(window, "modern-dictionary-search");
+  auto* search = journey::waitShown<QLineEdit>(window, "modern-dictionary-search");
   ASSERT_TRUE(search);
   search->setFocus();
   QTest::keyClicks(search, "cafe");
@@ -123,7 +116,7 @@ TEST(JourneyCourses, ModernCourse) {
   FakeClock clock(c.clock().now());
   page->practice()->setClock(clock);
   page->tabs()->setCurrentIndex(3);
-  auto* start = coursesShown<QPushButton>(window, "modern-practice-start");
+  auto* start = journey::waitShown<QPushButton>(window, "modern-practice-start");
   ASSERT_TRUE(start);
   EXPECT_EQ(page->findChild<QComboBox*>("modern-practice-repeat")->currentText(), coursesU8("반복 3회"));
   EXPECT_EQ(page->findChild<QComboBox*>("modern-practice-pause")->currentText(), coursesU8("따라 읽기 4초"));
@@ -154,7 +147,7 @@ TEST(JourneyCourses, ModernCourse) {
   ASSERT_EQ(plays(), 1);
   plugins.audio->finish();
   ASSERT_EQ(status->text(), coursesU8("따라 읽으세요 · 4초"));
-  coursesShown<QPushButton>(window, "modern-practice-stop")->click();
+  journey::waitShown<QPushButton>(window, "modern-practice-stop")->click();
   EXPECT_EQ(status->text(), coursesU8("중지"));
   EXPECT_FALSE(page->practice()->practising());
   clock.advance(std::chrono::seconds(60));
@@ -175,10 +168,10 @@ TEST(JourneyCourses, ModernCourse) {
   QAbstractButton* chip = page->findChildren<QAbstractButton*>("modern-lesson-chip").at(lessonAt);
   chip->click();
   page->tabs()->setCurrentIndex(2);
-  for (int i = 0; i < sentenceAt; ++i) coursesShown<QPushButton>(window, "modern-dictation-next")->click();
+  for (int i = 0; i < sentenceAt; ++i) journey::waitShown<QPushButton>(window, "modern-dictation-next")->click();
   EXPECT_EQ(page->session()->sentence().text, coursesU8("¿Dónde está el baño?"));
-  auto* field = coursesShown<QPlainTextEdit>(window, "modern-dictation-field");
-  auto* check = coursesShown<QPushButton>(window, "modern-dictation-check");
+  auto* field = journey::waitShown<QPlainTextEdit>(window, "modern-dictation-field");
+  auto* check = journey::waitShown<QPushButton>(window, "modern-dictation-check");
   auto* feedback = page->findChild<QLabel*>("modern-dictation-feedback");
   field->setFocus();
   QTest::keyClicks(field, "donde esta el bano");
@@ -203,7 +196,7 @@ TEST(JourneyCourses, ModernCourse) {
 
   // The dictionary list's basic dictionaries open the course on its dictionary tab.
   frame->rail()->entry(Section::dictionaries)->click();
-  ListRow* basic = coursesShown<ListRow>(window, "dictionary-card-basic-es");
+  ListRow* basic = journey::waitShown<ListRow>(window, "dictionary-card-basic-es");
   ASSERT_TRUE(basic);
   EXPECT_TRUE(journey::shownChild<ListRow>(window, "dictionary-card-basic-ms"));
   EXPECT_TRUE(journey::shownChild<ListRow>(window, "dictionary-card-basic-id"));

@@ -9,6 +9,7 @@
 #include "core/app_controller.h"
 #include "home/home_frame.h"
 #include "home/root_view.h"
+#include "home/section_navigation.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
@@ -28,6 +29,14 @@ HomeFrame* startProgram(MainWindow& window, QSize size) {
   HomeFrame* frame = nullptr;
   test::waitUntil([&] { return (frame = window.findChild<HomeFrame*>()) != nullptr; }, 20000);
   return frame;
+}
+
+bool downloadFromLibrary(QWidget& window, HomeFrame* frame, std::initializer_list<const char*> ids) {
+  frame->rail()->entry(Section::library)->click();
+  if (!test::waitUntil([&] { return shownChild<ModuleManagerPage>(window) != nullptr; })) return false;
+  for (const char* id : ids)
+    if (!downloadFromManager(window, frame->controller(), QString::fromLatin1(id))) return false;
+  return true;
 }
 
 bool downloadFromManager(QWidget& window, AppController& controller, const QString& id) {

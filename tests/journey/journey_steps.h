@@ -5,6 +5,9 @@
 #include <QSize>
 #include <QString>
 #include <QWidget>
+#include <initializer_list>
+
+#include "support/test_support.h"
 
 class MainWindow;
 
@@ -22,6 +25,8 @@ namespace journey {
 HomeFrame* startProgram(MainWindow& window, QSize size = QSize(1280, 800));
 // Presses a catalogue row's download button in the shown module manager and waits for the install.
 bool downloadFromManager(QWidget& window, AppController& controller, const QString& id);
+// The rail's "자료" and each module's download there, in turn.
+bool downloadFromLibrary(QWidget& window, HomeFrame* frame, std::initializer_list<const char*> ids);
 // "역본 골라 받기" on the welcome page, the row's download, and the frame showing its sections.
 bool installFromWelcome(MainWindow& window, HomeFrame* frame, const QString& id = QStringLiteral("en-kjv"));
 
@@ -31,6 +36,15 @@ T* shownChild(QWidget& root, const QString& name = {}) {
   for (T* child : root.findChildren<T*>(name))
     if (child->isVisible()) return child;
   return nullptr;
+}
+
+// The shown widget of that type (and name) once one shows (nullptr after the usual wait).
+template <typename T>
+T* waitShown(QWidget& root, const char* name = nullptr) {
+  T* found = nullptr;
+  const QString objectName = name ? QString::fromLatin1(name) : QString();
+  test::waitUntil([&] { return (found = shownChild<T>(root, objectName)) != nullptr; });
+  return found;
 }
 
 // The reader the frame shows, once it shows a Bible rather than its welcome (nullptr after 20 s).

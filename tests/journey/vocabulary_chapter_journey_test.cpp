@@ -34,14 +34,6 @@
 namespace tarvene {
 namespace {
 
-template <typename T>
-T* chapterJourneyShown(QWidget& window, const char* name = nullptr) {
-  T* found = nullptr;
-  const QString objectName = name ? QString::fromLatin1(name) : QString();
-  test::waitUntil([&] { return (found = journey::shownChild<T>(window, objectName)) != nullptr; });
-  return found;
-}
-
 TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   if (!QFileInfo::exists(learningAssetsFolder() + QStringLiteral("/daily_bank.json")))
@@ -52,18 +44,16 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-en-kjv"}));
 
   // John 3 in the study panel: the card of the reader's chapter with its first six words.
   goToChapter(c, 43, 3);
   frame->rail()->entry(Section::language)->click();
-  QLabel* place = chapterJourneyShown<QLabel>(window, "study-chapter-vocab-place");
+  QLabel* place = journey::waitShown<QLabel>(window, "study-chapter-vocab-place");
   ASSERT_NE(place, nullptr);
   EXPECT_EQ(place->text(), QString::fromUtf8("요한복음 3장"));
   ASSERT_TRUE(test::waitUntil([&] { return window.findChildren<QLabel*>("study-chapter-vocab-chip").size() == 6; }));
-  EXPECT_TRUE(chapterJourneyShown<QAbstractButton>(window, "study-chapter-vocab-quiz"));
+  EXPECT_TRUE(journey::waitShown<QAbstractButton>(window, "study-chapter-vocab-quiz"));
   test::grabScreenshot(window, QStringLiteral("journey-chapter-card-ko"));
 
   // The reader's more-menu: "장별 단어 추출" for the English version.
@@ -76,11 +66,11 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   ASSERT_NE(entry, items.end());
   EXPECT_EQ(entry->label, QString::fromUtf8("장별 단어 추출"));
   runReaderMenuEntry(reader, frame->sharedController(), ReaderMenu::vocab);
-  auto* page = chapterJourneyShown<ChapterWordExtractionPage>(window);
+  auto* page = journey::waitShown<ChapterWordExtractionPage>(window);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return page->bankLoaded() && !page->selection().shown().empty(); }));
   test::settle();
-  EXPECT_EQ(chapterJourneyShown<QLabel>(window, "chapter-words-title")->text(), QString::fromUtf8("장별 단어 추출"));
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "chapter-words-title")->text(), QString::fromUtf8("장별 단어 추출"));
   const auto shown = page->selection().shown();
   ASSERT_GT(shown.size(), 1u);
   test::grabScreenshot(window, QStringLiteral("journey-chapter-words-ko"));
@@ -92,7 +82,7 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   ASSERT_NE(first, nullptr);
   QTest::mouseClick(first, Qt::LeftButton);
   ASSERT_FALSE(page->selection().isSelected(shown.front().word.word));
-  QPushButton* collect = chapterJourneyShown<QPushButton>(window, "extract-collect");
+  QPushButton* collect = journey::waitShown<QPushButton>(window, "extract-collect");
   ASSERT_NE(collect, nullptr);
   QTest::mouseClick(collect, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([] { return appMessenger().current() != nullptr; }));
@@ -109,12 +99,12 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   // "내 단어장·복습" from the study panel lists them.
   ASSERT_TRUE(popPage(page));
   frame->rail()->entry(Section::language)->click();
-  ListRow* mine = chapterJourneyShown<ListRow>(window, "study-tool-my-vocabulary");
+  ListRow* mine = journey::waitShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr);
   QTest::mouseClick(mine, Qt::LeftButton);
-  MyVocabularyPage* vocabulary = chapterJourneyShown<MyVocabularyPage>(window);
+  MyVocabularyPage* vocabulary = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(vocabulary, nullptr);
-  EXPECT_EQ(chapterJourneyShown<QLabel>(window, "my-vocabulary-title")->text(), QString::fromUtf8("내 단어장·복습"));
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "my-vocabulary-title")->text(), QString::fromUtf8("내 단어장·복습"));
   QStringList listed;
   for (const VocabEntry& e : vocabulary->list()->entries()) listed << e.word;
   EXPECT_EQ(listed.size(), static_cast<qsizetype>(collected));

@@ -38,14 +38,6 @@
 namespace tarvene {
 namespace {
 
-template <typename T>
-T* drillJourneyShown(QWidget& window, const char* name = nullptr) {
-  T* found = nullptr;
-  const QString objectName = name ? QString::fromLatin1(name) : QString();
-  test::waitUntil([&] { return (found = journey::shownChild<T>(window, objectName)) != nullptr; });
-  return found;
-}
-
 Chip* drillJourneyOption(QWidget& window, const QString& text) {
   Chip* found = nullptr;
   test::waitUntil([&] {
@@ -71,28 +63,25 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
 
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("wordhelp-en")));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-en-kjv", "wordhelp-en"}));
 
   // Words in the book: John 3's chapter words from the study panel.
   goToChapter(c, 43, 3);
   frame->rail()->entry(Section::language)->click();
-  ListRow* chapterWords = drillJourneyShown<ListRow>(window, "study-tool-chapter-vocab");
+  ListRow* chapterWords = journey::waitShown<ListRow>(window, "study-tool-chapter-vocab");
   ASSERT_NE(chapterWords, nullptr);
   QTest::mouseClick(chapterWords, Qt::LeftButton);
-  ChapterVocabPage* chapter = drillJourneyShown<ChapterVocabPage>(window);
+  ChapterVocabPage* chapter = journey::waitShown<ChapterVocabPage>(window);
   ASSERT_NE(chapter, nullptr);
   const int collected = chapter->collectAll();
   ASSERT_GT(collected, 0);
   ASSERT_TRUE(popPage(chapter));
 
   // "내 단어장" → "내 단어장·복습" on its list, then its third tab.
-  ListRow* mine = drillJourneyShown<ListRow>(window, "study-tool-my-vocabulary");
+  ListRow* mine = journey::waitShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr);
   QTest::mouseClick(mine, Qt::LeftButton);
-  MyVocabularyPage* page = drillJourneyShown<MyVocabularyPage>(window);
+  MyVocabularyPage* page = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->list()->entries().size(), static_cast<size_t>(collected));
   drillJourneyTab(page, 2);
@@ -101,7 +90,7 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_TRUE(test::waitUntil([&] { return drill->run().question().has_value(); }));
   BlankQuestion q = *drill->run().question();
   ASSERT_GE(q.options.size(), 2) << "John 3 has more than one word to ask";
-  QLabel* score = drillJourneyShown<QLabel>(window, "blank-drill-score");
+  QLabel* score = journey::waitShown<QLabel>(window, "blank-drill-score");
   ASSERT_NE(score, nullptr);
   EXPECT_TRUE(score->text().startsWith(QStringLiteral("요한복음 3:%1 · ").arg(q.row.verse)))
       << score->text().toStdString();
@@ -117,9 +106,9 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   Chip* wrongChip = drillJourneyOption(window, wrong);
   ASSERT_NE(wrongChip, nullptr);
   QTest::mouseClick(wrongChip, Qt::LeftButton);
-  WordPopupView* panel = drillJourneyShown<WordPopupView>(window, "blank-drill-word");
+  WordPopupView* panel = journey::waitShown<WordPopupView>(window, "blank-drill-word");
   ASSERT_NE(panel, nullptr);
-  EXPECT_EQ(drillJourneyShown<QLabel>(window, "blank-drill-score")->text().section(QStringLiteral("   "), 1),
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "blank-drill-score")->text().section(QStringLiteral("   "), 1),
             "맞힘 0 / 1");
   // The headline is the word as written, followed by its dictionary form when that differs ("condemned → condemn").
   EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("word-headline"))->text().toLower().startsWith(q.answer()));
@@ -127,7 +116,7 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-drill-wrong-ko"));
 
   // "다음 문제", answered right.
-  QPushButton* next = drillJourneyShown<QPushButton>(window, "blank-drill-next");
+  QPushButton* next = journey::waitShown<QPushButton>(window, "blank-drill-next");
   ASSERT_NE(next, nullptr);
   QTest::mouseClick(next, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return !drill->run().chosen().has_value(); }));
@@ -138,8 +127,8 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_TRUE(test::waitUntil([&] { return drill->run().chosen().has_value(); }));
   EXPECT_EQ(drill->run().correct(), 1);
   EXPECT_EQ(drill->run().answered(), 2);
-  ASSERT_NE(drillJourneyShown<WordPopupView>(window, "blank-drill-word"), nullptr);
-  EXPECT_TRUE(drillJourneyShown<QLabel>(window, "blank-drill-score")->text().endsWith("맞힘 1 / 2"));
+  ASSERT_NE(journey::waitShown<WordPopupView>(window, "blank-drill-word"), nullptr);
+  EXPECT_TRUE(journey::waitShown<QLabel>(window, "blank-drill-score")->text().endsWith("맞힘 1 / 2"));
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-drill-right-ko"));
 
   // "자주 나오는 낱말": the frequent words of John, and one of them into the book.
@@ -149,7 +138,7 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_TRUE(test::waitUntil([&] { return frequent->countedBook() == 43; }));
   ASSERT_EQ(frequent->words().size(), static_cast<size_t>(kFrequentWordLimit));
   EXPECT_TRUE(
-      drillJourneyShown<QLabel>(window, "frequent-words-header")->text().startsWith("요한복음에 자주 나오는 낱말 ("));
+      journey::waitShown<QLabel>(window, "frequent-words-header")->text().startsWith("요한복음에 자주 나오는 낱말 ("));
   const FrequentWord top = frequent->words().front();
   ListRow* topRow = nullptr;
   for (ListRow* row : frequent->findChildren<ListRow*>(QStringLiteral("frequent-word-row")))
@@ -167,11 +156,11 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   // The study tools' "빈칸 채우기" opens the page on the drill.
   QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("page-back")), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<MyVocabularyPage>(window) == nullptr; }));
-  ListRow* blanks = drillJourneyShown<ListRow>(window, "study-tool-fill-blank");
+  ListRow* blanks = journey::waitShown<ListRow>(window, "study-tool-fill-blank");
   ASSERT_NE(blanks, nullptr) << "the drill's entry shows once the drill exists";
-  ASSERT_NE(drillJourneyShown<ListRow>(window, "study-tool-frequent-words"), nullptr);
+  ASSERT_NE(journey::waitShown<ListRow>(window, "study-tool-frequent-words"), nullptr);
   QTest::mouseClick(blanks, Qt::LeftButton);
-  page = drillJourneyShown<MyVocabularyPage>(window);
+  page = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->tab(), MyVocabularyPage::Tab::blanks);
   ASSERT_NE(page->blankDrill(), nullptr);
@@ -183,23 +172,23 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<MyVocabularyPage>(window) == nullptr; }));
   setUiLanguage(c, UiLang::en);
   test::settle();
-  blanks = drillJourneyShown<ListRow>(window, "study-tool-fill-blank");
+  blanks = journey::waitShown<ListRow>(window, "study-tool-fill-blank");
   ASSERT_NE(blanks, nullptr);
   QTest::mouseClick(blanks, Qt::LeftButton);
-  page = drillJourneyShown<MyVocabularyPage>(window);
+  page = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return page->blankDrill() && page->blankDrill()->run().question().has_value(); }));
-  score = drillJourneyShown<QLabel>(window, "blank-drill-score");
+  score = journey::waitShown<QLabel>(window, "blank-drill-score");
   EXPECT_TRUE(score->text().startsWith("John 3:")) << score->text().toStdString();
   EXPECT_TRUE(score->text().endsWith("Right 0 / 0"));
   q = *page->blankDrill()->run().question();
   QTest::mouseClick(drillJourneyOption(window, q.answer()), Qt::LeftButton);
-  ASSERT_NE(drillJourneyShown<WordPopupView>(window, "blank-drill-word"), nullptr);
-  EXPECT_EQ(drillJourneyShown<QPushButton>(window, "blank-drill-next")->text(), "Next question");
+  ASSERT_NE(journey::waitShown<WordPopupView>(window, "blank-drill-word"), nullptr);
+  EXPECT_EQ(journey::waitShown<QPushButton>(window, "blank-drill-next")->text(), "Next question");
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-drill-en"));
   drillJourneyTab(page, 3);
   ASSERT_NE(page->frequentWords(), nullptr);
-  QLabel* header = drillJourneyShown<QLabel>(window, "frequent-words-header");
+  QLabel* header = journey::waitShown<QLabel>(window, "frequent-words-header");
   ASSERT_NE(header, nullptr);
   EXPECT_TRUE(header->text().startsWith("Frequent words in John (")) << header->text().toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-frequent-en"));

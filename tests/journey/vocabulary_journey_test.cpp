@@ -76,9 +76,7 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   })) << "an English version's chapter words come from the learning bank, with no vocab module";
 
   // The King James vocabulary from the module manager; its study tool shows on the home page.
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-en-kjv"}));
   goToChapter(c, 43, 3);
   // The study tools (the one list the home page, the help page and the search page show) offer it.
   const auto tools = studyToolEntries(c);

@@ -32,14 +32,6 @@
 namespace tarvene {
 namespace {
 
-template <typename T>
-T* practiceShown(QWidget& window, const char* name = nullptr) {
-  T* found = nullptr;
-  const QString objectName = name ? QString::fromLatin1(name) : QString();
-  test::waitUntil([&] { return (found = journey::shownChild<T>(window, objectName)) != nullptr; });
-  return found;
-}
-
 TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   const test::FakePlugins plugins = test::installFakePlugins();
@@ -49,17 +41,15 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   AppController& c = frame->controller();
   ASSERT_TRUE(journey::installFromWelcome(window, frame));
 
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("vocab-en-kjv")));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-en-kjv"}));
 
   // John 3's chapter words into the book from the study panel's chapter vocabulary.
   goToChapter(c, 43, 3);
   frame->rail()->entry(Section::language)->click();
-  ListRow* chapterWords = practiceShown<ListRow>(window, "study-tool-chapter-vocab");
+  ListRow* chapterWords = journey::waitShown<ListRow>(window, "study-tool-chapter-vocab");
   ASSERT_NE(chapterWords, nullptr);
   QTest::mouseClick(chapterWords, Qt::LeftButton);
-  ChapterVocabPage* chapter = practiceShown<ChapterVocabPage>(window);
+  ChapterVocabPage* chapter = journey::waitShown<ChapterVocabPage>(window);
   ASSERT_NE(chapter, nullptr);
   ASSERT_EQ(chapter->book(), 43);
   const int collected = chapter->collectAll();
@@ -70,26 +60,26 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   c.setClock(clock);
 
   // "내 단어장" in the study tools opens the page on its list, filtered to English.
-  ListRow* mine = practiceShown<ListRow>(window, "study-tool-my-vocabulary");
+  ListRow* mine = journey::waitShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr) << "the study panel offers the vocabulary page once it exists";
   EXPECT_TRUE(journey::shownChild<ListRow>(window, QStringLiteral("study-tool-fill-blank")))
       << "the English drills' entries show with the English Bible";
   QTest::mouseClick(mine, Qt::LeftButton);
-  MyVocabularyPage* page = practiceShown<MyVocabularyPage>(window);
+  MyVocabularyPage* page = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(page->tab(), MyVocabularyPage::Tab::list);
   EXPECT_EQ(page->list()->entries().size(), static_cast<size_t>(collected));
-  EXPECT_EQ(practiceShown<QLabel>(window, "my-vocabulary-title")->text(), "내 단어장·복습");
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "my-vocabulary-title")->text(), "내 단어장·복습");
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-practice-list-ko"));
   // "성경 단어장" in the app bar, with a vocabulary module installed: the chapter vocabulary on its own defaults.
-  auto* bibleVocab = practiceShown<QPushButton>(window, "my-vocabulary-bible-vocab");
+  auto* bibleVocab = journey::waitShown<QPushButton>(window, "my-vocabulary-bible-vocab");
   ASSERT_NE(bibleVocab, nullptr);
   EXPECT_EQ(bibleVocab->text(), "성경 단어장");
   QTest::mouseClick(bibleVocab, Qt::LeftButton);
-  ChapterVocabPage* fromHub = practiceShown<ChapterVocabPage>(window);
+  ChapterVocabPage* fromHub = journey::waitShown<ChapterVocabPage>(window);
   ASSERT_NE(fromHub, nullptr);
   ASSERT_TRUE(popPage(fromHub));
-  ASSERT_EQ(practiceShown<MyVocabularyPage>(window), page);
+  ASSERT_EQ(journey::waitShown<MyVocabularyPage>(window), page);
 
   // "낱말 카드": the first due card, its meaning, then "알아요".
   auto* tabs = page->findChild<QTabBar*>(QStringLiteral("my-vocabulary-tabs"));
@@ -99,10 +89,10 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   ASSERT_TRUE(cards->card());
   const VocabEntry first = *cards->card();
   EXPECT_EQ(first.box, 0);
-  QPushButton* reveal = practiceShown<QPushButton>(window, "flash-card-reveal");
+  QPushButton* reveal = journey::waitShown<QPushButton>(window, "flash-card-reveal");
   ASSERT_NE(reveal, nullptr);
   QTest::mouseClick(reveal, Qt::LeftButton);
-  QPushButton* known = practiceShown<QPushButton>(window, "flash-card-known");
+  QPushButton* known = journey::waitShown<QPushButton>(window, "flash-card-known");
   ASSERT_NE(known, nullptr);
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-practice-card-ko"));
   QTest::mouseClick(known, Qt::LeftButton);
@@ -110,7 +100,7 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   const VocabEntry answered = *c.userDatabase->findVocab(first.lang, first.word);
   EXPECT_EQ(answered.box, 1);
   EXPECT_EQ(answered.due, clock->now().addDays(1));
-  EXPECT_EQ(practiceShown<QLabel>(window, "flash-card-count")->text(),
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "flash-card-count")->text(),
             QStringLiteral("남은 카드 %1 · 단어장 %2").arg(collected - 1).arg(collected));
 
   // The page in English.
@@ -119,12 +109,12 @@ TEST(JourneyVocabularyPractice, CollectedWordsAsListAndFlashCards) {
   // Its back button leads to the study panel again.
   QTest::mouseClick(page->findChild<QToolButton*>(QStringLiteral("page-back")), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<MyVocabularyPage>(window) == nullptr; }));
-  mine = practiceShown<ListRow>(window, "study-tool-my-vocabulary");
+  mine = journey::waitShown<ListRow>(window, "study-tool-my-vocabulary");
   ASSERT_NE(mine, nullptr);
   QTest::mouseClick(mine, Qt::LeftButton);
-  page = practiceShown<MyVocabularyPage>(window);
+  page = journey::waitShown<MyVocabularyPage>(window);
   ASSERT_NE(page, nullptr);
-  EXPECT_EQ(practiceShown<QLabel>(window, "my-vocabulary-title")->text(), "My vocabulary & review");
+  EXPECT_EQ(journey::waitShown<QLabel>(window, "my-vocabulary-title")->text(), "My vocabulary & review");
   test::grabScreenshot(window, QStringLiteral("journey-vocabulary-practice-list-en"));
   setUiLang(UiLang::ko);
 }

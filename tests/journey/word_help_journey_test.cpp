@@ -187,9 +187,7 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
 
   // With the people and places: Moses answers with his Korean name and page.
   HoverCardHost::instance().hide();
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<ModuleManagerPage>(window) != nullptr; }));
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("facts-strongs")));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
   frame->rail()->entry(Section::bible)->click();
   page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
