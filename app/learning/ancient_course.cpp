@@ -139,29 +139,30 @@ CourseProgressStore::CourseProgressStore(AppController& controller, QString cour
 
 CourseProgressStore::~CourseProgressStore() { flush(); }
 
-QString keepBrokenProgressAside(AppController& controller, const QString& key, const QString& text,
-                                const char* why) {
+std::optional<QString> readCourseRecord(AppController& controller, const QString& key,
+                                        const std::function<void(const QString&)>& parse) {
   SettingsStore& settings = controller.settings();
-  const QString aside =
-      key + QStringLiteral(".broken-") + controller.clock().now().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
-  settings.setString(aside, text);
-  settings.remove(key);
-  debugLog(QStringLiteral("학습 기록을 읽지 못해 %1(으)로 옮겼습니다: %2").arg(aside, QString::fromUtf8(why)));
-  return aside;
+  if (!settings.contains(key)) return std::nullopt;
+  const std::optional<QString> stored = settings.getString(key);
+  try {
+    if (!stored) throw BrokenProgressError("the record is not a text");
+    parse(*stored);
+    return std::nullopt;
+  } catch (const BrokenProgressError& error) {
+    const QString aside =
+        key + QStringLiteral(".broken-") + controller.clock().now().toString(QStringLiteral("yyyyMMdd'T'HHmmsszzz"));
+    settings.setString(aside, stored.value_or(QString()));
+    settings.remove(key);
+    debugLog(QStringLiteral("학습 기록을 읽지 못해 %1(으)로 옮겼습니다: %2").arg(aside, QString::fromUtf8(error.what())));
+    return aside;
+  }
 }
 
 CourseProgressStore::Loaded CourseProgressStore::load(int lessonCount) {
-  SettingsStore& settings = controller_.settings();
   Loaded loaded;
-  if (!settings.contains(key_)) return loaded;
-  const std::optional<QString> stored = settings.getString(key_);
-  try {
-    if (!stored) throw BrokenProgressError("the record is not a text");
-    loaded.progress = parseCourseProgress(*stored, lessonCount);
-  } catch (const BrokenProgressError& error) {
-    loaded.progress = CourseProgress{};
-    loaded.movedAsideTo = keepBrokenProgressAside(controller_, key_, stored.value_or(QString()), error.what());
-  }
+  loaded.movedAsideTo = readCourseRecord(controller_, key_, [&](const QString& text) {
+    loaded.progress = parseCourseProgress(text, lessonCount);
+  });
   return loaded;
 }
 
@@ -228,7 +229,7 @@ std::optional<QString> AncientCourseSession::restore() {
   memo_ = loaded.progress.notes;
   strokes_ = std::move(loaded.progress.strokes);
   if (!loaded.movedAsideTo) return std::nullopt;
-  return QString::fromUtf8("학습 기록을 읽지 못해 따로 보관하고 새로 시작합니다.");
+  return QString::fromUtf8(kCourseRecordKeptAside);
 }
 
 QString AncientCourseSession::practiceModelText() const { return practiceModel_.value_or(currentLesson().text); }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -69,11 +70,15 @@ class BrokenProgressError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-// A course record that cannot be read is kept aside, never deleted (the
-// learner's memo may be in it): its text under "<key>.broken-<time>", the key
-// freed, a line in the log. Returns the key it was kept under.
-QString keepBrokenProgressAside(AppController& controller, const QString& key, const QString& text,
-                                const char* why);
+// Reads the course record stored under `key` through `parse`, which throws
+// BrokenProgressError for a record it cannot read (no record: `parse` is not
+// called). Such a record is kept aside, never deleted (the learner's memo may be
+// in it): its text under "<key>.broken-<time>", the key freed, a line in the
+// log. Returns the key it was kept under, else nothing.
+std::optional<QString> readCourseRecord(AppController& controller, const QString& key,
+                                        const std::function<void(const QString&)>& parse);
+// What a course says when it started afresh over a record kept aside.
+inline constexpr char kCourseRecordKeptAside[] = "학습 기록을 읽지 못해 따로 보관하고 새로 시작합니다.";
 // Reads the stored record (an empty text is an empty record); the lesson is
 // clamped to the lessons there are. Throws BrokenProgressError.
 CourseProgress parseCourseProgress(const QString& json, int lessonCount);

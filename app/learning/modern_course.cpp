@@ -153,19 +153,11 @@ QString serializeModernProgress(const ModernProgress& progress) {
 }
 
 LoadedModernProgress loadModernProgress(AppController& controller, const QString& code, int lessonCount) {
-  SettingsStore& settings = controller.settings();
-  const QString key = modernProgressKey(code);
+  // One bad record must not keep the course shut for good: the course starts afresh.
   LoadedModernProgress loaded;
-  if (!settings.contains(key)) return loaded;
-  const std::optional<QString> stored = settings.getString(key);
-  try {
-    if (!stored) throw BrokenProgressError("the record is not a text");
-    loaded.progress = parseModernProgress(*stored, lessonCount);
-  } catch (const BrokenProgressError& error) {
-    // One bad record must not keep the course shut for good: the course starts afresh.
-    loaded.progress = ModernProgress{};
-    loaded.movedAsideTo = keepBrokenProgressAside(controller, key, stored.value_or(QString()), error.what());
-  }
+  loaded.movedAsideTo = readCourseRecord(controller, modernProgressKey(code), [&](const QString& text) {
+    loaded.progress = parseModernProgress(text, lessonCount);
+  });
   return loaded;
 }
 
@@ -271,7 +263,7 @@ std::optional<QString> ModernCourseSession::restore() {
   progress_ = std::move(loaded.progress);
   resetDictation();
   if (!loaded.movedAsideTo) return std::nullopt;
-  return QString::fromUtf8("학습 기록을 읽지 못해 따로 보관하고 새로 시작합니다.");
+  return QString::fromUtf8(kCourseRecordKeptAside);
 }
 
 std::optional<QString> ModernCourseSession::save() {
