@@ -19,6 +19,7 @@
 #include "core/ui/theme.h"
 #include "learning_ui/course_lecture_player.h"
 #include "learning_ui/course_resource_browser.h"
+#include "learning_ui/learning_page_parts.h"
 #include "learning_ui/writing_pad.h"
 #include "speech/speech_controller.h"
 
@@ -41,14 +42,7 @@ QLabel* courseLabel(const char* name, const QString& text, QWidget* parent, int 
 
 // A rounded card on the side-panel colour.
 QWidget* courseCard(QWidget* parent, QVBoxLayout** column) {
-  auto* card = new QFrame(parent);
-  card->setObjectName(QStringLiteral("course-card"));
-  card->setStyleSheet(QStringLiteral("QFrame#course-card { background:%1; border-radius:14px; }")
-                          .arg(cssRgba(panelSurfaceColor(currentTheme()))));
-  *column = new QVBoxLayout(card);
-  (*column)->setContentsMargins(16, 16, 16, 16);
-  (*column)->setSpacing(8);
-  return card;
+  return panelCardFrame("course-card", parent, QMargins(16, 16, 16, 16), 8, column);
 }
 
 QScrollArea* courseScroll(QWidget* body) {

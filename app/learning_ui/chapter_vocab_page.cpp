@@ -28,6 +28,7 @@
 #include "learning/word_helper_language.h"
 #include "learning_ui/extracted_words_dialog.h"
 #include "learning_ui/vocab_quiz_view.h"
+#include "learning_ui/learning_page_parts.h"
 #include "learning_ui/vocab_word_card.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_catalogue.h"
@@ -48,24 +49,6 @@ namespace {
 const QMargins kVocabPadding(16, 4, 16, 24);
 const QColor kScoreGreen(0x34, 0xC7, 0x59);
 constexpr int kMaxOccurrenceChips = 30;
-
-QLabel* vocabText(const QString& text, const char* name, TextRole role, QWidget* parent) {
-  auto* label = new VocabWrapLabel(text, parent);
-  label->setObjectName(QString::fromLatin1(name));
-  setTextRole(label, role);
-  return label;
-}
-
-QToolButton* barButton(const QIcon& icon, const QString& tip, const char* name, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoRaise(true);
-  button->setIcon(icon);
-  button->setIconSize(QSize(22, 22));
-  button->setToolTip(tip);
-  button->setAccessibleName(tip);
-  return button;
-}
 
 }  // namespace
 
@@ -89,21 +72,21 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   const QColor ink = currentTheme().ink();
   // It keeps its chapter, tab, filter and quiz through a change of UI language.
   setProperty(kRetranslatesItself, true);
-  auto* back = barButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
+  auto* back = learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   bar->addWidget(back);
-  title_ = vocabText(localize("성경 단어장"), "chapter-vocab-title", TextRole::titleLarge, this);
+  title_ = vocabPageText(localize("성경 단어장"), "chapter-vocab-title", TextRole::titleLarge, this);
   title_->setWordWrap(false);
   bar->addWidget(title_, 1);
-  extract_ = barButton(themedIcon(IconKind::print, ink), localize("단어 추출·인쇄"), "chapter-vocab-extract", this);
+  extract_ = learningBarButton(themedIcon(IconKind::print, ink), localize("단어 추출·인쇄"), "chapter-vocab-extract", this);
   connect(extract_, &QToolButton::clicked, this, guarded([this] { openExtraction(); }));
   bar->addWidget(extract_);
   switch_ =
-      barButton(homeIcon(HomeIcon::swapArrows, false, ink), localize("단어장 바꾸기"), "chapter-vocab-switch", this);
+      learningBarButton(homeIcon(HomeIcon::swapArrows, false, ink), localize("단어장 바꾸기"), "chapter-vocab-switch", this);
   switch_->setPopupMode(QToolButton::InstantPopup);
   switch_->setStyleSheet(noMenuIndicatorStyle());
   bar->addWidget(switch_);
-  dictionary_ = barButton(homeIcon(HomeIcon::abc, false, ink), localize("사전"), "chapter-vocab-dictionary", this);
+  dictionary_ = learningBarButton(homeIcon(HomeIcon::abc, false, ink), localize("사전"), "chapter-vocab-dictionary", this);
   connect(dictionary_, &QToolButton::clicked, this,
           guarded([this] { routeTable().open(this, QStringLiteral("dictionary/screen"), controller_); }));
   bar->addWidget(dictionary_);
@@ -115,7 +98,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   headerColumn->setContentsMargins(16, 4, 16, 4);
   auto* steps = new QHBoxLayout;
   steps->setSpacing(4);
-  previous_ = barButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "chapter-vocab-previous", header_);
+  previous_ = learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "chapter-vocab-previous", header_);
   connect(previous_, &QToolButton::clicked, this, guarded([this] {
             if (auto step = previousVocabChapter(controller_->state<ReaderState>().books, book_, chapter_))
               showChapter(step->book, step->chapter);
@@ -128,13 +111,13 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   auto* chapterLine = new QHBoxLayout(chapterButton_);
   chapterLine->setContentsMargins(12, 0, 12, 0);
   chapterLine->setSpacing(0);
-  chapterText_ = vocabText({}, "chapter-vocab-chapter-text", TextRole::titleMedium, chapterButton_);
+  chapterText_ = vocabPageText({}, "chapter-vocab-chapter-text", TextRole::titleMedium, chapterButton_);
   chapterText_->setWordWrap(false);
   QFont semi = chapterText_->font();
   semi.setWeight(QFont::DemiBold);
   chapterText_->setFont(semi);
   chapterText_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  scoreText_ = vocabText({}, "chapter-vocab-best", TextRole::titleSmall, chapterButton_);
+  scoreText_ = vocabPageText({}, "chapter-vocab-best", TextRole::titleSmall, chapterButton_);
   scoreText_->setWordWrap(false);
   scoreText_->setStyleSheet(QStringLiteral("color: %1;").arg(kScoreGreen.name()));
   scoreText_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -152,7 +135,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
             spawn(pick(self, controller_.get(), module->id(), book_));
           }));
   steps->addWidget(chapterButton_);
-  next_ = barButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "chapter-vocab-next", header_);
+  next_ = learningBarButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "chapter-vocab-next", header_);
   connect(next_, &QToolButton::clicked, this, guarded([this] {
             if (auto step = nextVocabChapter(controller_->state<ReaderState>().books, book_, chapter_))
               showChapter(step->book, step->chapter);
@@ -400,7 +383,7 @@ void ChapterVocabPage::rebuildBody() {
     icon->setPixmap(homeIconPixmap(HomeIcon::abc, false, currentTheme().secondaryInk(), 64));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto* text = vocabText(openError_.value_or(localize("선택한 언어의 장별 단어장을 자료 관리에서 받아 주세요.")),
+    auto* text = vocabPageText(openError_.value_or(localize("선택한 언어의 장별 단어장을 자료 관리에서 받아 주세요.")),
                            "chapter-vocab-missing", TextRole::bodyLarge, body);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
@@ -426,7 +409,7 @@ void ChapterVocabPage::rebuildBody() {
     if (words) {
       auto* filter = new QHBoxLayout;
       filter->setSpacing(8);
-      filter->addWidget(vocabText(localize("난이도"), "chapter-vocab-level-label", TextRole::labelLarge, body));
+      filter->addWidget(vocabPageText(localize("난이도"), "chapter-vocab-level-label", TextRole::labelLarge, body));
       for (int level = 1; level <= 3; ++level) {
         auto* chip = new Chip(QString(level, QChar(0x2605)), true, body);
         chip->setObjectName(QStringLiteral("chapter-vocab-level-%1").arg(level));
@@ -446,10 +429,10 @@ void ChapterVocabPage::rebuildBody() {
       column->addLayout(filter);
     }
     const auto list = words ? shownWords() : shownVocabIdioms(items_);
-    if (openError_) column->addWidget(vocabText(*openError_, "chapter-vocab-error", TextRole::bodyMedium, body));
+    if (openError_) column->addWidget(vocabPageText(*openError_, "chapter-vocab-error", TextRole::bodyMedium, body));
     if (list.empty()) {
       column->addWidget(
-          vocabText(localize("이 장에는 고른 낱말이 없습니다."), "chapter-vocab-empty", TextRole::bodyMedium, body));
+          vocabPageText(localize("이 장에는 고른 낱말이 없습니다."), "chapter-vocab-empty", TextRole::bodyMedium, body));
     } else {
       auto* panel = new QWidget(body);
       auto* cards = new QVBoxLayout(panel);
@@ -470,7 +453,7 @@ void ChapterVocabPage::rebuildBody() {
     }
     auto* footer = new QHBoxLayout;
     auto* credit =
-        vocabText(module->attribution().value_or(QString()), "chapter-vocab-attribution", TextRole::labelSmall, body);
+        vocabPageText(module->attribution().value_or(QString()), "chapter-vocab-attribution", TextRole::labelSmall, body);
     credit->setProperty("inkRole", QStringLiteral("secondary"));
     footer->addWidget(credit, 1);
     collectAll_ = new QPushButton(body);
@@ -500,7 +483,7 @@ void ChapterVocabPage::openWordSheet(const ChapterVocabItem& item) {
   column->setSpacing(8);
   const auto font = itemFontFamily(c, item);
   auto* top = new QHBoxLayout;
-  auto* term = vocabText(item.term, "vocab-sheet-term", TextRole::headlineSmall, sheet);
+  auto* term = vocabPageText(item.term, "vocab-sheet-term", TextRole::headlineSmall, sheet);
   QFont tf = term->font();
   tf.setBold(true);
   if (font) tf.setFamily(*font);
@@ -514,13 +497,13 @@ void ChapterVocabPage::openWordSheet(const ChapterVocabItem& item) {
   if (item.kindLabel) facts << *item.kindLabel;
   if (item.level) facts << localize(*item.level);
   if (!facts.isEmpty()) {
-    auto* line = vocabText(facts.join(QStringLiteral("  ")), "vocab-sheet-facts", TextRole::bodySmall, sheet);
+    auto* line = vocabPageText(facts.join(QStringLiteral("  ")), "vocab-sheet-facts", TextRole::bodySmall, sheet);
     line->setProperty("inkRole", QStringLiteral("secondary"));
     column->addWidget(line);
   }
-  column->addWidget(vocabText(item.ko, "vocab-sheet-meaning", TextRole::bodyLarge, sheet));
+  column->addWidget(vocabPageText(item.ko, "vocab-sheet-meaning", TextRole::bodyLarge, sheet));
   if (item.en) {
-    auto* en = vocabText(*item.en, "vocab-sheet-gloss", TextRole::bodyMedium, sheet);
+    auto* en = vocabPageText(*item.en, "vocab-sheet-gloss", TextRole::bodyMedium, sheet);
     en->setProperty("inkRole", QStringLiteral("secondary"));
     column->addWidget(en);
   }
@@ -557,7 +540,7 @@ void ChapterVocabPage::openWordSheet(const ChapterVocabItem& item) {
   column->addLayout(buttons);
 
   if (occurrences.size() >= 2) {
-    column->addWidget(vocabText(localize("이 낱말을 고른 다른 장 ({0})", {QString::number(occurrences.size() - 1)}),
+    column->addWidget(vocabPageText(localize("이 낱말을 고른 다른 장 ({0})", {QString::number(occurrences.size() - 1)}),
                                 "vocab-sheet-others", TextRole::titleSmall, sheet));
     auto* chipsHost = new QWidget(sheet);
     auto* chips = new FlowLayout(chipsHost, 6, 6);

@@ -29,6 +29,7 @@
 #include "dictionaries/wordhelp/word_popup.h"
 #include "learning/word_helper_language.h"
 #include "learning_ui/chapter_vocab_page.h"
+#include "learning_ui/learning_page_parts.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_install.h"
 #include "modules/module_manager.h"
@@ -81,17 +82,6 @@ QCoro::Task<> loadExtractionBank(QPointer<ChapterWordExtractionPage> page, QStri
   if (page) done(std::move(read));
 }
 
-QToolButton* extractionBarButton(const QIcon& icon, const QString& tip, const char* name, QWidget* parent) {
-  auto* button = new QToolButton(parent);
-  button->setObjectName(QString::fromLatin1(name));
-  button->setAutoRaise(true);
-  button->setIcon(icon);
-  button->setIconSize(QSize(22, 22));
-  button->setToolTip(tip);
-  button->setAccessibleName(tip);
-  return button;
-}
-
 QLabel* extractionLabel(const QString& text, const char* name, TextRole role, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
@@ -127,12 +117,12 @@ ChapterWordExtractionPage::ChapterWordExtractionPage(std::shared_ptr<AppControll
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 8, 12, 0);
   const QColor ink = currentTheme().ink();
-  auto* back = extractionBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
+  auto* back = learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   bar->addWidget(back);
   title_ = extractionLabel(localize("장별 단어 추출"), "chapter-words-title", TextRole::titleLarge, this);
   bar->addWidget(title_, 1);
-  print_ = extractionBarButton(themedIcon(IconKind::print, ink), localize("인쇄"), "chapter-words-print", this);
+  print_ = learningBarButton(themedIcon(IconKind::print, ink), localize("인쇄"), "chapter-words-print", this);
   connect(print_, &QToolButton::clicked, this, guarded([this] { printExtractedWords(); }));
   bar->addWidget(print_);
   column->addLayout(bar);
@@ -274,7 +264,7 @@ void ChapterWordExtractionPage::rebuildControls() {
   steps->setSpacing(4);
   steps->addStretch(1);
   previous_ =
-      extractionBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "extract-previous", controls_);
+      learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("앞 장"), "extract-previous", controls_);
   previous_->setEnabled(reader.book > 1 || reader.chapter > 1);
   connect(previous_, &QToolButton::clicked, this, guarded([this] { goToPreviousChapter(*controller_); }));
   steps->addWidget(previous_);
@@ -284,7 +274,7 @@ void ChapterWordExtractionPage::rebuildControls() {
   connect(chapter_, &QPushButton::clicked, this, guarded([this] { openGoToPanel(this, *controller_); }));
   steps->addWidget(chapter_);
   next_ =
-      extractionBarButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "extract-next", controls_);
+      learningBarButton(readerIcon(ReaderIcon::chevronRight, ink), localize("다음 장"), "extract-next", controls_);
   next_->setEnabled(hasNextChapter(c));
   connect(next_, &QToolButton::clicked, this, guarded([this] { goToNextChapter(*controller_); }));
   steps->addWidget(next_);
@@ -432,7 +422,7 @@ void ChapterWordExtractionPage::rebuildList() {
     texts->addWidget(subtitle);
     line->addLayout(texts, 1);
     auto* listen =
-        extractionBarButton(homeIcon(HomeIcon::speaker, false, ink), localize("듣기"), "extract-word-listen", row);
+        learningBarButton(homeIcon(HomeIcon::speaker, false, ink), localize("듣기"), "extract-word-listen", row);
     connect(listen, &QToolButton::clicked, this, guarded([this, word, speechLanguage] {
               spawn(speakWordWithFeedback(QPointer<QWidget>(this), *controller_, word, speechLanguage));
             }));

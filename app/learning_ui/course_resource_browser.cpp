@@ -29,6 +29,7 @@
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/course_lecture_player.h"
 #include "learning_ui/language_bibles.h"
+#include "learning_ui/learning_page_parts.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
@@ -88,12 +89,8 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
   column->addWidget(empty_);
 
   if (lectures_) {
-    auto* card = new QFrame(body);
-    card->setObjectName(QStringLiteral("course-player-card"));
-    card->setStyleSheet(QStringLiteral("QFrame#course-player-card { background:%1; border-radius:14px; }")
-                            .arg(cssRgba(panelSurfaceColor(currentTheme()))));
-    auto* player = new QVBoxLayout(card);
-    player->setContentsMargins(16, 14, 16, 14);
+    QVBoxLayout* player = nullptr;
+    QFrame* card = panelCardFrame("course-player-card", body, QMargins(16, 14, 16, 14), -1, &player);
     current_ = new QLabel(card);
     current_->setObjectName(QStringLiteral("course-player-current"));
     current_->setWordWrap(true);

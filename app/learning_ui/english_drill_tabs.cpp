@@ -27,7 +27,7 @@
 #include "learning/vocab_book.h"
 #include "learning_ui/vocab_word_card.h"
 #include "original/dictionary_module.h"
-#include "learning_ui/vocab_page_parts.h"
+#include "learning_ui/learning_page_parts.h"
 #include "original/english_word_help.h"
 #include "reader/data/book_list.h"
 #include "reader/reader_state.h"

@@ -1,9 +1,11 @@
-#include "learning_ui/vocab_page_parts.h"
+#include "learning_ui/learning_page_parts.h"
 
 #include <QFrame>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/theme.h"
 #include "learning_ui/vocab_word_card.h"
 
 namespace tarvene {
@@ -35,6 +37,28 @@ QVBoxLayout* vocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* na
   scroll->setWidget(inner);
   column->addWidget(scroll, 1);
   return rows;
+}
+
+QToolButton* learningBarButton(const QIcon& icon, const QString& tip, const char* name, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setObjectName(QString::fromLatin1(name));
+  button->setAutoRaise(true);
+  button->setIcon(icon);
+  button->setIconSize(QSize(22, 22));
+  button->setToolTip(tip);
+  button->setAccessibleName(tip);
+  return button;
+}
+
+QFrame* panelCardFrame(const char* name, QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** column) {
+  auto* card = new QFrame(parent);
+  card->setObjectName(QString::fromLatin1(name));
+  card->setStyleSheet(QStringLiteral("QFrame#%1 { background:%2; border-radius:14px; }")
+                          .arg(QString::fromLatin1(name), cssRgba(panelSurfaceColor(currentTheme()))));
+  *column = new QVBoxLayout(card);
+  (*column)->setContentsMargins(margins);
+  if (spacing >= 0) (*column)->setSpacing(spacing);
+  return card;
 }
 
 }  // namespace tarvene

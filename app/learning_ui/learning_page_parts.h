@@ -1,9 +1,13 @@
 #pragma once
-// Pieces the vocabulary page's tabs build their bodies from.
+// Pieces the learning screens build their bodies from.
 
 #include "core/ui/theme.h"
 
+class QFrame;
+class QIcon;
 class QLabel;
+class QMargins;
+class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class QString;
@@ -17,5 +21,11 @@ QLabel* vocabPageText(const QString& text, const char* name, TextRole role, QWid
 QWidget* vocabFreshBody(QWidget* old);
 // A scrolling column that fills the rest of the tab's column; its layout is returned.
 QVBoxLayout* vocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin);
+// An app-bar icon button: the tip is its tooltip and accessible name.
+QToolButton* learningBarButton(const QIcon& icon, const QString& tip, const char* name, QWidget* parent);
+// A rounded card on the panel colour, named (its style sheet selects it by that
+// name); its column, with those margins and that spacing (-1: the style's), goes
+// to `column`.
+QFrame* panelCardFrame(const char* name, QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** column);
 
 }  // namespace tarvene

@@ -35,6 +35,7 @@
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "learning/ancient_course.h"
+#include "learning_ui/learning_page_parts.h"
 #include "learning_ui/pronunciation_practice.h"
 #include "speech/speech_controller.h"
 
@@ -83,14 +84,7 @@ QToolButton* modernSpeaker(const char* name, const char* tooltip, QWidget* paren
 
 // A rounded card on the panel colour.
 QFrame* modernCard(QWidget* parent, QVBoxLayout** column) {
-  auto* card = new QFrame(parent);
-  card->setObjectName(QStringLiteral("modern-card"));
-  card->setStyleSheet(QStringLiteral("QFrame#modern-card { background:%1; border-radius:14px; }")
-                          .arg(cssRgba(panelSurfaceColor(currentTheme()))));
-  *column = new QVBoxLayout(card);
-  (*column)->setContentsMargins(16, 12, 16, 12);
-  (*column)->setSpacing(2);
-  return card;
+  return panelCardFrame("modern-card", parent, QMargins(16, 12, 16, 12), 2, column);
 }
 
 // Every tab but the dictionary: a scrolling column with 20 px margins.

@@ -32,7 +32,7 @@
 #include "learning_ui/bible_for_language.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/english_drill_tabs.h"
-#include "learning_ui/vocab_page_parts.h"
+#include "learning_ui/learning_page_parts.h"
 #include "learning_ui/vocab_word_card.h"
 #include "original/english_word_help.h"
 #include "reader/data/bible_version.h"
