@@ -160,26 +160,40 @@ std::optional<std::pair<QJsonObject, QStringList>> decodeBankText(const QByteArr
 
 }  // namespace
 
-DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteArray>& extraText, QStringList* dropped) {
+DailyBankDocument mergeDailyBankTexts(const QByteArray& baseText, const std::optional<QByteArray>& extraText) {
   QString why;
   const auto base = decodeBankText(baseText, &why);
   if (!base) throw std::runtime_error("daily_bank.json: " + why.toStdString());
   const auto extra = extraText ? decodeBankText(*extraText, &why) : std::nullopt;
-  QStringList order = base->second;
-  QJsonObject merged = base->first;
+  DailyBankDocument document{base->first, base->second};
   if (extra) {
     for (const QString& key : extra->second) {
-      if (!merged.contains(key)) order << key;
-      merged.insert(key, extra->first.value(key));
+      if (!document.merged.contains(key)) document.order << key;
+      document.merged.insert(key, extra->first.value(key));
     }
   }
+  return document;
+}
+
+DailyBankDocument readDailyBankDocument(const QString& folder) {
+  QFile base(QDir(folder).filePath(QStringLiteral("daily_bank.json")));
+  if (!base.open(QIODevice::ReadOnly)) throw std::runtime_error("daily_bank.json: " + base.errorString().toStdString());
+  const QByteArray baseText = base.readAll();
+  QFile extraFile(QDir(folder).filePath(QStringLiteral("daily_bank_extra.json")));
+  std::optional<QByteArray> extraText;
+  if (extraFile.open(QIODevice::ReadOnly)) extraText = extraFile.readAll();
+  return mergeDailyBankTexts(baseText, extraText);
+}
+
+namespace {
+
+DailyBank bankFromDocument(const DailyBankDocument& document, QStringList* dropped) {
   DailyBank bank;
-  const QJsonValue version = extra && extra->first.contains(QLatin1String("version"))
-                                 ? extra->first.value(QLatin1String("version"))
-                                 : base->first.value(QLatin1String("version"));
+  // The extra file's "version" replaced the base's, as a member of its own.
+  const QJsonValue version = document.merged.value(QLatin1String("version"));
   bank.version = bankInteger(version) ? static_cast<qint64>(version.toDouble()) : 1;
-  for (const QString& key : order) {
-    const QJsonValue value = merged.value(key);
+  for (const QString& key : document.order) {
+    const QJsonValue value = document.merged.value(key);
     if (key == QLatin1String("version") || !value.isObject()) continue;
     QString fault;
     if (auto language = readBankLanguage(key, value.toObject(), &fault)) {
@@ -191,15 +205,15 @@ DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteAr
   return bank;
 }
 
+}  // namespace
+
+DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteArray>& extraText, QStringList* dropped) {
+  return bankFromDocument(mergeDailyBankTexts(baseText, extraText), dropped);
+}
+
 DailyBank readDailyBank(const QString& folder) {
-  QFile base(QDir(folder).filePath(QStringLiteral("daily_bank.json")));
-  if (!base.open(QIODevice::ReadOnly)) throw std::runtime_error("daily_bank.json: " + base.errorString().toStdString());
-  const QByteArray baseText = base.readAll();
-  QFile extraFile(QDir(folder).filePath(QStringLiteral("daily_bank_extra.json")));
-  std::optional<QByteArray> extraText;
-  if (extraFile.open(QIODevice::ReadOnly)) extraText = extraFile.readAll();
   QStringList dropped;
-  DailyBank bank = mergeDailyBank(baseText, extraText, &dropped);
+  DailyBank bank = bankFromDocument(readDailyBankDocument(folder), &dropped);
   for (const QString& line : dropped) debugLog(QStringLiteral("오늘의 단어 자료에서 뺀 언어: ") + line);
   return bank;
 }

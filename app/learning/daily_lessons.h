@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -46,6 +47,19 @@ struct DailyBank {
   std::vector<DailyBankLanguage> languages;  // base order, then the extra file's new ones
   const DailyBankLanguage* language(const QString& code) const;
 };
+
+// The two bank files as one document: the base one's members, each the extra
+// one names replaced whole, its new ones after them (`order`: the members' keys
+// in that order, as the files write them). Throws std::runtime_error when the
+// base text is not a JSON object; an extra text that is not one is ignored.
+struct DailyBankDocument {
+  QJsonObject merged;
+  QStringList order;
+};
+DailyBankDocument mergeDailyBankTexts(const QByteArray& baseText, const std::optional<QByteArray>& extraText);
+// The same from daily_bank.json and daily_bank_extra.json in the folder; also
+// throws when the base file cannot be read (an unreadable extra file is ignored).
+DailyBankDocument readDailyBankDocument(const QString& folder);
 
 // The two bank files' texts: the base one merged with the extra one
 // (a language the extra names replaces the base's whole entry in its place; a

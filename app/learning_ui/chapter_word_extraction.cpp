@@ -1,15 +1,13 @@
 #include "learning_ui/chapter_word_extraction.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
 
 #include "core/app_controller.h"
+#include "learning/daily_lessons.h"
 #include "original/chinese_word_help.h"
 #include "original/english_word_help.h"
 #include "userdb/vocab_store.h"
@@ -34,21 +32,6 @@ QHash<QString, WordBankWord> extractionBankWords(const QJsonObject& bank, const 
                      o.value(QStringLiteral("difficulty")).toInt(2), o.value(QStringLiteral("frequency")).toInt(0)});
   }
   return map;
-}
-
-std::optional<QJsonObject> extractionReadObject(const QString& path, QString* why) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (why) *why = file.errorString();
-    return std::nullopt;
-  }
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-  if (!document.isObject()) {
-    if (why) *why = error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not an object");
-    return std::nullopt;
-  }
-  return document.object();
 }
 
 // Counts per word and the first verse of each, in the order words were first counted.
@@ -106,14 +89,14 @@ WordBankIndex buildWordBankIndex(const QJsonObject& bank) {
 }
 
 WordBankIndex loadWordBankIndex(const QString& folder) {
-  QString why;
-  std::optional<QJsonObject> bank =
-      extractionReadObject(QDir(folder).filePath(QStringLiteral("daily_bank.json")), &why);
-  if (!bank) throw WordBankError(QStringLiteral("학습 자료를 읽지 못했습니다: {0}"), {why});
-  // An extra file's language replaces the base's whole entry.
-  if (const auto extra = extractionReadObject(QDir(folder).filePath(QStringLiteral("daily_bank_extra.json")), nullptr))
-    for (auto it = extra->begin(); it != extra->end(); ++it) bank->insert(it.key(), it.value());
-  return buildWordBankIndex(*bank);
+  // The bank as the daily lessons read it: an extra file's language replaces the base's whole entry.
+  DailyBankDocument bank;
+  try {
+    bank = readDailyBankDocument(folder);
+  } catch (const std::exception& error) {
+    throw WordBankError(QStringLiteral("학습 자료를 읽지 못했습니다: {0}"), {QString::fromUtf8(error.what())});
+  }
+  return buildWordBankIndex(bank.merged);
 }
 
 const QStringList& extractionStopWords() {
