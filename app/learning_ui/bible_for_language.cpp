@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "core/debug_log.h"
 #include "modules/module_manager.h"
+#include "reader/data/bible_choices.h"
 #include "reader/data/bible_version.h"
 #include "reader/reader_state.h"
 
@@ -18,10 +19,13 @@ std::shared_ptr<BibleVersion> findBibleForLanguage(AppController& controller,
   for (const auto& parallel : reader.parallels)
     if (parallel && test(parallel->language)) return parallel;
   if (!controller.moduleManager) return nullptr;
-  for (const InstalledModule& module : controller.moduleManager->installedModulesOfKind(QStringLiteral("bible"))) {
-    if (!ModuleManager::isSafeModuleFile(module.file)) continue;
+  // The installed Bibles' languages are kept per module change: only those of the language are opened.
+  for (const BibleChoice& choice : installedBibleChoices(controller)) {
+    if (!test(choice.language)) continue;
+    const InstalledModule* module = controller.moduleManager->installedRecord(choice.id);
+    if (!module || !ModuleManager::isSafeModuleFile(module->file)) continue;
     try {
-      auto version = BibleVersion::open(controller.moduleManager->moduleFilePath(module));
+      auto version = BibleVersion::open(controller.moduleManager->moduleFilePath(*module));
       if (test(version->language) && !version->hasWords) {
         opened.push_back(version);
         return version;
@@ -29,7 +33,7 @@ std::shared_ptr<BibleVersion> findBibleForLanguage(AppController& controller,
       version->close();
     } catch (const std::exception& error) {
       debugLog(
-          QStringLiteral("성경 %1을(를) 열지 못해 건너뜁니다: %2").arg(module.id, QString::fromUtf8(error.what())));
+          QStringLiteral("성경 %1을(를) 열지 못해 건너뜁니다: %2").arg(choice.id, QString::fromUtf8(error.what())));
     }
   }
   return nullptr;
