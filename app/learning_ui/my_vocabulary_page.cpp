@@ -358,7 +358,7 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   auto* title = vocabPageText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
   bar->addWidget(title, 1);
   // "성경 단어장": the chapter vocabulary on its own defaults, while a vocabulary module is installed.
-  bibleVocab_ = new QPushButton(homeIcon(HomeIcon::abc, false, currentTheme().ink()), localize("성경 단어장"), this);
+  bibleVocab_ = new QPushButton(homeIcon(HomeIcon::abc, false, currentTheme().scheme.primary), localize("성경 단어장"), this);
   bibleVocab_->setObjectName(QStringLiteral("my-vocabulary-bible-vocab"));
   setButtonStyle(bibleVocab_, "text");
   connect(bibleVocab_, &QPushButton::clicked, this, guarded([this] {

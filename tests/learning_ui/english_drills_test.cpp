@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "bible_fixture.h"
+#include "core/ui/theme.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -588,6 +589,34 @@ TEST_F(EnglishDrillsWithoutHelp, BothDrillTabsAskForTheWordHelp) {
     EXPECT_EQ(placeholder->text(), "자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.");
     EXPECT_NE(placeholder->findChild<WordHelpDownloadButton*>(), nullptr) << "the word help is one tap away";
   }
+}
+
+TEST_F(EnglishDrillsWithoutHelp, TheNoticeAndItsDownloadInBothLanguagesAndPalettes) {
+  const struct {
+    UiLang lang;
+    Brightness brightness;
+    const char* notice;
+    const char* name;
+  } shots[] = {{UiLang::ko, Brightness::light, "자료에서 \"영어 낱말 도우미\"를 받으면 쓸 수 있습니다.", "drill-needs-word-help-ko"},
+               {UiLang::en, Brightness::dark, "Available once you get \"English word help\" from Resources.",
+                "drill-needs-word-help-en-dark"}};
+  for (const auto& s : shots) {
+    setUiLang(s.lang);
+    applyTheme(buildAppTheme(s.brightness));
+    MyVocabularyPage p(controller, 2, QStringLiteral("en"));
+    p.resize(720, 520);
+    p.show();
+    test::settle();
+    auto* placeholder = dynamic_cast<EnglishToolsPlaceholder*>(p.findChild<QStackedWidget*>()->widget(2));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->text(), QString::fromUtf8(s.notice));
+    auto* download = placeholder->findChild<WordHelpDownloadButton*>();
+    ASSERT_NE(download, nullptr);
+    EXPECT_TRUE(download->isVisible());
+    test::grabScreenshot(p, QString::fromLatin1(s.name));
+  }
+  setUiLang(UiLang::ko);
+  applyTheme(buildAppTheme(Brightness::light));
 }
 
 }  // namespace
