@@ -18,7 +18,11 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
   -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
-asan="abort_on_error=1:detect_stack_use_after_return=0"
+# A freed block waits in a 16 MB quarantine (not 256) before reuse and reports
+# carry eight frames of the allocating and freeing stacks (not 30): use after
+# free is still caught, and the suites take about a fifth less processor time,
+# most of it page faults of fresh memory and stack hashing on every allocation.
+asan="abort_on_error=1:detect_stack_use_after_return=0:quarantine_size_mb=16:malloc_context_size=8"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"

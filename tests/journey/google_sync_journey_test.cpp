@@ -107,8 +107,10 @@ TEST(JourneyGoogleSync, TwoComputersShareOneKeyThroughDrive) {
     EXPECT_TRUE(google.filesNamed(own)[0].bytes.startsWith("TVS1"));
     EXPECT_FALSE(test::readFile(QDir(c.supportDir).filePath(QStringLiteral("tarvene_vault.json"))).contains("fake-refresh"));
     // The key card starts masked; the eye shows the key.
-    auto* code = journey::shownChild<QLabel>(*section, "sync-key-code");
-    ASSERT_NE(code, nullptr);
+    // The card is rebuilt from the sync notice, which can land after the
+    // state above on a busy machine.
+    QLabel* code = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (code = journey::shownChild<QLabel>(*section, "sync-key-code")) != nullptr; }));
     EXPECT_EQ(code->text(), QStringLiteral("****-****-****-****-****"));
     journey::pressable<QToolButton>(*section, "sync-key-reveal")->click();
     ASSERT_TRUE(test::waitUntil([&] {
