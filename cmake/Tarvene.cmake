@@ -22,17 +22,18 @@ if(TARVENE_USE_LLD)
   endif()
 endif()
 
-# One translation unit per sixteen source files of a library: the headers and the
-# inline and template code they share (Qt, JSON, coroutine frames) are compiled
-# once per batch instead of once per file, about half the cost of a sanitized
-# -O0 build that runs once, as in CI (sixteen cost an eighth less than eight).
+# One translation unit per thirty-two source files of a library: the headers and
+# the inline and template code they share (Qt, JSON, coroutine frames) are
+# compiled once per batch instead of once per file, about half the cost of a
+# sanitized -O0 build that runs once, as in CI (sixteen cost an eighth less than
+# eight; thirty-two make 28 units of the program's 37, each 1–1.3 GB of memory).
 # Every unit also loads the precompiled header, 160 MB whose mapping costs a unit
 # some five seconds of processor time (half of it page faults). Files of one
 # library then share a unit: helpers in anonymous namespaces need names
 # particular to their file.
 option(TARVENE_UNITY_APP "Build the program's libraries as unity builds" OFF)
 # 0 puts each library in one unit: a check that no two files of a library clash.
-set(TARVENE_UNITY_BATCH_SIZE 16 CACHE STRING "Source files per unity unit")
+set(TARVENE_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity unit")
 # The test programs' batches (TARVENE_UNITY_TESTS): a test program is mostly one
 # unit, which loads the tests' precompiled header (over 200 MB) once.
 set(TARVENE_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Test source files per unity unit")

@@ -11,13 +11,17 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # The build runs once per check, so it is made cheap to compile rather than
 # quick to run: no optimisation and line tables only (-g1: sanitizer reports keep
 # file and line); the program's libraries are instrumented, the test sources are
-# not, and they are built sixteen and thirty-two files to a unit;
+# not, and both are built thirty-two files to a unit;
 # benchmarks belong to their own release build (scripts/bench.sh). CTest starts
-# each test program once per suite (cmake/test_suites.cmake).
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" \
+# each test program once per suite (cmake/test_suites.cmake). The compiler
+# collects no garbage below 2 GB of its own heap (a unit takes 1–1.3 GB: its
+# collections were 7 % of its time) and its allocations take huge pages where
+# the kernel gives them on request (a quarter fewer page faults).
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1 --param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152" \
   -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" cmake --build "$build" -j "$jobs"
 # A freed block waits in a 16 MB quarantine (not 256) before reuse and reports
 # carry eight frames of the allocating and freeing stacks (not 30): use after
 # free is still caught, and the suites take about a fifth less processor time,

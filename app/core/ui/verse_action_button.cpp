@@ -10,7 +10,7 @@
 namespace tarvene {
 
 namespace {
-constexpr int kPadY = 8, kGap = 6;
+constexpr int kActionPadY = 8, kActionGap = 6;
 }
 
 VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<void()> onTap, QWidget* parent)
@@ -24,7 +24,7 @@ VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<vo
   if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
-QSize VerseActionButton::sizeHint() const { return {kWidth, kPadY + kSquare + kGap + fontMetrics().height() + kPadY}; }
+QSize VerseActionButton::sizeHint() const { return {kWidth, kActionPadY + kSquare + kActionGap + fontMetrics().height() + kActionPadY}; }
 
 namespace {
 // A pixel of air on each side, so that a label as wide as the tile is never
@@ -48,7 +48,7 @@ void VerseActionButton::paintEvent(QPaintEvent*) {
     press.setAlphaF(isDown() ? 0.10f : 0.05f);
     p.fillPath(tile, press);
   }
-  const QRectF square((kWidth - kSquare) / 2.0, kPadY, kSquare, kSquare);
+  const QRectF square((kWidth - kSquare) / 2.0, kActionPadY, kSquare, kSquare);
   p.setPen(Qt::NoPen);
   p.setBrush(opaqueFillColor(t));
   p.drawRoundedRect(square, 13, 13);
@@ -57,7 +57,7 @@ void VerseActionButton::paintEvent(QPaintEvent*) {
   p.setPen(t.ink());
   const FittedText fit = fittedLabel(text(), font());
   p.setFont(fit.font);
-  const QRect label(0, kPadY + kSquare + kGap, kWidth, fontMetrics().height());
+  const QRect label(0, kActionPadY + kSquare + kActionGap, kWidth, fontMetrics().height());
   p.drawText(label, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine, fit.text);
 }
 

@@ -23,7 +23,7 @@ namespace tarvene {
 
 namespace {
 
-QColor withAlpha(QColor colour, double opacity) {
+QColor pageWithAlpha(QColor colour, double opacity) {
   colour.setAlphaF(static_cast<float>(opacity));
   return colour;
 }
@@ -117,12 +117,12 @@ void NotePageView::applyLook(const NoteBodyStyle& style, const PaperStyle& paper
                             .arg(css(paper.text), quotedFamily(style_))
                             .arg(titleSize));
   QPalette titlePalette = title_->palette();
-  titlePalette.setColor(QPalette::PlaceholderText, withAlpha(paper.text, 0.40));
+  titlePalette.setColor(QPalette::PlaceholderText, pageWithAlpha(paper.text, 0.40));
   title_->setPalette(titlePalette);
   title_->setTextMargins(0, 0, 0, 0);
 
   dateLine_->setStyleSheet(QStringLiteral("QLabel { background: transparent; color: %1; font-size: 12px; }")
-                               .arg(css(withAlpha(paper.text, 0.60))));
+                               .arg(css(pageWithAlpha(paper.text, 0.60))));
 
   const int bodySize = std::max(1, static_cast<int>(std::lround(m.fontSize)));
   body_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; border: none; padding: 0; margin: 0;"
@@ -130,7 +130,7 @@ void NotePageView::applyLook(const NoteBodyStyle& style, const PaperStyle& paper
                            .arg(css(paper.text), quotedFamily(style_))
                            .arg(bodySize));
   QPalette bodyPalette = body_->palette();
-  bodyPalette.setColor(QPalette::PlaceholderText, withAlpha(paper.text, 0.35));
+  bodyPalette.setColor(QPalette::PlaceholderText, pageWithAlpha(paper.text, 0.35));
   body_->setPalette(bodyPalette);
   body_->document()->setDefaultFont(noteBodyFont(style_));
 
@@ -244,7 +244,7 @@ void NotePageView::keepCursorVisible() {
 void NotePageView::paintQuoteBorders(QPainter& p, const QRect& area) {
   QTextDocument* document = body_->document();
   QAbstractTextDocumentLayout* layout = document->documentLayout();
-  const QColor colour = withAlpha(paper_->line, 0.90);
+  const QColor colour = pageWithAlpha(paper_->line, 0.90);
   // Only the blocks in the painted stretch: laid out down to its bottom, and no further.
   layOutDownTo(*document, area.bottom());
   const int first = layout->hitTest(QPointF(0, area.top()), Qt::FuzzyHit);
