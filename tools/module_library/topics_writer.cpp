@@ -16,19 +16,19 @@ namespace tarvene::library {
 
 namespace {
 
-struct Point {
+struct TopicPlace {
   int book = 0;
   int chapter = 0;
   int verse = 0;
 };
 
-std::optional<Point> parsePoint(const QString& text) {
+std::optional<TopicPlace> parsePoint(const QString& text) {
   const QStringList parts = text.split(QLatin1Char('.'));
   if (parts.size() < 2 || parts.size() > 3) return std::nullopt;
   const BookEntry* book = bookByOsis(parts[0].toStdString());
   if (!book) return std::nullopt;
   bool ok = false;
-  Point p{book->id, parts[1].toInt(&ok), 0};
+  TopicPlace p{book->id, parts[1].toInt(&ok), 0};
   if (!ok || p.chapter < 1) return std::nullopt;
   if (parts.size() == 3) {
     p.verse = parts[2].toInt(&ok);
