@@ -125,6 +125,74 @@ QTransform leafTransform(double hingeX, double height, double angle, double pers
   return QTransform::fromTranslate(-hingeX, -height / 2) * rotate * QTransform::fromTranslate(hingeX, height / 2);
 }
 
+// Where the turning leaf is at turn value x: which rendered page it shows,
+// its left edge before the turn, the hinge it turns about, its angle and the
+// strength of its perspective.
+struct TurnLeafPose {
+  size_t page = 1;
+  double left = 0, hinge = 0, angle = 0, perspective = 0;
+  bool overRight = false;  // two pages: the leaf is over the right half
+};
+
+TurnLeafPose turnLeafPose(const PageTurn& turn, double x, double w, bool twoPage) {
+  TurnLeafPose pose;
+  if (!twoPage) {
+    const double t = turn.forward ? x : 1 - x;
+    pose.angle = 0.98 * (M_PI / 2) * t;
+    pose.perspective = 0.0006;
+    return pose;
+  }
+  const bool firstHalf = x < 0.5;
+  if (turn.forward) {
+    pose.overRight = firstHalf;
+    pose.angle = firstHalf ? x * M_PI : -(1 - x) * M_PI;
+  } else {
+    pose.overRight = !firstHalf;
+    pose.angle = firstHalf ? -x * M_PI : (1 - x) * M_PI;
+  }
+  pose.page = firstHalf ? 2 : 3;
+  pose.left = pose.overRight ? w : 0;
+  pose.hinge = w;  // the spine, on either side
+  pose.perspective = 0.0007;
+  return pose;
+}
+
+// The box the leaf covers (page coordinates): a vertical line of the page
+// stays vertical, and its height grows by 1 / (1 − perspective·sin·x).
+QRectF turnLeafBounds(const TurnLeafPose& pose, double w, double h) {
+  const double c = std::cos(pose.angle), ps = pose.perspective * std::sin(pose.angle);
+  const double x0 = pose.left - pose.hinge, x1 = x0 + w;
+  const double X0 = pose.hinge + c * x0 / (1 - ps * x0), X1 = pose.hinge + c * x1 / (1 - ps * x1);
+  const double tallest = 1 / std::min(1 - ps * x0, 1 - ps * x1);
+  return QRectF(QPointF(std::min(X0, X1), h / 2 - tallest * h / 2), QPointF(std::max(X0, X1), h / 2 + tallest * h / 2));
+}
+
+// The device pixels of the widest and tallest leaf of a page: its near edge
+// grows by the perspective.
+QSize largestLeaf(QSize pageSize, double perspective, double scale) {
+  const double largest = 1 / (1 - std::abs(perspective) * pageSize.width());
+  return QSize(static_cast<int>(std::ceil(largest * pageSize.width() * scale)) + 2,
+               static_cast<int>(std::ceil(largest * pageSize.height() * scale)) + 2);
+}
+
+// The pixels of an RGB32 or premultiplied image column after column, copied
+// in tiles so that both sides stay in the cache.
+void pageColumns(const QImage& image, std::vector<quint32>& out) {
+  const int w = image.width(), h = image.height();
+  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  constexpr int kTile = 32;
+  for (int y0 = 0; y0 < h; y0 += kTile) {
+    const int y1 = std::min(h, y0 + kTile);
+    for (int x0 = 0; x0 < w; x0 += kTile) {
+      const int x1 = std::min(w, x0 + kTile);
+      for (int y = y0; y < y1; ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = x0; x < x1; ++x) out[static_cast<size_t>(x) * h + y] = line[x];
+      }
+    }
+  }
+}
+
 void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) {
   if (!pixmap.isNull()) p.drawPixmap(QRectF(at, QSizeF(pageSize)), pixmap, QRectF(pixmap.rect()));
 }
@@ -141,9 +209,21 @@ void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) 
 // or projective device takes the transform itself.
 template <typename Shade>
 void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, double hingeX, double angle,
-              double perspective, Shade shade, std::vector<quint32>* leafBuffer) {
+              double perspective, Shade shade, PageTurnBuffers* buffers) {
   if (pixmap.isNull()) return;
   const double w = pageSize.width(), h = pageSize.height();
+  if (angle == 0) {
+    // Flat on the page (a turn's first or last frame): the page as it is.
+    drawPixmap(p, {left, 0}, pixmap, pageSize);
+    const int a = shade(0.0), b = shade(1.0);
+    if (a > 0 || b > 0) {
+      QLinearGradient gradient(left, 0, left + w, 0);
+      gradient.setColorAt(0, QColor(0, 0, 0, a));
+      gradient.setColorAt(1, QColor(0, 0, 0, b));
+      p.fillRect(QRectF(left, 0, w, h), gradient);
+    }
+    return;
+  }
   const QTransform device = p.deviceTransform();
   const double scale = device.m11();
   QImage source = pixmap.toImage();
@@ -208,41 +288,80 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
     const quint32 alpha = 255 - (((255 - (a >> 24)) * keep) >> 8);
     return rgb | (alpha << 24);
   };
+  // a·wa + b·wb per colour channel of opaque pixels (wa + wb at most 256), opaque.
+  const auto weigh = [](quint32 a, quint32 b, quint32 wa, quint32 wb) {
+    const quint32 rb = (((a & 0xff00ff) * wa + (b & 0xff00ff) * wb) >> 8) & 0xff00ff;
+    const quint32 g = (((a & 0xff00) * wa + (b & 0xff00) * wb) >> 8) & 0xff00;
+    return 0xff000000u | rb | g;
+  };
+  // RGB32 keeps its unused byte at 0xff, so both formats read as premultiplied;
+  // a page without a see-through pixel comes as RGB32.
+  const bool opaque = source.format() == QImage::Format_RGB32;
   const qint64 lastRow = qint64(sh - 1) << 16;
-  const auto* bits = source.constBits();
-  const qsizetype stride = source.bytesPerLine();
+  // The page with its columns one after another: a column of the leaf reads
+  // one column of the page from top to bottom, which in the page's own rows
+  // took a row of memory for each pixel (most of a frame went to waiting for
+  // memory). Made once a turn where the caller keeps buffers.
+  std::vector<quint32> ownColumns;
+  const std::vector<quint32>* byColumn = nullptr;
+  if (buffers) {
+    for (const auto& [key, pixels] : buffers->columns)
+      if (key == pixmap.cacheKey()) byColumn = &pixels;
+  }
+  if (!byColumn) {
+    std::vector<quint32>& made = buffers ? buffers->columns.emplace_back(pixmap.cacheKey(), std::vector<quint32>{}).second
+                                         : ownColumns;
+    pageColumns(source, made);
+    byColumn = &made;
+  }
   // The leaf is a view of the top-left corner of a buffer the caller keeps for
   // the frames of a turn, sized for the widest and tallest leaf of the page
   // (the near edge grows by the perspective): a fresh image each frame came
   // with fresh, zeroed memory from the kernel.
   std::vector<quint32> own;
-  std::vector<quint32>& buffer = leafBuffer ? *leafBuffer : own;
-  const double largest = 1 / (1 - std::abs(perspective) * w);
-  const auto rowLength = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * w * scale)) + 2 : qsizetype(width);
-  const auto rows = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * h * scale)) + 2 : qsizetype(height);
+  std::vector<quint32>& buffer = buffers ? buffers->leaf : own;
+  const QSize most = largestLeaf(pageSize, perspective, scale);
+  const auto rowLength = buffers ? qsizetype(most.width()) : qsizetype(width);
+  const auto rows = buffers ? qsizetype(most.height()) : qsizetype(height);
   if (width > rowLength || height > rows) return;  // not a leaf of this page
   if (buffer.size() < static_cast<size_t>(rowLength * rows)) buffer.resize(static_cast<size_t>(rowLength * rows));
   QImage leaf(reinterpret_cast<uchar*>(buffer.data()), width, height, rowLength * 4,
               QImage::Format_ARGB32_Premultiplied);
-  for (int j = 0; j < height; ++j) {
-    auto* out = buffer.data() + j * rowLength;
-    for (int i = 0; i < width; ++i) {
-      const Column& col = columns[static_cast<size_t>(i)];
-      const qint64 at = col.first + col.step * j;
-      if (col.column < 0 || at < -32768 || at > lastRow + 32768) {
-        out[i] = 0;
-        continue;
-      }
-      const qint64 row = std::clamp<qint64>(at, 0, lastRow);
-      const int r0 = static_cast<int>(row >> 16);
-      const int r1 = std::min(r0 + 1, sh - 1);
-      const auto f = static_cast<quint32>((row >> 8) & 0xff);
-      // RGB32 keeps its unused byte at 0xff, so both formats read as premultiplied.
-      const quint32 a = reinterpret_cast<const quint32*>(bits + r0 * stride)[col.column];
-      const quint32 b = reinterpret_cast<const quint32*>(bits + r1 * stride)[col.column];
-      const quint32 pixel = blend(a, b, f);
-      out[i] = col.keep >= 256 ? pixel : darken(pixel, col.keep);
+  // Column by column: the rows of one column are written in turn, and the
+  // lines they fall on stay in the cache for the columns beside it.
+  for (int i = 0; i < width; ++i) {
+    const Column& col = columns[static_cast<size_t>(i)];
+    quint32* out = buffer.data() + i;
+    // The rows inside the page: `at` within half a row of its first and last.
+    int begin = height, end = height;
+    if (col.column >= 0 && col.step > 0) {
+      const qint64 low = -32768 - col.first, high = lastRow + 32768 - col.first;
+      begin = static_cast<int>(std::clamp<qint64>(low <= 0 ? 0 : (low + col.step - 1) / col.step, 0, height));
+      end = static_cast<int>(std::clamp<qint64>(high < 0 ? 0 : high / col.step + 1, begin, height));
     }
+    int j = 0;
+    for (; j < begin; ++j) out[j * rowLength] = 0;
+    const quint32* src = byColumn->data() + static_cast<qsizetype>(col.column) * sh;
+    if (opaque) {
+      // An opaque page: the shade folds into the weights of the two rows.
+      for (; j < end; ++j) {
+        const qint64 row = std::clamp<qint64>(col.first + col.step * j, 0, lastRow);
+        const int r0 = static_cast<int>(row >> 16);
+        const int r1 = std::min(r0 + 1, sh - 1);
+        const auto f = static_cast<quint32>((row >> 8) & 0xff);
+        out[j * rowLength] = weigh(src[r0], src[r1], ((256 - f) * col.keep) >> 8, (f * col.keep) >> 8);
+      }
+    } else {
+      for (; j < end; ++j) {
+        const qint64 row = std::clamp<qint64>(col.first + col.step * j, 0, lastRow);
+        const int r0 = static_cast<int>(row >> 16);
+        const int r1 = std::min(r0 + 1, sh - 1);
+        const auto f = static_cast<quint32>((row >> 8) & 0xff);
+        const quint32 pixel = blend(src[r0], src[r1], f);
+        out[j * rowLength] = col.keep >= 256 ? pixel : darken(pixel, col.keep);
+      }
+    }
+    for (; j < height; ++j) out[j * rowLength] = 0;
   }
   leaf.setDevicePixelRatio(scale);
   p.drawImage(QPointF((from - dx) / scale, (top - dy) / scale), leaf);
@@ -250,8 +369,29 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
 
 }  // namespace
 
+void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page) {
+  if (page.isNull()) return;
+  for (const auto& entry : buffers.columns)
+    if (entry.first == page.cacheKey()) return;
+  const QImage image = page.toImage();
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) return;
+  pageColumns(image, buffers.columns.emplace_back(page.cacheKey(), std::vector<quint32>{}).second);
+}
+
+void reservePageTurnLeaf(PageTurnBuffers& buffers, QSize pageSize, bool twoPage, double devicePixelRatio) {
+  const QSize most = largestLeaf(pageSize, twoPage ? 0.0007 : 0.0006, devicePixelRatio);
+  const auto size = static_cast<size_t>(most.width()) * static_cast<size_t>(most.height());
+  if (buffers.leaf.size() < size) buffers.leaf.assign(size, 0);
+}
+
+void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages) {
+  std::erase_if(buffers.columns, [&](const auto& entry) {
+    return std::none_of(pages.begin(), pages.end(), [&](const QPixmap& page) { return page.cacheKey() == entry.first; });
+  });
+}
+
 void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer) {
+                   const std::vector<QPixmap>& pages, PageTurnBuffers* buffers) {
   x = std::clamp(x, 0.0, 1.0);
   const double w = pageSize.width(), h = pageSize.height();
   const QRectF page(0, 0, w, h);
@@ -261,7 +401,7 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   if (!twoPage) {
     if (pages.size() < 2) return p.restore();
     const double t = turn.forward ? x : 1 - x;
-    const double angle = 0.98 * (M_PI / 2) * t;
+    const double angle = turnLeafPose(turn, x, w, false).angle;
     // Where drawLeaf resamples, the leaf comes nearer as it turns: every
     // column it covers is at least the page's height, so the lower page is
     // drawn only to the right of it (less two device pixels for its edge).
@@ -282,29 +422,43 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     // Darker towards the leaf's free edge.
     const double edge = 255 * 0.35 * std::sin(M_PI * t / 2);
     drawLeaf(p, pages[1], 0, pageSize, 0, angle, 0.0006,
-             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, leafBuffer);
+             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, buffers);
     return p.restore();
   }
   if (pages.size() < 4) return p.restore();
-  drawPixmap(p, {0, 0}, pages[0], pageSize);
-  drawPixmap(p, {w, 0}, pages[1], pageSize);
-  const bool firstHalf = x < 0.5;
   // Which half the leaf covers, and its hinge and angle.
-  bool overRight;
-  double angle;
-  if (turn.forward) {
-    overRight = firstHalf;
-    angle = firstHalf ? x * M_PI : -(1 - x) * M_PI;
-  } else {
-    overRight = !firstHalf;
-    angle = firstHalf ? -x * M_PI : (1 - x) * M_PI;
+  const TurnLeafPose pose = turnLeafPose(turn, x, w, true);
+  const bool overRight = pose.overRight;
+  {
+    // As with one page: where drawLeaf resamples, every column of the leaf is
+    // at least the page's height, so the page under it is drawn only beyond
+    // its far edge (less two device pixels for that edge).
+    const QTransform device = p.deviceTransform();
+    const QPixmap& leafPage = pages[pose.page];
+    const QImage::Format leafFormat = leafPage.isNull() ? QImage::Format_Invalid : leafPage.toImage().format();
+    double from = 0, to = w;  // the part of the half under the leaf still seen, from the spine
+    if (pose.angle != 0 && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+        std::abs(device.m22() - device.m11()) <= 1e-9 &&
+        (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
+      const QRectF leaf = turnLeafBounds(pose, w, h);
+      const double scale = device.m11();
+      const double reach = overRight ? leaf.right() - w : w - leaf.left();
+      from = std::clamp((std::floor(reach * scale) - 2) / scale, 0.0, w);
+    }
+    const QPixmap& under = overRight ? pages[1] : pages[0];
+    const QPixmap& other = overRight ? pages[0] : pages[1];
+    drawPixmap(p, {overRight ? 0 : w, 0}, other, pageSize);
+    if (!under.isNull() && to > from) {
+      const double sx = under.width() / w, sy = under.height() / h;
+      const QRectF seen = overRight ? QRectF(w + from, 0, to - from, h) : QRectF(w - to, 0, to - from, h);
+      const double sourceLeft = overRight ? from : w - to;
+      p.drawPixmap(seen, under, QRectF(sourceLeft * sx, 0, (to - from) * sx, h * sy));
+    }
   }
-  const double left = overRight ? w : 0;
-  const double hinge = w;  // the spine, on either side
   const double sx = std::sin(x * M_PI);
   const int tint = static_cast<int>(std::lround(255 * 0.18 * sx));
-  drawLeaf(p, pages[firstHalf ? 2 : 3], left, pageSize, hinge, angle, 0.0007, [tint](double) { return tint; },
-           leafBuffer);
+  drawLeaf(p, pages[pose.page], pose.left, pageSize, pose.hinge, pose.angle, pose.perspective,
+           [tint](double) { return tint; }, buffers);
   // The spine's shadow on the half the leaf covers.
   const double band = 0.5 * sx * w;
   if (band > 0.5) {
@@ -335,6 +489,15 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     }
   }
   p.restore();
+}
+
+QRectF pageTurnChangingRect(const PageTurn& turn, double x, QSize pageSize, bool twoPage) {
+  x = std::clamp(x, 0.0, 1.0);
+  const double w = pageSize.width(), h = pageSize.height();
+  const TurnLeafPose pose = turnLeafPose(turn, x, w, twoPage);
+  const QRectF page(twoPage && pose.overRight ? w : 0, 0, w, h);
+  // The leaf's edges are smoothed over a pixel beyond its box.
+  return page.united(turnLeafBounds(pose, w, h)).adjusted(-2, -2, 2, 2);
 }
 
 HandTap handTapAt(double x, double pageWidth, bool twoPage, bool leftPage) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,7 @@
 
 class QLabel;
 class QStackedLayout;
+class QTimer;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -107,8 +109,17 @@ class BookPageView : public QWidget {
   BookPagePanelInput pageInput(const std::shared_ptr<const ChapterPages>& chapter, int index, bool leftPage,
                                bool interactive);
   std::shared_ptr<const ChapterPages> neighbour(ChapterStep step);
+  std::optional<PageTurn> planTurn(bool forward);
   void beginTurn(PageTurn turn);
   void renderTurnPages();
+  void setTurnValue(double x);
+  // Rendering ahead: while the view rests, the turns either way are planned
+  // and their pages rendered, a step at a time, so a turn starts at once.
+  void schedulePrepare();
+  void prepareStep();
+  QPixmap preparedPage(const TurnPageSlot& slot) const;
+  QPixmap renderTurnPage(const PageTurn& turn, const TurnPageSlot& slot);
+  void keepPreparedPages(const std::vector<TurnPageSlot>& wanted);
   void animateTurn(double target, int millis, bool easeInOut);
   void turnAnimationDone();
   void clearTurn();
@@ -156,7 +167,24 @@ class BookPageView : public QWidget {
   double turnValue_ = 0;
   double animationTarget_ = 1;
   std::vector<QPixmap> turnPixmaps_;
-  std::vector<quint32> turnLeafBuffer_;  // the turning leaf's pixels, for the frames of one turn
+  // Pages rendered ahead for the turns from the page shown, and what they were
+  // rendered for: another size, text size, theme, pixel ratio or content
+  // (any change of the reader or of the annotations) drops them.
+  struct PreparedPage {
+    int book = 0, chapter = 0, index = 0;
+    bool leftPage = false;
+    QPixmap pixmap;
+  };
+  static bool preparedPageIs(const PreparedPage& page, const TurnPageSlot& slot);
+  using PrepareContext = std::tuple<int, int, int, double, bool, qreal, bool>;
+  std::vector<PreparedPage> preparedPages_;
+  PrepareContext prepareContext_{};
+  int contentGeneration_ = 0;
+  std::optional<PageTurn> preparedTurns_[2];  // backward, forward
+  bool turnPlanned_[2] = {false, false};
+  bool prepareFailed_ = false;
+  QTimer* prepareTimer_ = nullptr;
+  PageTurnBuffers turnBuffers_;  // the turning leaf's pixels and pages, for the frames of one turn
   std::unique_ptr<Gesture> gesture_;
   bool rebuilding_ = false;
 };
