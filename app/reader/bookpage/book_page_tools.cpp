@@ -177,9 +177,12 @@ QSize largestLeaf(QSize pageSize, double perspective, double scale) {
 
 // The pixels of an RGB32 or premultiplied image column after column, copied
 // in tiles so that both sides stay in the cache.
+// Each column holds its last pixel twice, so that a blend of a row with the
+// row below never reads past the column.
 void pageColumns(const QImage& image, std::vector<quint32>& out) {
   const int w = image.width(), h = image.height();
-  out.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+  const size_t length = static_cast<size_t>(h) + 1;
+  out.resize(static_cast<size_t>(w) * length);
   constexpr int kTile = 32;
   for (int y0 = 0; y0 < h; y0 += kTile) {
     const int y1 = std::min(h, y0 + kTile);
@@ -187,10 +190,12 @@ void pageColumns(const QImage& image, std::vector<quint32>& out) {
       const int x1 = std::min(w, x0 + kTile);
       for (int y = y0; y < y1; ++y) {
         const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-        for (int x = x0; x < x1; ++x) out[static_cast<size_t>(x) * h + y] = line[x];
+        for (int x = x0; x < x1; ++x) out[static_cast<size_t>(x) * length + y] = line[x];
       }
     }
   }
+  if (h > 0)
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(x) * length + h] = out[static_cast<size_t>(x) * length + h - 1];
 }
 
 void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) {
@@ -341,26 +346,38 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
     }
     int j = 0;
     for (; j < begin; ++j) out[j * rowLength] = 0;
-    const quint32* src = byColumn->data() + static_cast<qsizetype>(col.column) * sh;
+    const quint32* src = byColumn->data() + static_cast<qsizetype>(col.column) * (sh + 1);
+    // Rows within half a row of the page's first or last take that row.
+    const auto clamped = [&](int row) {
+      const qint64 at = std::clamp<qint64>(col.first + col.step * row, 0, lastRow);
+      const int r0 = static_cast<int>(at >> 16);
+      const auto f = static_cast<quint32>((at >> 8) & 0xff);
+      const quint32 pixel = blend(src[r0], src[r0 + 1], f);
+      return col.keep >= 256 ? pixel : darken(pixel, col.keep);
+    };
+    // The rows whose source lies inside the page, which need no clamping.
+    int inside = begin, insideEnd = begin;
+    if (begin < end) {
+      inside = static_cast<int>(
+          std::clamp<qint64>(col.first >= 0 ? 0 : (-col.first + col.step - 1) / col.step, begin, end));
+      insideEnd = static_cast<int>(std::clamp<qint64>(
+          lastRow - col.first < 0 ? 0 : (lastRow - col.first) / col.step + 1, inside, end));
+    }
+    for (; j < inside; ++j) out[j * rowLength] = clamped(j);
     if (opaque) {
       // An opaque page: the shade folds into the weights of the two rows.
-      for (; j < end; ++j) {
-        const qint64 row = std::clamp<qint64>(col.first + col.step * j, 0, lastRow);
-        const int r0 = static_cast<int>(row >> 16);
-        const int r1 = std::min(r0 + 1, sh - 1);
-        const auto f = static_cast<quint32>((row >> 8) & 0xff);
-        out[j * rowLength] = weigh(src[r0], src[r1], ((256 - f) * col.keep) >> 8, (f * col.keep) >> 8);
+      const qint64 step = col.step;
+      const quint32 keep = col.keep;
+      qint64 at = col.first + step * j;
+      quint32* o = out + j * rowLength;
+      for (int n = insideEnd - j; n > 0; --n, at += step, o += rowLength) {
+        const auto r0 = static_cast<qsizetype>(at >> 16);
+        const auto f = static_cast<quint32>((at >> 8) & 0xff);
+        *o = weigh(src[r0], src[r0 + 1], ((256 - f) * keep) >> 8, (f * keep) >> 8);
       }
-    } else {
-      for (; j < end; ++j) {
-        const qint64 row = std::clamp<qint64>(col.first + col.step * j, 0, lastRow);
-        const int r0 = static_cast<int>(row >> 16);
-        const int r1 = std::min(r0 + 1, sh - 1);
-        const auto f = static_cast<quint32>((row >> 8) & 0xff);
-        const quint32 pixel = blend(src[r0], src[r1], f);
-        out[j * rowLength] = col.keep >= 256 ? pixel : darken(pixel, col.keep);
-      }
+      j = std::max(j, insideEnd);
     }
+    for (; j < end; ++j) out[j * rowLength] = clamped(j);
     for (; j < height; ++j) out[j * rowLength] = 0;
   }
   leaf.setDevicePixelRatio(scale);

@@ -515,6 +515,12 @@ void BookPageView::placePages() {
       sheet->setObjectName(QStringLiteral("book-page-blank"));
       sheet->installEventFilter(this);
     }
+    // A page a turn has rendered is shown as it is, while nothing is drawn on it.
+    const auto* shownPanel = qobject_cast<BookPagePanel*>(sheet.data());
+    if (!shownPanel || (!shownPanel->input().livePoints && shownPanel->input().sweptVerses.empty())) {
+      const QPixmap rendered = preparedPage(TurnPageSlot{current_.get(), index, left});
+      if (!rendered.isNull()) sheet->setRenderedPage(rendered);
+    }
     sheet->setProperty(kPageProperty, index);
     sheet->placePage(spread.topLeft() + QPoint(k * geometry_.pageSize.width(), 0));
     sheet->show();
