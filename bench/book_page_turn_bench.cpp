@@ -98,9 +98,14 @@ class PaintCounter : public QObject {
 void paintAndFlush(QWidget& view) { QCoreApplication::sendPostedEvents(view.window(), QEvent::UpdateRequest); }
 
 // Lets the view settle at rest, as it does while its page is read: laying out
-// and rendering ahead whatever it does when idle.
-void settle() {
-  for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+// and rendering ahead whatever it does when idle (a view of a new size waits a
+// moment before it renders ahead).
+void settle(int millis = 0) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+  } while (clock.elapsed() < millis);
 }
 
 // The window as it was flushed, for a look at a frame (TARVENE_BENCH_SHOTS=DIR).
@@ -153,7 +158,7 @@ void TurnFrames(benchmark::State& state, QSize size) {
   }
   PaintCounter counter;
   layer->installEventFilter(&counter);
-  settle();
+  settle(400);
   double slowest = 0, total = 0, slowestCpu = 0;
   long frames = 0;
   bool shots = true;
@@ -216,7 +221,7 @@ BENCHMARK(TurnFramesOnePage)->Unit(benchmark::kMillisecond);
 // rested on its page before, as it has while the page is read.
 void TurnStart(benchmark::State& state, QSize size) {
   auto view = openView(size);
-  settle();
+  settle(400);
   double slowest = 0, slowestCpu = 0, total = 0;
   long turns = 0;
   for (auto _ : state) {

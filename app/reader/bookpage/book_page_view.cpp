@@ -250,7 +250,6 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
   }));
   prepareTimer_ = new QTimer(this);
   prepareTimer_->setSingleShot(true);
-  prepareTimer_->setInterval(0);
   connect(prepareTimer_, &QTimer::timeout, this, [this] { prepareStep(); });
   rebuild();
 }
@@ -336,6 +335,11 @@ void BookPageView::rebuild() {
   const PrepareContext context{contentGeneration_,      geometry_.pageSize.width(), geometry_.pageSize.height(),
                                styles_.fs(),            geometry_.twoPage,          devicePixelRatioF(),
                                currentTheme().isDark()};
+  // A new size waits a moment: while the window is dragged to size, each step
+  // would render a page only to drop it at the next.
+  const bool resized = std::get<1>(context) != std::get<1>(prepareContext_) ||
+                       std::get<2>(context) != std::get<2>(prepareContext_) ||
+                       std::get<5>(context) != std::get<5>(prepareContext_);
   if (context != prepareContext_) {
     prepareContext_ = context;
     preparedPages_.clear();
@@ -348,7 +352,7 @@ void BookPageView::rebuild() {
   prepareFailed_ = false;
   rebuildToolbar();
   placePages();
-  schedulePrepare();
+  schedulePrepare(resized ? kPrepareAfterResizeMillis : 0);
 }
 
 void BookPageView::syncPageIndex() {
@@ -363,6 +367,32 @@ void BookPageView::syncPageIndex() {
 }
 
 void BookPageView::rebuildToolbar() {
+  const int count = static_cast<int>(current_ ? current_->pages.size() : 1);
+  const bool two = geometry_.twoPage;
+  const QColor primary = currentTheme().scheme.primary;
+  // The same tools, colours and language: only the counter, the turning
+  // buttons' names and undo change, in place (a new row of buttons was most
+  // of the frame a turn lands on).
+  const ToolbarKey key{static_cast<int>(tool_), penColourIndex_, static_cast<int>(highlighter_), primary.rgba(),
+                       localize(bookToolTooltipSource(BookTool::hand))};
+  if (toolbarRow_ && toolbarKey_ == key && toolbarScroll_->widget() == toolbarRow_) {
+    const auto name = [](QToolButton* b, const QString& text) {
+      b->setToolTip(text);
+      b->setAccessibleName(text);
+    };
+    if (auto* previous = toolbarRow_->findChild<QToolButton*>(QStringLiteral("page-previous")))
+      name(previous, pageIndex_ > 0 ? localize("앞 쪽") : localize("앞 장"));
+    if (auto* next = toolbarRow_->findChild<QToolButton*>(QStringLiteral("page-next")))
+      name(next, nextPageInChapter(pageIndex_, count, two) ? localize("다음 쪽") : localize("다음 장"));
+    if (auto* counter = toolbarRow_->findChild<QLabel*>(QStringLiteral("page-counter"))) {
+      counter->setText(pageCounterText(pageIndex_, count, two));
+      counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(counter->text()) + 12);
+    }
+    if (auto* undo = toolbarRow_->findChild<QToolButton*>(QStringLiteral("undo-stroke")))
+      undo->setEnabled(!undoStrokes_.empty());
+    return;
+  }
+  toolbarKey_ = key;
   const int scroll = toolbarScroll_->horizontalScrollBar()->value();
   // The old row may hold the button being clicked: it goes once the click is done.
   if (QWidget* old = toolbarScroll_->takeWidget()) {
@@ -378,9 +408,6 @@ void BookPageView::rebuildToolbar() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 0, 8, 0);
   layout->setSpacing(4);
-  const int count = static_cast<int>(current_ ? current_->pages.size() : 1);
-  const bool two = geometry_.twoPage;
-  const QColor primary = currentTheme().scheme.primary;
 
   auto* previous = barButton(row, QStringLiteral("page-previous"), readerIcon(ReaderIcon::chevronLeft, kBarInk),
                              pageIndex_ > 0 ? localize("앞 쪽") : localize("앞 장"));
@@ -437,6 +464,7 @@ void BookPageView::rebuildToolbar() {
     }
   }
   layout->addStretch(1);
+  toolbarRow_ = row;
   toolbarScroll_->setWidget(row);
   toolbarScroll_->horizontalScrollBar()->setValue(scroll);
 }
@@ -665,8 +693,8 @@ void BookPageView::renderTurnPages() {
   if (preparedPages_.size() > 8) keepPreparedPages(shown);
 }
 
-void BookPageView::schedulePrepare() {
-  if (isVisible() && laidOut_ && !pendingTurn_ && !prepareFailed_) prepareTimer_->start();
+void BookPageView::schedulePrepare(int delayMillis) {
+  if (isVisible() && laidOut_ && !pendingTurn_ && !prepareFailed_) prepareTimer_->start(delayMillis);
 }
 
 void BookPageView::prepareStep() {

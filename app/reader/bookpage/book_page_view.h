@@ -4,6 +4,7 @@
 // drags) into the neighbouring chapters and books, and written on with the
 // pen, highlighter, underline, bookmark, sticky and eraser tools. A full page
 // pushed over the reader; it holds only the controller and follows it.
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -38,6 +39,8 @@ class BookPageView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kAppBarHeight = 56, kToolbarHeight = 64;
+  // How long a view of a new size waits before it renders its turns ahead.
+  static constexpr int kPrepareAfterResizeMillis = 120;
 
   explicit BookPageView(AppController& controller, QWidget* parent = nullptr);
   ~BookPageView() override;
@@ -115,7 +118,7 @@ class BookPageView : public QWidget {
   void setTurnValue(double x);
   // Rendering ahead: while the view rests, the turns either way are planned
   // and their pages rendered, a step at a time, so a turn starts at once.
-  void schedulePrepare();
+  void schedulePrepare(int delayMillis = 0);
   void prepareStep();
   QPixmap preparedPage(const TurnPageSlot& slot) const;
   QPixmap renderTurnPage(const PageTurn& turn, const TurnPageSlot& slot);
@@ -142,6 +145,10 @@ class BookPageView : public QWidget {
   QWidget* toolbar_ = nullptr;
   QScrollArea* toolbarScroll_ = nullptr;
   QPointer<QWidget> toolbarRow_;
+  // What the row's buttons show besides the counter: tool, pen, highlighter,
+  // the theme's colour and the language.
+  using ToolbarKey = std::tuple<int, int, int, QRgb, QString>;
+  ToolbarKey toolbarKey_;
   std::vector<QPointer<BookPageSheet>> sheets_;  // the resting pages, left first
   int sheetsFirstIndex_ = 0;
 

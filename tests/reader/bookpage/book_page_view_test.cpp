@@ -797,9 +797,8 @@ TEST_F(BookPageViewTest, TurnFramesPaintedInPartsShowTheWholeFrame) {
 // in the next turn just as in a view that never rendered ahead.
 TEST_F(BookPageViewTest, PagesRenderedAheadFollowAMarkMadeAfterThem) {
   goToChapter(c(), 19, 119);
-  const auto rest = [] {
-    for (int i = 0; i < 40; ++i) QCoreApplication::processEvents();
-  };
+  // Longer than a view of a new size waits before it renders ahead.
+  const auto rest = [] { QTest::qWait(2 * BookPageView::kPrepareAfterResizeMillis); };
   const auto nextTurnFrame = [&] {
     key(view->pageArea(), Qt::Key_Right);
     EXPECT_TRUE(view->pendingTurn());
