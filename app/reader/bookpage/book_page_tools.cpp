@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -319,6 +321,70 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
     pageColumns(source, made);
     byColumn = &made;
   }
+  // The rows of a column inside the page (its source within half a row of
+  // the page's first and last), and among them those that need no clamping.
+  struct ColumnRows {
+    int begin, inside, insideEnd, end;
+  };
+  const auto rowsOf = [&](const Column& col, int rowCount) {
+    ColumnRows r{rowCount, rowCount, rowCount, rowCount};
+    if (col.column < 0 || col.step <= 0) return r;
+    const qint64 low = -32768 - col.first, high = lastRow + 32768 - col.first;
+    r.begin = static_cast<int>(std::clamp<qint64>(low <= 0 ? 0 : (low + col.step - 1) / col.step, 0, rowCount));
+    r.end = static_cast<int>(std::clamp<qint64>(high < 0 ? 0 : high / col.step + 1, r.begin, rowCount));
+    r.inside = static_cast<int>(
+        std::clamp<qint64>(col.first >= 0 ? 0 : (-col.first + col.step - 1) / col.step, r.begin, r.end));
+    r.insideEnd = static_cast<int>(std::clamp<qint64>(
+        lastRow - col.first < 0 ? 0 : (lastRow - col.first) / col.step + 1, r.inside, r.end));
+    return r;
+  };
+  // A pixel of the leaf in a row inside the page.
+  const auto pixelAt = [&](const Column& col, const quint32* src, int row, bool unclamped) {
+    if (unclamped && opaque) {
+      // An opaque page: the shade folds into the weights of the two rows.
+      const qint64 at = col.first + col.step * row;
+      const auto r0 = static_cast<qsizetype>(at >> 16);
+      const auto f = static_cast<quint32>((at >> 8) & 0xff);
+      return weigh(src[r0], src[r0 + 1], ((256 - f) * col.keep) >> 8, (f * col.keep) >> 8);
+    }
+    const qint64 at = std::clamp<qint64>(col.first + col.step * row, 0, lastRow);
+    const int r0 = static_cast<int>(at >> 16);
+    const auto f = static_cast<quint32>((at >> 8) & 0xff);
+    const quint32 pixel = blend(src[r0], src[r0 + 1], f);
+    return col.keep >= 256 ? pixel : darken(pixel, col.keep);
+  };
+  // Straight into the painter's image where nothing stands between: an opaque
+  // page is an opaque leaf, so its pixels replace what is under them and the
+  // rest stays (no buffer to fill and blend over the window, half of the
+  // leaf's memory traffic).
+  QImage* target = nullptr;
+  QRect writable;
+  if (QPaintEngine* engine = p.paintEngine();
+      opaque && engine && !p.hasClipping() && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      p.opacity() >= 1.0 && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QRegion clip = engine->systemClip();
+    if ((image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
+        image->isDetached() && clip.rectCount() <= 1) {
+      target = image;
+      writable = image->rect();
+      if (!clip.isEmpty()) writable &= clip.boundingRect();
+    }
+  }
+  if (target) {
+    auto* bits = reinterpret_cast<quint32*>(target->bits());
+    const qsizetype stride = target->bytesPerLine() / 4;
+    const int firstRow = std::max(0, writable.top() - top), lastRowOut = std::min(height, writable.bottom() + 1 - top);
+    for (int i = std::max(0, writable.left() - from); i < std::min(width, writable.right() + 1 - from); ++i) {
+      const Column& col = columns[static_cast<size_t>(i)];
+      const ColumnRows r = rowsOf(col, height);
+      const quint32* src = byColumn->data() + static_cast<qsizetype>(std::max(col.column, 0)) * (sh + 1);
+      quint32* out = bits + static_cast<qsizetype>(top) * stride + from + i;
+      for (int j = std::max(r.begin, firstRow); j < std::min(r.end, lastRowOut); ++j)
+        out[j * stride] = pixelAt(col, src, j, j >= r.inside && j < r.insideEnd);
+    }
+    return;
+  }
   // The leaf is a view of the top-left corner of a buffer the caller keeps for
   // the frames of a turn, sized for the widest and tallest leaf of the page
   // (the near edge grows by the perspective): a fresh image each frame came
@@ -337,47 +403,11 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
   for (int i = 0; i < width; ++i) {
     const Column& col = columns[static_cast<size_t>(i)];
     quint32* out = buffer.data() + i;
-    // The rows inside the page: `at` within half a row of its first and last.
-    int begin = height, end = height;
-    if (col.column >= 0 && col.step > 0) {
-      const qint64 low = -32768 - col.first, high = lastRow + 32768 - col.first;
-      begin = static_cast<int>(std::clamp<qint64>(low <= 0 ? 0 : (low + col.step - 1) / col.step, 0, height));
-      end = static_cast<int>(std::clamp<qint64>(high < 0 ? 0 : high / col.step + 1, begin, height));
-    }
+    const ColumnRows r = rowsOf(col, height);
+    const quint32* src = byColumn->data() + static_cast<qsizetype>(std::max(col.column, 0)) * (sh + 1);
     int j = 0;
-    for (; j < begin; ++j) out[j * rowLength] = 0;
-    const quint32* src = byColumn->data() + static_cast<qsizetype>(col.column) * (sh + 1);
-    // Rows within half a row of the page's first or last take that row.
-    const auto clamped = [&](int row) {
-      const qint64 at = std::clamp<qint64>(col.first + col.step * row, 0, lastRow);
-      const int r0 = static_cast<int>(at >> 16);
-      const auto f = static_cast<quint32>((at >> 8) & 0xff);
-      const quint32 pixel = blend(src[r0], src[r0 + 1], f);
-      return col.keep >= 256 ? pixel : darken(pixel, col.keep);
-    };
-    // The rows whose source lies inside the page, which need no clamping.
-    int inside = begin, insideEnd = begin;
-    if (begin < end) {
-      inside = static_cast<int>(
-          std::clamp<qint64>(col.first >= 0 ? 0 : (-col.first + col.step - 1) / col.step, begin, end));
-      insideEnd = static_cast<int>(std::clamp<qint64>(
-          lastRow - col.first < 0 ? 0 : (lastRow - col.first) / col.step + 1, inside, end));
-    }
-    for (; j < inside; ++j) out[j * rowLength] = clamped(j);
-    if (opaque) {
-      // An opaque page: the shade folds into the weights of the two rows.
-      const qint64 step = col.step;
-      const quint32 keep = col.keep;
-      qint64 at = col.first + step * j;
-      quint32* o = out + j * rowLength;
-      for (int n = insideEnd - j; n > 0; --n, at += step, o += rowLength) {
-        const auto r0 = static_cast<qsizetype>(at >> 16);
-        const auto f = static_cast<quint32>((at >> 8) & 0xff);
-        *o = weigh(src[r0], src[r0 + 1], ((256 - f) * keep) >> 8, (f * keep) >> 8);
-      }
-      j = std::max(j, insideEnd);
-    }
-    for (; j < end; ++j) out[j * rowLength] = clamped(j);
+    for (; j < r.begin; ++j) out[j * rowLength] = 0;
+    for (; j < r.end; ++j) out[j * rowLength] = pixelAt(col, src, j, j >= r.inside && j < r.insideEnd);
     for (; j < height; ++j) out[j * rowLength] = 0;
   }
   leaf.setDevicePixelRatio(scale);
