@@ -425,12 +425,6 @@ void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page) {
   pageColumns(image, buffers.columns.emplace_back(page.cacheKey(), std::vector<quint32>{}).second);
 }
 
-void reservePageTurnLeaf(PageTurnBuffers& buffers, QSize pageSize, bool twoPage, double devicePixelRatio) {
-  const QSize most = largestLeaf(pageSize, twoPage ? 0.0007 : 0.0006, devicePixelRatio);
-  const auto size = static_cast<size_t>(most.width()) * static_cast<size_t>(most.height());
-  if (buffers.leaf.size() < size) buffers.leaf.assign(size, 0);
-}
-
 void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages) {
   std::erase_if(buffers.columns, [&](const auto& entry) {
     return std::none_of(pages.begin(), pages.end(), [&](const QPixmap& page) { return page.cacheKey() == entry.first; });

@@ -71,16 +71,16 @@ struct TurnPageSlot {
 // turning page; two-page mode: the resting left and right pages, the leaf
 // before the middle, the leaf after it.
 std::vector<TurnPageSlot> turnPageSlots(const PageTurn& turn, bool twoPage);
-// What the caller keeps over the frames of one turn: the buffer the turning
-// leaf is drawn into, and each leaf page with its columns one after another
-// (by the pixmap's cache key), made at its first frame.
+// What the caller keeps over the frames of a turn: each leaf page with its
+// columns one after another (by the pixmap's cache key), made at its first
+// frame unless made ahead; and, for a painter the leaf cannot be written into
+// directly, the buffer it is drawn into first.
 struct PageTurnBuffers {
   std::vector<quint32> leaf;
   std::vector<std::pair<qint64, std::vector<quint32>>> columns;
 };
-// Makes ahead what the frames would otherwise make: the room for the largest
-// leaf of a page, a leaf page's columns; and drops the columns of other pages.
-void reservePageTurnLeaf(PageTurnBuffers& buffers, QSize pageSize, bool twoPage, double devicePixelRatio);
+// Makes a leaf page's columns ahead of the frames that need them; drops the
+// columns of other pages.
 void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page);
 void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages);
 // One frame of the turn at x (0 … 1) in a spread whose top-left is the origin;

@@ -678,8 +678,6 @@ void BookPageView::keepPreparedPages(const std::vector<TurnPageSlot>& wanted) {
 void BookPageView::renderTurnPages() {
   turnPixmaps_.clear();
   if (!pendingTurn_) return;
-  // Room for the largest leaf, made here (or ahead) rather than in a frame.
-  reservePageTurnLeaf(turnBuffers_, geometry_.pageSize, geometry_.twoPage, devicePixelRatioF());
   const std::vector<TurnPageSlot> shown = turnPageSlots(*pendingTurn_, geometry_.twoPage);
   for (const TurnPageSlot& slot : shown) {
     QPixmap pixmap = preparedPage(slot);
@@ -727,7 +725,7 @@ void BookPageView::prepareStep() {
       }
     }
     keepPreparedPages(wanted);
-    // Then the leaves' columns and the room for a leaf, a leaf a step.
+    // Then the leaves' columns, a leaf a step.
     for (const QPixmap& leaf : leaves) {
       if (std::any_of(turnBuffers_.columns.begin(), turnBuffers_.columns.end(),
                       [&](const auto& entry) { return entry.first == leaf.cacheKey(); }))
@@ -737,7 +735,6 @@ void BookPageView::prepareStep() {
       return;
     }
     keepPageTurnColumns(turnBuffers_, leaves);
-    reservePageTurnLeaf(turnBuffers_, geometry_.pageSize, geometry_.twoPage, devicePixelRatioF());
   } catch (...) {
     // Left to the turn itself, which reports what went wrong.
     prepareFailed_ = true;
