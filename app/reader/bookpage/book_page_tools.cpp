@@ -478,9 +478,11 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     const QPixmap& leafPage = pages[pose.page];
     const QImage::Format leafFormat = leafPage.isNull() ? QImage::Format_Invalid : leafPage.toImage().format();
     double from = 0, to = w;  // the part of the half under the leaf still seen, from the spine
-    if (pose.angle != 0 && device.type() <= QTransform::TxScale && device.m11() > 0 &&
-        std::abs(device.m22() - device.m11()) <= 1e-9 &&
-        (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
+    if (pose.angle == 0 && !leafPage.isNull()) {
+      from = w;  // a flat leaf (the first and last frame) covers its half
+    } else if (pose.angle != 0 && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+               std::abs(device.m22() - device.m11()) <= 1e-9 &&
+               (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
       const QRectF leaf = turnLeafBounds(pose, w, h);
       const double scale = device.m11();
       const double reach = overRight ? leaf.right() - w : w - leaf.left();
