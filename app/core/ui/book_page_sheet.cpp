@@ -163,6 +163,7 @@ BookPageSheet::BookPageSheet(Layers layers, QWidget* parent) : QWidget(parent) {
 
 void BookPageSheet::setLayers(Layers layers) {
   layers_ = std::move(layers);
+  rendered_ = {};
   rebuildTiles();
   resize(layers_.pageSize.grownBy(overhang()));
   update();
@@ -170,6 +171,7 @@ void BookPageSheet::setLayers(Layers layers) {
 
 void BookPageSheet::setContentPainter(PageLayerPainter content) {
   layers_.content = std::move(content);
+  rendered_ = {};
   update(pageRect());
 }
 
@@ -231,22 +233,41 @@ void BookPageSheet::paintPage(QPainter& p) const {
     layers_.content(p, size);
     p.restore();
   }
-  if (layers_.ribbon) {
-    const QRectF r = ribbonRect();
-    p.save();
-    p.translate(r.topLeft());
-    if (layers_.ribbonPainter) {
-      layers_.ribbonPainter(p, r.size());
-    } else {
-      BookRibbonPainter::paint(p, r.size());
-    }
-    p.restore();
+  paintRibbon(p);
+}
+
+void BookPageSheet::paintRibbon(QPainter& p) const {
+  if (!layers_.ribbon) return;
+  const QRectF r = ribbonRect();
+  p.save();
+  p.translate(r.topLeft());
+  if (layers_.ribbonPainter) {
+    layers_.ribbonPainter(p, r.size());
+  } else {
+    BookRibbonPainter::paint(p, r.size());
   }
+  p.restore();
+}
+
+void BookPageSheet::setRenderedPage(QPixmap page) {
+  rendered_ = std::move(page);
+  update(pageRect());
 }
 
 void BookPageSheet::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.translate(pageRect().topLeft());
+  const qreal dpr = devicePixelRatioF();
+  if (!rendered_.isNull() && rendered_.devicePixelRatio() == dpr && rendered_.size() == layers_.pageSize * dpr) {
+    p.drawPixmap(QPointF(0, 0), rendered_);
+    // The ribbon's rise above the page is not in the rendered page.
+    const QRectF r = ribbonRect();
+    if (layers_.ribbon && r.top() < 0) {
+      p.setClipRect(QRectF(r.left(), r.top(), r.width(), -r.top()));
+      paintRibbon(p);
+    }
+    return;
+  }
   paintPage(p);
 }
 

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMargins>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -109,6 +110,10 @@ class BookPageSheet : public QWidget {
 
   // Paper, content and ribbon of the page alone, for the page turn.
   QImage renderPage(qreal devicePixelRatio) const;
+  // A page renderPage drew from these layers, shown instead of painting them
+  // until they change (a turn lands on pages it has rendered already); one of
+  // another pixel ratio or size is not used.
+  void setRenderedPage(QPixmap page);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -116,8 +121,10 @@ class BookPageSheet : public QWidget {
  private:
   void rebuildTiles();
   void paintPage(QPainter& painter) const;
+  void paintRibbon(QPainter& painter) const;
 
   Layers layers_;
+  QPixmap rendered_;
   std::vector<MarginStickyTile*> tiles_;
   std::vector<double> tileTops_;
 };

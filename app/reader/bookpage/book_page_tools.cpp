@@ -2,7 +2,9 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -125,6 +127,79 @@ QTransform leafTransform(double hingeX, double height, double angle, double pers
   return QTransform::fromTranslate(-hingeX, -height / 2) * rotate * QTransform::fromTranslate(hingeX, height / 2);
 }
 
+// Where the turning leaf is at turn value x: which rendered page it shows,
+// its left edge before the turn, the hinge it turns about, its angle and the
+// strength of its perspective.
+struct TurnLeafPose {
+  size_t page = 1;
+  double left = 0, hinge = 0, angle = 0, perspective = 0;
+  bool overRight = false;  // two pages: the leaf is over the right half
+};
+
+TurnLeafPose turnLeafPose(const PageTurn& turn, double x, double w, bool twoPage) {
+  TurnLeafPose pose;
+  if (!twoPage) {
+    const double t = turn.forward ? x : 1 - x;
+    pose.angle = 0.98 * (M_PI / 2) * t;
+    pose.perspective = 0.0006;
+    return pose;
+  }
+  const bool firstHalf = x < 0.5;
+  if (turn.forward) {
+    pose.overRight = firstHalf;
+    pose.angle = firstHalf ? x * M_PI : -(1 - x) * M_PI;
+  } else {
+    pose.overRight = !firstHalf;
+    pose.angle = firstHalf ? -x * M_PI : (1 - x) * M_PI;
+  }
+  pose.page = firstHalf ? 2 : 3;
+  pose.left = pose.overRight ? w : 0;
+  pose.hinge = w;  // the spine, on either side
+  pose.perspective = 0.0007;
+  return pose;
+}
+
+// The box the leaf covers (page coordinates): a vertical line of the page
+// stays vertical, and its height grows by 1 / (1 − perspective·sin·x).
+QRectF turnLeafBounds(const TurnLeafPose& pose, double w, double h) {
+  const double c = std::cos(pose.angle), ps = pose.perspective * std::sin(pose.angle);
+  const double x0 = pose.left - pose.hinge, x1 = x0 + w;
+  const double X0 = pose.hinge + c * x0 / (1 - ps * x0), X1 = pose.hinge + c * x1 / (1 - ps * x1);
+  const double tallest = 1 / std::min(1 - ps * x0, 1 - ps * x1);
+  return QRectF(QPointF(std::min(X0, X1), h / 2 - tallest * h / 2), QPointF(std::max(X0, X1), h / 2 + tallest * h / 2));
+}
+
+// The device pixels of the widest and tallest leaf of a page: its near edge
+// grows by the perspective.
+QSize largestLeaf(QSize pageSize, double perspective, double scale) {
+  const double largest = 1 / (1 - std::abs(perspective) * pageSize.width());
+  return QSize(static_cast<int>(std::ceil(largest * pageSize.width() * scale)) + 2,
+               static_cast<int>(std::ceil(largest * pageSize.height() * scale)) + 2);
+}
+
+// The pixels of an RGB32 or premultiplied image column after column, copied
+// in tiles so that both sides stay in the cache.
+// Each column holds its last pixel twice, so that a blend of a row with the
+// row below never reads past the column.
+void pageColumns(const QImage& image, std::vector<quint32>& out) {
+  const int w = image.width(), h = image.height();
+  const size_t length = static_cast<size_t>(h) + 1;
+  out.resize(static_cast<size_t>(w) * length);
+  constexpr int kTile = 32;
+  for (int y0 = 0; y0 < h; y0 += kTile) {
+    const int y1 = std::min(h, y0 + kTile);
+    for (int x0 = 0; x0 < w; x0 += kTile) {
+      const int x1 = std::min(w, x0 + kTile);
+      for (int y = y0; y < y1; ++y) {
+        const auto* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        for (int x = x0; x < x1; ++x) out[static_cast<size_t>(x) * length + y] = line[x];
+      }
+    }
+  }
+  if (h > 0)
+    for (int x = 0; x < w; ++x) out[static_cast<size_t>(x) * length + h] = out[static_cast<size_t>(x) * length + h - 1];
+}
+
 void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) {
   if (!pixmap.isNull()) p.drawPixmap(QRectF(at, QSizeF(pageSize)), pixmap, QRectF(pixmap.rect()));
 }
@@ -141,9 +216,21 @@ void drawPixmap(QPainter& p, QPointF at, const QPixmap& pixmap, QSize pageSize) 
 // or projective device takes the transform itself.
 template <typename Shade>
 void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, double hingeX, double angle,
-              double perspective, Shade shade, std::vector<quint32>* leafBuffer) {
+              double perspective, Shade shade, PageTurnBuffers* buffers) {
   if (pixmap.isNull()) return;
   const double w = pageSize.width(), h = pageSize.height();
+  if (angle == 0) {
+    // Flat on the page (a turn's first or last frame): the page as it is.
+    drawPixmap(p, {left, 0}, pixmap, pageSize);
+    const int a = shade(0.0), b = shade(1.0);
+    if (a > 0 || b > 0) {
+      QLinearGradient gradient(left, 0, left + w, 0);
+      gradient.setColorAt(0, QColor(0, 0, 0, a));
+      gradient.setColorAt(1, QColor(0, 0, 0, b));
+      p.fillRect(QRectF(left, 0, w, h), gradient);
+    }
+    return;
+  }
   const QTransform device = p.deviceTransform();
   const double scale = device.m11();
   QImage source = pixmap.toImage();
@@ -208,41 +295,120 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
     const quint32 alpha = 255 - (((255 - (a >> 24)) * keep) >> 8);
     return rgb | (alpha << 24);
   };
+  // a·wa + b·wb per colour channel of opaque pixels (wa + wb at most 256), opaque.
+  const auto weigh = [](quint32 a, quint32 b, quint32 wa, quint32 wb) {
+    const quint32 rb = (((a & 0xff00ff) * wa + (b & 0xff00ff) * wb) >> 8) & 0xff00ff;
+    const quint32 g = (((a & 0xff00) * wa + (b & 0xff00) * wb) >> 8) & 0xff00;
+    return 0xff000000u | rb | g;
+  };
+  // RGB32 keeps its unused byte at 0xff, so both formats read as premultiplied;
+  // a page without a see-through pixel comes as RGB32.
+  const bool opaque = source.format() == QImage::Format_RGB32;
   const qint64 lastRow = qint64(sh - 1) << 16;
-  const auto* bits = source.constBits();
-  const qsizetype stride = source.bytesPerLine();
+  // The page with its columns one after another: a column of the leaf reads
+  // one column of the page from top to bottom, which in the page's own rows
+  // took a row of memory for each pixel (most of a frame went to waiting for
+  // memory). Made once a turn where the caller keeps buffers.
+  std::vector<quint32> ownColumns;
+  const std::vector<quint32>* byColumn = nullptr;
+  if (buffers) {
+    for (const auto& [key, pixels] : buffers->columns)
+      if (key == pixmap.cacheKey()) byColumn = &pixels;
+  }
+  if (!byColumn) {
+    std::vector<quint32>& made = buffers ? buffers->columns.emplace_back(pixmap.cacheKey(), std::vector<quint32>{}).second
+                                         : ownColumns;
+    pageColumns(source, made);
+    byColumn = &made;
+  }
+  // The rows of a column inside the page (its source within half a row of
+  // the page's first and last), and among them those that need no clamping.
+  struct ColumnRows {
+    int begin, inside, insideEnd, end;
+  };
+  const auto rowsOf = [&](const Column& col, int rowCount) {
+    ColumnRows r{rowCount, rowCount, rowCount, rowCount};
+    if (col.column < 0 || col.step <= 0) return r;
+    const qint64 low = -32768 - col.first, high = lastRow + 32768 - col.first;
+    r.begin = static_cast<int>(std::clamp<qint64>(low <= 0 ? 0 : (low + col.step - 1) / col.step, 0, rowCount));
+    r.end = static_cast<int>(std::clamp<qint64>(high < 0 ? 0 : high / col.step + 1, r.begin, rowCount));
+    r.inside = static_cast<int>(
+        std::clamp<qint64>(col.first >= 0 ? 0 : (-col.first + col.step - 1) / col.step, r.begin, r.end));
+    r.insideEnd = static_cast<int>(std::clamp<qint64>(
+        lastRow - col.first < 0 ? 0 : (lastRow - col.first) / col.step + 1, r.inside, r.end));
+    return r;
+  };
+  // A pixel of the leaf in a row inside the page.
+  const auto pixelAt = [&](const Column& col, const quint32* src, int row, bool unclamped) {
+    if (unclamped && opaque) {
+      // An opaque page: the shade folds into the weights of the two rows.
+      const qint64 at = col.first + col.step * row;
+      const auto r0 = static_cast<qsizetype>(at >> 16);
+      const auto f = static_cast<quint32>((at >> 8) & 0xff);
+      return weigh(src[r0], src[r0 + 1], ((256 - f) * col.keep) >> 8, (f * col.keep) >> 8);
+    }
+    const qint64 at = std::clamp<qint64>(col.first + col.step * row, 0, lastRow);
+    const int r0 = static_cast<int>(at >> 16);
+    const auto f = static_cast<quint32>((at >> 8) & 0xff);
+    const quint32 pixel = blend(src[r0], src[r0 + 1], f);
+    return col.keep >= 256 ? pixel : darken(pixel, col.keep);
+  };
+  // Straight into the painter's image where nothing stands between: an opaque
+  // page is an opaque leaf, so its pixels replace what is under them and the
+  // rest stays (no buffer to fill and blend over the window, half of the
+  // leaf's memory traffic).
+  QImage* target = nullptr;
+  QRect writable;
+  if (QPaintEngine* engine = p.paintEngine();
+      opaque && engine && !p.hasClipping() && p.compositionMode() == QPainter::CompositionMode_SourceOver &&
+      p.opacity() >= 1.0 && engine->paintDevice() && engine->paintDevice()->devType() == QInternal::Image) {
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QRegion clip = engine->systemClip();
+    if ((image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied) &&
+        image->isDetached() && clip.rectCount() <= 1) {
+      target = image;
+      writable = image->rect();
+      if (!clip.isEmpty()) writable &= clip.boundingRect();
+    }
+  }
+  if (target) {
+    auto* bits = reinterpret_cast<quint32*>(target->bits());
+    const qsizetype stride = target->bytesPerLine() / 4;
+    const int firstRow = std::max(0, writable.top() - top), lastRowOut = std::min(height, writable.bottom() + 1 - top);
+    for (int i = std::max(0, writable.left() - from); i < std::min(width, writable.right() + 1 - from); ++i) {
+      const Column& col = columns[static_cast<size_t>(i)];
+      const ColumnRows r = rowsOf(col, height);
+      const quint32* src = byColumn->data() + static_cast<qsizetype>(std::max(col.column, 0)) * (sh + 1);
+      quint32* out = bits + static_cast<qsizetype>(top) * stride + from + i;
+      for (int j = std::max(r.begin, firstRow); j < std::min(r.end, lastRowOut); ++j)
+        out[j * stride] = pixelAt(col, src, j, j >= r.inside && j < r.insideEnd);
+    }
+    return;
+  }
   // The leaf is a view of the top-left corner of a buffer the caller keeps for
   // the frames of a turn, sized for the widest and tallest leaf of the page
   // (the near edge grows by the perspective): a fresh image each frame came
   // with fresh, zeroed memory from the kernel.
   std::vector<quint32> own;
-  std::vector<quint32>& buffer = leafBuffer ? *leafBuffer : own;
-  const double largest = 1 / (1 - std::abs(perspective) * w);
-  const auto rowLength = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * w * scale)) + 2 : qsizetype(width);
-  const auto rows = leafBuffer ? static_cast<qsizetype>(std::ceil(largest * h * scale)) + 2 : qsizetype(height);
+  std::vector<quint32>& buffer = buffers ? buffers->leaf : own;
+  const QSize most = largestLeaf(pageSize, perspective, scale);
+  const auto rowLength = buffers ? qsizetype(most.width()) : qsizetype(width);
+  const auto rows = buffers ? qsizetype(most.height()) : qsizetype(height);
   if (width > rowLength || height > rows) return;  // not a leaf of this page
   if (buffer.size() < static_cast<size_t>(rowLength * rows)) buffer.resize(static_cast<size_t>(rowLength * rows));
   QImage leaf(reinterpret_cast<uchar*>(buffer.data()), width, height, rowLength * 4,
               QImage::Format_ARGB32_Premultiplied);
-  for (int j = 0; j < height; ++j) {
-    auto* out = buffer.data() + j * rowLength;
-    for (int i = 0; i < width; ++i) {
-      const Column& col = columns[static_cast<size_t>(i)];
-      const qint64 at = col.first + col.step * j;
-      if (col.column < 0 || at < -32768 || at > lastRow + 32768) {
-        out[i] = 0;
-        continue;
-      }
-      const qint64 row = std::clamp<qint64>(at, 0, lastRow);
-      const int r0 = static_cast<int>(row >> 16);
-      const int r1 = std::min(r0 + 1, sh - 1);
-      const auto f = static_cast<quint32>((row >> 8) & 0xff);
-      // RGB32 keeps its unused byte at 0xff, so both formats read as premultiplied.
-      const quint32 a = reinterpret_cast<const quint32*>(bits + r0 * stride)[col.column];
-      const quint32 b = reinterpret_cast<const quint32*>(bits + r1 * stride)[col.column];
-      const quint32 pixel = blend(a, b, f);
-      out[i] = col.keep >= 256 ? pixel : darken(pixel, col.keep);
-    }
+  // Column by column: the rows of one column are written in turn, and the
+  // lines they fall on stay in the cache for the columns beside it.
+  for (int i = 0; i < width; ++i) {
+    const Column& col = columns[static_cast<size_t>(i)];
+    quint32* out = buffer.data() + i;
+    const ColumnRows r = rowsOf(col, height);
+    const quint32* src = byColumn->data() + static_cast<qsizetype>(std::max(col.column, 0)) * (sh + 1);
+    int j = 0;
+    for (; j < r.begin; ++j) out[j * rowLength] = 0;
+    for (; j < r.end; ++j) out[j * rowLength] = pixelAt(col, src, j, j >= r.inside && j < r.insideEnd);
+    for (; j < height; ++j) out[j * rowLength] = 0;
   }
   leaf.setDevicePixelRatio(scale);
   p.drawImage(QPointF((from - dx) / scale, (top - dy) / scale), leaf);
@@ -250,8 +416,23 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
 
 }  // namespace
 
+void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page) {
+  if (page.isNull()) return;
+  for (const auto& entry : buffers.columns)
+    if (entry.first == page.cacheKey()) return;
+  const QImage image = page.toImage();
+  if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) return;
+  pageColumns(image, buffers.columns.emplace_back(page.cacheKey(), std::vector<quint32>{}).second);
+}
+
+void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages) {
+  std::erase_if(buffers.columns, [&](const auto& entry) {
+    return std::none_of(pages.begin(), pages.end(), [&](const QPixmap& page) { return page.cacheKey() == entry.first; });
+  });
+}
+
 void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer) {
+                   const std::vector<QPixmap>& pages, PageTurnBuffers* buffers) {
   x = std::clamp(x, 0.0, 1.0);
   const double w = pageSize.width(), h = pageSize.height();
   const QRectF page(0, 0, w, h);
@@ -261,7 +442,7 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
   if (!twoPage) {
     if (pages.size() < 2) return p.restore();
     const double t = turn.forward ? x : 1 - x;
-    const double angle = 0.98 * (M_PI / 2) * t;
+    const double angle = turnLeafPose(turn, x, w, false).angle;
     // Where drawLeaf resamples, the leaf comes nearer as it turns: every
     // column it covers is at least the page's height, so the lower page is
     // drawn only to the right of it (less two device pixels for its edge).
@@ -282,29 +463,45 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     // Darker towards the leaf's free edge.
     const double edge = 255 * 0.35 * std::sin(M_PI * t / 2);
     drawLeaf(p, pages[1], 0, pageSize, 0, angle, 0.0006,
-             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, leafBuffer);
+             [edge](double u) { return static_cast<int>(std::lround(edge * u)); }, buffers);
     return p.restore();
   }
   if (pages.size() < 4) return p.restore();
-  drawPixmap(p, {0, 0}, pages[0], pageSize);
-  drawPixmap(p, {w, 0}, pages[1], pageSize);
-  const bool firstHalf = x < 0.5;
   // Which half the leaf covers, and its hinge and angle.
-  bool overRight;
-  double angle;
-  if (turn.forward) {
-    overRight = firstHalf;
-    angle = firstHalf ? x * M_PI : -(1 - x) * M_PI;
-  } else {
-    overRight = !firstHalf;
-    angle = firstHalf ? -x * M_PI : (1 - x) * M_PI;
+  const TurnLeafPose pose = turnLeafPose(turn, x, w, true);
+  const bool overRight = pose.overRight;
+  {
+    // As with one page: where drawLeaf resamples, every column of the leaf is
+    // at least the page's height, so the page under it is drawn only beyond
+    // its far edge (less two device pixels for that edge).
+    const QTransform device = p.deviceTransform();
+    const QPixmap& leafPage = pages[pose.page];
+    const QImage::Format leafFormat = leafPage.isNull() ? QImage::Format_Invalid : leafPage.toImage().format();
+    double from = 0, to = w;  // the part of the half under the leaf still seen, from the spine
+    if (pose.angle == 0 && !leafPage.isNull()) {
+      from = w;  // a flat leaf (the first and last frame) covers its half
+    } else if (pose.angle != 0 && device.type() <= QTransform::TxScale && device.m11() > 0 &&
+               std::abs(device.m22() - device.m11()) <= 1e-9 &&
+               (leafFormat == QImage::Format_RGB32 || leafFormat == QImage::Format_ARGB32_Premultiplied)) {
+      const QRectF leaf = turnLeafBounds(pose, w, h);
+      const double scale = device.m11();
+      const double reach = overRight ? leaf.right() - w : w - leaf.left();
+      from = std::clamp((std::floor(reach * scale) - 2) / scale, 0.0, w);
+    }
+    const QPixmap& under = overRight ? pages[1] : pages[0];
+    const QPixmap& other = overRight ? pages[0] : pages[1];
+    drawPixmap(p, {overRight ? 0 : w, 0}, other, pageSize);
+    if (!under.isNull() && to > from) {
+      const double sx = under.width() / w, sy = under.height() / h;
+      const QRectF seen = overRight ? QRectF(w + from, 0, to - from, h) : QRectF(w - to, 0, to - from, h);
+      const double sourceLeft = overRight ? from : w - to;
+      p.drawPixmap(seen, under, QRectF(sourceLeft * sx, 0, (to - from) * sx, h * sy));
+    }
   }
-  const double left = overRight ? w : 0;
-  const double hinge = w;  // the spine, on either side
   const double sx = std::sin(x * M_PI);
   const int tint = static_cast<int>(std::lround(255 * 0.18 * sx));
-  drawLeaf(p, pages[firstHalf ? 2 : 3], left, pageSize, hinge, angle, 0.0007, [tint](double) { return tint; },
-           leafBuffer);
+  drawLeaf(p, pages[pose.page], pose.left, pageSize, pose.hinge, pose.angle, pose.perspective,
+           [tint](double) { return tint; }, buffers);
   // The spine's shadow on the half the leaf covers.
   const double band = 0.5 * sx * w;
   if (band > 0.5) {
@@ -335,6 +532,15 @@ void paintPageTurn(QPainter& p, const PageTurn& turn, double x, QSize pageSize, 
     }
   }
   p.restore();
+}
+
+QRectF pageTurnChangingRect(const PageTurn& turn, double x, QSize pageSize, bool twoPage) {
+  x = std::clamp(x, 0.0, 1.0);
+  const double w = pageSize.width(), h = pageSize.height();
+  const TurnLeafPose pose = turnLeafPose(turn, x, w, twoPage);
+  const QRectF page(twoPage && pose.overRight ? w : 0, 0, w, h);
+  // The leaf's edges are smoothed over a pixel beyond its box.
+  return page.united(turnLeafBounds(pose, w, h)).adjusted(-2, -2, 2, 2);
 }
 
 HandTap handTapAt(double x, double pageWidth, bool twoPage, bool leftPage) {

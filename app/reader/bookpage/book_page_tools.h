@@ -6,12 +6,14 @@
 #include <QColor>
 #include <QPixmap>
 #include <QPointF>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "reader/annotations/annotation_records_ops.h"
@@ -69,12 +71,32 @@ struct TurnPageSlot {
 // turning page; two-page mode: the resting left and right pages, the leaf
 // before the middle, the leaf after it.
 std::vector<TurnPageSlot> turnPageSlots(const PageTurn& turn, bool twoPage);
+// What the caller keeps over the frames of a turn: each leaf page with its
+// columns one after another (by the pixmap's cache key), made at its first
+// frame unless made ahead; and, for a painter the leaf cannot be written into
+// directly, the buffer it is drawn into first.
+struct PageTurnBuffers {
+  std::vector<quint32> leaf;
+  std::vector<std::pair<qint64, std::vector<quint32>>> columns;
+};
+// Makes a leaf page's columns ahead of the frames that need them; drops the
+// columns of other pages.
+void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page);
+void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages);
 // One frame of the turn at x (0 … 1) in a spread whose top-left is the origin;
-// `pages` are the slots above, rendered at the page size. `leafBuffer`, kept
-// by the caller for the frames of one turn, spares each frame a fresh buffer
-// for the turning leaf; without it each frame makes its own.
+// `pages` are the slots above, rendered at the page size. `buffers`, kept by
+// the caller for the frames of one turn, spare each frame a fresh buffer for
+// the turning leaf and a fresh copy of its page; without them each frame
+// makes its own.
 void paintPageTurn(QPainter& painter, const PageTurn& turn, double x, QSize pageSize, bool twoPage,
-                   const std::vector<QPixmap>& pages, std::vector<quint32>* leafBuffer = nullptr);
+                   const std::vector<QPixmap>& pages, PageTurnBuffers* buffers = nullptr);
+
+// What frame x of a turn draws differently from the frames before and after
+// it, in the coordinates of paintPageTurn: one page: the page and the leaf,
+// which may reach beyond it; two pages: the half the leaf is over and the
+// leaf. The rest of the spread stays as the turn's first frame drew it until
+// the leaf passes the spine.
+QRectF pageTurnChangingRect(const PageTurn& turn, double x, QSize pageSize, bool twoPage);
 
 // What a hand-tool tap at x on a page does: the outer 12 % turn.
 enum class HandTap { backward, forward, verse };

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTabletEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -237,9 +238,19 @@ BookPageView::BookPageView(AppController& controller, QWidget* parent) : QWidget
 
   // Whoever focuses the view (the frame's page stack does) focuses the page area.
   setFocusProxy(area_);
-  connect(&controller_, &AppController::changed, this, guarded([this] { rebuild(); }));
+  // Any change may show on a page: the pages rendered ahead are not kept.
+  connect(&controller_, &AppController::changed, this, guarded([this] {
+    ++contentGeneration_;
+    rebuild();
+  }));
   // The spread shows the marks, stickies and ink of the chapters on its pages.
-  connect(&notices(controller_), &Notices::annotationsChanged, this, guarded([this] { rebuild(); }));
+  connect(&notices(controller_), &Notices::annotationsChanged, this, guarded([this] {
+    ++contentGeneration_;
+    rebuild();
+  }));
+  prepareTimer_ = new QTimer(this);
+  prepareTimer_->setSingleShot(true);
+  connect(prepareTimer_, &QTimer::timeout, this, [this] { prepareStep(); });
   rebuild();
 }
 
@@ -320,8 +331,28 @@ void BookPageView::rebuild() {
   current_ = std::make_shared<const ChapterPages>(currentChapterPages(controller_, cache_, geometry_, styles_));
   laidOut_ = true;
   syncPageIndex();
+  // The turns from here are planned again; pages rendered for this context stay.
+  const PrepareContext context{contentGeneration_,      geometry_.pageSize.width(), geometry_.pageSize.height(),
+                               styles_.fs(),            geometry_.twoPage,          devicePixelRatioF(),
+                               currentTheme().isDark()};
+  // A new size waits a moment: while the window is dragged to size, each step
+  // would render a page only to drop it at the next.
+  const bool resized = std::get<1>(context) != std::get<1>(prepareContext_) ||
+                       std::get<2>(context) != std::get<2>(prepareContext_) ||
+                       std::get<5>(context) != std::get<5>(prepareContext_);
+  if (context != prepareContext_) {
+    prepareContext_ = context;
+    preparedPages_.clear();
+    if (!pendingTurn_) turnBuffers_ = {};
+  }
+  for (int f = 0; f < 2; ++f) {
+    preparedTurns_[f].reset();
+    turnPlanned_[f] = false;
+  }
+  prepareFailed_ = false;
   rebuildToolbar();
   placePages();
+  schedulePrepare(resized ? kPrepareAfterResizeMillis : 0);
 }
 
 void BookPageView::syncPageIndex() {
@@ -336,6 +367,32 @@ void BookPageView::syncPageIndex() {
 }
 
 void BookPageView::rebuildToolbar() {
+  const int count = static_cast<int>(current_ ? current_->pages.size() : 1);
+  const bool two = geometry_.twoPage;
+  const QColor primary = currentTheme().scheme.primary;
+  // The same tools, colours and language: only the counter, the turning
+  // buttons' names and undo change, in place (a new row of buttons was most
+  // of the frame a turn lands on).
+  const ToolbarKey key{static_cast<int>(tool_), penColourIndex_, static_cast<int>(highlighter_), primary.rgba(),
+                       localize(bookToolTooltipSource(BookTool::hand))};
+  if (toolbarRow_ && toolbarKey_ == key && toolbarScroll_->widget() == toolbarRow_) {
+    const auto name = [](QToolButton* b, const QString& text) {
+      b->setToolTip(text);
+      b->setAccessibleName(text);
+    };
+    if (auto* previous = toolbarRow_->findChild<QToolButton*>(QStringLiteral("page-previous")))
+      name(previous, pageIndex_ > 0 ? localize("앞 쪽") : localize("앞 장"));
+    if (auto* next = toolbarRow_->findChild<QToolButton*>(QStringLiteral("page-next")))
+      name(next, nextPageInChapter(pageIndex_, count, two) ? localize("다음 쪽") : localize("다음 장"));
+    if (auto* counter = toolbarRow_->findChild<QLabel*>(QStringLiteral("page-counter"))) {
+      counter->setText(pageCounterText(pageIndex_, count, two));
+      counter->setMinimumWidth(counter->fontMetrics().horizontalAdvance(counter->text()) + 12);
+    }
+    if (auto* undo = toolbarRow_->findChild<QToolButton*>(QStringLiteral("undo-stroke")))
+      undo->setEnabled(!undoStrokes_.empty());
+    return;
+  }
+  toolbarKey_ = key;
   const int scroll = toolbarScroll_->horizontalScrollBar()->value();
   // The old row may hold the button being clicked: it goes once the click is done.
   if (QWidget* old = toolbarScroll_->takeWidget()) {
@@ -351,9 +408,6 @@ void BookPageView::rebuildToolbar() {
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(8, 0, 8, 0);
   layout->setSpacing(4);
-  const int count = static_cast<int>(current_ ? current_->pages.size() : 1);
-  const bool two = geometry_.twoPage;
-  const QColor primary = currentTheme().scheme.primary;
 
   auto* previous = barButton(row, QStringLiteral("page-previous"), readerIcon(ReaderIcon::chevronLeft, kBarInk),
                              pageIndex_ > 0 ? localize("앞 쪽") : localize("앞 장"));
@@ -410,6 +464,7 @@ void BookPageView::rebuildToolbar() {
     }
   }
   layout->addStretch(1);
+  toolbarRow_ = row;
   toolbarScroll_->setWidget(row);
   toolbarScroll_->horizontalScrollBar()->setValue(scroll);
 }
@@ -488,6 +543,12 @@ void BookPageView::placePages() {
       sheet->setObjectName(QStringLiteral("book-page-blank"));
       sheet->installEventFilter(this);
     }
+    // A page a turn has rendered is shown as it is, while nothing is drawn on it.
+    const auto* shownPanel = qobject_cast<BookPagePanel*>(sheet.data());
+    if (!shownPanel || (!shownPanel->input().livePoints && shownPanel->input().sweptVerses.empty())) {
+      const QPixmap rendered = preparedPage(TurnPageSlot{current_.get(), index, left});
+      if (!rendered.isNull()) sheet->setRenderedPage(rendered);
+    }
     sheet->setProperty(kPageProperty, index);
     sheet->placePage(spread.topLeft() + QPoint(k * geometry_.pageSize.width(), 0));
     sheet->show();
@@ -527,7 +588,7 @@ void BookPageView::paintArea(QPainter& p) {
   if (!pendingTurn_) return;
   p.save();
   p.translate(spreadRect().topLeft());
-  paintPageTurn(p, *pendingTurn_, turnValue_, geometry_.pageSize, geometry_.twoPage, turnPixmaps_, &turnLeafBuffer_);
+  paintPageTurn(p, *pendingTurn_, turnValue_, geometry_.pageSize, geometry_.twoPage, turnPixmaps_, &turnBuffers_);
   p.restore();
 }
 
@@ -570,28 +631,127 @@ void BookPageView::beginTurn(PageTurn turn) {
   placePages();
 }
 
+std::optional<PageTurn> BookPageView::planTurn(bool forward) {
+  // The plan made ahead holds while the view has not been built again.
+  if (turnPlanned_[forward]) return preparedTurns_[forward];
+  return planPageTurn(forward, current_, pageIndex_, geometry_.twoPage,
+                      [this](ChapterStep step) { return neighbour(step); });
+}
+
+QPixmap BookPageView::renderTurnPage(const PageTurn& turn, const TurnPageSlot& slot) {
+  const qreal dpr = devicePixelRatioF();
+  const auto& chapter = slot.chapter == turn.from.get() ? turn.from : turn.to;
+  QImage image;
+  if (chapter && slot.index >= 0 && slot.index < static_cast<int>(chapter->pages.size())) {
+    const BookPagePanel panel(pageInput(chapter, slot.index, slot.leftPage, false));
+    image = panel.renderPage(dpr);
+  } else {
+    std::unique_ptr<BlankBookPage> blank(
+        makeBlankBookPagePanel(geometry_.pageSize, geometry_.twoPage, slot.leftPage, currentTheme().brightness));
+    image = blank->renderPage(dpr);
+  }
+  QPixmap pixmap = QPixmap::fromImage(std::move(image));
+  preparedPages_.push_back({slot.chapter ? slot.chapter->book : 0, slot.chapter ? slot.chapter->chapter : 0,
+                            slot.index, slot.leftPage, pixmap});
+  return pixmap;
+}
+
+bool BookPageView::preparedPageIs(const PreparedPage& page, const TurnPageSlot& slot) {
+  return page.book == (slot.chapter ? slot.chapter->book : 0) &&
+         page.chapter == (slot.chapter ? slot.chapter->chapter : 0) && page.index == slot.index &&
+         page.leftPage == slot.leftPage;
+}
+
+QPixmap BookPageView::preparedPage(const TurnPageSlot& slot) const {
+  for (const PreparedPage& page : preparedPages_)
+    if (preparedPageIs(page, slot)) return page.pixmap;
+  return {};
+}
+
+void BookPageView::keepPreparedPages(const std::vector<TurnPageSlot>& wanted) {
+  std::erase_if(preparedPages_, [&](const PreparedPage& page) {
+    return std::none_of(wanted.begin(), wanted.end(),
+                        [&](const TurnPageSlot& slot) { return preparedPageIs(page, slot); });
+  });
+}
+
 void BookPageView::renderTurnPages() {
   turnPixmaps_.clear();
-  turnLeafBuffer_ = {};
   if (!pendingTurn_) return;
-  const qreal dpr = devicePixelRatioF();
-  // Room for the largest leaf (under four times a page's pixels), made here
-  // at the turn's start rather than in its first frame.
-  turnLeafBuffer_.assign(
-      static_cast<size_t>(4 * geometry_.pageSize.width() * dpr * geometry_.pageSize.height() * dpr), 0);
-  for (const TurnPageSlot& slot : turnPageSlots(*pendingTurn_, geometry_.twoPage)) {
-    const auto& chapter = slot.chapter == pendingTurn_->from.get() ? pendingTurn_->from : pendingTurn_->to;
-    QImage image;
-    if (chapter && slot.index >= 0 && slot.index < static_cast<int>(chapter->pages.size())) {
-      const BookPagePanel panel(pageInput(chapter, slot.index, slot.leftPage, false));
-      image = panel.renderPage(dpr);
-    } else {
-      std::unique_ptr<BlankBookPage> blank(
-          makeBlankBookPagePanel(geometry_.pageSize, geometry_.twoPage, slot.leftPage, currentTheme().brightness));
-      image = blank->renderPage(dpr);
-    }
-    turnPixmaps_.push_back(QPixmap::fromImage(std::move(image)));
+  const std::vector<TurnPageSlot> shown = turnPageSlots(*pendingTurn_, geometry_.twoPage);
+  for (const TurnPageSlot& slot : shown) {
+    QPixmap pixmap = preparedPage(slot);
+    turnPixmaps_.push_back(pixmap.isNull() ? renderTurnPage(*pendingTurn_, slot) : std::move(pixmap));
   }
+  // The leaf's pages column by column, here rather than in the first frames.
+  for (const size_t leaf : geometry_.twoPage ? std::vector<size_t>{2, 3} : std::vector<size_t>{1})
+    if (leaf < turnPixmaps_.size()) addPageTurnColumns(turnBuffers_, turnPixmaps_[leaf]);
+  // The pages of this turn stay for the next ones (the spread it lands on, and
+  // the turn back); others give way once there are more than two turns' worth.
+  if (preparedPages_.size() > 8) keepPreparedPages(shown);
+}
+
+void BookPageView::schedulePrepare(int delayMillis) {
+  if (isVisible() && laidOut_ && !pendingTurn_ && !prepareFailed_) prepareTimer_->start(delayMillis);
+}
+
+void BookPageView::prepareStep() {
+  if (!isVisible() || !laidOut_ || !current_ || pendingTurn_ || prepareFailed_) return;
+  try {
+    // First the plans, forward first; then their pages, a page a step.
+    for (const bool forward : {true, false}) {
+      if (turnPlanned_[forward]) continue;
+      preparedTurns_[forward] = planPageTurn(forward, current_, pageIndex_, geometry_.twoPage,
+                                             [this](ChapterStep step) { return neighbour(step); });
+      turnPlanned_[forward] = true;
+      schedulePrepare();
+      return;
+    }
+    std::vector<TurnPageSlot> wanted;
+    std::vector<QPixmap> leaves;
+    for (const bool forward : {true, false}) {
+      if (!preparedTurns_[forward]) continue;
+      const std::vector<TurnPageSlot> shown = turnPageSlots(*preparedTurns_[forward], geometry_.twoPage);
+      for (size_t k = 0; k < shown.size(); ++k) {
+        wanted.push_back(shown[k]);
+        QPixmap page = preparedPage(shown[k]);
+        if (page.isNull()) {
+          renderTurnPage(*preparedTurns_[forward], shown[k]);
+          schedulePrepare();
+          return;
+        }
+        // The leaves: the turning page, or the leaf before and after the middle.
+        if (k >= (geometry_.twoPage ? 2u : 1u)) leaves.push_back(std::move(page));
+      }
+    }
+    keepPreparedPages(wanted);
+    // Then the leaves' columns, a leaf a step.
+    for (const QPixmap& leaf : leaves) {
+      if (std::any_of(turnBuffers_.columns.begin(), turnBuffers_.columns.end(),
+                      [&](const auto& entry) { return entry.first == leaf.cacheKey(); }))
+        continue;
+      addPageTurnColumns(turnBuffers_, leaf);
+      schedulePrepare();
+      return;
+    }
+    keepPageTurnColumns(turnBuffers_, leaves);
+  } catch (...) {
+    // Left to the turn itself, which reports what went wrong.
+    prepareFailed_ = true;
+    for (int f = 0; f < 2; ++f) turnPlanned_[f] = false;
+  }
+}
+
+void BookPageView::setTurnValue(double x) {
+  const double old = turnValue_;
+  turnValue_ = x;
+  if (!pendingTurn_) return;
+  // Only what moves is painted again: the rest of the spread keeps the turn's
+  // first frame.
+  const QRectF changed =
+      pageTurnChangingRect(*pendingTurn_, old, geometry_.pageSize, geometry_.twoPage)
+          .united(pageTurnChangingRect(*pendingTurn_, x, geometry_.pageSize, geometry_.twoPage));
+  turnLayer_->update(changed.translated(spreadRect().topLeft()).toAlignedRect() & turnLayer_->rect());
 }
 
 void BookPageView::animateTurn(double target, int millis, bool easeInOut) {
@@ -604,8 +764,7 @@ void BookPageView::animateTurn(double target, int millis, bool easeInOut) {
   if (!animation_) {
     animation_ = new QVariantAnimation(this);
     connect(animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-      turnValue_ = value.toDouble();
-      turnLayer_->update();
+      setTurnValue(value.toDouble());
     });
     connect(animation_, &QVariantAnimation::finished, this, guarded([this] { turnAnimationDone(); }));
   }
@@ -632,15 +791,13 @@ void BookPageView::turnAnimationDone() {
 void BookPageView::clearTurn() {
   pendingTurn_.reset();
   turnPixmaps_.clear();
-  turnLeafBuffer_ = {};
   turnValue_ = 0;
   rebuild();
 }
 
 void BookPageView::turnPage(bool forward) {
   if (pendingTurn_ || turnAnimating() || !laidOut_) return;
-  auto turn = planPageTurn(forward, current_, pageIndex_, geometry_.twoPage,
-                           [this](ChapterStep step) { return neighbour(step); });
+  auto turn = planTurn(forward);
   if (!turn) return;
   beginTurn(std::move(*turn));
   animateTurn(1, kTurnMillis, true);
@@ -671,7 +828,6 @@ void BookPageView::finishPageTurn() {
   }
   pendingTurn_.reset();
   turnPixmaps_.clear();
-  turnLeafBuffer_ = {};
   turnValue_ = 0;
   rebuild();
   if (error) appMessenger().show(localize("책장을 넘기지 못했습니다: {0}", {errorText(error)}));
@@ -684,15 +840,13 @@ void BookPageView::dragUpdate(double dx) {
   dragDistance_ += dx;
   if (!pendingTurn_) {
     if (std::abs(dragDistance_) < kDragStart) return;
-    auto turn = planPageTurn(dragDistance_ < 0, current_, pageIndex_, geometry_.twoPage,
-                             [this](ChapterStep step) { return neighbour(step); });
+    auto turn = planTurn(dragDistance_ < 0);
     if (!turn) return;
     beginTurn(std::move(*turn));
   }
   const double width = std::max(1, geometry_.pageSize.width());
   const double moved = pendingTurn_->forward ? -dragDistance_ : dragDistance_;
-  turnValue_ = std::clamp(moved / width, 0.0, 1.0);
-  turnLayer_->update();
+  setTurnValue(std::clamp(moved / width, 0.0, 1.0));
 }
 
 void BookPageView::dragEnd(double velocity) {

@@ -4,6 +4,7 @@
 // drags) into the neighbouring chapters and books, and written on with the
 // pen, highlighter, underline, bookmark, sticky and eraser tools. A full page
 // pushed over the reader; it holds only the controller and follows it.
+#include <QColor>
 #include <QImage>
 #include <QPointF>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@
 
 class QLabel;
 class QStackedLayout;
+class QTimer;
 class QScrollArea;
 class QToolButton;
 class QVariantAnimation;
@@ -36,6 +39,8 @@ class BookPageView : public QWidget {
   Q_OBJECT
  public:
   static constexpr int kAppBarHeight = 56, kToolbarHeight = 64;
+  // How long a view of a new size waits before it renders its turns ahead.
+  static constexpr int kPrepareAfterResizeMillis = 120;
 
   explicit BookPageView(AppController& controller, QWidget* parent = nullptr);
   ~BookPageView() override;
@@ -107,8 +112,17 @@ class BookPageView : public QWidget {
   BookPagePanelInput pageInput(const std::shared_ptr<const ChapterPages>& chapter, int index, bool leftPage,
                                bool interactive);
   std::shared_ptr<const ChapterPages> neighbour(ChapterStep step);
+  std::optional<PageTurn> planTurn(bool forward);
   void beginTurn(PageTurn turn);
   void renderTurnPages();
+  void setTurnValue(double x);
+  // Rendering ahead: while the view rests, the turns either way are planned
+  // and their pages rendered, a step at a time, so a turn starts at once.
+  void schedulePrepare(int delayMillis = 0);
+  void prepareStep();
+  QPixmap preparedPage(const TurnPageSlot& slot) const;
+  QPixmap renderTurnPage(const PageTurn& turn, const TurnPageSlot& slot);
+  void keepPreparedPages(const std::vector<TurnPageSlot>& wanted);
   void animateTurn(double target, int millis, bool easeInOut);
   void turnAnimationDone();
   void clearTurn();
@@ -131,6 +145,10 @@ class BookPageView : public QWidget {
   QWidget* toolbar_ = nullptr;
   QScrollArea* toolbarScroll_ = nullptr;
   QPointer<QWidget> toolbarRow_;
+  // What the row's buttons show besides the counter: tool, pen, highlighter,
+  // the theme's colour and the language.
+  using ToolbarKey = std::tuple<int, int, int, QRgb, QString>;
+  ToolbarKey toolbarKey_;
   std::vector<QPointer<BookPageSheet>> sheets_;  // the resting pages, left first
   int sheetsFirstIndex_ = 0;
 
@@ -156,7 +174,24 @@ class BookPageView : public QWidget {
   double turnValue_ = 0;
   double animationTarget_ = 1;
   std::vector<QPixmap> turnPixmaps_;
-  std::vector<quint32> turnLeafBuffer_;  // the turning leaf's pixels, for the frames of one turn
+  // Pages rendered ahead for the turns from the page shown, and what they were
+  // rendered for: another size, text size, theme, pixel ratio or content
+  // (any change of the reader or of the annotations) drops them.
+  struct PreparedPage {
+    int book = 0, chapter = 0, index = 0;
+    bool leftPage = false;
+    QPixmap pixmap;
+  };
+  static bool preparedPageIs(const PreparedPage& page, const TurnPageSlot& slot);
+  using PrepareContext = std::tuple<int, int, int, double, bool, qreal, bool>;
+  std::vector<PreparedPage> preparedPages_;
+  PrepareContext prepareContext_{};
+  int contentGeneration_ = 0;
+  std::optional<PageTurn> preparedTurns_[2];  // backward, forward
+  bool turnPlanned_[2] = {false, false};
+  bool prepareFailed_ = false;
+  QTimer* prepareTimer_ = nullptr;
+  PageTurnBuffers turnBuffers_;  // the turning leaf's pixels and pages, for the frames of one turn
   std::unique_ptr<Gesture> gesture_;
   bool rebuilding_ = false;
 };

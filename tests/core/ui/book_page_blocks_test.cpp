@@ -168,6 +168,51 @@ TEST_F(BookPageBlocksTest, SheetStacksItsLayersAndBlankPageShowsPaperOnly) {
   EXPECT_EQ(order, std::vector<QString>{QStringLiteral("paper")});
 }
 
+// A page rendered from the sheet's layers stands for them until they change;
+// one of another pixel ratio or size is never shown.
+TEST_F(BookPageBlocksTest, SheetShowsItsRenderedPageUntilItsLayersChange) {
+  int contentPaints = 0;
+  BookPageSheet::Layers layers;
+  layers.pageSize = QSize(200, 280);
+  layers.paper = [](QPainter& p, const QSizeF& s) { p.fillRect(QRectF(QPointF(), s), Qt::white); };
+  layers.content = [&](QPainter&, const QSizeF&) { ++contentPaints; };
+  BookPageSheet sheet(layers);
+  const qreal dpr = sheet.devicePixelRatioF();
+  const auto renderedOf = [&](QColor colour, qreal ratio, QSize size) {
+    QPixmap page(size * ratio);
+    page.setDevicePixelRatio(ratio);
+    page.fill(colour);
+    return page;
+  };
+  const auto middle = [&] {
+    const QImage shot = sheet.grab().toImage();
+    return shot.pixelColor((QPointF(sheet.pageRect().center()) * shot.devicePixelRatio()).toPoint());
+  };
+  struct Case {
+    const char* what;
+    QPixmap page;
+    bool shown;
+  };
+  for (const Case& shownCase :
+       {Case{"the page rendered for the sheet", renderedOf(Qt::red, dpr, layers.pageSize), true},
+        Case{"at another pixel ratio", renderedOf(Qt::red, dpr * 2, layers.pageSize), false},
+        Case{"of another size", renderedOf(Qt::red, dpr, QSize(100, 280)), false}}) {
+    SCOPED_TRACE(shownCase.what);
+    sheet.setLayers(layers);
+    sheet.setRenderedPage(shownCase.page);
+    contentPaints = 0;
+    EXPECT_EQ(middle(), shownCase.shown ? QColor(Qt::red) : QColor(Qt::white));
+    EXPECT_EQ(contentPaints, shownCase.shown ? 0 : 1);
+  }
+  // New content (a stroke being drawn) or new layers: painted again.
+  sheet.setRenderedPage(renderedOf(Qt::red, dpr, layers.pageSize));
+  sheet.setContentPainter([&](QPainter&, const QSizeF&) { ++contentPaints; });
+  EXPECT_EQ(middle(), QColor(Qt::white));
+  sheet.setRenderedPage(renderedOf(Qt::red, dpr, layers.pageSize));
+  sheet.setLayers(layers);
+  EXPECT_EQ(middle(), QColor(Qt::white));
+}
+
 TEST_F(BookPageBlocksTest, Screenshots) {
   for (const bool dark : {false, true}) {
     applyTheme(buildAppTheme(dark ? Brightness::dark : Brightness::light));

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,6 +20,7 @@
 #include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QWindow>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "core/db/sqlite.h"
@@ -726,6 +728,108 @@ QString screenshotDir() {
   const QString dir = buildDir() + QStringLiteral("/screenshots/");
   QDir().mkpath(dir);
   return dir;
+}
+
+// Paints what the window was asked to update and flushes it, as its update request does.
+void paintPendingBookPage(QWidget& view) { QCoreApplication::sendPostedEvents(view.window(), QEvent::UpdateRequest); }
+
+// The page area as the window's backing store holds it after its flushes.
+QImage flushedBookPageArea(BookPageView& view) {
+  QPaintDevice* device = view.window()->backingStore()->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return {};
+  const auto* image = static_cast<const QImage*>(device);
+  const qreal dpr = image->devicePixelRatio();
+  const QRect area(view.pageArea()->mapTo(view.window(), QPoint()), view.pageArea()->size());
+  return image->copy(QRect(area.topLeft() * dpr, area.size() * dpr)).convertToFormat(QImage::Format_RGB32);
+}
+
+// How many pixels differ by more than a rounding step in a colour channel.
+int bookPageFramePixelsApart(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int apart = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+    const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x)
+      if (std::abs(qRed(pa[x]) - qRed(pb[x])) > 2 || std::abs(qGreen(pa[x]) - qGreen(pb[x])) > 2 ||
+          std::abs(qBlue(pa[x]) - qBlue(pb[x])) > 2)
+        ++apart;
+  }
+  return apart;
+}
+
+// Each frame of a turn paints only what moves; the window then shows what a
+// whole frame would, all the way through, one page and two, either way.
+TEST_F(BookPageViewTest, TurnFramesPaintedInPartsShowTheWholeFrame) {
+  struct Case {
+    QSize size;
+    bool forward;
+  };
+  for (const Case& turnCase : {Case{kTwoPages, true}, Case{kTwoPages, false}, Case{kOnePage, true},
+                               Case{kOnePage, false}}) {
+    SCOPED_TRACE(testing::Message() << turnCase.size.width() << (turnCase.forward ? " forward" : " back"));
+    goToChapter(c(), 19, 119);
+    open(turnCase.size);
+    if (!turnCase.forward) {
+      ASSERT_TRUE(turnWithKey(Qt::Key_Right));  // a page to turn back to
+    }
+    key(view->pageArea(), turnCase.forward ? Qt::Key_Right : Qt::Key_Left);
+    ASSERT_TRUE(view->pendingTurn());
+    QVariantAnimation* animation = view->turnAnimation();
+    animation->pause();
+    paintPendingBookPage(*view);  // the turn's first frame: all of it
+    for (int step = 1; step < 10; ++step) {
+      animation->setCurrentTime(animation->duration() * step / 10);
+      paintPendingBookPage(*view);
+      const QImage whole = view->renderTurnFrame(view->turnValue()).convertToFormat(QImage::Format_RGB32);
+      const QImage shown = flushedBookPageArea(*view);
+      if (shown != whole) {
+        EXPECT_EQ(bookPageFramePixelsApart(shown, whole), 0) << "at step " << step;
+      }
+    }
+    animation->resume();
+    finishAnimation();
+    view.reset();
+  }
+}
+
+// Pages are rendered ahead while the view rests; a mark made after that shows
+// in the next turn just as in a view that never rendered ahead.
+TEST_F(BookPageViewTest, PagesRenderedAheadFollowAMarkMadeAfterThem) {
+  goToChapter(c(), 19, 119);
+  // Longer than a view of a new size waits before it renders ahead.
+  const auto rest = [] { QTest::qWait(2 * BookPageView::kPrepareAfterResizeMillis); };
+  const auto nextTurnFrame = [&] {
+    key(view->pageArea(), Qt::Key_Right);
+    EXPECT_TRUE(view->pendingTurn());
+    if (!view->pendingTurn()) return QImage();
+    view->turnAnimation()->pause();
+    view->turnAnimation()->setCurrentTime(view->turnAnimation()->duration() * 9 / 10);
+    // Past the middle: the leaf shows the next spread's left page.
+    QImage frame = view->renderTurnFrame(view->turnValue());
+    view->turnAnimation()->resume();
+    finishAnimation();
+    return frame;
+  };
+  open();
+  rest();
+  const QImage before = nextTurnFrame();
+  ASSERT_TRUE(turnWithKey(Qt::Key_Left));
+  rest();
+  // Verse 33 is on the third page.
+  ASSERT_TRUE(findVerseStartPiece(view->chapterPages()->pages[2], 33));
+  VerseMarkChange yellow;
+  yellow.highlight = HighlightColor::yellow;
+  saveVerseMark(c(), copyVerseMarkWith(verseMarkOrEmpty(c(), 33), yellow));
+  rest();
+  const QImage after = nextTurnFrame();
+  EXPECT_NE(after, before) << "the highlight shows";
+  view.reset();
+  open();
+  EXPECT_EQ(nextTurnFrame(), after);
+  VerseMarkChange clear;
+  clear.clearHighlight = true;
+  saveVerseMark(c(), copyVerseMarkWith(verseMarkOrEmpty(c(), 33), clear));
 }
 
 TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {

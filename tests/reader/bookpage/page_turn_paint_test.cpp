@@ -29,14 +29,14 @@ QPixmap pageTurnTestPage(QSize size, double dpr, QColor colour) {
 }
 
 QImage pageTurnFrame(const PageTurn& turn, double x, QSize pageSize, bool twoPage, const std::vector<QPixmap>& pages,
-                     double dpr, bool general, std::vector<quint32>* leafBuffer = nullptr) {
+                     double dpr, bool general, PageTurnBuffers* buffers = nullptr) {
   const QSize spread(twoPage ? 2 * pageSize.width() : pageSize.width(), pageSize.height());
   QImage image(spread * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::gray);
   QPainter p(&image);
   if (general) p.rotate(0.001);
-  paintPageTurn(p, turn, x, pageSize, twoPage, pages, leafBuffer);
+  paintPageTurn(p, turn, x, pageSize, twoPage, pages, buffers);
   p.end();
   return image;
 }
@@ -61,7 +61,7 @@ TEST(PageTurnPaint, TheResampledLeafMatchesTheLeafsTransform) {
     for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::magenta), QColor(Qt::cyan)})
       pages.push_back(pageTurnTestPage(pageSize, dpr, colour));
     for (const bool twoPage : {false, true}) {
-      std::vector<quint32> leafBuffer;  // kept over the frames of a turn, as the view keeps it
+      PageTurnBuffers buffers;  // kept over the frames of a turn, as the view keeps them
       for (const bool forward : {true, false}) {
         for (const double x : {0.1, 0.3, 0.45, 0.55, 0.8}) {
           SCOPED_TRACE(testing::Message() << "dpr " << dpr << (twoPage ? " two pages" : " one page")
@@ -72,8 +72,8 @@ TEST(PageTurnPaint, TheResampledLeafMatchesTheLeafsTransform) {
           const QImage general = pageTurnFrame(turn, x, pageSize, twoPage, pages, dpr, true);
           // Edges differ by a pixel's smoothing; a misplaced or unshaded leaf by far more.
           EXPECT_LT(pageTurnDifference(fast, general), 2.0);
-          EXPECT_EQ(pageTurnFrame(turn, x, pageSize, twoPage, pages, dpr, false, &leafBuffer), fast)
-              << "a frame drawn in the turn's buffer";
+          EXPECT_EQ(pageTurnFrame(turn, x, pageSize, twoPage, pages, dpr, false, &buffers), fast)
+              << "a frame drawn in the turn's buffers";
           EXPECT_GT(pageTurnDifference(fast, pageTurnFrame(turn, x > 0.5 ? x - 0.2 : x + 0.2, pageSize, twoPage,
                                                            pages, dpr, true)),
                     2.0)
