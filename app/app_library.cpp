@@ -31,6 +31,7 @@
 #include "home/reader_host_links.h"
 #include "home/study_tools.h"
 #include "home/topic_screen_links.h"
+#include "learning/daily_lessons.h"
 #include "learning/learning_setup.h"
 #include "learning_ui/learning_ui_setup.h"
 #include "modules/actions/module_actions.h"
@@ -238,6 +239,9 @@ void readStartResourcesAhead() {
     registerBundledFonts();
     QFontDatabase::families();
   });
+  // The home's lessons of the day: read by the time the home is made, they are
+  // in its first paint instead of a second layout and paint after it.
+  DailyBankLoad::shared().request();
 }
 
 void appMain(QMainWindow& window, const QStringList& arguments) {

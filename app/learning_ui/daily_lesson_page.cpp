@@ -240,6 +240,8 @@ DailyLessonPage::DailyLessonPage(std::shared_ptr<AppController> controller, Dail
   shownMonth_ = QDate(today_.year(), today_.month(), 1);
   if (c.userDatabase && c.userDatabase->recordVisit(c.clock().now())) c.scheduleSync();
   choice_ = loadDailyLanguages(c);
+  // A bank read ahead by the start is drawn now, in the first layout and paint.
+  load_.collectIfDone();
   split_ = new DailySplit(900, 260, 360, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +280,8 @@ DailyLessonPage::~DailyLessonPage() = default;
 void DailyLessonPage::bankArrived() {
   if (const auto& bank = load_.bank()) normalizeDailyLanguages(choice_, bankLanguages(*bank));
   refreshLessons();
-  redraw();
+  // The calendar does not depend on the bank: only the column of lessons is made anew.
+  redraw(split_->first() ? kDailyMain : kDailyBoth);
 }
 
 void DailyLessonPage::retryLoad() {
