@@ -5,11 +5,11 @@
 #include "app_library.h"
 
 #include <QFontDatabase>
-#include <QThreadPool>
 #include <cstring>
 
 #include "atlas/atlas_setup.h"
 #include "core/app_actions.h"
+#include "core/background_work.h"
 #include "core/composition.h"
 #include "core/core_setup.h"
 #include "core/routes.h"
@@ -234,8 +234,8 @@ void readStartResourcesAhead() {
   // texts and the typeface at about the same moment (the first views), and
   // what it reaches before a worker has it, it reads itself. The system's
   // font list follows the typeface; the first measure of a text needs it.
-  QThreadPool::globalInstance()->start([] { translationTables(); });
-  QThreadPool::globalInstance()->start([] {
+  runStartReadAhead([] { translationTables(); });
+  runStartReadAhead([] {
     registerBundledFonts();
     QFontDatabase::families();
   });
