@@ -1,5 +1,7 @@
 #include "core/background_work.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "core/settings_store.h"
@@ -11,23 +13,30 @@ namespace {
 std::atomic<bool> stopping{false};
 thread_local CancelFlag threadFlag;
 
-QThreadPool& startReadAheadPool() {
-  // Two threads, so that the texts and the typefaces are read side by side.
-  static QThreadPool* pool = [] {
-    auto* p = new QThreadPool;  // lives as long as the process; its threads end in stopBackgroundWork
-    p->setMaxThreadCount(2);
-    return p;
-  }();
-  return *pool;
+// The start's own workers: made with the application object and ended with it
+// (its destruction waits for them), as the shared pool is; an idle thread never
+// outlives the application to end on its own while the process winds down.
+QPointer<QThreadPool>& startReadAheadPool() {
+  static QPointer<QThreadPool> pool;
+  if (!pool && QCoreApplication::instance()) {
+    pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(2);  // the texts and the typefaces side by side
+  }
+  return pool;
 }
 
 }  // namespace
 
-void runStartReadAhead(std::function<void()> fn) { startReadAheadPool().start(std::move(fn)); }
+void runStartReadAhead(std::function<void()> fn) {
+  if (QThreadPool* pool = startReadAheadPool())
+    pool->start(std::move(fn));
+  else
+    fn();  // no application object yet: nothing to read ahead of
+}
 
 void stopBackgroundWork() {
   stopping.store(true);
-  startReadAheadPool().waitForDone();
+  if (QThreadPool* pool = startReadAheadPool()) pool->waitForDone();
   QThreadPool::globalInstance()->waitForDone();
   SettingsStore::instance()->waitForWrites();
 }
