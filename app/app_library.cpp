@@ -5,11 +5,11 @@
 #include "app_library.h"
 
 #include <QFontDatabase>
-#include <QThreadPool>
 #include <cstring>
 
 #include "atlas/atlas_setup.h"
 #include "core/app_actions.h"
+#include "core/background_work.h"
 #include "core/composition.h"
 #include "core/core_setup.h"
 #include "core/routes.h"
@@ -31,6 +31,7 @@
 #include "home/reader_host_links.h"
 #include "home/study_tools.h"
 #include "home/topic_screen_links.h"
+#include "learning/daily_lessons.h"
 #include "learning/learning_setup.h"
 #include "learning_ui/learning_ui_setup.h"
 #include "modules/actions/module_actions.h"
@@ -233,11 +234,14 @@ void readStartResourcesAhead() {
   // texts and the typeface at about the same moment (the first views), and
   // what it reaches before a worker has it, it reads itself. The system's
   // font list follows the typeface; the first measure of a text needs it.
-  QThreadPool::globalInstance()->start([] { translationTables(); });
-  QThreadPool::globalInstance()->start([] {
+  runStartReadAhead([] { translationTables(); });
+  runStartReadAhead([] {
     registerBundledFonts();
     QFontDatabase::families();
   });
+  // The home's lessons of the day: read by the time the home is made, they are
+  // in its first paint instead of a second layout and paint after it.
+  DailyBankLoad::shared().request();
 }
 
 void appMain(QMainWindow& window, const QStringList& arguments) {

@@ -1,5 +1,7 @@
 #include "core/background_work.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "core/settings_store.h"
@@ -11,10 +13,30 @@ namespace {
 std::atomic<bool> stopping{false};
 thread_local CancelFlag threadFlag;
 
+// The start's own workers: made with the application object and ended with it
+// (its destruction waits for them), as the shared pool is; an idle thread never
+// outlives the application to end on its own while the process winds down.
+QPointer<QThreadPool>& startReadAheadPool() {
+  static QPointer<QThreadPool> pool;
+  if (!pool && QCoreApplication::instance()) {
+    pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(2);  // the texts and the typefaces side by side
+  }
+  return pool;
+}
+
 }  // namespace
+
+void runStartReadAhead(std::function<void()> fn) {
+  if (QThreadPool* pool = startReadAheadPool())
+    pool->start(std::move(fn));
+  else
+    fn();  // no application object yet: nothing to read ahead of
+}
 
 void stopBackgroundWork() {
   stopping.store(true);
+  if (QThreadPool* pool = startReadAheadPool()) pool->waitForDone();
   QThreadPool::globalInstance()->waitForDone();
   SettingsStore::instance()->waitForWrites();
 }

@@ -3,6 +3,7 @@
 // quit that waits for it: the process must not outlive its single-instance
 // lock while a worker still writes into the support folder.
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tarvene {
@@ -15,6 +16,11 @@ inline CancelFlag makeCancelFlag() { return std::make_shared<std::atomic<bool>>(
 // settings writer are idle. The runner calls it after the event loop ends,
 // before it lets go of the instance lock.
 void stopBackgroundWork();
+// Runs fn on a worker of the start's own: the reads ahead of the first screen
+// (texts, typefaces). Not on the shared pool, over whose threads the toolkit
+// splits its image work while painting: the first paint waited there until
+// the typefaces were read. stopBackgroundWork waits for these workers too.
+void runStartReadAhead(std::function<void()> fn);
 // True once stopBackgroundWork began.
 bool backgroundWorkStopping();
 

@@ -69,12 +69,17 @@ BoundedRead readBoundedFile(const QString& path, qint64 limit) {
 #endif
   // Read in pieces into what the size promised: a buffer of the whole limit
   // would cost that much for every small file. One byte past the limit tells a
-  // file that grew after its size was read.
+  // file that grew after its size was read. A piece asks for no more than the
+  // promised size (and a byte) until that is read: a small file read into a
+  // megabyte piece made the heap grow by a megabyte and faulted it in.
   QByteArray bytes;
-  bytes.reserve(qsizetype(std::min(file.size(), limit)) + 1);
+  const qint64 promised = std::min(file.size(), limit) + 1;
+  bytes.reserve(qsizetype(promised));
   constexpr qint64 kPiece = 1 << 20;
+  constexpr qint64 kTail = 64 << 10;  // past the promised size (a file that grew, or one that tells no size)
   while (bytes.size() <= limit) {
-    const qint64 want = std::min<qint64>(kPiece, limit + 1 - bytes.size());
+    const qint64 want =
+        std::min<qint64>({kPiece, limit + 1 - bytes.size(), std::max<qint64>(promised - bytes.size(), kTail)});
     const qsizetype before = bytes.size();
     bytes.resize(before + qsizetype(want));
     const qint64 got = file.read(bytes.data() + before, want);

@@ -152,7 +152,11 @@ void launchInstallerAndExit(const DownloadedInstaller& installer) {
 
 void deleteStaleInstallers(const QString& tempFolder) {
   const QDir temp(tempFolder);
-  const QFileInfoList entries = temp.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+  // Only the names this program gives, unsorted: the system's temporary folder
+  // may hold hundreds of entries, and each was looked up and sorted at every start.
+  const QStringList names{kInstallerPrefix + QLatin1Char('*'), kFolderPrefix + QLatin1Char('*')};
+  const QFileInfoList entries = temp.entryInfoList(
+      names, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::CaseSensitive, QDir::NoSort);
   for (const QFileInfo& entry : entries) {
     if (entry.isSymLink()) continue;
     if (entry.isFile() && isInstallerName(entry.fileName())) {

@@ -291,19 +291,7 @@ void DailyBankLoad::request() {
   if (watcher_ || bank_) return;
   ++reads_;
   watcher_ = new QFutureWatcher<std::shared_ptr<Outcome>>(this);
-  connect(watcher_, &QFutureWatcherBase::finished, this, [this] {
-    const std::shared_ptr<Outcome> outcome = watcher_->result();
-    watcher_->deleteLater();
-    watcher_ = nullptr;
-    if (outcome->bank) {
-      bank_ = outcome->bank;
-      error_.reset();
-    } else {
-      error_ = outcome->error;
-      debugLog(QStringLiteral("오늘의 단어 자료를 읽지 못했습니다: ") + outcome->error);
-    }
-    Q_EMIT finished();
-  });
+  connect(watcher_, &QFutureWatcherBase::finished, this, [this] { finish(); });
   watcher_->setFuture(QtConcurrent::run([folder = folder_()] {
     auto outcome = std::make_shared<Outcome>();
     try {
@@ -313,6 +301,27 @@ void DailyBankLoad::request() {
     }
     return outcome;
   }));
+}
+
+void DailyBankLoad::collectIfDone() {
+  if (watcher_ && watcher_->future().isFinished()) finish();
+}
+
+void DailyBankLoad::finish() {
+  if (!watcher_) return;
+  // The watcher's own announcement, still queued, is dropped with it.
+  watcher_->disconnect(this);
+  const std::shared_ptr<Outcome> outcome = watcher_->future().result();
+  watcher_->deleteLater();
+  watcher_ = nullptr;
+  if (outcome->bank) {
+    bank_ = outcome->bank;
+    error_.reset();
+  } else {
+    error_ = outcome->error;
+    debugLog(QStringLiteral("오늘의 단어 자료를 읽지 못했습니다: ") + outcome->error);
+  }
+  Q_EMIT finished();
 }
 
 // ---- the language choice ----

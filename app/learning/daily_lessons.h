@@ -104,6 +104,11 @@ class DailyBankLoad : public QObject {
 
   // Starts the read unless one runs or a bank is loaded.
   void request();
+  // Takes the result of a read that has ended but not yet been announced, so
+  // that a page made now draws the bank at once instead of once more when the
+  // announcement comes (the start reads the bank ahead, while the window is
+  // made). Emits finished() as the announcement would; no-op otherwise.
+  void collectIfDone();
   bool loading() const { return watcher_ != nullptr; }
   const std::shared_ptr<const DailyBank>& bank() const { return bank_; }
   // The last failure's text while no bank is loaded.
@@ -117,6 +122,7 @@ class DailyBankLoad : public QObject {
 
  private:
   struct Outcome;
+  void finish();
   std::function<QString()> folder_;
   QFutureWatcher<std::shared_ptr<Outcome>>* watcher_ = nullptr;
   std::shared_ptr<const DailyBank> bank_;

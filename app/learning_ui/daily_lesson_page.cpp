@@ -170,7 +170,12 @@ class DailySplit : public QWidget {
       showChild(w);
     }
     updateGeometry();
-    place();
+    // Not shown yet: the show places them once at the real size. Placed now,
+    // every text of the cards was measured at whatever size this had meanwhile.
+    if (isVisible())
+      place();
+    else
+      placeOnShow_ = true;
   }
   bool wide(int width) const { return width >= breakpoint_ && second_; }
   QWidget* first() const { return first_; }
@@ -196,7 +201,18 @@ class DailySplit : public QWidget {
     }
     return QWidget::event(e);
   }
-  void resizeEvent(QResizeEvent*) override { place(); }
+  void resizeEvent(QResizeEvent*) override {
+    placeOnShow_ = false;
+    place();
+  }
+  void showEvent(QShowEvent* e) override {
+    QWidget::showEvent(e);
+    // Shown at the size it had: no resize came to place the children.
+    if (placeOnShow_) {
+      placeOnShow_ = false;
+      place();
+    }
+  }
 
  private:
   static constexpr int kGap = 16;
@@ -224,6 +240,7 @@ class DailySplit : public QWidget {
     }
   }
   int breakpoint_, firstWidth_, narrowFirst_;
+  bool placeOnShow_ = false;
   QPointer<QWidget> first_, second_;
 };
 
@@ -240,6 +257,8 @@ DailyLessonPage::DailyLessonPage(std::shared_ptr<AppController> controller, Dail
   shownMonth_ = QDate(today_.year(), today_.month(), 1);
   if (c.userDatabase && c.userDatabase->recordVisit(c.clock().now())) c.scheduleSync();
   choice_ = loadDailyLanguages(c);
+  // A bank read ahead by the start is drawn now, in the first layout and paint.
+  load_.collectIfDone();
   split_ = new DailySplit(900, 260, 360, this);
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +297,8 @@ DailyLessonPage::~DailyLessonPage() = default;
 void DailyLessonPage::bankArrived() {
   if (const auto& bank = load_.bank()) normalizeDailyLanguages(choice_, bankLanguages(*bank));
   refreshLessons();
-  redraw();
+  // The calendar does not depend on the bank: only the column of lessons is made anew.
+  redraw(split_->first() ? kDailyMain : kDailyBoth);
 }
 
 void DailyLessonPage::retryLoad() {

@@ -94,6 +94,23 @@ TEST_F(SecretStoreTest, ReadingAMissingVaultCreatesNothing) {
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }
 
+// A session bus that does not answer: the keyring's library, loaded at this
+// first question, fails to connect, and the key file holds the key, the same
+// for the next source over the folder.
+TEST_F(SecretStoreTest, WithoutAnAnsweringKeyringTheKeyFileHoldsTheKey) {
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const QByteArray mode = qgetenv("TARVENE_SECRET_STORE");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(path("no-bus")));
+  qunsetenv("TARVENE_SECRET_STORE");
+  const QByteArray first = platformMasterKeySource(dir.path())->masterKey();
+  const QByteArray second = platformMasterKeySource(dir.path())->masterKey();
+  bus.isNull() ? qunsetenv("DBUS_SESSION_BUS_ADDRESS") : qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+  if (!mode.isNull()) qputenv("TARVENE_SECRET_STORE", mode);
+  EXPECT_EQ(first.size(), 32);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(QFileInfo::exists(path("tarvene_vault.key")));
+}
+
 TEST_F(SecretStoreTest, AKeyFileReadableByOthersIsTightened) {
   test::await(store()->writeSecret(QStringLiteral("a"), QStringLiteral("b")));
   ::chmod(QFile::encodeName(path("tarvene_vault.key")).constData(), 0644);
