@@ -38,6 +38,7 @@ ElidedLines::ElidedLines(QString text, int maxLines, QWidget* parent)
 
 void ElidedLines::setLead(const QString& lead, const QColor& color) {
   lead_ = lead;
+  forgetLayouts();
   leadColor_ = color;
   updateGeometry();
   update();
@@ -45,13 +46,28 @@ void ElidedLines::setLead(const QString& lead, const QColor& color) {
 
 void ElidedLines::setText(const QString& text) {
   text_ = text;
+  forgetLayouts();
   updateGeometry();
   update();
 }
 
 QString ElidedLines::full() const { return lead_.isEmpty() ? text_ : lead_ + QLatin1String(kLeadGap) + text_; }
 
+void ElidedLines::forgetLayouts() {
+  for (LaidAt& at : laidAt_) at.width = -1;
+}
+
 ElidedLines::Laid ElidedLines::layOut(int width) const {
+  for (const LaidAt& at : laidAt_)
+    if (at.width == width) return at.laid;
+  LaidAt& slot = laidAt_[nextLaid_];
+  nextLaid_ = 1 - nextLaid_;
+  slot.laid = breakLines(width);
+  slot.width = width;
+  return slot.laid;
+}
+
+ElidedLines::Laid ElidedLines::breakLines(int width) const {
   const QString whole = full();
   if (whole.isEmpty() || width <= 0) return {whole, whole.isEmpty() ? 0 : 1};
   const QList<int> starts = lineStarts(whole, font(), width, maxLines_);
@@ -111,7 +127,10 @@ void ElidedLines::paintEvent(QPaintEvent*) {
 }
 
 void ElidedLines::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    forgetLayouts();
+    updateGeometry();
+  }
   QWidget::changeEvent(event);
 }
 

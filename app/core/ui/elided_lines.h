@@ -38,7 +38,18 @@ class ElidedLines : public QWidget {
     int lines = 0;
   };
   Laid layOut(int width) const;
+  Laid breakLines(int width) const;
+  void forgetLayouts();
   QString full() const;
+
+  // The last two widths laid out: a layout pass asks the height for one width
+  // several times, and the size hint for another.
+  struct LaidAt {
+    int width = -1;
+    Laid laid;
+  };
+  mutable LaidAt laidAt_[2];
+  mutable int nextLaid_ = 0;
 
   QString text_, lead_;
   QColor leadColor_;
