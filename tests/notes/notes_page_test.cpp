@@ -2,6 +2,8 @@
 // dialog and its templates; the paper painter on rendered images.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <functional>
 
@@ -216,6 +218,52 @@ TEST_F(NotesPageTest, ChipsCountAllNotesWhileTheBarCountsTheShownOnes) {
   dark.resize(900, 640);
   test::grabScreenshot(dark, QStringLiteral("notes-page-tags-dark"));
   applyTheme(buildAppTheme(Brightness::light));
+}
+
+// The cards on screen by their titles.
+std::map<QString, QWidget*> notesPageCardsByTitle(NotesPage& page) {
+  std::map<QString, QWidget*> cards;
+  for (auto* card : page.findChildren<QWidget*>(QStringLiteral("note-card")))
+    cards[card->findChild<QLabel*>(QStringLiteral("note-card-title"))->text()] = card;
+  return cards;
+}
+
+TEST_F(NotesPageTest, ASearchKeepsTheCardsOfNotesStillShownAndTheRestAreMadeAnew) {
+  setUiLang(UiLang::ko);
+  store(QStringLiteral("은혜 #묵상"), QStringLiteral("첫 노트"), 1);
+  store(QStringLiteral("Plain"), QStringLiteral("둘째"), 2);
+  Note third = store(QStringLiteral("은혜로운 날"), QStringLiteral("셋째"), 3);
+  NotesPage page(*controller);
+  const auto before = notesPageCardsByTitle(page);
+  ASSERT_EQ(before.size(), 3u);
+
+  page.searchField()->setText(QStringLiteral("은혜"));
+  auto during = notesPageCardsByTitle(page);
+  ASSERT_EQ(during.size(), 2u);
+  EXPECT_EQ(during.at(QStringLiteral("은혜 #묵상")), before.at(QStringLiteral("은혜 #묵상")));
+  EXPECT_EQ(during.at(QStringLiteral("은혜로운 날")), before.at(QStringLiteral("은혜로운 날")));
+
+  // A note changed behind the list's back (a restore) gets a card of its new
+  // content at the next read, the others stay.
+  third.body = QStringLiteral("은혜 고친 본문");
+  third.updated = third.updated.addSecs(60);
+  db().writeNoteRow(third, {});
+  page.rebuild();
+  auto after = notesPageCardsByTitle(page);
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after.at(QStringLiteral("은혜 #묵상")), before.at(QStringLiteral("은혜 #묵상")));
+  EXPECT_NE(after.at(QStringLiteral("은혜로운 날")), before.at(QStringLiteral("은혜로운 날")));
+  EXPECT_TRUE(after.at(QStringLiteral("은혜로운 날"))
+                  ->findChild<ElidedLines*>(QStringLiteral("note-card-preview"))
+                  ->text()
+                  .contains(QStringLiteral("고친 본문")));
+
+  // A theme change makes every card in its colours.
+  applyTheme(buildAppTheme(Brightness::dark));
+  for (const auto& [title, card] : notesPageCardsByTitle(page)) EXPECT_NE(card, after.at(title)) << title.toStdString();
+  applyTheme(buildAppTheme(Brightness::light));
+  page.searchField()->clear();
+  EXPECT_EQ(notesPageCardsByTitle(page).size(), 3u);
 }
 
 TEST_F(NotesPageTest, CardsAreMadeAsTheListScrolls) {

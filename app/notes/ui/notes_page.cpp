@@ -50,6 +50,10 @@ class NoteCard : public QFrame {
  public:
   NoteCard(const NoteSummary& note, std::function<void()> open, QWidget* parent)
       : QFrame(parent), uid_(note.uid), open_(std::move(open)) {
+    shown_.title = note.title;
+    shown_.bodyStart = note.bodyStart;
+    shown_.updated = note.updated;
+    shown_.links = note.links;
     setObjectName(QStringLiteral("note-card"));
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the cards; Enter or Space opens the one in focus.
@@ -91,6 +95,11 @@ class NoteCard : public QFrame {
     }
   }
   const QString& uid() const { return uid_; }
+  // Whether the card shows `note` as it is now.
+  bool shows(const NoteSummary& note) const {
+    return note.uid == uid_ && note.title == shown_.title && note.bodyStart == shown_.bodyStart &&
+           note.updated == shown_.updated && note.links == shown_.links;
+  }
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -107,6 +116,7 @@ class NoteCard : public QFrame {
 
  private:
   QString uid_;
+  NoteSummary shown_;  // what the card was made from
   std::function<void()> open_;
 };
 
@@ -231,7 +241,7 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
 
   // A note saved elsewhere changes its one card under the reader's eyes: the
   // list keeps its place and the card in focus. A new search or tag starts at the top.
-  connect(&model_, &QAbstractItemModel::modelReset, this, guarded([this] { resetCards(); }));
+  connect(&model_, &QAbstractItemModel::modelReset, this, guarded([this] { resetCards(false, true); }));
   connect(&model_, &QAbstractItemModel::rowsInserted, this,
           guarded([this](const QModelIndex&, int first, int last) { insertCards(first, last); }));
   connect(&model_, &QAbstractItemModel::rowsRemoved, this,
@@ -300,11 +310,21 @@ void NotesPage::updateCount() {
   count_->setText(localize("노트 {0}개", {QString::number(model_.rowCount())}));
 }
 
-void NotesPage::resetCards(bool keepPlace) {
+void NotesPage::resetCards(bool keepPlace, bool reuse) {
   const int scrolled = keepPlace ? scroll_->verticalScrollBar()->value() : 0;
   const size_t wasBuilt = keepPlace ? built_ : 0;
   clearing_ = true;
-  clearLayout(list_);
+  if (reuse) {
+    while (QLayoutItem* item = list_->takeAt(0)) {
+      if (auto* card = dynamic_cast<NoteCard*>(item->widget()))
+        spareCards_.emplace(card->uid(), card);
+      else if (QWidget* w = item->widget())
+        retire(w);
+      delete item;
+    }
+  } else {
+    clearLayout(list_);
+  }
   clearing_ = false;
   built_ = 0;
   empty_ = nullptr;
@@ -316,6 +336,9 @@ void NotesPage::resetCards(bool keepPlace) {
     appendCards();
     while (built_ < std::min(wasBuilt, size_t(model_.rowCount()))) appendCards();
   }
+  // Cards of notes no longer in the first rows go.
+  for (auto& [uid, card] : spareCards_) retire(card);
+  spareCards_.clear();
   if (keepPlace) {
     // The scroll range follows the new cards only once their layout has run.
     list_->activate();
@@ -355,6 +378,12 @@ void NotesPage::showEmpty() {
 
 QWidget* NotesPage::makeCard(int row) {
   const NoteSummary& note = model_.summaryAt(row);
+  if (auto kept = spareCards_.find(note.uid); kept != spareCards_.end()) {
+    QWidget* card = kept->second;
+    spareCards_.erase(kept);
+    if (static_cast<NoteCard*>(card)->shows(note)) return card;
+    retire(card);
+  }
   const QString uid = note.uid;
   auto* card = new NoteCard(note, [this, uid] { openNote(uid); }, nullptr);
   return card;

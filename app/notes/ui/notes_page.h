@@ -5,6 +5,7 @@
 // model and makes the cards of the first screenful.
 #include <QCoroTask>
 #include <QWidget>
+#include <unordered_map>
 #include <optional>
 #include <vector>
 
@@ -45,7 +46,9 @@ class NotesPage : public QWidget {
   void rebuildChips();
   void updateCount();
   // Every card made again; `keepPlace` keeps the scroll position and as many cards.
-  void resetCards(bool keepPlace = false);
+  // `reuse`: cards of notes still shown, unchanged, stay as they are (a new
+  // search or tag); a theme or language change makes every card anew.
+  void resetCards(bool keepPlace = false, bool reuse = false);
   void showEmpty();
   // Cards are made a screenful at a time as the list scrolls, so a keystroke
   // over ten thousand notes builds only what can be seen.
@@ -69,6 +72,7 @@ class NotesPage : public QWidget {
   bool clearing_ = false;
   QWidget* empty_ = nullptr;
   QString refocus_;  // the note whose card lost the focus to a move
+  std::unordered_map<QString, QWidget*> spareCards_;  // by uid, while the list is rebuilt
   QLabel* count_ = nullptr;
   QLabel* title_ = nullptr;
   QPushButton* newNote_ = nullptr;
