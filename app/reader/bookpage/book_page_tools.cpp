@@ -311,10 +311,7 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
   // memory). Made once a turn where the caller keeps buffers.
   std::vector<quint32> ownColumns;
   const std::vector<quint32>* byColumn = nullptr;
-  if (buffers) {
-    for (const auto& [key, pixels] : buffers->columns)
-      if (key == pixmap.cacheKey()) byColumn = &pixels;
-  }
+  if (buffers) byColumn = pageTurnColumns(*buffers, pixmap);
   if (!byColumn) {
     std::vector<quint32>& made = buffers ? buffers->columns.emplace_back(pixmap.cacheKey(), std::vector<quint32>{}).second
                                          : ownColumns;
@@ -416,10 +413,14 @@ void drawLeaf(QPainter& p, const QPixmap& pixmap, double left, QSize pageSize, d
 
 }  // namespace
 
+const std::vector<quint32>* pageTurnColumns(const PageTurnBuffers& buffers, const QPixmap& page) {
+  for (const auto& [key, pixels] : buffers.columns)
+    if (key == page.cacheKey()) return &pixels;
+  return nullptr;
+}
+
 void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page) {
-  if (page.isNull()) return;
-  for (const auto& entry : buffers.columns)
-    if (entry.first == page.cacheKey()) return;
+  if (page.isNull() || pageTurnColumns(buffers, page)) return;
   const QImage image = page.toImage();
   if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) return;
   pageColumns(image, buffers.columns.emplace_back(page.cacheKey(), std::vector<quint32>{}).second);

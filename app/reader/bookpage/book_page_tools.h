@@ -79,8 +79,9 @@ struct PageTurnBuffers {
   std::vector<quint32> leaf;
   std::vector<std::pair<qint64, std::vector<quint32>>> columns;
 };
-// Makes a leaf page's columns ahead of the frames that need them; drops the
-// columns of other pages.
+// A leaf page's columns when they are made; makes them ahead of the frames
+// that need them; drops the columns of other pages.
+const std::vector<quint32>* pageTurnColumns(const PageTurnBuffers& buffers, const QPixmap& page);
 void addPageTurnColumns(PageTurnBuffers& buffers, const QPixmap& page);
 void keepPageTurnColumns(PageTurnBuffers& buffers, const std::vector<QPixmap>& pages);
 // One frame of the turn at x (0 … 1) in a spread whose top-left is the origin;

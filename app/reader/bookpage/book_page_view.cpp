@@ -332,14 +332,12 @@ void BookPageView::rebuild() {
   laidOut_ = true;
   syncPageIndex();
   // The turns from here are planned again; pages rendered for this context stay.
-  const PrepareContext context{contentGeneration_,      geometry_.pageSize.width(), geometry_.pageSize.height(),
-                               styles_.fs(),            geometry_.twoPage,          devicePixelRatioF(),
-                               currentTheme().isDark()};
+  const PrepareContext context{contentGeneration_, geometry_.pageSize, styles_.fs(), geometry_.twoPage,
+                               devicePixelRatioF(), currentTheme().isDark()};
   // A new size waits a moment: while the window is dragged to size, each step
   // would render a page only to drop it at the next.
-  const bool resized = std::get<1>(context) != std::get<1>(prepareContext_) ||
-                       std::get<2>(context) != std::get<2>(prepareContext_) ||
-                       std::get<5>(context) != std::get<5>(prepareContext_);
+  const bool resized = context.pageSize != prepareContext_.pageSize ||
+                       context.devicePixelRatio != prepareContext_.devicePixelRatio;
   if (context != prepareContext_) {
     prepareContext_ = context;
     preparedPages_.clear();
@@ -701,8 +699,7 @@ void BookPageView::prepareStep() {
     // First the plans, forward first; then their pages, a page a step.
     for (const bool forward : {true, false}) {
       if (turnPlanned_[forward]) continue;
-      preparedTurns_[forward] = planPageTurn(forward, current_, pageIndex_, geometry_.twoPage,
-                                             [this](ChapterStep step) { return neighbour(step); });
+      preparedTurns_[forward] = planTurn(forward);
       turnPlanned_[forward] = true;
       schedulePrepare();
       return;
@@ -727,9 +724,7 @@ void BookPageView::prepareStep() {
     keepPreparedPages(wanted);
     // Then the leaves' columns, a leaf a step.
     for (const QPixmap& leaf : leaves) {
-      if (std::any_of(turnBuffers_.columns.begin(), turnBuffers_.columns.end(),
-                      [&](const auto& entry) { return entry.first == leaf.cacheKey(); }))
-        continue;
+      if (pageTurnColumns(turnBuffers_, leaf)) continue;
       addPageTurnColumns(turnBuffers_, leaf);
       schedulePrepare();
       return;

@@ -183,7 +183,15 @@ class BookPageView : public QWidget {
     QPixmap pixmap;
   };
   static bool preparedPageIs(const PreparedPage& page, const TurnPageSlot& slot);
-  using PrepareContext = std::tuple<int, int, int, double, bool, qreal, bool>;
+  struct PrepareContext {
+    int contentGeneration = 0;
+    QSize pageSize;
+    double fontSize = 0;
+    bool twoPage = false;
+    qreal devicePixelRatio = 0;
+    bool dark = false;
+    bool operator==(const PrepareContext&) const = default;
+  };
   std::vector<PreparedPage> preparedPages_;
   PrepareContext prepareContext_{};
   int contentGeneration_ = 0;
