@@ -49,11 +49,7 @@ void clearLayout(QLayout* layout) {
 class NoteCard : public QFrame {
  public:
   NoteCard(const NoteSummary& note, std::function<void()> open, QWidget* parent)
-      : QFrame(parent), uid_(note.uid), open_(std::move(open)) {
-    shown_.title = note.title;
-    shown_.bodyStart = note.bodyStart;
-    shown_.updated = note.updated;
-    shown_.links = note.links;
+      : QFrame(parent), shown_(note), open_(std::move(open)) {
     setObjectName(QStringLiteral("note-card"));
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the cards; Enter or Space opens the one in focus.
@@ -94,10 +90,10 @@ class NoteCard : public QFrame {
       column->addLayout(row);
     }
   }
-  const QString& uid() const { return uid_; }
-  // Whether the card shows `note` as it is now.
+  const QString& uid() const { return shown_.uid; }
+  // Whether the card shows `note` as it is now (its title, start, date and links).
   bool shows(const NoteSummary& note) const {
-    return note.uid == uid_ && note.title == shown_.title && note.bodyStart == shown_.bodyStart &&
+    return note.uid == shown_.uid && note.title == shown_.title && note.bodyStart == shown_.bodyStart &&
            note.updated == shown_.updated && note.links == shown_.links;
   }
 
@@ -115,7 +111,6 @@ class NoteCard : public QFrame {
   }
 
  private:
-  QString uid_;
   NoteSummary shown_;  // what the card was made from
   std::function<void()> open_;
 };
