@@ -37,14 +37,18 @@ QString courseProgressKey(const QString& courseLanguage) {
   return QStringLiteral("ancient_course_v1_") + courseLanguage;
 }
 
-AncientCourse parseAncientCourse(const QByteArray& json, const QString& courseLanguage) {
+QJsonObject courseFileMember(const QByteArray& json, const QString& language) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(json, &error);
   if (error.error != QJsonParseError::NoError) throw CourseDataError(error.errorString().toStdString());
   if (!document.isObject()) throw CourseDataError("the course file is not an object");
-  const QJsonValue member = document.object().value(courseLanguage);
-  if (!member.isObject()) throw CourseDataError("no course for " + courseLanguage.toStdString());
-  const QJsonObject course = member.toObject();
+  const QJsonValue member = document.object().value(language);
+  if (!member.isObject()) throw CourseDataError("no course for " + language.toStdString());
+  return member.toObject();
+}
+
+AncientCourse parseAncientCourse(const QByteArray& json, const QString& courseLanguage) {
+  const QJsonObject course = courseFileMember(json, courseLanguage);
   AncientCourse result;
   for (const QJsonValue value : course.value(QLatin1String("lessons")).toArray()) {
     const QJsonObject lesson = value.toObject();

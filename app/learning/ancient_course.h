@@ -6,6 +6,7 @@
 // kept on this computer only; it is not synchronised.
 #include <QByteArray>
 #include <QPointF>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -43,6 +44,9 @@ QString courseLanguageFor(const QString& code);
 bool isGreekCourse(const QString& courseLanguage);
 // "ancient_course_v1_" + course language.
 QString courseProgressKey(const QString& courseLanguage);
+// The member `language` of a course file (a JSON object of courses by language);
+// throws CourseDataError when the file is not such an object or has no such member.
+QJsonObject courseFileMember(const QByteArray& json, const QString& language);
 // The course member of the language; throws CourseDataError. A course without lessons is refused too.
 AncientCourse parseAncientCourse(const QByteArray& json, const QString& courseLanguage);
 // The learning assets beside the program (the environment's TARVENE_LEARNING_ASSETS first).

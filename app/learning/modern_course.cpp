@@ -57,13 +57,7 @@ QString modernCourseTitle(const QString& code) {
 QString modernProgressKey(const QString& code) { return QStringLiteral("modern_course_v1_") + code; }
 
 ModernCourse parseModernCourse(const QByteArray& json, const QString& code) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-  if (error.error != QJsonParseError::NoError) throw CourseDataError(error.errorString().toStdString());
-  if (!document.isObject()) throw CourseDataError("the course file is not an object");
-  const QJsonValue member = document.object().value(code);
-  if (!member.isObject()) throw CourseDataError("no course for " + code.toStdString());
-  const QJsonObject course = member.toObject();
+  const QJsonObject course = courseFileMember(json, code);
   ModernCourse result;
   result.name = modernText(course, "name", "the course");
   result.credit = modernText(course, "credit", "the course");
