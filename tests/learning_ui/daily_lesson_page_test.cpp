@@ -18,6 +18,7 @@
 #include <QThreadPool>
 #include <QToolButton>
 
+#include "learning_ui_fixture.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -59,12 +60,7 @@ class DailyLessonPageTest : public test::BundledSuite<DailyLessonPageTest> {
 
  protected:
   void prepare() override {
-    setUiLang(UiLang::ko);
-    attachReader(*controller);
-    openCoreModule(*controller);
-    controller->setClock(clock);
-    auto fake = clock;
-    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
+    test::prepareLearningController(*controller, clock);
     writeBank(QJsonObject{{"version", 2},
                           {"en", dailyPageLanguage("en", 10, 43)},
                           {"zh", dailyPageLanguage("zh", 8, 43)},

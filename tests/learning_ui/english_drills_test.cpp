@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "learning_ui_fixture.h"
 #include "bible_fixture.h"
 #include "core/ui/theme.h"
 #include "core/app_controller.h"
@@ -219,12 +220,7 @@ class EnglishDrillTabs : public test::BundledSuite<EnglishDrillTabs> {
 
  protected:
   void prepare() override {
-    setUiLang(UiLang::ko);
-    attachReader(*controller);
-    openCoreModule(*controller);
-    controller->setClock(clock);
-    auto fake = clock;
-    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
+    test::prepareLearningController(*controller, clock);
     controller->state<ReaderState>().book = 43;
     controller->state<ReaderState>().chapter = 3;
   }

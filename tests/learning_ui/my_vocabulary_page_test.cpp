@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "learning_ui_fixture.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
@@ -33,12 +34,7 @@ class MyVocabulary : public test::BundledSuite<MyVocabulary> {
 
  protected:
   void prepare() override {
-    setUiLang(UiLang::ko);
-    attachReader(*controller);
-    openCoreModule(*controller);
-    controller->setClock(clock);
-    auto fake = clock;
-    controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [fake] { return fake->now(); });
+    test::prepareLearningController(*controller, clock);
   }
   void TearDown() override { setUiLang(UiLang::ko); }
 
