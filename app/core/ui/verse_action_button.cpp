@@ -24,7 +24,9 @@ VerseActionButton::VerseActionButton(QIcon icon, QString label, std::function<vo
   if (onTap) connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
 
-QSize VerseActionButton::sizeHint() const { return {kWidth, kActionPadY + kSquare + kActionGap + fontMetrics().height() + kActionPadY}; }
+QSize VerseActionButton::sizeHint() const {
+  return {kWidth, kActionPadY + kSquare + kActionGap + fontMetrics().height() + kActionPadY};
+}
 
 namespace {
 // A pixel of air on each side, so that a label as wide as the tile is never
