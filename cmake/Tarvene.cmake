@@ -8,6 +8,12 @@
 # the sanitized objects and most of their compile time.
 set(TARVENE_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize=null,alignment -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)
+# Clang's function check (calls through a pointer of the wrong function type)
+# is not in GCC's set; Clang 14's assembler rejects its prologue data in
+# coroutine frames ("Cannot represent a difference across sections").
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND TARVENE_SANITIZE_FLAGS -fno-sanitize=function)
+endif()
 if(TARVENE_SANITIZE)
   add_compile_options(${TARVENE_SANITIZE_FLAGS})
   add_link_options(-fsanitize=address,undefined)
@@ -38,12 +44,18 @@ set(TARVENE_UNITY_BATCH_SIZE 32 CACHE STRING "Source files per unity unit")
 # unit, which loads the tests' precompiled header (over 200 MB) once.
 set(TARVENE_UNITY_TEST_BATCH_SIZE 32 CACHE STRING "Test source files per unity unit")
 
+# GCC 12 warns falsely that a coroutine frame type has internal linkage once
+# several files share one translation unit.
+function(tarvene_no_subobject_linkage_warning target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
+endfunction()
+
 function(tarvene_unity target)
   if(TARVENE_UNITY_APP)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVENE_UNITY_BATCH_SIZE})
-    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
-    # several files share one translation unit.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    tarvene_no_subobject_linkage_warning(${target})
     tarvene_moc_unit_in_batch(${target})
   endif()
 endfunction()
@@ -113,9 +125,7 @@ endfunction()
 function(tarvene_unity_test target)
   if(TARVENE_UNITY_TESTS)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TARVENE_UNITY_TEST_BATCH_SIZE})
-    # GCC 12 warns falsely that a coroutine frame type has internal linkage once
-    # several files share one translation unit.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    tarvene_no_subobject_linkage_warning(${target})
   endif()
 endfunction()
 

@@ -13,12 +13,23 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # file and line); the program's libraries are instrumented, the test sources are
 # not, and both are built thirty-two files to a unit;
 # benchmarks belong to their own release build (scripts/bench.sh). CTest starts
-# each test program once per suite (cmake/test_suites.cmake). The compiler
-# collects no garbage below 2 GB of its own heap (a unit takes 1–1.3 GB: its
-# collections were 7 % of its time) and its allocations take huge pages where
-# the kernel gives them on request (a quarter fewer page faults).
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1 --param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152" \
+# each test program once per suite (cmake/test_suites.cmake). The compiler's
+# allocations take huge pages where the kernel gives them on request (a quarter
+# fewer page faults).
+# The test build is compiled by Clang: on the same sanitized -O0 units it takes
+# about half of GCC 12's processor time and half its memory (the release
+# build, which the benchmarks measure, stays with GCC). TARVENE_TEST_CXX=g++
+# builds the tests with GCC instead, which also collects no garbage below 2 GB
+# of its own heap (a unit takes 1–1.3 GB: its collections were 7 % of its time).
+if [ "${TARVENE_TEST_CXX:-clang++}" = clang++ ]; then
+  compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  debug_flags="-O0 -g1"
+else
+  compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER="$TARVENE_TEST_CXX")
+  debug_flags="-O0 -g1 --param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152"
+fi
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compilers[@]}" \
+  -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
   -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
   -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" cmake --build "$build" -j "$jobs"

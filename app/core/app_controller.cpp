@@ -107,7 +107,7 @@ void AppController::removeModuleListener(int handle) { moduleListeners_.erase(ha
 void AppController::notifyModuleChanged(const QString& moduleId) {
   // A listener may remove itself while it is called.
   const auto listeners = moduleListeners_;
-  for (const auto& [handle, listener] : listeners) runGuarded([&] { listener(moduleId); });
+  for (const auto& entry : listeners) runGuarded([&] { entry.second(moduleId); });
 }
 
 void addPendingNotice(AppController& controller, const QString& text) {

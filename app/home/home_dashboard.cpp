@@ -186,7 +186,7 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, Dashboar
   grid_->setObjectName(QStringLiteral("home-grid"));
   grid_->setMaximumWidth(static_cast<int>(kDashboardMaxWidth));
   flow_ = new FlowLayout(grid_, static_cast<int>(kDashboardGap), static_cast<int>(kDashboardGap));
-  flow_->setWidthRule([this](QLayoutItem* item, double available) {
+  flow_->setWidthRule([](QLayoutItem* item, double available) {
     const QVariant id = item->widget() ? item->widget()->property("homeCardId") : QVariant();
     const auto span = id.isValid() ? homeCardSpan(static_cast<HomeCardId>(id.toInt())) : CardSpan::full;
     return dashboardGrid(available).cardWidth(span);

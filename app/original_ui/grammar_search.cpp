@@ -180,7 +180,7 @@ QString startingHebrewPartOfSpeech(BibleVersion& bible, const QString& strongId)
   int most = 0;
   for (const auto& [pos, count] : byPartOfSpeech) {
     const bool offered = std::any_of(hebrewSearchPartsOfSpeech().begin(), hebrewSearchPartsOfSpeech().end(),
-                                     [&](const auto& entry) { return entry.first == pos; });
+                                     [&pos = pos](const auto& entry) { return entry.first == pos; });
     if (offered && count > most) {
       best = pos;
       most = count;

@@ -94,7 +94,7 @@ std::vector<StrongEntry> searchLexicon(LexiconModule& lexicon, const QString& te
       for (const auto& [id, translit] : foldedTransliterations(lexicon)) {
         if (!translit.contains(folded)) continue;
         const auto known =
-            std::find_if(ranked.begin(), ranked.end(), [&](const Ranked& r) { return r.entry.id == id; });
+            std::find_if(ranked.begin(), ranked.end(), [&id = id](const Ranked& r) { return r.entry.id == id; });
         if (known != ranked.end()) {
           known->wordMatch = true;
           continue;

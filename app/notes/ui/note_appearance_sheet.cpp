@@ -291,7 +291,7 @@ QWidget* NoteAppearanceSheet::fontChoiceRow(const std::optional<QString>& fontId
 // row of the same name.
 class NoteAppearanceSheet::FocusKeeper {
  public:
-  FocusKeeper(NoteAppearanceSheet* sheet, QWidget* list) : sheet_(sheet) {
+  FocusKeeper(NoteAppearanceSheet* sheet, QWidget* list) {
     QWidget* focus = QApplication::focusWidget();
     if (!focus || !list->isAncestorOf(focus)) return;
     name_ = focus->objectName();
@@ -308,7 +308,6 @@ class NoteAppearanceSheet::FocusKeeper {
   }
 
  private:
-  NoteAppearanceSheet* sheet_;
   QPointer<QWidget> list_;
   QString name_;
 };

@@ -269,7 +269,7 @@ void NoteEditorPage::retranslate() {
   // The three bars hold only the program's words: made again in place. The old
   // ones go later, as the language event may still be on its way to them.
   auto* column = static_cast<QBoxLayout*>(layout());
-  const bool barHadFocus = [this, column] {
+  const bool barHadFocus = [column] {
     const QWidget* focus = QApplication::focusWidget();
     for (int i = 0; i < 3; ++i)
       if (QWidget* bar = column->itemAt(i)->widget(); bar && focus && bar->isAncestorOf(focus)) return true;

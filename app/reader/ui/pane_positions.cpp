@@ -50,7 +50,7 @@ void movePaneChapter(AppController& controller, int slot, int step) {
   if (slot < 0 || slot >= static_cast<int>(positions.size())) return;
   const auto [book, chapter] = positions[static_cast<size_t>(slot)];
   const auto& books = controller.state<ReaderState>().books;
-  const auto it = std::find_if(books.begin(), books.end(), [book](const BookInfo& b) { return b.id == book; });
+  const auto it = std::find_if(books.begin(), books.end(), [book = book](const BookInfo& b) { return b.id == book; });
   if (it == books.end()) return;
   const int next = chapter + step;
   if (next >= 1 && next <= it->chapters) {
