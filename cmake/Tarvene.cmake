@@ -135,9 +135,9 @@ endfunction()
 # programs of nested folders take too by naming it in FIXTURES.
 # EACH_CASE gives every case a process of its own (the journeys: each starts the
 # program on empty data folders, which the test main makes once per process).
-#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...] [EACH_CASE])
+#   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...] [EACH_CASE] [LEAK_CHECK])
 function(tarvene_test name)
-  cmake_parse_arguments(A "EACH_CASE" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
+  cmake_parse_arguments(A "EACH_CASE;LEAK_CHECK" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(tests ${srcs})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
@@ -179,12 +179,35 @@ function(tarvene_test name)
   target_link_options(${target} PRIVATE -no-pie)
   tarvene_unity_test(${target})
   set(environment "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  # LEAK_CHECK (the journeys, which run the program as it is put together): what
+  # a case leaves allocated is a leak, whatever options the run was started
+  # with; the suppressions name only allocations the libraries keep for the
+  # whole process. The others run without leak detection: leaks are not what
+  # they look for. A later sanitizer option overrides an earlier one.
+  set(modification)
+  if(A_LEAK_CHECK)
+    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/journey-leaks.supp")
+    set(modification "ASAN_OPTIONS=string_append::detect_leaks=1")
+  endif()
   if(TARVENE_TEST_EACH_CASE OR A_EACH_CASE)
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300 ENVIRONMENT "${environment}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    tarvene_discovered_tests_environment(${target} "${environment}" "${modification}")
   else()
     tarvene_test_suites(${target} TIMEOUT 600 ENVIRONMENT "${environment}")
   endif()
+endfunction()
+
+# The environment of the cases gtest_discover_tests found, set once they are
+# declared: its PROPERTIES pass a list on as separate arguments, so every
+# variable after the first would be read as the name of a property.
+function(tarvene_discovered_tests_environment target environment modification)
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_environment.cmake)
+  set(properties "ENVIRONMENT [==[${environment}]==]")
+  if(modification)
+    string(APPEND properties " ENVIRONMENT_MODIFICATION [==[${modification}]==]")
+  endif()
+  file(WRITE ${file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ${properties})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # CTest runs a test program once per GoogleTest suite (cmake/test_suites.cmake

@@ -41,11 +41,13 @@ asan="abort_on_error=1:detect_stack_use_after_return=0:quarantine_size_mb=16:mal
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-status=0
-# The other tests run without leak detection, as before: leaks are not what they look for.
-ASAN_OPTIONS="detect_leaks=0:$asan" ctest --output-on-failure -j "$jobs" --timeout 600 -E '^Journey' || status=1
-# The journeys run the program as it is put together, so what they leave allocated is a leak;
-# the suppressions name only allocations the libraries keep for the whole process.
-ASAN_OPTIONS="detect_leaks=1:$asan" LSAN_OPTIONS="suppressions=$here/scripts/journey-leaks.supp" \
-  ctest --output-on-failure -j "$jobs" --timeout 600 -R '^Journey' || status=1
-exit "$status"
+# One run of every test, the longest first: a fresh build folder takes its
+# costs from the last measured run (tests/ctest_costs.txt), so neither core
+# waits alone at the end for a long suite or journey started late. The
+# journeys turn leak detection on for themselves (tarvene_test's LEAK_CHECK).
+costs="$build/Testing/Temporary/CTestCostData.txt"
+if [ ! -f "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$here/tests/ctest_costs.txt" "$costs"
+fi
+ASAN_OPTIONS="detect_leaks=0:$asan" exec ctest --output-on-failure -j "$jobs" --timeout 600
