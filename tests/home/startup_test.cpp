@@ -45,6 +45,9 @@ class StartupTest : public ::testing::Test {
   void SetUp() override {
     savedSync = syncLinks();
     support = applicationSupportFolder();
+    // The last case's settings may still be on their way to the file: a write
+    // landing after the clean-up would bring them back.
+    if (const auto store = SettingsStore::instance()) store->waitForWrites();
     for (const QString& f : QDir(support).entryList(QDir::Files)) QFile::remove(support + QLatin1Char('/') + f);
     setDebugLogSink([this](const QString& line) { log << line; });
 
