@@ -4,7 +4,12 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRadialGradient>
+#include <QTransform>
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "core/l10n/localize.h"
 #include "core/ui/bookmark_ribbon.h"
@@ -36,12 +41,24 @@ void BookPageBackgroundPainter::paint(QPainter& p, const QSizeF& size) const {
     QSizeF size;
     qreal dpr;
     QImage image;
+    // The same pixels marked opaque, for an opaque paper: blitted to whole
+    // device pixels it is copied rather than blended. (At a fraction of a
+    // pixel the edges are blended as the image's.)
+    QImage opaque;
   };
   static thread_local std::vector<Entry> cache;
   const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const auto blit = [&](const Entry& e) {
+    const QTransform device = p.deviceTransform();
+    const QRectF onDevice = device.mapRect(QRectF(QPointF(), size));
+    const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+    const bool aligned = device.type() <= QTransform::TxScale && whole(onDevice.left()) && whole(onDevice.top()) &&
+                         whole(onDevice.right()) && whole(onDevice.bottom());
+    p.drawImage(QRectF(QPointF(), size), aligned && !e.opaque.isNull() ? e.opaque : e.image);
+  };
   for (const Entry& e : cache) {
     if (e.colour == paperColour && e.left == isLeftPage && e.two == twoPage && e.size == size && e.dpr == dpr) {
-      p.drawImage(QRectF(QPointF(), size), e.image);
+      blit(e);
       return;
     }
   }
@@ -52,9 +69,15 @@ void BookPageBackgroundPainter::paint(QPainter& p, const QSizeF& size) const {
     QPainter ip(&image);
     paintPaper(*this, ip, size);
   }
-  p.drawImage(QRectF(QPointF(), size), image);
+  QImage opaque;
+  if (paperColour.alpha() == 255) {
+    // Shares the image's pixels, which the entry keeps.
+    opaque = QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(), QImage::Format_RGB32);
+    opaque.setDevicePixelRatio(dpr);
+  }
   if (cache.size() >= 6) cache.erase(cache.begin());
-  cache.push_back({paperColour, isLeftPage, twoPage, size, dpr, std::move(image)});
+  cache.push_back({paperColour, isLeftPage, twoPage, size, dpr, std::move(image), std::move(opaque)});
+  blit(cache.back());
 }
 
 namespace {
@@ -111,6 +134,173 @@ PieceLook pieceLook(const PagePiece& piece, const VerseMark* mark, bool swept,
   return look;
 }
 
+namespace {
+
+// The laid-out texts of the pages painted lately, shared by every painter of
+// the thread. A page is painted again and again while it is shown: at every
+// step of the stroke being drawn on it, at every verse a sweep reaches, after
+// a turn has rendered it; shaping its text cost more than drawing it. The key
+// is everything a layout is made from, so a changed mark, style or page makes
+// another entry; the oldest are dropped past a few spreads' worth.
+struct LayoutKey {
+  QString text;
+  int labelLength = 0;
+  PageTextStyle textStyle, numberStyle;
+  double width = 0;
+  int alignment = 0;
+  bool operator==(const LayoutKey&) const = default;
+};
+
+std::shared_ptr<const PageTextLayout> pageTextLayout(const PageVerseSpan& span, double width,
+                                                     Qt::Alignment alignment = Qt::AlignLeft) {
+  struct Entry {
+    LayoutKey key;
+    std::shared_ptr<const PageTextLayout> layout;
+    quint64 used = 0;
+  };
+  constexpr size_t kKept = 400;
+  static thread_local std::unordered_multimap<QString, Entry> cache;
+  static thread_local quint64 clock = 0;
+  LayoutKey key{span.text, span.labelLength, span.textStyle, span.numberStyle, width, static_cast<int>(alignment)};
+  const auto [from, to] = cache.equal_range(key.text);
+  for (auto it = from; it != to; ++it) {
+    if (it->second.key == key) {
+      it->second.used = ++clock;
+      return it->second.layout;
+    }
+  }
+  if (cache.size() >= kKept) {
+    // Drop the older half at once rather than one entry per miss.
+    std::vector<quint64> stamps;
+    stamps.reserve(cache.size());
+    for (const auto& [text, entry] : cache) stamps.push_back(entry.used);
+    std::nth_element(stamps.begin(), stamps.begin() + stamps.size() / 2, stamps.end());
+    const quint64 cut = stamps[stamps.size() / 2];
+    for (auto it = cache.begin(); it != cache.end();) it = it->second.used < cut ? cache.erase(it) : std::next(it);
+  }
+  auto layout = std::make_shared<const PageTextLayout>(span, width, alignment);
+  QString text = key.text;
+  cache.emplace(std::move(text), Entry{std::move(key), layout, ++clock});
+  return layout;
+}
+
+// Strokes rasterised once into images of their own and blitted after: the
+// stored ink, whose wide outlines of curves, round caps and joins cost more
+// to fill than the rest of the page, and the column rule, a thousand short
+// spans at a device pixel ratio of 2. The key is all that sets a stroke's
+// pixels: its points, colour, kind and width, and the painter's scale and
+// position within a device pixel; an edited, erased or moved stroke, another
+// theme's colour or another size misses and is drawn afresh. The least
+// recently drawn go past a memory budget.
+struct StrokeKey {
+  enum Kind { ink, marker, line } kind = ink;  // line: a straight line in a plain pen
+  std::vector<QPointF> points;
+  QRgba64 colour;  // as the pen has it: 8 bits would round a translucent colour otherwise
+  double width = 0;
+  double scaleX = 1, scaleY = 1, offsetX = 0, offsetY = 0;
+  bool operator==(const StrokeKey&) const = default;
+};
+
+size_t hashOf(const StrokeKey& key) {
+  size_t h = size_t(key.kind) ^ (size_t(quint64(key.colour)) << 2);
+  const auto mix = [&h](double v) { h = h * 1099511628211ULL ^ std::hash<double>()(v); };
+  for (const QPointF& point : key.points) {
+    mix(point.x());
+    mix(point.y());
+  }
+  for (const double v : {key.width, key.scaleX, key.scaleY, key.offsetX, key.offsetY}) mix(v);
+  return h;
+}
+
+void drawStroke(QPainter& p, const StrokeKey& key) {
+  const QColor colour = QColor::fromRgba64(key.colour);
+  if (key.kind == StrokeKey::line) {
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colour, key.width));
+    p.drawLine(key.points.front(), key.points.back());
+  } else {
+    drawInkStroke(p, key.points, colour, key.kind == StrokeKey::marker, key.width);
+  }
+}
+
+// Draws the stroke as drawStroke would (antialiased), from the cache.
+void drawCachedStroke(QPainter& p, StrokeKey key) {
+  const QTransform device = p.deviceTransform();
+  // Blitting equals drawing only for an upright scale, plain source-over and full opacity.
+  if (key.points.size() < 2 || device.type() > QTransform::TxScale || device.m11() <= 0 || device.m22() <= 0 ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver || p.opacity() != 1.0) {
+    p.save();
+    drawStroke(p, key);
+    p.restore();
+    return;
+  }
+  // The image is drawn at whole device pixels, so the stroke is rasterised in
+  // it at the fraction of a pixel it has on the device.
+  const double wholeX = std::floor(device.dx()), wholeY = std::floor(device.dy());
+  key.scaleX = device.m11();
+  key.scaleY = device.m22();
+  key.offsetX = device.dx() - wholeX;
+  key.offsetY = device.dy() - wholeY;
+  struct Entry {
+    size_t hash = 0;
+    StrokeKey key;
+    QImage image;
+    QPoint origin;  // of the image, in device pixels less the whole-pixel offset
+    quint64 used = 0;
+  };
+  constexpr qsizetype kBudget = 32 << 20;  // bytes of images kept
+  static thread_local std::vector<Entry> cache;
+  static thread_local qsizetype bytes = 0;
+  static thread_local quint64 clock = 0;
+  const size_t hash = hashOf(key);
+  const Entry* hit = nullptr;
+  for (Entry& e : cache) {
+    if (e.hash == hash && e.key == key) {
+      e.used = ++clock;
+      hit = &e;
+      break;
+    }
+  }
+  if (!hit) {
+    const QTransform local(key.scaleX, 0, 0, key.scaleY, key.offsetX, key.offsetY);
+    QRectF bounds(key.points.front(), QSizeF());
+    for (const QPointF& point : key.points) bounds |= QRectF(point, QSizeF());
+    const double reach = std::max(key.width, 1.2);
+    const QRect box =
+        local.mapRect(bounds.adjusted(-reach, -reach, reach, reach)).toAlignedRect().adjusted(-2, -2, 2, 2);
+    // A stroke reaching far beyond any page (points from a damaged row) is
+    // drawn as it is, clipped by the device, rather than into a huge image.
+    constexpr qint64 kLargest = 4'000'000;  // pixels: a whole page at a ratio of 3
+    QImage image;
+    if (qint64(box.width()) * box.height() <= kLargest) image = QImage(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+      p.save();
+      drawStroke(p, key);
+      p.restore();
+      return;
+    }
+    image.fill(Qt::transparent);
+    {
+      QPainter ip(&image);
+      ip.setTransform(local * QTransform::fromTranslate(-box.left(), -box.top()));
+      drawStroke(ip, key);
+    }
+    while (!cache.empty() && bytes + image.sizeInBytes() > kBudget) {
+      const auto oldest =
+          std::min_element(cache.begin(), cache.end(), [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      bytes -= oldest->image.sizeInBytes();
+      cache.erase(oldest);
+    }
+    bytes += image.sizeInBytes();
+    cache.push_back({hash, std::move(key), std::move(image), box.topLeft(), ++clock});
+    hit = &cache.back();
+  }
+  const QRectF target(QPointF(hit->origin) + QPointF(wholeX, wholeY), QSizeF(hit->image.size()));
+  p.drawImage(device.inverted().mapRect(target), hit->image);
+}
+
+}  // namespace
+
 void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
   if (!page) return;
   const double w = size.width(), h = size.height();
@@ -128,21 +318,23 @@ void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
     PageTextStyle style = styles.base;
     style.weight = 700;
     style.size = 0.78 * fs;
-    const PageTextLayout head(plainPageSpan(runningHeadText(bookName, chapterNumber), style), R - L);
-    const double x = geometry.twoPage && isLeftPage ? L : R - head.width();
-    head.draw(p, QPointF(x, T - head.height() - 0.45 * fs));
+    const auto head = pageTextLayout(plainPageSpan(runningHeadText(bookName, chapterNumber), style), R - L);
+    const double x = geometry.twoPage && isLeftPage ? L : R - head->width();
+    head->draw(p, QPointF(x, T - head->height() - 0.45 * fs));
   }
   // Header and column rules.
   p.setPen(QPen(withAlpha(ink, 0.85), 1.2));
   p.drawLine(QPointF(L, T - 0.25 * fs), QPointF(R, T - 0.25 * fs));
   const double ruleX = L + (R - L - styles.columnGap) / 2 + styles.columnGap / 2;
-  p.setPen(QPen(withAlpha(ink, 0.35), 0.8));
-  p.drawLine(QPointF(ruleX, T + page->headingHeight), QPointF(ruleX, B));
+  drawCachedStroke(p, {StrokeKey::line,
+                       {QPointF(ruleX, T + page->headingHeight), QPointF(ruleX, B)},
+                       withAlpha(ink, 0.35).rgba64(),
+                       0.8});
 
   if (page->headingHeight > 0) {
-    const PageTextLayout heading(plainPageSpan(chapterHeading(bookName, chapterNumber), styles.heading),
-                                 (R - L - styles.columnGap) / 2, Qt::AlignHCenter);
-    heading.draw(p, QPointF(L, T + 0.2 * fs));
+    const auto heading = pageTextLayout(plainPageSpan(chapterHeading(bookName, chapterNumber), styles.heading),
+                                        (R - L - styles.columnGap) / 2, Qt::AlignHCenter);
+    heading->draw(p, QPointF(L, T + 0.2 * fs));
   }
 
   for (const PagePiece& piece : page->pieces) {
@@ -162,29 +354,29 @@ void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
       numberStyle->weight = 900;
       numberStyle->color = kRibbonRed;
     }
-    const PageTextLayout layout(
-        pageVerseSpan(*row, piece.start, piece.end, piece.startsVerse, styles, textStyle, numberStyle),
-        piece.rect.width());
+    const auto layout =
+        pageTextLayout(pageVerseSpan(*row, piece.start, piece.end, piece.startsVerse, styles, textStyle, numberStyle),
+                       piece.rect.width());
     const QPointF origin(L + piece.rect.left(), T + piece.rect.top());
     if (look.highlight) {
       // A marker stroke over the lower part of each line, under the text.
       p.setPen(Qt::NoPen);
       p.setBrush(highlightBandColour(*look.highlight, dark));
-      for (const QRectF& box : layout.lineBoxes()) {
+      for (const QRectF& box : layout->lineBoxes()) {
         const double bh = box.height();
         const QRectF band(QPointF(box.left() - 1, box.top() + 0.3 * bh),
                           QPointF(box.right() + 1, box.bottom() - 0.08 * bh));
         p.drawRoundedRect(band.translated(origin), 2, 2);
       }
     }
-    layout.draw(p, origin);
+    layout->draw(p, origin);
   }
 
   {
     PageTextStyle style = styles.base;
     style.size = 0.7 * fs;
-    const PageTextLayout number(plainPageSpan(QStringLiteral("— %1 —").arg(page->index + 1), style), -1);
-    number.draw(p, QPointF((w - number.width()) / 2, B + (h - B - number.height()) / 2));
+    const auto number = pageTextLayout(plainPageSpan(QStringLiteral("— %1 —").arg(page->index + 1), style), -1);
+    number->draw(p, QPointF((w - number->width()) / 2, B + (h - B - number->height()) / 2));
   }
 
   if (chapter) {
@@ -192,7 +384,8 @@ void BookPagePainter::paint(QPainter& p, const QSizeF& size) const {
       auto points = strokePointsOnPage(stroke, *page, fs);
       if (!points) continue;
       for (QPointF& point : *points) point += QPointF(L, T);
-      drawInkStroke(p, *points, QColor::fromRgba(stroke.color), stroke.marker, fs * stroke.width);
+      drawCachedStroke(p, {stroke.marker ? StrokeKey::marker : StrokeKey::ink, std::move(*points),
+                           QColor::fromRgba(stroke.color).rgba64(), fs * stroke.width});
     }
   }
   if (livePoints) {

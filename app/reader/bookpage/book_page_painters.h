@@ -3,7 +3,10 @@
 // heading, verse text with highlight bands, underlines and bookmarked numbers,
 // page number, ink and the stroke being drawn) and the ribbons. A painter is
 // made for one frame from plain fields and paints into a canvas of the size it
-// is given, in logical pixels from the top-left corner.
+// is given, in logical pixels from the top-left corner. What the frames of a
+// page share is kept between them, per thread, under all it is made from: the
+// paper's image, the laid-out texts and the rasterised strokes; a changed
+// mark, stroke, style or size finds none and is drawn afresh.
 #include <QColor>
 #include <QPainterPath>
 #include <QPointF>

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTest>
+#include <thread>
 
 #include "core/l10n/localize.h"
 #include "core/ui/theme.h"
@@ -203,6 +204,140 @@ TEST(BookPagePainter, BandsInEveryPieceOfAHighlightedVerseAndInkOnlyWhereItsVers
   painter.liveColour = QColor(0, 0, 255);
   const QImage live = paintPage(painter, g.pageSize);
   EXPECT_GT(countPixels(live, QRectF(g.textRect.topLeft() + QPointF(20, 15), QSizeF(100, 30)), blue), 20);
+}
+
+// ---- Painting again ------------------------------------------------------------
+
+// The page on the paper as the view paints it, at a pixel ratio, shifted by an
+// offset of logical pixels.
+QImage paintSheet(const BookPagePainter& content, double dpr, QPointF offset = {}) {
+  const QSize size = content.geometry.pageSize;
+  QImage image(size * dpr + QSize(4, 4), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::white);
+  QPainter p(&image);
+  p.translate(offset);
+  const QColor paper = content.dark ? QColor(0x2B, 0x27, 0x22) : QColor(0xFB, 0xF6, 0xEA);
+  BookPageBackgroundPainter{paper, true, true}.paint(p, size);
+  content.paint(p, size);
+  return image;
+}
+
+// The same painting in a thread of its own, whose painters have drawn nothing before.
+QImage paintSheetAfresh(const BookPagePainter& content, double dpr, QPointF offset = {}) {
+  QImage image;
+  std::thread([&] { image = paintSheet(content, dpr, offset); }).join();
+  return image;
+}
+
+// John 1 with verse 3 highlighted and a pen stroke where it starts, on the last page.
+struct MarkedChapter {
+  PageGeometry g = pageGeometryFor(1000, 700);
+  PageTextStyles styles = pageTextStyles(g, 1.0, false, {});
+  std::shared_ptr<ChapterPages> chapter = sampleChapter(g, styles);
+  BookPagePainter painter;
+
+  MarkedChapter() {
+    VerseMark& mark = chapter->marks[3];
+    mark.verse = 3;
+    mark.highlight = HighlightColor::yellow;
+    const BookPage& last = chapter->pages.back();
+    const PagePiece* three = findVerseStartPiece(last, 3);
+    if (three) {
+      InkStroke stroke;
+      stroke.verse = 3;
+      stroke.color = 0xFF1D4ED8;
+      std::vector<QPointF> points;
+      for (int k = 0; k < 12; ++k) points.push_back(three->rect.topLeft() + QPointF(6 + 9 * k, 14 + 3 * (k % 3)));
+      stroke.points = storedInkPoints({*three, false}, points, styles.fs());
+      chapter->ink = {stroke};
+    }
+    painter.chapter = chapter.get();
+    painter.geometry = g;
+    painter.styles = styles;
+    painter.bookName = QStringLiteral("John");
+    painter.isLeftPage = true;
+  }
+};
+
+// A page painted once and then changed is painted as a page with the change
+// painted for the first time: what the painters keep between paints never
+// shows a mark, stroke or theme that is gone.
+TEST(BookPagePainter, AChangeAfterAPaintShows) {
+  struct Case {
+    const char* name;
+    std::function<void(MarkedChapter&)> change;
+  };
+  const std::vector<Case> cases{
+      {"another highlight colour", [](MarkedChapter& m) { m.chapter->marks[3].highlight = HighlightColor::green; }},
+      {"an underline", [](MarkedChapter& m) { m.chapter->marks[3].underline = true; }},
+      {"a bookmark", [](MarkedChapter& m) { m.chapter->marks[3].bookmark = true; }},
+      {"the mark removed", [](MarkedChapter& m) { m.chapter->marks.clear(); }},
+      {"the stroke recoloured", [](MarkedChapter& m) { m.chapter->ink[0].color = 0xFFC0392B; }},
+      {"the stroke made a marker", [](MarkedChapter& m) { m.chapter->ink[0].marker = true; }},
+      {"the stroke widened", [](MarkedChapter& m) { m.chapter->ink[0].width = 0.5; }},
+      {"the stroke moved",
+       [](MarkedChapter& m) {
+         for (InkPoint& point : m.chapter->ink[0].points) point.second += 0.4;
+       }},
+      {"the stroke erased", [](MarkedChapter& m) { m.chapter->ink.clear(); }},
+      {"the dark theme",
+       [](MarkedChapter& m) {
+         m.painter.dark = true;
+         m.painter.styles = pageTextStyles(m.g, 1.0, true, {});
+       }},
+      {"a larger text", [](MarkedChapter& m) { m.painter.styles = pageTextStyles(m.g, 1.2, false, {}); }},
+      {"the underline tool's sweep", [](MarkedChapter& m) { m.painter.sweptVerses = {3}; }},
+      {"the highlighter's sweep",
+       [](MarkedChapter& m) {
+         m.painter.sweptVerses = {3};
+         m.painter.sweepHighlight = HighlightColor::pink;
+       }},
+  };
+  for (const double dpr : {1.0, 2.0}) {
+    for (const Case& c : cases) {
+      MarkedChapter m;
+      ASSERT_FALSE(m.chapter->ink.empty()) << "verse 3 starts on the last page";
+      const BookPage& page = m.chapter->pages.back();
+      m.painter.page = &page;
+      const QImage before = paintSheet(m.painter, dpr);
+      c.change(m);
+      const QImage after = paintSheet(m.painter, dpr);
+      EXPECT_NE(after, before) << c.name << " at " << dpr;
+      EXPECT_EQ(after, paintSheetAfresh(m.painter, dpr)) << c.name << " at " << dpr;
+    }
+  }
+}
+
+// Stored ink looks as drawn straight onto the page, at any pixel ratio and
+// wherever the page lies within a device pixel, painted first or again.
+TEST(BookPagePainter, StoredInkAsDrawnStraightOnThePage) {
+  MarkedChapter m;
+  ASSERT_FALSE(m.chapter->ink.empty());
+  const BookPage& page = m.chapter->pages.back();
+  m.painter.page = &page;
+  BookPagePainter bare = m.painter;
+  ChapterPages withoutInk = *m.chapter;
+  withoutInk.ink.clear();
+  bare.chapter = &withoutInk;
+  const InkStroke& stroke = m.chapter->ink[0];
+  auto points = strokePointsOnPage(stroke, page, m.styles.fs());
+  ASSERT_TRUE(points);
+  for (QPointF& point : *points) point += m.g.textRect.topLeft();
+  const struct {
+    double dpr;
+    QPointF offset;
+  } placements[] = {{1, {}}, {2, {}}, {1, {0.5, 0.25}}, {1.5, {2.3, 1.7}}, {2, {0.3, 0.8}}};
+  for (const auto& [dpr, offset] : placements) {
+    QImage expected = paintSheet(bare, dpr, offset);
+    {
+      QPainter p(&expected);
+      p.translate(offset);
+      drawInkStroke(p, *points, QColor::fromRgba(stroke.color), stroke.marker, m.styles.fs() * stroke.width);
+    }
+    EXPECT_EQ(paintSheetAfresh(m.painter, dpr, offset), expected) << dpr << " first";
+    EXPECT_EQ(paintSheet(m.painter, dpr, offset), expected) << dpr << " again";
+  }
 }
 
 TEST(BookPageBackgroundPainter, SpineAndEdgesFollowTheSide) {
