@@ -42,8 +42,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 # One run of every test, the longest first: a fresh build folder takes its
-# costs from the last measured run (tests/ctest_costs.txt), so neither core
-# waits alone at the end for a long suite or journey started late. The
+# costs from the last measured run (tests/ctest_costs.txt, written from a
+# run's output by scripts/test-costs.py), so neither core waits alone at the
+# end for a long suite or journey started late. The
 # journeys turn leak detection on for themselves (tarvene_test's LEAK_CHECK).
 costs="$build/Testing/Temporary/CTestCostData.txt"
 if [ ! -f "$costs" ]; then
