@@ -246,9 +246,11 @@ QCoro::Task<> ModuleManager::loadInstalledModules() {
 }
 
 void ModuleManager::loadInstalledModulesNow() {
+  ownTitles_.clear();
+  // The registry's check of the files reads their own titles with their
+  // versions (one opening of each file); any it did not read are read here.
   readRegistry();
   // Read now, so that the first screens name the modules before any catalogue arrives.
-  ownTitles_.clear();
   for (const auto& r : installed_) moduleOwnTitles(r.id);
 }
 
@@ -333,8 +335,22 @@ void ModuleManager::healRecordsFromFiles(const QDateTime& registryWritten) {
     std::optional<QString> version;
     try {
       auto db = db::Database::open(file, db::OpenMode::Untrusted);
-      auto st = db.prepare("SELECT value FROM module_info WHERE key = 'version'");
-      version = st.step() && !st.isNull(0) ? st.text(0).trimmed() : QString();
+      // The file's own title comes in the same query, for moduleOwnTitles:
+      // a start opens each module file once for both.
+      auto st = db.prepare("SELECT key, value FROM module_info WHERE key IN ('version', 'title')");
+      std::optional<QString> title;
+      while (st.step()) {
+        std::optional<QString>& value = st.text(0) == QLatin1String("version") ? version : title;
+        if (!value) value = st.isNull(1) ? QString() : st.text(1);
+      }
+      version = version ? version->trimmed() : QString();
+      TitleMap titles;
+      try {
+        if (title && !title->isEmpty()) titles = moduleInfoTitles(*title);
+      } catch (const std::exception&) {
+        titles = {};  // as moduleOwnTitles takes an unreadable title
+      }
+      ownTitles_[r.id] = titles;
     } catch (const std::exception&) {
       continue;  // not readable as a module: whoever opens it reports that
     }

@@ -389,6 +389,9 @@ TEST_F(RegistryTest, RecordsAreHealedFromTheirFilesAtStart) {
     ASSERT_TRUE(a);
     EXPECT_EQ(a->version, QString::fromUtf8(c.healedVersion));
     EXPECT_EQ(a->sha256, fileSha);
+    // The file's own title, read in the same look at the file as its version.
+    EXPECT_EQ(m->moduleOwnTitles(QStringLiteral("a")).get(QStringLiteral("ko")).value_or(QString()),
+              QStringLiteral("내 것"));
     if (*c.newVersion) {
       EXPECT_NE(fileSha, oldSha);
       EXPECT_EQ(readFile(installedJson()).contains(fileSha.toUtf8()), true);
