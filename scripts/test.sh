@@ -22,10 +22,10 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # builds the tests with GCC instead, which also collects no garbage below 2 GB
 # of its own heap (a unit takes 1–1.3 GB: its collections were 7 % of its time).
 if [ "${TARVENE_TEST_CXX:-clang++}" = clang++ ]; then
-  compilers=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+  compilers=(-DCMAKE_CXX_COMPILER=clang++)
   debug_flags="-O0 -g1"
 else
-  compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER="$TARVENE_TEST_CXX")
+  compilers=(-DCMAKE_CXX_COMPILER="$TARVENE_TEST_CXX")
   debug_flags="-O0 -g1 --param=ggc-min-expand=100 --param=ggc-min-heapsize=2097152"
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compilers[@]}" \
