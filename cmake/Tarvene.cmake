@@ -136,6 +136,13 @@ endfunction()
 # EACH_CASE gives every case a process of its own (the journeys: each starts the
 # program on empty data folders, which the test main makes once per process).
 #   tarvene_test(<name> DEPENDS <subsystem>... [LIBS <target>...] [FIXTURES <name>...] [EACH_CASE] [LEAK_CHECK])
+# What a test that checks for leaks runs with (the journeys, which run the
+# program as it is put together): what a case leaves allocated is a leak,
+# whatever options the run was started with (a later sanitizer option
+# overrides an earlier one); the suppressions name only allocations the
+# libraries keep for the whole process.
+set(TARVENE_LEAK_CHECK_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/journey-leaks.supp")
+set(TARVENE_LEAK_CHECK_MODIFICATION "ASAN_OPTIONS=string_append::detect_leaks=1")
 function(tarvene_test name)
   cmake_parse_arguments(A "EACH_CASE;LEAK_CHECK" "" "DEPENDS;LIBS;FIXTURES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -179,15 +186,12 @@ function(tarvene_test name)
   target_link_options(${target} PRIVATE -no-pie)
   tarvene_unity_test(${target})
   set(environment "QT_QPA_PLATFORM=offscreen;TARVENE_TEST_MODE=1;TARVENE_SOURCE_DIR=${PROJECT_SOURCE_DIR};TARVENE_BUILD_DIR=${PROJECT_BINARY_DIR}")
-  # LEAK_CHECK (the journeys, which run the program as it is put together): what
-  # a case leaves allocated is a leak, whatever options the run was started
-  # with; the suppressions name only allocations the libraries keep for the
-  # whole process. The others run without leak detection: leaks are not what
-  # they look for. A later sanitizer option overrides an earlier one.
+  # LEAK_CHECK (the journeys): see TARVENE_LEAK_CHECK_ENVIRONMENT. The others run
+  # without leak detection: leaks are not what they look for.
   set(modification)
   if(A_LEAK_CHECK)
-    list(APPEND environment "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/journey-leaks.supp")
-    set(modification "ASAN_OPTIONS=string_append::detect_leaks=1")
+    list(APPEND environment "${TARVENE_LEAK_CHECK_ENVIRONMENT}")
+    set(modification "${TARVENE_LEAK_CHECK_MODIFICATION}")
   endif()
   if(TARVENE_TEST_EACH_CASE OR A_EACH_CASE)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
