@@ -12,6 +12,7 @@
 #include "core/background_work.h"
 #include "core/composition.h"
 #include "core/core_setup.h"
+#include "core/crypto/crypto.h"
 #include "core/routes.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/memory_reuse.h"
@@ -234,7 +235,11 @@ void readStartResourcesAhead() {
   // texts and the typeface at about the same moment (the first views), and
   // what it reaches before a worker has it, it reads itself. The system's
   // font list follows the typeface; the first measure of a text needs it.
-  runStartReadAhead([] { translationTables(); });
+  runStartReadAhead([] {
+    translationTables();
+    // The vault's device id is opened on the way to the first screen.
+    crypto::prepareCrypto();
+  });
   runStartReadAhead([] {
     registerBundledFonts();
     QFontDatabase::families();

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev
   qt6-speech-dev qt6-multimedia-dev qt6-declarative-dev libqt6texttospeech6 qt6-speech-speechd-plugin libgl-dev libglx-dev libxkbcommon-dev
   qcoro-qt6-dev qt6-translations-l10n gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  libsqlite3-dev libssl-dev zlib1g-dev libzip-dev libzstd-dev nlohmann-json3-dev libicu-dev libsecret-1-dev
+  libfontconfig-dev libsqlite3-dev libssl-dev zlib1g-dev libzip-dev libzstd-dev nlohmann-json3-dev libicu-dev libsecret-1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk fonts-noto-core fonts-sil-gentiumplus fonts-nanum fonts-noto-color-emoji
   libsword-dev libsword-utils diatheke

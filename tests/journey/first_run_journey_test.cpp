@@ -18,6 +18,7 @@
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
 #include "core/ui/segmented_picker.h"
+#include "core/ui/fonts.h"
 #include "core/ui/theme.h"
 #include "home/app_update.h"
 #include "home/entry.h"
@@ -51,6 +52,9 @@ TEST(JourneyFirstRun, WelcomeThenEnglishThenModuleManagerThenReaderOnGenesisOne)
   MainWindow window;
   appMain(window, {});
   window.show();
+  // The start handed the UI typeface to fontconfig as its folder, before the
+  // toolkit first listed the fonts: later starts read it from the font cache.
+  if (registerBundledFonts() > 0) EXPECT_FALSE(bundledFontFolder().isEmpty());
 
   // The welcome page is the window: no rail, no bottom bar, no text.
   QWidget* welcome = nullptr;

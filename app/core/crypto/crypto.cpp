@@ -356,4 +356,14 @@ bool constantTimeEquals(QByteArrayView a, QByteArrayView b) {
   return a.size() == b.size() && CRYPTO_memcmp(bytes(a), bytes(b), size_t(a.size())) == 0;
 }
 
+void prepareCrypto() {
+  // The first cipher set-up initialises the library (its configuration and
+  // default provider) and fetches the cipher, which later set-ups find cached.
+  try {
+    aesGcmSeal(QByteArray(kAesKeySize, '\0'), QByteArray(kGcmNonceSize, '\0'), {});
+  } catch (const std::exception&) {
+    // Met again, and reported, at the first real use.
+  }
+}
+
 }  // namespace tarvene::crypto

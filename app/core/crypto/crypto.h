@@ -88,4 +88,10 @@ std::optional<QByteArray> base64UrlDecode(QStringView text);
 // Equality whose time depends only on the lengths, for tags, MACs and tokens.
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
 
+// Initialises OpenSSL and sets up AES-256-GCM, the vault's cipher, ahead of
+// their first use: the start does it on a worker, so that opening the vault's
+// device id does not initialise the library on the way to the first screen.
+// Never throws: a failure is met again at the first real use.
+void prepareCrypto();
+
 }  // namespace tarvene::crypto

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -15,6 +16,9 @@
 #include <cmath>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#ifdef TARVENE_FONTCONFIG
+#include <fontconfig/fontconfig.h>
+#endif
 
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
@@ -140,9 +144,10 @@ QStringList& bundledFamilies() {
   return families;
 }
 
-// The cuts of the weights the screens use (400, 500, 600, 700). The others
-// beside the program are not registered: each is a full read of a 1.5 MB font
-// at start, and a weight without its own cut is drawn with the nearest one.
+// The cuts of the weights the screens use (400, 500, 600, 700), the only ones
+// the build puts beside the program. Registered one by one, any other cut
+// found there is left out: each is a full read of a 1.5 MB font at start, and
+// a weight without its own cut is drawn with the nearest one.
 bool usedCut(const QFileInfo& file) {
   static const QStringList used{QStringLiteral("Regular"), QStringLiteral("Medium"), QStringLiteral("SemiBold"),
                                 QStringLiteral("Bold")};
@@ -151,11 +156,62 @@ bool usedCut(const QFileInfo& file) {
   return dash < 0 || used.contains(base.mid(dash + 1));
 }
 
+// The folder whose faces went to fontconfig as one (empty when they were
+// registered one by one).
+QString& bundledFolder() {
+  static QString dir;
+  return dir;
+}
+
+#ifdef TARVENE_FONTCONFIG
+// Hands the folder to fontconfig, which keeps what it read of the faces in the
+// user's font cache: a later start reads none of the files (each is about
+// 1.5 ms of scanning). Qt takes the faces up with the system's fonts when it
+// first lists them. Returns the faces' families (none when the folder could
+// not be added).
+QStringList addFolderToFontconfig(const QString& dir, int* faces = nullptr) {
+  const QByteArray path = QFile::encodeName(dir);
+  if (!FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8*>(path.constData()))) return {};
+  QStringList families;
+  int count = 0;
+  const QString prefix = dir + QLatin1Char('/');
+  FcFontSet* set = FcConfigGetFonts(nullptr, FcSetApplication);
+  for (int i = 0; set && i < set->nfont; ++i) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) != FcResultMatch ||
+        !QFile::decodeName(reinterpret_cast<const char*>(file)).startsWith(prefix))
+      continue;
+    ++count;
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+      const QString name = QString::fromUtf8(reinterpret_cast<const char*>(family));
+      if (!families.contains(name)) families << name;
+    }
+  }
+  if (faces) *faces = count;
+  return families;
+}
+#endif
+
+// Qt's removal of an application font drops every one of them from fontconfig,
+// the bundled folder's too; Qt adds its own back when it lists the fonts again,
+// the folder is added back here.
+void keepBundledFolderAfterRemoval() {
+#ifdef TARVENE_FONTCONFIG
+  if (!bundledFolder().isEmpty()) addFolderToFontconfig(bundledFolder());
+#endif
+}
+
 }  // namespace
 
 const QStringList& bundledFontFamilies() {
   registerBundledFonts();
   return bundledFamilies();
+}
+
+QString bundledFontFolder() {
+  registerBundledFonts();
+  return bundledFolder();
 }
 
 int registerBundledFonts() {
@@ -171,6 +227,20 @@ int registerBundledFonts() {
     for (const QString& dir : dirs) {
       const auto files = QDir(dir).entryInfoList({QStringLiteral("*.otf"), QStringLiteral("*.ttf")}, QDir::Files);
       if (files.isEmpty()) continue;
+#ifdef TARVENE_FONTCONFIG
+      // Before Qt first lists the fonts (the start does this on its worker
+      // before any text is measured); when Qt had listed them already, it
+      // does not see the folder, and the faces are registered one by one.
+      const QString folder = QDir(dir).canonicalPath();
+      int faces = 0;
+      const QStringList families = addFolderToFontconfig(folder, &faces);
+      if (!families.isEmpty() && QFontDatabase::families().contains(families.first())) {
+        bundledFolder() = folder;
+        bundledFamilies() = families;
+        registered = faces;
+        break;
+      }
+#endif
       for (const QFileInfo& f : files) {
         if (!usedCut(f)) continue;
         const int id = QFontDatabase::addApplicationFont(f.absoluteFilePath());
@@ -220,6 +290,7 @@ void registerFontFaces(const FontModuleData& data) {
     const int id = QFontDatabase::addApplicationFontFromData(face);
     if (id < 0) {
       for (int done : ids) QFontDatabase::removeApplicationFont(done);
+      if (!ids.isEmpty()) keepBundledFolderAfterRemoval();
       throw LocalizedError("글꼴 모듈의 글꼴 파일을 읽지 못했습니다.");
     }
     ids << id;

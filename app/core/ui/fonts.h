@@ -53,6 +53,10 @@ QStringList installedFontFamilies(AppController& controller);
 int registerBundledFonts();
 // The families of those faces (registering them first).
 const QStringList& bundledFontFamilies();
+// Where fontconfig took those faces from as one folder, whose scan it keeps in
+// the user's font cache; empty when they were registered one by one (the
+// toolkit had listed its fonts before) or there are none.
+QString bundledFontFolder();
 
 // One font module read from its file (no toolkit state touched).
 struct FontModuleData {

@@ -482,7 +482,7 @@ void TopicLineView::setExpanded(bool expanded) {
 void TopicLineView::rebuild() {
   QWidget* parent = content_->parentWidget();
   auto* fresh = new QWidget(parent);
-  parent->layout()->replaceWidget(content_, fresh);
+  delete parent->layout()->replaceWidget(content_, fresh);
   content_->deleteLater();
   content_ = fresh;
   auto* column = new QVBoxLayout(fresh);

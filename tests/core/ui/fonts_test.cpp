@@ -1,4 +1,5 @@
 #include <QFontDatabase>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -136,6 +137,33 @@ TEST(FontModules, RejectedFaceRegistersNothing) {
   EXPECT_THROW(registerFontFaces(data), LocalizedError);
   EXPECT_EQ(QFontDatabase::families().size(), before);
   EXPECT_TRUE(QFont::substitutes(data.family).isEmpty());
+}
+
+// The UI typeface at a weight, as the toolkit resolves it: its family and cut.
+std::string resolvedTypeface(QFont::Weight weight) {
+  QFont font(QStringLiteral("Pretendard"));
+  font.setPixelSize(15);
+  font.setWeight(weight);
+  const QRawFont raw = QRawFont::fromFont(font);
+  return (raw.familyName() + QLatin1Char('/') + raw.styleName()).toStdString();
+}
+
+TEST(BundledTypeface, EachUsedCutResolvesAlsoAfterAModuleFaceIsRejected) {
+  if (registerBundledFonts() == 0) GTEST_SKIP() << "the UI typeface is not in this build";
+  const std::vector<std::pair<QFont::Weight, std::string>> cuts{{QFont::Normal, "Pretendard/Regular"},
+                                                                {QFont::Medium, "Pretendard/Medium"},
+                                                                {QFont::DemiBold, "Pretendard/SemiBold"},
+                                                                {QFont::Bold, "Pretendard/Bold"}};
+  for (const auto& [weight, cut] : cuts) EXPECT_EQ(resolvedTypeface(weight), cut);
+  // A rejected module face takes the faces before it out again; the toolkit's
+  // removal drops every application font from fontconfig, and the typeface's
+  // folder is added back (else the UI falls back to another family).
+  FontModuleData data;
+  data.family = QStringLiteral("Half Broken");
+  data.faces = {fontFile("NotoSansWancho-Regular.ttf"), QByteArray("garbage")};
+  EXPECT_THROW(registerFontFaces(data), LocalizedError);
+  EXPECT_TRUE(QFontDatabase::families().contains(QStringLiteral("Pretendard")));
+  for (const auto& [weight, cut] : cuts) EXPECT_EQ(resolvedTypeface(weight), cut);
 }
 
 class FontModuleLoadTest : public test::UiTest {};
