@@ -46,6 +46,18 @@ std::shared_ptr<AppController>& lastGoodController() {
   return controller;
 }
 
+// The controllers outlive the application object (they are let go with the
+// program's statics), but their HTTP clients must not: a client's connection
+// threads close their TLS sockets as it goes, and after the application the
+// TLS backend is gone ("No TLS backend is available", and what those sockets
+// held is never freed). They go while the application is still there.
+void releaseHttpClients() {
+  for (const auto& controller : allControllers()) {
+    delete controller->httpClient;
+    controller->httpClient = nullptr;
+  }
+}
+
 // Runs fn once after the widget's first paint.
 class FirstPaint : public QObject {
  public:
@@ -269,6 +281,11 @@ QCoro::Task<> loadAppState(AppController& controller, const StartSteps& services
   // 4. One HTTP client for the run.
   controller.httpClient = new QNetworkAccessManager(&controller);
   controller.httpClient->setTransferTimeout(20000);
+  static const bool releaseWithTheApplication = [] {
+    qAddPostRoutine(releaseHttpClients);
+    return true;
+  }();
+  (void)releaseWithTheApplication;
 
   // 5. Module registry.
   if (services.openModuleRegistry) {
