@@ -7,6 +7,10 @@
 // release build and the program's within 2.5× of the bare window's
 // (ratio_to_bare). Stops with a non-zero exit when the library or either
 // program is missing.
+// Beside them, and without a target of its own, the same bare window showing
+// three lines in the scripts of the program's first screen (bench_bare_window
+// scripts): text_floor_ms tells how much of the ratio the fonts and shaping of
+// that text alone take.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -113,26 +117,31 @@ double median(std::vector<double> runs) {
 // Ten starts of each, the bare window and the program in turn, so that a busy
 // moment of the machine falls on both alike.
 void StartupTenModules(benchmark::State& state) {
-  std::vector<double> bare, program, fromMain;
+  std::vector<double> bare, text, program, fromMain;
   for (auto _ : state) {
     const double b = runOnce(barePath(), {}, "bare-startup: settled");
+    const double t = runOnce(barePath(), {QStringLiteral("scripts")}, "bare-startup: settled");
     const double p = runOnce(programPath(), {}, "tarvene-startup: settled");
-    if (b < 0 || p < 0) {
+    if (b < 0 || t < 0 || p < 0) {
       failed = true;
-      state.SkipWithError(b < 0 ? "the bare window printed no settled mark" : "the start printed no settled mark");
+      state.SkipWithError(p < 0 ? "the start printed no settled mark" : "the bare window printed no settled mark");
       return;
     }
     fromMain.push_back(lastInProcessMs);
     state.SetIterationTime(p / 1000);
     bare.push_back(b);
+    text.push_back(t);
     program.push_back(p);
   }
   bareMs = median(bare);
   programMs = median(program);
+  const double textMs = median(text);
   state.counters["median_ms"] = programMs;
   state.counters["bare_median_ms"] = bareMs;
+  state.counters["text_floor_ms"] = textMs;
   state.counters["from_main_ms"] = median(fromMain);
   state.counters["ratio_to_bare"] = bareMs > 0 ? programMs / bareMs : 0;
+  state.counters["text_floor_to_bare"] = bareMs > 0 ? textMs / bareMs : 0;
 }
 BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
