@@ -191,7 +191,8 @@ BENCHMARK(FrameOnNotification)->Unit(benchmark::kMillisecond);
 // frame (16.7 ms); the GUI thread's CPU time beside it (cpu_max_ms, twin
 // single_max_ms_cpu) shows what a stall on another process of a shared
 // machine added. max_ms is the slowest chapter's best of its three changes;
-// mean_ms, p95_ms and over_30ms count every single change.
+// mean_ms, p95_ms and over_30ms count every single change; single_max_sweep,
+// single_max_book and single_max_chapter say which change was the slowest.
 void EveryChapterWithThreeParallels(benchmark::State& state) {
   setParallels(3);
   const ChapterCounts counts = chapterCounts(*reader().controller);
@@ -201,7 +202,9 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
     for (int chapter = 1; chapter <= count; ++chapter) chapters.emplace_back(book, chapter);
   std::vector<double> best(chapters.size(), std::numeric_limits<double>::max());
   std::vector<double> times;
-  double cpuSlowest = 0, total = 0;
+  double cpuSlowest = 0, total = 0, singleSlowest = 0;
+  std::pair<int, int> singleAt;
+  int singleSweep = 0;
   for (auto _ : state) {
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       for (size_t i = 0; i < chapters.size(); ++i) {
@@ -212,6 +215,11 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
           return;
         }
         cpuSlowest = std::max(cpuSlowest, lastSwitchCpuMs);
+        if (ms > singleSlowest) {
+          singleSlowest = ms;
+          singleAt = chapters[i];
+          singleSweep = sweep + 1;
+        }
         best[i] = std::min(best[i], ms);
         total += ms;
         times.push_back(ms);
@@ -231,6 +239,9 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
   std::sort(times.begin(), times.end());
   state.counters["single_max_ms"] = times.back();
   state.counters["single_max_ms_cpu"] = cpuSlowest;
+  state.counters["single_max_sweep"] = singleSweep;
+  state.counters["single_max_book"] = singleAt.first;
+  state.counters["single_max_chapter"] = singleAt.second;
   state.counters["mean_ms"] = total / static_cast<double>(times.size());
   state.counters["p95_ms"] = times[times.size() * 95 / 100];
   state.counters["over_30ms"] =
