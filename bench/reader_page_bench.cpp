@@ -202,9 +202,7 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
     for (int chapter = 1; chapter <= count; ++chapter) chapters.emplace_back(book, chapter);
   std::vector<double> best(chapters.size(), std::numeric_limits<double>::max());
   std::vector<double> times;
-  double cpuSlowest = 0, total = 0, singleSlowest = 0;
-  std::pair<int, int> singleAt;
-  int singleSweep = 0;
+  double cpuSlowest = 0, total = 0;
   for (auto _ : state) {
     for (int sweep = 0; sweep < kSweeps; ++sweep) {
       for (size_t i = 0; i < chapters.size(); ++i) {
@@ -215,11 +213,6 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
           return;
         }
         cpuSlowest = std::max(cpuSlowest, lastSwitchCpuMs);
-        if (ms > singleSlowest) {
-          singleSlowest = ms;
-          singleAt = chapters[i];
-          singleSweep = sweep + 1;
-        }
         best[i] = std::min(best[i], ms);
         total += ms;
         times.push_back(ms);
@@ -236,12 +229,14 @@ void EveryChapterWithThreeParallels(benchmark::State& state) {
   const auto psalm119 = std::find(chapters.begin(), chapters.end(), std::pair{19, 119});
   if (psalm119 != chapters.end())
     state.counters["psalm119_ms"] = best[static_cast<size_t>(std::distance(chapters.begin(), psalm119))];
+  // The changes are kept in sweep order, so the slowest one's place says which it was.
+  const size_t single = static_cast<size_t>(std::distance(times.begin(), std::max_element(times.begin(), times.end())));
+  state.counters["single_max_sweep"] = static_cast<double>(single / chapters.size() + 1);
+  state.counters["single_max_book"] = chapters[single % chapters.size()].first;
+  state.counters["single_max_chapter"] = chapters[single % chapters.size()].second;
   std::sort(times.begin(), times.end());
   state.counters["single_max_ms"] = times.back();
   state.counters["single_max_ms_cpu"] = cpuSlowest;
-  state.counters["single_max_sweep"] = singleSweep;
-  state.counters["single_max_book"] = singleAt.first;
-  state.counters["single_max_chapter"] = singleAt.second;
   state.counters["mean_ms"] = total / static_cast<double>(times.size());
   state.counters["p95_ms"] = times[times.size() * 95 / 100];
   state.counters["over_30ms"] =
