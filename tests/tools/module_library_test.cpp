@@ -112,7 +112,7 @@ class ModuleLibrary : public ::testing::Test {
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
 const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
                                            "wordhelp-en", "wordhelp-zh",
-                                           "facts-strongs"};
+                                           "facts-strongs",  "crossref-web"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -889,22 +889,40 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
   }
 }
 
-TEST_F(ModuleLibrary, CrossReferencesAreTheWorldEnglishBiblesNotes) {
+TEST_F(ModuleLibrary, CrossReferencesJoinTheWorldEnglishBiblesNotesToTheParallelPassages) {
   Database db = open("crossref-web");
   EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "crossref");
-  // About 340 notes with 440 targets, mostly where the New Testament quotes the Old.
-  const int64_t sources =
-      count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references)");
+  // The notes (mostly where the New Testament quotes the Old) and the passages
+  // the Bible-editor data sets side by side, so most gospel verses have some.
   const int64_t targets = count(db, "SELECT COUNT(*) FROM cross_references");
-  EXPECT_GE(sources, 320);
-  EXPECT_LE(sources, 360);
-  EXPECT_GE(targets, 400);
-  EXPECT_LE(targets, 480);
-  EXPECT_GT(count(db, "SELECT COUNT(*) FROM cross_references WHERE book >= 40 AND to_book < 40"), targets / 2);
+  EXPECT_GE(targets, 3000);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references "
+                      "WHERE book BETWEEN 40 AND 43)"),
+            count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references)") / 3);
+  // A verse's own notes come first.
   EXPECT_EQ(rows(db,
                  "SELECT to_book, to_chapter, to_verse, to_chapter_end, to_verse_end FROM cross_references "
-                 "WHERE book = 40 AND chapter = 1 AND verse = 23 ORDER BY sort_order"),
+                 "WHERE book = 40 AND chapter = 1 AND verse = 23 ORDER BY sort_order LIMIT 1"),
             (std::vector<std::vector<QString>>{{"23", "7", "14", "", ""}}));
+  // The voice in the wilderness: the quotation, the gospels' parallels, and back.
+  EXPECT_EQ(rows(db,
+                 "SELECT to_book, to_chapter, to_verse, to_verse_end FROM cross_references "
+                 "WHERE book = 40 AND chapter = 3 AND verse = 3 ORDER BY to_book"),
+            (std::vector<std::vector<QString>>{{"23", "40", "3", ""}, {"41", "1", "2", "3"}, {"42", "3", "4", ""},
+                                               {"43", "1", "23", ""}}));
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = 23 AND chapter = 40 AND verse = 3 AND "
+                      "to_book = 40 AND to_chapter = 3 AND to_verse = 3"),
+            1);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = 13 AND chapter = 1 AND verse = 5 AND "
+                      "to_book = 1 AND to_chapter = 10 AND to_verse = 2 AND to_verse_end = 4"),
+            1);
+  // No verse lists a target twice, nor itself.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT 1 FROM cross_references GROUP BY book, chapter, verse, to_book, "
+                      "to_chapter, to_verse HAVING COUNT(*) > 1)"),
+            0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = to_book AND chapter = to_chapter AND "
+                      "verse = to_verse"),
+            0);
   // Every target is a verse of the King James text, and a range runs forward.
   EXPECT_EQ(count(db,
                   "SELECT COUNT(*) FROM cross_references WHERE to_book NOT BETWEEN 1 AND 66 OR to_chapter < 1 "
@@ -964,9 +982,25 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
             0);
   EXPECT_EQ(db.scalarText("SELECT name_ko || '/' || name_zh FROM topics WHERE name = 'FAITH'").value_or(""),
             QStringLiteral("믿음/信心"));
-  // The source names SIN twice (the desert, then sin): one topic with both.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
-  EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);
+  // Every topic of 20 verses or more has its names too.
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM (SELECT t.id FROM topics t JOIN lines l ON l.topic = t.id JOIN refs r ON "
+                  "r.line = l.id WHERE t.name_ko IS NULL OR t.name_zh IS NULL GROUP BY t.id "
+                  "HAVING COUNT(DISTINCT r.book * 1000000 + r.chapter * 1000 + r.verse) >= 20)"),
+            0);
+  // The source names SIN twice, the wilderness and then the wrong: two topics, each with its own name,
+  // and a "See SIN" elsewhere means the wrong.
+  EXPECT_EQ(rows(db, "SELECT name_ko, name_zh, size > 600 FROM topics WHERE name = 'SIN' ORDER BY id"),
+            (std::vector<std::vector<QString>>{{"신 광야", "汛的旷野", "0"}, {"죄", "罪", "1"}}));
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM refs r JOIN lines l ON l.id = r.line JOIN topics t ON t.id = l.topic "
+                      "WHERE t.name_ko = '신 광야' AND r.book <> 2 AND r.book <> 4 AND r.book <> 26"),
+            0);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON t.id = j.value "
+                      "WHERE t.name_ko = '죄'"),
+            0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON t.id = j.value "
+                      "WHERE t.name_ko = '신 광야'"),
+            0);
   // The queries of a verse's topics and of a topic's lines use indexes; a
   // line's references are read in the order of the table's own key.
   EXPECT_EQ(count(db,
@@ -1034,6 +1068,10 @@ TEST_F(ModuleLibrary, OneYearPlanReadsEveryChapterOnceInOrder) {
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM topics WHERE book BETWEEN 1 AND 66 AND chapter >= 1"), 400);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '믿음 (%'"), 1);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '%기도%'") > 0, true);
+  // Sin the wrong is not the wilderness of Sin (Exodus 16): each is a topic of its own.
+  EXPECT_EQ(rows(db, "SELECT book = 2 AND chapter = 16 FROM topics WHERE title IN ('죄 (Sin)', '신 광야 (Sin)') "
+                     "ORDER BY title DESC"),
+            (std::vector<std::vector<QString>>{{"0"}, {"1"}}));
 }
 
 TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
@@ -1052,6 +1090,87 @@ TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
                       "subject = 'Exposition' AND body_text(body) LIKE '%What condescension is this%'"),
             1);
   EXPECT_GT(count(db, "SELECT COUNT(DISTINCT subject) FROM entries"), 4);
+}
+
+// Every chapter whose source has an outline has its summary, the items in the
+// source's order; every book whose source introduces it has that introduction,
+// and no introduction is a chapter's outline.
+TEST_F(ModuleLibrary, EveryOutlineAndIntroductionOfMatthewHenryIsKept) {
+  Database summaries = open("summary-mhcc");
+  Database library = open("library-mhcc-introductions");
+  const tarvene::library::SwordSource sword(TARVENE_SWORD_PATH);
+  std::map<std::pair<int, int>, QString> chapters;  // the source's plain text of each chapter
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  for (const auto& e : sword.readCommentary("MHCC").entries)
+    chapters[{e.book, e.chapter}] += QString::fromStdString(e.markup).replace(tag, QStringLiteral(" ")) + ' ';
+  Statement summary = summaries.prepare("SELECT title, body FROM summaries WHERE book = ? AND chapter = ?");
+  int outlined = 0, missing = 0, disordered = 0;
+  for (auto& [place, text] : chapters) {
+    text = text.simplified();
+    summary.bindAll(place.first, place.second);
+    const bool has = summary.step();
+    if (text.contains(QLatin1String("Chapter Outline"))) {
+      ++outlined;
+      if (!has) ++missing;
+    }
+    if (has) {
+      // Each item is the source's, after the one before it.
+      qsizetype at = 0;
+      for (const QString& line : summary.text(1).split('\n')) {
+        const QString item = line.section(QStringLiteral(" ("), 0, -2);
+        const qsizetype found = text.indexOf(item, at);
+        if (found < 0) {
+          ++disordered;
+          ADD_FAILURE() << place.first << ":" << place.second << " " << line.toStdString();
+          break;
+        }
+        at = found + item.size();
+      }
+    }
+    summary.reset();
+  }
+  EXPECT_GT(outlined, 800);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(disordered, 0);
+  // The chapters without one have a prose introduction instead ("This psalm is a prophecy …").
+  EXPECT_GE(count(summaries, "SELECT COUNT(*) FROM summaries"), int64_t(chapters.size()) * 9 / 10);
+  struct Case {
+    int book, chapter;
+    const char* title;
+    const char* body;
+  };
+  for (const Case& c : {
+           Case{58, 7, "A comparison between the priesthood of Melchizedec and that of Christ",
+                "A comparison between the priesthood of Melchizedec and that of Christ. (1-3)\nThe excellence of "
+                "Christ's priesthood above the Levitical priesthood is shown. (4-10)\nThis is applied to Christ. "
+                "(11-25)\nThe faith and hope of the church encouraged from this. (26-28)"},
+           Case{1, 35, "God commands Jacob to go to Beth-el, He puts away idols from his family", nullptr},
+           Case{58, 2, "The duty of stedfastly adhering to Christ and his gospel", nullptr},
+       }) {
+    summary.bindAll(c.book, c.chapter);
+    ASSERT_TRUE(summary.step()) << c.book << ":" << c.chapter;
+    EXPECT_EQ(summary.text(0), QString::fromUtf8(c.title));
+    if (c.body) EXPECT_EQ(summary.text(1), QString::fromUtf8(c.body));
+    summary.reset();
+  }
+  EXPECT_EQ(rows(summaries, "SELECT body FROM summaries WHERE book = 58 AND chapter = 2").at(0).at(0).section('\n', 1, 1),
+            "His sufferings are no objection against his pre-eminence. (5-9)");
+
+  // One introduction a book the source introduces: all but 2 Kings and 2 Chronicles, whose titles stand
+  // straight before their first chapter's outline or note.
+  const auto titles = rows(library, "SELECT title FROM articles");
+  std::set<QString> introduced;
+  for (const auto& t : titles) introduced.insert(t.at(0));
+  EXPECT_EQ(titles.size(), introduced.size());
+  EXPECT_EQ(introduced.size(), 64u);
+  for (const char* book : {"Obadiah", "Philemon", "2 John", "3 John", "Jude", "Genesis", "Revelation"})
+    EXPECT_TRUE(introduced.count(QString::fromUtf8(book))) << book;
+  EXPECT_FALSE(introduced.count(QStringLiteral("2 Kings")));
+  EXPECT_FALSE(introduced.count(QStringLiteral("2 Chronicles")));
+  // None is a chapter's outline: no article body is a list of "(1-8)" items.
+  EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%Chapter Outline%' OR "
+                           "substr(body, 1, instr(body || char(10), char(10)) - 1) GLOB '*([0-9]*-[0-9]*)'"),
+            0);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {

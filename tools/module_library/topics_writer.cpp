@@ -5,6 +5,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -187,9 +188,11 @@ bool joinsATopicQualifier(const QString& word) {
 
 }  // namespace
 
-SeeTargets::SeeTargets(const QStringList& topicNames) : names_(topicNames) {
+SeeTargets::SeeTargets(const QStringList& topicNames, const std::vector<int>& sizes) : names_(topicNames) {
+  const auto sizeOf = [&](int i) { return size_t(i) < sizes.size() ? sizes[size_t(i)] : 0; };
   for (int i = 0; i < names_.size(); ++i) {
-    exact_.emplace(names_[i], i);
+    auto [it, fresh] = exact_.emplace(names_[i], i);
+    if (!fresh && sizeOf(i) > sizeOf(it->second)) it->second = i;
     leading_.emplace(topicLeadingName(names_[i]), i);
   }
 }
@@ -273,6 +276,41 @@ std::map<QString, TopicNames> readTopicNames(const QString& path) {
   return names;
 }
 
+int NaveTopic::size() const {
+  int n = 0;
+  for (const TopicLineDraft& l : lines) n += static_cast<int>(l.refs.size());
+  return n;
+}
+
+std::vector<NaveTopic> naveTopics(const SwordSource& sword, const std::string& swordModule) {
+  std::vector<NaveTopic> topics;
+  std::map<QString, int> seen;
+  for (const RawDictionaryEntry& e : sword.readDictionary(swordModule)) {
+    const QString name = QString::fromStdString(e.key).simplified();
+    if (name.isEmpty()) continue;
+    ++seen[name];
+    topics.push_back({name, name, parseNaveEntry(QString::fromStdString(e.markup))});
+  }
+  std::map<QString, int> numbered;
+  for (NaveTopic& t : topics)
+    if (seen[t.name] > 1) t.key = t.name + QStringLiteral(" #") + QString::number(++numbered[t.name]);
+  return topics;
+}
+
+std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics, const QString& namesPath,
+                                           const std::string& moduleId) {
+  std::map<QString, TopicNames> names = readTopicNames(namesPath);
+  std::set<QString> keys;
+  for (const NaveTopic& t : topics) keys.insert(t.key);
+  for (const auto& [key, local] : names) {
+    if (!keys.count(key))
+      throw std::runtime_error(moduleId + ": the topic names table names " + key.toStdString() +
+                               ", which is no topic of the index (a name it lists twice is named \"NAME #1\", "
+                               "\"NAME #2\")");
+  }
+  return names;
+}
+
 TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule)
     : sword_(std::move(sword)), namesPath_(std::move(namesPath)), swordModule_(std::move(swordModule)) {}
 
@@ -287,39 +325,18 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
                   "\" " + sword_->configEntry(swordModule_, "Version") + " from the CCEL edition (" +
                   sword_->configEntry(swordModule_, "TextSource") + ").";
 
-  struct TopicDraft {
-    QString name;
-    std::vector<TopicLineDraft> lines;
-  };
-  std::vector<TopicDraft> topics;
-  std::map<QString, int> idByName;
-  for (const RawDictionaryEntry& e : sword_->readDictionary(swordModule_)) {
-    const QString name = QString::fromStdString(e.key).simplified();
-    if (name.isEmpty()) continue;
-    std::vector<TopicLineDraft> lines = parseNaveEntry(QString::fromStdString(e.markup));
-    // A name the source lists twice (SIN: the desert, then sin itself) is one
-    // topic with the lines of both.
-    if (auto it = idByName.find(name); it != idByName.end()) {
-      auto& into = topics[it->second - 1].lines;
-      into.insert(into.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-      continue;
-    }
-    topics.push_back({name, std::move(lines)});
-    idByName[name] = static_cast<int>(topics.size());
-  }
+  const std::vector<NaveTopic> topics = naveTopics(*sword_, swordModule_);
   if (topics.size() < 5000) {
     throw std::runtime_error(d.id + ": only " + std::to_string(topics.size()) + " topics in " + swordModule_);
   }
-  const std::map<QString, TopicNames> localNames = readTopicNames(namesPath_);
-  for (const auto& [name, local] : localNames) {
-    if (!idByName.contains(name)) {
-      throw std::runtime_error(d.id + ": the topic names table names " + name.toStdString() +
-                               ", which is no topic of " + swordModule_);
-    }
-  }
+  const std::map<QString, TopicNames> localNames = topicNamesOf(topics, namesPath_, d.id);
   QStringList topicNames;
-  for (const TopicDraft& t : topics) topicNames << t.name;
-  const SeeTargets seeTargets(topicNames);
+  std::vector<int> sizes;
+  for (const NaveTopic& t : topics) {
+    topicNames << t.name;
+    sizes.push_back(t.size());
+  }
+  const SeeTargets seeTargets(topicNames, sizes);
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -341,11 +358,10 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
         "INSERT INTO refs (line, book, chapter, verse, end_chapter, end_verse, ord) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (size_t t = 0; t < topics.size(); ++t) {
       const int topicId = static_cast<int>(t) + 1;
-      int size = 0;
-      for (const TopicLineDraft& l : topics[t].lines) size += static_cast<int>(l.refs.size());
+      const int size = topics[t].size();
       topic.bind(1, topicId);
       topic.bind(2, topics[t].name);
-      if (auto it = localNames.find(topics[t].name); it != localNames.end()) {
+      if (auto it = localNames.find(topics[t].key); it != localNames.end()) {
         topic.bind(3, it->second.ko);
         topic.bind(4, it->second.zh);
       } else {
