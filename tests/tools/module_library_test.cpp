@@ -112,7 +112,7 @@ class ModuleLibrary : public ::testing::Test {
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
 const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
                                            "wordhelp-en", "wordhelp-zh",
-                                           "facts-strongs",  "crossref-web"};
+                                           "facts-strongs",  "crossref-web", "dict-bible-names"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -159,7 +159,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                                            "topics-nave", "plan-bible-365", "vocab-en-kjv", "wordhelp-en", "wordhelp-zh",
                                            "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
-                                           "facts-strongs"}));
+                                           "facts-strongs", "dict-bible-names"}));
 }
 
 TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
@@ -1171,6 +1171,31 @@ TEST_F(ModuleLibrary, EveryOutlineAndIntroductionOfMatthewHenryIsKept) {
   EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%Chapter Outline%' OR "
                            "substr(body, 1, instr(body || char(10), char(10)) - 1) GLOB '*([0-9]*-[0-9]*)'"),
             0);
+}
+
+// The Bible-names dictionary answers each person and place of the facts
+// module under the name the atlas shows, with what Strong's says of it.
+TEST_F(ModuleLibrary, BibleNamesDictionaryAnswersThePeopleAndPlacesOfTheFacts) {
+  Database names = open("dict-bible-names");
+  Database facts = open("facts-strongs");
+  EXPECT_EQ(names.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "dictionary");
+  std::set<QString> headwords;
+  for (const auto& r : rows(names, "SELECT headword FROM entries")) headwords.insert(r.at(0));
+  EXPECT_EQ(headwords.size(), size_t(count(names, "SELECT COUNT(*) FROM entries")));  // one entry a name
+  int missing = 0, all = 0;
+  for (const auto& r : rows(facts, "SELECT name_ko FROM people UNION ALL SELECT name_ko FROM places")) {
+    ++all;
+    if (!headwords.count(r.at(0).trimmed())) ++missing;
+  }
+  EXPECT_GT(all, 2000);
+  EXPECT_EQ(missing, 0);
+  const QString abraham = names.scalarText("SELECT body FROM entries WHERE headword = '아브라함'").value_or("");
+  for (const char* part : {"Abraham", "אַבְרָהָם", "Meaning of the name: Father of a multitude.", "Person: ",
+                           "Genesis 17:5", "H85", "G11"})
+    EXPECT_TRUE(abraham.contains(QString::fromUtf8(part))) << part << "\n" << abraham.toStdString();
+  const QString jerusalem = names.scalarText("SELECT body FROM entries WHERE headword = '예루살렘'").value_or("");
+  EXPECT_TRUE(jerusalem.contains(QStringLiteral("Place: "))) << jerusalem.toStdString();
+  EXPECT_EQ(count(names, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR trim(body) = ''"), 0);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {

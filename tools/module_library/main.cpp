@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "module_library/bible_names_writer.h"
 #include "module_library/commentary_writer.h"
 #include "module_library/concise_lexicon_assets.h"
 #include "module_library/daily_bank_writer.h"
@@ -170,7 +171,10 @@ int main(int argc, char** argv) {
       FactsSources facts;
       facts.hebrewStrongs = src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml");
       facts.greekStrongs = strongsGreek;
-      writers.push_back(std::make_unique<FactsWriter>(sword, std::move(facts)));
+      auto factsWriter = std::make_shared<const FactsWriter>(sword, std::move(facts));
+      writers.push_back(std::make_unique<FactsWriter>(*factsWriter));
+      writers.push_back(std::make_unique<DictionaryWriter>(bibleNamesDictionary(
+          factsWriter, src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"), strongsGreek)));
     } else {
       std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
                    qPrintable(src));
