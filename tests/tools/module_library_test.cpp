@@ -178,6 +178,33 @@ TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
   EXPECT_EQ(count(en, "SELECT COUNT(*) FROM senses WHERE gloss IS NULL OR gloss = ''"), 0);
   // No lemma points nowhere.
   EXPECT_EQ(count(en, "SELECT COUNT(*) FROM forms WHERE lemmas = '' OR lemmas LIKE '%||%'"), 0);
+  // Function words are entries of their own, their senses first, with a Korean meaning; none is a
+  // chemical symbol or a letter's name ("he": the pronoun, not helium nor the Hebrew letter).
+  struct FunctionWordCase {
+    const char* word;
+    const char* pos;
+  };
+  for (const FunctionWordCase& c : {FunctionWordCase{"he", "pron"}, {"his", "det"}, {"us", "pron"}, {"the", "art"},
+                                    {"and", "conj"}, {"unto", "prep"}, {"thee", "pron"}, {"therefore", "r"}}) {
+    SCOPED_TRACE(c.word);
+    Statement first = en.prepare("SELECT pos FROM senses WHERE lemma = ? ORDER BY rank LIMIT 1");
+    first.bind(1, c.word);
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.text(0), QString::fromUtf8(c.pos));
+    Statement forms = en.prepare("SELECT lemmas FROM forms WHERE form = ?");
+    forms.bind(1, c.word);
+    ASSERT_TRUE(forms.step());
+    EXPECT_EQ(forms.text(0), QString::fromUtf8(c.word));
+    Statement ko = en.prepare("SELECT gloss FROM ko WHERE word = ?");
+    ko.bind(1, c.word);
+    EXPECT_TRUE(ko.step());
+  }
+  EXPECT_EQ(count(en, "SELECT COUNT(*) FROM senses WHERE lemma IN ('he', 'i', 'a', 'in', 'as', 'be', 'at', 'no') AND "
+                      "(gloss LIKE '%element%' OR gloss LIKE '%letter of the%alphabet%')"),
+            0);
+  // A plural of the text is first its singular, though WordNet lists the plural too.
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'years'"), QStringLiteral("year|years"));
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'things'"), QStringLiteral("thing|things"));
 
   Database zh = open("wordhelp-zh");
   EXPECT_EQ(text(zh, "SELECT pinyin FROM words WHERE word = '上帝' ORDER BY rowid"), QStringLiteral("Shàng dì"));
@@ -749,6 +776,36 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
 }
 
+// In every dictionary a paragraph is one the source means: none stops inside
+// a sentence with the next going on in lower case (a numbered sense apart).
+TEST_F(ModuleLibrary, NoDictionaryParagraphEndsInsideASentence) {
+  static const QRegularExpression senseMark(QStringLiteral(R"(^(?:\(?[a-z]{1,2}\)|\(?\d+[a-z]?[.)]|[IVX]+\.)(?:\s|$))"));
+  static const QRegularExpression stops(QStringLiteral(R"([\w,]$)"));
+  static const QRegularExpression goesOn(QStringLiteral(R"(^[a-z\[])"));
+  int dictionaries = 0;
+  for (const auto& m : manifest_["modules"]) {
+    if (m["type"] != "dictionary") continue;
+    ++dictionaries;
+    const std::string id = m["id"];
+    Database db = open(id);
+    int broken = 0, lines = 0;
+    for (Statement s = db.prepare("SELECT headword, body FROM entries"); s.step();) {
+      const QStringList paragraphs = s.text(1).split('\n');
+      for (qsizetype i = 0; i + 1 < paragraphs.size(); ++i) {
+        ++lines;
+        if (stops.match(paragraphs[i]).hasMatch() && goesOn.match(paragraphs[i + 1]).hasMatch() &&
+            !senseMark.match(paragraphs[i + 1]).hasMatch()) {
+          if (++broken <= 3)
+            ADD_FAILURE() << id << " " << s.text(0).toStdString() << ": " << paragraphs[i].right(40).toStdString()
+                          << " | " << paragraphs[i + 1].left(40).toStdString();
+        }
+      }
+    }
+    EXPECT_EQ(broken, 0) << id << " of " << lines;
+  }
+  EXPECT_GE(dictionaries, 3);
+}
+
 // The folded headwords and text: a word without its accents or points finds
 // every entry the marked word finds.
 TEST_F(ModuleLibrary, DictionariesCarryTheirHeadwordsAndTextFolded) {
@@ -866,6 +923,8 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
     for (const auto& w : entry["words"]) {
       EXPECT_TRUE(words.insert(w["word"].get<std::string>()).second) << w["word"];
       EXPECT_FALSE(w["meaning"].get<std::string>().empty()) << w["word"];
+      // A meaning is a sense, never the dictionary's note pointing at another spelling.
+      EXPECT_EQ(w["meaning"].get<std::string>().find("variant of"), std::string::npos) << w["word"];
     }
     for (const auto& s : entry["sentences"]) {
       const auto& ref = s["ref"];

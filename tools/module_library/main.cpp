@@ -143,6 +143,7 @@ int main(int argc, char** argv) {
       en.wordnetDir = QStringLiteral("/usr/share/wordnet");
       en.cmuDictionary = cmuDictionaryFile();
       en.archaicTable = archaicEnglishTable();
+      en.functionWordsTable = englishFunctionWordsTable();
       en.meaningsTable = englishMeaningsTable();
       en.formsTable = englishWordFormsTable();
       en.sword = sword;
