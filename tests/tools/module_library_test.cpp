@@ -1041,6 +1041,9 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
             0);
   EXPECT_EQ(db.scalarText("SELECT name_ko || '/' || name_zh FROM topics WHERE name = 'FAITH'").value_or(""),
             QStringLiteral("믿음/信心"));
+  // The subtopic headings Nave repeats read in Korean too; the others keep only their English.
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines WHERE text = 'FIGURATIVE' AND text_ko = '비유'"), 100);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text_ko IS NOT NULL AND text <> upper(text)"), 0);
   // Every topic of 20 verses or more has its names too.
   EXPECT_EQ(count(db,
                   "SELECT COUNT(*) FROM (SELECT t.id FROM topics t JOIN lines l ON l.topic = t.id JOIN refs r ON "

@@ -311,8 +311,30 @@ std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics,
   return names;
 }
 
-TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule)
-    : sword_(std::move(sword)), namesPath_(std::move(namesPath)), swordModule_(std::move(swordModule)) {}
+std::map<QString, QString> readTopicHeadings(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the topic headings " + path.toStdString());
+  std::map<QString, QString> headings;
+  int number = 0;
+  while (!file.atEnd()) {
+    ++number;
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    if (fields.size() != 2 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
+        !headings.emplace(fields[0].simplified(), fields[1].trimmed()).second)
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
+                               ": a heading once, then its Korean, separated by a tab");
+  }
+  return headings;
+}
+
+TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule,
+                           QString headingsPath)
+    : sword_(std::move(sword)),
+      namesPath_(std::move(namesPath)),
+      swordModule_(std::move(swordModule)),
+      headingsPath_(std::move(headingsPath)) {}
 
 ModuleDescription TopicsWriter::write(const std::string& path) const {
   ModuleDescription d;
@@ -337,6 +359,7 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
     sizes.push_back(t.size());
   }
   const SeeTargets seeTargets(topicNames, sizes);
+  const std::map<QString, QString> headings = readTopicHeadings(headingsPath_);
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -353,7 +376,8 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
         "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL, "
         "PRIMARY KEY (line, ord)) WITHOUT ROWID");
     db::Statement topic = db.prepare("INSERT INTO topics (id, name, name_ko, name_zh, size) VALUES (?, ?, ?, ?, ?)");
-    db::Statement line = db.prepare("INSERT INTO lines (topic, depth, text, see, rank) VALUES (?, ?, ?, ?, ?)");
+    db::Statement line =
+        db.prepare("INSERT INTO lines (topic, depth, text, see, rank, text_ko) VALUES (?, ?, ?, ?, ?, ?)");
     db::Statement ref = db.prepare(
         "INSERT INTO refs (line, book, chapter, verse, end_chapter, end_verse, ord) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (size_t t = 0; t < topics.size(); ++t) {
@@ -389,6 +413,11 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
           line.bind(4, QString::fromStdString(see.dump()));
         }
         line.bind(5, rank++);
+        if (const auto heading = headings.find(l.text.simplified()); heading != headings.end()) {
+          line.bind(6, heading->second);
+        } else {
+          line.bind(6, nullptr);
+        }
         line.run();
         line.reset();
         const int64_t lineId = db.lastInsertRowId();

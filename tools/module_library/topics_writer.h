@@ -69,6 +69,10 @@ struct TopicNames {
 std::map<QString, TopicNames> readTopicNames(const QString& path);
 
 // The bundled table of topic names in the source tree.
+// The table of Korean subtopic headings (Nave's heading, tab, Korean); throws
+// on a malformed line or a heading listed twice.
+std::map<QString, QString> readTopicHeadings(const QString& path);
+inline QString topicHeadingsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/topic_headings.tsv"); }
 inline QString topicNamesTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/topic_names.tsv"); }
 
 // One entry of the topical index. The source lists some names twice for two
@@ -90,7 +94,9 @@ std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics,
 class TopicsWriter : public ModuleWriter {
  public:
   // namesPath: the table of Korean and Chinese topic names.
-  TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule = "Nave");
+  // headingsPath: the table of Korean subtopic headings.
+  TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule = "Nave",
+               QString headingsPath = topicHeadingsTable());
   std::string id() const override { return "topics-nave"; }
   std::string kind() const override { return "topics"; }
   ModuleDescription write(const std::string& path) const override;
@@ -99,6 +105,7 @@ class TopicsWriter : public ModuleWriter {
   std::shared_ptr<const SwordSource> sword_;
   QString namesPath_;
   std::string swordModule_;
+  QString headingsPath_;
 };
 
 }  // namespace tarvene::library
