@@ -324,7 +324,8 @@ TEST(BibleDictionaryEntryCard, ShowsSixLinesAndTogglesOnATap) {
   shortCard.show();
   EXPECT_EQ(shortCard.bodyText(), QStringLiteral("one\ntwo\nthree"));
   auto* preview = shortCard.findChild<ElidedLines*>(QStringLiteral("bible-dictionary-preview"));
-  EXPECT_EQ(preview->text(), QStringLiteral("one\ntwo\nthree"));
+  EXPECT_EQ(preview->text(), QStringLiteral("one\u2028two\u2028three"));  // a line of its own each
+  EXPECT_EQ(preview->shownLineCount(), 3);
   EXPECT_TRUE(shortCard.readMoreShown());
   QTest::mouseClick(&shortCard, Qt::LeftButton);
   EXPECT_TRUE(shortCard.isExpanded());
@@ -337,6 +338,8 @@ TEST(BibleDictionaryEntryCard, ShowsSixLinesAndTogglesOnATap) {
   longCard.show();
   preview = longCard.findChild<ElidedLines*>(QStringLiteral("bible-dictionary-preview"));
   EXPECT_EQ(preview->shownLineCount(), 6);
+  EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("line 1 of a long explanation\u2028line 2 of")))
+      << preview->shownText().toStdString();
   EXPECT_TRUE(preview->shownText().endsWith(QString::fromUtf8("…")));
   QTest::mouseClick(&longCard, Qt::LeftButton);
   EXPECT_TRUE(longCard.findChild<QLabel*>(QStringLiteral("bible-dictionary-body"))->isVisible());

@@ -116,6 +116,11 @@ TEST(NaveSource, TheTopicNamesTableIsReadAndRefusesMalformedLines) {
   EXPECT_THROW(readTopicNames(write("FAITH\t믿음\n")), std::runtime_error);
   EXPECT_THROW(readTopicNames(write("FAITH\t믿음\t信心\nFAITH\t신앙\t信\n")), std::runtime_error);
   EXPECT_THROW(readTopicNames(dir.filePath("missing.tsv")), std::runtime_error);
+  // The subtopic headings: one Korean a heading.
+  EXPECT_EQ(readTopicHeadings(write("# c\nFIGURATIVE\t비유\nINSTANCES  OF\t사례\n")),
+            (std::map<QString, QString>{{"FIGURATIVE", "비유"}, {"INSTANCES OF", "사례"}}));
+  EXPECT_THROW(readTopicHeadings(write("FIGURATIVE\t비유\nFIGURATIVE\t상징\n")), std::runtime_error);
+  EXPECT_THROW(readTopicHeadings(write("FIGURATIVE\n")), std::runtime_error);
 }
 
 TEST(MatthewHenrySource, IntroductionsOutlineAndHeadedNotes) {

@@ -81,9 +81,12 @@ QString bibleNameEntryText(const std::vector<NamedRecord>& records,
     // The name, then its forms in the original languages.
     QStringList originals;
     std::set<QString> seen;
+    // The original word isolated, so a Hebrew one keeps its place before its romanisation.
     for (const StrongsEntry* e : entries) {
-      const QString form = (e->lemma + QLatin1Char(' ') + e->translit).simplified();
-      if (!form.isEmpty() && seen.insert(form).second) originals << QStringLiteral("\u2068%1\u2069").arg(form);
+      const QString lemma = e->lemma.simplified();
+      QString form = lemma.isEmpty() ? QString() : QStringLiteral("\u2068%1\u2069").arg(lemma);
+      if (!e->translit.trimmed().isEmpty()) form += (form.isEmpty() ? QString() : QStringLiteral(" ")) + e->translit.trimmed();
+      if (!form.isEmpty() && seen.insert(form).second) originals << form;
     }
     QString head = record.nameEn;
     if (!originals.isEmpty()) head += QStringLiteral(" (") + originals.join(QStringLiteral("; ")) + QLatin1Char(')');

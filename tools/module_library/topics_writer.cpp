@@ -8,6 +8,7 @@
 #include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
@@ -250,26 +251,37 @@ std::optional<int> SeeTargets::resolve(const QString& rawTarget) const {
   return std::nullopt;
 }
 
-std::map<QString, TopicNames> readTopicNames(const QString& path) {
+namespace {
+
+// The lines of a table of tab-separated fields ("#" starts a comment line),
+// each with its line number; throws unless each has `fields` fields, none empty.
+std::vector<std::pair<int, QStringList>> tableLines(const QString& path, qsizetype fields, const char* what,
+                                                    const char* shape) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("cannot read the topic names " + path.toStdString());
-  }
-  std::map<QString, TopicNames> names;
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read the ") + what + " " + path.toStdString());
+  std::vector<std::pair<int, QStringList>> lines;
   int number = 0;
   while (!file.atEnd()) {
     ++number;
     const QString line = QString::fromUtf8(file.readLine()).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() != 3 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
-        fields[2].trimmed().isEmpty()) {
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
-                               ": a topic needs its name, a Korean and a Chinese name");
-    }
-    const QString name = fields[0].simplified();
-    if (!names.emplace(name, TopicNames{fields[1].trimmed(), fields[2].trimmed()}).second) {
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + name.toStdString() +
+    QStringList parts = line.split(QLatin1Char('\t'));
+    for (QString& part : parts) part = part.trimmed();
+    if (parts.size() != fields || parts.contains(QString()))
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + shape);
+    parts[0] = parts[0].simplified();
+    lines.emplace_back(number, std::move(parts));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::map<QString, TopicNames> readTopicNames(const QString& path) {
+  std::map<QString, TopicNames> names;
+  for (const auto& [number, f] : tableLines(path, 3, "topic names", "a topic needs its name, a Korean and a Chinese name")) {
+    if (!names.emplace(f[0], TopicNames{f[1], f[2]}).second) {
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + f[0].toStdString() +
                                " is named twice");
     }
   }
@@ -312,19 +324,11 @@ std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics,
 }
 
 std::map<QString, QString> readTopicHeadings(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read the topic headings " + path.toStdString());
   std::map<QString, QString> headings;
-  int number = 0;
-  while (!file.atEnd()) {
-    ++number;
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() != 2 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
-        !headings.emplace(fields[0].simplified(), fields[1].trimmed()).second)
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
-                               ": a heading once, then its Korean, separated by a tab");
+  for (const auto& [number, f] : tableLines(path, 2, "topic headings", "a heading, then its Korean, separated by a tab")) {
+    if (!headings.emplace(f[0], f[1]).second)
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + f[0].toStdString() +
+                               " is listed twice");
   }
   return headings;
 }
