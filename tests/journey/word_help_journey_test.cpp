@@ -209,6 +209,25 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   EXPECT_TRUE(popupTexts.contains(QStringLiteral("대명사"))) << popupTexts.join(" | ").toStdString();
   test::grabScreenshot(*popup->window(), QStringLiteral("word-help-popup-he-ko"));
   closeFullPopup(popup);
+  // In English the part of speech reads "Pronoun".
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::settle();
+  card = clickWord(frame, 1, QStringLiteral("he"));
+  ASSERT_NE(card, nullptr);
+  cardChild<QPushButton>("word-details")->click();
+  popup = shownFullPopup(window);
+  ASSERT_NE(popup, nullptr);
+  popupTexts.clear();
+  for (QLabel* label : popup->findChildren<QLabel*>()) popupTexts << label->text();
+  EXPECT_TRUE(popupTexts.contains(QStringLiteral("Pronoun"))) << popupTexts.join(" | ").toStdString();
+  test::grabScreenshot(*popup->window(), QStringLiteral("word-help-popup-he-en"));
+  closeFullPopup(popup);
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::settle();
 
   // With the people and places: Moses answers with his Korean name and page.
   HoverCardHost::instance().hide();
