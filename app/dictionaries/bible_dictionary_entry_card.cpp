@@ -29,7 +29,8 @@ BibleDictionaryEntryCard::BibleDictionaryEntryCard(DictionaryEntry entry, QWidge
   column->addWidget(label_);
   column->addSpacing(6);
   const QString text = entry_.body.trimmed();
-  preview_ = new ElidedLines(text, kCollapsedLines, this);
+  // Each line of the entry starts a line of the preview too.
+  preview_ = new ElidedLines(QString(text).replace(QLatin1Char('\n'), QChar::LineSeparator), kCollapsedLines, this);
   preview_->setObjectName(QStringLiteral("bible-dictionary-preview"));
   setTextRole(preview_, TextRole::bodyMedium);
   column->addWidget(preview_);

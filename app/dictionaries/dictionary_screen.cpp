@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -97,14 +98,37 @@ QString entryHtml(const DictionaryEntry& entry, double bodySize, bool dark) {
   QString html = QStringLiteral("<div style=\"font-size:%1px; font-weight:600;\">%2</div>")
                      .arg(QString::number(qRound(bodySize * 1.5)), entry.headword.toHtmlEscaped());
   html += QStringLiteral("<div style=\"font-size:12px;\">&nbsp;</div>");
-  for (const QString& line : entry.body.split(QLatin1Char('\n'))) {
-    html += QStringLiteral("<p style=\"margin-top:0; margin-bottom:8px; line-height:170%; font-size:%1px;\">%2</p>")
-                .arg(QString::number(bodySize, 'g', 4), line.isEmpty() ? QStringLiteral("&nbsp;") : line.toHtmlEscaped());
-  }
+  for (const QString& line : entry.body.split(QLatin1Char('\n'))) html += entryLineHtml(line, bodySize);
   return html;
 }
 
 }  // namespace
+
+QString entryLineHtml(const QString& line, double bodySize) {
+  static const QRegularExpression rightToLeftRun(QStringLiteral(
+      "[\\x{0590}-\\x{05FF}\\x{FB1D}-\\x{FB4F}]+(?:[ \\x{05BE}]+[\\x{0590}-\\x{05FF}\\x{FB1D}-\\x{FB4F}]+)*"));
+  bool leftToRight = false, rightToLeft = false;
+  for (const QChar c : line) {
+    const QChar::Direction d = c.direction();
+    leftToRight = leftToRight || d == QChar::DirL;
+    rightToLeft = rightToLeft || d == QChar::DirR || d == QChar::DirAL;
+  }
+  QString text = line;
+  if (leftToRight && rightToLeft) {
+    text.clear();
+    qsizetype at = 0;
+    for (auto it = rightToLeftRun.globalMatch(line); it.hasNext();) {
+      const auto m = it.next();
+      text += QStringView(line).mid(at, m.capturedStart() - at);
+      text += QChar(0x2067) + m.captured() + QChar(0x2069);
+      at = m.capturedEnd();
+    }
+    text += QStringView(line).mid(at);
+  }
+  const QString dir = leftToRight ? QStringLiteral(" dir=\"ltr\"") : rightToLeft ? QStringLiteral(" dir=\"rtl\"") : QString();
+  return QStringLiteral("<p%1 style=\"margin-top:0; margin-bottom:8px; line-height:170%; font-size:%2px;\">%3</p>")
+      .arg(dir, QString::number(bodySize, 'g', 4), line.isEmpty() ? QStringLiteral("&nbsp;") : text.toHtmlEscaped());
+}
 
 DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::optional<QString> initialQuery,
                                    std::optional<QString> dictionaryId, QWidget* parent)

@@ -105,4 +105,11 @@ class DictionaryScreen : public QWidget {
 // "dictionary" the module to show first.
 inline constexpr const char* kDictionaryScreenRoute = "dictionary/screen";
 
+// A line of an entry as rich text that keeps its order: a line holding any
+// left-to-right letter is laid out left to right (an English line that opens
+// with a Hebrew word stays English), and each run of Hebrew words is isolated
+// (U+2067 … U+2069) so that the text between two of them ("אֵמֶר, מִלָּה")
+// keeps the line's order.
+QString entryLineHtml(const QString& line, double bodySize);
+
 }  // namespace tarvene

@@ -25,7 +25,9 @@
 #include "core/l10n/localize.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
+#include "dictionaries/bible_dictionary_entry_card.h"
 #include "facts_fixture.h"
+#include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "home/study_tools.h"
@@ -234,6 +236,60 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   EXPECT_EQ(hub->currentTab(), AtlasHub::mapTab);
   EXPECT_FALSE(hub->searchField()->isVisible());
   popToFirstPage(hub);
+}
+
+// On the bundled library: a name of the verse sheet opens the person's page,
+// and the Bible-names dictionary's card on it tells what the name means.
+TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs", "dict-bible-names"}));
+  frame->rail()->entry(Section::bible)->click();
+  ReaderPage* reader = journey::shownReader(frame);
+  ASSERT_NE(reader, nullptr);
+  goToChapter(c, 1, 17, 5);  // "... but thy name shall be Abraham; for a father of many nations have I made thee."
+  reader->rebuildNow();
+  VerseActionSheet* sheet = journey::tapVerse(reader, 5, Qt::RightButton);
+  ASSERT_NE(sheet, nullptr);
+  QPushButton* abraham = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    for (auto* chip : sheet->findChildren<QPushButton*>(QStringLiteral("verse-person")))
+      if (chip->accessibleName() == QStringLiteral("아브라함")) abraham = chip;
+    return abraham != nullptr;
+  }));
+  abraham->click();
+  BibleDictionaryEntryCard* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* page = shownChild<FactsPage>(window);
+    card = page ? page->findChild<BibleDictionaryEntryCard*>(QStringLiteral("bible-dictionary-card")) : nullptr;
+    return card && card->isVisible();
+  }));
+  EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("bible-dictionary-label"))->text(), QStringLiteral("성경 사전"));
+  for (const char* part : {"Abraham", "Meaning of the name: Father of a multitude.", "Genesis 17:5"})
+    EXPECT_TRUE(card->bodyText().contains(QString::fromUtf8(part))) << part;
+  test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-ko"));
+  // A tap shows the whole entry.
+  QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* more = card->findChild<QWidget*>(QStringLiteral("bible-dictionary-more"));
+    return !more || !more->isVisible();
+  }));
+  test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-open-ko"));
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* page = shownChild<FactsPage>(window);
+    card = page ? page->findChild<BibleDictionaryEntryCard*>(QStringLiteral("bible-dictionary-card")) : nullptr;
+    return card && card->isVisible() &&
+           card->findChild<QLabel*>(QStringLiteral("bible-dictionary-label"))->text() != QStringLiteral("성경 사전");
+  }));
+  test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-en"));
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
 }
 
 }  // namespace

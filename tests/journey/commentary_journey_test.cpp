@@ -200,6 +200,26 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   EXPECT_EQ(c.state<ReaderState>().chapter, 3);
   EXPECT_EQ(c.state<ReaderState>().book, 1);
 
+  // Hebrews 7, whose outline the source sets as paragraphs, has its summary too.
+  if (auto* open = shownChild<VerseStudyPane>(window)) popToFirstPage(open);
+  test::settle();
+  goToChapter(c, 58, 7, 1);
+  ASSERT_TRUE(openStudyPane());
+  ASSERT_TRUE(test::waitUntil([&] { return (study = shownChild<VerseStudyPane>(window)) != nullptr; }));
+  study->rebuildNow();
+  test::settle();
+  ASSERT_TRUE(test::waitUntil([&] {
+    summary = shownChild<QWidget>(*study, QStringLiteral("study-summary"));
+    return summary && !shownTexts(*summary, "chapter-summary-title").isEmpty();
+  }));
+  EXPECT_EQ(shownTexts(*summary, "chapter-summary-title").value(0),
+            QStringLiteral("A comparison between the priesthood of Melchizedec and that of Christ"));
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-summary-hebrews-7-ko"));
+  popToFirstPage(study);
+  test::settle();
+  goToChapter(c, 1, 3, 1);
+  ASSERT_TRUE(openStudyPane());
+
   // The study pane's "장 전체" and the app bar's "주석" open the pane on Genesis 3.
   study = shownChild<VerseStudyPane>(window);
   if (!study) {

@@ -87,6 +87,17 @@ TEST(JourneyDictionaries, ListScreenFoldedSearchAndAnUpdate) {
   EXPECT_TRUE(screen->selectedEntry()->body.contains(QStringLiteral("love")));
   test::grabScreenshot(window, QStringLiteral("journey-dictionary-agape-ko"));
 
+  // λόγος: its opening line whole (the source breaks it inside the brackets), its Hebrew words in the line's order.
+  typeWord(screen, QStringLiteral("λόγος"));
+  ASSERT_TRUE(screen->selectedEntry());
+  EXPECT_TRUE(screen->selectedEntry()->body.startsWith(
+      QStringLiteral("λόγος, -ου, ὁ (< λέγω), [in LXX chiefly for דָּבָר, also for אֵמֶר, מִלָּה, etc.;]\n")))
+      << screen->selectedEntry()->body.left(120).toStdString();
+  EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("dictionary-entry"))
+                  ->text()
+                  .contains(QStringLiteral("<p dir=\"ltr\"")));
+  test::grabScreenshot(window, QStringLiteral("journey-dictionary-logos-ko"));
+
   typeWord(screen, QStringLiteral("Aaron"));
   EXPECT_TRUE(screen->foundInBodies());
   EXPECT_TRUE(shownHeadwords(*screen).contains(QStringLiteral("Ἀαρών")));

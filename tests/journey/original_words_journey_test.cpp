@@ -11,6 +11,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <map>
@@ -204,7 +205,52 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
   popToFirstPage(journey::shownChild<VerseWordSheet>(window));
   test::settle();
 
-  // Matthew 1:23: "관주 1" in the study pane, and its row opens Isaiah 7:14.
+  // Matthew 3:3: the voice in the wilderness, with the other gospels' parallels and the prophet it quotes.
+  goToChapter(c, 40, 3, 3);
+  page = journey::shownReader(frame);
+  ASSERT_NE(page, nullptr);
+  page->rebuildNow();
+  ASSERT_NE(journey::tapVerse(page, 3), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return (guide = actionTile(window, QStringLiteral("본문 안내"))) != nullptr; }));
+  clickWidget(guide);
+  StudySection* refs = nullptr;
+  QStringList targets;
+  ASSERT_TRUE(test::waitUntil([&] {
+    pane = journey::shownChild<VerseStudyPane>(window);
+    refs = pane ? pane->findChild<StudySection*>("study-crossrefs") : nullptr;
+    if (!refs) return false;
+    targets.clear();
+    for (ListRow* row : refs->findChildren<ListRow*>("study-crossref-row")) targets << row->titleLabel()->text();
+    return targets.size() >= 3;
+  })) << (refs ? refs->titleLabel()->text().toStdString() : std::string("no section"));
+  // Mark 1:2-3, Luke 3:4 and Isaiah 40:3 under the books' abbreviations.
+  const auto& books = c.state<ReaderState>().books;
+  const auto abbreviation = [&](int id) {
+    for (const auto& b : books)
+      if (b.id == id) return b.abbreviation;
+    return QString();
+  };
+  for (const auto& [book, place] : std::vector<std::pair<int, const char*>>{{41, "1:2-3"}, {42, "3:4"}, {23, "40:3"}}) {
+    const QString expected = abbreviation(book) + QLatin1Char(' ') + QString::fromUtf8(place);
+    EXPECT_TRUE(targets.contains(expected)) << expected.toStdString() << " in " << targets.join(", ").toStdString();
+  }
+  if (auto* scroll = pane->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(refs);
+  test::grabScreenshot(window, QStringLiteral("journey-study-pane-crossref-matthew-3-3-ko"));
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(test::waitUntil([&] {
+    pane = journey::shownChild<VerseStudyPane>(window);
+    refs = pane ? pane->findChild<StudySection*>("study-crossrefs") : nullptr;
+    return refs && refs->titleLabel()->text().startsWith(QStringLiteral("Cross references"));
+  })) << (refs ? refs->titleLabel()->text().toStdString() : std::string("no section"));
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  if (auto* scroll = pane->findChild<QScrollArea*>()) scroll->ensureWidgetVisible(refs);
+  test::grabScreenshot(window, QStringLiteral("journey-study-pane-crossref-matthew-3-3-en"));
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  if (auto* open = journey::shownChild<VerseStudyPane>(window)) popToFirstPage(open);
+  test::settle();
+
+  // Matthew 1:23: the study pane's cross references open Isaiah 7:14, the note's own first.
   goToChapter(c, 40, 1, 23);
   page = journey::shownReader(frame);
   ASSERT_NE(page, nullptr);
@@ -212,11 +258,11 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
   ASSERT_NE(journey::tapVerse(page, 23), nullptr);
   ASSERT_TRUE(test::waitUntil([&] { return (guide = actionTile(window, QStringLiteral("본문 안내"))) != nullptr; }));
   clickWidget(guide);
-  StudySection* refs = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
     pane = journey::shownChild<VerseStudyPane>(window);
     refs = pane ? pane->findChild<StudySection*>("study-crossrefs") : nullptr;
-    return refs && refs->titleLabel()->text() == QStringLiteral("관주 1");
+    return refs && refs->titleLabel()->text().startsWith(QStringLiteral("관주 ")) &&
+           refs->findChild<ListRow*>("study-crossref-row");
   })) << (refs ? refs->titleLabel()->text().toStdString() : std::string("no section"));
   auto* target = refs->findChild<ListRow*>("study-crossref-row");
   ASSERT_NE(target, nullptr);

@@ -185,6 +185,50 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   ASSERT_NE(card, nullptr);
   EXPECT_TRUE(wordHelpLabelText(card, "word-archaic").contains(QStringLiteral("has"))) << wordHelpLabelText(card, "word-archaic").toStdString();
 
+  // "he" (in "And he said unto the woman") is the pronoun, with its Korean meaning: not helium, not a letter.
+  const auto cardTexts = [] {
+    QStringList texts;
+    if (QWidget* shown = HoverCardHost::instance().card())
+      for (QLabel* label : shown->findChildren<QLabel*>()) texts << label->text();
+    return texts.join(QLatin1Char('\n'));
+  };
+  card = clickWord(frame, 1, QStringLiteral("he"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_EQ(wordHelpLabelText(card, "word-headline"), QStringLiteral("he"));
+  const QString he = cardTexts();
+  EXPECT_TRUE(he.contains(QStringLiteral("· the male person or animal already spoken of"))) << he.toStdString();
+  EXPECT_TRUE(he.contains(QStringLiteral("그, 그가"))) << he.toStdString();
+  EXPECT_FALSE(he.contains(QStringLiteral("element"))) << he.toStdString();
+  EXPECT_FALSE(he.contains(QStringLiteral("letter of"))) << he.toStdString();
+  test::grabScreenshot(window, QStringLiteral("word-help-card-he-ko"));
+  cardChild<QPushButton>("word-details")->click();
+  popup = shownFullPopup(window);
+  ASSERT_NE(popup, nullptr);
+  QStringList popupTexts;
+  for (QLabel* label : popup->findChildren<QLabel*>()) popupTexts << label->text();
+  EXPECT_TRUE(popupTexts.contains(QStringLiteral("대명사"))) << popupTexts.join(" | ").toStdString();
+  test::grabScreenshot(*popup->window(), QStringLiteral("word-help-popup-he-ko"));
+  closeFullPopup(popup);
+  // In English the part of speech reads "Pronoun".
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::en);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::settle();
+  card = clickWord(frame, 1, QStringLiteral("he"));
+  ASSERT_NE(card, nullptr);
+  cardChild<QPushButton>("word-details")->click();
+  popup = shownFullPopup(window);
+  ASSERT_NE(popup, nullptr);
+  popupTexts.clear();
+  for (QLabel* label : popup->findChildren<QLabel*>()) popupTexts << label->text();
+  EXPECT_TRUE(popupTexts.contains(QStringLiteral("Pronoun"))) << popupTexts.join(" | ").toStdString();
+  test::grabScreenshot(*popup->window(), QStringLiteral("word-help-popup-he-en"));
+  closeFullPopup(popup);
+  HoverCardHost::instance().hide();
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::settle();
+
   // With the people and places: Moses answers with his Korean name and page.
   HoverCardHost::instance().hide();
   ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));

@@ -129,6 +129,32 @@ TEST_F(DictionaryScreenTest, TheEntryShowsEveryLineAtTheBibleTextScale) {
   EXPECT_TRUE(entry->textInteractionFlags() & Qt::TextSelectableByMouse);
 }
 
+// A Hebrew word at the start of an English line does not turn the line
+// right to left, and Hebrew words in a list keep the line's order.
+TEST(DictionaryEntryText, MixedLinesKeepTheirOrder) {
+  struct Case {
+    const char* line;
+    const char* dir;   // the paragraph's direction attribute, "" for none
+    const char* text;  // what the paragraph holds
+  };
+  const Case cases[] = {
+      {"favour", " dir=\"ltr\"", "favour"},
+      {"אָב v. II. אבה.", " dir=\"ltr\"", "\u2067אָב\u2069 v. II. \u2067אבה\u2069."},
+      {"for דָּבָר, also for אֵמֶר, מִלָּה, etc.", " dir=\"ltr\"",
+       "for \u2067דָּבָר\u2069, also for \u2067אֵמֶר\u2069, \u2067מִלָּה\u2069, etc."},
+      {"pr. n. אֶל־אָב לֹא", " dir=\"ltr\"", "pr. n. \u2067אֶל־אָב לֹא\u2069"},  // one phrase, one run
+      {"אֵמֶר, מִלָּה", " dir=\"rtl\"", "אֵמֶר, מִלָּה"},                      // all Hebrew: as it is
+      {"1) 2)", "", "1) 2)"},
+      {"a < b & c", " dir=\"ltr\"", "a &lt; b &amp; c"},
+  };
+  for (const Case& c : cases) {
+    const QString html = entryLineHtml(QString::fromUtf8(c.line), 16);
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<p") + QString::fromUtf8(c.dir) + QStringLiteral(" style="))) << html.toStdString();
+    EXPECT_TRUE(html.endsWith(QStringLiteral(">") + QString::fromUtf8(c.text) + QStringLiteral("</p>"))) << html.toStdString();
+  }
+  EXPECT_TRUE(entryLineHtml(QString(), 16).contains(QStringLiteral("&nbsp;")));
+}
+
 TEST_F(DictionaryScreenTest, SwitchingKeepsTheTextAndRemembersTheDictionary) {
   dictionary(QStringLiteral("dict-second"), {{"grace", "second grace"}, {"gravel", "stones"}}, false,
              QStringLiteral(R"({"ko":"둘째 사전","en":"Second"})"));
@@ -298,7 +324,8 @@ TEST(BibleDictionaryEntryCard, ShowsSixLinesAndTogglesOnATap) {
   shortCard.show();
   EXPECT_EQ(shortCard.bodyText(), QStringLiteral("one\ntwo\nthree"));
   auto* preview = shortCard.findChild<ElidedLines*>(QStringLiteral("bible-dictionary-preview"));
-  EXPECT_EQ(preview->text(), QStringLiteral("one\ntwo\nthree"));
+  EXPECT_EQ(preview->text(), QStringLiteral("one\u2028two\u2028three"));  // a line of its own each
+  EXPECT_EQ(preview->shownLineCount(), 3);
   EXPECT_TRUE(shortCard.readMoreShown());
   QTest::mouseClick(&shortCard, Qt::LeftButton);
   EXPECT_TRUE(shortCard.isExpanded());
@@ -311,6 +338,8 @@ TEST(BibleDictionaryEntryCard, ShowsSixLinesAndTogglesOnATap) {
   longCard.show();
   preview = longCard.findChild<ElidedLines*>(QStringLiteral("bible-dictionary-preview"));
   EXPECT_EQ(preview->shownLineCount(), 6);
+  EXPECT_TRUE(preview->shownText().startsWith(QStringLiteral("line 1 of a long explanation\u2028line 2 of")))
+      << preview->shownText().toStdString();
   EXPECT_TRUE(preview->shownText().endsWith(QString::fromUtf8("…")));
   QTest::mouseClick(&longCard, Qt::LeftButton);
   EXPECT_TRUE(longCard.findChild<QLabel*>(QStringLiteral("bible-dictionary-body"))->isVisible());

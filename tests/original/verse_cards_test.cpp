@@ -134,15 +134,16 @@ TEST_F(BundledVerseCards, GenesisOneOneFromTheKingJamesShowsTheHebrewAndNothingE
 
 TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   test::ScopedUiLang ko(UiLang::ko);
-  // Matthew 1:23 quotes Isaiah 7:14: its line in the reader's version.
+  // Matthew 1:23 quotes Isaiah 7:14 (the note's own target first), and Isaiah 8:8 and 8:10 beside it.
   goToChapter(*controller, 40, 1, 23);
   const VerseInfo quote = loadVerseInfo(*controller, 40, 1, 23);
-  EXPECT_EQ(quote.crossReferenceCount, 1);
-  ASSERT_EQ(quote.targets.size(), 1u);
+  EXPECT_EQ(quote.crossReferenceCount, 3);
+  ASSERT_EQ(quote.targets.size(), 3u);
   EXPECT_TRUE(quote.targets[0].label.endsWith(QStringLiteral(" 7:14"))) << quote.targets[0].label.toStdString();
   EXPECT_TRUE(quote.targets[0].text.contains(QStringLiteral("virgin")));
+  EXPECT_TRUE(quote.targets[1].label.endsWith(QStringLiteral(" 8:8"))) << quote.targets[1].label.toStdString();
   // (No Greek Bible is installed: no original text for Matthew.)
-  EXPECT_EQ(cardTextsOf(*card(quote), "card-label").mid(0, 1), QStringList{QStringLiteral("관주 1")});
+  EXPECT_EQ(cardTextsOf(*card(quote), "card-label").mid(0, 1), QStringList{QStringLiteral("관주 3")});
 
   // Genesis 23:2 on the Hebrew Bible: only people and places, and the empty line as well.
   openBibleVersion(*controller, QStringLiteral("hbo-oshb"));

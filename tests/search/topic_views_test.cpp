@@ -191,13 +191,18 @@ TEST_F(TopicViewsTest, TheContextVerseBlockListsTheContainingLinesOnlyWhenSomeOf
   std::vector<bool> chipMarks;
   for (auto* chip : lines[1]->findChildren<TopicRefChip*>()) chipMarks.push_back(chip->highlighted());
   EXPECT_EQ(chipMarks, (std::vector<bool>{true, false}));
-  // The Korean line text first, the English one under it; in English the info
-  // line has only the count, in Korean it names the English title.
-  EXPECT_EQ(lines[1]->findChild<QLabel*>("topic-line-text")->text(), QStringLiteral("둘째"));
-  EXPECT_EQ(lines[1]->findChild<QLabel*>("topic-line-second")->text(), "second");
+  // In English the English line text alone and an info line of the count; in
+  // Korean the Korean line text first, the English one under it, and the info
+  // line names the English title.
+  EXPECT_EQ(lines[1]->findChild<QLabel*>("topic-line-text")->text(), "second");
+  EXPECT_FALSE(lines[1]->findChild<QLabel*>("topic-line-second"));
   EXPECT_EQ(view.findChild<QLabel*>("topic-info")->text(), "6 Bible references");
   UiLanguage ko(UiLang::ko);
   TopicView korean(app(), 2, ContextVerse{43, 3, 16}, false);
+  const auto koreanLines = korean.findChild<QWidget*>("topic-lines")->findChildren<TopicLineView*>();
+  ASSERT_EQ(koreanLines.size(), 5);
+  EXPECT_EQ(koreanLines[1]->findChild<QLabel*>("topic-line-text")->text(), QStringLiteral("둘째"));
+  EXPECT_EQ(koreanLines[1]->findChild<QLabel*>("topic-line-second")->text(), "second");
   EXPECT_EQ(korean.findChild<QLabel*>("topic-info")->text(), QStringLiteral("FIVE · 성경 주소 6곳"));
 }
 
@@ -318,9 +323,12 @@ TEST_F(TopicViewsTest, VerseTopicsAreOneChipPerTopicWithItsBestLineAndAtMostTen)
     const auto chips = list.findChildren<QPushButton*>("verse-topic-chip");
     ASSERT_EQ(chips.size(), 2);
     EXPECT_EQ(chips[0]->text(), "THRICE");
-    EXPECT_EQ(chips[0]->toolTip(), "best line");  // the exact reference ranks first
+    EXPECT_EQ(chips[0]->toolTip(), "exact");  // the exact reference ranks first; its Korean text only in Korean
     EXPECT_EQ(chips[1]->text(), "ONCE");
     EXPECT_EQ(chips[1]->toolTip(), "once line");
+    UiLanguage ko(UiLang::ko);
+    VerseTopicList korean(app(), 43, 5, 17);
+    EXPECT_EQ(korean.findChildren<QPushButton*>("verse-topic-chip").value(0)->toolTip(), "best line");
   }
   {
     VerseTopicList list(app(), 1, 1, 1);

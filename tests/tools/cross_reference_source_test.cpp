@@ -2,7 +2,10 @@
 // the forms its reference texts take, and what is left out.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "module_library/cross_reference_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -42,6 +45,56 @@ TEST(CrossReferenceSource, TakesTheNotesTargetsNotItsAnchor) {
       "</note>";
   EXPECT_EQ(crossReferenceNoteTexts(markup), (std::vector<std::string>{"Isaiah 7:14", "Psalm 2:7"}));
   EXPECT_TRUE(crossReferenceNoteTexts("no notes here").empty());
+}
+
+// The Bible-editor data's related files: sets of parallel passages, a
+// reference without its book taken from its neighbours where the canon allows.
+TEST(CrossReferenceSource, ReadsTheSetsOfParallelPassages) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("parallel.xml");
+  tarvene::test::writeFile(path, R"(<?xml version="1.0" encoding="UTF-8"?>
+<passages>
+  <section title="John the Baptist preaches">
+    <set>
+      <reference book="Matthew" chapter="3" verse="1-2"/>
+      <reference book="Mark" chapter="1" verse="4"/>
+    </set>
+    <set>
+      <reference book="Matthew" chapter="27" verse="1-2"/>
+      <reference book="" chapter="15" verse="1"/>
+      <reference book="Luke" chapter="23" verse="1"/>
+    </set>
+    <set>
+      <reference book="Matthew" chapter="5" verse="29-30"/>
+      <reference book="" chapter="9" verse="47"/>
+    </set>
+  </section>
+  <set>
+    <reference book="Psalms" chapter="200" verse="1"/>
+    <reference book="1 Chronicles" chapter="1" verse="5-7"/>
+  </set>
+</passages>)");
+  const std::vector<PassageSet> sets = readPassageSets(path);
+  // The third set keeps one member (Mark or Luke?), the last one member (no Psalm 200): neither is a set.
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0], (PassageSet{{40, 3, 1, 3, 2}, {41, 1, 4, 0, 0}}));
+  EXPECT_EQ(sets[1], (PassageSet{{40, 27, 1, 27, 2}, {41, 15, 1, 0, 0}, {42, 23, 1, 0, 0}}));
+  EXPECT_THROW(readPassageSets(dir.filePath("missing.xml")), std::runtime_error);
+
+  // Each verse of a member links to each other member, both ways.
+  std::vector<std::tuple<int, int, int, CrossReferenceTarget>> links;
+  for (const PassageLink& l : passageLinks(sets[0], false)) links.emplace_back(l.book, l.chapter, l.verse, l.target);
+  EXPECT_EQ(links, (std::vector<std::tuple<int, int, int, CrossReferenceTarget>>{
+                       {40, 3, 1, {41, 1, 4, 0, 0}}, {40, 3, 2, {41, 1, 4, 0, 0}}, {41, 1, 4, {40, 3, 1, 3, 2}}}));
+  // A quotation links the New Testament to the Old and back, not two of its sources to each other.
+  const PassageSet quotation{{40, 1, 23, 0, 0}, {23, 8, 8, 0, 0}, {23, 8, 10, 0, 0}};
+  int withinTheOld = 0, all = 0;
+  for (const PassageLink& l : passageLinks(quotation, true)) {
+    ++all;
+    if (l.book < 40 && l.target.book < 40) ++withinTheOld;
+  }
+  EXPECT_EQ(all, 4);
+  EXPECT_EQ(withinTheOld, 0);
 }
 
 }  // namespace

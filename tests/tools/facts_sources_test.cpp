@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "module_library/bible_names_writer.h"
 #include "module_library/facts_writer.h"
 
 namespace tarvene::library {
@@ -160,6 +161,52 @@ TEST(FactsSources, TheWrittenTablesRefuseMalformedLines) {
   EXPECT_FALSE(kinds.at("H3068"));
   EXPECT_THROW(readKindCorrections(table("k2.tsv", "H4714\tland\n")), std::runtime_error);
   EXPECT_THROW(readKindCorrections(table("k3.tsv", "H04714\tplace\n")), std::runtime_error);
+}
+
+// The Bible-names entries: what a name means from its derivation, the
+// Greek name of Hebrew origin meaning what its Hebrew one does, and the
+// records sharing a name as numbered senses.
+TEST(FactsSources, BibleNameEntriesJoinTheRecordsToTheirStrongsEntries) {
+  auto entry = [](const char* id, const char* lemma, const char* def, const char* meaning) {
+    StrongsEntry e;
+    e.id = id;
+    e.lemma = QString::fromUtf8(lemma);
+    e.defEn = QString::fromUtf8(def);
+    e.meaning = QString::fromUtf8(meaning);
+    return e;
+  };
+  const StrongsEntry zechariah = entry("H2148", "זְכַרְיָה", "or זְכַרְיָהוּ; from H2142 and H3050; Jah has remembered; "
+                                       "Zecarjah, the name of twenty-nine Israelites\nKJV: Zechariah.",
+                                       "Zecarjah, the name of twenty-nine Israelites");
+  const StrongsEntry abraham = entry("H85", "אַבְרָהָם", "contracted from H1 and an unused root (probably meaning to "
+                                     "be populous); father of a multitude; Abraham, the later name of Abram",
+                                     "Abraham, the later name of Abram");
+  const StrongsEntry abrahamGreek =
+      entry("G11", "Ἀβραάμ", "of Hebrew origin (H85); Abraham, the Hebrew patriarch", "Abraham, the Hebrew patriarch");
+  const StrongsEntry abagtha = entry("H5", "אֲבַגְתָא", "of foreign origin; Abagtha, a eunuch of Xerxes",
+                                     "Abagtha, a eunuch of Xerxes");
+  EXPECT_EQ(nameMeaning(zechariah), "Jah has remembered");
+  EXPECT_EQ(nameMeaning(abraham), "father of a multitude");
+  EXPECT_EQ(nameMeaning(abrahamGreek), "");
+  EXPECT_EQ(nameMeaning(abagtha), "");
+
+  const std::map<std::string, const StrongsEntry*> strongs{
+      {"H85", &abraham}, {"G11", &abrahamGreek}, {"H5", &abagtha}};
+  NamedRecord greekOnly{false, "Abraham", "아브라함", {"G11", "G99999"}, {{40, 1, 1}, {40, 1, 2}}, 2};
+  const QString text = bibleNameEntryText({greekOnly}, strongs);
+  EXPECT_EQ(text, QStringLiteral("Abraham (\u2068Ἀβραάμ\u2069)\nMeaning of the name: Father of a multitude.\n"
+                                 "Person: Abraham, the Hebrew patriarch.\n"
+                                 "Named in 2 verses of the King James Version: Matthew 1:1; Matthew 1:2\nStrong's G11"));
+  // A person and a place of one name are two senses; a record no entry answers is left out.
+  NamedRecord person{false, "Abagtha", "Abagtha", {"H5"}, {{17, 1, 10}}, 1};
+  NamedRecord place{true, "Abagtha", "Abagtha", {"H5"}, {}, 0};
+  NamedRecord unknown{true, "Nowhere", "Abagtha", {"H99999"}, {}, 0};
+  const QString two = bibleNameEntryText({person, unknown, place}, strongs);
+  EXPECT_TRUE(two.startsWith("1. Abagtha")) << two.toStdString();
+  EXPECT_TRUE(two.contains("\n\n2. Abagtha")) << two.toStdString();
+  EXPECT_TRUE(two.contains("Place: Abagtha, a eunuch of Xerxes.")) << two.toStdString();
+  EXPECT_FALSE(two.contains("Nowhere"));
+  EXPECT_EQ(bibleNameEntryText({unknown}, strongs), "");
 }
 
 }  // namespace

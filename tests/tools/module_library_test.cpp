@@ -112,7 +112,7 @@ class ModuleLibrary : public ::testing::Test {
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
 const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
                                            "wordhelp-en", "wordhelp-zh",
-                                           "facts-strongs"};
+                                           "facts-strongs",  "crossref-web", "dict-bible-names"};
 
 TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
   EXPECT_EQ(manifest_["format"], "tarvene-modules");
@@ -159,7 +159,7 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                                            "topics-nave", "plan-bible-365", "vocab-en-kjv", "wordhelp-en", "wordhelp-zh",
                                            "hbo-oshb", "grc-sblgnt",
                                            "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
-                                           "facts-strongs"}));
+                                           "facts-strongs", "dict-bible-names"}));
 }
 
 TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
@@ -178,6 +178,33 @@ TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
   EXPECT_EQ(count(en, "SELECT COUNT(*) FROM senses WHERE gloss IS NULL OR gloss = ''"), 0);
   // No lemma points nowhere.
   EXPECT_EQ(count(en, "SELECT COUNT(*) FROM forms WHERE lemmas = '' OR lemmas LIKE '%||%'"), 0);
+  // Function words are entries of their own, their senses first, with a Korean meaning; none is a
+  // chemical symbol or a letter's name ("he": the pronoun, not helium nor the Hebrew letter).
+  struct FunctionWordCase {
+    const char* word;
+    const char* pos;
+  };
+  for (const FunctionWordCase& c : {FunctionWordCase{"he", "pron"}, {"his", "det"}, {"us", "pron"}, {"the", "art"},
+                                    {"and", "conj"}, {"unto", "prep"}, {"thee", "pron"}, {"therefore", "r"}}) {
+    SCOPED_TRACE(c.word);
+    Statement first = en.prepare("SELECT pos FROM senses WHERE lemma = ? ORDER BY rank LIMIT 1");
+    first.bind(1, c.word);
+    ASSERT_TRUE(first.step());
+    EXPECT_EQ(first.text(0), QString::fromUtf8(c.pos));
+    Statement forms = en.prepare("SELECT lemmas FROM forms WHERE form = ?");
+    forms.bind(1, c.word);
+    ASSERT_TRUE(forms.step());
+    EXPECT_EQ(forms.text(0), QString::fromUtf8(c.word));
+    Statement ko = en.prepare("SELECT gloss FROM ko WHERE word = ?");
+    ko.bind(1, c.word);
+    EXPECT_TRUE(ko.step());
+  }
+  EXPECT_EQ(count(en, "SELECT COUNT(*) FROM senses WHERE lemma IN ('he', 'i', 'a', 'in', 'as', 'be', 'at', 'no') AND "
+                      "(gloss LIKE '%element%' OR gloss LIKE '%letter of the%alphabet%')"),
+            0);
+  // A plural of the text is first its singular, though WordNet lists the plural too.
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'years'"), QStringLiteral("year|years"));
+  EXPECT_EQ(text(en, "SELECT lemmas FROM forms WHERE form = 'things'"), QStringLiteral("thing|things"));
 
   Database zh = open("wordhelp-zh");
   EXPECT_EQ(text(zh, "SELECT pinyin FROM words WHERE word = '上帝' ORDER BY rowid"), QStringLiteral("Shàng dì"));
@@ -749,6 +776,36 @@ TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
   EXPECT_EQ(count(abbott, "SELECT COUNT(*) FROM entries WHERE headword = 'ἄγω'"), 2);
 }
 
+// In every dictionary a paragraph is one the source means: none stops inside
+// a sentence with the next going on in lower case (a numbered sense apart).
+TEST_F(ModuleLibrary, NoDictionaryParagraphEndsInsideASentence) {
+  static const QRegularExpression senseMark(QStringLiteral(R"(^(?:\(?[a-z]{1,2}\)|\(?\d+[a-z]?[.)]|[IVX]+\.)(?:\s|$))"));
+  static const QRegularExpression stops(QStringLiteral(R"([\w,]$)"));
+  static const QRegularExpression goesOn(QStringLiteral(R"(^[a-z\[])"));
+  int dictionaries = 0;
+  for (const auto& m : manifest_["modules"]) {
+    if (m["type"] != "dictionary") continue;
+    ++dictionaries;
+    const std::string id = m["id"];
+    Database db = open(id);
+    int broken = 0, lines = 0;
+    for (Statement s = db.prepare("SELECT headword, body FROM entries"); s.step();) {
+      const QStringList paragraphs = s.text(1).split('\n');
+      for (qsizetype i = 0; i + 1 < paragraphs.size(); ++i) {
+        ++lines;
+        if (stops.match(paragraphs[i]).hasMatch() && goesOn.match(paragraphs[i + 1]).hasMatch() &&
+            !senseMark.match(paragraphs[i + 1]).hasMatch()) {
+          if (++broken <= 3)
+            ADD_FAILURE() << id << " " << s.text(0).toStdString() << ": " << paragraphs[i].right(40).toStdString()
+                          << " | " << paragraphs[i + 1].left(40).toStdString();
+        }
+      }
+    }
+    EXPECT_EQ(broken, 0) << id << " of " << lines;
+  }
+  EXPECT_GE(dictionaries, 3);
+}
+
 // The folded headwords and text: a word without its accents or points finds
 // every entry the marked word finds.
 TEST_F(ModuleLibrary, DictionariesCarryTheirHeadwordsAndTextFolded) {
@@ -866,6 +923,8 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
     for (const auto& w : entry["words"]) {
       EXPECT_TRUE(words.insert(w["word"].get<std::string>()).second) << w["word"];
       EXPECT_FALSE(w["meaning"].get<std::string>().empty()) << w["word"];
+      // A meaning is a sense, never the dictionary's note pointing at another spelling.
+      EXPECT_EQ(w["meaning"].get<std::string>().find("variant of"), std::string::npos) << w["word"];
     }
     for (const auto& s : entry["sentences"]) {
       const auto& ref = s["ref"];
@@ -889,22 +948,40 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
   }
 }
 
-TEST_F(ModuleLibrary, CrossReferencesAreTheWorldEnglishBiblesNotes) {
+TEST_F(ModuleLibrary, CrossReferencesJoinTheWorldEnglishBiblesNotesToTheParallelPassages) {
   Database db = open("crossref-web");
   EXPECT_EQ(db.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "crossref");
-  // About 340 notes with 440 targets, mostly where the New Testament quotes the Old.
-  const int64_t sources =
-      count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references)");
+  // The notes (mostly where the New Testament quotes the Old) and the passages
+  // the Bible-editor data sets side by side, so most gospel verses have some.
   const int64_t targets = count(db, "SELECT COUNT(*) FROM cross_references");
-  EXPECT_GE(sources, 320);
-  EXPECT_LE(sources, 360);
-  EXPECT_GE(targets, 400);
-  EXPECT_LE(targets, 480);
-  EXPECT_GT(count(db, "SELECT COUNT(*) FROM cross_references WHERE book >= 40 AND to_book < 40"), targets / 2);
+  EXPECT_GE(targets, 3000);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references "
+                      "WHERE book BETWEEN 40 AND 43)"),
+            count(db, "SELECT COUNT(*) FROM (SELECT DISTINCT book, chapter, verse FROM cross_references)") / 3);
+  // A verse's own notes come first.
   EXPECT_EQ(rows(db,
                  "SELECT to_book, to_chapter, to_verse, to_chapter_end, to_verse_end FROM cross_references "
-                 "WHERE book = 40 AND chapter = 1 AND verse = 23 ORDER BY sort_order"),
+                 "WHERE book = 40 AND chapter = 1 AND verse = 23 ORDER BY sort_order LIMIT 1"),
             (std::vector<std::vector<QString>>{{"23", "7", "14", "", ""}}));
+  // The voice in the wilderness: the quotation, the gospels' parallels, and back.
+  EXPECT_EQ(rows(db,
+                 "SELECT to_book, to_chapter, to_verse, to_verse_end FROM cross_references "
+                 "WHERE book = 40 AND chapter = 3 AND verse = 3 ORDER BY to_book"),
+            (std::vector<std::vector<QString>>{{"23", "40", "3", ""}, {"41", "1", "2", "3"}, {"42", "3", "4", ""},
+                                               {"43", "1", "23", ""}}));
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = 23 AND chapter = 40 AND verse = 3 AND "
+                      "to_book = 40 AND to_chapter = 3 AND to_verse = 3"),
+            1);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = 13 AND chapter = 1 AND verse = 5 AND "
+                      "to_book = 1 AND to_chapter = 10 AND to_verse = 2 AND to_verse_end = 4"),
+            1);
+  // No verse lists a target twice, nor itself.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM (SELECT 1 FROM cross_references GROUP BY book, chapter, verse, to_book, "
+                      "to_chapter, to_verse HAVING COUNT(*) > 1)"),
+            0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM cross_references WHERE book = to_book AND chapter = to_chapter AND "
+                      "verse = to_verse"),
+            0);
   // Every target is a verse of the King James text, and a range runs forward.
   EXPECT_EQ(count(db,
                   "SELECT COUNT(*) FROM cross_references WHERE to_book NOT BETWEEN 1 AND 66 OR to_chapter < 1 "
@@ -964,9 +1041,28 @@ TEST_F(ModuleLibrary, NavesTopicalIndexHasItsTopicsLinesAndReferences) {
             0);
   EXPECT_EQ(db.scalarText("SELECT name_ko || '/' || name_zh FROM topics WHERE name = 'FAITH'").value_or(""),
             QStringLiteral("믿음/信心"));
-  // The source names SIN twice (the desert, then sin): one topic with both.
-  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE name = 'SIN'"), 1);
-  EXPECT_GT(count(db, "SELECT size FROM topics WHERE name = 'SIN'"), 600);
+  // The subtopic headings Nave repeats read in Korean too; the others keep only their English.
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines WHERE text = 'FIGURATIVE' AND text_ko = '비유'"), 100);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines WHERE text_ko IS NOT NULL AND text <> upper(text)"), 0);
+  // Every topic of 20 verses or more has its names too.
+  EXPECT_EQ(count(db,
+                  "SELECT COUNT(*) FROM (SELECT t.id FROM topics t JOIN lines l ON l.topic = t.id JOIN refs r ON "
+                  "r.line = l.id WHERE t.name_ko IS NULL OR t.name_zh IS NULL GROUP BY t.id "
+                  "HAVING COUNT(DISTINCT r.book * 1000000 + r.chapter * 1000 + r.verse) >= 20)"),
+            0);
+  // The source names SIN twice, the wilderness and then the wrong: two topics, each with its own name,
+  // and a "See SIN" elsewhere means the wrong.
+  EXPECT_EQ(rows(db, "SELECT name_ko, name_zh, size > 600 FROM topics WHERE name = 'SIN' ORDER BY id"),
+            (std::vector<std::vector<QString>>{{"신 광야", "汛的旷野", "0"}, {"죄", "罪", "1"}}));
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM refs r JOIN lines l ON l.id = r.line JOIN topics t ON t.id = l.topic "
+                      "WHERE t.name_ko = '신 광야' AND r.book <> 2 AND r.book <> 4 AND r.book <> 26"),
+            0);
+  EXPECT_GT(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON t.id = j.value "
+                      "WHERE t.name_ko = '죄'"),
+            0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lines, json_each(lines.see) j JOIN topics t ON t.id = j.value "
+                      "WHERE t.name_ko = '신 광야'"),
+            0);
   // The queries of a verse's topics and of a topic's lines use indexes; a
   // line's references are read in the order of the table's own key.
   EXPECT_EQ(count(db,
@@ -1034,6 +1130,10 @@ TEST_F(ModuleLibrary, OneYearPlanReadsEveryChapterOnceInOrder) {
   EXPECT_GT(count(db, "SELECT COUNT(*) FROM topics WHERE book BETWEEN 1 AND 66 AND chapter >= 1"), 400);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '믿음 (%'"), 1);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM topics WHERE title LIKE '%기도%'") > 0, true);
+  // Sin the wrong is not the wilderness of Sin (Exodus 16): each is a topic of its own.
+  EXPECT_EQ(rows(db, "SELECT book = 2 AND chapter = 16 FROM topics WHERE title IN ('죄 (Sin)', '신 광야 (Sin)') "
+                     "ORDER BY title DESC"),
+            (std::vector<std::vector<QString>>{{"0"}, {"1"}}));
 }
 
 TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
@@ -1052,6 +1152,112 @@ TEST_F(ModuleLibrary, TheTreasuryOfDavidCoversEveryPsalmInItsParts) {
                       "subject = 'Exposition' AND body_text(body) LIKE '%What condescension is this%'"),
             1);
   EXPECT_GT(count(db, "SELECT COUNT(DISTINCT subject) FROM entries"), 4);
+}
+
+// Every chapter whose source has an outline has its summary, the items in the
+// source's order; every book whose source introduces it has that introduction,
+// and no introduction is a chapter's outline.
+TEST_F(ModuleLibrary, EveryOutlineAndIntroductionOfMatthewHenryIsKept) {
+  Database summaries = open("summary-mhcc");
+  Database library = open("library-mhcc-introductions");
+  const tarvene::library::SwordSource sword(TARVENE_SWORD_PATH);
+  std::map<std::pair<int, int>, QString> chapters;  // the source's plain text of each chapter
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  for (const auto& e : sword.readCommentary("MHCC").entries)
+    chapters[{e.book, e.chapter}] += QString::fromStdString(e.markup).replace(tag, QStringLiteral(" ")) + ' ';
+  Statement summary = summaries.prepare("SELECT title, body FROM summaries WHERE book = ? AND chapter = ?");
+  int outlined = 0, missing = 0, disordered = 0;
+  for (auto& [place, text] : chapters) {
+    text = text.simplified();
+    summary.bindAll(place.first, place.second);
+    const bool has = summary.step();
+    if (text.contains(QLatin1String("Chapter Outline"))) {
+      ++outlined;
+      if (!has) ++missing;
+    }
+    if (has) {
+      // Each item is the source's, after the one before it.
+      qsizetype at = 0;
+      for (const QString& line : summary.text(1).split('\n')) {
+        const QString item = line.section(QStringLiteral(" ("), 0, -2);
+        const qsizetype found = text.indexOf(item, at);
+        if (found < 0) {
+          ++disordered;
+          ADD_FAILURE() << place.first << ":" << place.second << " " << line.toStdString();
+          break;
+        }
+        at = found + item.size();
+      }
+    }
+    summary.reset();
+  }
+  EXPECT_GT(outlined, 800);
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(disordered, 0);
+  // The chapters without one have a prose introduction instead ("This psalm is a prophecy …").
+  EXPECT_GE(count(summaries, "SELECT COUNT(*) FROM summaries"), int64_t(chapters.size()) * 9 / 10);
+  struct Case {
+    int book, chapter;
+    const char* title;
+    const char* body;
+  };
+  for (const Case& c : {
+           Case{58, 7, "A comparison between the priesthood of Melchizedec and that of Christ",
+                "A comparison between the priesthood of Melchizedec and that of Christ. (1-3)\nThe excellence of "
+                "Christ's priesthood above the Levitical priesthood is shown. (4-10)\nThis is applied to Christ. "
+                "(11-25)\nThe faith and hope of the church encouraged from this. (26-28)"},
+           Case{1, 35, "God commands Jacob to go to Beth-el, He puts away idols from his family", nullptr},
+           Case{58, 2, "The duty of stedfastly adhering to Christ and his gospel", nullptr},
+       }) {
+    summary.bindAll(c.book, c.chapter);
+    ASSERT_TRUE(summary.step()) << c.book << ":" << c.chapter;
+    EXPECT_EQ(summary.text(0), QString::fromUtf8(c.title));
+    if (c.body) EXPECT_EQ(summary.text(1), QString::fromUtf8(c.body));
+    summary.reset();
+  }
+  EXPECT_EQ(rows(summaries, "SELECT body FROM summaries WHERE book = 58 AND chapter = 2").at(0).at(0).section('\n', 1, 1),
+            "His sufferings are no objection against his pre-eminence. (5-9)");
+
+  // One introduction a book the source introduces: all but 2 Kings and 2 Chronicles, whose titles stand
+  // straight before their first chapter's outline or note.
+  const auto titles = rows(library, "SELECT title FROM articles");
+  std::set<QString> introduced;
+  for (const auto& t : titles) introduced.insert(t.at(0));
+  EXPECT_EQ(titles.size(), introduced.size());
+  EXPECT_EQ(introduced.size(), 64u);
+  for (const char* book : {"Obadiah", "Philemon", "2 John", "3 John", "Jude", "Genesis", "Revelation"})
+    EXPECT_TRUE(introduced.count(QString::fromUtf8(book))) << book;
+  EXPECT_FALSE(introduced.count(QStringLiteral("2 Kings")));
+  EXPECT_FALSE(introduced.count(QStringLiteral("2 Chronicles")));
+  // None is a chapter's outline: no article body is a list of "(1-8)" items.
+  EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%Chapter Outline%' OR "
+                           "substr(body, 1, instr(body || char(10), char(10)) - 1) GLOB '*([0-9]*-[0-9]*)'"),
+            0);
+}
+
+// The Bible-names dictionary answers each person and place of the facts
+// module under the name the atlas shows, with what Strong's says of it.
+TEST_F(ModuleLibrary, BibleNamesDictionaryAnswersThePeopleAndPlacesOfTheFacts) {
+  Database names = open("dict-bible-names");
+  Database facts = open("facts-strongs");
+  EXPECT_EQ(names.scalarText("SELECT value FROM module_info WHERE key = 'type'").value_or(""), "dictionary");
+  std::set<QString> headwords;
+  for (const auto& r : rows(names, "SELECT headword FROM entries")) headwords.insert(r.at(0));
+  EXPECT_EQ(headwords.size(), size_t(count(names, "SELECT COUNT(*) FROM entries")));  // one entry a name
+  int missing = 0, all = 0;
+  for (const auto& r : rows(facts, "SELECT name_ko FROM people UNION ALL SELECT name_ko FROM places")) {
+    ++all;
+    if (!headwords.count(r.at(0).trimmed())) ++missing;
+  }
+  EXPECT_GT(all, 2000);
+  EXPECT_EQ(missing, 0);
+  const QString abraham = names.scalarText("SELECT body FROM entries WHERE headword = '아브라함'").value_or("");
+  for (const char* part : {"Abraham", "אַבְרָהָם", "Meaning of the name: Father of a multitude.", "Person: ",
+                           "Genesis 17:5", "H85", "G11"})
+    EXPECT_TRUE(abraham.contains(QString::fromUtf8(part))) << part << "\n" << abraham.toStdString();
+  const QString jerusalem = names.scalarText("SELECT body FROM entries WHERE headword = '예루살렘'").value_or("");
+  EXPECT_TRUE(jerusalem.contains(QStringLiteral("Place: "))) << jerusalem.toStdString();
+  EXPECT_EQ(count(names, "SELECT COUNT(*) FROM entries WHERE body LIKE '%<%' OR trim(body) = ''"), 0);
 }
 
 TEST_F(ModuleLibrary, MatthewHenrysOutlinesAndIntroductions) {

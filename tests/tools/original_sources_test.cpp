@@ -170,18 +170,36 @@ TEST(OriginalSources, DictionaryEntriesKeepTheirSensesOnLinesOfTheirOwn) {
 <entry lemma="ἀγάπη" strong="G26"><note type="occurrencesNT">116</note>
  <form>† <orth>ἀγάπη</orth>, -ης, ἡ</form>
  <sense><gloss>love</gloss>, In NT,<sense n="1.">Of men's love:<sense n="(a)">to one another</sense></sense>
- <pb n="4"/><sense n="2.">Of divine love</sense></sense></entry>
+ <pb n="4"/><sense n="2.">Of divine love, esp. of the precepts,
+ decrees and promises</sense></sense></entry>
 <entry><form><form type="lemma"><foreign xml:lang="grc">ἄγω</foreign></form>, fut. ἄξω</form></entry>
 </body></text></TEI>)X");
   const auto a = readAbbottSmith(abbott, d);
   ASSERT_EQ(a.size(), 2u);
   EXPECT_EQ(a[0].headword, QStringLiteral("ἀγάπη"));
   EXPECT_EQ(a[0].body,
-            QStringLiteral("† ἀγάπη, -ης, ἡ\nlove, In NT,\n1) Of men's love:\n(a) to one another\n2) Of divine love"));
+            QStringLiteral("† ἀγάπη, -ης, ἡ love, In NT,\n1) Of men's love:\n(a) to one another\n2) Of divine love, esp. "
+                           "of the precepts, decrees and promises"));
   // A verb's principal parts: the word comes from its lemma form.
   EXPECT_EQ(a[1].headword, QStringLiteral("ἄγω"));
   EXPECT_EQ(a[1].body, QStringLiteral("ἄγω, fut. ἄξω"));
   EXPECT_EQ(d.attribution.substr(0, 50), "A MANUAL GREEK LEXICON OF THE NEW TESTAMENT, G. AB");
+}
+
+// Lines the source breaks inside a sentence are one; a numbered sense, and
+// a line after a full stop or colon, begin lines of their own.
+TEST(OriginalSources, DictionaryLinesBrokenInsideASentenceAreJoined) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"λόγος, -ου, ὁ (< λέγω),\n[in LXX chiefly for\nדָּבָר, also for", "λόγος, -ου, ὁ (< λέγω), [in LXX chiefly for\nדָּבָר, also for"},
+      {"esp. of the precepts,\ndecrees and promises", "esp. of the precepts, decrees and promises"},
+      {"1) reason,\n(a) of the mind\n(b) a cause", "1) reason,\n(a) of the mind\n(b) a cause"},
+      {"II. Of the thought.\nthen more", "II. Of the thought.\nthen more"},
+      {"a word:\nmore", "a word:\nmore"},
+      {"come to pass\na)\nof events", "come to pass\na) of events"},
+      {"Ἀλεξανδρεύς, -έως, ὁ\nan Alexandrian: Ac 6:9.†\nκ", "Ἀλεξανδρεύς, -έως, ὁ an Alexandrian: Ac 6:9.†\nκ"},
+  };
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(tarvene::library::joinBrokenLines(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
 }
 
 }  // namespace

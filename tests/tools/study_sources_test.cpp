@@ -116,6 +116,11 @@ TEST(NaveSource, TheTopicNamesTableIsReadAndRefusesMalformedLines) {
   EXPECT_THROW(readTopicNames(write("FAITH\t믿음\n")), std::runtime_error);
   EXPECT_THROW(readTopicNames(write("FAITH\t믿음\t信心\nFAITH\t신앙\t信\n")), std::runtime_error);
   EXPECT_THROW(readTopicNames(dir.filePath("missing.tsv")), std::runtime_error);
+  // The subtopic headings: one Korean a heading.
+  EXPECT_EQ(readTopicHeadings(write("# c\nFIGURATIVE\t비유\nINSTANCES  OF\t사례\n")),
+            (std::map<QString, QString>{{"FIGURATIVE", "비유"}, {"INSTANCES OF", "사례"}}));
+  EXPECT_THROW(readTopicHeadings(write("FIGURATIVE\t비유\nFIGURATIVE\t상징\n")), std::runtime_error);
+  EXPECT_THROW(readTopicHeadings(write("FIGURATIVE\n")), std::runtime_error);
 }
 
 TEST(MatthewHenrySource, IntroductionsOutlineAndHeadedNotes) {
@@ -161,11 +166,98 @@ TEST(MatthewHenrySource, AnEntryWithoutHeadingsIsOneNoteOnItsLinkedVerses) {
           "</table> <div sID=\"g1\" type=\"x-p\"/> --The registers in this chapter. <div eID=\"g1\" type=\"x-p\"/>"),
   };
   const auto notes = commentaryNotesOfChapter(entries, {});
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].verse, 1);
-  EXPECT_EQ(notes[0].verseEnd, 43);
-  EXPECT_EQ(notes[0].subject, "Esau and his descendants");
-  EXPECT_EQ(notes[0].body, "The registers in this chapter.");
+  ASSERT_EQ(notes.size(), 2u);
+  // Its subject is the chapter's outline of one item.
+  EXPECT_EQ(notes[0].verse, 0);
+  EXPECT_EQ(notes[0].subject, "Chapter Outline");
+  EXPECT_EQ(notes[0].body, "Esau and his descendants. (1-43)");
+  EXPECT_EQ(notes[1].verse, 1);
+  EXPECT_EQ(notes[1].verseEnd, 43);
+  EXPECT_EQ(notes[1].subject, "Esau and his descendants");
+  EXPECT_EQ(notes[1].body, "The registers in this chapter.");
+  // The same set as a line before "--"; verses left empty after it are the note's too.
+  const auto dashed = commentaryNotesOfChapter(
+      {raw(1, 20, "<title type=\"x-s2\">Chapter 20</title> <div sID=\"g1\" type=\"x-p\"/> David's wars. --Though "
+                  "the Lord will correct, new--created. <div eID=\"g1\" type=\"x-p\"/>")},
+      {21, 22});
+  ASSERT_EQ(dashed.size(), 2u);
+  EXPECT_EQ(dashed[0].body, "David's wars. (1-22)");
+  EXPECT_EQ(dashed[1].subject, "David's wars");
+  EXPECT_EQ(dashed[1].body, "Though the Lord will correct, new--created.");
+}
+
+// However the source sets a chapter's outline, its items keep their order:
+// paragraphs (Hebrews 7), paragraphs then tables (Genesis 35), items with
+// references for verses (Ezekiel 22).
+TEST(MatthewHenrySource, OutlinesInEveryFormKeepTheSourcesOrder) {
+  struct Case {
+    const char* name;
+    const char* markup;
+    const char* outline;
+  };
+  const Case cases[] = {
+      {"paragraphs",
+       "<title type=\"x-s2\">Chapter 7</title> <div sID=\"a\" type=\"x-p\"/>Chapter Outline <div eID=\"a\" "
+       "type=\"x-p\"/> <div sID=\"b\" type=\"x-p\"/> A comparison of Melchizedec. <div eID=\"b\" type=\"x-p\"/> "
+       "<div sID=\"c\" type=\"introduction\"/> (1-3) <div eID=\"c\" type=\"introduction\"/> This is applied to "
+       "Christ. (4-28) <hi type=\"bold\">Verses 1-3</hi> Note.",
+       "A comparison of Melchizedec. (1-3)\nThis is applied to Christ. (4-28)"},
+      {"paragraphs then tables",
+       "<title type=\"x-s2\">Chapter 35</title> <title type=\"x-IS\">Chapter Outline</title> God commands Jacob "
+       "to go to Beth-el. (1-5) <table> <row><cell>Jacob builds an altar.</cell><cell>(6-15)</cell></row> "
+       "</table> <table> <row><cell>Death of Rachel.</cell><cell>(16-20)</cell></row> </table> "
+       "<hi type=\"bold\">Verses 1-5</hi> Note.",
+       "God commands Jacob to go to Beth-el. (1-5)\nJacob builds an altar. (6-15)\nDeath of Rachel. (16-20)"},
+      {"references",
+       "<title type=\"x-s2\">Chapter 22</title> The sins of Jerusalem. (<reference "
+       "osisRef=\"Ezek.22.1-Ezek.22.16\">Ezek 22:1-16</reference>) Israel is dross. (Eccl. 22:17,18) "
+       "<hi type=\"bold\">Verses 1-16</hi> Note.",
+       "The sins of Jerusalem. (1-16)\nIsrael is dross. (17,18)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto notes = commentaryNotesOfChapter({raw(1, 3, c.markup)}, {});
+    ASSERT_GE(notes.size(), 2u);
+    EXPECT_EQ(notes[0].verse, 0);
+    EXPECT_EQ(notes[0].subject, "Chapter Outline");
+    EXPECT_EQ(notes[0].body, QString::fromUtf8(c.outline));
+    EXPECT_EQ(notes[1].body, "Note.");
+    const auto summary = chapterSummaryOf(notes);
+    ASSERT_TRUE(summary);
+    EXPECT_TRUE(notes[0].body.startsWith(summary->title + ". (")) << summary->title.toStdString();
+  }
+  // Text that is not all items is no outline.
+  EXPECT_TRUE(outlineItems("This psalm is a prophecy of Messiah the Prince.").empty());
+  EXPECT_TRUE(outlineItems("Birth of Isaac. (1-8) And then some prose without verses.").empty());
+  EXPECT_EQ(outlineItems("Chapter Outline The ruin of Babylon. (Jr 50:1-3,8-16;) Redemption. (24-30; 36-43)"),
+            (std::vector<OutlineItem>{{"The ruin of Babylon.", "1-3,8-16", 1}, {"Redemption.", "24-30,36-43", 24}}));
+}
+
+// A book's introduction is the text before its first chapter, with or without
+// the book's title; a title straight before chapter 1's outline gives none.
+TEST(MatthewHenrySource, BookIntroductionsAreTheTextBeforeTheFirstChapter) {
+  const auto untitled = commentaryNotesOfChapter(
+      {{31, 1, 0, 0, "<chapter n=\"1\"/> The first part denounces Edom. "},
+       {31, 1, 1, 16,
+        "<title type=\"x-s2\">Chapter 1</title> <title type=\"x-IS\">Chapter Outline</title> <table> "
+        "<row><cell>Destruction of Edom.</cell><cell>(1-16)</cell></row> </table> <hi type=\"bold\">Verses "
+        "1-16</hi> Note."}},
+      {});
+  ASSERT_EQ(untitled.size(), 3u);
+  EXPECT_TRUE(untitled[0].bookIntroduction);
+  EXPECT_EQ(untitled[0].body, "The first part denounces Edom.");
+  EXPECT_FALSE(untitled[1].bookIntroduction);
+  EXPECT_EQ(untitled[1].body, "Destruction of Edom. (1-16)");
+
+  const auto titleOnly = commentaryNotesOfChapter(
+      {{12, 1, 1, 8,
+        "<title type=\"x-ms\">2 Kings</title> <title type=\"x-IS\">Chapter Outline</title> The revolt of "
+        "Moab--Sickness of Ahaziah. (1-8) Fire from heaven. (9-18) <hi type=\"bold\">Verses 1-8</hi> Note."}},
+      {});
+  ASSERT_EQ(titleOnly.size(), 2u);
+  EXPECT_FALSE(titleOnly[0].bookIntroduction);
+  EXPECT_EQ(titleOnly[0].subject, "Chapter Outline");
+  EXPECT_EQ(titleOnly[0].body, "The revolt of Moab--Sickness of Ahaziah. (1-8)\nFire from heaven. (9-18)");
 }
 
 RawCommentaryEntry psalm(int verse, int end, const char* markup) { return {19, 23, verse, end, markup}; }

@@ -2,7 +2,10 @@
 // CC-CEDICT's numbered pinyin with tone marks.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "module_library/wordhelp_writer.h"
+#include "support/test_support.h"
 
 namespace {
 
@@ -35,6 +38,42 @@ TEST(WordHelpSources, NumberedPinyinTakesItsToneMarks) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(numberedPinyinToMarks(QString::fromUtf8(c.numbered)), QString::fromUtf8(c.marked)) << c.numbered;
+}
+
+// What an English word of a text can mean: not the element its letters are
+// the symbol of, nor the letter they name; a plural is first its singular.
+TEST(WordHelpSources, SymbolsLettersAndPluralsGiveWayToTheWordsMeaning) {
+  WordNetSense helium{"n", "a very light colorless element"};
+  helium.element = true;
+  WordNetSense letter{"n", "the 5th letter of the Hebrew alphabet"};
+  letter.letter = true;
+  const WordNetSense noun{"n", "a male person"};
+  EXPECT_TRUE(isSymbolOrLetterSense("he", helium));
+  EXPECT_TRUE(isSymbolOrLetterSense("he", letter));
+  EXPECT_FALSE(isSymbolOrLetterSense("helium", helium));   // the element's own name
+  EXPECT_FALSE(isSymbolOrLetterSense("alpha", letter));    // a letter's name long enough to be one
+  EXPECT_FALSE(isSymbolOrLetterSense("he", noun));
+
+  EXPECT_EQ(baseFormFirst("years", {"years", "year"}), (QStringList{"year", "years"}));
+  EXPECT_EQ(baseFormFirst("churches", {"churches", "church"}), (QStringList{"church", "churches"}));
+  EXPECT_EQ(baseFormFirst("cities", {"cities", "city"}), (QStringList{"city", "cities"}));
+  EXPECT_EQ(baseFormFirst("ran", {"run"}), (QStringList{"run"}));
+  EXPECT_EQ(baseFormFirst("glass", {"glass"}), (QStringList{"glass"}));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("f.tsv");
+  tarvene::test::writeFile(path, "# comment\nhe\tpron\tthe male\t그\nthat\tdet\tthe one\t그\nthat\tconj\tso that\t~라는 것\n"
+                                 "so\tadv\tin this way\t그렇게\n");
+  const auto words = readFunctionWords(path);
+  ASSERT_EQ(words.size(), 3u);
+  ASSERT_EQ(words.at("that").senses.size(), 2u);
+  EXPECT_EQ(words.at("that").senses[1].pos, "conj");
+  EXPECT_EQ(words.at("that").ko, (QStringList{"그", "~라는 것"}));
+  EXPECT_EQ(words.at("so").senses[0].pos, "r");
+  for (const char* bad : {"He\tpron\tx\ty\n", "he\tnoun\tx\ty\n", "he\tpron\tx\n"}) {
+    tarvene::test::writeFile(path, bad);
+    EXPECT_THROW(readFunctionWords(path), std::runtime_error) << bad;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <limits>
 #include <map>
 #include <stdexcept>
 
@@ -20,6 +22,7 @@ struct Block {
   QString subject;
   QStringList rows;  // outline rows: "Christ's discourse with Nicodemus. (1-21)"
   QString prose;
+  QString text;  // rows and prose in the source's order
   int verse = 0;
   int verseEnd = 0;
   bool empty() const { return rows.isEmpty() && prose.trimmed().isEmpty(); }
@@ -41,14 +44,19 @@ QString tidySubject(QString text) {
   return text;
 }
 
-std::vector<Block> blocksOf(const std::string& markup, std::map<int, QString>& outline) {
+const QString kOutlineSubject = QStringLiteral("Chapter Outline");
+
+std::vector<Block> blocksOf(const std::string& markup) {
   static const QRegularExpression heading(QStringLiteral("^Verses? (\\d+)(?:-(\\d+))?$"));
-  static const QRegularExpression rowRange(QStringLiteral("^\\((\\d+)(?:-\\d+)?\\)$"));
   std::vector<Block> blocks(1);
   auto start = [&](BlockKind kind) {
     if (blocks.back().empty() && blocks.back().kind != BlockKind::section) blocks.pop_back();
     blocks.push_back({});
     blocks.back().kind = kind;
+  };
+  auto addProse = [&](const QString& text) {
+    blocks.back().prose += text;
+    blocks.back().text += text;
   };
   QXmlStreamReader r(QStringLiteral("<r>") + QString::fromStdString(markup) + QStringLiteral("</r>"));
   while (!r.atEnd()) {
@@ -63,6 +71,10 @@ std::vector<Block> blocksOf(const std::string& markup, std::map<int, QString>& o
           blocks.back().subject = title;
         } else if (type == QLatin1String("x-s2")) {
           start(BlockKind::chapter);
+        } else if (blocks.back().kind == BlockKind::book && title == kOutlineSubject) {
+          // A book title straight before the first chapter's outline (2 Kings): the book has no introduction here.
+          start(BlockKind::chapter);
+          blocks.back().subject = title;
         } else if (blocks.back().kind != BlockKind::section) {
           blocks.back().subject = title;  // "Chapter Outline"
         }
@@ -74,7 +86,7 @@ std::vector<Block> blocksOf(const std::string& markup, std::map<int, QString>& o
           blocks.back().verse = m.captured(1).toInt();
           blocks.back().verseEnd = m.captured(2).isEmpty() ? blocks.back().verse : m.captured(2).toInt();
         } else {
-          blocks.back().prose += text;
+          addProse(text);
         }
       } else if (name == QLatin1String("row")) {
         QStringList cells;
@@ -87,38 +99,64 @@ std::vector<Block> blocksOf(const std::string& markup, std::map<int, QString>& o
         }
         cells.removeAll(QString());
         if (cells.isEmpty()) continue;
-        if (cells.size() > 1) {
-          const auto m = rowRange.match(cells.back());
-          if (m.hasMatch())
-            outline.emplace(m.captured(1).toInt(), tidySubject(cells.mid(0, cells.size() - 1).join(' ')));
-        }
         blocks.back().rows << cells.join(QLatin1Char(' '));
+        blocks.back().text += QLatin1Char('\n') + cells.join(QLatin1Char(' ')) + QLatin1Char('\n');
       } else if (name == QLatin1String("div") &&
                  (type == QLatin1String("x-p") || type == QLatin1String("introduction"))) {
-        blocks.back().prose += QLatin1Char('\n');
+        addProse(QStringLiteral("\n"));
       }
     } else if (r.isCharacters()) {
-      blocks.back().prose += r.text();
+      addProse(r.text().toString());
     }
   }
   if (r.hasError()) throw std::runtime_error("unreadable commentary markup: " + r.errorString().toStdString());
   return blocks;
 }
 
+QString outlineBody(const std::vector<OutlineItem>& items) {
+  QStringList lines;
+  for (const OutlineItem& item : items) lines << item.text + QStringLiteral(" (") + item.range + QLatin1Char(')');
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
+
+std::vector<OutlineItem> outlineItems(const QString& text) {
+  // "Text (1-3)", "(15)", "(Eccl. 4:7,8)", "(Jr 50:1-3,8-16;)", "(24-30; 36-43)": the book and chapter are the chapter's own.
+  static const QRegularExpression item(QStringLiteral(
+      R"(\s*([^()]*?)\s*\(\s*(?:[1-3]?\s?[A-Za-z]+\.?\s*)?(?:\d+:)?(\d+(?:\s*[-,;]\s*\d+)*)\s*;?\s*\))"));
+  QString rest = text.simplified();
+  if (rest.startsWith(kOutlineSubject)) rest = rest.mid(kOutlineSubject.size());
+  std::vector<OutlineItem> items;
+  qsizetype at = 0;
+  while (at < rest.size()) {
+    const auto m = item.match(rest, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+    if (!m.hasMatch() || m.capturedLength(1) == 0) break;
+    QString range = m.captured(2);
+    range.remove(QLatin1Char(' '));
+    range.replace(QLatin1Char(';'), QLatin1Char(','));
+    items.push_back({m.captured(1), range, range.section(QRegularExpression(QStringLiteral("[-,]")), 0, 0).toInt()});
+    at = m.capturedEnd();
+  }
+  if (items.empty() || !rest.mid(at).trimmed().isEmpty()) return {};
+  return items;
+}
 
 std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommentaryEntry>& entries,
                                                      const std::set<int>& emptyVerses) {
   std::vector<CommentaryNote> intro;
   std::vector<CommentaryNote> notes;
   std::map<int, QString> outline;
+  std::vector<OutlineItem> outlineOfChapter;
   struct Pending {
     Block block;
     const RawCommentaryEntry* entry;
   };
   std::vector<Pending> sections;
+  // "David's wars. --Though the Lord …": a chapter of one note leads with its subject.
+  static const QRegularExpression leadSubject(QStringLiteral(R"(^\s*([^\n]{3,400}?[.!?])\s*--+\s*)"));
   for (const RawCommentaryEntry& e : entries) {
-    std::vector<Block> blocks = blocksOf(e.markup, outline);
+    std::vector<Block> blocks = blocksOf(e.markup);
     std::erase_if(blocks, [](const Block& b) { return b.kind != BlockKind::section && b.empty(); });
     const bool headed =
         std::any_of(blocks.begin(), blocks.end(), [](const Block& b) { return b.kind == BlockKind::section; });
@@ -133,21 +171,52 @@ std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommen
       Block& b = blocks[i];
       if (b.kind == BlockKind::section) {
         sections.push_back({b, &e});
-      } else if (i == rangeBlock) {
-        CommentaryNote note{
-            e.book,           e.chapter, e.verse, std::nullopt, tidySubject(b.rows.join(QStringLiteral("; "))),
-            tidyBody(b.prose)};
+        continue;
+      }
+      if (i == rangeBlock) {
+        QString body = b.prose;
+        QString subject = tidySubject(b.rows.join(QStringLiteral("; ")));
+        QString lead = b.rows.join(QLatin1Char(' ')).simplified();
+        if (const auto m = leadSubject.match(body); m.hasMatch() && lead.isEmpty()) {
+          lead = m.captured(1).simplified();
+          subject = tidySubject(lead);
+          body = body.mid(m.capturedEnd());
+        }
+        if (!lead.isEmpty() && outlineOfChapter.empty() && e.verse == 1) {
+          QString range = QString::number(e.verse);
+          int end = e.endVerse;
+          while (emptyVerses.count(end + 1)) ++end;
+          if (end > e.verse) range += QLatin1Char('-') + QString::number(end);
+          outlineOfChapter.push_back({lead, range, e.verse});
+        }
+        CommentaryNote note{e.book, e.chapter, e.verse, std::nullopt, subject, tidyBody(body)};
         if (e.endVerse > e.verse) note.verseEnd = e.endVerse;
         notes.push_back(note);
-      } else {
-        QString body = b.rows.join(QLatin1Char('\n'));
-        if (!b.prose.trimmed().isEmpty()) body += QLatin1Char('\n') + b.prose;
-        body = tidyBody(body);
-        if (!body.isEmpty())
-          intro.push_back(
-              {e.book, e.chapter, 0, std::nullopt, tidySubject(b.subject), body, b.kind == BlockKind::book});
+        continue;
       }
+      // The outline, however the source sets it; its items name the notes on their verses.
+      if (b.kind != BlockKind::book && outlineOfChapter.empty()) {
+        if (std::vector<OutlineItem> items = outlineItems(b.text); !items.empty()) {
+          for (const OutlineItem& item : items) outline.emplace(item.verse, tidySubject(item.text));
+          outlineOfChapter = std::move(items);
+          continue;
+        }
+      }
+      QString body = b.rows.join(QLatin1Char('\n'));
+      if (!b.prose.trimmed().isEmpty()) body += QLatin1Char('\n') + b.prose;
+      body = tidyBody(body);
+      // Before chapter 1's own title and without a book title, the text is the book's introduction (Obadiah, Jude).
+      const bool bookIntroduction =
+          b.kind == BlockKind::book || (b.kind == BlockKind::lead && e.chapter == 1 && e.verse == 0);
+      if (!body.isEmpty())
+        intro.push_back({e.book, e.chapter, 0, std::nullopt, tidySubject(b.subject), body, bookIntroduction});
     }
+  }
+  if (!outlineOfChapter.empty()) {
+    // After the book's introduction, where the source has it.
+    const auto at = std::find_if(intro.begin(), intro.end(), [](const CommentaryNote& n) { return !n.bookIntroduction; });
+    intro.insert(at, CommentaryNote{entries.front().book, entries.front().chapter, 0, std::nullopt, kOutlineSubject,
+                                    outlineBody(outlineOfChapter)});
   }
   for (const Pending& p : sections) {
     const QString body = tidyBody(p.block.prose);

@@ -26,10 +26,29 @@ struct CommentaryNote {
   bool bookIntroduction = false;  // verse 0: the book's introduction, not the chapter's
 };
 
+// One item of a chapter outline: "Noah finds grace. (8-11)" is the text
+// "Noah finds grace." on verses 8 to 11 (range "8-11").
+struct OutlineItem {
+  QString text;
+  QString range;  // the verses as the source gives them, book and chapter left out: "8-11", "7,8"
+  int verse = 0;  // the first of them
+  bool operator==(const OutlineItem&) const = default;
+};
+
+// The items of an outline in the source's order, each its text followed by
+// its verses in brackets ("(1-3)", "(15)", "(Eccl. 4:7,8)", "(Ezek 22:1-16)"),
+// a leading "Chapter Outline" left out; none unless the items are all of it.
+std::vector<OutlineItem> outlineItems(const QString& text);
+
 // The notes of one chapter from the source's entries of that chapter (verse 0
 // first). An entry holds a book introduction, the chapter's outline and one
 // note per "Verses 3-5" heading; an entry without headings is one note on the
-// verses it is linked to. emptyVerses are the chapter's verses with no text in
+// verses it is linked to (a line before "--" its subject and the chapter's
+// one-item outline: "David's wars. --Though the Lord …"). The outline is a
+// verse-0 note with the subject "Chapter Outline", one item a line as
+// "Text. (range)", whether the source sets it as a table, as paragraphs or
+// both. The text before the first chapter's own title (or, without a book
+// title, that of chapter 1's verse 0) is the book's introduction. emptyVerses are the chapter's verses with no text in
 // the source: a note runs on over them up to the next note.
 std::vector<CommentaryNote> commentaryNotesOfChapter(const std::vector<RawCommentaryEntry>& entries,
                                                      const std::set<int>& emptyVerses);

@@ -109,6 +109,12 @@ nlohmann::ordered_json dailyChineseEntry(const DailyBankSources& s) {
     if (e[3].is_array())
       for (const auto& d : e[3])
         if (d.is_string()) defs.push_back(d.get<std::string>());
+    // An entry that only points at another spelling ("variant of 罪[zui4]", "old variant of 話|话[hua4]") gives no sense.
+    std::erase_if(defs, [](const std::string& d) {
+      static const QRegularExpression pointer(QStringLiteral(R"(^(?:(?:old|archaic|Japanese|Korean) )?variant of )"));
+      return pointer.match(QString::fromStdString(d)).hasMatch();
+    });
+    if (defs.empty()) continue;
     auto& list = senses[{e[1].get<std::string>(), e[2].get<std::string>()}];
     const bool surname = !defs.empty() && defs.front().rfind("surname ", 0) == 0;
     list.insert(surname ? list.end() : list.begin(), defs.begin(), defs.end());

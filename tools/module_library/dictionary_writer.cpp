@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <stdexcept>
 
@@ -25,11 +27,28 @@ void appendSense(QXmlStreamReader& r, QString& out, const ElementHook& hook) {
   if (n.endsWith(QLatin1String(".")) && n.size() > 1 && n[n.size() - 2].isDigit()) n.back() = QLatin1Char(')');
   out += QLatin1Char('\n');
   if (!n.isEmpty()) out += n + QLatin1Char(' ');
-  appendElementText(r, out, hook);
+  appendElementText(r, out, hook, true);
   out += QLatin1Char('\n');
 }
 
 }  // namespace
+
+QString joinBrokenLines(const QString& body) {
+  // A sense's number ("1)", "(a)", "II.") begins a line of its own.
+  static const QRegularExpression senseMark(QStringLiteral(R"(^(?:\(?[a-z]{1,2}\)|\(?\d+[a-z]?[.)]|[IVX]+\.)(?:\s|$))"));
+  static const QRegularExpression ended(QStringLiteral(R"([.;:!?†\]]$)"));
+  static const QRegularExpression goesOn(QStringLiteral(R"(^[a-z\[(<])"));
+  QStringList lines;
+  for (const QString& line : body.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    if (!lines.isEmpty() && !ended.match(lines.back()).hasMatch() && goesOn.match(line).hasMatch() &&
+        !senseMark.match(line).hasMatch()) {
+      lines.back() += QLatin1Char(' ') + line;
+    } else {
+      lines << line;
+    }
+  }
+  return lines.join(QLatin1Char('\n'));
+}
 
 std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, ModuleDescription&) {
   QXmlStreamReader r(readDictionarySource(path));
@@ -38,6 +57,11 @@ std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, Modu
     const auto name = x.name();
     if (name == QLatin1String("status") || name == QLatin1String("page")) {
       x.skipCurrentElement();
+      return true;
+    }
+    if (name == QLatin1String("lb")) {
+      x.skipCurrentElement();
+      out += QLatin1Char('\n');
       return true;
     }
     if (name == QLatin1String("sense")) {
@@ -62,8 +86,8 @@ std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, Modu
       }
       return hook(x, out);
     };
-    appendElementText(r, body, entryHook);
-    body = tidyLines(body);
+    appendElementText(r, body, entryHook, true);
+    body = joinBrokenLines(tidyLines(body));
     if (headword.isEmpty() || body.isEmpty()) continue;
     entries.push_back({headword, body});
   }
@@ -81,6 +105,11 @@ std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDesc
       x.skipCurrentElement();
       return true;
     }
+    if (name == QLatin1String("lb")) {
+      x.skipCurrentElement();
+      out += QLatin1Char('\n');
+      return true;
+    }
     if (name == QLatin1String("sense")) {
       appendSense(x, out, hook);
       return true;
@@ -88,12 +117,12 @@ std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDesc
     if (name == QLatin1String("etym") || name == QLatin1String("re") || name == QLatin1String("p") ||
         name == QLatin1String("row")) {
       out += QLatin1Char('\n');
-      appendElementText(x, out, hook);
+      appendElementText(x, out, hook, true);
       out += QLatin1Char('\n');
       return true;
     }
     if (name == QLatin1String("cell")) {
-      appendElementText(x, out, hook);
+      appendElementText(x, out, hook, true);
       out += QLatin1Char(' ');
       return true;
     }
@@ -119,15 +148,15 @@ std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDesc
       if (headword.isEmpty() && x.name() == QLatin1String("form") &&
           x.attributes().value(QLatin1String("type")) == QLatin1String("lemma")) {
         QString form;
-        appendElementText(x, form, hook);
+        appendElementText(x, form, hook, true);
         headword = form.normalized(QString::NormalizationForm_C).simplified();
         out += form;
         return true;
       }
       return hook(x, out);
     };
-    appendElementText(r, body, entryHook);
-    body = tidyLines(body);
+    appendElementText(r, body, entryHook, true);
+    body = joinBrokenLines(tidyLines(body));
     if (headword.isEmpty() || body.isEmpty()) continue;
     entries.push_back({headword, body});
   }

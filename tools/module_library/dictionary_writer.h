@@ -33,6 +33,11 @@ class DictionaryWriter : public ModuleWriter {
   DictionarySource source_;
 };
 
+// The lines of an entry as the source means them: a line that stops without
+// a full stop or colon and is followed by one going on in lower case (or
+// with a bracket) is one line with it, unless that begins a numbered sense.
+QString joinBrokenLines(const QString& body);
+
 std::vector<DictionaryEntryText> readBrownDriverBriggs(const QString& path, ModuleDescription& d);
 std::vector<DictionaryEntryText> readAbbottSmith(const QString& path, ModuleDescription& d);
 

@@ -2,11 +2,13 @@
 // folder) from the public-domain SWORD texts that Debian installs.
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <cstdio>
 #include <exception>
 
+#include "module_library/bible_names_writer.h"
 #include "module_library/commentary_writer.h"
 #include "module_library/concise_lexicon_assets.h"
 #include "module_library/daily_bank_writer.h"
@@ -118,7 +120,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<ModuleWriter>> writers;
     writers.push_back(std::make_unique<CoreWriter>());
     for (BibleSource& b : bundledBibles()) writers.push_back(std::make_unique<SwordBibleWriter>(sword, std::move(b)));
-    if (sword->hasModule("engWEB2015eb")) writers.push_back(std::make_unique<CrossReferenceWriter>(sword));
+    const QString src = parser.value(bibledit);
+    // The Bible-editor data keeps its parallel passages beside its sources folder.
+    if (sword->hasModule("engWEB2015eb"))
+      writers.push_back(std::make_unique<CrossReferenceWriter>(sword, QDir::cleanPath(src + QStringLiteral("/../related"))));
     if (sword->hasModule("MHCC")) {
       writers.push_back(std::make_unique<CommentaryWriter>(sword));
       writers.push_back(std::make_unique<SummaryWriter>(sword));
@@ -138,6 +143,7 @@ int main(int argc, char** argv) {
       en.wordnetDir = QStringLiteral("/usr/share/wordnet");
       en.cmuDictionary = cmuDictionaryFile();
       en.archaicTable = archaicEnglishTable();
+      en.functionWordsTable = englishFunctionWordsTable();
       en.meaningsTable = englishMeaningsTable();
       en.formsTable = englishWordFormsTable();
       en.sword = sword;
@@ -151,7 +157,6 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr, "tarvene-library: CC-CEDICT or the hanja list is missing: no Chinese word help\n");
     }
-    const QString src = parser.value(bibledit);
     if (QFileInfo::exists(src)) {
       const QString strongsGreek = src + QStringLiteral("/sblgnt/strongsgreek.xml");
       writers.push_back(std::make_unique<HebrewBibleWriter>(src + QStringLiteral("/morphhb")));
@@ -167,7 +172,10 @@ int main(int argc, char** argv) {
       FactsSources facts;
       facts.hebrewStrongs = src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml");
       facts.greekStrongs = strongsGreek;
-      writers.push_back(std::make_unique<FactsWriter>(sword, std::move(facts)));
+      auto factsWriter = std::make_shared<const FactsWriter>(sword, std::move(facts));
+      writers.push_back(std::make_unique<FactsWriter>(*factsWriter));
+      writers.push_back(std::make_unique<DictionaryWriter>(bibleNamesDictionary(
+          factsWriter, src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"), strongsGreek)));
     } else {
       std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
                    qPrintable(src));

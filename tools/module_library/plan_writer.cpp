@@ -125,19 +125,15 @@ ModuleDescription PlanWriter::write(const std::string& path) const {
   };
   std::map<VerseKey, int> cited;
   std::vector<NamedTopic> named;
-  const std::map<QString, TopicNames> localNames = readTopicNames(topicNamesPath_);
-  std::map<QString, size_t> namedIndex;
-  for (const RawDictionaryEntry& e : sword_->readDictionary(naveModule_)) {
-    const QString name = QString::fromStdString(e.key).simplified();
-    const std::vector<TopicLineDraft> lines = parseNaveEntry(QString::fromStdString(e.markup));
-    const auto local = localNames.find(name);
-    NamedTopic* topic = nullptr;
-    if (local != localNames.end()) {
-      auto [it, fresh] = namedIndex.try_emplace(name, named.size());
-      if (fresh) named.push_back({local->second.ko + QStringLiteral(" (") + titleCase(name) + QLatin1Char(')'), 0, {}});
-      topic = &named[it->second];
-    }
-    if (!topic) continue;
+  const std::vector<NaveTopic> topics = naveTopics(*sword_, naveModule_);
+  const std::map<QString, TopicNames> localNames = topicNamesOf(topics, topicNamesPath_, d.id);
+  // One plan topic per entry and sense: the wrong called SIN is not the wilderness of Sin.
+  for (const NaveTopic& entry : topics) {
+    const auto local = localNames.find(entry.key);
+    if (local == localNames.end()) continue;
+    const std::vector<TopicLineDraft>& lines = entry.lines;
+    named.push_back({local->second.ko + QStringLiteral(" (") + titleCase(entry.name) + QLatin1Char(')'), 0, {}});
+    NamedTopic* topic = &named.back();
     // A verse counts once per named topic: the large topics are the themes a
     // reader knows, while the many small ones (towns, names) list verses by the score.
     std::set<VerseKey> verses;

@@ -6,13 +6,19 @@
 
 namespace tarvene::library {
 
-void appendElementText(QXmlStreamReader& reader, QString& out, const ElementHook& hook) {
+void appendElementText(QXmlStreamReader& reader, QString& out, const ElementHook& hook, bool lineBreaksAreSpaces) {
   while (!reader.atEnd()) {
     const QXmlStreamReader::TokenType token = reader.readNext();
     if (token == QXmlStreamReader::StartElement) {
-      if (!hook || !hook(reader, out)) appendElementText(reader, out, hook);
+      if (!hook || !hook(reader, out)) appendElementText(reader, out, hook, lineBreaksAreSpaces);
     } else if (token == QXmlStreamReader::Characters) {
-      out += reader.text();
+      if (lineBreaksAreSpaces) {
+        QString text = reader.text().toString();
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        out += text;
+      } else {
+        out += reader.text();
+      }
     } else if (token == QXmlStreamReader::EndElement) {
       return;
     }

@@ -13,7 +13,10 @@ namespace tarvene::library {
 using ElementHook = std::function<bool(QXmlStreamReader& reader, QString& out)>;
 
 // Appends the text of the element whose start the reader is at, up to its end.
-void appendElementText(QXmlStreamReader& reader, QString& out, const ElementHook& hook = {});
+// With lineBreaksAreSpaces, a line break of the file's own layout inside the
+// text is a space: only the markup (a hook's "\n") makes a new line.
+void appendElementText(QXmlStreamReader& reader, QString& out, const ElementHook& hook = {},
+                       bool lineBreaksAreSpaces = false);
 
 // Every run of blanks inside a line becomes one blank; lines are trimmed and
 // empty ones dropped; lines are joined with "\n".

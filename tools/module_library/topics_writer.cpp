@@ -5,8 +5,10 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
@@ -187,9 +189,11 @@ bool joinsATopicQualifier(const QString& word) {
 
 }  // namespace
 
-SeeTargets::SeeTargets(const QStringList& topicNames) : names_(topicNames) {
+SeeTargets::SeeTargets(const QStringList& topicNames, const std::vector<int>& sizes) : names_(topicNames) {
+  const auto sizeOf = [&](int i) { return size_t(i) < sizes.size() ? sizes[size_t(i)] : 0; };
   for (int i = 0; i < names_.size(); ++i) {
-    exact_.emplace(names_[i], i);
+    auto [it, fresh] = exact_.emplace(names_[i], i);
+    if (!fresh && sizeOf(i) > sizeOf(it->second)) it->second = i;
     leading_.emplace(topicLeadingName(names_[i]), i);
   }
 }
@@ -247,34 +251,94 @@ std::optional<int> SeeTargets::resolve(const QString& rawTarget) const {
   return std::nullopt;
 }
 
-std::map<QString, TopicNames> readTopicNames(const QString& path) {
+namespace {
+
+// The lines of a table of tab-separated fields ("#" starts a comment line),
+// each with its line number; throws unless each has `fields` fields, none empty.
+std::vector<std::pair<int, QStringList>> tableLines(const QString& path, qsizetype fields, const char* what,
+                                                    const char* shape) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw std::runtime_error("cannot read the topic names " + path.toStdString());
-  }
-  std::map<QString, TopicNames> names;
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read the ") + what + " " + path.toStdString());
+  std::vector<std::pair<int, QStringList>> lines;
   int number = 0;
   while (!file.atEnd()) {
     ++number;
     const QString line = QString::fromUtf8(file.readLine()).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList fields = line.split(QLatin1Char('\t'));
-    if (fields.size() != 3 || fields[0].trimmed().isEmpty() || fields[1].trimmed().isEmpty() ||
-        fields[2].trimmed().isEmpty()) {
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) +
-                               ": a topic needs its name, a Korean and a Chinese name");
-    }
-    const QString name = fields[0].simplified();
-    if (!names.emplace(name, TopicNames{fields[1].trimmed(), fields[2].trimmed()}).second) {
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + name.toStdString() +
+    QStringList parts = line.split(QLatin1Char('\t'));
+    for (QString& part : parts) part = part.trimmed();
+    if (parts.size() != fields || parts.contains(QString()))
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + shape);
+    parts[0] = parts[0].simplified();
+    lines.emplace_back(number, std::move(parts));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::map<QString, TopicNames> readTopicNames(const QString& path) {
+  std::map<QString, TopicNames> names;
+  for (const auto& [number, f] : tableLines(path, 3, "topic names", "a topic needs its name, a Korean and a Chinese name")) {
+    if (!names.emplace(f[0], TopicNames{f[1], f[2]}).second) {
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + f[0].toStdString() +
                                " is named twice");
     }
   }
   return names;
 }
 
-TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule)
-    : sword_(std::move(sword)), namesPath_(std::move(namesPath)), swordModule_(std::move(swordModule)) {}
+int NaveTopic::size() const {
+  int n = 0;
+  for (const TopicLineDraft& l : lines) n += static_cast<int>(l.refs.size());
+  return n;
+}
+
+std::vector<NaveTopic> naveTopics(const SwordSource& sword, const std::string& swordModule) {
+  std::vector<NaveTopic> topics;
+  std::map<QString, int> seen;
+  for (const RawDictionaryEntry& e : sword.readDictionary(swordModule)) {
+    const QString name = QString::fromStdString(e.key).simplified();
+    if (name.isEmpty()) continue;
+    ++seen[name];
+    topics.push_back({name, name, parseNaveEntry(QString::fromStdString(e.markup))});
+  }
+  std::map<QString, int> numbered;
+  for (NaveTopic& t : topics)
+    if (seen[t.name] > 1) t.key = t.name + QStringLiteral(" #") + QString::number(++numbered[t.name]);
+  return topics;
+}
+
+std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics, const QString& namesPath,
+                                           const std::string& moduleId) {
+  std::map<QString, TopicNames> names = readTopicNames(namesPath);
+  std::set<QString> keys;
+  for (const NaveTopic& t : topics) keys.insert(t.key);
+  for (const auto& [key, local] : names) {
+    if (!keys.count(key))
+      throw std::runtime_error(moduleId + ": the topic names table names " + key.toStdString() +
+                               ", which is no topic of the index (a name it lists twice is named \"NAME #1\", "
+                               "\"NAME #2\")");
+  }
+  return names;
+}
+
+std::map<QString, QString> readTopicHeadings(const QString& path) {
+  std::map<QString, QString> headings;
+  for (const auto& [number, f] : tableLines(path, 2, "topic headings", "a heading, then its Korean, separated by a tab")) {
+    if (!headings.emplace(f[0], f[1]).second)
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + f[0].toStdString() +
+                               " is listed twice");
+  }
+  return headings;
+}
+
+TopicsWriter::TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule,
+                           QString headingsPath)
+    : sword_(std::move(sword)),
+      namesPath_(std::move(namesPath)),
+      swordModule_(std::move(swordModule)),
+      headingsPath_(std::move(headingsPath)) {}
 
 ModuleDescription TopicsWriter::write(const std::string& path) const {
   ModuleDescription d;
@@ -287,39 +351,19 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
                   "\" " + sword_->configEntry(swordModule_, "Version") + " from the CCEL edition (" +
                   sword_->configEntry(swordModule_, "TextSource") + ").";
 
-  struct TopicDraft {
-    QString name;
-    std::vector<TopicLineDraft> lines;
-  };
-  std::vector<TopicDraft> topics;
-  std::map<QString, int> idByName;
-  for (const RawDictionaryEntry& e : sword_->readDictionary(swordModule_)) {
-    const QString name = QString::fromStdString(e.key).simplified();
-    if (name.isEmpty()) continue;
-    std::vector<TopicLineDraft> lines = parseNaveEntry(QString::fromStdString(e.markup));
-    // A name the source lists twice (SIN: the desert, then sin itself) is one
-    // topic with the lines of both.
-    if (auto it = idByName.find(name); it != idByName.end()) {
-      auto& into = topics[it->second - 1].lines;
-      into.insert(into.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-      continue;
-    }
-    topics.push_back({name, std::move(lines)});
-    idByName[name] = static_cast<int>(topics.size());
-  }
+  const std::vector<NaveTopic> topics = naveTopics(*sword_, swordModule_);
   if (topics.size() < 5000) {
     throw std::runtime_error(d.id + ": only " + std::to_string(topics.size()) + " topics in " + swordModule_);
   }
-  const std::map<QString, TopicNames> localNames = readTopicNames(namesPath_);
-  for (const auto& [name, local] : localNames) {
-    if (!idByName.contains(name)) {
-      throw std::runtime_error(d.id + ": the topic names table names " + name.toStdString() +
-                               ", which is no topic of " + swordModule_);
-    }
-  }
+  const std::map<QString, TopicNames> localNames = topicNamesOf(topics, namesPath_, d.id);
   QStringList topicNames;
-  for (const TopicDraft& t : topics) topicNames << t.name;
-  const SeeTargets seeTargets(topicNames);
+  std::vector<int> sizes;
+  for (const NaveTopic& t : topics) {
+    topicNames << t.name;
+    sizes.push_back(t.size());
+  }
+  const SeeTargets seeTargets(topicNames, sizes);
+  const std::map<QString, QString> headings = readTopicHeadings(headingsPath_);
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -336,16 +380,16 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
         "verse INTEGER NOT NULL, end_chapter INTEGER NOT NULL, end_verse INTEGER NOT NULL, ord INTEGER NOT NULL, "
         "PRIMARY KEY (line, ord)) WITHOUT ROWID");
     db::Statement topic = db.prepare("INSERT INTO topics (id, name, name_ko, name_zh, size) VALUES (?, ?, ?, ?, ?)");
-    db::Statement line = db.prepare("INSERT INTO lines (topic, depth, text, see, rank) VALUES (?, ?, ?, ?, ?)");
+    db::Statement line =
+        db.prepare("INSERT INTO lines (topic, depth, text, see, rank, text_ko) VALUES (?, ?, ?, ?, ?, ?)");
     db::Statement ref = db.prepare(
         "INSERT INTO refs (line, book, chapter, verse, end_chapter, end_verse, ord) VALUES (?, ?, ?, ?, ?, ?, ?)");
     for (size_t t = 0; t < topics.size(); ++t) {
       const int topicId = static_cast<int>(t) + 1;
-      int size = 0;
-      for (const TopicLineDraft& l : topics[t].lines) size += static_cast<int>(l.refs.size());
+      const int size = topics[t].size();
       topic.bind(1, topicId);
       topic.bind(2, topics[t].name);
-      if (auto it = localNames.find(topics[t].name); it != localNames.end()) {
+      if (auto it = localNames.find(topics[t].key); it != localNames.end()) {
         topic.bind(3, it->second.ko);
         topic.bind(4, it->second.zh);
       } else {
@@ -373,6 +417,11 @@ ModuleDescription TopicsWriter::write(const std::string& path) const {
           line.bind(4, QString::fromStdString(see.dump()));
         }
         line.bind(5, rank++);
+        if (const auto heading = headings.find(l.text.simplified()); heading != headings.end()) {
+          line.bind(6, heading->second);
+        } else {
+          line.bind(6, nullptr);
+        }
         line.run();
         line.reset();
         const int64_t lineId = db.lastInsertRowId();

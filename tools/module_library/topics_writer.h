@@ -45,7 +45,8 @@ std::optional<TopicRefRow> parseOsisRange(const QString& osisRef);
 // resolved only where exactly one topic answers, else it stays text.
 class SeeTargets {
  public:
-  explicit SeeTargets(const QStringList& topicNames);
+  // sizes, when given, answer a name two topics share with the larger (SIN the wrong, not the wilderness).
+  explicit SeeTargets(const QStringList& topicNames, const std::vector<int>& sizes = {});
   // The index into topicNames, or none.
   std::optional<int> resolve(const QString& target) const;
 
@@ -68,12 +69,34 @@ struct TopicNames {
 std::map<QString, TopicNames> readTopicNames(const QString& path);
 
 // The bundled table of topic names in the source tree.
+// The table of Korean subtopic headings (Nave's heading, tab, Korean); throws
+// on a malformed line or a heading listed twice.
+std::map<QString, QString> readTopicHeadings(const QString& path);
+inline QString topicHeadingsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/topic_headings.tsv"); }
 inline QString topicNamesTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/topic_names.tsv"); }
+
+// One entry of the topical index. The source lists some names twice for two
+// senses (SIN: the wilderness, then the wrong); each entry stays a topic of
+// its own, and its key, by which the names table knows it, is then the name
+// with the entry's number among those alike ("SIN #1", "SIN #2"), else the name.
+struct NaveTopic {
+  QString name;
+  QString key;
+  std::vector<TopicLineDraft> lines;
+  int size() const;  // its references
+};
+std::vector<NaveTopic> naveTopics(const SwordSource& sword, const std::string& swordModule);
+// The Korean and Chinese names of each topic by key; throws when the table
+// names a key the topics lack (a name changed, or a repeated name given plainly).
+std::map<QString, TopicNames> topicNamesOf(const std::vector<NaveTopic>& topics, const QString& namesPath,
+                                           const std::string& moduleId);
 
 class TopicsWriter : public ModuleWriter {
  public:
   // namesPath: the table of Korean and Chinese topic names.
-  TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule = "Nave");
+  // headingsPath: the table of Korean subtopic headings.
+  TopicsWriter(std::shared_ptr<const SwordSource> sword, QString namesPath, std::string swordModule = "Nave",
+               QString headingsPath = topicHeadingsTable());
   std::string id() const override { return "topics-nave"; }
   std::string kind() const override { return "topics"; }
   ModuleDescription write(const std::string& path) const override;
@@ -82,6 +105,7 @@ class TopicsWriter : public ModuleWriter {
   std::shared_ptr<const SwordSource> sword_;
   QString namesPath_;
   std::string swordModule_;
+  QString headingsPath_;
 };
 
 }  // namespace tarvene::library

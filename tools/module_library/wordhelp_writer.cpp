@@ -174,7 +174,11 @@ WordNetData::WordNetData(const QString& dir) {
       QString gloss = QString::fromUtf8(line.mid(bar + 3)).trimmed();
       if (const qsizetype quote = gloss.indexOf(QStringLiteral("; \"")); quote > 0) gloss = gloss.left(quote);
       if (gloss.startsWith(QLatin1Char('"'))) continue;  // examples only
-      synsets[head[0].toLongLong()] = {QString::fromLatin1(head[2]), gloss.trimmed()};
+      static const QRegularExpression letterName(QStringLiteral("\\bletter of the (?:\\w+ )*alphabet\\b"));
+      WordNetSense sense{QString::fromLatin1(head[2]), gloss.trimmed()};
+      sense.element = line.left(bar).contains("atomic_number_");
+      sense.letter = letterName.match(sense.gloss).hasMatch();
+      synsets[head[0].toLongLong()] = sense;
     }
     const QByteArray index = readWholeFile(dir + "/index." + f.name);
     for (const QByteArray& line : index.split('\n')) {
@@ -252,6 +256,41 @@ QStringList WordNetData::lemmasOf(const QString& word) const {
     if (word.size() <= suffix.size() + 1 || !word.endsWith(suffix)) continue;
     const QString base = word.left(word.size() - suffix.size()) + QString::fromLatin1(r.ending);
     if (isLemmaOf(base, r.pos)) add(base);
+  }
+  return lemmas;
+}
+
+bool isSymbolOrLetterSense(const QString& lemma, const WordNetSense& sense) {
+  return (sense.element && lemma.size() <= 2) || (sense.letter && lemma.size() <= 3);
+}
+
+std::map<QString, FunctionWord> readFunctionWords(const QString& path) {
+  static const QStringList parts{QStringLiteral("pron"), QStringLiteral("art"),  QStringLiteral("det"),
+                                 QStringLiteral("conj"), QStringLiteral("prep"), QStringLiteral("adv")};
+  std::map<QString, FunctionWord> words;
+  for (const QString& line : wordHelpTableLines(path)) {
+    const QStringList f = line.split(QLatin1Char('\t'));
+    if (f.size() != 4 || f[0].isEmpty() || f[0] != f[0].toLower() || !parts.contains(f[1]) || f[2].isEmpty() ||
+        f[3].isEmpty())
+      throw std::runtime_error("function words: bad line \"" + line.toStdString() + "\"");
+    FunctionWord& w = words[f[0]];
+    // The table's "adv" is WordNet's "r".
+    w.senses.push_back({f[1] == QLatin1String("adv") ? QStringLiteral("r") : f[1], f[2]});
+    if (!w.ko.contains(f[3])) w.ko << f[3];
+  }
+  return words;
+}
+
+QStringList baseFormFirst(const QString& word, QStringList lemmas) {
+  if (lemmas.size() < 2 || lemmas.front() != word || !word.endsWith(QLatin1Char('s'))) return lemmas;
+  for (qsizetype i = 1; i < lemmas.size(); ++i) {
+    const QString& base = lemmas[i];
+    const bool plural = word == base + QLatin1Char('s') || word == base + QStringLiteral("es") ||
+                        (base.endsWith(QLatin1Char('y')) && word == base.chopped(1) + QStringLiteral("ies"));
+    if (plural) {
+      lemmas.move(i, 0);
+      break;
+    }
   }
   return lemmas;
 }
@@ -367,6 +406,15 @@ ModuleDescription EnglishWordHelpWriter::write(const std::string& path) const {
   // Archaic words reach the senses of their modern form.
   for (const auto& [word, a] : archaic)
     if (wordnet.isLemma(a.modern)) addForms(word, {a.modern});
+  // A plural or -s form of the text is first its base ("years": year).
+  for (auto& [word, lemmas] : forms)
+    if (counts.count(word)) lemmas = baseFormFirst(word, lemmas);
+  // A function word is its own entry ("his" is no plural of "hi", "us" none of "u").
+  const std::map<QString, FunctionWord> functionWords = readFunctionWords(s_.functionWordsTable);
+  if (functionWords.size() < 100) throw std::runtime_error("wordhelp-en: the function-word table is too short");
+  for (const auto& [word, fw] : functionWords) forms[word] = {word};
+  std::map<QString, QString> koGlosses = meanings;
+  for (const auto& [word, fw] : functionWords) koGlosses.try_emplace(word, fw.ko.join(QStringLiteral("; ")));
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -399,7 +447,7 @@ ModuleDescription EnglishWordHelpWriter::write(const std::string& path) const {
       pron.reset();
     }
     db::Statement ko = db.prepare("INSERT INTO ko (word, gloss) VALUES (?, ?)");
-    for (const auto& [word, gloss] : meanings) {
+    for (const auto& [word, gloss] : koGlosses) {
       ko.bindAll(word, gloss);
       ko.run();
       ko.reset();
@@ -408,8 +456,23 @@ ModuleDescription EnglishWordHelpWriter::write(const std::string& path) const {
     // street-name senses it leaves out from shortening the list.
     constexpr size_t kSensesPerLemma = 12;
     db::Statement sense = db.prepare("INSERT INTO senses (lemma, pos, gloss, rank) VALUES (?, ?, ?, ?)");
+    std::map<QString, std::vector<WordNetSense>> written;
     for (const auto& [lemma, senses] : wordnet.allSenses()) {
       if (lemma.contains(QLatin1Char(' '))) continue;
+      const auto function = functionWords.find(lemma);
+      std::vector<WordNetSense>& kept = written[lemma];
+      for (const WordNetSense& s : senses) {
+        if (isSymbolOrLetterSense(lemma, s)) continue;
+        if (function != functionWords.end() && s.pos == QLatin1String("n")) continue;
+        kept.push_back(s);
+      }
+    }
+    // The function words' own senses first.
+    for (const auto& [word, fw] : functionWords) {
+      std::vector<WordNetSense>& kept = written[word];
+      kept.insert(kept.begin(), fw.senses.begin(), fw.senses.end());
+    }
+    for (const auto& [lemma, senses] : written) {
       for (size_t i = 0; i < senses.size() && i < kSensesPerLemma; ++i) {
         sense.bindAll(lemma, senses[i].pos, senses[i].gloss, static_cast<int>(i));
         sense.run();

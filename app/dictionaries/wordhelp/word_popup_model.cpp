@@ -32,6 +32,11 @@ QString englishPosName(const QString& code) {
   if (code == QLatin1String("v")) return localize(QStringLiteral("동사"));
   if (code == QLatin1String("a") || code == QLatin1String("s")) return localize(QStringLiteral("형용사"));
   if (code == QLatin1String("r")) return localize(QStringLiteral("부사"));
+  if (code == QLatin1String("pron")) return localize(QStringLiteral("대명사"));
+  if (code == QLatin1String("art")) return localize(QStringLiteral("관사"));
+  if (code == QLatin1String("det")) return localize(QStringLiteral("한정사"));
+  if (code == QLatin1String("conj")) return localize(QStringLiteral("접속사"));
+  if (code == QLatin1String("prep")) return localize(QStringLiteral("전치사"));
   return code;
 }
 

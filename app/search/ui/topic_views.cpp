@@ -493,7 +493,8 @@ void TopicLineView::rebuild() {
     return;
   }
   const AppTheme& t = currentTheme();
-  const bool hasKo = line_.textKo && !line_.textKo->isEmpty();
+  // The Korean heading in the Korean interface only, the English one under it.
+  const bool hasKo = uiLang() == UiLang::ko && line_.textKo && !line_.textKo->isEmpty();
   const QString main = hasKo ? *line_.textKo : line_.text;
   auto* head = new QHBoxLayout;
   head->setSpacing(6);
@@ -764,7 +765,7 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
     const VerseTopicHit& hit = *topics[i];
     auto* chip = new TopicChip(tag, topicDisplayName(hit.topic), box);
     chip->setObjectName(QStringLiteral("verse-topic-chip"));
-    const bool hasKo = hit.line.textKo && !hit.line.textKo->isEmpty();
+    const bool hasKo = uiLang() == UiLang::ko && hit.line.textKo && !hit.line.textKo->isEmpty();
     chip->setToolTip(hasKo ? *hit.line.textKo : hit.line.text);
     const int id = hit.topic.id;
     AppController* appPtr = &app;
