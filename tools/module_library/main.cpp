@@ -162,6 +162,9 @@ int main(int argc, char** argv) {
       writers.push_back(std::make_unique<GreekVocabWriter>(src + QStringLiteral("/morphgnt"),
                                                            src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek,
                                                            greekMeaningsTable()));
+      writers.push_back(std::make_unique<HebrewVocabWriter>(src + QStringLiteral("/morphhb"),
+                                                            src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
+                                                            hebrewKoreanMeaningsTable()));
       for (DictionarySource& d : bundledDictionaries(src))
         writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
       FactsSources facts;
