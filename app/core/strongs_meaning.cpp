@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <vector>
 
 namespace tarvene {
 
@@ -64,33 +65,61 @@ QString upTo80(const QString& text) {
 
 QString tidy(QString text) {
   text = text.simplified();
-  while (!text.isEmpty() && (text.endsWith(QLatin1Char(',')) || text.endsWith(QLatin1Char(':')))) {
-    text.chop(1);
+  text.replace(QStringLiteral(" ,"), QStringLiteral(","));
+  for (bool again = true; again && !text.isEmpty();) {
+    again = false;
+    if (text.endsWith(QLatin1Char(',')) || text.endsWith(QLatin1Char(':'))) {
+      text.chop(1);
+      again = true;
+    } else if (text.endsWith(QLatin1String(" i.e.")) || text.endsWith(QLatin1String(" e.g."))) {
+      text.chop(5);
+      again = true;
+    }
     text = text.trimmed();
   }
   return text;
+}
+
+QString outsideParentheses(const QString& text) {
+  QString out;
+  int depth = 0;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
+    if (depth == 0) out += c;
+    if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
+  }
+  return out.simplified();
+}
+
+// An aside the source never closes ends the meaning: "new (especially in
+// freshness; while G3501 is …" reads "new".
+QString withoutUnclosedAside(const QString& text) {
+  std::vector<qsizetype> open;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == QLatin1Char('(')) open.push_back(i);
+    if (text[i] == QLatin1Char(')') && !open.empty()) open.pop_back();
+  }
+  return open.empty() ? text : tidy(text.left(open.front()));
 }
 
 // A long meaning loses its asides before it is cut: "the sky (as aloft; the
 // dual perhaps alluding to …)" reads "the sky".
 QString withoutLongAsides(const QString& text) {
   if (text.size() <= 80) return text;
-  QString out;
-  int depth = 0;
-  for (const QChar c : text) {
-    if (c == QLatin1Char('(')) ++depth;
-    if (depth == 0) out += c;
-    if (c == QLatin1Char(')') && depth > 0) --depth;
-  }
-  out = tidy(out);
+  const QString out = tidy(outsideParentheses(text));
   return out.isEmpty() ? text : out;
+}
+
+// "(Aramaic)" before a clause tells the language, not the meaning.
+const QRegularExpression& languageTag() {
+  static const QRegularExpression tag(QStringLiteral(R"(^\((?:aramaic|chaldee|hebrew|greek|latin)\),?\s*)"),
+                                      QRegularExpression::CaseInsensitiveOption);
+  return tag;
 }
 
 }  // namespace
 
 bool isStrongsDerivationClause(const QString& clause) {
-  static const QRegularExpression languageTag(QStringLiteral(R"(^\((?:aramaic|chaldee|hebrew|greek|latin)\)\s*)"),
-                                              QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression derivation(
       QStringLiteral(
           R"(^(?:(?:a|an|the|another)\s+)?(?:primitive|prim\.|primary|prolonged|contracted|contraction|collateral|)"
@@ -99,21 +128,26 @@ bool isStrongsDerivationClause(const QString& clause) {
           R"(defective|fuller|apocopated|elided|same\s+as|compound)\b|)"
           R"(^(?:from|or|also|and|plural|plur\.|dual|feminine|fem\.|masculine|masc\.|neuter|corresponding|)"
           R"(probably|perhaps|apparently|possibly|patrial|patronymic|patronymically|diminutive|ultimately|)"
-          R"(formed|identical|compare|comp\.|see|for\s+[HG]\d|of\s+(?:\w+\s+){0,2}(?:origin|derivation|affinity)|)"
+          R"(formed|identical|original|partial|(?:a\s+)?root\s+of|but\s+the\s+text|akin|apparent|appar|compare|comp\.|see|for\s+[^\sA-Za-z]|of\s+(?:\w+\s+){0,2}(?:origin|derivation|derivative|affinity)|)"
           R"(by\s+(?:permutation|contraction|transposition|reduplication|variation|elision)|)"
           R"((?:active|passive|middle)(?:\s+voice)?\s+(?:of|from)|(?:\w+\s+)?participle|infinitive|imperative|)"
           R"((?:genitive|dative|accusative|nominative)\s+(?:case\s+)?(?:of|from)|comparative|superlative)\b)"),
       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression reference(QStringLiteral(R"(\b[HG]\d+\b)"));
   QString text = clause.simplified();
-  text.remove(languageTag);
-  if (!hasLatinLetter(text)) return true;  // empty, a reference or a spelling in the original script
-  return derivation.match(text).hasMatch();
+  text.remove(languageTag());
+  // What the clause says outside its asides: nothing there (a spelling in the
+  // original script, an aside alone), or another entry named ("the same as
+  // H504", "for H46"), is no meaning of its own.
+  const QString main = outsideParentheses(text);
+  if (!hasLatinLetter(main) || reference.match(main).hasMatch()) return true;
+  return derivation.match(text).hasMatch() || derivation.match(main).hasMatch();
 }
 
 QString strongsMeaningOfLine(const QString& line) {
   for (const QString& clause : clauses(line)) {
     if (isStrongsDerivationClause(clause)) continue;
-    QString meaning = tidy(clause);
+    QString meaning = withoutUnclosedAside(tidy(clause.simplified().remove(languageTag())));
     const qsizetype end = sentenceEnd(meaning);
     if (end >= 0) meaning = tidy(meaning.left(end));
     if (meaning.isEmpty()) continue;

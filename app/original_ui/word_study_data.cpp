@@ -26,21 +26,6 @@ std::map<int, int> strongCountsByBook(BibleVersion& bible, const QString& strong
   return counts;
 }
 
-QString strongFormKey(const QString& surface) {
-  const QString canonical = normalizeOriginalText(surface, true);
-  QString key;
-  key.reserve(canonical.size());
-  for (const QChar c : canonical) {
-    const char16_t u = c.unicode();
-    // Greek accents and breathings (the iota subscript stays: τῷ is not τό);
-    // Hebrew cantillation, meteg and paseq. The vowel points stay.
-    if (u >= 0x0300 && u <= 0x036F && u != 0x0345) continue;
-    if ((u >= 0x0591 && u <= 0x05AF) || u == 0x05BD || u == 0x05C0) continue;
-    key += (u >= 0x0370 && u <= 0x03FF) ? c.toLower() : c;
-  }
-  return key.replace(QChar(0x03C2), QChar(0x03C3));
-}
-
 std::vector<StrongForm> frequentStrongForms(BibleVersion& bible, const QString& strongId) {
   std::vector<StrongForm> forms;
   if (!bible.hasWords || !bible.isOpen()) return forms;
@@ -60,7 +45,7 @@ std::vector<StrongForm> frequentStrongForms(BibleVersion& bible, const QString& 
     std::optional<QString> morph = st.optText(1);
     if (morph && morph->isEmpty()) morph.reset();
     const int n = st.integer(2);
-    Group& g = groups[{strongFormKey(surface), morph.value_or(QString())}];
+    Group& g = groups[{originalFormKey(surface), morph.value_or(QString())}];
     g.form.count += n;
     if (n > g.shownCount || (n == g.shownCount && surface < g.form.surface)) {
       g.shownCount = n;

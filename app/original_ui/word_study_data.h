@@ -31,8 +31,6 @@ std::map<int, int> strongCountsByBook(BibleVersion& bible, const QString& strong
 // The most frequent forms, at most kFrequentForms: forms that differ only in
 // accents, breathings or cantillation (and Greek case) count as one.
 std::vector<StrongForm> frequentStrongForms(BibleVersion& bible, const QString& strongId);
-// What such forms share: the canonical text without those marks.
-QString strongFormKey(const QString& surface);
 // The distinct verses holding the number, in the order of the verses table; at most 300.
 std::vector<VerseHit> strongOccurrenceVerses(BibleVersion& bible, const QString& strongId);
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
                      "(with its chapter outlines and book introductions), Spurgeon's Treasury of David,\n"
                      "Nave's topical index, the World English Bible's cross references, the people and places of\n"
                      "the Strong's dictionaries, a one-year reading plan and the chapter vocabularies of the KJV and\n"
-                     "the Greek New Testament as a module server folder.\n"
+                     "the Greek New Testament and the Hebrew Bible as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();

@@ -57,14 +57,21 @@ QString childText(QXmlStreamReader& r) {
 
 // Where the word comes from on a line of its own, then what it means, then
 // the renderings: "plural of H433;\ngods in the ordinary sense; …\nKJV: …".
+// A derivation that runs on into the meaning ("properly, to twist, i.e. to
+// be large") stays one line with it.
 QString definition(const QString& source, const QString& meaning, QString usage) {
   usage = usage.simplified();
   if (usage.startsWith(QLatin1String(":--"))) usage = usage.mid(3).trimmed();
-  QStringList lines;
-  for (const QString& line : {source.simplified(), meaning.simplified()})
-    if (!line.isEmpty()) lines << line;
-  if (!usage.isEmpty()) lines << QStringLiteral("KJV: ") + usage;
-  return lines.join(QLatin1Char('\n'));
+  QString text = source.simplified();
+  const QString m = meaning.simplified();
+  if (!text.isEmpty() && !m.isEmpty()) {
+    const bool ends = text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char(':')) ||
+                      (text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("i.e.")));
+    text += ends ? QStringLiteral("\n") : QStringLiteral(" ");
+  }
+  text += m;
+  if (!usage.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("KJV: ") + usage;
+  return text;
 }
 
 }  // namespace
@@ -327,6 +334,22 @@ ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
   if (hebrew < 8000 || entries.size() - hebrew < 5000) {
     throw std::runtime_error("lexicon-strongs: the dictionaries have only " + std::to_string(hebrew) + " Hebrew and " +
                              std::to_string(entries.size() - hebrew) + " Greek entries");
+  }
+
+  // An entry that says only which word it corresponds to ("(Aramaic)
+  // corresponding to H3389") and lists no renderings takes that word's.
+  {
+    static const QRegularExpression only(QStringLiteral(R"(^(?:\(Aramaic\),?\s*)?corresponding to ([HG]\d+)\.?$)"));
+    std::map<std::string, const StrongsEntry*> byId;
+    for (const StrongsEntry& e : entries) byId.emplace(e.id, &e);
+    for (StrongsEntry& e : entries) {
+      const auto m = only.match(e.defEn);
+      if (!m.hasMatch() || !e.usage.isEmpty()) continue;
+      const auto other = byId.find(m.captured(1).toStdString());
+      if (other == byId.end() || other->second->usage.isEmpty()) continue;
+      e.usage = other->second->usage;
+      e.defEn += QStringLiteral("\nKJV: ") + e.usage;
+    }
   }
 
   std::map<std::string, QString> korean = readStrongsKoreanMeanings(hebrewKoreanPath_);
