@@ -283,6 +283,7 @@ void WordStudyPage::rebuildNow() {
         auto* row = new ListRow(std::nullopt, form.morph ? morphologyLabel(*form.morph) : QString(), {}, body);
         row->setObjectName(QStringLiteral("word-study-form"));
         auto* surface = new QLabel(form.surface, row);
+        surface->setObjectName(QStringLiteral("word-study-form-surface"));
         surface->setTextFormat(Qt::PlainText);
         surface->setFixedWidth(110);
         surface->setFont(originalTextStyle(&controller, language, 18).font(surface->font()));

@@ -6,6 +6,8 @@
 // words in "내 단어장·복습".
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +29,7 @@
 #include "reader/data/navigation.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_page.h"
+#include "learning/study_languages.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
@@ -111,6 +114,33 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   for (size_t i = 1; i < shown.size(); ++i)
     EXPECT_TRUE(listed.contains(shown[i].word.word)) << shown[i].word.word.toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-chapter-words-collected-ko"));
+}
+
+// Hebrew in the study panel: the card of Genesis 1 from the Hebrew chapter
+// vocabulary, its words with their Korean meanings, and its quiz.
+TEST(JourneyVocabularyPractice, HebrewChapterCardOnGenesisOne) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-hbo-oshb"}));
+
+  goToChapter(c, 1, 1);
+  setStudyLanguage(c, QStringLiteral("he"));
+  frame->rail()->entry(Section::language)->click();
+  QLabel* place = journey::waitShown<QLabel>(window, "study-chapter-vocab-place");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text(), QString::fromUtf8("창세기 1장"));
+  ASSERT_TRUE(test::waitUntil([&] { return !window.findChildren<QLabel*>("study-chapter-vocab-chip").empty(); }));
+  QStringList chips;
+  for (QLabel* chip : window.findChildren<QLabel*>("study-chapter-vocab-chip")) chips << chip->text();
+  EXPECT_TRUE(chips.join(' ').contains(QRegularExpression(QStringLiteral("[\\x{05D0}-\\x{05EA}]"))))
+      << chips.join(' ').toStdString();
+  EXPECT_TRUE(journey::waitShown<QAbstractButton>(window, "study-chapter-vocab-quiz"));
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-card-hebrew-genesis-1-ko"));
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ class BundledStudyPages : public test::BundledSuite<BundledStudyPages> {
 TEST_F(BundledStudyPages, WordStudyOfElohim) {
   test::ScopedUiLang ko(UiLang::ko);
   auto page = show(new WordStudyPage(controller, QStringLiteral("H430")));
-  EXPECT_EQ(page->title(), QStringLiteral("H430"));
+  EXPECT_EQ(page->title(), QStringLiteral("H430 엘로힘"));
   EXPECT_EQ(page->findChild<QLabel*>("word-study-lemma")->text(), QString::fromUtf8("אֱלֹהִים"));
-  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("히브리어 H430 · ʼĕlôhîym"));
+  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("히브리어 H430 · 엘로힘"));
   auto* occurrences = page->findChild<ListRow*>("word-study-occurrences");
   ASSERT_NE(occurrences, nullptr);
   EXPECT_EQ(occurrences->titleLabel()->text(), QStringLiteral("이 낱말이 나오는 곳 2598번"));
@@ -126,7 +126,7 @@ TEST_F(BundledStudyPages, WordStudyInEnglishAndDark) {
   applyTheme(buildAppTheme(Brightness::dark));
   reloadBookList(*controller);
   auto page = show(new WordStudyPage(controller, QStringLiteral("G25")));
-  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · agapáō"))
+  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · 아가파오"))
       << "the language's name reads as written";
   EXPECT_EQ(page->findChild<ListRow*>("word-study-occurrences")->titleLabel()->text(),
             QStringLiteral("Where this word occurs: 143 times"));
@@ -211,8 +211,8 @@ TEST_F(BundledStudyPages, TheLexiconSearchesAsTheTextChanges) {
   EXPECT_EQ(page->results()[0].id, QStringLiteral("H430"));
   auto* list = page->resultList();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->row(0).title, QString::fromUtf8("H430 · ʼĕlôhîym"));
-  EXPECT_EQ(list->row(0).subtitle, QStringLiteral("gods in the ordinary sense"));
+  EXPECT_EQ(list->row(0).title, QString::fromUtf8("H430 · 엘로힘"));
+  EXPECT_EQ(list->row(0).subtitle, QStringLiteral("하나님, 신들"));
   page->searchField()->setText(QStringLiteral("25"));
   ASSERT_EQ(page->results().size(), 2u);
   EXPECT_EQ(page->results()[1].id, QStringLiteral("G25"));
