@@ -174,9 +174,11 @@ QString shortGloss(const StrongEntry& entry) {
 }
 
 QString displayTranslit(const StrongEntry& entry) {
-  if (entry.translitKo && !entry.translitKo->trimmed().isEmpty()) return entry.translitKo->trimmed();
-  if (entry.translit) return entry.translit->trimmed();
-  return {};
+  const QString ko = entry.translitKo ? entry.translitKo->trimmed() : QString();
+  const QString latin = entry.translit ? entry.translit->trimmed() : QString();
+  // Hangul reads as a sound only to a Korean reader; the others get the Latin one.
+  if (uiLang() == UiLang::ko) return ko.isEmpty() ? latin : ko;
+  return latin.isEmpty() ? ko : latin;
 }
 
 std::shared_ptr<CrossReferenceModule> openCrossReferenceModule(AppController& controller) {

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/app_controller.h"
@@ -128,6 +130,12 @@ TEST(JourneyWordStudy, FromTheWordSheetToTheGrammarSearchAndTheLexicon) {
   EXPECT_GE(firstCount.chopped(1).toInt(), 600) << firstCount.toStdString();
   ASSERT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-word-study-h430-ko"));
+  if (auto* scroll = study->findChild<QScrollArea*>()) {
+    scroll->ensureWidgetVisible(forms.back());
+    test::settle();
+    test::grabScreenshot(window, QStringLiteral("journey-word-study-h430-forms-ko"));
+    scroll->verticalScrollBar()->setValue(0);
+  }
 
   // "문법으로 찾기": the noun's verses, searched at once.
   auto* grammarButton = study->findChild<QPushButton*>("word-study-grammar");

@@ -86,6 +86,13 @@ TEST(ShortGloss, ShowsTheLatinTransliterationWhereThereIsNoKoreanOne) {
   e.translitKo = QStringLiteral(" ");
   EXPECT_EQ(displayTranslit(e), QStringLiteral("ʼĕlôhîym"));
   e.translitKo = QStringLiteral("엘로힘");
+  {
+    test::ScopedUiLang ko(UiLang::ko);
+    EXPECT_EQ(displayTranslit(e), QStringLiteral("엘로힘"));
+  }
+  test::ScopedUiLang en(UiLang::en);
+  EXPECT_EQ(displayTranslit(e), QStringLiteral("ʼĕlôhîym"));
+  e.translit.reset();
   EXPECT_EQ(displayTranslit(e), QStringLiteral("엘로힘"));
 }
 

@@ -182,7 +182,10 @@ TEST_F(BundledStudyPages, GreekGrammarSearchFollowsThePartOfSpeech) {
   page->choose(QStringLiteral("voice"), QStringLiteral("A"));
   page->choose(QStringLiteral("mood"), QStringLiteral("D"));
   page->search();
-  ASSERT_TRUE(page->result());
+  EXPECT_TRUE(page->searching()) << "the search runs on a worker";
+  EXPECT_NE(page->findChild<QLabel*>("grammar-searching"), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return page->result().has_value(); }));
+  EXPECT_FALSE(page->searching());
   const int imperatives = page->result()->wordCount;
   EXPECT_GT(imperatives, 500);
   auto* hits = page->findChild<HitListView*>("grammar-hits");
@@ -195,8 +198,14 @@ TEST_F(BundledStudyPages, GreekGrammarSearchFollowsThePartOfSpeech) {
   page->choose(QStringLiteral("pos"), QStringLiteral("N-"));
   EXPECT_FALSE(page->result()) << "a new choice clears the results";
   EXPECT_EQ(page->findChild<QComboBox*>("grammar-selector-tense"), nullptr);
+  // Only the latest search is shown: one asked for before it is forgotten.
   page->search();
-  ASSERT_TRUE(page->result());
+  page->choose(QStringLiteral("case"), QStringLiteral("G"));
+  page->choose(QStringLiteral("case"), QString());
+  EXPECT_FALSE(page->searching());
+  page->search();
+  ASSERT_TRUE(test::waitUntil([&] { return page->result().has_value(); }));
+  test::settle();
   EXPECT_GT(page->result()->wordCount, 20000);
   page->setGreek(false);
   EXPECT_EQ(page->selection().at(QStringLiteral("pos")), QStringLiteral("V")) << "each testament keeps its own choices";

@@ -162,6 +162,21 @@ db::Database createVocabModule(const std::string& path) {
 
 const QString kMeaningsCredit = QStringLiteral("Korean meanings written for Tarvene by its developers.");
 
+void writeVocabModule(const std::string& path, const VocabCorpus& corpus, const ModuleDescription& d,
+                      const std::string& source) {
+  db::Database db = createVocabModule(path);
+  db::inTransaction(db, [&] {
+    writeVocabTables(db, corpus);
+    writeModuleInfo(db, d, {{"source", source}});
+  });
+  db.close();
+}
+
+// The original-language vocabularies' levels, by how often the word occurs in the whole text.
+QString frequencyLevel(int occurrences) {
+  return QString::fromUtf8(occurrences >= 200 ? "기초" : occurrences >= 100 ? "중급" : occurrences >= 50 ? "고급" : "심화");
+}
+
 }  // namespace
 
 std::map<QString, QString> readVocabMeanings(const QString& path) { return readPairs(path); }
@@ -351,12 +366,7 @@ ModuleDescription EnglishVocabWriter::write(const std::string& path) const {
     corpus.verses.emplace(std::tuple(u.verse->book, u.verse->chapter, u.verse->verse), u.verse->text);
   }
 
-  db::Database db = createVocabModule(path);
-  db::inTransaction(db, [&] {
-    writeVocabTables(db, corpus);
-    writeModuleInfo(db, d, {{"source", std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version")}});
-  });
-  db.close();
+  writeVocabModule(path, corpus, d, std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version"));
   return d;
 }
 
@@ -405,7 +415,7 @@ ModuleDescription GreekVocabWriter::write(const std::string& path) const {
   std::map<QString, size_t> index;
   for (size_t i = 0; i < ranked.size(); ++i) {
     const auto& [lemma, n] = ranked[i];
-    const QString level = QString::fromUtf8(n >= 200 ? "기초" : n >= 100 ? "중급" : n >= 50 ? "고급" : "심화");
+    const QString level = frequencyLevel(n);
     VocabWord w{lemma, std::nullopt, meanings.at(lemma), level, std::nullopt};
     const auto entry = byId.find(numbers.find(lemma));
     if (entry != byId.end()) {
@@ -425,12 +435,7 @@ ModuleDescription GreekVocabWriter::write(const std::string& path) const {
     }
   }
 
-  db::Database db = createVocabModule(path);
-  db::inTransaction(db, [&] {
-    writeVocabTables(db, corpus);
-    writeModuleInfo(db, d, {{"source", "bibledit-data SBLGNT with MorphGNT; glosses from strongsgreek.xml"}});
-  });
-  db.close();
+  writeVocabModule(path, corpus, d, "bibledit-data SBLGNT with MorphGNT; glosses from strongsgreek.xml");
   return d;
 }
 
@@ -481,7 +486,7 @@ ModuleDescription HebrewVocabWriter::write(const std::string& path) const {
   std::map<std::string, size_t> index;
   for (size_t i = 0; i < ranked.size(); ++i) {
     const auto& [number, n] = ranked[i];
-    const QString level = QString::fromUtf8(n >= 200 ? "기초" : n >= 100 ? "중급" : n >= 50 ? "고급" : "심화");
+    const QString level = frequencyLevel(n);
     const auto entry = byId.find(number);
     if (entry == byId.end() || entry->second->lemma.isEmpty())
       throw std::runtime_error(d.id + ": the Hebrew dictionary has no word for " + number);
@@ -500,12 +505,7 @@ ModuleDescription HebrewVocabWriter::write(const std::string& path) const {
     }
   }
 
-  db::Database db = createVocabModule(path);
-  db::inTransaction(db, [&] {
-    writeVocabTables(db, corpus);
-    writeModuleInfo(db, d, {{"source", "bibledit-data morphhb (OSHB, WLC 4.20); glosses from HebrewStrong.xml"}});
-  });
-  db.close();
+  writeVocabModule(path, corpus, d, "bibledit-data morphhb (OSHB, WLC 4.20); glosses from HebrewStrong.xml");
   return d;
 }
 
