@@ -126,7 +126,7 @@ TEST_F(BundledStudyPages, WordStudyInEnglishAndDark) {
   applyTheme(buildAppTheme(Brightness::dark));
   reloadBookList(*controller);
   auto page = show(new WordStudyPage(controller, QStringLiteral("G25")));
-  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · 아가파오"))
+  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · agapáō"))
       << "the language's name reads as written";
   EXPECT_EQ(page->findChild<ListRow*>("word-study-occurrences")->titleLabel()->text(),
             QStringLiteral("Where this word occurs: 143 times"));
