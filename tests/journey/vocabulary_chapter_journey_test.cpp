@@ -30,6 +30,8 @@
 #include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_page.h"
 #include "learning/study_languages.h"
+#include "learning_ui/vocab_quiz_view.h"
+#include "learning_ui/chapter_vocab_page.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
@@ -138,9 +140,23 @@ TEST(JourneyVocabularyPractice, HebrewChapterCardOnGenesisOne) {
   for (QLabel* chip : window.findChildren<QLabel*>("study-chapter-vocab-chip")) chips << chip->text();
   EXPECT_TRUE(chips.join(' ').contains(QRegularExpression(QStringLiteral("[\\x{05D0}-\\x{05EA}]"))))
       << chips.join(' ').toStdString();
-  EXPECT_TRUE(journey::waitShown<QAbstractButton>(window, "study-chapter-vocab-quiz"));
+  auto* quizTile = journey::waitShown<QAbstractButton>(window, "study-chapter-vocab-quiz");
+  ASSERT_NE(quizTile, nullptr);
   ASSERT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-chapter-card-hebrew-genesis-1-ko"));
+
+  // "문제 풀기": the chapter's vocabulary page at its quiz, asking Hebrew words.
+  quizTile->click();
+  ChapterVocabPage* page = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<ChapterVocabPage>(window)) != nullptr; }));
+  ASSERT_TRUE(page->module());
+  EXPECT_EQ(page->module()->id(), "vocab-hbo-oshb");
+  VocabQuizView* quiz = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (quiz = page->quiz()) != nullptr; }));
+  ASSERT_GT(quiz->run().questions().size(), 0u);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-vocabulary-quiz-hebrew-genesis-1-ko"));
+  ASSERT_TRUE(popPage(page));
 }
 
 }  // namespace
