@@ -155,9 +155,10 @@ void WordStudyPage::rebuildNow() {
   const std::shared_ptr<BibleVersion> bible = wordStudyBible(controller, strongId_);
   total_ = bible ? countStrongOccurrences(*bible, strongId_) : 0;
 
+  // The Korean transliteration in the Korean program, the Latin one in the others.
   QString title = strongId_;
   if (entry && entry->translitKo && !entry->translitKo->trimmed().isEmpty())
-    title += QLatin1Char(' ') + *entry->translitKo;
+    title += QLatin1Char(' ') + displayTranslit(*entry);
   title_->setText(title);
 
   auto* body = new QWidget;

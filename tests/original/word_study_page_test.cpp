@@ -128,6 +128,7 @@ TEST_F(BundledStudyPages, WordStudyInEnglishAndDark) {
   auto page = show(new WordStudyPage(controller, QStringLiteral("G25")));
   EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · agapáō"))
       << "the language's name reads as written";
+  EXPECT_EQ(page->title(), QString::fromUtf8("G25 agapáō")) << "the Latin transliteration in the English program";
   EXPECT_EQ(page->findChild<ListRow*>("word-study-occurrences")->titleLabel()->text(),
             QStringLiteral("Where this word occurs: 143 times"));
   EXPECT_FALSE(test::grabScreenshot(*page, QStringLiteral("word-study-g25-en-dark")).isEmpty());
