@@ -4,6 +4,7 @@
 // same program):
 //   StrongSearchKjv     the KJV's renderings of H430 grouped, and the verses of the first group
 //   StrongSearchOshb    H430 in the Hebrew Bible: its count, per-book counts, frequent forms, first 300 verses
+//   FrequentFormsMostFrequent  the frequent forms of the two most frequent numbers, G3588 and H853
 //   GrammarBroadestGreek every Greek word (nothing chosen): the count and the first 500 verses
 //   WordStudyPage       the word study page of H430 built
 // Each is held to 20 ms (the page to 30 ms) and the KJV search to at most 1 %
@@ -131,6 +132,21 @@ void StrongSearchOshb(benchmark::State& state) {
 }
 BENCHMARK(StrongSearchOshb)->Unit(benchmark::kMillisecond);
 
+// The forms of the numbers with the most words (ὁ, אֵת): every written form
+// of them read and grouped, the page's most costly forms list.
+void FrequentFormsMostFrequent(benchmark::State& state) {
+  BibleVersion& greek = *fixture().greek;
+  BibleVersion& hebrew = *fixture().hebrew;
+  size_t forms = 0;
+  for (auto _ : state) {
+    forms = frequentStrongForms(greek, QStringLiteral("G3588")).size() +
+            frequentStrongForms(hebrew, QStringLiteral("H853")).size();
+    benchmark::DoNotOptimize(forms);
+  }
+  if (forms != 2 * size_t(kFrequentForms)) state.SkipWithError("fewer forms than G3588 and H853 have");
+}
+BENCHMARK(FrequentFormsMostFrequent)->Unit(benchmark::kMillisecond);
+
 void GrammarBroadestGreek(benchmark::State& state) {
   BibleVersion& greek = *fixture().greek;
   const QString pattern = greekGrammarPattern({});
@@ -214,6 +230,7 @@ int main(int argc, char** argv) {
   if (!filtered) besideSword(verdicts);
   return bench::runAgainstTargets({{"StrongSearchKjv", "", 20.0},
                                    {"StrongSearchOshb", "", 20.0},
+                                   {"FrequentFormsMostFrequent", "", 20.0},
                                    {"GrammarBroadestGreek", "", 20.0},
                                    {"WordStudyPageBuild", "", 30.0}},
                                   filtered, verdicts);

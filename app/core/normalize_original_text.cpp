@@ -96,6 +96,19 @@ QString normalizeOriginalText(const QString& text, bool keepMarks) {
   return QString::fromUcs4(points.constData(), points.size()).simplified();
 }
 
+QString originalFormKey(const QString& text) {
+  const QString canonical = normalizeOriginalText(text, true);
+  QString key;
+  key.reserve(canonical.size());
+  for (const QChar c : canonical) {
+    const char16_t u = c.unicode();
+    if (u >= 0x0300 && u <= 0x036F && u != 0x0345) continue;                   // accents, breathings
+    if ((u >= 0x0591 && u <= 0x05AF) || u == 0x05BD || u == 0x05C0) continue;  // cantillation, meteg, paseq
+    key += (u >= 0x0370 && u <= 0x03FF) ? c.toLower() : c;
+  }
+  return key.replace(QChar(0x03C2), QChar(0x03C3));
+}
+
 QString conciseSearchForm(const QString& text) {
   QString form = normalizeOriginalText(text, false);
   form.replace(QChar(0x03C2), QChar(0x03C3));

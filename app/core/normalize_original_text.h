@@ -25,6 +25,12 @@ const std::map<char32_t, int>& combiningClasses();
 // become one blank, trimmed at both ends.
 QString normalizeOriginalText(const QString& text, bool keepMarks);
 
+// What forms of one word written with other accents, breathings or
+// cantillation share (θεὸς and θεός, אֱלֹהִ֑ים and אֱלֹהִים): the canonical form
+// without them, Greek in lower case with σ for ς. Hebrew vowel points and
+// the Greek iota subscript stay, as they tell forms apart.
+QString originalFormKey(const QString& text);
+
 // The loose form with every final sigma made σ: how the concise lexicons store
 // their search keys and fold what is typed.
 QString conciseSearchForm(const QString& text);

@@ -2,12 +2,11 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-#include <QSet>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/strongs_meaning.h"
 #include "modules/module_handles.h"
 #include "modules/module_manager.h"
 
@@ -65,86 +64,9 @@ std::shared_ptr<Module> cachedOpen(AppController& controller, std::shared_ptr<Mo
   return slot;
 }
 
-// Paren depth-aware search for where a meaning ends: ";" or a full stop that
-// is no abbreviation ("i.e.", "comp.").
-qsizetype meaningEnd(const QString& text) {
-  static const QSet<QString> abbreviations{
-      QStringLiteral("e"),      QStringLiteral("i"),      QStringLiteral("etc"),    QStringLiteral("comp"),
-      QStringLiteral("lit"),    QStringLiteral("fig"),    QStringLiteral("esp"),    QStringLiteral("prop"),
-      QStringLiteral("caus"),   QStringLiteral("intens"), QStringLiteral("insep"),  QStringLiteral("denom"),
-      QStringLiteral("abbrev"), QStringLiteral("fem"),    QStringLiteral("masc"),   QStringLiteral("pl"),
-      QStringLiteral("prob"),   QStringLiteral("coll"),   QStringLiteral("redupl"), QStringLiteral("Chald"),
-      QStringLiteral("Gr"),     QStringLiteral("Heb"),    QStringLiteral("ver"),    QStringLiteral("ch")};
-  int depth = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
-    if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
-    if (depth > 0) continue;
-    if (c == QLatin1Char(';')) return i;
-    if (c != QLatin1Char('.')) continue;
-    if (i + 1 < text.size() && !text[i + 1].isSpace()) continue;
-    qsizetype start = i;
-    while (start > 0 && !text[start - 1].isSpace() && text[start - 1] != QLatin1Char('(')) --start;
-    const QString word = text.mid(start, i - start);
-    if (word.contains(QLatin1Char('.')) || abbreviations.contains(word)) continue;
-    return i;
-  }
-  return -1;
-}
-
 QString upTo80(const QString& text) {
   if (text.size() <= 80) return text;
   return text.left(80) + QString::fromUtf8("…");
-}
-
-QString tidy(QString text) {
-  text = text.simplified();
-  while (!text.isEmpty() && (text.endsWith(QLatin1Char(',')) || text.endsWith(QLatin1Char(':')))) {
-    text.chop(1);
-    text = text.trimmed();
-  }
-  return text;
-}
-
-// The meaning after the derivation ("plural of H433; gods in the ordinary sense; …").
-QString meaningOfDefinition(const QString& firstLine) {
-  static const QRegularExpression derivationOnly(QStringLiteral(R"(\b[HG]\d+\)?\.?\s*$)"));
-  QString meaning = firstLine.trimmed();
-  qsizetype depth = 0, cut = -1;
-  for (qsizetype i = 0; i < meaning.size() && cut < 0; ++i) {
-    const QChar c = meaning[i];
-    if (c == QLatin1Char('(')) ++depth;
-    if (c == QLatin1Char(')') && depth > 0) --depth;
-    if (c == QLatin1Char(';') && depth == 0) cut = i;
-  }
-  if (cut >= 0) {
-    meaning = meaning.mid(cut + 1).trimmed();
-  } else if (derivationOnly.match(meaning).hasMatch()) {
-    return {};  // "(Aramaic) corresponding to H3541": where it comes from, not what it means
-  }
-  const qsizetype end = meaningEnd(meaning);
-  if (end >= 0) meaning = meaning.left(end);
-  return upTo80(tidy(meaning));
-}
-
-QString firstKjvRendering(const QString& line) {
-  QString renderings = line.mid(4).trimmed();  // after "KJV:"
-  int depth = 0;
-  qsizetype end = renderings.size();
-  for (qsizetype i = 0; i < renderings.size(); ++i) {
-    const QChar c = renderings[i];
-    if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
-    if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
-    if (depth == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';') || c == QLatin1Char('.'))) {
-      end = i;
-      break;
-    }
-  }
-  QString first = renderings.left(end).trimmed();
-  // "× exceeding", "+ abide": Strong's marks for idiom and addition.
-  while (first.startsWith(QString::fromUtf8("×")) || first.startsWith(QLatin1Char('+'))) first = first.mid(1).trimmed();
-  return upTo80(tidy(first));
 }
 
 }  // namespace
@@ -230,35 +152,33 @@ std::map<QString, StrongEntry> strongEntriesByIds(LexiconModule& lexicon, const 
 }
 
 QString shortGloss(const StrongEntry& entry) {
-  if (entry.defKo) {
-    const QString ko = entry.defKo->simplified();
-    if (!ko.isEmpty()) return upTo80(ko);
+  const QString ko = entry.defKo ? entry.defKo->simplified() : QString();
+  // A reader of the English or Chinese screens gets Strong's own words first;
+  // the Korean meaning stands in where the entry has none.
+  const bool koreanFirst = uiLang() == UiLang::ko;
+  if (koreanFirst && !ko.isEmpty()) return upTo80(ko);
+  QString english;
+  if (entry.defEn) {
+    const QStringList lines = entry.defEn->split(QLatin1Char('\n'));
+    for (const QString& line : lines)
+      if (line.startsWith(QLatin1String("1)"))) {
+        english = line.mid(2).trimmed();
+        if (!english.isEmpty()) break;
+      }
+    // The bundled lexicon has no numbered senses: where the word comes from,
+    // what it means, then "KJV: renderings" on a line of its own.
+    if (english.isEmpty()) english = strongsShortMeaning(*entry.defEn);
   }
-  if (!entry.defEn) return {};
-  const QStringList lines = entry.defEn->split(QLatin1Char('\n'));
-  for (const QString& line : lines)
-    if (line.startsWith(QLatin1String("1)"))) {
-      const QString sense = line.mid(2).trimmed();
-      if (!sense.isEmpty()) return sense;
-    }
-  // The bundled lexicon has no numbered senses: "derivation; meaning" and
-  // then "KJV: renderings" on a line of its own.
-  QString kjv;
-  QString meaning;
-  for (const QString& line : lines) {
-    if (line.startsWith(QLatin1String("KJV:"))) {
-      if (kjv.isEmpty()) kjv = firstKjvRendering(line);
-    } else if (meaning.isEmpty() && !line.trimmed().isEmpty() && kjv.isEmpty()) {
-      meaning = meaningOfDefinition(line);
-    }
-  }
-  return meaning.isEmpty() ? kjv : meaning;
+  if (!english.isEmpty()) return english;
+  return upTo80(ko);
 }
 
 QString displayTranslit(const StrongEntry& entry) {
-  if (entry.translitKo && !entry.translitKo->trimmed().isEmpty()) return entry.translitKo->trimmed();
-  if (entry.translit) return entry.translit->trimmed();
-  return {};
+  const QString ko = entry.translitKo ? entry.translitKo->trimmed() : QString();
+  const QString latin = entry.translit ? entry.translit->trimmed() : QString();
+  // Hangul reads as a sound only to a Korean reader; the others get the Latin one.
+  if (uiLang() == UiLang::ko) return ko.isEmpty() ? latin : ko;
+  return latin.isEmpty() ? ko : latin;
 }
 
 std::shared_ptr<CrossReferenceModule> openCrossReferenceModule(AppController& controller) {

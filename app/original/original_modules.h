@@ -90,7 +90,8 @@ std::map<QString, StrongEntry> strongEntriesByIds(LexiconModule& lexicon, const 
 StrongEntry strongEntryFromRow(const db::Statement& row);
 // One line of meaning for lists and cards; empty when the entry has none.
 QString shortGloss(const StrongEntry& entry);
-// The transliteration to show: the Korean one, else the Latin one, else empty.
+// The transliteration to show: in the Korean program the Korean one, else the
+// Latin one; in the others the Latin one first; empty when there is neither.
 QString displayTranslit(const StrongEntry& entry);
 
 // The cached cross-reference module: the installed one the setting "crossref"

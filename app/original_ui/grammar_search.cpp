@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "reader/data/bible_version.h"
 
@@ -189,10 +190,11 @@ QString startingHebrewPartOfSpeech(BibleVersion& bible, const QString& strongId)
   return best;
 }
 
-GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, const QString& pattern,
-                            const std::optional<QString>& strong, const std::optional<QString>& lemma) {
+namespace {
+
+GrammarResult searchGrammarWords(db::Database& database, int firstBook, int lastBook, const QString& pattern,
+                                 const std::optional<QString>& strong, const std::optional<QString>& lemma) {
   GrammarResult result;
-  if (!bible.hasWords || !bible.isOpen()) return result;
   QString conditions = QStringLiteral("book BETWEEN ? AND ? AND morph GLOB ?");
   if (strong) conditions += QStringLiteral(" AND strong = ?");
   if (lemma) conditions += QStringLiteral(" AND lemma = ?");
@@ -206,8 +208,8 @@ GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, co
   };
   // Without a number or lemma, a module that keeps its words' counts by code
   // answers from those (older ones count the words themselves).
-  const bool byCodes = !strong && !lemma && bible.database.tableExists(QStringLiteral("morph_counts"));
-  auto count = bible.database.prepare(
+  const bool byCodes = !strong && !lemma && database.tableExists(QStringLiteral("morph_counts"));
+  auto count = database.prepare(
       byCodes ? std::string("SELECT coalesce(sum(words), 0) AS n FROM morph_counts WHERE ") + conditions.toStdString()
               : (QStringLiteral("SELECT count(*) AS n FROM words WHERE ") + conditions).toStdString());
   bindConditions(count);
@@ -216,11 +218,11 @@ GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, co
 
   // The matching words in word order, grouped into verses as they come; the
   // reading stops at the 500th verse, so a broad search reads only its start.
-  auto words = bible.database.prepare((QStringLiteral("SELECT book, chapter, verse, surface FROM words WHERE ") +
+  auto words = database.prepare((QStringLiteral("SELECT book, chapter, verse, surface FROM words WHERE ") +
                                        conditions + QStringLiteral(" ORDER BY book, chapter, verse, position"))
                                           .toStdString());
   bindConditions(words);
-  auto verseText = bible.database.prepare("SELECT text FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
+  auto verseText = database.prepare("SELECT text FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
   std::optional<GrammarHit> open;
   QStringList forms;
   const auto finish = [&] {
@@ -245,6 +247,26 @@ GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, co
   }
   if (int(result.hits.size()) < kMaxGrammarHits) finish();
   return result;
+}
+
+}  // namespace
+
+GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, const QString& pattern,
+                            const std::optional<QString>& strong, const std::optional<QString>& lemma) {
+  if (!bible.hasWords || !bible.isOpen()) return {};
+  return searchGrammarWords(bible.database, firstBook, lastBook, pattern, strong, lemma);
+}
+
+GrammarOutcome runGrammarQuery(const GrammarQuery& query) {
+  GrammarOutcome outcome;
+  try {
+    db::Database database = db::Database::open(query.biblePath, db::OpenMode::Untrusted);
+    outcome.result =
+        searchGrammarWords(database, query.firstBook, query.lastBook, query.pattern, query.strong, query.lemma);
+  } catch (const std::exception& error) {
+    outcome.error = QString::fromUtf8(error.what());
+  }
+  return outcome;
 }
 
 }  // namespace tarvene

@@ -67,4 +67,20 @@ inline constexpr int kMaxGrammarHits = 500;
 GrammarResult searchGrammar(BibleVersion& bible, int firstBook, int lastBook, const QString& pattern,
                             const std::optional<QString>& strong, const std::optional<QString>& lemma);
 
+// One search as plain values, for a worker thread: the Bible's file is opened
+// there on a connection of its own.
+struct GrammarQuery {
+  QString biblePath;
+  int firstBook = 0;
+  int lastBook = 0;
+  QString pattern;
+  std::optional<QString> strong;
+  std::optional<QString> lemma;
+};
+struct GrammarOutcome {
+  std::optional<GrammarResult> result;
+  QString error;  // what failed, when there is no result
+};
+GrammarOutcome runGrammarQuery(const GrammarQuery& query);
+
 }  // namespace tarvene

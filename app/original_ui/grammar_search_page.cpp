@@ -1,6 +1,7 @@
 #include "original_ui/grammar_search_page.h"
 
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -76,7 +78,7 @@ QLineEdit* GrammarSearchPage::wordField() const { return wordField_.data(); }
 void GrammarSearchPage::setGreek(bool greek) {
   if (greek == greek_) return;
   greek_ = greek;
-  result_.reset();
+  forgetSearch();
   error_.reset();
   rebuildNow();
 }
@@ -87,8 +89,16 @@ void GrammarSearchPage::choose(const QString& key, const QString& code) {
     selection.erase(key);
   else
     selection[key] = code;
-  result_.reset();
+  forgetSearch();
   rebuildNow();
+}
+
+// A new choice drops the results and any search still running for the old one.
+void GrammarSearchPage::forgetSearch() {
+  ++generation_;
+  searching_ = false;
+  queryError_.clear();
+  result_.reset();
 }
 
 void GrammarSearchPage::search() {
@@ -100,10 +110,33 @@ void GrammarSearchPage::search() {
     rebuildNow();
     return;
   }
-  const QString pattern = greek_ ? greekGrammarPattern(greekSelection_) : hebrewGrammarPattern(hebrewSelection_);
   error_.reset();
-  result_ = searchGrammar(*bible, greek_ ? 40 : 1, greek_ ? 66 : 39, pattern, word.strong, word.lemma);
+  queryError_.clear();
+  GrammarQuery query;
+  query.biblePath = bible->database.path();
+  query.firstBook = greek_ ? 40 : 1;
+  query.lastBook = greek_ ? 66 : 39;
+  query.pattern = greek_ ? greekGrammarPattern(greekSelection_) : hebrewGrammarPattern(hebrewSelection_);
+  query.strong = word.strong;
+  query.lemma = word.lemma;
+  // A search of every word of a testament takes its time: it runs on a worker,
+  // and only the latest one asked for is shown.
+  const int generation = ++generation_;
+  searching_ = true;
   rebuildNow();
+  spawn(runSearch(QPointer<GrammarSearchPage>(this), generation, std::move(query)));
+}
+
+QCoro::Task<> GrammarSearchPage::runSearch(QPointer<GrammarSearchPage> self, int generation, GrammarQuery query) {
+  auto worker = QtConcurrent::run(runGrammarQuery, query);
+  GrammarOutcome outcome = co_await std::move(worker);
+  if (!self || generation != self->generation_) co_return;
+  self->searching_ = false;
+  if (outcome.result)
+    self->result_ = std::move(outcome.result);
+  else
+    self->queryError_ = outcome.error;
+  self->rebuildNow();
 }
 
 QWidget* GrammarSearchPage::selectorsRow(QWidget* parent) {
@@ -198,7 +231,16 @@ void GrammarSearchPage::rebuildNow() {
       error->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
       body_->addWidget(error);
     }
-    if (result_) {
+    if (searching_) {
+      body_->addSpacing(16);
+      body_->addWidget(studyNote(localize("찾는 중…"), "grammar-searching", body));
+    } else if (!queryError_.isEmpty()) {
+      auto* error = studyNote(localize("문법 검색을 하지 못했습니다: {0}", {queryError_}), "grammar-query-error", body);
+      error->setProperty("inkRole", QStringLiteral("error"));
+      error->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+      body_->addWidget(error);
+    }
+    if (result_ && !searching_) {
       body_->addSpacing(16);
       QString summary;
       if (result_->wordCount == 0) {

@@ -2,6 +2,7 @@
 // "원어 문법 검색": the words of the Greek New Testament or the Hebrew Old
 // Testament with a chosen grammatical form, optionally of one Strong's number
 // (or, in Greek, one lemma), and the verses that hold them.
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -35,11 +36,16 @@ class GrammarSearchPage : public StudyPage {
   void setGreek(bool greek);
   // As choosing an option of the key's selector; an empty code is "아무것이나".
   void choose(const QString& key, const QString& code);
+  // Checks the word field at once, then searches on a worker; result() holds
+  // the answer once searching() is false again.
   void search();
+  bool searching() const { return searching_; }
   void rebuildNow();
 
  private:
   QWidget* selectorsRow(QWidget* parent);
+  void forgetSearch();
+  static QCoro::Task<> runSearch(QPointer<GrammarSearchPage> self, int generation, GrammarQuery query);
 
   std::shared_ptr<AppController> controller_;
   bool greek_ = true;
@@ -47,6 +53,9 @@ class GrammarSearchPage : public StudyPage {
   GrammarSelection hebrewSelection_;
   std::optional<GrammarResult> result_;
   std::optional<GrammarWordError> error_;
+  QString queryError_;
+  int generation_ = 0;
+  bool searching_ = false;
   QPointer<QLineEdit> wordField_;
   QPointer<HitListView> hits_;
 };

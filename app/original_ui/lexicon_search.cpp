@@ -17,12 +17,12 @@ struct Ranked {
   int number = 0;
 };
 
-// The folded Latin transliterations of the entries without a Korean one, read once per open file.
+// The folded Latin transliterations of the entries, read once per open file.
 const std::vector<std::pair<QString, QString>>& foldedTransliterations(LexiconModule& lexicon) {
   LexiconModule::SearchCache& cache = lexicon.searchCache();
   if (!cache.filled) {
     auto st = lexicon.database().prepare(
-        "SELECT id, translit FROM strongs WHERE translit IS NOT NULL AND (translit_ko IS NULL OR translit_ko = '')");
+        "SELECT id, translit FROM strongs WHERE translit IS NOT NULL");
     while (st.step()) cache.transliterations.emplace_back(st.text(0), foldTransliteration(st.text(1)));
     cache.filled = true;
   }
@@ -84,8 +84,8 @@ std::vector<StrongEntry> searchLexicon(LexiconModule& lexicon, const QString& te
     seen.insert(r.entry.id);
     ranked.push_back(std::move(r));
   }
-  // Where the lexicon has no Korean transliteration, the Latin one stands in
-  // for it, accents and all left out on both sides.
+  // The Latin transliteration is found beside the Korean one ("agapao" as
+  // well as "아가파오"), accents and all left out on both sides.
   if (lexicon.hasTranslit()) {
     const QString folded = foldTransliteration(trimmed);
     std::vector<Ranked> extra;

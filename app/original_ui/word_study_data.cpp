@@ -1,5 +1,9 @@
 #include "original_ui/word_study_data.h"
 
+#include <algorithm>
+
+#include "core/normalize_original_text.h"
+
 #include "reader/data/bible_version.h"
 #include "reader/data/original_text_bible.h"
 
@@ -25,15 +29,36 @@ std::map<int, int> strongCountsByBook(BibleVersion& bible, const QString& strong
 std::vector<StrongForm> frequentStrongForms(BibleVersion& bible, const QString& strongId) {
   std::vector<StrongForm> forms;
   if (!bible.hasWords || !bible.isOpen()) return forms;
+  // Every written form, read from the index on (strong, surface, morph); the
+  // forms that differ only in accents or cantillation are one form, shown as
+  // it is written most often.
   auto st = bible.database.prepare(
-      "SELECT surface, morph, count(*) AS n FROM words WHERE strong = ? GROUP BY surface, morph "
-      "ORDER BY n DESC, surface LIMIT ?");
-  st.bindAll(strongId, kFrequentForms);
+      "SELECT surface, morph, count(*) AS n FROM words WHERE strong = ? GROUP BY surface, morph");
+  st.bind(1, strongId);
+  struct Group {
+    StrongForm form;
+    int shownCount = 0;
+  };
+  std::map<std::pair<QString, QString>, Group> groups;
   while (st.step()) {
-    StrongForm form{st.text(0), st.optText(1), st.integer(2)};
-    if (form.morph && form.morph->isEmpty()) form.morph.reset();
-    forms.push_back(std::move(form));
+    const QString surface = st.text(0);
+    std::optional<QString> morph = st.optText(1);
+    if (morph && morph->isEmpty()) morph.reset();
+    const int n = st.integer(2);
+    Group& g = groups[{originalFormKey(surface), morph.value_or(QString())}];
+    g.form.count += n;
+    if (n > g.shownCount || (n == g.shownCount && surface < g.form.surface)) {
+      g.shownCount = n;
+      g.form.surface = surface;
+      g.form.morph = std::move(morph);
+    }
   }
+  forms.reserve(groups.size());
+  for (auto& [key, g] : groups) forms.push_back(std::move(g.form));
+  std::sort(forms.begin(), forms.end(), [](const StrongForm& a, const StrongForm& b) {
+    return a.count != b.count ? a.count > b.count : a.surface < b.surface;
+  });
+  if (forms.size() > size_t(kFrequentForms)) forms.resize(kFrequentForms);
   return forms;
 }
 

@@ -28,6 +28,8 @@ inline constexpr int kFrequentForms = 10;
 
 int countStrongOccurrences(BibleVersion& bible, const QString& strongId);
 std::map<int, int> strongCountsByBook(BibleVersion& bible, const QString& strongId);
+// The most frequent forms, at most kFrequentForms: forms that differ only in
+// accents, breathings or cantillation (and Greek case) count as one.
 std::vector<StrongForm> frequentStrongForms(BibleVersion& bible, const QString& strongId);
 // The distinct verses holding the number, in the order of the verses table; at most 300.
 std::vector<VerseHit> strongOccurrenceVerses(BibleVersion& bible, const QString& strongId);

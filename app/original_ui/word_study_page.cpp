@@ -155,9 +155,10 @@ void WordStudyPage::rebuildNow() {
   const std::shared_ptr<BibleVersion> bible = wordStudyBible(controller, strongId_);
   total_ = bible ? countStrongOccurrences(*bible, strongId_) : 0;
 
+  // The Korean transliteration in the Korean program, the Latin one in the others.
   QString title = strongId_;
   if (entry && entry->translitKo && !entry->translitKo->trimmed().isEmpty())
-    title += QLatin1Char(' ') + *entry->translitKo;
+    title += QLatin1Char(' ') + displayTranslit(*entry);
   title_->setText(title);
 
   auto* body = new QWidget;
@@ -283,6 +284,7 @@ void WordStudyPage::rebuildNow() {
         auto* row = new ListRow(std::nullopt, form.morph ? morphologyLabel(*form.morph) : QString(), {}, body);
         row->setObjectName(QStringLiteral("word-study-form"));
         auto* surface = new QLabel(form.surface, row);
+        surface->setObjectName(QStringLiteral("word-study-form-surface"));
         surface->setTextFormat(Qt::PlainText);
         surface->setFixedWidth(110);
         surface->setFont(originalTextStyle(&controller, language, 18).font(surface->font()));

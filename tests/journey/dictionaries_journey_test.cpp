@@ -17,7 +17,9 @@
 #include "core/ui/page_stack.h"
 #include "dictionaries/dictionary_list_page.h"
 #include "dictionaries/dictionary_screen.h"
+#include "dictionaries/concise_lexicon_page.h"
 #include "home/app_update.h"
+#include "original/concise_lexicon.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
@@ -144,6 +146,57 @@ TEST(JourneyDictionaries, ListScreenFoldedSearchAndAnUpdate) {
   setUiLanguage(c, UiLang::ko);
   ASSERT_TRUE(journey::crossFadeDone(window));
   popToFirstPage(screen);
+  test::settle();
+}
+
+// The concise Greek lexicon from the dictionary list: its Korean search finds
+// the words of love by their Korean meaning, in the Korean and the English program.
+TEST(JourneyDictionaries, ConciseGreekLexiconFindsWordsByTheirKoreanMeaning) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  clickSection(frame, Section::dictionaries);
+  DictionaryListPage* list = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (list = journey::shownChild<DictionaryListPage>(window)) != nullptr; }));
+  ListRow* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (card = journey::shownChild<ListRow>(*list, QStringLiteral("dictionary-card-concise-grc"))) != nullptr;
+  })) << "the concise Greek lexicon lies beside the program";
+  EXPECT_TRUE(card->subtitleLabel()->text().contains(QStringLiteral("한국어·영어 뜻 검색")));
+  QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
+  ConciseLexiconPage* page = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    page = journey::shownChild<ConciseLexiconPage>(window);
+    return page && page->lexicon();
+  }));
+  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+    setUiLanguage(c, lang);
+    ASSERT_TRUE(test::waitUntil([&] {
+      page = journey::shownChild<ConciseLexiconPage>(window);
+      return page && page->lexicon();
+    }));
+    page->field()->clear();
+    page->field()->setFocus();
+    page->field()->insert(QStringLiteral("사랑"));
+    ASSERT_TRUE(test::waitUntil([&] { return !page->results().empty(); }));
+    QStringList lemmas;
+    for (const ConciseEntry* e : page->results()) lemmas << e->lemma.normalized(QString::NormalizationForm_C);
+    EXPECT_TRUE(lemmas.contains(QStringLiteral("ἀγάπη"))) << lemmas.join(' ').toStdString();
+    EXPECT_TRUE(lemmas.contains(QStringLiteral("ἀγαπάω"))) << lemmas.join(' ').toStdString();
+    for (const ConciseEntry* e : page->results()) {
+      if (e->id != QLatin1String("G26")) continue;
+      EXPECT_EQ(e->glossKo.value_or(QString()), QStringLiteral("사랑"));
+    }
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    test::grabScreenshot(window, lang == UiLang::ko ? QStringLiteral("journey-concise-greek-love-ko")
+                                                    : QStringLiteral("journey-concise-greek-love-en"));
+  }
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  popToFirstPage(journey::shownChild<ConciseLexiconPage>(window));
   test::settle();
 }
 

@@ -93,8 +93,8 @@ TEST(JourneyLanguage, GreekLettersCourseAndPractice) {
 
   frame->rail()->entry(Section::language)->click();
   ASSERT_TRUE(languageTile(window, "he"));
-  EXPECT_EQ(languageTile(window, "he")->statusText(), QString::fromUtf8("성경 읽기"));
-  // Greek's chapter vocabulary is in the catalogue, not yet installed: it can be downloaded.
+  // Both chapter vocabularies are in the catalogue, not yet installed: they can be downloaded.
+  EXPECT_EQ(languageTile(window, "he")->statusText(), QString::fromUtf8("받을 수 있음"));
   EXPECT_EQ(languageTile(window, "grc")->statusText(), QString::fromUtf8("받을 수 있음"));
   QTest::mouseClick(languageTile(window, "grc"), Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] {
@@ -207,7 +207,7 @@ TEST(JourneyLanguage, GreekLettersCourseAndPractice) {
     auto* title = journey::shownChild<QLabel>(window, QStringLiteral("study-panel-title"));
     return title && title->text() == QLatin1String("Language study");
   }));
-  EXPECT_EQ(languageTile(window, "he")->statusText(), "Bible reading");
+  EXPECT_EQ(languageTile(window, "he")->statusText(), "Available");
   test::grabScreenshot(window, QStringLiteral("journey-language-hebrew-en"));
   setUiLang(UiLang::ko);
 }

@@ -9,6 +9,8 @@
 // of Matthew 1:23's verse sheet does.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -68,6 +70,18 @@ std::vector<ListRow*> wordRows(VerseWordSheet* sheet) {
   std::sort(rows.begin(), rows.end(),
             [](ListRow* a, ListRow* b) { return a->property("wordIndex").toInt() < b->property("wordIndex").toInt(); });
   return rows;
+}
+
+// Every row of a word with a number ends with a Korean meaning, not Strong's English.
+void expectKoreanMeanings(const std::vector<ListRow*>& rows) {
+  static const QRegularExpression hangul(QStringLiteral("[\\x{AC00}-\\x{D7A3}]"));
+  for (ListRow* row : rows) {
+    const QString title = row->titleLabel()->text();
+    if (title == QStringLiteral("번호 없음")) continue;
+    const QStringList lines = row->subtitleLabel()->text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << title.toStdString();
+    EXPECT_TRUE(hangul.match(lines[1]).hasMatch()) << title.toStdString() << ": " << lines[1].toStdString();
+  }
 }
 
 VerseWordSheet* shownSheet(QWidget& window) {
@@ -133,21 +147,18 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
            wordRows(sheet)[2]->subtitleLabel()->text().contains(QLatin1Char('\n'));
   })) << "the sheet shows the meanings once the lexicon is installed";
   const auto rows = wordRows(sheet);
-  for (ListRow* row : rows) {
-    const QStringList lines = row->subtitleLabel()->text().split(QLatin1Char('\n'));
-    ASSERT_EQ(lines.size(), 2) << row->titleLabel()->text().toStdString();
-    EXPECT_FALSE(lines[1].trimmed().isEmpty());
-  }
+  expectKoreanMeanings(rows);
   EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QString::fromUtf8("אֱלֹהִים")));
-  EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QStringLiteral("H430")));
-  EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\ngods in the ordinary sense"));
+  EXPECT_TRUE(rows[2]->titleLabel()->text().contains(QStringLiteral("엘로힘 · H430")));
+  EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\n하나님, 신들"));
   test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-ko"));
   // In English the sheet reads again in place: its title, the morphology word by word.
   setUiLanguage(c, UiLang::en);
   ASSERT_TRUE(test::waitUntil([&] {
     sheet = journey::shownChild<VerseWordSheet>(window);
     return sheet && sheet->title() == QStringLiteral("Genesis 1:1 original text") && wordRows(sheet).size() == 7 &&
-           wordRows(sheet)[2]->subtitleLabel()->text().startsWith(QStringLiteral("noun masculine plural absolute\n"));
+           wordRows(sheet)[2]->subtitleLabel()->text() ==
+               QStringLiteral("noun masculine plural absolute\ngods in the ordinary sense");
   })) << (sheet ? sheet->title().toStdString() : std::string());
   ASSERT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-word-sheet-genesis-1-1-en"));
@@ -157,6 +168,21 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
     return sheet && sheet->title() == QStringLiteral("창세기 1:1 원어");
   }));
   ASSERT_TRUE(journey::crossFadeDone(window));
+  clickWidget(sheet->findChild<QToolButton*>("page-back"));
+  ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
+
+  // Esther 8:9, the longest verse, with its names and Persian words: a Korean meaning on every numbered row.
+  goToChapter(c, 17, 8, 9);
+  test::settle();
+  page = journey::shownReader(frame);
+  ASSERT_NE(journey::tapVerse(page, 9), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return (original = actionTile(window, QStringLiteral("원어"))) != nullptr; }));
+  clickWidget(original);
+  sheet = shownSheet(window);
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return wordRows(sheet).size() > 40; }));
+  expectKoreanMeanings(wordRows(sheet));
+  test::grabScreenshot(window, QStringLiteral("journey-word-sheet-esther-8-9-ko"));
   clickWidget(sheet->findChild<QToolButton*>("page-back"));
   ASSERT_TRUE(test::waitUntil([&] { return journey::shownChild<VerseWordSheet>(window) == nullptr; }));
 
@@ -178,7 +204,7 @@ TEST(JourneyOriginalWords, WordSheetLexiconAndCrossReferences) {
       if (b->isVisible() && b->property("wordIndex").toInt() == 2) word = b;
     return buttons.size() == 7 && word;
   }));
-  EXPECT_TRUE(word->toolTip().contains(QStringLiteral("gods in the ordinary sense")));
+  EXPECT_TRUE(word->toolTip().contains(QStringLiteral("하나님, 신들")));
   {
     // Hebrew reads from the right: the verse's first word is the rightmost button of its row.
     std::map<int, QPushButton*> byIndex;

@@ -6,6 +6,8 @@
 // words in "내 단어장·복습".
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -27,6 +29,9 @@
 #include "reader/data/navigation.h"
 #include "reader/ui/reader_more_menu.h"
 #include "reader/ui/reader_page.h"
+#include "learning/study_languages.h"
+#include "learning_ui/vocab_quiz_view.h"
+#include "learning_ui/chapter_vocab_page.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
 #include "userdb/user_database.h"
@@ -111,6 +116,47 @@ TEST(JourneyVocabularyPractice, ChapterCardAndExtraction) {
   for (size_t i = 1; i < shown.size(); ++i)
     EXPECT_TRUE(listed.contains(shown[i].word.word)) << shown[i].word.word.toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-chapter-words-collected-ko"));
+}
+
+// Hebrew in the study panel: the card of Genesis 1 from the Hebrew chapter
+// vocabulary, its words with their Korean meanings, and its quiz.
+TEST(JourneyVocabularyPractice, HebrewChapterCardOnGenesisOne) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"vocab-hbo-oshb"}));
+
+  goToChapter(c, 1, 1);
+  setStudyLanguage(c, QStringLiteral("he"));
+  frame->rail()->entry(Section::language)->click();
+  QLabel* place = journey::waitShown<QLabel>(window, "study-chapter-vocab-place");
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->text(), QString::fromUtf8("창세기 1장"));
+  ASSERT_TRUE(test::waitUntil([&] { return !window.findChildren<QLabel*>("study-chapter-vocab-chip").empty(); }));
+  QStringList chips;
+  for (QLabel* chip : window.findChildren<QLabel*>("study-chapter-vocab-chip")) chips << chip->text();
+  EXPECT_TRUE(chips.join(' ').contains(QRegularExpression(QStringLiteral("[\\x{05D0}-\\x{05EA}]"))))
+      << chips.join(' ').toStdString();
+  auto* quizTile = journey::waitShown<QAbstractButton>(window, "study-chapter-vocab-quiz");
+  ASSERT_NE(quizTile, nullptr);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-chapter-card-hebrew-genesis-1-ko"));
+
+  // "문제 풀기": the chapter's vocabulary page at its quiz, asking Hebrew words.
+  quizTile->click();
+  ChapterVocabPage* page = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (page = journey::shownChild<ChapterVocabPage>(window)) != nullptr; }));
+  ASSERT_TRUE(page->module());
+  EXPECT_EQ(page->module()->id(), "vocab-hbo-oshb");
+  VocabQuizView* quiz = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (quiz = page->quiz()) != nullptr; }));
+  ASSERT_GT(quiz->run().questions().size(), 0u);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  test::grabScreenshot(window, QStringLiteral("journey-vocabulary-quiz-hebrew-genesis-1-ko"));
+  ASSERT_TRUE(popPage(page));
 }
 
 }  // namespace

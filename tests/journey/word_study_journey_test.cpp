@@ -12,10 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/normalize_original_text.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/segmented_picker.h"
@@ -106,8 +109,33 @@ TEST(JourneyWordStudy, FromTheWordSheetToTheGrammarSearchAndTheLexicon) {
   QWidget* first = study->findChild<QWidget*>("rendering-row");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->property("key"), QStringLiteral("god"));
+  // The Korean meaning under the word, and its forms whatever their accents: אֱלֹהִים once, first.
+  auto* meaning = study->findChild<QLabel*>("word-study-definition");
+  ASSERT_NE(meaning, nullptr);
+  EXPECT_EQ(meaning->text(), QStringLiteral("하나님, 신들"));
+  std::vector<ListRow*> forms;
+  for (ListRow* row : study->findChildren<ListRow*>("word-study-form")) forms.push_back(row);
+  std::sort(forms.begin(), forms.end(), [](ListRow* a, ListRow* b) { return a->y() < b->y(); });
+  ASSERT_FALSE(forms.empty());
+  int elohimRows = 0;
+  for (ListRow* row : forms) {
+    auto* surface = row->findChild<QLabel*>("word-study-form-surface");
+    ASSERT_NE(surface, nullptr);
+    if (originalFormKey(surface->text()) == originalFormKey(QString::fromUtf8("אֱלֹהִים"))) ++elohimRows;
+  }
+  EXPECT_EQ(elohimRows, 1);
+  EXPECT_EQ(originalFormKey(forms[0]->findChild<QLabel*>("word-study-form-surface")->text()),
+            originalFormKey(QString::fromUtf8("אֱלֹהִים")));
+  const QString firstCount = forms[0]->findChild<QLabel*>("word-study-form-count")->text();
+  EXPECT_GE(firstCount.chopped(1).toInt(), 600) << firstCount.toStdString();
   ASSERT_TRUE(journey::crossFadeDone(window));
   test::grabScreenshot(window, QStringLiteral("journey-word-study-h430-ko"));
+  if (auto* scroll = study->findChild<QScrollArea*>()) {
+    scroll->ensureWidgetVisible(forms.back());
+    test::settle();
+    test::grabScreenshot(window, QStringLiteral("journey-word-study-h430-forms-ko"));
+    scroll->verticalScrollBar()->setValue(0);
+  }
 
   // "문법으로 찾기": the noun's verses, searched at once.
   auto* grammarButton = study->findChild<QPushButton*>("word-study-grammar");

@@ -56,12 +56,27 @@ TEST(ShortGloss, FallsBackToTheMeaningAfterTheDerivationThenTheFirstRendering) {
       {"for H615\nKJV: prisoner.", "prisoner"},
       {"KJV: [as such unrepresented in English].", "[as such unrepresented in English]"},
       // A line beginning with a blank before "1)" is no numbered sense.
-      {" 1) not a sense; but this\nKJV: x", "but this"},
+      {" 1) not a sense; but this\nKJV: x", "1) not a sense"},
   };
   for (const auto& [defEn, gloss] : cases)
     EXPECT_EQ(shortGloss(entry({}, QString::fromUtf8(defEn))), QString::fromUtf8(gloss)) << defEn;
   const QString longMeaning = QStringLiteral("from H1; ") + QString(100, QLatin1Char('a'));
   EXPECT_EQ(shortGloss(entry({}, longMeaning)), QString(80, QLatin1Char('a')) + QString::fromUtf8("…"));
+}
+
+TEST(ShortGloss, TheKoreanMeaningLeadsOnlyInTheKoreanProgram) {
+  const StrongEntry both = entry(QStringLiteral("하나님, 신들"), QStringLiteral("plural of H433;\ngods in the ordinary sense"));
+  const StrongEntry koreanOnly = entry(QStringLiteral("하나님"), QStringLiteral("plural of H433"));
+  {
+    test::ScopedUiLang ko(UiLang::ko);
+    EXPECT_EQ(shortGloss(both), QStringLiteral("하나님, 신들"));
+  }
+  for (const UiLang lang : {UiLang::en, UiLang::zh}) {
+    test::ScopedUiLang other(lang);
+    EXPECT_EQ(shortGloss(both), QStringLiteral("gods in the ordinary sense"));
+    // Where Strong's says only where the word comes from, the Korean meaning stands in.
+    EXPECT_EQ(shortGloss(koreanOnly), QStringLiteral("하나님"));
+  }
 }
 
 TEST(ShortGloss, ShowsTheLatinTransliterationWhereThereIsNoKoreanOne) {
@@ -71,6 +86,13 @@ TEST(ShortGloss, ShowsTheLatinTransliterationWhereThereIsNoKoreanOne) {
   e.translitKo = QStringLiteral(" ");
   EXPECT_EQ(displayTranslit(e), QStringLiteral("ʼĕlôhîym"));
   e.translitKo = QStringLiteral("엘로힘");
+  {
+    test::ScopedUiLang ko(UiLang::ko);
+    EXPECT_EQ(displayTranslit(e), QStringLiteral("엘로힘"));
+  }
+  test::ScopedUiLang en(UiLang::en);
+  EXPECT_EQ(displayTranslit(e), QStringLiteral("ʼĕlôhîym"));
+  e.translit.reset();
   EXPECT_EQ(displayTranslit(e), QStringLiteral("엘로힘"));
 }
 

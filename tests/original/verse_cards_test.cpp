@@ -203,11 +203,14 @@ TEST_F(BundledVerseCards, TheWordCardOfElohimAndOfAWordWithoutANumber) {
     auto w = sized(makeOriginalWordCard(*controller, *info));
     EXPECT_EQ(cardTextsOf(*w, "word-card-surface"), QStringList{words[2].surface});
     EXPECT_EQ(cardTextsOf(*w, "word-card-lemma"), QStringList{localize("원형 {0}", {QString::fromUtf8("אֱלֹהִים")})});
-    EXPECT_EQ(cardTextsOf(*w, "word-card-detail"), QStringList{QStringLiteral("H430 · ʼĕlôhîym")});
+    EXPECT_EQ(cardTextsOf(*w, "word-card-detail"),
+              QStringList{lang == UiLang::ko ? QStringLiteral("H430 · 엘로힘") : QStringLiteral("H430 · ʼĕlôhîym")});
     EXPECT_EQ(cardTextsOf(*w, "word-card-morphology"),
               QStringList{lang == UiLang::ko ? QStringLiteral("명사 남성 복수 절대형")
                                              : QStringLiteral("noun masculine plural absolute")});
-    EXPECT_EQ(cardTextsOf(*w, "word-card-gloss"), QStringList{QStringLiteral("gods in the ordinary sense")});
+    // The Korean meaning in the Korean program, Strong's own words in the English one.
+    EXPECT_EQ(cardTextsOf(*w, "word-card-gloss"),
+              QStringList{lang == UiLang::ko ? QStringLiteral("하나님, 신들") : QStringLiteral("gods in the ordinary sense")});
     EXPECT_FALSE(test::grabScreenshot(*w, QStringLiteral("word-card-elohim-") + uiLangCode(lang)).isEmpty());
   }
   test::ScopedUiLang ko(UiLang::ko);

@@ -74,8 +74,8 @@ TEST_F(BundledWordSheet, ShowsGenesisOneOneWordByWord) {
   EXPECT_EQ(sheet->findChild<QWidget*>("lexicon-missing-card"), nullptr);
   const auto rows = rowsOf(*sheet);
   ASSERT_EQ(rows.size(), 7u);
-  EXPECT_EQ(sheet->words().rows[2].title, QString::fromUtf8("אֱלֹהִים · ʼĕlôhîym · H430"));
-  EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\ngods in the ordinary sense"));
+  EXPECT_EQ(sheet->words().rows[2].title, QString::fromUtf8("אֱלֹהִים · 엘로힘 · H430"));
+  EXPECT_EQ(rows[2]->subtitleLabel()->text(), QStringLiteral("명사 남성 복수 절대형\n하나님, 신들"));
   EXPECT_EQ(rows[0]->subtitleLabel()->text().section(QLatin1Char('\n'), 0, 0),
             QStringLiteral("전치사 + 명사 여성 단수 절대형"));
   for (const auto& row : sheet->words().rows) {
@@ -168,7 +168,7 @@ TEST_F(BundledWordSheet, TheStudyPanesWordButtonsOpenTheSheetAtTheirWord) {
   const auto all = buttons->findChildren<QPushButton*>("study-word-button");
   ASSERT_EQ(all.size(), 7);
   EXPECT_TRUE(all[2]->toolTip().contains(QStringLiteral("명사 남성 복수 절대형")));
-  EXPECT_TRUE(all[2]->toolTip().contains(QStringLiteral("gods in the ordinary sense")));
+  EXPECT_TRUE(all[2]->toolTip().contains(QStringLiteral("하나님, 신들")));
 }
 
 }  // namespace

@@ -68,9 +68,9 @@ class BundledStudyPages : public test::BundledSuite<BundledStudyPages> {
 TEST_F(BundledStudyPages, WordStudyOfElohim) {
   test::ScopedUiLang ko(UiLang::ko);
   auto page = show(new WordStudyPage(controller, QStringLiteral("H430")));
-  EXPECT_EQ(page->title(), QStringLiteral("H430"));
+  EXPECT_EQ(page->title(), QStringLiteral("H430 엘로힘"));
   EXPECT_EQ(page->findChild<QLabel*>("word-study-lemma")->text(), QString::fromUtf8("אֱלֹהִים"));
-  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("히브리어 H430 · ʼĕlôhîym"));
+  EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("히브리어 H430 · 엘로힘"));
   auto* occurrences = page->findChild<ListRow*>("word-study-occurrences");
   ASSERT_NE(occurrences, nullptr);
   EXPECT_EQ(occurrences->titleLabel()->text(), QStringLiteral("이 낱말이 나오는 곳 2598번"));
@@ -128,6 +128,7 @@ TEST_F(BundledStudyPages, WordStudyInEnglishAndDark) {
   auto page = show(new WordStudyPage(controller, QStringLiteral("G25")));
   EXPECT_EQ(page->findChild<QLabel*>("word-study-line")->text(), QString::fromUtf8("헬라어 G25 · agapáō"))
       << "the language's name reads as written";
+  EXPECT_EQ(page->title(), QString::fromUtf8("G25 agapáō")) << "the Latin transliteration in the English program";
   EXPECT_EQ(page->findChild<ListRow*>("word-study-occurrences")->titleLabel()->text(),
             QStringLiteral("Where this word occurs: 143 times"));
   EXPECT_FALSE(test::grabScreenshot(*page, QStringLiteral("word-study-g25-en-dark")).isEmpty());
@@ -182,7 +183,10 @@ TEST_F(BundledStudyPages, GreekGrammarSearchFollowsThePartOfSpeech) {
   page->choose(QStringLiteral("voice"), QStringLiteral("A"));
   page->choose(QStringLiteral("mood"), QStringLiteral("D"));
   page->search();
-  ASSERT_TRUE(page->result());
+  EXPECT_TRUE(page->searching()) << "the search runs on a worker";
+  EXPECT_NE(page->findChild<QLabel*>("grammar-searching"), nullptr);
+  ASSERT_TRUE(test::waitUntil([&] { return page->result().has_value(); }));
+  EXPECT_FALSE(page->searching());
   const int imperatives = page->result()->wordCount;
   EXPECT_GT(imperatives, 500);
   auto* hits = page->findChild<HitListView*>("grammar-hits");
@@ -195,8 +199,14 @@ TEST_F(BundledStudyPages, GreekGrammarSearchFollowsThePartOfSpeech) {
   page->choose(QStringLiteral("pos"), QStringLiteral("N-"));
   EXPECT_FALSE(page->result()) << "a new choice clears the results";
   EXPECT_EQ(page->findChild<QComboBox*>("grammar-selector-tense"), nullptr);
+  // Only the latest search is shown: one asked for before it is forgotten.
   page->search();
-  ASSERT_TRUE(page->result());
+  page->choose(QStringLiteral("case"), QStringLiteral("G"));
+  page->choose(QStringLiteral("case"), QString());
+  EXPECT_FALSE(page->searching());
+  page->search();
+  ASSERT_TRUE(test::waitUntil([&] { return page->result().has_value(); }));
+  test::settle();
   EXPECT_GT(page->result()->wordCount, 20000);
   page->setGreek(false);
   EXPECT_EQ(page->selection().at(QStringLiteral("pos")), QStringLiteral("V")) << "each testament keeps its own choices";
@@ -211,8 +221,8 @@ TEST_F(BundledStudyPages, TheLexiconSearchesAsTheTextChanges) {
   EXPECT_EQ(page->results()[0].id, QStringLiteral("H430"));
   auto* list = page->resultList();
   ASSERT_NE(list, nullptr);
-  EXPECT_EQ(list->row(0).title, QString::fromUtf8("H430 · ʼĕlôhîym"));
-  EXPECT_EQ(list->row(0).subtitle, QStringLiteral("gods in the ordinary sense"));
+  EXPECT_EQ(list->row(0).title, QString::fromUtf8("H430 · 엘로힘"));
+  EXPECT_EQ(list->row(0).subtitle, QStringLiteral("하나님, 신들"));
   page->searchField()->setText(QStringLiteral("25"));
   ASSERT_EQ(page->results().size(), 2u);
   EXPECT_EQ(page->results()[1].id, QStringLiteral("G25"));

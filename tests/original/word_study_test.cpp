@@ -4,6 +4,8 @@
 // counts made another way where the bundled data gives one.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -16,6 +18,7 @@
 #include "original_ui/grammar_search.h"
 #include "original_ui/lexicon_search.h"
 #include "original_ui/translation_graph.h"
+#include "core/normalize_original_text.h"
 #include "original_ui/word_study_data.h"
 #include "reader/data/bible_version.h"
 #include "reader/data/reader_services.h"
@@ -269,8 +272,16 @@ TEST_F(BundledWordStudy, CountsAndListsWhereANumberOccurs) {
               (std::tuple(verses[i].book, verses[i].chapter, verses[i].verse)));
   const auto forms = frequentStrongForms(*greek(), QStringLiteral("G3588"));
   ASSERT_EQ(forms.size(), size_t(kFrequentForms));
-  EXPECT_EQ(forms[0], (StrongForm{QString::fromUtf8("ὁ"), QStringLiteral("RA ----NSM-"), 2798}));
-  for (size_t i = 1; i < forms.size(); ++i) EXPECT_GE(forms[i - 1].count, forms[i].count);
+  // ὁ with the capital Ὁ that starts a sentence: one form, shown as it is written most.
+  EXPECT_EQ(forms[0].surface, QString::fromUtf8("ὁ"));
+  EXPECT_EQ(forms[0].morph, QStringLiteral("RA ----NSM-"));
+  EXPECT_GT(forms[0].count, 2798);
+  std::set<std::pair<QString, QString>> seen;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i > 0) EXPECT_GE(forms[i - 1].count, forms[i].count);
+    EXPECT_TRUE(seen.insert({originalFormKey(forms[i].surface), forms[i].morph.value_or(QString())}).second)
+        << forms[i].surface.toStdString() << " is listed twice";
+  }
   EXPECT_EQ(countStrongOccurrences(*hebrew(), QStringLiteral("H99999")), 0);
   // The KJV has no word data: every query answers empty without asking.
   const auto kjv = englishStrongTaggedBible(*controller);

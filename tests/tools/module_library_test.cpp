@@ -23,6 +23,7 @@
 #include "module_library/sword_source.h"
 #include "core/accent_fold.h"
 #include "core/normalize_original_text.h"
+#include "core/strongs_meaning.h"
 #include "support/test_support.h"
 
 namespace {
@@ -110,7 +111,8 @@ class ModuleLibrary : public ::testing::Test {
 };
 
 const std::vector<std::string> kBibles = {"en-kjv", "en-web", "es-rv1909"};
-const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "lexicon-strongs", "dict-bdb",
+const std::set<std::string> kOwnLicence = {"hbo-oshb", "grc-sblgnt", "vocab-grc-sblgnt", "vocab-hbo-oshb",
+                                           "lexicon-strongs", "dict-bdb",
                                            "wordhelp-en", "wordhelp-zh",
                                            "facts-strongs",  "crossref-web", "dict-bible-names"};
 
@@ -158,8 +160,8 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                                            "summary-mhcc", "library-mhcc-introductions", "commentary-tdavid",
                                            "topics-nave", "plan-bible-365", "vocab-en-kjv", "wordhelp-en", "wordhelp-zh",
                                            "hbo-oshb", "grc-sblgnt",
-                                           "lexicon-strongs", "vocab-grc-sblgnt", "dict-bdb", "dict-abbott-smith",
-                                           "facts-strongs", "dict-bible-names"}));
+                                           "lexicon-strongs", "vocab-grc-sblgnt", "vocab-hbo-oshb", "dict-bdb",
+                                           "dict-abbott-smith", "facts-strongs", "dict-bible-names"}));
 }
 
 TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
@@ -712,7 +714,7 @@ TEST_F(ModuleLibrary, StrongsLexiconDefinesTheNumbersTheTextsUse) {
     ASSERT_TRUE(s.step());
     EXPECT_EQ(nfc(s.text("lemma")), nfc(c.lemma));
     EXPECT_TRUE(s.text("def_en").contains(QString::fromUtf8(c.inDefinition))) << s.text("def_en").toStdString();
-    EXPECT_TRUE(s.isNull(s.columnIndex("def_ko")));
+    EXPECT_FALSE(s.text("def_ko").trimmed().isEmpty());
   }
   EXPECT_EQ(count(lex, "SELECT COUNT(*) FROM strongs WHERE lang = 'hbo'"), 8674);
   EXPECT_EQ(
@@ -737,6 +739,156 @@ TEST_F(ModuleLibrary, StrongsLexiconDefinesTheNumbersTheTextsUse) {
     }
     EXPECT_TRUE(missing.empty()) << missing.size() << " numbers, first " << missing.front().toStdString();
   }
+}
+
+// The one-line meaning of every entry says what the word means: never where
+// it comes from, how else it is spelled or a grammar note, and never nothing
+// where the entry has a definition.
+TEST_F(ModuleLibrary, EveryStrongsEntryHasAOneLineMeaningThatIsAMeaning) {
+  Database lex = open("lexicon-strongs");
+  const struct {
+    const char* id;
+    const char* meaning;
+  } cases[] = {
+      {"H157", "to have affection for (sexually or otherwise)"},  // or …; a primitive root; …
+      {"H430", "gods in the ordinary sense"},                      // plural of H433; …
+      {"H8064", "the sky"},                                        // dual of …; from an unused root …; the sky (…)
+      {"H1254", "(absolutely) to create"},                         // a primitive root; …
+      {"G26", "love, i.e. affection or benevolence"},              // from G25; …
+      // Today's worst: derivations, spellings and references read as the meaning.
+      {"H853", "properly, self"},            // apparent contracted from H226 …
+      {"H47", "angel"},                      // for H46 (renderings only)
+      {"H136", "the Lord (used as a proper name of God only)"},
+      {"H159", "love"},                      // from H156; meaning the same as H158
+      {"H305", "would that!"},               // or …; prob from H253 and a variation of H3863
+      {"H440", "an Elonite or descendant (collectively) of Elon"},
+      {"H506", "thousand"},                  // (Aramaic) or …; (Aramaic), corresponding to H505
+      {"H577", "oh now!"},
+      {"H741", "the altar of the temple"},   // either by transposition for H739 or …
+      {"H778", "the earth"},                 // (Aramaic) by transmutation for H772
+      {"H8065", "heaven"},                   // (Aramaic) corresponding to H8064
+      {"H3390", "Jerusalem"},                // the same, without renderings of its own
+      {"H1980", "to walk (in a great variety of applications, literally and figuratively)"},
+      {"H8451", "a precept or statute, especially the Decalogue or Pentateuch"},  // or …; from H3384
+      {"H835", "happiness"},
+      {"H1431", "properly, to twist, i.e. to be large"},  // a derivation running on into the meaning
+      {"H3729", "to fetter"},                // (Aramaic) a root of uncertain correspondence
+      {"H2002", "a necklace"},               // (Aramaic) but the text is …; of foreign origin
+      {"H138", "lord (i.e. worshipper) of Jah"},  // original (prolonged) …
+      {"G2424", "Jesus (i.e. Jehoshua), the name of our Lord and two (three) other Israelites"},
+  };
+  for (const auto& c : cases) {
+    const std::optional<QString> def = lex.scalarText("SELECT def_en FROM strongs WHERE id = '" + std::string(c.id) + "'");
+    ASSERT_TRUE(def) << c.id;
+    EXPECT_EQ(tarvene::strongsShortMeaning(*def), QString::fromUtf8(c.meaning)) << c.id << ": " << def->toStdString();
+  }
+  // Strong's ways of saying where a word comes from, or naming another entry
+  // outside an aside.
+  static const QRegularExpression derivation(
+      QStringLiteral(R"(^(?:a primitive|primitive|plural of|dual of|feminine of|\(aramaic\)|corresponding to|)"
+                     R"(of \w+ origin|of uncertain|from (?:an? |the )?(?:unused|primitive|[HG]\d)|probably from|)"
+                     R"(apparently from|a variation|an orthographical|the same as|or [^A-Za-z(]))"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression reference(QStringLiteral(R"(\b[HG]\d+\b)"));
+  static const QRegularExpression aside(QStringLiteral(R"([(\[][^()\[\]]*[)\]])"));
+  std::vector<std::string> bad;
+  Statement all = lex.prepare("SELECT id, def_en FROM strongs WHERE def_en IS NOT NULL AND def_en <> ''");
+  int entries = 0;
+  while (all.step()) {
+    ++entries;
+    const QString meaning = tarvene::strongsShortMeaning(all.text(1));
+    if (meaning.isEmpty() || derivation.match(meaning).hasMatch() ||
+        reference.match(QString(meaning).remove(aside)).hasMatch())
+      bad.push_back(all.text(0).toStdString() + " \"" + meaning.toStdString() + "\"");
+  }
+  EXPECT_GT(entries, 14000);
+  EXPECT_TRUE(bad.empty()) << bad.size() << ": " << testing::PrintToString(bad);
+}
+
+// The Korean meanings: every number that occurs 5 times or more in the
+// bundled Hebrew Bible or Greek New Testament has one; every entry with a
+// word has its Korean transliteration, in Hangul.
+TEST_F(ModuleLibrary, StrongsLexiconSpeaksKorean) {
+  Database lex = open("lexicon-strongs");
+  std::map<QString, QString> korean;
+  Statement ko = lex.prepare("SELECT id, def_ko FROM strongs WHERE def_ko IS NOT NULL");
+  while (ko.step()) korean[ko.text(0)] = ko.text(1);
+  for (const char* module : {"hbo-oshb", "grc-sblgnt"}) {
+    SCOPED_TRACE(module);
+    Database bible = open(module);
+    Statement frequent =
+        bible.prepare("SELECT strong, count(*) FROM words WHERE strong IS NOT NULL GROUP BY strong HAVING count(*) >= 5");
+    int numbers = 0;
+    int64_t words = 0, wordsCovered = 0;
+    std::vector<QString> missing;
+    while (frequent.step()) {
+      ++numbers;
+      words += frequent.integer(1);
+      const auto it = korean.find(frequent.text(0));
+      if (it != korean.end() && !it->second.trimmed().isEmpty())
+        wordsCovered += frequent.integer(1);
+      else
+        missing.push_back(frequent.text(0));
+    }
+    EXPECT_GT(numbers, 900);
+    EXPECT_TRUE(missing.empty()) << missing.size() << " of " << numbers << " numbers without a Korean meaning ("
+                                 << (100.0 * wordsCovered / std::max<int64_t>(words, 1))
+                                 << " % of their words covered), first " << missing.front().toStdString();
+  }
+  static const QRegularExpression hangul(QStringLiteral("^[\\x{AC00}-\\x{D7A3}]+( [\\x{AC00}-\\x{D7A3}]+)*$"));
+  Statement translit = lex.prepare("SELECT id, lemma, translit_ko FROM strongs WHERE lemma IS NOT NULL AND lemma <> ''");
+  std::vector<std::string> without;
+  while (translit.step()) {
+    if (!hangul.match(translit.optText(2).value_or(QString())).hasMatch())
+      without.push_back(translit.text(0).toStdString() + " " + translit.text(1).toStdString() + " \"" +
+                        translit.optText(2).value_or(QString()).toStdString() + "\"");
+  }
+  EXPECT_TRUE(without.empty()) << without.size() << ", first " << without.front();
+}
+
+// The word study counts a form once whatever its accents or cantillation:
+// אֱלֹהִים, written with a dozen accents, is one form of some 680 words.
+TEST_F(ModuleLibrary, OneFormOfAWordIsOneWhateverItsAccents) {
+  for (const auto& [module, number, least] :
+       std::vector<std::tuple<std::string, const char*, int>>{{"hbo-oshb", "H430", 600}, {"grc-sblgnt", "G2316", 300}}) {
+    SCOPED_TRACE(number);
+    Database bible = open(module);
+    Statement forms = bible.prepare("SELECT surface, morph, count(*) FROM words WHERE strong = ? GROUP BY surface, morph");
+    forms.bind(1, QString::fromUtf8(number));
+    std::map<std::pair<QString, QString>, int> grouped;
+    int raw = 0;
+    while (forms.step()) {
+      raw = std::max(raw, forms.integer(2));
+      grouped[{tarvene::originalFormKey(forms.text(0)), forms.optText(1).value_or(QString())}] += forms.integer(2);
+    }
+    int most = 0;
+    for (const auto& [key, n] : grouped) most = std::max(most, n);
+    EXPECT_GE(most, least) << "the most frequent written form alone: " << raw;
+  }
+}
+
+// The Hebrew chapter vocabulary: the Bible's frequent numbers with their
+// Korean meanings, every chapter with its words and each example marking
+// the word in its verse.
+TEST_F(ModuleLibrary, HebrewChapterVocabularyHasKoreanMeaningsAndItsExamples) {
+  Database vocab = open("vocab-hbo-oshb");
+  EXPECT_EQ(vocab.scalarText("SELECT value FROM module_info WHERE key = 'language'").value_or(""), "hbo");
+  EXPECT_GT(count(vocab, "SELECT count(*) FROM words"), 900);
+  EXPECT_EQ(count(vocab, "SELECT count(*) FROM words WHERE trim(ko) = '' OR lemma = ''"), 0);
+  EXPECT_EQ(vocab.scalarText("SELECT ko FROM words WHERE lemma = 'אֱלֹהִים'").value_or("").isEmpty(), false);
+  // Every chapter of the Old Testament has words to learn.
+  EXPECT_EQ(count(vocab, "SELECT count(*) FROM (SELECT DISTINCT book, chapter FROM chapter_items)"), 929);
+  Statement items = vocab.prepare(
+      "SELECT c.text, c.hl_start, c.hl_end, w.lemma FROM chapter_items c JOIN words w ON w.id = c.item "
+      "WHERE c.book = 1 AND c.chapter = 1");
+  int n = 0;
+  while (items.step()) {
+    ++n;
+    const QString marked = items.text(0).mid(items.integer(1), items.integer(2) - items.integer(1));
+    EXPECT_FALSE(marked.isEmpty());
+    EXPECT_FALSE(marked.contains(QLatin1Char(' '))) << marked.toStdString();
+  }
+  EXPECT_GE(n, 10);
 }
 
 TEST_F(ModuleLibrary, DictionariesFindEntriesByHeadwordAndText) {
@@ -899,10 +1051,17 @@ TEST(ConciseLexiconAssets, HoldEveryStrongsEntryKeyedInSearchForm) {
       EXPECT_EQ(QString::fromStdString(e["lemma"].get<std::string>()).normalized(QString::NormalizationForm_C),
                 QString::fromUtf8(c.lemma).normalized(QString::NormalizationForm_C));
       EXPECT_TRUE(key.contains(QString::fromUtf8(c.typed)));
-      EXPECT_FALSE(e.contains("glossKo"));  // no Korean text exists for these
     }
     EXPECT_TRUE(found);
   }
+  // The Korean search of the Greek lexicon: "사랑" finds the noun and the verb of love.
+  const auto greek = nlohmann::json::parse(tarvene::test::readFile(folder + "/step_grc.json").toStdString());
+  std::set<std::string> love;
+  for (const auto& e : greek["entries"]) {
+    if (QString::fromStdString(e["key"].get<std::string>()).contains(QStringLiteral("사랑"))) love.insert(e["id"]);
+    if (e["id"] == "G26") EXPECT_TRUE(e.contains("glossKo"));
+  }
+  EXPECT_TRUE(love.count("G25") && love.count("G26")) << love.size();
 }
 
 // The lesson bank of the word and sentence of the day: enough words and

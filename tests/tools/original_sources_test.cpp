@@ -2,9 +2,11 @@
 // keeps of the markup, and the text forms the modules are matched and split by.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "module_library/dictionary_writer.h"
+#include "module_library/korean_transliteration.h"
 #include "module_library/original_bible_writers.h"
 #include "module_library/source_text.h"
 #include "module_library/strongs_lexicon_writer.h"
@@ -65,7 +67,7 @@ TEST(OriginalSources, StrongsDictionariesGiveOneIdFormAndPlainDefinitions) {
   EXPECT_EQ(g[0].lemma, QStringLiteral("ἀγάπη"));
   EXPECT_EQ(g[0].translit, QStringLiteral("agápē"));
   EXPECT_EQ(g[0].pron, QStringLiteral("ag-ah'-pay"));
-  EXPECT_EQ(g[0].defEn, QStringLiteral("from G25; love, i.e. affection\nKJV: (feast of) charity, love."));
+  EXPECT_EQ(g[0].defEn, QStringLiteral("from G25;\nlove, i.e. affection\nKJV: (feast of) charity, love."));
   // The first of several forms is the headword; every form is kept.
   EXPECT_EQ(g[1].lemma, QStringLiteral("ὅς"));
   EXPECT_EQ(g[1].forms, (QStringList{QStringLiteral("ὅς"), QStringLiteral("ἥ")}));
@@ -84,7 +86,7 @@ TEST(OriginalSources, StrongsDictionariesGiveOneIdFormAndPlainDefinitions) {
   ASSERT_EQ(h.size(), 2u);
   EXPECT_EQ(h[0].id, "H430");
   EXPECT_EQ(h[0].lemma, QStringLiteral("אֱלֹהִים"));
-  EXPECT_EQ(h[0].defEn, QStringLiteral("plural of H433; gods in the ordinary sense\nKJV: angels, God (gods)."));
+  EXPECT_EQ(h[0].defEn, QStringLiteral("plural of H433;\ngods in the ordinary sense\nKJV: angels, God (gods)."));
   EXPECT_EQ(h[1].id, "H431");
   EXPECT_EQ(h[1].defEn, QStringLiteral("KJV: behold."));
 
@@ -200,6 +202,68 @@ TEST(OriginalSources, DictionaryLinesBrokenInsideASentenceAreJoined) {
   };
   for (const auto& [in, out] : cases)
     EXPECT_EQ(tarvene::library::joinBrokenLines(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// The Hangul spelling of the lemmas, as Korean Bible study writes them.
+TEST(KoreanTransliteration, SpellsHebrewAndGreekLemmasInHangul) {
+  const std::pair<const char*, const char*> hebrew[] = {
+      {"אֱלֹהִים", "엘로힘"},   // a hataf under א, the l closing the syllable before it, a final ם
+      {"אָהַב", "아하브"},      // a final consonant stands with ㅡ
+      {"בָּרָא", "바라"},       // a silent final א
+      {"שָׁמַיִם", "샤마임"},   // sh with its vowel, a consonantal yod
+      {"שָׁלוֹם", "샬롬"},      // holem written with vav
+      {"יִשְׂרָאֵל", "이스라엘"},  // sin, a silent shva
+      {"מֶלֶךְ", "멜레크"},     // final kaf with shva
+      {"אֶרֶץ", "에레츠"},
+      {"דָּבָר", "다바르"},
+      {"רוּחַ", "루아흐"},      // shureq, a furtive patah
+      {"תּוֹרָה", "토라"},      // a silent final ה
+      {"אֲדֹנָי", "아도나이"},  // a final yod after a
+      {"בְּרֵאשִׁית", "베레쉬트"},  // a sounded shva under the first letter, a yod after i
+  };
+  for (const auto& [lemma, hangul] : hebrew)
+    EXPECT_EQ(koreanTransliterationOfHebrew(QString::fromUtf8(lemma)), QString::fromUtf8(hangul)) << lemma;
+  const std::pair<const char*, const char*> greek[] = {
+      {"ἀγάπη", "아가페"},          {"ἀγαπάω", "아가파오"},      {"λόγος", "로고스"},
+      {"θεός", "테오스"},           {"Χριστός", "크리스토스"},   {"πνεῦμα", "프뉴마"},       // ευ
+      {"κύριος", "퀴리오스"},       {"εὐαγγέλιον", "유앙겔리온"},  // γγ
+      {"ἐκκλησία", "에클레시아"},   // a doubled letter once, l after a consonant
+      {"Ἰησοῦς", "이에수스"},       {"ἁμαρτία", "하마르티아"},   // a rough breathing
+      {"σάρξ", "사르크스"},         {"ψυχή", "프쉬케"},          {"Παῦλος", "파울로스"},
+      {"υἱός", "휘오스"},           {"Ἰωάννης", "이오안네스"},  // νν twice
+      {"σπλάγχνον", "스플랑크논"},  {"εἰρήνη", "에이레네"},      {"Μωϋσῆς", "모위세스"},     // a diaeresis
+  };
+  for (const auto& [lemma, hangul] : greek)
+    EXPECT_EQ(koreanTransliterationOfGreek(QString::fromUtf8(lemma)), QString::fromUtf8(hangul)) << lemma;
+}
+
+// The Korean meanings are source data: a missing table stops the build, and
+// so does a line that is not a number, a tab and a meaning.
+TEST(StrongsKoreanMeanings, ReadsTheTablesAndRefusesMissingOrMalformedOnes) {
+  for (const QString& table : {hebrewKoreanMeaningsTable(), greekKoreanMeaningsTable()}) {
+    const auto meanings = readStrongsKoreanMeanings(table);
+    EXPECT_GT(meanings.size(), 500u) << table.toStdString();
+  }
+  EXPECT_FALSE(readStrongsKoreanMeanings(hebrewKoreanMeaningsTable()).at("H430").isEmpty());
+  EXPECT_FALSE(readStrongsKoreanMeanings(greekKoreanMeaningsTable()).at("G26").isEmpty());
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/ko.tsv";
+  EXPECT_THROW(readStrongsKoreanMeanings(path), std::runtime_error);
+  for (const char* bad : {"H430\n", "H430\t \n", "H0430\t하나님\n", "430\t하나님\n", "H430\t하나님\tmore\n",
+                          "H430\t하나님\nH430\t신\n"}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QByteArray("# written for this program\n") + bad);
+    f.close();
+    EXPECT_THROW(readStrongsKoreanMeanings(path), std::runtime_error) << bad;
+  }
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write("# written for this program\nH430\t하나님, 신들\r\nG26\t사랑\n");
+  f.close();
+  const auto read = readStrongsKoreanMeanings(path);
+  EXPECT_EQ(read.size(), 2u);
+  EXPECT_EQ(read.at("H430"), QString::fromUtf8("하나님, 신들"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/normalize_original_text.h"
+#include "core/strongs_meaning.h"
 
 namespace tarvene::library {
 
@@ -14,31 +15,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
-
-// The first sense of the meaning, a short line: up to the first ";" outside
-// parentheses, cut at a word before 60 characters.
-QString shortGloss(const StrongsEntry& e) {
-  QString text = e.meaning.simplified();
-  if (text.isEmpty()) text = e.usage.section(QLatin1Char(','), 0, 0).simplified();
-  int depth = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c == QLatin1Char('(')) ++depth;
-    if (c == QLatin1Char(')') && depth > 0) --depth;
-    if (depth == 0 && c == QLatin1Char(';')) {
-      text.truncate(i);
-      break;
-    }
-  }
-  text = text.trimmed();
-  while (text.endsWith(QLatin1Char(',')) || text.endsWith(QLatin1Char(':')) || text.endsWith(QLatin1Char('.')))
-    text.chop(1);
-  if (text.size() > 60) {
-    const qsizetype blank = text.lastIndexOf(QLatin1Char(' '), 60);
-    text = text.left(blank > 20 ? blank : 60) + QString::fromUtf8("…");
-  }
-  return text;
-}
 
 struct AssetText {
   const char* title;
@@ -71,27 +47,38 @@ void writeAsset(const QString& path, const QByteArray& bytes) {
 
 }  // namespace
 
-QByteArray conciseLexiconAsset(const QString& language, const std::vector<StrongsEntry>& entries) {
+QByteArray conciseLexiconAsset(const QString& language, const std::vector<StrongsEntry>& entries,
+                               const std::map<std::string, QString>& korean) {
   const AssetText text = assetText(language);
-  Json asset = {{"title", text.title},  {"notice", text.notice}, {"credit", text.credit},
-                {"license", text.license}, {"source", text.source}, {"entries", Json::array()}};
+  Json asset = {{"title", text.title},
+                {"notice", text.notice},
+                {"translationNotice", "한국어 뜻은 이 프로그램의 개발자가 스트롱 번호마다 짧게 쓴 것입니다."},
+                {"credit", text.credit},
+                {"license", text.license},
+                {"source", text.source},
+                {"entries", Json::array()}};
   Json& list = asset["entries"];
   for (const StrongsEntry& e : entries) {
     if (e.lemma.isEmpty()) continue;
-    const QString gloss = shortGloss(e);
+    const QString gloss = strongsShortMeaning(e.defEn);
+    const auto ko = korean.find(e.id);
+    const QString glossKo = ko == korean.end() ? QString() : ko->second;
     // The transliteration also without its Latin accents, as it is typed ("logos" for lógos).
     QString plainTranslit = e.translit.normalized(QString::NormalizationForm_D);
     plainTranslit.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
     const QString key = conciseSearchForm(
-        QStringList{e.lemma, e.translit, plainTranslit, gloss, e.meaning, e.usage}.join(QLatin1Char(' ')));
-    list.push_back({{"id", e.id},
-                    {"variant", e.id},
-                    {"lemma", utf8(e.lemma)},
-                    {"transliteration", utf8(e.translit)},
-                    {"morphology", e.pos},
-                    {"gloss", utf8(gloss)},
-                    {"definition", utf8(e.defEn)},
-                    {"key", utf8(key)}});
+        QStringList{e.lemma, e.translit, plainTranslit, koreanTransliteration(e), glossKo, gloss, e.meaning, e.usage}
+            .join(QLatin1Char(' ')));
+    Json item = {{"id", e.id},
+                 {"variant", e.id},
+                 {"lemma", utf8(e.lemma)},
+                 {"transliteration", utf8(e.translit)},
+                 {"morphology", e.pos},
+                 {"gloss", utf8(gloss)}};
+    if (!glossKo.isEmpty()) item["glossKo"] = utf8(glossKo);
+    item["definition"] = utf8(e.defEn);
+    item["key"] = utf8(key);
+    list.push_back(std::move(item));
   }
   return QByteArray::fromStdString(asset.dump());
 }
@@ -101,8 +88,10 @@ void writeConciseLexiconAssets(const QString& hebrewStrongs, const QString& gree
   const auto greek = readStrongsGreek(greekStrongs);
   if (hebrew.size() < 8000 || greek.size() < 5000) throw std::runtime_error("the Strong's dictionaries are incomplete");
   if (!QDir().mkpath(folder)) throw std::runtime_error("cannot make " + folder.toStdString());
-  writeAsset(QDir(folder).filePath(QStringLiteral("step_he.json")), conciseLexiconAsset(QStringLiteral("he"), hebrew));
-  writeAsset(QDir(folder).filePath(QStringLiteral("step_grc.json")), conciseLexiconAsset(QStringLiteral("grc"), greek));
+  writeAsset(QDir(folder).filePath(QStringLiteral("step_he.json")),
+             conciseLexiconAsset(QStringLiteral("he"), hebrew, readStrongsKoreanMeanings(hebrewKoreanMeaningsTable())));
+  writeAsset(QDir(folder).filePath(QStringLiteral("step_grc.json")),
+             conciseLexiconAsset(QStringLiteral("grc"), greek, readStrongsKoreanMeanings(greekKoreanMeaningsTable())));
 }
 
 }  // namespace tarvene::library

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
                      "(with its chapter outlines and book introductions), Spurgeon's Treasury of David,\n"
                      "Nave's topical index, the World English Bible's cross references, the people and places of\n"
                      "the Strong's dictionaries, a one-year reading plan and the chapter vocabularies of the KJV and\n"
-                     "the Greek New Testament as a module server folder.\n"
+                     "the Greek New Testament and the Hebrew Bible as a module server folder.\n"
                      "The catalogue is signed when an Ed25519 private seed (32 bytes, base64url) is given\n"
                      "with --signing-key or in the environment variable TARVENE_LIBRARY_SIGNING_KEY."));
   parser.addHelpOption();
@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
       writers.push_back(std::make_unique<GreekVocabWriter>(src + QStringLiteral("/morphgnt"),
                                                            src + QStringLiteral("/sblgnt/sblgnt.xml"), strongsGreek,
                                                            greekMeaningsTable()));
+      writers.push_back(std::make_unique<HebrewVocabWriter>(src + QStringLiteral("/morphhb"),
+                                                            src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml"),
+                                                            hebrewKoreanMeaningsTable()));
       for (DictionarySource& d : bundledDictionaries(src))
         writers.push_back(std::make_unique<DictionaryWriter>(std::move(d)));
       FactsSources facts;

@@ -33,6 +33,8 @@ struct Word {
   std::string strong;  // empty: none
   QString morph;
   QString lemma;
+  qsizetype start = 0;  // its range in the verse text once the verse is put together
+  qsizetype end = 0;
 };
 
 // One verse of the text: its words and the marks between them, in order.
@@ -67,8 +69,9 @@ std::optional<Ref> parseOsisRef(QStringView osisId) {
 }
 
 // Verse text of a run of tokens: words apart by one blank, a maqaf binding its
-// two words, the marks of the text where they stand.
-QString tokensText(const std::vector<Token>& tokens, size_t from, size_t to) {
+// two words, the marks of the text where they stand. starts: where each word
+// token begins in the text, by token index.
+QString tokensText(const std::vector<Token>& tokens, size_t from, size_t to, std::map<size_t, qsizetype>* starts = nullptr) {
   QString out;
   bool glue = false;
   for (size_t i = from; i < to; ++i) {
@@ -79,6 +82,7 @@ QString tokensText(const std::vector<Token>& tokens, size_t from, size_t to) {
       continue;
     }
     if (!out.isEmpty() && !glue && !(t.kind == Token::Mark && t.text == QStringLiteral("׃"))) out += QLatin1Char(' ');
+    if (starts && t.kind == Token::WordToken) (*starts)[i] = out.size();
     out += t.text;
     glue = false;
   }
@@ -194,8 +198,9 @@ void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
     }
   }
   db.exec("INSERT INTO verses_fts(verses_fts) VALUES ('optimize')");
-  // The word study and the grammar search look words up by number.
-  db.exec("CREATE INDEX words_strong ON words (strong)");
+  // The word study and the grammar search look words up by number; the word
+  // study's forms are read from the index alone.
+  db.exec("CREATE INDEX words_strong ON words (strong, surface, morph)");
   // The grammar search's count: its pattern matched against each book's few
   // hundred distinct codes instead of every word.
   db.exec(
@@ -243,58 +248,34 @@ QString oshbCredits(const QString& bookPath) {
   return credits.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
-}  // namespace
-
-size_t hebrewVerseSplit(const std::vector<QString>& surfaces, bool poetic) {
-  if (poetic) {
-    for (size_t i = 0; i + 1 < surfaces.size(); ++i) {
-      if (surfaces[i].contains(QChar(0x05AB)) && surfaces[i].contains(QChar(0x05A5))) return i + 1;
-    }
-  }
-  for (size_t i = 0; i + 1 < surfaces.size(); ++i) {
-    if (surfaces[i].contains(QChar(0x0591))) return i + 1;
-  }
-  return surfaces.size() / 2;
-}
-
-HebrewBibleWriter::HebrewBibleWriter(QString morphhbDir) : dir_(std::move(morphhbDir)) {}
-
-ModuleDescription HebrewBibleWriter::write(const std::string& path) const {
-  ModuleDescription d;
-  d.id = id();
-  d.type = kind();
-  d.version = "4.20.1";  // WLC 4.20, first conversion
-  d.titles = {{"ko", "히브리어 구약 성경 (OSHB)"},
-              {"en", "Open Scriptures Hebrew Bible (WLC)"},
-              {"zh", "希伯来文旧约圣经 (OSHB)"},
-              {"he", "תנ״ך"}};
-  d.language = "hbo";
-  d.license = "CC BY 4.0 (lemmas and morphology); public domain (Westminster Leningrad Codex text)";
-  d.attribution = oshbCredits(dir_ + QStringLiteral("/Gen.xml")).toStdString();
-  d.requiredModules = {"core"};
-  // The codex's numbering is mapped to the English one the other Bibles share.
-  d.versification = "kjv";
-  d.direction = "rtl";
-
-  const auto verseMap = readVerseMap(dir_ + QStringLiteral("/VerseMap.xml"));
+// The codex's verses in the English numbering the other Bibles share.
+std::map<Ref, OutVerse> readHebrewVerses(const QString& dir) {
+  const auto verseMap = readVerseMap(dir + QStringLiteral("/VerseMap.xml"));
   std::map<Ref, OutVerse> verses;
   auto append = [&](const Ref& to, const SourceVerse& v, size_t fromToken, size_t toToken) {
     OutVerse& out = verses[to];
-    const QString text = tokensText(v.tokens, fromToken, toToken);
-    if (!text.isEmpty()) out.text += (out.text.isEmpty() ? QString() : QStringLiteral(" ")) + text;
+    std::map<size_t, qsizetype> starts;
+    const QString text = tokensText(v.tokens, fromToken, toToken, &starts);
+    if (!text.isEmpty()) out.text += (out.text.isEmpty() ? QString() : QStringLiteral(" "));
+    const qsizetype offset = out.text.size();
+    out.text += text;
     for (size_t i = fromToken; i < toToken; ++i) {
-      if (v.tokens[i].kind == Token::WordToken) out.words.push_back(v.words[v.tokens[i].word]);
+      if (v.tokens[i].kind != Token::WordToken) continue;
+      Word w = v.words[v.tokens[i].word];
+      w.start = offset + starts[i];
+      w.end = w.start + w.surface.size();
+      out.words.push_back(std::move(w));
     }
   };
   for (const BookEntry& b : bookTable()) {
     if (b.testament != "OT") continue;
-    const QString file = dir_ + QLatin1Char('/') + QString::fromUtf8(b.osis.data(), b.osis.size()) + ".xml";
+    const QString file = dir + QLatin1Char('/') + QString::fromUtf8(b.osis.data(), b.osis.size()) + ".xml";
     QXmlStreamReader r(readSource(file));
     while (!r.atEnd()) {
       r.readNext();
       if (!r.isStartElement() || r.name() != QLatin1String("verse")) continue;
       const auto ref = parseOsisRef(r.attributes().value(QLatin1String("osisID")));
-      if (!ref || ref->book != b.id) throw std::runtime_error("hbo-oshb: a verse outside " + std::string(b.osis));
+      if (!ref || ref->book != b.id) throw std::runtime_error("OSHB: a verse outside " + std::string(b.osis));
       const SourceVerse v = readHebrewVerse(r);
       const auto mapped = verseMap.find(*ref);
       if (mapped == verseMap.end()) {
@@ -332,6 +313,53 @@ ModuleDescription HebrewBibleWriter::write(const std::string& path) const {
     throwIfXmlError(r, file);
   }
   std::erase_if(verses, [](const auto& v) { return v.second.text.isEmpty(); });
+  return verses;
+}
+
+}  // namespace
+
+size_t hebrewVerseSplit(const std::vector<QString>& surfaces, bool poetic) {
+  if (poetic) {
+    for (size_t i = 0; i + 1 < surfaces.size(); ++i) {
+      if (surfaces[i].contains(QChar(0x05AB)) && surfaces[i].contains(QChar(0x05A5))) return i + 1;
+    }
+  }
+  for (size_t i = 0; i + 1 < surfaces.size(); ++i) {
+    if (surfaces[i].contains(QChar(0x0591))) return i + 1;
+  }
+  return surfaces.size() / 2;
+}
+
+std::vector<HebrewVerse> readOshb(const QString& morphhbDir) {
+  std::vector<HebrewVerse> out;
+  for (const auto& [ref, v] : readHebrewVerses(morphhbDir)) {
+    HebrewVerse verse{ref.book, ref.chapter, ref.verse, v.text, {}};
+    for (const Word& w : v.words) verse.words.push_back({w.surface, w.strong, w.morph, w.lemma, w.start, w.end});
+    out.push_back(std::move(verse));
+  }
+  return out;
+}
+
+HebrewBibleWriter::HebrewBibleWriter(QString morphhbDir) : dir_(std::move(morphhbDir)) {}
+
+ModuleDescription HebrewBibleWriter::write(const std::string& path) const {
+  ModuleDescription d;
+  d.id = id();
+  d.type = kind();
+  d.version = "4.20.1";  // WLC 4.20, first conversion
+  d.titles = {{"ko", "히브리어 구약 성경 (OSHB)"},
+              {"en", "Open Scriptures Hebrew Bible (WLC)"},
+              {"zh", "希伯来文旧约圣经 (OSHB)"},
+              {"he", "תנ״ך"}};
+  d.language = "hbo";
+  d.license = "CC BY 4.0 (lemmas and morphology); public domain (Westminster Leningrad Codex text)";
+  d.attribution = oshbCredits(dir_ + QStringLiteral("/Gen.xml")).toStdString();
+  d.requiredModules = {"core"};
+  // The codex's numbering is mapped to the English one the other Bibles share.
+  d.versification = "kjv";
+  d.direction = "rtl";
+
+  const std::map<Ref, OutVerse> verses = readHebrewVerses(dir_);
   checkChapters(d.id, verses, "OT");
 
   db::Database db = createModule(path);

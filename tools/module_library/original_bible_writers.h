@@ -5,6 +5,7 @@
 // module whose words table holds every word with its Strong's number, its
 // morphology code and its lemma.
 #include <QString>
+#include <string>
 #include <vector>
 
 #include "module_library/module_writer.h"
@@ -62,6 +63,30 @@ std::vector<GreekVerse> readMorphGnt(const QString& morphgntDir);
 
 // The SBLGNT's own title and licence lines, as one credit line.
 QString sblgntCredits(const QString& sblgntXmlPath);
+
+// One word of the Hebrew text: its Strong's number ("H430"; empty for none)
+// and where it stands in its verse's text.
+struct HebrewWord {
+  QString surface;
+  std::string strong;
+  QString morph;
+  QString lemma;
+  qsizetype start = 0;  // UTF-16 code units, end exclusive
+  qsizetype end = 0;
+};
+
+struct HebrewVerse {
+  int book = 0;
+  int chapter = 0;
+  int verse = 0;
+  QString text;  // as the Bible module holds it
+  std::vector<HebrewWord> words;
+};
+
+// The OSHB (morphhbDir holds Gen.xml … and VerseMap.xml) verse by verse in
+// Bible order, in the English numbering. Throws std::runtime_error on a file
+// that cannot be read or parsed.
+std::vector<HebrewVerse> readOshb(const QString& morphhbDir);
 
 // Which Hebrew word of a verse the second part starts at, when a verse of the
 // codex is divided between two verses of the English numbering: after the

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/db/sqlite.h"
+#include "module_library/korean_transliteration.h"
 #include "module_library/osis_text.h"
 #include "module_library/source_text.h"
 
@@ -54,12 +55,23 @@ QString childText(QXmlStreamReader& r) {
   return text.simplified();
 }
 
-QString definition(const QString& meaning, QString usage) {
+// Where the word comes from on a line of its own, then what it means, then
+// the renderings: "plural of H433;\ngods in the ordinary sense; …\nKJV: …".
+// A derivation that runs on into the meaning ("properly, to twist, i.e. to
+// be large") stays one line with it.
+QString definition(const QString& source, const QString& meaning, QString usage) {
   usage = usage.simplified();
   if (usage.startsWith(QLatin1String(":--"))) usage = usage.mid(3).trimmed();
-  QString def = meaning.simplified();
-  if (!usage.isEmpty()) def += (def.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("KJV: ") + usage;
-  return def;
+  QString text = source.simplified();
+  const QString m = meaning.simplified();
+  if (!text.isEmpty() && !m.isEmpty()) {
+    const bool ends = text.endsWith(QLatin1Char(';')) || text.endsWith(QLatin1Char(':')) ||
+                      (text.endsWith(QLatin1Char('.')) && !text.endsWith(QLatin1String("i.e.")));
+    text += ends ? QStringLiteral("\n") : QStringLiteral(" ");
+  }
+  text += m;
+  if (!usage.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("KJV: ") + usage;
+  return text;
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
     if (!r.isStartElement() || r.name() != QLatin1String("entry")) continue;
     StrongsEntry e;
     e.id = normalizeStrong(r.attributes().value(QLatin1String("id")).toString().toStdString());
-    QString meaning, usage;
+    QString source, usage;
     while (r.readNextStartElement()) {
       const auto name = r.name();
       if (name == QLatin1String("w") && e.lemma.isEmpty()) {
@@ -81,10 +93,9 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
         e.pron = r.attributes().value(QLatin1String("pron")).toString();
         e.lemma = r.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
       } else if (name == QLatin1String("source")) {
-        meaning += QLatin1Char(' ') + childText(r);
+        source += QLatin1Char(' ') + childText(r);
       } else if (name == QLatin1String("meaning")) {
         e.meaning = childText(r);
-        meaning += QLatin1Char(' ') + e.meaning;
       } else if (name == QLatin1String("usage")) {
         usage = childText(r);
       } else {
@@ -94,7 +105,7 @@ std::vector<StrongsEntry> readStrongsHebrew(const QString& path) {
     if (e.id.empty()) continue;
     e.number = std::stoi(e.id.substr(1));
     e.usage = usage;
-    e.defEn = definition(meaning, usage);
+    e.defEn = definition(source, e.meaning, usage);
     entries.push_back(std::move(e));
   }
   throwIfXmlError(r, path);
@@ -109,7 +120,7 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
     if (!r.isStartElement() || r.name() != QLatin1String("entry")) continue;
     StrongsEntry e;
     e.id = normalizeStrong("G" + r.attributes().value(QLatin1String("strongs")).toString().toStdString());
-    QString meaning, usage;
+    QString source, usage;
     while (r.readNextStartElement()) {
       const auto name = r.name();
       const auto attrs = r.attributes();
@@ -128,10 +139,9 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
         e.pron = attrs.value(QLatin1String("strongs")).toString();
         r.skipCurrentElement();
       } else if (name == QLatin1String("strongs_derivation")) {
-        meaning += QLatin1Char(' ') + childText(r);
+        source += QLatin1Char(' ') + childText(r);
       } else if (name == QLatin1String("strongs_def")) {
         e.meaning = childText(r);
-        meaning += QLatin1Char(' ') + e.meaning;
       } else if (name == QLatin1String("kjv_def")) {
         usage = childText(r);
       } else {
@@ -141,7 +151,7 @@ std::vector<StrongsEntry> readStrongsGreek(const QString& path) {
     if (e.id.empty()) continue;
     e.number = std::stoi(e.id.substr(1));
     e.usage = usage.startsWith(QLatin1String(":--")) ? usage.mid(3).trimmed() : usage;
-    e.defEn = definition(meaning, usage);
+    e.defEn = definition(source, e.meaning, usage);
     entries.push_back(std::move(e));
   }
   throwIfXmlError(r, path);
@@ -267,14 +277,44 @@ std::map<QString, QString> readGreekLemmaSpellings(const QString& path) {
   return spellings;
 }
 
-StrongsLexiconWriter::StrongsLexiconWriter(QString hebrewPath, QString greekPath)
-    : hebrewPath_(std::move(hebrewPath)), greekPath_(std::move(greekPath)) {}
+std::map<std::string, QString> readStrongsKoreanMeanings(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read the Korean meanings " + path.toStdString());
+  static const QRegularExpression number(QStringLiteral("^[HG][1-9][0-9]*$"));
+  std::map<std::string, QString> meanings;
+  int lineNumber = 0;
+  while (!file.atEnd()) {
+    ++lineNumber;
+    const QString line = QString::fromUtf8(file.readLine()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList fields = line.split(QLatin1Char('\t'));
+    const auto where = [&] { return path.toStdString() + ":" + std::to_string(lineNumber) + ": "; };
+    if (fields.size() != 2 || !number.match(fields[0]).hasMatch() || fields[1].simplified().isEmpty())
+      throw std::runtime_error(where() + "a line needs a Strong's number (H430, G26), a tab and its Korean meaning");
+    if (!meanings.emplace(fields[0].toStdString(), fields[1].simplified()).second)
+      throw std::runtime_error(where() + fields[0].toStdString() + " is listed twice");
+  }
+  return meanings;
+}
+
+QString koreanTransliteration(const StrongsEntry& entry) {
+  if (entry.lemma.isEmpty()) return {};
+  return entry.id[0] == 'H' ? koreanTransliterationOfHebrew(entry.lemma) : koreanTransliterationOfGreek(entry.lemma);
+}
+
+StrongsLexiconWriter::StrongsLexiconWriter(QString hebrewPath, QString greekPath, QString hebrewKoreanPath,
+                                           QString greekKoreanPath)
+    : hebrewPath_(std::move(hebrewPath)),
+      greekPath_(std::move(greekPath)),
+      hebrewKoreanPath_(std::move(hebrewKoreanPath)),
+      greekKoreanPath_(std::move(greekKoreanPath)) {}
 
 ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = "1.0.1";
+  d.version = "1.1.0";
   d.titles = {{"ko", "스트롱 히브리어·헬라어 사전"},
               {"en", "Strong's Hebrew and Greek Dictionaries"},
               {"zh", "斯特朗希伯来文及希腊文词典"}};
@@ -285,7 +325,8 @@ ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
       "Words in the Greek Testament (1890), public domain. Hebrew XML edition by the Open Scriptures "
       "project (https://github.com/openscriptures/HebrewLexicon), licensed under CC BY 4.0 "
       "(https://creativecommons.org/licenses/by/4.0/); Greek XML edition by Ulrik "
-      "Sandborg-Petersen (https://github.com/morphgnt/strongs-dictionary-xml).";
+      "Sandborg-Petersen (https://github.com/morphgnt/strongs-dictionary-xml). Korean meanings and "
+      "transliterations written for Tarvene by its developers.";
 
   std::vector<StrongsEntry> entries = readStrongsHebrew(hebrewPath_);
   const size_t hebrew = entries.size();
@@ -293,6 +334,31 @@ ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
   if (hebrew < 8000 || entries.size() - hebrew < 5000) {
     throw std::runtime_error("lexicon-strongs: the dictionaries have only " + std::to_string(hebrew) + " Hebrew and " +
                              std::to_string(entries.size() - hebrew) + " Greek entries");
+  }
+
+  // An entry that says only which word it corresponds to ("(Aramaic)
+  // corresponding to H3389") and lists no renderings takes that word's.
+  {
+    static const QRegularExpression only(QStringLiteral(R"(^(?:\(Aramaic\),?\s*)?corresponding to ([HG]\d+)\.?$)"));
+    std::map<std::string, const StrongsEntry*> byId;
+    for (const StrongsEntry& e : entries) byId.emplace(e.id, &e);
+    for (StrongsEntry& e : entries) {
+      const auto m = only.match(e.defEn);
+      if (!m.hasMatch() || !e.usage.isEmpty()) continue;
+      const auto other = byId.find(m.captured(1).toStdString());
+      if (other == byId.end() || other->second->usage.isEmpty()) continue;
+      e.usage = other->second->usage;
+      e.defEn += QStringLiteral("\nKJV: ") + e.usage;
+    }
+  }
+
+  std::map<std::string, QString> korean = readStrongsKoreanMeanings(hebrewKoreanPath_);
+  for (auto& [id, ko] : readStrongsKoreanMeanings(greekKoreanPath_)) korean.emplace(id, std::move(ko));
+  {
+    std::set<std::string> ids;
+    for (const StrongsEntry& e : entries) ids.insert(e.id);
+    for (const auto& [id, ko] : korean)
+      if (!ids.count(id)) throw std::runtime_error("lexicon-strongs: the Korean meanings name " + id + ", no entry");
   }
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
@@ -305,15 +371,17 @@ ModuleDescription StrongsLexiconWriter::write(const std::string& path) const {
         "translit TEXT, pron TEXT, translit_ko TEXT, def_ko TEXT, def_en TEXT)");
     db::Statement insert = db.prepare(
         "INSERT INTO strongs (id, lang, number, lemma, translit, pron, translit_ko, def_ko, def_en) "
-        "VALUES (?, ?, ?, ?, ?, ?, NULL, NULL, ?)");
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     std::set<std::string> seen;
     for (const StrongsEntry& e : entries) {
       // A number the source lists twice keeps its first entry.
       if (!seen.insert(e.id).second) continue;
       const auto orNull = [](const QString& s) { return s.isEmpty() ? std::optional<QString>() : std::optional(s); };
+      const auto ko = korean.find(e.id);
       insert
           .bindAll(std::string_view(e.id), e.id[0] == 'H' ? "hbo" : "grc", e.number, orNull(e.lemma),
-                   orNull(e.translit), orNull(e.pron), orNull(e.defEn))
+                   orNull(e.translit), orNull(e.pron), orNull(koreanTransliteration(e)),
+                   ko == korean.end() ? std::optional<QString>() : std::optional(ko->second), orNull(e.defEn))
           .run();
       insert.reset();
     }

@@ -73,9 +73,21 @@ inline QString greekLemmaSpellingsTable() {
   return QStringLiteral(TARVENE_LIBRARY_TABLES "/greek_lemma_spellings.tsv");
 }
 
+// The Korean meanings written for this program, by Strong's number ("H430",
+// "G26": the id as the module keys it), a tab and a few words ("#" starts a
+// comment line). Throws when the file cannot be read (it is part of the
+// source data, never optional), on a malformed line or a number listed twice.
+std::map<std::string, QString> readStrongsKoreanMeanings(const QString& path);
+inline QString hebrewKoreanMeaningsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/strongs_ko_hebrew.tsv"); }
+inline QString greekKoreanMeaningsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/strongs_ko_greek.tsv"); }
+
+// The Korean transliteration of an entry's lemma, by its language.
+QString koreanTransliteration(const StrongsEntry& entry);
+
 class StrongsLexiconWriter : public ModuleWriter {
  public:
-  StrongsLexiconWriter(QString hebrewPath, QString greekPath);
+  StrongsLexiconWriter(QString hebrewPath, QString greekPath, QString hebrewKoreanPath = hebrewKoreanMeaningsTable(),
+                       QString greekKoreanPath = greekKoreanMeaningsTable());
   std::string id() const override { return "lexicon-strongs"; }
   std::string kind() const override { return "lexicon"; }
   ModuleDescription write(const std::string& path) const override;
@@ -83,6 +95,8 @@ class StrongsLexiconWriter : public ModuleWriter {
  private:
   QString hebrewPath_;
   QString greekPath_;
+  QString hebrewKoreanPath_;
+  QString greekKoreanPath_;
 };
 
 }  // namespace tarvene::library

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "core/db/sqlite.h"
+#include "core/strongs_meaning.h"
 #include "module_library/original_bible_writers.h"
 #include "module_library/osis_text.h"
 #include "module_library/strongs_lexicon_writer.h"
@@ -160,6 +161,21 @@ db::Database createVocabModule(const std::string& path) {
 }
 
 const QString kMeaningsCredit = QStringLiteral("Korean meanings written for Tarvene by its developers.");
+
+void writeVocabModule(const std::string& path, const VocabCorpus& corpus, const ModuleDescription& d,
+                      const std::string& source) {
+  db::Database db = createVocabModule(path);
+  db::inTransaction(db, [&] {
+    writeVocabTables(db, corpus);
+    writeModuleInfo(db, d, {{"source", source}});
+  });
+  db.close();
+}
+
+// The original-language vocabularies' levels, by how often the word occurs in the whole text.
+QString frequencyLevel(int occurrences) {
+  return QString::fromUtf8(occurrences >= 200 ? "기초" : occurrences >= 100 ? "중급" : occurrences >= 50 ? "고급" : "심화");
+}
 
 }  // namespace
 
@@ -350,12 +366,7 @@ ModuleDescription EnglishVocabWriter::write(const std::string& path) const {
     corpus.verses.emplace(std::tuple(u.verse->book, u.verse->chapter, u.verse->verse), u.verse->text);
   }
 
-  db::Database db = createVocabModule(path);
-  db::inTransaction(db, [&] {
-    writeVocabTables(db, corpus);
-    writeModuleInfo(db, d, {{"source", std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version")}});
-  });
-  db.close();
+  writeVocabModule(path, corpus, d, std::string(kSwordModule) + " " + sword_->configEntry(kSwordModule, "Version"));
   return d;
 }
 
@@ -404,7 +415,7 @@ ModuleDescription GreekVocabWriter::write(const std::string& path) const {
   std::map<QString, size_t> index;
   for (size_t i = 0; i < ranked.size(); ++i) {
     const auto& [lemma, n] = ranked[i];
-    const QString level = QString::fromUtf8(n >= 200 ? "기초" : n >= 100 ? "중급" : n >= 50 ? "고급" : "심화");
+    const QString level = frequencyLevel(n);
     VocabWord w{lemma, std::nullopt, meanings.at(lemma), level, std::nullopt};
     const auto entry = byId.find(numbers.find(lemma));
     if (entry != byId.end()) {
@@ -424,12 +435,77 @@ ModuleDescription GreekVocabWriter::write(const std::string& path) const {
     }
   }
 
-  db::Database db = createVocabModule(path);
-  db::inTransaction(db, [&] {
-    writeVocabTables(db, corpus);
-    writeModuleInfo(db, d, {{"source", "bibledit-data SBLGNT with MorphGNT; glosses from strongsgreek.xml"}});
-  });
-  db.close();
+  writeVocabModule(path, corpus, d, "bibledit-data SBLGNT with MorphGNT; glosses from strongsgreek.xml");
+  return d;
+}
+
+HebrewVocabWriter::HebrewVocabWriter(QString morphhbDir, QString strongsHebrewPath, QString meaningsPath)
+    : dir_(std::move(morphhbDir)), strongsPath_(std::move(strongsHebrewPath)), meaningsPath_(std::move(meaningsPath)) {}
+
+ModuleDescription HebrewVocabWriter::write(const std::string& path) const {
+  ModuleDescription d;
+  d.id = id();
+  d.type = kind();
+  d.version = "1.0";
+  d.titles = {{"ko", "히브리어 구약 장별 단어장 (OSHB)"},
+              {"en", "Hebrew Old Testament Chapter Vocabulary (OSHB)"},
+              {"zh", "希伯来文旧约逐章词汇 (OSHB)"}};
+  d.language = "hbo";
+  d.license = "CC BY 4.0 (OSHB lemmas); public domain (Westminster Leningrad Codex text, Strong's glosses)";
+  d.attribution = "Words and examples from the Open Scriptures Hebrew Bible (Westminster Leningrad Codex with the "
+                  "OSHB lemmas, https://github.com/openscriptures/morphhb), CC BY 4.0. English glosses: Strong's "
+                  "Hebrew dictionary (public domain). " + kMeaningsCredit.toStdString();
+  d.requiredModules = {"core"};
+
+  // A word is a Strong's number: the OSHB's lemmas are numbers.
+  const std::vector<HebrewVerse> verses = readOshb(dir_);
+  std::map<std::string, int> counts;
+  for (const HebrewVerse& v : verses)
+    for (const HebrewWord& w : v.words)
+      if (!w.strong.empty()) ++counts[w.strong];
+  std::vector<std::pair<std::string, int>> ranked;
+  for (const auto& [number, n] : counts)
+    if (n >= 30) ranked.emplace_back(number, n);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+
+  // The meanings table covers far more numbers than the vocabulary lists;
+  // every number chosen must have its meaning.
+  const std::map<std::string, QString> meanings = readStrongsKoreanMeanings(meaningsPath_);
+  QStringList missing;
+  for (const auto& [number, n] : ranked)
+    if (!meanings.count(number)) missing << QString::fromStdString(number);
+  if (!missing.isEmpty()) {
+    throw std::runtime_error(d.id + ": the Korean meanings lack numbers the text uses 30 times or more: " +
+                             missing.join(QLatin1Char(' ')).toStdString());
+  }
+  const std::vector<StrongsEntry> entries = readStrongsHebrew(strongsPath_);
+  std::map<std::string, const StrongsEntry*> byId;
+  for (const StrongsEntry& e : entries) byId.emplace(e.id, &e);
+
+  VocabCorpus corpus;
+  std::map<std::string, size_t> index;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    const auto& [number, n] = ranked[i];
+    const QString level = frequencyLevel(n);
+    const auto entry = byId.find(number);
+    if (entry == byId.end() || entry->second->lemma.isEmpty())
+      throw std::runtime_error(d.id + ": the Hebrew dictionary has no word for " + number);
+    VocabWord w{entry->second->lemma, std::nullopt, meanings.at(number), level, std::nullopt};
+    if (!entry->second->translit.isEmpty()) w.ipa = entry->second->translit;
+    if (const QString en = strongsShortMeaning(entry->second->defEn); !en.isEmpty()) w.en = en;
+    corpus.words.push_back(std::move(w));
+    index[number] = i;
+  }
+  for (const HebrewVerse& v : verses) {
+    for (const HebrewWord& w : v.words) {
+      const auto it = index.find(w.strong);
+      if (it == index.end()) continue;
+      corpus.use(it->second, v.book, v.chapter, v.verse, w.start, w.end);
+      corpus.verses.emplace(std::tuple(v.book, v.chapter, v.verse), v.text);
+    }
+  }
+
+  writeVocabModule(path, corpus, d, "bibledit-data morphhb (OSHB, WLC 4.20); glosses from HebrewStrong.xml");
   return d;
 }
 

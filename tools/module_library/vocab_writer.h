@@ -7,6 +7,8 @@
 //                     Version, brought to their dictionary form
 //   vocab-grc-sblgnt  the lemmas of the Greek New Testament that occur 30
 //                     times or more, with the English gloss of Strong's
+//   vocab-hbo-oshb    the Strong's numbers of the Hebrew Bible that occur 30
+//                     times or more, with the Korean meanings of the lexicon
 // The Korean meanings come from tables written for this program; a word the
 // counts choose that the table lacks (or one the table has that they do not
 // choose) stops the build, so the two never drift apart.
@@ -85,6 +87,20 @@ class GreekVocabWriter : public ModuleWriter {
  private:
   QString dir_;
   QString sblgntPath_;
+  QString strongsPath_;
+  QString meaningsPath_;
+};
+
+class HebrewVocabWriter : public ModuleWriter {
+ public:
+  // morphhbDir as HebrewBibleWriter's; meaningsPath: the lexicon's Korean meanings of the Hebrew numbers.
+  HebrewVocabWriter(QString morphhbDir, QString strongsHebrewPath, QString meaningsPath);
+  std::string id() const override { return "vocab-hbo-oshb"; }
+  std::string kind() const override { return "vocab"; }
+  ModuleDescription write(const std::string& path) const override;
+
+ private:
+  QString dir_;
   QString strongsPath_;
   QString meaningsPath_;
 };
