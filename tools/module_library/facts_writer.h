@@ -12,6 +12,7 @@
 // Entries of one kind spelled alike in the KJV (the Hebrew and the Greek
 // Abraham, the three numbers of Jerusalem) make one record.
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <optional>
@@ -59,6 +60,8 @@ using VerseKey = std::tuple<int, int, int>;  // book, chapter, verse
 struct TaggedVerse {
   VerseKey verse;
   std::vector<std::pair<std::string, std::string>> tags;  // number, word
+  std::vector<std::string> gaps;  // per tag, the text before its word (CleanVerse::gaps)
+  std::string text;
 };
 
 struct FactRecord {
@@ -68,6 +71,10 @@ struct FactRecord {
   std::set<VerseKey> verses;
   std::optional<QString> gender;
   std::optional<QString> feature;
+  // Filled from the written tables.
+  std::optional<QString> nameKo, nameZh;
+  std::optional<std::pair<double, double>> at;  // latitude, longitude
+  std::optional<int> birthYear, deathYear;
   const std::string& key() const { return strongs.front(); }
 };
 
@@ -94,8 +101,45 @@ std::map<std::string, WrittenPosition> readFactPositions(const QString& path);
 inline QString factsNamesTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_names.tsv"); }
 inline QString factsPositionsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_coordinates.tsv"); }
 
+// The records this program's developers made or mended (facts_records.tsv):
+//   record  KEY  person|place  gender or feature  English  Korean  Chinese  lat  lon
+//     a record of its own (key "T" + number) for one of the several people a
+//     Strong's number names, or for what the dictionaries do not tell apart;
+//   verses  NUMBER  KEY  passages  unless
+//     the verses of the passages where the number names that record (the
+//     nation Israel's number in Genesis 32–50 is Jacob), except verses whose
+//     text holds the "unless" phrase ("-" for none);
+//   name  KEY  English  Korean  Chinese   names the names table lacks;
+//   at  KEY  English  lat  lon [feature]   a position the coordinates table lacks;
+//   years  KEY  English  birth  death   years of the chronology ("-" unknown).
+struct VerseOwner {
+  std::string number;
+  std::string key;
+  QString passages;
+  QString unless;
+};
+struct OwnRecords {
+  std::vector<FactRecord> records;
+  std::vector<VerseOwner> owners;
+  std::map<std::string, WrittenName> names;
+  std::map<std::string, std::pair<QString, std::pair<double, double>>> positions;
+  std::map<std::string, QString> features;
+  std::map<std::string, std::tuple<QString, std::optional<int>, std::optional<int>>> years;
+};
+OwnRecords readOwnRecords(const QString& path);
+inline QString factsEventsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_events.tsv"); }
+inline QString factsFamilyTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_family.tsv"); }
+inline QString factsRecordsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_records.tsv"); }
+
+
+// A river's course the waters data set lacks (the Jordan, the Nile's delta
+// branches): its name and [lon, lat] points, written in facts_waters.tsv.
+std::vector<std::pair<QString, std::vector<std::pair<double, double>>>> readWaterCourses(const QString& path);
+inline QString factsWatersTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_waters.tsv"); }
+
 // The id a record has in its table: the number of its key, Greek numbers
-// after 10000, so ids stay put when the data is built again.
+// after 10000 and this program's own records after 20000, so ids stay put
+// when the data is built again.
 int factRecordId(const FactRecord& record);
 
 struct FactsSources {
@@ -106,6 +150,13 @@ struct FactsSources {
   QString names = factsNamesTable();
   QString positions = factsPositionsTable();
   QString outlines = worldAtlasLandFile();  // TopoJSON with the object "land"
+  QString lakes = geoMapsLakesFile();        // GeoJSON
+  QString rivers = geoMapsRiversFile();
+  QString waterCourses = factsWatersTable();
+  QString records = factsRecordsTable();
+  QString events = factsEventsTable();
+  QString family = factsFamilyTable();
+  QStringList parallelPassages;  // related/parallel-passages-*.xml of the Bible-editor data
 };
 
 class FactsWriter : public ModuleWriter {

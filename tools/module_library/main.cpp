@@ -167,6 +167,8 @@ int main(int argc, char** argv) {
       FactsSources facts;
       facts.hebrewStrongs = src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml");
       facts.greekStrongs = strongsGreek;
+      for (const char* part : {"ot", "nt"})
+        facts.parallelPassages.push_back(src + QStringLiteral("/../related/parallel-passages-%1.xml").arg(QLatin1String(part)));
       writers.push_back(std::make_unique<FactsWriter>(sword, std::move(facts)));
     } else {
       std::fprintf(stderr, "tarvene-library: %s is missing (bibledit-data): no original-language modules\n",
