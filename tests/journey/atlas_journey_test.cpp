@@ -280,6 +280,10 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
 
       // The timeline on the Exodus, with its year; a search that finds nothing says so.
       hub->setCurrentTab(AtlasHub::timelineTab);
+      hub->setSearchText({});
+      EXPECT_GE(hub->list(AtlasHub::timelineTab)->listModel()->rows().size(), 250u);
+      test::settle();
+      test::grabScreenshot(window, QStringLiteral("journey-atlas-bundled-timeline-all") + suffix);
       hub->setSearchText(QStringLiteral("출애굽"));
       AtlasListView* timeline = hub->list(AtlasHub::timelineTab);
       ASSERT_TRUE(rowTitlesContain(timeline, QStringLiteral("출애굽")));

@@ -31,6 +31,15 @@ StrongsEntry greek(const char* id, bool capitalised, const char* def, const char
   return e;
 }
 
+// A written table in the folder, for a reader to take.
+QString writeTable(const QTemporaryDir& dir, const char* name, const char* text) {
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(text);
+  return path;
+}
+
 struct KindCase {
   StrongsEntry entry;
   std::optional<FactKind> kind;
@@ -141,13 +150,7 @@ TEST(FactsSources, RecordsTakeTheKjvSpellingAndJoinNamesSpelledAlike) {
 
 TEST(FactsSources, TheWrittenTablesRefuseMalformedLines) {
   QTemporaryDir dir;
-  auto table = [&](const char* name, const char* text) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    return path;
-  };
+  auto table = [&](const char* name, const char* text) { return writeTable(dir, name, text); };
   const auto names = readFactNames(table("names.tsv", "# comment\nH85\tAbraham\t아브라함\t亚伯拉罕\n\n"));
   ASSERT_EQ(names.size(), 1u);
   EXPECT_EQ(names.at("H85").ko, QStringLiteral("아브라함"));
@@ -249,13 +252,7 @@ TEST(FactsSources, PassagesNameTheirVerses) {
 
 TEST(FactsSources, TheStoryAndRecordTablesRefuseMalformedLines) {
   QTemporaryDir dir;
-  auto table = [&](const char* name, const char* text) {
-    const QString path = dir.filePath(QString::fromLatin1(name));
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
-    return path;
-  };
+  auto table = [&](const char* name, const char* text) { return writeTable(dir, name, text); };
   const auto rows = readStoryTable(table("e.tsv", "# c\nThe Exodus\t출애굽\t-1491\tExod 12:29-13:22\t-\tH4714\n"
                                                   "A Song of Praise\t-\t-\t-\t-\t-\n"));
   ASSERT_EQ(rows.size(), 2u);

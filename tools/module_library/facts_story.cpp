@@ -10,25 +10,6 @@
 namespace tarvene::library {
 namespace {
 
-std::string storyLineError(const QString& path, int line, const char* what) {
-  return path.toStdString() + ":" + std::to_string(line) + ": " + what;
-}
-
-template <typename Visit>
-void forEachStoryLine(const QString& path, Visit visit) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
-  int number = 0;
-  while (!file.atEnd()) {
-    ++number;
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    QStringList fields = line.split(QLatin1Char('\t'));
-    for (QString& f : fields) f = f.trimmed();
-    visit(fields, number);
-  }
-}
-
 int bookOfEnglishName(const QString& name) {
   for (const BookEntry& b : bookTable())
     if (name == QLatin1String(b.names[1].name.data(), static_cast<qsizetype>(b.names[1].name.size()))) return b.id;
@@ -277,22 +258,22 @@ std::vector<VerseKey> passageVerses(const QString& text, const std::set<VerseKey
 
 std::vector<StoryRow> readStoryTable(const QString& path) {
   std::vector<StoryRow> rows;
-  forEachStoryLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     bool yearOk = true;
     if (f.size() != 6 || f[0].isEmpty() || f[1].isEmpty() || f[2].isEmpty() || f[3].isEmpty())
-      throw std::runtime_error(storyLineError(path, line, "a line needs six fields: English and Korean titles, year, "
+      throw std::runtime_error(factsTableError(path, line, "a line needs six fields: English and Korean titles, year, "
                                                      "passages, people, places"));
     StoryRow r;
     r.line = line;
     r.titleEn = f[0];
     if (f[1] != QLatin1String("-")) r.titleKo = f[1];
     if (f[2] != QLatin1String("-")) r.year = f[2].toInt(&yearOk);
-    if (!yearOk) throw std::runtime_error(storyLineError(path, line, "the year is no whole number"));
+    if (!yearOk) throw std::runtime_error(factsTableError(path, line, "the year is no whole number"));
     if (f[3] != QLatin1String("-")) r.passages = f[3];
     r.people = recordKeysOf(f[4]);
     r.places = recordKeysOf(f[5]);
     if (r.titleKo.isEmpty() && !r.passages.isEmpty())
-      throw std::runtime_error(storyLineError(path, line, "a line that is no event takes no passages"));
+      throw std::runtime_error(factsTableError(path, line, "a line that is no event takes no passages"));
     rows.push_back(std::move(r));
   });
   return rows;
@@ -322,11 +303,11 @@ std::map<int, Kin> kinFromGenealogies(const std::vector<TaggedVerse>& kjv, const
 
 std::vector<KinLine> readKinTable(const QString& path) {
   std::vector<KinLine> lines;
-  forEachStoryLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     static const QStringList relations{QStringLiteral("father"), QStringLiteral("mother"), QStringLiteral("partner")};
     if (f.size() != 5 || f[0].isEmpty() || f[1].isEmpty() || !relations.contains(f[2]) || f[3].isEmpty() ||
         f[4].isEmpty())
-      throw std::runtime_error(storyLineError(path, line, "a line needs a person's key and name, father, mother or "
+      throw std::runtime_error(factsTableError(path, line, "a line needs a person's key and name, father, mother or "
                                                      "partner, the relative's key and name"));
     lines.push_back({line, f[0].toStdString(), f[1], f[2], f[3].toStdString(), f[4]});
   });

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -144,12 +145,13 @@ double distanceKm(std::pair<double, double> a, std::pair<double, double> b) {
   return 2 * 6371 * std::asin(std::sqrt(h));
 }
 
-std::string fieldsError(const QString& path, int line, const char* what) {
+}  // namespace
+
+std::string factsTableError(const QString& path, int line, const char* what) {
   return path.toStdString() + ":" + std::to_string(line) + ": " + what;
 }
 
-template <typename Visit>
-void forEachTableLine(const QString& path, Visit visit) {
+void forEachFactsTableLine(const QString& path, const std::function<void(const QStringList&, int)>& visit) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
   int number = 0;
@@ -163,20 +165,18 @@ void forEachTableLine(const QString& path, Visit visit) {
   }
 }
 
-}  // namespace
-
 KindCorrections readKindCorrections(const QString& path) {
   KindCorrections corrections;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     if (f.size() < 2 || normalizeStrong(f[0].toStdString()) != f[0].toStdString() ||
         (f[1] != QLatin1String("person") && f[1] != QLatin1String("place") && f[1] != QLatin1String("-"))) {
-      throw std::runtime_error(fieldsError(path, line, "a line needs a Strong's number and person, place or -"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a Strong's number and person, place or -"));
     }
     std::optional<FactKind> kind;
     if (f[1] == QLatin1String("person")) kind = FactKind::person;
     if (f[1] == QLatin1String("place")) kind = FactKind::place;
     if (!corrections.emplace(f[0].toStdString(), kind).second)
-      throw std::runtime_error(fieldsError(path, line, "the number is corrected twice"));
+      throw std::runtime_error(factsTableError(path, line, "the number is corrected twice"));
   });
   return corrections;
 }
@@ -309,25 +309,25 @@ std::vector<FactRecord> factRecords(const std::vector<ProperName>& names, const 
 
 std::map<std::string, WrittenName> readFactNames(const QString& path) {
   std::map<std::string, WrittenName> names;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     if (f.size() != 4 || f[0].isEmpty() || f[1].isEmpty() || f[2].isEmpty() || f[3].isEmpty())
-      throw std::runtime_error(fieldsError(path, line, "a line needs a key, the English, Korean and Chinese names"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a key, the English, Korean and Chinese names"));
     if (!names.emplace(f[0].toStdString(), WrittenName{f[1], f[2], f[3]}).second)
-      throw std::runtime_error(fieldsError(path, line, "the key is named twice"));
+      throw std::runtime_error(factsTableError(path, line, "the key is named twice"));
   });
   return names;
 }
 
 std::map<std::string, WrittenPosition> readFactPositions(const QString& path) {
   std::map<std::string, WrittenPosition> positions;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     bool latOk = false, lonOk = false;
     const double lat = f.size() == 4 ? f[2].toDouble(&latOk) : 0;
     const double lon = f.size() == 4 ? f[3].toDouble(&lonOk) : 0;
     if (!latOk || !lonOk || std::abs(lat) > 90 || std::abs(lon) > 180)
-      throw std::runtime_error(fieldsError(path, line, "a line needs a key, the English name, latitude and longitude"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a key, the English name, latitude and longitude"));
     if (!positions.emplace(f[0].toStdString(), WrittenPosition{f[1], lat, lon}).second)
-      throw std::runtime_error(fieldsError(path, line, "the place is located twice"));
+      throw std::runtime_error(factsTableError(path, line, "the place is located twice"));
   });
   return positions;
 }
@@ -345,24 +345,24 @@ OwnRecords readOwnRecords(const QString& path) {
     bool latOk = false, lonOk = false;
     const double a = lat.toDouble(&latOk), b = lon.toDouble(&lonOk);
     if (!latOk || !lonOk || std::abs(a) > 90 || std::abs(b) > 180)
-      throw std::runtime_error(fieldsError(path, line, "the position is no latitude and longitude"));
+      throw std::runtime_error(factsTableError(path, line, "the position is no latitude and longitude"));
     return std::pair(a, b);
   };
   auto year = [&](const QString& text, int line) -> std::optional<int> {
     if (text == QLatin1String("-")) return std::nullopt;
     bool ok = false;
     const int y = text.toInt(&ok);
-    if (!ok) throw std::runtime_error(fieldsError(path, line, "the year is no whole number"));
+    if (!ok) throw std::runtime_error(factsTableError(path, line, "the year is no whole number"));
     return y;
   };
   static const QRegularExpression ownKey(QStringLiteral("^T\\d+$"));
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     const QString what = f.value(0);
     if (what == QLatin1String("record")) {
       if (f.size() != 9 || !ownKey.match(f[1]).hasMatch() ||
           (f[2] != QLatin1String("person") && f[2] != QLatin1String("place")) || f[4].isEmpty() || f[5].isEmpty() ||
           f[6].isEmpty())
-        throw std::runtime_error(fieldsError(path, line, "a record needs a key T1…, person or place, gender or "
+        throw std::runtime_error(factsTableError(path, line, "a record needs a key T1…, person or place, gender or "
                                                          "feature, English, Korean and Chinese names, lat, lon"));
       FactRecord r;
       r.strongs = {f[1].toStdString()};
@@ -373,28 +373,28 @@ OwnRecords readOwnRecords(const QString& path) {
       r.nameZh = f[6];
       if (f[7] != QLatin1String("-")) r.at = position(f[7], f[8], line);
       for (const FactRecord& other : own.records)
-        if (other.key() == r.key()) throw std::runtime_error(fieldsError(path, line, "the key is made twice"));
+        if (other.key() == r.key()) throw std::runtime_error(factsTableError(path, line, "the key is made twice"));
       own.records.push_back(std::move(r));
     } else if (what == QLatin1String("verses")) {
       if (f.size() != 5 || f[1].isEmpty() || f[2].isEmpty() || f[3].isEmpty())
-        throw std::runtime_error(fieldsError(path, line, "a verses line needs a number, a key, passages, unless"));
+        throw std::runtime_error(factsTableError(path, line, "a verses line needs a number, a key, passages, unless"));
       own.owners.push_back({f[1].toStdString(), f[2].toStdString(), f[3],
                             f[4] == QLatin1String("-") ? QString() : f[4]});
     } else if (what == QLatin1String("name")) {
       if (f.size() != 5 || f[2].isEmpty() || f[3].isEmpty() || f[4].isEmpty() ||
           !own.names.emplace(f[1].toStdString(), WrittenName{f[2], f[3], f[4]}).second)
-        throw std::runtime_error(fieldsError(path, line, "a name line needs a key once, English, Korean, Chinese"));
+        throw std::runtime_error(factsTableError(path, line, "a name line needs a key once, English, Korean, Chinese"));
     } else if (what == QLatin1String("at")) {
       if ((f.size() != 5 && f.size() != 6) ||
           !own.positions.emplace(f[1].toStdString(), std::pair(f[2], position(f[3], f[4], line))).second)
-        throw std::runtime_error(fieldsError(path, line, "an at line needs a key once, English, lat, lon, feature"));
+        throw std::runtime_error(factsTableError(path, line, "an at line needs a key once, English, lat, lon, feature"));
       if (f.size() == 6) own.features.emplace(f[1].toStdString(), f[5]);
     } else if (what == QLatin1String("years")) {
       if (f.size() != 5 ||
           !own.years.emplace(f[1].toStdString(), std::tuple(f[2], year(f[3], line), year(f[4], line))).second)
-        throw std::runtime_error(fieldsError(path, line, "a years line needs a key once, English, birth, death"));
+        throw std::runtime_error(factsTableError(path, line, "a years line needs a key once, English, birth, death"));
     } else {
-      throw std::runtime_error(fieldsError(path, line, "a line is record, verses, name, at or years"));
+      throw std::runtime_error(factsTableError(path, line, "a line is record, verses, name, at or years"));
     }
   });
   return own;
@@ -402,17 +402,17 @@ OwnRecords readOwnRecords(const QString& path) {
 
 std::vector<std::pair<QString, std::vector<std::pair<double, double>>>> readWaterCourses(const QString& path) {
   std::vector<std::pair<QString, std::vector<std::pair<double, double>>>> courses;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     std::vector<std::pair<double, double>> points;
     for (const QString& p : f.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
       const QStringList xy = p.split(QLatin1Char(','));
       bool a = false, b = false;
       const double lon = xy.value(0).toDouble(&a), lat = xy.value(1).toDouble(&b);
-      if (xy.size() != 2 || !a || !b) throw std::runtime_error(fieldsError(path, line, "a point is no lon,lat"));
+      if (xy.size() != 2 || !a || !b) throw std::runtime_error(factsTableError(path, line, "a point is no lon,lat"));
       points.emplace_back(lon, lat);
     }
     if (f.size() != 2 || points.size() < 2)
-      throw std::runtime_error(fieldsError(path, line, "a course needs its name and two points or more"));
+      throw std::runtime_error(factsTableError(path, line, "a course needs its name and two points or more"));
     courses.emplace_back(f[0], std::move(points));
   });
   return courses;

@@ -13,6 +13,7 @@
 // Abraham, the three numbers of Jerusalem) make one record.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ struct ProperName {
   std::optional<QString> gender;      // "Male", "Female"
   std::optional<QString> feature;     // "City", "Water", "Mountain", "Region", "Island", "Natural"
 };
+
+// Each line of a written table that is neither blank nor a "#" comment, its
+// fields split at tabs and trimmed, with its line number; and the message
+// that names a line a reader refuses. Throws when the file cannot be read.
+void forEachFactsTableLine(const QString& path, const std::function<void(const QStringList& fields, int line)>& visit);
+std::string factsTableError(const QString& path, int line, const char* what);
 
 // The correction table: Strong's number → the kind, or none for an entry that
 // is neither a person nor a place.
