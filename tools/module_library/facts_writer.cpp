@@ -51,24 +51,6 @@ std::optional<FactKind> kindFromText(const QString& text, bool checkGentilic) {
   return FactKind::person;
 }
 
-// Whether a definition that names both a man and a place means the place
-// first: its first clause names a place and no person before it ("Ur, a place
-// in Chaldaea; also an Israelite", not "Terach, the father of Abraham; also a place").
-bool placeFirst(const QString& meaning) {
-  static const QRegularExpression person(
-      QStringLiteral("\\b(Israelites?|man|men|son|sons|king|prophet|woman|wife|daughter|concubine|priest|Levite|"
-                     "Edomite|Cushites?|Mesopotamian|patriarch|patriach|antediluvian|Amoritish|Ammonite|Philistine|"
-                     "Egyptian|chief|nephew|brother|tribe|father|mother|ancestor|descendants?|Hebrew|Canaanite|"
-                     "Benjamite|Gileadite|Arab|Syrian|Moabite|Midianite|Horite|Kenite|name of (one|two|three|four|"
-                     "five|six|seven|several))\\b"),
-      QRegularExpression::CaseInsensitiveOption);
-  const QString first = meaning.section(QLatin1Char(';'), 0, 0);
-  const auto place = placeWords().match(first);
-  if (!place.hasMatch()) return false;
-  const auto man = person.match(first);
-  return !man.hasMatch() || place.capturedStart() < man.capturedStart();
-}
-
 // The first item of a list like "Jehovah, the Lord." that begins with a capital.
 QString firstName(QString text) {
   static const QRegularExpression parenthesis(QStringLiteral("\\([^)]*\\)"));
@@ -192,9 +174,6 @@ std::optional<ProperName> hebrewProperName(const StrongsEntry& entry, const Kind
     kind = *corrected;
   } else if (first == QLatin1String("n-pr")) {
     kind = kindFromText(entry.meaning, true);
-  } else if (kind == FactKind::person && tokens.contains(QStringLiteral("n-pr-loc")) && placeFirst(entry.meaning)) {
-    // "Ur, a place in Chaldaea; also an Israelite": the place the text means first.
-    kind = FactKind::place;
   } else if (kind == FactKind::person) {
     static const QRegularExpression deity(QStringLiteral("\\b(deity|goddess|idol)\\b"));
     if (deity.match(entry.meaning).hasMatch()) kind.reset();
@@ -209,10 +188,45 @@ std::optional<ProperName> hebrewProperName(const StrongsEntry& entry, const Kind
   if (name.kind == FactKind::person) {
     if (first == QLatin1String("n-pr-m")) name.gender = QStringLiteral("Male");
     if (first == QLatin1String("n-pr-f")) name.gender = QStringLiteral("Female");
+    name.alsoPlace = !correction(corrections, entry.id) && tokens.contains(QStringLiteral("n-pr-loc"));
+    if (name.alsoPlace) name.feature = featureOf(entry.meaning);
   } else {
     name.feature = featureOf(entry.meaning);
   }
   return name;
+}
+
+void placesByTheirVerses(std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv) {
+  static const QRegularExpression placeWord(
+      QStringLiteral("\\b(in|to|from|unto|at|toward|into|through|near|city|land|mount|city of|land of|wilderness of|out of)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression manWord(QStringLiteral("\\b(son|sons|daughter|children|of the sons)\\s+of$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  std::map<std::string, std::pair<int, int>> votes;  // number → place, man
+  for (const ProperName& n : names)
+    if (n.alsoPlace) votes[n.strong];
+  for (const TaggedVerse& v : kjv) {
+    for (size_t i = 0; i < v.tags.size() && i < v.gaps.size(); ++i) {
+      auto it = votes.find(v.tags[i].first);
+      if (it == votes.end()) continue;
+      const QString before = QString::fromStdString(v.gaps[i]).trimmed();
+      if (placeWord.match(before).hasMatch() && !manWord.match(before).hasMatch()) {
+        ++it->second.first;
+      } else {
+        ++it->second.second;
+      }
+    }
+  }
+  for (ProperName& n : names) {
+    if (!n.alsoPlace) continue;
+    const auto [place, man] = votes[n.strong];
+    if (place > man) {
+      n.kind = FactKind::place;
+      n.gender.reset();
+    } else {
+      n.feature.reset();
+    }
+  }
 }
 
 std::optional<ProperName> greekProperName(const StrongsEntry& entry, const KindCorrections& corrections) {
@@ -469,6 +483,7 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
   std::map<VerseKey, size_t> kjvIndex;
   for (size_t i = 0; i < kjv.size(); ++i) kjvIndex.emplace(kjv[i].verse, i);
 
+  placesByTheirVerses(names, kjv);
   std::vector<FactRecord> records = factRecords(names, kjv);
   std::map<std::string, size_t> recordOfNumber;
   for (size_t i = 0; i < records.size(); ++i)

@@ -39,6 +39,8 @@ struct ProperName {
   QString dictionaryName;             // the name as the entry gives it, when the KJV tags give none
   std::optional<QString> gender;      // "Male", "Female"
   std::optional<QString> feature;     // "City", "Water", "Mountain", "Region", "Island", "Natural"
+  // A man's name that is also a place's ("n-pr-m n-pr-loc"): the verses decide (placesByTheirVerses).
+  bool alsoPlace = false;
 };
 
 // Each line of a written table that is neither blank nor a "#" comment, its
@@ -84,6 +86,11 @@ struct FactRecord {
   std::optional<int> birthYear, deathYear;
   const std::string& key() const { return strongs.front(); }
 };
+
+// A name that is both a man's and a place's is a place when most of the
+// KJV's verses tag it after a word of place ("in Ur", "out of Ur", "unto
+// Tarshish"), the man's name otherwise (the genealogies list men without one).
+void placesByTheirVerses(std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv);
 
 // The records: each name's English spelling is the word the KJV most often
 // tags with its number (the dictionary's spelling where the KJV tags none);
