@@ -242,6 +242,13 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
 }
 
 // The chips of one family row ("아버지", "배우자", "자녀"), by the row's label.
+// The screen once the picker's slide between tabs has ended.
+void grabSettled(QWidget& window, const QString& name) {
+  test::settle();
+  QTest::qWait(400);
+  test::grabScreenshot(window, name);
+}
+
 QStringList familyChips(FactsPage* page, const QString& relation) {
   for (auto* row : page->findChildren<QWidget*>(QStringLiteral("atlas-family-row"))) {
     auto* label = row->findChild<QLabel*>(QStringLiteral("atlas-family-relation"));
@@ -282,15 +289,13 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
       hub->setCurrentTab(AtlasHub::timelineTab);
       hub->setSearchText({});
       EXPECT_GE(hub->list(AtlasHub::timelineTab)->listModel()->rows().size(), 250u);
-      test::settle();
-      test::grabScreenshot(window, QStringLiteral("journey-atlas-bundled-timeline-all") + suffix);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline-all") + suffix);
       hub->setSearchText(QStringLiteral("출애굽"));
       AtlasListView* timeline = hub->list(AtlasHub::timelineTab);
       ASSERT_TRUE(rowTitlesContain(timeline, QStringLiteral("출애굽")));
       for (const AtlasListRow& r : timeline->listModel()->rows())
         if (r.title == QStringLiteral("출애굽")) EXPECT_EQ(r.year, yearLabel(-1491));
-      test::settle();
-      test::grabScreenshot(window, QStringLiteral("journey-atlas-bundled-timeline") + suffix);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline") + suffix);
       hub->setSearchText(QStringLiteral("없는 사건"));
       ASSERT_EQ(timeline->listModel()->rows().size(), 1u);
       EXPECT_EQ(timeline->listModel()->rows()[0].title,
@@ -314,8 +319,7 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
       auto* info = abraham->findChild<QLabel*>(QStringLiteral("atlas-person-info"));
       ASSERT_NE(info, nullptr);
       EXPECT_TRUE(info->text().contains(yearLabel(-1996))) << info->text().toStdString();
-      test::settle();
-      test::grabScreenshot(window, QStringLiteral("journey-atlas-bundled-abraham") + suffix);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-abraham") + suffix);
       popPage(abraham);
       ASSERT_TRUE(test::waitUntil([&] { return !shownChild<FactsPage>(window); }));
 
@@ -336,8 +340,7 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
       ASSERT_NE(map->outlines(), nullptr);
       EXPECT_TRUE(map->outlines()->levels.back().lakes.contains(QPointF(35.5, 31.5)));
       EXPECT_TRUE(map->outlines()->levels.back().rivers.intersects(QRectF(35.5, 31.75, 0.1, 0.3))) << "the Jordan";
-      test::settle();
-      test::grabScreenshot(window, QStringLiteral("journey-atlas-bundled-jericho") + suffix);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-jericho") + suffix);
       popToFirstPage(jericho);
       ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
     }

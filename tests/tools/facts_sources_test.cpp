@@ -233,6 +233,29 @@ TEST(FactsSources, GenealogiesGiveFathersMothersAndWives) {
   EXPECT_FALSE(kin.contains(5126)) << "Nun has no father here";
 }
 
+TEST(FactsSources, ANameOfAManAndAPlaceIsWhatMostOfItsVersesRead) {
+  std::vector<ProperName> names = {
+      {"H218", FactKind::person, "Ur", "Male", "City", true},
+      {"H2696", FactKind::person, "Hezron", "Male", "City", true},
+      {"H85", FactKind::person, "Abraham", "Male", {}, false},
+  };
+  const std::vector<TaggedVerse> kjv = {
+      taggedVerse({1, 11, 28}, "in <w lemma=\"strong:H218\">Ur</w> of the Chaldees"),
+      taggedVerse({1, 15, 7}, "that brought thee out of <w lemma=\"strong:H218\">Ur</w>"),
+      taggedVerse({13, 11, 35}, "Eliphal the son of <w lemma=\"strong:H218\">Ur</w>"),
+      taggedVerse({8, 4, 18}, "Pharez begat <w lemma=\"strong:H2696\">Hezron</w>"),
+      taggedVerse({13, 2, 5}, "The sons of Pharez; <w lemma=\"strong:H2696\">Hezron</w>"),
+      taggedVerse({6, 15, 3}, "passed along to <w lemma=\"strong:H2696\">Hezron</w>"),
+      taggedVerse({1, 12, 1}, "unto <w lemma=\"strong:H85\">Abraham</w>"),
+  };
+  placesByTheirVerses(names, kjv);
+  EXPECT_EQ(names[0].kind, FactKind::place) << "in Ur, out of Ur";
+  EXPECT_FALSE(names[0].gender);
+  EXPECT_EQ(names[1].kind, FactKind::person) << "the genealogies' Hezron";
+  EXPECT_FALSE(names[1].feature);
+  EXPECT_EQ(names[2].kind, FactKind::person) << "a man's name only";
+}
+
 TEST(FactsSources, PassagesNameTheirVerses) {
   std::set<VerseKey> known;
   for (int c = 1; c <= 3; ++c)
