@@ -1,16 +1,20 @@
 #pragma once
 // The facts module (kind "facts": people, places, events, the verses that
-// mention them, map outlines) from what Debian's public data can honestly
-// give: the proper names of the Strong's dictionaries, their verses from the
-// Strong's tags of the King James text, and the Korean and Chinese names and
-// place positions this program's developers wrote in the tables beside the
-// tool. The sources know no kinship, no dates and no events, so those tables
-// stay empty; the map outlines are Natural Earth's (map_outlines.h).
+// mention them, map outlines) from what Debian's and npm's public data can
+// honestly give: the proper names of the Strong's dictionaries, their verses
+// from the Strong's tags of the King James text, the events of the harmony
+// sections and of the story line, the families of the genealogies
+// (facts_story.h), and the Korean and Chinese names, place positions, records
+// and years this program's developers wrote in the tables beside the tool.
+// The map outlines are Natural Earth's land and OpenStreetMap's waters
+// (map_outlines.h).
 //
-// A record is a name as the dictionaries number it, not an individual: the
-// several Zechariahs of the Old Testament share one number, and so one record.
-// Entries of one kind spelled alike in the KJV (the Hebrew and the Greek
-// Abraham, the three numbers of Jerusalem) make one record.
+// A record starts as a name as the dictionaries number it: entries of one
+// kind spelled alike in the KJV (the Hebrew and the Greek Abraham, the three
+// numbers of Jerusalem) make one record. The records table then tells apart
+// the several people one number names where the verses do (the Marys, the
+// Judases), gives the man's verses of a nation's name to the man (Israel and
+// Jacob), and places of one Korean name that lie together are joined.
 #include <QString>
 #include <QStringList>
 #include <functional>
