@@ -256,6 +256,21 @@ TEST(FactsSources, ANameOfAManAndAPlaceIsWhatMostOfItsVersesRead) {
   EXPECT_EQ(names[2].kind, FactKind::person) << "a man's name only";
 }
 
+TEST(FactsSources, APlaceIsTheKindTheWordsBeforeItsNameSay) {
+  const std::vector<std::pair<std::vector<const char*>, std::optional<QString>>> cases = {
+      {{"in", "unto", "the king of", "from"}, QStringLiteral("City")},
+      {{"the land of", "the land of", "in", "the country of"}, QStringLiteral("Region")},
+      {{"mount", "in", "to", "unto"}, QStringLiteral("Mountain")},
+      {{"the river", "over", "the brook", "by"}, QStringLiteral("Water")},
+      {{"and", "", "Abraham said"}, std::nullopt},
+  };
+  for (const auto& [words, feature] : cases) {
+    std::vector<QString> before;
+    for (const char* w : words) before.push_back(QString::fromLatin1(w));
+    EXPECT_EQ(featureFromContexts(before), feature) << words.front();
+  }
+}
+
 TEST(FactsSources, PassagesNameTheirVerses) {
   std::set<VerseKey> known;
   for (int c = 1; c <= 3; ++c)
@@ -291,7 +306,7 @@ TEST(FactsSources, TheStoryAndRecordTablesRefuseMalformedLines) {
   const OwnRecords own = readOwnRecords(table(
       "r.tsv", "record\tT1\tperson\tFemale\tMary Magdalene\t막달라 마리아\t抹大拉的马利亚\t-\t-\n"
                "verses\tG3137\tT1\tLuke 8:2\t-\nat\tH3478\tIsrael\t32\t35.25\tRegion\n"
-               "years\tH85\tAbraham\t-1996\t-\n"));
+               "years\tH85\tAbraham\t-1996\t-\nfeature\tH2722\tHoreb\tMountain\n"));
   ASSERT_EQ(own.records.size(), 1u);
   EXPECT_EQ(own.records[0].gender, QStringLiteral("Female"));
   EXPECT_EQ(factRecordId(own.records[0]), 20001);
@@ -299,6 +314,7 @@ TEST(FactsSources, TheStoryAndRecordTablesRefuseMalformedLines) {
   EXPECT_EQ(own.features.at("H3478"), QStringLiteral("Region"));
   EXPECT_EQ(std::get<1>(own.years.at("H85")), -1996);
   EXPECT_FALSE(std::get<2>(own.years.at("H85")));
+  EXPECT_EQ(own.featureOverrides.at("H2722").second, QStringLiteral("Mountain"));
   for (const char* bad : {"record\tH1\tperson\t-\tX\tX\tX\t-\t-\n", "record\tT1\tgod\t-\tX\tX\tX\t-\t-\n",
                           "at\tH1\tX\tnorth\t35\n", "years\tH85\tAbraham\tlong\t-\n", "moved\tH1\n"})
     EXPECT_THROW(readOwnRecords(table("r2.tsv", bad)), std::runtime_error) << bad;

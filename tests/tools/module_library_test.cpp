@@ -1156,6 +1156,9 @@ TEST_F(ModuleLibrary, FactsModuleTellsEventsFamiliesPlacesAndWaters) {
   const int64_t located = count(db, "SELECT COUNT(*) FROM places WHERE verse_count >= 3 AND lat IS NOT NULL");
   EXPECT_GE(located * 100, mentioned * 90) << located << " of " << mentioned << " places with 3 verses or more";
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM places WHERE lat IS NULL AND comment IS NULL"), 0);
+  const int64_t kinded =
+      count(db, "SELECT COUNT(*) FROM places WHERE verse_count >= 3 AND lat IS NOT NULL AND feature IS NOT NULL");
+  EXPECT_GE(kinded * 100, located * 80) << kinded << " of " << located << " located places say what they are";
   // No two places of one name within 5 km (about 0.045 degrees of latitude).
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM places a JOIN places b ON a.id < b.id AND a.name_ko = b.name_ko "
                       "WHERE a.lat IS NOT NULL AND b.lat IS NOT NULL AND "

@@ -196,6 +196,34 @@ std::optional<ProperName> hebrewProperName(const StrongsEntry& entry, const Kind
   return name;
 }
 
+std::optional<QString> featureFromContexts(const std::vector<QString>& wordsBefore) {
+  static const std::pair<const char*, const char*> kinds[] = {
+      {"Mountain", "\\b(mount|mountain|hill)( of)?$"},
+      {"Water", "\\b(river|brook|sea|waters|pool|fountain|well)( of)?$"},
+      {"Region", "\\b(land|country|coasts|borders|plain|province|wilderness|tribe|children|valley)( of)?$"},
+      {"City", "\\b(city|cities|gate|gates|walls|king|men|inhabitants|in|to|from|unto|at|into|toward|out of)( of)?$"},
+  };
+  std::map<QString, int> votes;
+  for (const QString& before : wordsBefore) {
+    const QString text = before.trimmed();
+    for (const auto& [feature, words] : kinds) {
+      const QRegularExpression re(QString::fromLatin1(words), QRegularExpression::CaseInsensitiveOption);
+      if (re.match(text).hasMatch()) {
+        ++votes[QString::fromLatin1(feature)];
+        break;
+      }
+    }
+  }
+  const int total = votes[QStringLiteral("Mountain")] + votes[QStringLiteral("Water")] +
+                    votes[QStringLiteral("Region")] + votes[QStringLiteral("City")];
+  if (total == 0) return std::nullopt;
+  // A mountain or a river is named so now and then; a land is a land more often than a town.
+  if (votes[QStringLiteral("Mountain")] * 4 >= total) return QStringLiteral("Mountain");
+  if (votes[QStringLiteral("Water")] * 4 >= total) return QStringLiteral("Water");
+  if (votes[QStringLiteral("Region")] * 2 >= votes[QStringLiteral("City")]) return QStringLiteral("Region");
+  return QStringLiteral("City");
+}
+
 void placesByTheirVerses(std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv) {
   static const QRegularExpression placeWord(
       QStringLiteral("\\b(in|to|from|unto|at|toward|into|through|near|city|land|mount|city of|land of|wilderness of|out of)$"),
@@ -403,12 +431,15 @@ OwnRecords readOwnRecords(const QString& path) {
           !own.positions.emplace(f[1].toStdString(), std::pair(f[2], position(f[3], f[4], line))).second)
         throw std::runtime_error(factsTableError(path, line, "an at line needs a key once, English, lat, lon, feature"));
       if (f.size() == 6) own.features.emplace(f[1].toStdString(), f[5]);
+    } else if (what == QLatin1String("feature")) {
+      if (f.size() != 4 || f[3].isEmpty() || !own.featureOverrides.emplace(f[1].toStdString(), std::pair(f[2], f[3])).second)
+        throw std::runtime_error(factsTableError(path, line, "a feature line needs a key once, English, feature"));
     } else if (what == QLatin1String("years")) {
       if (f.size() != 5 ||
           !own.years.emplace(f[1].toStdString(), std::tuple(f[2], year(f[3], line), year(f[4], line))).second)
         throw std::runtime_error(factsTableError(path, line, "a years line needs a key once, English, birth, death"));
     } else {
-      throw std::runtime_error(factsTableError(path, line, "a line is record, verses, name, at or years"));
+      throw std::runtime_error(factsTableError(path, line, "a line is record, verses, name, at, feature or years"));
     }
   });
   return own;
@@ -534,9 +565,20 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
     return found.front();
   };
   for (FactRecord& r : records) r.verses.clear();
-  for (const TaggedVerse& v : kjv)
-    for (const auto& [number, word] : v.tags)
-      for (size_t i : resolveAll(number, v)) records[i].verses.insert(v.verse);
+  std::map<size_t, std::vector<QString>> placeContexts;  // a place without its kind: the words before its name
+  for (const TaggedVerse& v : kjv) {
+    for (size_t t = 0; t < v.tags.size(); ++t) {
+      for (size_t i : resolveAll(v.tags[t].first, v)) {
+        records[i].verses.insert(v.verse);
+        // The word before the name: untagged ("unto Hebron"), or a tagged one
+        // of the Greek ("in" of "in Capernaum" carries its own number).
+        if (records[i].kind == FactKind::place && !records[i].feature && t < v.gaps.size())
+          placeContexts[i].push_back(QString::fromStdString((t > 0 ? v.tags[t - 1].second + " " : std::string()) +
+                                                            v.gaps[t]));
+      }
+    }
+  }
+  for (const auto& [i, contexts] : placeContexts) records[i].feature = featureFromContexts(contexts);
 
   // The tables must name records that exist, as they were written for them:
   // a changed source would otherwise give a name to another record.
@@ -573,6 +615,12 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
   for (const auto& [key, position] : own.positions)
     if (!positions.contains(key)) locate(key, position.first, position.second.first, position.second.second, "records table");
   for (const auto& [key, feature] : own.features) byKey[key]->feature = feature;
+  for (const auto& [key, feature] : own.featureOverrides) {
+    auto it = byKey.find(key);
+    if (it == byKey.end() || it->second->kind != FactKind::place || it->second->nameEn != feature.first)
+      throw std::runtime_error("facts-strongs: the records table gives a kind to " + key + ", which is no place of that name");
+    it->second->feature = feature.second;
+  }
   for (const auto& [key, years] : own.years) {
     auto it = byKey.find(key);
     if (it == byKey.end() || it->second->kind != FactKind::person || it->second->nameEn != std::get<0>(years))

@@ -96,6 +96,11 @@ struct FactRecord {
 // Tarshish"), the man's name otherwise (the genealogies list men without one).
 void placesByTheirVerses(std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv);
 
+// The kind of a place its dictionary entry does not tell, from the words the
+// KJV puts before its name ("mount Horeb", "the land of Goshen", "unto
+// Hebron"): Mountain, Water, Region or City; none when no verse says.
+std::optional<QString> featureFromContexts(const std::vector<QString>& wordsBefore);
+
 // The records: each name's English spelling is the word the KJV most often
 // tags with its number (the dictionary's spelling where the KJV tags none);
 // names of one kind spelled alike are one record. In dictionary order, the
@@ -129,6 +134,7 @@ inline QString factsPositionsTable() { return QStringLiteral(TARVENE_LIBRARY_TAB
 //     text holds the "unless" phrase ("-" for none);
 //   name  KEY  English  Korean  Chinese   names the names table lacks;
 //   at  KEY  English  lat  lon [feature]   a position the coordinates table lacks;
+//   feature  KEY  English  feature     the kind of a place its verses mislead about;
 //   years  KEY  English  birth  death   years of the chronology ("-" unknown).
 struct VerseOwner {
   std::string number;
@@ -142,6 +148,7 @@ struct OwnRecords {
   std::map<std::string, WrittenName> names;
   std::map<std::string, std::pair<QString, std::pair<double, double>>> positions;
   std::map<std::string, QString> features;
+  std::map<std::string, std::pair<QString, QString>> featureOverrides;  // key → English, feature
   std::map<std::string, std::tuple<QString, std::optional<int>, std::optional<int>>> years;
 };
 OwnRecords readOwnRecords(const QString& path);
