@@ -89,6 +89,30 @@ if [ ! -f "$atlasdir/.done-2.0.2" ]; then
   rm -rf "$tmp"
 fi
 
+# The map's lakes and rivers are OpenStreetMap's (ODbL), as the npm packages
+# @geo-maps/earth-lakes-1km and @geo-maps/earth-rivers-1km ship them in GeoJSON;
+# the module-library tool clips them to the Bible lands.
+geodir="$here/third_party/geo-maps"
+if [ ! -f "$geodir/.done-0.6.0" ]; then
+  tmp="$(mktemp -d)"
+  if (cd "$tmp" && npm pack --silent @geo-maps/earth-lakes-1km@0.6.0 @geo-maps/earth-rivers-1km@0.6.0 >/dev/null 2>&1); then
+    rm -rf "$geodir"
+    mkdir -p "$geodir"
+    for layer in lakes rivers; do
+      mkdir -p "$tmp/$layer"
+      tar -xzf "$tmp"/geo-maps-earth-$layer-1km-*.tgz -C "$tmp/$layer"
+      cp "$tmp/$layer/package/map.geo.json" "$geodir/earth-$layer-1km.geo.json"
+    done
+    cp "$tmp/lakes/package/README.md" "$tmp/lakes/package/LICENSE" "$geodir/"
+    touch "$geodir/.done-0.6.0"
+  else
+    echo "setup: the map's waters could not be fetched from npm (@geo-maps/earth-lakes-1km, earth-rivers-1km)" >&2
+    rm -rf "$tmp"
+    exit 1
+  fi
+  rm -rf "$tmp"
+fi
+
 # The icons are Material Symbols (Apache-2.0), also published on npm only; the
 # build takes the few it uses from here. Without them the build cannot go on.
 symboldir="$here/third_party/material-symbols"

@@ -179,6 +179,12 @@ std::shared_ptr<FactsModule> FactsModule::open(const QString& path) {
   if (!st.step() || typeOf(st, 0) != SQLITE_TEXT)
     throw LocalizedError(QStringLiteral("인물·지명 자료 파일이 올바르지 않습니다: {0}"), {path});
   module->id_ = st.text(0);
+  auto zh = module->db_.prepare(
+      "SELECT count(*) FROM pragma_table_info('people') WHERE name = 'name_zh' UNION ALL "
+      "SELECT count(*) FROM pragma_table_info('places') WHERE name = 'name_zh'");
+  int columns = 0;
+  while (zh.step()) columns += static_cast<int>(zh.int64(0));
+  module->chineseNames_ = columns == 2;
   return module;
 }
 
@@ -220,8 +226,10 @@ bool hasFactsModule(AppController& controller) {
 FactsAnswer<std::vector<Person>> searchPeople(FactsModule& module, const QString& query, int limit) {
   return answer<std::vector<Person>>([&] {
     const QString trimmed = query.trimmed();
+    // The hint of the Chinese page names people in Chinese, so their names are searched too.
     auto st = module.database().prepare(
-        "SELECT * FROM people WHERE name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!' "
+        std::string("SELECT * FROM people WHERE name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!' ") +
+        (module.hasChineseNames() ? "OR name_zh LIKE ?1 ESCAPE '!' " : "") +
         "ORDER BY (name_ko = ?2) DESC, verse_count DESC LIMIT ?3");
     st.bindAll(containsPattern(trimmed), trimmed, limit);
     return rows<Person>(st, personOf);
@@ -232,7 +240,9 @@ FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString&
                                              int limit, int offset) {
   return answer<std::vector<Place>>([&] {
     const QString trimmed = query.trimmed();
-    std::string sql = "SELECT * FROM places WHERE (name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!') ";
+    std::string sql = "SELECT * FROM places WHERE (name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!' ";
+    if (module.hasChineseNames()) sql += "OR name_zh LIKE ?1 ESCAPE '!' ";
+    sql += ") ";
     if (withCoordinates) sql += "AND lat IS NOT NULL AND lon IS NOT NULL ";
     // The id breaks ties, so pages of one answer neither repeat nor skip a place.
     sql += "ORDER BY (name_ko = ?2) DESC, verse_count DESC, id LIMIT ?3 OFFSET ?4";

@@ -93,6 +93,8 @@ class FactsModule {
 
   const QString& id() const { return id_; }
   db::Database& database() { return db_; }
+  // Whether the people and places carry Chinese names the searches also match.
+  bool hasChineseNames() const { return chineseNames_; }
   bool isOpen() const { return db_.isOpen(); }
   // A second close does nothing.
   void close() { db_.close(); }
@@ -101,6 +103,7 @@ class FactsModule {
   friend FactsAnswer<std::vector<MapShape>> mapShapes(FactsModule& module);
   db::Database db_;
   QString id_;
+  bool chineseNames_ = false;
   std::optional<std::vector<MapShape>> shapes_;  // read once
 };
 
@@ -114,7 +117,8 @@ FactsAnswer<std::shared_ptr<FactsModule>> openFactsModule(AppController& control
 bool hasFactsModule(AppController& controller);
 
 // Names containing the trimmed query (Latin letters in any case; "%", "_"
-// and "!" literally): a Korean name equal to the query first, then by verse count.
+// and "!" literally), Korean, English or, where the module has them, Chinese:
+// a Korean name equal to the query first, then by verse count.
 FactsAnswer<std::vector<Person>> searchPeople(FactsModule& module, const QString& query, int limit = 200);
 // `offset` pages through a long answer (every located place for the map).
 FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString& query = {},

@@ -353,6 +353,19 @@ void AtlasListView::search(FactsModule& module, const QString& query) {
                                            : timelineRows(module, query);
   error_ = rows.error;
   if (rows.error) rows.rows = {{0, *rows.error, {}, AtlasListRow::Leading::message, {}, {}}};
+  // A tab with nothing to list says why instead of standing empty.
+  if (rows.rows.empty()) {
+    const QString trimmed = query.trimmed();
+    QString why;
+    if (kind_ == Kind::people) {
+      why = trimmed.isEmpty() ? localize("이 자료에는 인물이 없습니다.") : localize("\"{0}\"에 맞는 인물이 없습니다.", {trimmed});
+    } else if (kind_ == Kind::places) {
+      why = trimmed.isEmpty() ? localize("이 자료에는 지명이 없습니다.") : localize("\"{0}\"에 맞는 지명이 없습니다.", {trimmed});
+    } else {
+      why = trimmed.isEmpty() ? localize("이 자료에는 사건이 없습니다.") : localize("\"{0}\"에 맞는 사건이 없습니다.", {trimmed});
+    }
+    rows.rows = {{0, why, {}, AtlasListRow::Leading::message, {}, {}}};
+  }
   model_->setRows(std::move(rows.rows));
 }
 

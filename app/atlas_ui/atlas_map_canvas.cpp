@@ -1,5 +1,7 @@
 #include "atlas_ui/atlas_map_canvas.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -88,6 +90,15 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
         level.land.addPolygon(polygon);
         level.land.closeSubpath();
       } else if (shape.kind == QLatin1String("lake")) {
+        // One winding for every lake: a lake given twice (a hole in the land
+        // and a lake of its own) stays water where the two overlap.
+        double area = 0;
+        for (qsizetype k = 0; k < polygon.size(); ++k) {
+          const QPointF& a = polygon[k];
+          const QPointF& b = polygon[(k + 1) % polygon.size()];
+          area += a.x() * b.y() - b.x() * a.y();
+        }
+        if (area < 0) std::reverse(polygon.begin(), polygon.end());
         level.lakes.addPolygon(polygon);
         level.lakes.closeSubpath();
       } else if (river) {
@@ -95,6 +106,7 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
       }
       // Other kinds are not drawn.
     }
+    level.lakes.setFillRule(Qt::WindingFill);
     outlines->levels.push_back(std::move(level));
   }
   return outlines;

@@ -53,6 +53,7 @@ class AtlasMapCanvas : public QWidget {
 
   const MapViewState& view() const { return view_; }
   const std::vector<Place>& places() const { return places_; }
+  const AtlasMapOutlines* outlines() const { return outlines_.get(); }
   const std::set<int>& highlighted() const { return highlighted_; }
   // New places or highlights keep the view as it is.
   void setPlaces(std::vector<Place> places, std::set<int> highlighted);

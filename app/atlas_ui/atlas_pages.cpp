@@ -94,7 +94,8 @@ QWidget* newChipWrap(QWidget* parent, FlowLayout*& flow) {
 QString placeHeaderLine(const Place& place) {
   QStringList parts{place.nameEn};
   if (const auto feature = placeFeatureLabel(place.feature)) parts << *feature;
-  if (place.comment) parts << *place.comment;
+  // The module notes "위치 미상" of a place it cannot locate; the page says so in the reader's language.
+  if (place.comment) parts << (*place.comment == QStringLiteral("위치 미상") ? localize("위치 미상") : *place.comment);
   return parts.join(QStringLiteral(" · "));
 }
 

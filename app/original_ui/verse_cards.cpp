@@ -27,6 +27,7 @@ namespace {
 
 constexpr int kTargetsShown = 3;
 constexpr int kNamesShown = 6;
+constexpr size_t kEventsShown = 2;
 constexpr int kNoteTitlesShown = 3;
 
 // The exception being handled, as one line.
@@ -123,6 +124,8 @@ VerseInfo loadVerseInfo(AppController& controller, int book, int chapter, int ve
       info.people.push_back(found.value.people[i].nameKo);
     for (size_t i = 0; i < found.value.places.size() && i < kNamesShown; ++i)
       info.places.push_back(found.value.places[i].nameKo);
+    for (size_t i = 0; i < found.value.events.size() && i < kEventsShown; ++i)
+      info.events.push_back(found.value.events[i].titleKo);
   }
 
   // The memo: from the chapter the reader holds, else from the database.
@@ -175,6 +178,11 @@ QWidget* makeVerseInfoCard(AppController& controller, const VerseInfo& info) {
   if (!info.people.empty() || !info.places.empty()) {
     addLabel(column, card, localize("인물·지명"));
     addLines(column, card, info.peopleLine(), 3, "verse-info-people");
+  }
+  if (!info.events.empty()) {
+    addLabel(column, card, localize("사건"));
+    QStringList titles(info.events.begin(), info.events.end());
+    addLines(column, card, titles.join(QStringLiteral(" · ")), 2, "verse-info-events");
   }
   if (info.memo) {
     addLabel(column, card, localize("메모"));

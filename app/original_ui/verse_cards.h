@@ -36,6 +36,7 @@ struct VerseInfo {
   std::vector<Target> targets;  // at most three
   std::vector<QString> people;  // Korean names, at most six
   std::vector<QString> places;
+  std::vector<QString> events;  // Korean titles of the events the verse tells, at most two
   std::optional<QString> memo;
   int noteCount = 0;
   std::vector<QString> noteTitles;  // at most three

@@ -337,7 +337,8 @@ TEST_F(BundledFacts, Genesis23Verse2NamesAbrahamSarahAndHebron) {
   EXPECT_NE(std::find(people.begin(), people.end(), QStringLiteral("아브라함")), people.end());
   EXPECT_NE(std::find(people.begin(), people.end(), QStringLiteral("사라")), people.end());
   EXPECT_NE(std::find(places.begin(), places.end(), QStringLiteral("헤브론")), places.end());
-  EXPECT_TRUE(found.value.events.empty()) << "the module holds no events";
+  ASSERT_FALSE(found.value.events.empty());
+  EXPECT_EQ(found.value.events.front().titleKo, QStringLiteral("사라의 죽음과 장사")) << "the story line's event";
 
   const Place hebron = *std::find_if(found.value.places.begin(), found.value.places.end(),
                                      [](const Place& p) { return p.nameKo == QStringLiteral("헤브론"); });
@@ -360,19 +361,22 @@ TEST_F(BundledFacts, CountsArePlausible) {
   const auto abraham = searchPeople(*facts, QStringLiteral("아브라함"), 1);
   ASSERT_EQ(abraham.value.size(), 1u);
   EXPECT_EQ(abraham.value[0].nameEn, QStringLiteral("Abraham"));
-  EXPECT_GT(abraham.value[0].verseCount, 200);  // Genesis and the New Testament together
-  EXPECT_LT(abraham.value[0].verseCount, 260);
+  EXPECT_GT(abraham.value[0].verseCount, 250);  // Abram's and Abraham's verses, and the New Testament's
+  EXPECT_LT(abraham.value[0].verseCount, 330);
   const auto verses = mentionVerses(*facts, QStringLiteral("person"), abraham.value[0].id, 300).value;
   ASSERT_FALSE(verses.empty());
-  EXPECT_EQ(verses.front(), (MentionLocation{1, 17, 5})) << "Abram becomes Abraham";
+  EXPECT_EQ(verses.front(), (MentionLocation{1, 11, 26})) << "Terah begat Abram";
   EXPECT_EQ(verses.back(), (MentionLocation{60, 3, 6})) << "1 Peter 3:6";
 
   db::Database& db = facts->database();
   EXPECT_GT(*db.scalarInt("SELECT count(*) FROM people"), 1500);
   EXPECT_GT(*db.scalarInt("SELECT count(*) FROM places"), 700);
-  EXPECT_EQ(*db.scalarInt("SELECT count(*) FROM events"), 0);
-  EXPECT_EQ(*db.scalarInt("SELECT count(*) FROM people WHERE father IS NOT NULL OR birth_year IS NOT NULL"), 0)
-      << "no kinship or years the sources do not give";
+  EXPECT_GT(*db.scalarInt("SELECT count(*) FROM events"), 250);
+  EXPECT_GT(*db.scalarInt("SELECT count(*) FROM people WHERE father IS NOT NULL"), 300);
+  EXPECT_GT(*db.scalarInt("SELECT count(*) FROM people WHERE birth_year IS NOT NULL"), 10);
+  EXPECT_EQ(*db.scalarInt("SELECT count(*) FROM mentions m LEFT JOIN events e ON e.id = m.target "
+                          "WHERE m.kind = 'event' AND e.id IS NULL"),
+            0);
   EXPECT_EQ(*db.scalarInt("SELECT count(*) FROM mentions m LEFT JOIN people p ON p.id = m.target "
                           "WHERE m.kind = 'person' AND p.id IS NULL"),
             0);

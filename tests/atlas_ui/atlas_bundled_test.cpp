@@ -71,7 +71,8 @@ TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
   ASSERT_TRUE(shapes.ok()) << shapes.error->toStdString();
   ASSERT_FALSE(shapes.value.empty());
   for (const MapShape& s : shapes.value) {
-    EXPECT_TRUE(s.kind == QLatin1String("land") || s.kind == QLatin1String("lake")) << s.kind.toStdString();
+    EXPECT_TRUE(s.kind == QLatin1String("land") || s.kind == QLatin1String("lake") || s.kind == QLatin1String("river"))
+        << s.kind.toStdString();
     for (const auto& [lon, lat] : s.points) {
       ASSERT_GE(lon, 5.0);
       ASSERT_LE(lon, 70.0);
@@ -89,6 +90,9 @@ TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
     EXPECT_FALSE(inside(full.land, lon, lat)) << lon << " " << lat;
   }
   EXPECT_TRUE(inside(full.lakes, 51.0, 42.0)) << "the Caspian Sea";
+  EXPECT_TRUE(inside(full.lakes, 35.5, 31.5)) << "the Dead Sea";
+  EXPECT_TRUE(inside(full.lakes, 35.6, 32.8)) << "the Sea of Galilee";
+  EXPECT_FALSE(full.rivers.isEmpty()) << "the Jordan, the Nile, the Euphrates and the Tigris";
   // The coarser levels keep the same coasts within a fraction of a degree.
   EXPECT_TRUE(inside(outlines->levels.front().land, 35.1, 31.5));
   EXPECT_LT(outlines->levels.front().land.elementCount(), full.land.elementCount() * 4 / 5);

@@ -8,6 +8,10 @@
 // has its era headings; the hub's chapter button, the study pane's and the
 // verse sheet's "이 장 지도" frame Hebron on "창세기 23장 지도"; the menu
 // sheet, the study tools and the verse sheet's people chips lead in too.
+// On the bundled module, in Korean, English and Chinese at 480 and 1280 px:
+// the timeline finds the Exodus with its year and says why when nothing is
+// found, Abraham's page shows Terah, Sarah and Isaac, and Jericho's map shows
+// the Jordan and the Dead Sea.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -290,6 +294,113 @@ TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
   test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-en"));
   setUiLanguage(c, UiLang::ko);
   ASSERT_TRUE(journey::crossFadeDone(window));
+}
+
+// The chips of one family row ("아버지", "배우자", "자녀"), by the row's label.
+// The screen once the picker's slide between tabs has ended.
+void grabSettled(QWidget& window, const QString& name) {
+  test::settle();
+  QTest::qWait(400);
+  test::grabScreenshot(window, name);
+}
+
+QStringList familyChips(FactsPage* page, const QString& relation) {
+  for (auto* row : page->findChildren<QWidget*>(QStringLiteral("atlas-family-row"))) {
+    auto* label = row->findChild<QLabel*>(QStringLiteral("atlas-family-relation"));
+    if (label && label->text() == relation) return shownButtonTexts(row, "atlas-family-chip");
+  }
+  return {};
+}
+
+TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
+  frame->rail()->entry(Section::bible)->click();
+  ASSERT_NE(journey::shownReader(frame), nullptr);
+
+  const std::pair<UiLang, const char*> languages[] = {{UiLang::ko, "ko"}, {UiLang::en, "en"}, {UiLang::zh, "zh"}};
+  for (const auto& [lang, code] : languages) {
+    setUiLanguage(c, lang);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    test::settle();
+    for (const int width : {480, 1280}) {
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(width));
+      const QString suffix = QStringLiteral("-%1-%2").arg(QLatin1String(code)).arg(width);
+      window.resize(width, 800);
+      test::settle();
+      frame = shownChild<HomeFrame>(window);
+      ASSERT_NE(frame, nullptr);
+      ASSERT_NE(journey::shownReader(frame), nullptr);
+      QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+      AtlasHub* hub = waitShown<AtlasHub>(window);
+      ASSERT_NE(hub, nullptr);
+
+      // The timeline on the Exodus, with its year; a search that finds nothing says so.
+      hub->setCurrentTab(AtlasHub::timelineTab);
+      hub->setSearchText({});
+      EXPECT_GE(hub->list(AtlasHub::timelineTab)->listModel()->rows().size(), 250u);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline-all") + suffix);
+      hub->setSearchText(QStringLiteral("출애굽"));
+      AtlasListView* timeline = hub->list(AtlasHub::timelineTab);
+      ASSERT_TRUE(rowTitlesContain(timeline, QStringLiteral("출애굽")));
+      for (const AtlasListRow& r : timeline->listModel()->rows())
+        if (r.title == QStringLiteral("출애굽")) EXPECT_EQ(r.year, yearLabel(-1491));
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline") + suffix);
+      hub->setSearchText(QStringLiteral("없는 사건"));
+      ASSERT_EQ(timeline->listModel()->rows().size(), 1u);
+      EXPECT_EQ(timeline->listModel()->rows()[0].title,
+                localize("\"{0}\"에 맞는 사건이 없습니다.", {QStringLiteral("없는 사건")}));
+      EXPECT_EQ(timeline->listModel()->rows()[0].leading, AtlasListRow::Leading::message);
+
+      // Abraham, found by his Chinese name too: father Terah, wife Sarah, son Isaac.
+      hub->setCurrentTab(AtlasHub::peopleTab);
+      hub->setSearchText(lang == UiLang::zh ? QStringLiteral("亚伯拉罕") : QStringLiteral("아브라함"));
+      AtlasListView* people = hub->list(AtlasHub::peopleTab);
+      ASSERT_TRUE(rowTitlesContain(people, QStringLiteral("아브라함")));
+      tapListRow(people, QStringLiteral("아브라함"));
+      FactsPage* abraham = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        abraham = shownChild<FactsPage>(window);
+        return abraham && abraham->kind() == FactsPage::Kind::person;
+      }));
+      EXPECT_EQ(familyChips(abraham, localize("아버지")), QStringList{QStringLiteral("데라")});
+      EXPECT_TRUE(familyChips(abraham, localize("배우자")).contains(QStringLiteral("사라")));
+      EXPECT_TRUE(familyChips(abraham, localize("자녀")).contains(QStringLiteral("이삭")));
+      auto* info = abraham->findChild<QLabel*>(QStringLiteral("atlas-person-info"));
+      ASSERT_NE(info, nullptr);
+      EXPECT_TRUE(info->text().contains(yearLabel(-1996))) << info->text().toStdString();
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-abraham") + suffix);
+      popPage(abraham);
+      ASSERT_TRUE(test::waitUntil([&] { return !shownChild<FactsPage>(window); }));
+
+      // Jericho's page: its map shows the Jordan and the Dead Sea beside it.
+      hub->setCurrentTab(AtlasHub::placesTab);
+      hub->setSearchText(QStringLiteral("여리고"));
+      tapListRow(hub->list(AtlasHub::placesTab), QStringLiteral("여리고"));
+      FactsPage* jericho = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        jericho = shownChild<FactsPage>(window);
+        return jericho && jericho->kind() == FactsPage::Kind::place && jericho->map() &&
+               jericho->map()->view().fitted();
+      }));
+      AtlasMapCanvas* map = jericho->map();
+      const QRectF shown(map->rect());
+      EXPECT_TRUE(shown.contains(projectLonLat(map->view(), 35.5, 31.5))) << "the Dead Sea";
+      EXPECT_TRUE(shown.contains(projectLonLat(map->view(), 35.55, 31.9))) << "the Jordan";
+      ASSERT_NE(map->outlines(), nullptr);
+      EXPECT_TRUE(map->outlines()->levels.back().lakes.contains(QPointF(35.5, 31.5)));
+      EXPECT_TRUE(map->outlines()->levels.back().rivers.intersects(QRectF(35.5, 31.75, 0.1, 0.3))) << "the Jordan";
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-jericho") + suffix);
+      popToFirstPage(jericho);
+      ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
+    }
+  }
+  setUiLanguage(c, UiLang::ko);
 }
 
 }  // namespace

@@ -119,7 +119,8 @@ TEST_F(BundledVerseCards, GenesisOneOneFromTheKingJamesShowsTheHebrewAndNothingE
   EXPECT_TRUE(info.targets.empty());
   EXPECT_TRUE(info.errors.isEmpty());
   auto w = card(info);
-  EXPECT_EQ(cardTextsOf(*w, "card-label"), QStringList{localize("원어")});
+  EXPECT_EQ(cardTextsOf(*w, "card-label"), (QStringList{localize("원어"), localize("사건")}));
+  EXPECT_EQ(info.events, std::vector<QString>{QStringLiteral("천지 창조")}) << "the verse's event";
   EXPECT_TRUE(cardTextsOf(*w, "verse-info-empty").isEmpty());
   EXPECT_EQ(w->findChild<ElidedLines*>("verse-info-original")->layoutDirection(), Qt::RightToLeft);
   EXPECT_FALSE(test::grabScreenshot(*w, QStringLiteral("verse-card-genesis-1-1-ko")).isEmpty());
@@ -154,7 +155,7 @@ TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   EXPECT_TRUE(sarah.peopleLine().startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
   EXPECT_TRUE(sarah.peopleLine().contains(QStringLiteral(" · 📍헤브론")));
   auto w = card(sarah);
-  EXPECT_EQ(cardTextsOf(*w, "card-label"), QStringList{QStringLiteral("인물·지명")});
+  EXPECT_EQ(cardTextsOf(*w, "card-label"), (QStringList{QStringLiteral("인물·지명"), QStringLiteral("사건")}));
   EXPECT_EQ(cardTextsOf(*w, "verse-info-empty").size(), 1) << "people and places do not count";
 
   // A memo of the loaded chapter comes from its marks; one of another chapter from the database.
@@ -178,7 +179,8 @@ TEST_F(BundledVerseCards, CrossReferencesPeopleMemoAndNotes) {
   EXPECT_EQ(noted.noteCount, 8);
   EXPECT_EQ(noted.noteTitles.size(), 3u);
   auto n = card(noted);
-  EXPECT_EQ(cardTextsOf(*n, "card-label"), (QStringList{QStringLiteral("인물·지명"), QStringLiteral("메모"), QStringLiteral("노트 8")}));
+  EXPECT_EQ(cardTextsOf(*n, "card-label"),
+            (QStringList{QStringLiteral("인물·지명"), QStringLiteral("사건"), QStringLiteral("메모"), QStringLiteral("노트 8")}));
   EXPECT_EQ(cardTextsOf(*n, "verse-info-note").size(), 3);
   EXPECT_TRUE(cardTextsOf(*n, "verse-info-empty").isEmpty());
   EXPECT_FALSE(test::grabScreenshot(*n, QStringLiteral("verse-card-genesis-23-2-ko")).isEmpty());

@@ -552,8 +552,10 @@ TEST_F(BundledStudyPane, ThePeopleAndPlacesOfTheVerseFromTheFactsModule) {
                                             (lang == UiLang::ko ? QStringLiteral("ko") : QStringLiteral("en")))
                      .isEmpty());
   }
+  // A proverb names no one and tells no event.
   Language ko(UiLang::ko);
-  goToChapter(*controller, 1, 1, 1);
+  reloadBookList(*controller);
+  goToChapter(*controller, 20, 1, 7);
   VerseStudyPane& p = makePane();
   auto* none = p.findChild<QLabel*>(QStringLiteral("verse-people-none"));
   ASSERT_TRUE(none);

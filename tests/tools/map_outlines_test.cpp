@@ -72,5 +72,25 @@ TEST(MapOutlines, PointsAreStoredToFourDecimalsWithoutRepeats) {
   EXPECT_EQ(outlinePointsJson({}), QStringLiteral("[]"));
 }
 
+TEST(MapOutlines, WatersOfAGeoJsonFileAreItsOuterRingsInTheRegion) {
+  // A lake inside the box (its island left out), one outside, a pond too
+  // small to draw, and a river's bank reaching past the box's edge.
+  const QByteArray json = R"({"type":"FeatureCollection","features":[
+    {"type":"Feature","geometry":{"type":"Polygon","coordinates":[
+      [[35.4,31.3],[35.6,31.3],[35.6,31.8],[35.4,31.8],[35.4,31.3]],
+      [[35.5,31.5],[35.52,31.5],[35.52,31.52],[35.5,31.5]]]}},
+    {"type":"Feature","geometry":{"type":"MultiPolygon","coordinates":[
+      [[[100,10],[101,10],[101,11],[100,10]]],
+      [[[35.0,32.0],[35.001,32.0],[35.001,32.001],[35.0,32.0]]],
+      [[[69,20],[72,20],[72,21],[69,21],[69,20]]]]}}]})";
+  const auto rings = decodeGeoJsonRings(json, QStringLiteral("lake"), kBibleWorldBox, 0.02);
+  ASSERT_EQ(rings.size(), 2u);
+  EXPECT_EQ(rings[0].kind, QStringLiteral("lake"));
+  EXPECT_EQ(rings[0].points.size(), 4u) << "the closing point is not repeated";
+  for (const auto& [lon, lat] : rings[1].points) EXPECT_LE(lon, 70.0) << "clipped at the box";
+  EXPECT_TRUE(decodeGeoJsonRings(json, QStringLiteral("river"), LonLatBox{0, 0, 1, 1}, 0).empty());
+  EXPECT_THROW(decodeGeoJsonRings("[1, 2]", QStringLiteral("lake"), kBibleWorldBox, 0), std::runtime_error);
+}
+
 }  // namespace
 }  // namespace tarvene::library

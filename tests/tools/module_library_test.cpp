@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -1468,3 +1470,116 @@ TEST_F(ModuleLibrary, MatthewHenrysCommentaryCoversTheBibleVerseByVerse) {
 }
 
 }  // namespace
+
+// What the atlas needs of the facts module, as thresholds: the story line's
+// events with their years, families, one record per person and place, located
+// places, waters, and names in the three languages.
+TEST_F(ModuleLibrary, FactsModuleTellsEventsFamiliesPlacesAndWaters) {
+  Database db = open("facts-strongs");
+  const int64_t events = count(db, "SELECT COUNT(*) FROM events");
+  EXPECT_GE(events, 250);
+  EXPECT_GE(count(db, "SELECT COUNT(*) FROM events WHERE start_year IS NOT NULL"), 200);
+  EXPECT_EQ(count(db, "SELECT COUNT(DISTINCT sort_key) FROM events"), events) << "one place in the story line each";
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events e WHERE NOT EXISTS (SELECT 1 FROM mentions m WHERE m.kind = "
+                      "'event' AND m.target = e.id)"),
+            0)
+      << "every event has the verses that tell it";
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events WHERE title_ko = '' OR title_en = ''"), 0);
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events WHERE title_ko = '출애굽' AND start_year < 0"), 1)
+      << "the Exodus, before Christ";
+
+  // Families: the genealogies give links to many; the main line is right.
+  EXPECT_GE(count(db, "SELECT COUNT(*) FROM people WHERE father IS NOT NULL OR mother IS NOT NULL OR children IS "
+                      "NOT NULL OR siblings IS NOT NULL OR partners IS NOT NULL"),
+            500);
+  auto idOf = [&](const char* table, const char* nameEn) {
+    return count(db, "SELECT id FROM " + std::string(table) + " WHERE name_en = '" + nameEn +
+                         "' ORDER BY verse_count DESC LIMIT 1");
+  };
+  auto related = [&](const char* relation, int64_t person, int64_t relative) {
+    return count(db, "SELECT COUNT(*) FROM people p, json_each(p." + std::string(relation) + ") j WHERE p.id = " +
+                         std::to_string(person) + " AND j.value = " + std::to_string(relative)) == 1;
+  };
+  const int64_t abraham = idOf("people", "Abraham");
+  EXPECT_TRUE(related("father", abraham, idOf("people", "Terah")));
+  EXPECT_TRUE(related("partners", abraham, idOf("people", "Sarah")));
+  EXPECT_TRUE(related("children", abraham, idOf("people", "Isaac")));
+  EXPECT_TRUE(related("father", idOf("people", "David"), idOf("people", "Jesse")));
+  EXPECT_NE(count(db, "SELECT birth_year FROM people WHERE id = " + std::to_string(abraham)), -1);
+
+  // One record each: the nation Israel is no person, Jacob has his verses,
+  // Ur and Haran are places, the Marys are told apart.
+  EXPECT_LT(count(db, "SELECT COALESCE(MAX(verse_count), 0) FROM people WHERE name_ko = '이스라엘'"), 100);
+  EXPECT_GT(count(db, "SELECT verse_count FROM places WHERE name_en = 'Israel'"), 1500);
+  EXPECT_GT(count(db, "SELECT verse_count FROM people WHERE name_en = 'Jacob'"), 300);
+  for (const char* place : {"우르", "하란", "베들레헴", "시돈"})
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM places WHERE name_ko = '" + std::string(place) + "'"), 1) << place;
+  EXPECT_GE(count(db, "SELECT COUNT(*) FROM people WHERE name_en LIKE 'Mary%'"), 4);
+
+  // Located places; those that are not say so.
+  const int64_t mentioned = count(db, "SELECT COUNT(*) FROM places WHERE verse_count >= 3");
+  const int64_t located = count(db, "SELECT COUNT(*) FROM places WHERE verse_count >= 3 AND lat IS NOT NULL");
+  EXPECT_GE(located * 100, mentioned * 90) << located << " of " << mentioned << " places with 3 verses or more";
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM places WHERE lat IS NULL AND comment IS NULL"), 0);
+  const int64_t kinded =
+      count(db, "SELECT COUNT(*) FROM places WHERE verse_count >= 3 AND lat IS NOT NULL AND feature IS NOT NULL");
+  EXPECT_GE(kinded * 100, located * 80) << kinded << " of " << located << " located places say what they are";
+  // No two places of one name within 5 km (about 0.045 degrees of latitude).
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM places a JOIN places b ON a.id < b.id AND a.name_ko = b.name_ko "
+                      "WHERE a.lat IS NOT NULL AND b.lat IS NOT NULL AND "
+                      "(a.lat - b.lat) * (a.lat - b.lat) + ((a.lon - b.lon) * 0.85) * ((a.lon - b.lon) * 0.85) "
+                      "< 0.045 * 0.045"),
+            0);
+
+  // Names in the UI languages for everyone mentioned three times or more.
+  for (const char* table : {"people", "places"}) {
+    const std::string t(table);
+    const int64_t all = count(db, "SELECT COUNT(*) FROM " + t + " WHERE verse_count >= 3");
+    const int64_t named = count(db, "SELECT COUNT(*) FROM " + t + " WHERE verse_count >= 3 AND name_ko <> name_en "
+                                    "AND name_zh IS NOT NULL AND name_zh <> name_en");
+    EXPECT_GE(named * 100, all * 95) << named << " of " << all << " " << table;
+  }
+
+  // Waters: lakes over the Dead Sea and the Sea of Galilee, a river running
+  // into each, the Nile, the Euphrates and the Tigris; nothing outside the map.
+  struct Shape {
+    std::string kind;
+    std::vector<std::pair<double, double>> points;
+  };
+  std::vector<Shape> shapes;
+  for (auto st = db.prepare("SELECT kind, points FROM geo"); st.step();) {
+    Shape s{st.text(0).toStdString(), {}};
+    for (const auto& p : nlohmann::json::parse(st.text(1).toStdString()))
+      s.points.emplace_back(p[0].get<double>(), p[1].get<double>());
+    shapes.push_back(std::move(s));
+  }
+  auto inside = [](const Shape& s, double lon, double lat) {
+    bool in = false;
+    for (size_t i = 0, j = s.points.size() - 1; i < s.points.size(); j = i++) {
+      const auto [xi, yi] = s.points[i];
+      const auto [xj, yj] = s.points[j];
+      if ((yi > lat) != (yj > lat) && lon < (xj - xi) * (lat - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  };
+  auto lakeAt = [&](double lat, double lon) {
+    return std::any_of(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.kind == "lake" && inside(s, lon, lat); });
+  };
+  auto riverNear = [&](double lat, double lon, double degrees) {
+    for (const Shape& s : shapes)
+      if (s.kind == "river")
+        for (const auto& [x, y] : s.points)
+          if (std::abs(x - lon) < degrees && std::abs(y - lat) < degrees) return true;
+    return false;
+  };
+  EXPECT_TRUE(lakeAt(31.5, 35.5)) << "the Dead Sea";
+  EXPECT_TRUE(lakeAt(32.8, 35.6)) << "the Sea of Galilee";
+  EXPECT_TRUE(riverNear(31.77, 35.56, 0.1)) << "the Jordan at the Dead Sea";
+  EXPECT_TRUE(riverNear(32.70, 35.57, 0.1)) << "the Jordan leaving the Sea of Galilee";
+  EXPECT_TRUE(riverNear(30.05, 31.23, 0.1)) << "the Nile at Cairo";
+  EXPECT_TRUE(riverNear(31.45, 30.40, 0.1) && riverNear(31.45, 31.80, 0.1)) << "the Nile's delta arms";
+  EXPECT_TRUE(riverNear(34.45, 40.92, 0.15)) << "the Euphrates";
+  EXPECT_TRUE(riverNear(36.34, 43.13, 0.15)) << "the Tigris at Nineveh";
+  for (const Shape& s : shapes)
+    for (const auto& [x, y] : s.points) ASSERT_TRUE(x >= 5 && x <= 70 && y >= 10 && y <= 50) << s.kind;
+}

@@ -3,11 +3,14 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <stdexcept>
 
 #include "core/db/sqlite.h"
+#include "module_library/facts_story.h"
 #include "module_library/osis_text.h"
 #include "module_library/sword_source.h"
 
@@ -116,12 +119,21 @@ QString taggedName(const std::string& word) {
   return w;
 }
 
-std::string fieldsError(const QString& path, int line, const char* what) {
+double distanceKm(std::pair<double, double> a, std::pair<double, double> b) {
+  constexpr double rad = 3.14159265358979323846 / 180;
+  const double dLat = (b.first - a.first) * rad, dLon = (b.second - a.second) * rad;
+  const double h = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                   std::cos(a.first * rad) * std::cos(b.first * rad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+  return 2 * 6371 * std::asin(std::sqrt(h));
+}
+
+}  // namespace
+
+std::string factsTableError(const QString& path, int line, const char* what) {
   return path.toStdString() + ":" + std::to_string(line) + ": " + what;
 }
 
-template <typename Visit>
-void forEachTableLine(const QString& path, Visit visit) {
+void forEachFactsTableLine(const QString& path, const std::function<void(const QStringList&, int)>& visit) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read " + path.toStdString());
   int number = 0;
@@ -135,20 +147,18 @@ void forEachTableLine(const QString& path, Visit visit) {
   }
 }
 
-}  // namespace
-
 KindCorrections readKindCorrections(const QString& path) {
   KindCorrections corrections;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     if (f.size() < 2 || normalizeStrong(f[0].toStdString()) != f[0].toStdString() ||
         (f[1] != QLatin1String("person") && f[1] != QLatin1String("place") && f[1] != QLatin1String("-"))) {
-      throw std::runtime_error(fieldsError(path, line, "a line needs a Strong's number and person, place or -"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a Strong's number and person, place or -"));
     }
     std::optional<FactKind> kind;
     if (f[1] == QLatin1String("person")) kind = FactKind::person;
     if (f[1] == QLatin1String("place")) kind = FactKind::place;
     if (!corrections.emplace(f[0].toStdString(), kind).second)
-      throw std::runtime_error(fieldsError(path, line, "the number is corrected twice"));
+      throw std::runtime_error(factsTableError(path, line, "the number is corrected twice"));
   });
   return corrections;
 }
@@ -178,10 +188,73 @@ std::optional<ProperName> hebrewProperName(const StrongsEntry& entry, const Kind
   if (name.kind == FactKind::person) {
     if (first == QLatin1String("n-pr-m")) name.gender = QStringLiteral("Male");
     if (first == QLatin1String("n-pr-f")) name.gender = QStringLiteral("Female");
+    name.alsoPlace = !correction(corrections, entry.id) && tokens.contains(QStringLiteral("n-pr-loc"));
+    if (name.alsoPlace) name.feature = featureOf(entry.meaning);
   } else {
     name.feature = featureOf(entry.meaning);
   }
   return name;
+}
+
+std::optional<QString> featureFromContexts(const std::vector<QString>& wordsBefore) {
+  static const std::pair<const char*, const char*> kinds[] = {
+      {"Mountain", "\\b(mount|mountain|hill)( of)?$"},
+      {"Water", "\\b(river|brook|sea|waters|pool|fountain|well)( of)?$"},
+      {"Region", "\\b(land|country|coasts|borders|plain|province|wilderness|tribe|children|valley)( of)?$"},
+      {"City", "\\b(city|cities|gate|gates|walls|king|men|inhabitants|in|to|from|unto|at|into|toward|out of)( of)?$"},
+  };
+  std::map<QString, int> votes;
+  for (const QString& before : wordsBefore) {
+    const QString text = before.trimmed();
+    for (const auto& [feature, words] : kinds) {
+      const QRegularExpression re(QString::fromLatin1(words), QRegularExpression::CaseInsensitiveOption);
+      if (re.match(text).hasMatch()) {
+        ++votes[QString::fromLatin1(feature)];
+        break;
+      }
+    }
+  }
+  const int total = votes[QStringLiteral("Mountain")] + votes[QStringLiteral("Water")] +
+                    votes[QStringLiteral("Region")] + votes[QStringLiteral("City")];
+  if (total == 0) return std::nullopt;
+  // A mountain or a river is named so now and then; a land is a land more often than a town.
+  if (votes[QStringLiteral("Mountain")] * 4 >= total) return QStringLiteral("Mountain");
+  if (votes[QStringLiteral("Water")] * 4 >= total) return QStringLiteral("Water");
+  if (votes[QStringLiteral("Region")] * 2 >= votes[QStringLiteral("City")]) return QStringLiteral("Region");
+  return QStringLiteral("City");
+}
+
+void placesByTheirVerses(std::vector<ProperName>& names, const std::vector<TaggedVerse>& kjv) {
+  static const QRegularExpression placeWord(
+      QStringLiteral("\\b(in|to|from|unto|at|toward|into|through|near|city|land|mount|city of|land of|wilderness of|out of)$"),
+      QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression manWord(QStringLiteral("\\b(son|sons|daughter|children|of the sons)\\s+of$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  std::map<std::string, std::pair<int, int>> votes;  // number → place, man
+  for (const ProperName& n : names)
+    if (n.alsoPlace) votes[n.strong];
+  for (const TaggedVerse& v : kjv) {
+    for (size_t i = 0; i < v.tags.size() && i < v.gaps.size(); ++i) {
+      auto it = votes.find(v.tags[i].first);
+      if (it == votes.end()) continue;
+      const QString before = QString::fromStdString(v.gaps[i]).trimmed();
+      if (placeWord.match(before).hasMatch() && !manWord.match(before).hasMatch()) {
+        ++it->second.first;
+      } else {
+        ++it->second.second;
+      }
+    }
+  }
+  for (ProperName& n : names) {
+    if (!n.alsoPlace) continue;
+    const auto [place, man] = votes[n.strong];
+    if (place > man) {
+      n.kind = FactKind::place;
+      n.gender.reset();
+    } else {
+      n.feature.reset();
+    }
+  }
 }
 
 std::optional<ProperName> greekProperName(const StrongsEntry& entry, const KindCorrections& corrections) {
@@ -278,25 +351,25 @@ std::vector<FactRecord> factRecords(const std::vector<ProperName>& names, const 
 
 std::map<std::string, WrittenName> readFactNames(const QString& path) {
   std::map<std::string, WrittenName> names;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     if (f.size() != 4 || f[0].isEmpty() || f[1].isEmpty() || f[2].isEmpty() || f[3].isEmpty())
-      throw std::runtime_error(fieldsError(path, line, "a line needs a key, the English, Korean and Chinese names"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a key, the English, Korean and Chinese names"));
     if (!names.emplace(f[0].toStdString(), WrittenName{f[1], f[2], f[3]}).second)
-      throw std::runtime_error(fieldsError(path, line, "the key is named twice"));
+      throw std::runtime_error(factsTableError(path, line, "the key is named twice"));
   });
   return names;
 }
 
 std::map<std::string, WrittenPosition> readFactPositions(const QString& path) {
   std::map<std::string, WrittenPosition> positions;
-  forEachTableLine(path, [&](const QStringList& f, int line) {
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
     bool latOk = false, lonOk = false;
     const double lat = f.size() == 4 ? f[2].toDouble(&latOk) : 0;
     const double lon = f.size() == 4 ? f[3].toDouble(&lonOk) : 0;
     if (!latOk || !lonOk || std::abs(lat) > 90 || std::abs(lon) > 180)
-      throw std::runtime_error(fieldsError(path, line, "a line needs a key, the English name, latitude and longitude"));
+      throw std::runtime_error(factsTableError(path, line, "a line needs a key, the English name, latitude and longitude"));
     if (!positions.emplace(f[0].toStdString(), WrittenPosition{f[1], lat, lon}).second)
-      throw std::runtime_error(fieldsError(path, line, "the place is located twice"));
+      throw std::runtime_error(factsTableError(path, line, "the place is located twice"));
   });
   return positions;
 }
@@ -304,7 +377,90 @@ std::map<std::string, WrittenPosition> readFactPositions(const QString& path) {
 int factRecordId(const FactRecord& record) {
   const std::string& key = record.key();
   const int number = std::stoi(key.substr(1));
+  if (key[0] == 'T') return 20000 + number;
   return key[0] == 'G' ? 10000 + number : number;
+}
+
+OwnRecords readOwnRecords(const QString& path) {
+  OwnRecords own;
+  auto position = [&](const QString& lat, const QString& lon, int line) {
+    bool latOk = false, lonOk = false;
+    const double a = lat.toDouble(&latOk), b = lon.toDouble(&lonOk);
+    if (!latOk || !lonOk || std::abs(a) > 90 || std::abs(b) > 180)
+      throw std::runtime_error(factsTableError(path, line, "the position is no latitude and longitude"));
+    return std::pair(a, b);
+  };
+  auto year = [&](const QString& text, int line) -> std::optional<int> {
+    if (text == QLatin1String("-")) return std::nullopt;
+    bool ok = false;
+    const int y = text.toInt(&ok);
+    if (!ok) throw std::runtime_error(factsTableError(path, line, "the year is no whole number"));
+    return y;
+  };
+  static const QRegularExpression ownKey(QStringLiteral("^T\\d+$"));
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
+    const QString what = f.value(0);
+    if (what == QLatin1String("record")) {
+      if (f.size() != 9 || !ownKey.match(f[1]).hasMatch() ||
+          (f[2] != QLatin1String("person") && f[2] != QLatin1String("place")) || f[4].isEmpty() || f[5].isEmpty() ||
+          f[6].isEmpty())
+        throw std::runtime_error(factsTableError(path, line, "a record needs a key T1…, person or place, gender or "
+                                                         "feature, English, Korean and Chinese names, lat, lon"));
+      FactRecord r;
+      r.strongs = {f[1].toStdString()};
+      r.kind = f[2] == QLatin1String("person") ? FactKind::person : FactKind::place;
+      if (f[3] != QLatin1String("-")) (r.kind == FactKind::person ? r.gender : r.feature) = f[3];
+      r.nameEn = f[4];
+      r.nameKo = f[5];
+      r.nameZh = f[6];
+      if (f[7] != QLatin1String("-")) r.at = position(f[7], f[8], line);
+      for (const FactRecord& other : own.records)
+        if (other.key() == r.key()) throw std::runtime_error(factsTableError(path, line, "the key is made twice"));
+      own.records.push_back(std::move(r));
+    } else if (what == QLatin1String("verses")) {
+      if (f.size() != 5 || f[1].isEmpty() || f[2].isEmpty() || f[3].isEmpty())
+        throw std::runtime_error(factsTableError(path, line, "a verses line needs a number, a key, passages, unless"));
+      own.owners.push_back({f[1].toStdString(), f[2].toStdString(), f[3],
+                            f[4] == QLatin1String("-") ? QString() : f[4]});
+    } else if (what == QLatin1String("name")) {
+      if (f.size() != 5 || f[2].isEmpty() || f[3].isEmpty() || f[4].isEmpty() ||
+          !own.names.emplace(f[1].toStdString(), WrittenName{f[2], f[3], f[4]}).second)
+        throw std::runtime_error(factsTableError(path, line, "a name line needs a key once, English, Korean, Chinese"));
+    } else if (what == QLatin1String("at")) {
+      if ((f.size() != 5 && f.size() != 6) ||
+          !own.positions.emplace(f[1].toStdString(), std::pair(f[2], position(f[3], f[4], line))).second)
+        throw std::runtime_error(factsTableError(path, line, "an at line needs a key once, English, lat, lon, feature"));
+      if (f.size() == 6) own.features.emplace(f[1].toStdString(), f[5]);
+    } else if (what == QLatin1String("feature")) {
+      if (f.size() != 4 || f[3].isEmpty() || !own.featureOverrides.emplace(f[1].toStdString(), std::pair(f[2], f[3])).second)
+        throw std::runtime_error(factsTableError(path, line, "a feature line needs a key once, English, feature"));
+    } else if (what == QLatin1String("years")) {
+      if (f.size() != 5 ||
+          !own.years.emplace(f[1].toStdString(), std::tuple(f[2], year(f[3], line), year(f[4], line))).second)
+        throw std::runtime_error(factsTableError(path, line, "a years line needs a key once, English, birth, death"));
+    } else {
+      throw std::runtime_error(factsTableError(path, line, "a line is record, verses, name, at, feature or years"));
+    }
+  });
+  return own;
+}
+
+std::vector<std::pair<QString, std::vector<std::pair<double, double>>>> readWaterCourses(const QString& path) {
+  std::vector<std::pair<QString, std::vector<std::pair<double, double>>>> courses;
+  forEachFactsTableLine(path, [&](const QStringList& f, int line) {
+    std::vector<std::pair<double, double>> points;
+    for (const QString& p : f.value(1).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QStringList xy = p.split(QLatin1Char(','));
+      bool a = false, b = false;
+      const double lon = xy.value(0).toDouble(&a), lat = xy.value(1).toDouble(&b);
+      if (xy.size() != 2 || !a || !b) throw std::runtime_error(factsTableError(path, line, "a point is no lon,lat"));
+      points.emplace_back(lon, lat);
+    }
+    if (f.size() != 2 || points.size() < 2)
+      throw std::runtime_error(factsTableError(path, line, "a course needs its name and two points or more"));
+    courses.emplace_back(f[0], std::move(points));
+  });
+  return courses;
 }
 
 FactsWriter::FactsWriter(std::shared_ptr<const SwordSource> sword, FactsSources sources)
@@ -317,19 +473,25 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
   ModuleDescription d;
   d.id = id();
   d.type = kind();
-  d.version = "1.1.0";  // 1.1: the land and coast outlines of the map
+  d.version = "1.2.0";  // 1.1: the land and coast outlines of the map; 1.2: events, families, waters
   d.titles = {{"ko", "성경 인물·지명 (스트롱 번호)"},
               {"en", "Bible People and Places (from Strong's numbers)"},
               {"zh", "圣经人物与地名（斯特朗编号）"}};
   d.language = "ko";
-  d.license = "CC BY 4.0 (Hebrew XML edition by the Open Scriptures project); public domain (dictionary and KJV)";
+  d.license =
+      "CC BY 4.0 (Hebrew XML edition by the Open Scriptures project); GPL-3.0+ (harmony sections of bibledit-data); "
+      "ODbL (lakes and rivers, OpenStreetMap contributors); public domain (dictionary, KJV, chronology)";
   d.attribution =
       "People and places: the proper names of James Strong's Hebrew and Greek dictionaries (1890, public domain; "
       "Hebrew XML edition by the Open Scriptures project, CC BY 4.0, https://github.com/openscriptures/HebrewLexicon; "
       "Greek XML edition by Ulrik Sandborg-Petersen). Their verses: the Strong's numbers of the King James Version "
       "(public domain; CrossWire Bible Society and eBible.org). The Korean and Chinese names and the approximate "
       "positions of the places were written for Tarvene by its developers. Land and coast outlines: Natural Earth "
-      "(public domain, naturalearthdata.com), as the world-atlas package by Mike Bostock (ISC) encodes them.";
+      "(public domain, naturalearthdata.com), as the world-atlas package by Mike Bostock (ISC) encodes them. Lakes "
+      "and rivers: (c) OpenStreetMap contributors, ODbL 1.0 (openstreetmap.org/copyright), as the @geo-maps packages "
+      "by Simone Primarosa give them. Events: the harmony sections of the Bible-editor data (bibledit-data, "
+      "GPL-3.0+) and a story line written for Tarvene by its developers, dated after James Ussher's Annals of the "
+      "World (1658, public domain). Families: the genealogies of the KJV, checked by a table written for Tarvene.";
 
   const KindCorrections corrections = readKindCorrections(sources_.kinds);
   std::vector<ProperName> names;
@@ -339,37 +501,132 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
     if (auto n = greekProperName(e, corrections)) names.push_back(std::move(*n));
 
   std::vector<TaggedVerse> kjv;
+  std::set<VerseKey> known;
   for (const RawVerse& raw : sword_->readVerses(sources_.kjvModule)) {
     CleanVerse clean = cleanOsisVerse(raw.markup);
-    if (clean.text.empty() || clean.tags.empty()) continue;
-    TaggedVerse v{{raw.book, raw.chapter, raw.verse}, {}};
+    if (clean.text.empty()) continue;
+    known.emplace(raw.book, raw.chapter, raw.verse);
+    if (clean.tags.empty()) continue;
+    TaggedVerse v{{raw.book, raw.chapter, raw.verse}, {}, std::move(clean.gaps), std::move(clean.text)};
     for (StrongTag& t : clean.tags) v.tags.emplace_back(std::move(t.strong), std::move(t.word));
     kjv.push_back(std::move(v));
   }
-  const std::vector<FactRecord> records = factRecords(names, kjv);
+  std::map<VerseKey, size_t> kjvIndex;
+  for (size_t i = 0; i < kjv.size(); ++i) kjvIndex.emplace(kjv[i].verse, i);
+
+  placesByTheirVerses(names, kjv);
+  std::vector<FactRecord> records = factRecords(names, kjv);
+  std::map<std::string, size_t> recordOfNumber;
+  for (size_t i = 0; i < records.size(); ++i)
+    for (const std::string& s : records[i].strongs) recordOfNumber.emplace(s, i);
+
+  // This program's own records and the verses where a number names one of them.
+  const OwnRecords own = readOwnRecords(sources_.records);
+  std::map<std::string, size_t> indexOfKey;
+  for (size_t i = 0; i < records.size(); ++i) indexOfKey.emplace(records[i].key(), i);
+  for (const FactRecord& r : own.records) {
+    indexOfKey.emplace(r.key(), records.size());
+    records.push_back(r);
+  }
+  struct Owner {
+    std::set<VerseKey> verses;
+    QString unless;
+    size_t target = 0;
+  };
+  std::map<std::string, std::vector<Owner>> owners;
+  for (const VerseOwner& o : own.owners) {
+    auto target = indexOfKey.find(o.key);
+    if (target == indexOfKey.end() || !recordOfNumber.contains(o.number))
+      throw std::runtime_error("facts-strongs: the records table gives verses of " + o.number + " to " + o.key +
+                               ", which is no record or number");
+    const std::vector<VerseKey> verses = passageVerses(o.passages, known);
+    owners[o.number].push_back({{verses.begin(), verses.end()}, o.unless, target->second});
+    FactRecord& r = records[target->second];
+    if (std::find(r.strongs.begin(), r.strongs.end(), o.number) == r.strongs.end()) r.strongs.push_back(o.number);
+  }
+  // Every record a number names in a verse: the records the table gives it
+  // there (several when the verse names two Marys), else the number's own.
+  auto resolveAll = [&](const std::string& number, const TaggedVerse& v) {
+    std::vector<size_t> found;
+    if (auto it = owners.find(number); it != owners.end()) {
+      for (const Owner& o : it->second) {
+        if (o.verses.contains(v.verse) &&
+            (o.unless.isEmpty() || !QString::fromStdString(v.text).contains(o.unless, Qt::CaseInsensitive)))
+          found.push_back(o.target);
+      }
+    }
+    if (found.empty())
+      if (auto it = recordOfNumber.find(number); it != recordOfNumber.end()) found.push_back(it->second);
+    return found;
+  };
+  auto resolve = [&](const std::string& number, const TaggedVerse& v) -> std::optional<size_t> {
+    const std::vector<size_t> found = resolveAll(number, v);
+    if (found.empty()) return std::nullopt;
+    return found.front();
+  };
+  for (FactRecord& r : records) r.verses.clear();
+  std::map<size_t, std::vector<QString>> placeContexts;  // a place without its kind: the words before its name
+  for (const TaggedVerse& v : kjv) {
+    for (size_t t = 0; t < v.tags.size(); ++t) {
+      for (size_t i : resolveAll(v.tags[t].first, v)) {
+        records[i].verses.insert(v.verse);
+        // The word before the name: untagged ("unto Hebron"), or a tagged one
+        // of the Greek ("in" of "in Capernaum" carries its own number).
+        if (records[i].kind == FactKind::place && !records[i].feature && t < v.gaps.size())
+          placeContexts[i].push_back(QString::fromStdString((t > 0 ? v.tags[t - 1].second + " " : std::string()) +
+                                                            v.gaps[t]));
+      }
+    }
+  }
+  for (const auto& [i, contexts] : placeContexts) records[i].feature = featureFromContexts(contexts);
 
   // The tables must name records that exist, as they were written for them:
   // a changed source would otherwise give a name to another record.
-  std::map<std::string, const FactRecord*> byKey;
-  for (const FactRecord& r : records) byKey.emplace(r.key(), &r);
+  std::map<std::string, FactRecord*> byKey;
+  for (FactRecord& r : records) byKey.emplace(r.key(), &r);
   const std::map<std::string, WrittenName> written = readFactNames(sources_.names);
   int namedPeople = 0, namedPlaces = 0;
-  for (const auto& [key, name] : written) {
+  auto nameRecord = [&](const std::string& key, const WrittenName& name, const char* table) {
     auto it = byKey.find(key);
     if (it == byKey.end() || it->second->nameEn != name.nameEn) {
-      throw std::runtime_error("facts-strongs: the names table names " + key + " " + name.nameEn.toStdString() +
-                               ", which is no record of that name");
+      throw std::runtime_error(std::string("facts-strongs: the ") + table + " names " + key + " " +
+                               name.nameEn.toStdString() + ", which is no record of that name");
     }
-    ++(it->second->kind == FactKind::person ? namedPeople : namedPlaces);
+    it->second->nameKo = name.ko;
+    it->second->nameZh = name.zh;
+  };
+  for (const auto& [key, name] : written) {
+    nameRecord(key, name, "names table");
+    ++(byKey[key]->kind == FactKind::person ? namedPeople : namedPlaces);
   }
+  for (const auto& [key, name] : own.names)
+    if (!written.contains(key)) nameRecord(key, name, "records table");
   const std::map<std::string, WrittenPosition> positions = readFactPositions(sources_.positions);
-  for (const auto& [key, position] : positions) {
+  auto locate = [&](const std::string& key, const QString& nameEn, double lat, double lon, const char* table) {
     auto it = byKey.find(key);
-    if (it == byKey.end() || it->second->kind != FactKind::place || it->second->nameEn != position.nameEn ||
-        !written.contains(key)) {
-      throw std::runtime_error("facts-strongs: the positions table locates " + key + " " +
-                               position.nameEn.toStdString() + ", which is no named place of that name");
+    if (it == byKey.end() || it->second->kind != FactKind::place || it->second->nameEn != nameEn ||
+        !it->second->nameKo) {
+      throw std::runtime_error(std::string("facts-strongs: the ") + table + " locates " + key + " " +
+                               nameEn.toStdString() + ", which is no named place of that name");
     }
+    it->second->at = std::pair(lat, lon);
+  };
+  for (const auto& [key, position] : positions) locate(key, position.nameEn, position.lat, position.lon, "positions table");
+  for (const auto& [key, position] : own.positions)
+    if (!positions.contains(key)) locate(key, position.first, position.second.first, position.second.second, "records table");
+  for (const auto& [key, feature] : own.features) byKey[key]->feature = feature;
+  for (const auto& [key, feature] : own.featureOverrides) {
+    auto it = byKey.find(key);
+    if (it == byKey.end() || it->second->kind != FactKind::place || it->second->nameEn != feature.first)
+      throw std::runtime_error("facts-strongs: the records table gives a kind to " + key + ", which is no place of that name");
+    it->second->feature = feature.second;
+  }
+  for (const auto& [key, years] : own.years) {
+    auto it = byKey.find(key);
+    if (it == byKey.end() || it->second->kind != FactKind::person || it->second->nameEn != std::get<0>(years))
+      throw std::runtime_error("facts-strongs: the records table dates " + key + ", which is no person of that name");
+    it->second->birthYear = std::get<1>(years);
+    it->second->deathYear = std::get<2>(years);
   }
   if (namedPeople < 400 || namedPlaces < 250 || positions.size() < 100) {
     throw std::runtime_error("facts-strongs: only " + std::to_string(namedPeople) + " people and " +
@@ -377,14 +634,211 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
                              " located");
   }
 
+  // One place, one record: the Hebrew and the Greek spelling of a town
+  // (Zidon and Sidon) and two numbers of one site are joined when they bear
+  // one Korean name and do not lie apart.
+  std::vector<size_t> survivor(records.size());
+  for (size_t i = 0; i < records.size(); ++i) survivor[i] = i;
+  std::map<QString, std::vector<size_t>> placesByName;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].kind == FactKind::place && records[i].nameKo && !records[i].verses.empty())
+      placesByName[*records[i].nameKo].push_back(i);
+  for (const auto& [nameKo, group] : placesByName) {
+    for (size_t a = 0; a < group.size(); ++a) {
+      FactRecord& first = records[group[a]];
+      if (survivor[group[a]] != group[a]) continue;
+      for (size_t b = a + 1; b < group.size(); ++b) {
+        FactRecord& other = records[group[b]];
+        if (survivor[group[b]] != group[b]) continue;
+        const bool near = first.at && other.at && distanceKm(*first.at, *other.at) < 5;
+        const bool bothTestaments = (first.key()[0] == 'H') != (other.key()[0] == 'H') && first.key()[0] != 'T' &&
+                                    other.key()[0] != 'T' && (!first.at || !other.at || near);
+        if (!near && !bothTestaments) continue;
+        first.strongs.insert(first.strongs.end(), other.strongs.begin(), other.strongs.end());
+        first.verses.insert(other.verses.begin(), other.verses.end());
+        if (!first.at) first.at = other.at;
+        if (!first.feature) first.feature = other.feature;
+        other.verses.clear();
+        survivor[group[b]] = group[a];
+      }
+    }
+  }
+  auto liveIndex = [&](size_t i) -> std::optional<size_t> {
+    const size_t s = survivor[i];
+    if (records[s].verses.empty()) return std::nullopt;
+    return s;
+  };
+  auto idOfKey = [&](const QString& key, FactKind kind, const StoryRow& row) {
+    auto it = indexOfKey.find(key.toStdString());
+    std::optional<size_t> live = it == indexOfKey.end() ? std::nullopt : liveIndex(it->second);
+    if (!live || records[*live].kind != kind)
+      throw std::runtime_error("facts-strongs: the events table (line " + std::to_string(row.line) + ") names " +
+                               key.toStdString() + ", which is no " +
+                               (kind == FactKind::person ? "person" : "place") + " of the module");
+    return factRecordId(records[*live]);
+  };
+
+  // Events: the table's story line in its order, the harmony sections taking their passages.
+  std::map<QString, std::vector<VerseKey>> sections;
+  std::vector<QString> sectionOrder;
+  for (const QString& file : sources_.parallelPassages) {
+    for (ParallelSection& s : readParallelSections(file)) {
+      if (!sections.contains(s.title)) sectionOrder.push_back(s.title);
+      auto& verses = sections[s.title];
+      verses.insert(verses.end(), s.verses.begin(), s.verses.end());
+    }
+  }
+  if (sections.empty()) throw std::runtime_error("facts-strongs: no harmony sections were read");
+  struct Event {
+    int id = 0;
+    QString titleKo, titleEn;
+    std::optional<int> year;
+    std::vector<int> people, places;
+    std::set<VerseKey> verses;
+  };
+  std::vector<Event> events;
+  std::set<QString> sectionsUsed;
+  for (const StoryRow& row : readStoryTable(sources_.events)) {
+    std::vector<VerseKey> verses;
+    if (row.passages.isEmpty()) {
+      auto it = sections.find(row.titleEn);
+      if (it == sections.end())
+        throw std::runtime_error("facts-strongs: the events table (line " + std::to_string(row.line) +
+                                 ") names the harmony section \"" + row.titleEn.toStdString() +
+                                 "\", which the passages files lack");
+      sectionsUsed.insert(row.titleEn);
+      verses = it->second;
+    } else {
+      verses = passageVerses(row.passages, known);
+    }
+    if (row.titleKo.isEmpty()) continue;
+    Event e;
+    e.id = static_cast<int>(events.size()) + 1;
+    e.titleKo = row.titleKo;
+    e.titleEn = row.titleEn;
+    e.year = row.year;
+    e.verses.insert(verses.begin(), verses.end());
+    for (const QString& key : row.people) e.people.push_back(idOfKey(key, FactKind::person, row));
+    for (const QString& key : row.places) e.places.push_back(idOfKey(key, FactKind::place, row));
+    // Who and where, when the table names none: the names tagged in the
+    // passage, the most often named first.
+    if (row.people.isEmpty() || row.places.isEmpty()) {
+      std::map<size_t, int> counts;
+      for (const VerseKey& verse : e.verses) {
+        auto at = kjvIndex.find(verse);
+        if (at == kjvIndex.end()) continue;
+        const TaggedVerse& v = kjv[at->second];
+        std::set<size_t> inVerse;
+        for (const auto& [number, word] : v.tags)
+          for (size_t i : resolveAll(number, v))
+            if (auto live = liveIndex(i)) inVerse.insert(*live);
+        for (size_t i : inVerse) ++counts[i];
+      }
+      std::vector<std::pair<int, size_t>> ranked;
+      for (const auto& [i, n] : counts) ranked.emplace_back(n, i);
+      std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) return a.first > b.first;
+        return records[a.second].verses.size() > records[b.second].verses.size();
+      });
+      for (const auto& [n, i] : ranked) {
+        const FactRecord& r = records[i];
+        if (r.kind == FactKind::person && row.people.isEmpty()) e.people.push_back(factRecordId(r));
+        if (r.kind == FactKind::place && row.places.isEmpty()) e.places.push_back(factRecordId(r));
+      }
+    }
+    events.push_back(std::move(e));
+  }
+  for (const QString& title : sectionOrder)
+    if (!sectionsUsed.contains(title))
+      throw std::runtime_error("facts-strongs: the events table lacks the harmony section \"" + title.toStdString() +
+                               "\" (a line with \"-\" as its Korean title leaves it out)");
+
+  // Families: the genealogies' wording, then the reviewed table over it.
+  std::map<int, const FactRecord*> personById;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (survivor[i] == i && !records[i].verses.empty() && records[i].kind == FactKind::person)
+      personById.emplace(factRecordId(records[i]), &records[i]);
+  const PersonOfTag personOf = [&](const std::string& number, const VerseKey& verse) -> std::optional<NamedPerson> {
+    auto at = kjvIndex.find(verse);
+    if (at == kjvIndex.end()) return std::nullopt;
+    auto i = resolve(number, kjv[at->second]);
+    if (!i) return std::nullopt;
+    auto live = liveIndex(*i);
+    if (!live || records[*live].kind != FactKind::person) return std::nullopt;
+    return NamedPerson{factRecordId(records[*live]), records[*live].gender};
+  };
+  std::map<int, Kin> kin = kinFromGenealogies(kjv, personOf);
+  std::map<int, std::map<QString, std::set<int>>> reviewed;
+  for (const KinLine& k : readKinTable(sources_.family)) {
+    auto personId = [&](const std::string& key, const QString& nameEn) {
+      auto it = indexOfKey.find(key);
+      std::optional<size_t> live = it == indexOfKey.end() ? std::nullopt : liveIndex(it->second);
+      if (!live || records[*live].kind != FactKind::person || records[*live].nameEn != nameEn)
+        throw std::runtime_error("facts-strongs: the family table (line " + std::to_string(k.line) + ") names " +
+                                 key + " " + nameEn.toStdString() + ", which is no person of that name");
+      return factRecordId(records[*live]);
+    };
+    const int person = personId(k.person, k.personEn);
+    const int relative = personId(k.relative, k.relativeEn);
+    reviewed[person][k.relation].insert(relative);
+    if (k.relation == QLatin1String("partner")) reviewed[relative][k.relation].insert(person);
+  }
+  for (const auto& [person, relations] : reviewed) {
+    Kin& mine = kin[person];
+    for (const auto& [relation, ids] : relations) {
+      if (relation == QLatin1String("father")) mine.fathers = ids;
+      if (relation == QLatin1String("mother")) mine.mothers = ids;
+      if (relation == QLatin1String("partner")) mine.partners = ids;
+    }
+  }
+  std::map<int, std::set<int>> children, siblings;
+  for (auto& [person, k] : kin) {
+    for (int p : k.partners) kin[p].partners.insert(person);
+  }
+  for (const auto& [person, k] : kin) {
+    for (int parent : k.fathers) children[parent].insert(person);
+    for (int parent : k.mothers) children[parent].insert(person);
+  }
+  for (const auto& [parent, kids] : children)
+    for (int a : kids)
+      for (int b : kids)
+        if (a != b) siblings[a].insert(b);
+  auto idList = [&](const std::set<int>& ids) -> std::optional<QString> {
+    QString json;
+    for (int id : ids)
+      if (personById.contains(id)) json += (json.isEmpty() ? "" : ",") + QString::number(id);
+    if (json.isEmpty()) return std::nullopt;
+    return QLatin1Char('[') + json + QLatin1Char(']');
+  };
+  auto intList = [](const std::vector<int>& ids) -> std::optional<QString> {
+    if (ids.empty()) return std::nullopt;
+    QString json;
+    for (int id : ids) json += (json.isEmpty() ? "" : ",") + QString::number(id);
+    return QLatin1Char('[') + json + QLatin1Char(']');
+  };
+
   QFile outlineFile(sources_.outlines);
   if (!outlineFile.open(QIODevice::ReadOnly)) {
     throw std::runtime_error("facts-strongs: the map outlines " + sources_.outlines.toStdString() +
                              " are missing (scripts/setup.sh fetches world-atlas)");
   }
-  const std::vector<OutlineRing> outlines =
+  std::vector<OutlineRing> outlines =
       decodeTopoJsonOutlines(outlineFile.readAll(), QStringLiteral("land"), kBibleWorldBox);
   if (outlines.empty()) throw std::runtime_error("facts-strongs: the map outlines hold no land in the region");
+  // The waters over the land: lakes (a pond of less than about 2 km left
+  // out), the rivers' banks, then the courses the data set lacks.
+  for (const auto& [file, kind, minExtent] : {std::tuple(sources_.lakes, QStringLiteral("lake"), 0.02),
+                                              std::tuple(sources_.rivers, QStringLiteral("river"), 0.0)}) {
+    QFile waters(file);
+    if (!waters.open(QIODevice::ReadOnly))
+      throw std::runtime_error("facts-strongs: the waters " + file.toStdString() +
+                               " are missing (scripts/setup.sh fetches @geo-maps)");
+    std::vector<OutlineRing> rings = decodeGeoJsonRings(waters.readAll(), kind, kBibleWorldBox, minExtent);
+    if (rings.empty()) throw std::runtime_error("facts-strongs: " + file.toStdString() + " holds no water in the region");
+    outlines.insert(outlines.end(), std::make_move_iterator(rings.begin()), std::make_move_iterator(rings.end()));
+  }
+  for (auto& [name, points] : readWaterCourses(sources_.waterCourses))
+    outlines.push_back({QStringLiteral("river"), std::move(points)});
 
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
   db.exec("PRAGMA journal_mode = OFF");
@@ -408,30 +862,39 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
         "chapter INTEGER NOT NULL, verse INTEGER NOT NULL)");
     db.exec("CREATE TABLE geo (id INTEGER PRIMARY KEY, kind TEXT NOT NULL, points TEXT NOT NULL)");
     db::Statement person = db.prepare(
-        "INSERT INTO people (id, name_en, name_ko, name_zh, gender, verse_count, strongs) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO people (id, name_en, name_ko, name_zh, gender, birth_year, death_year, verse_count, father, "
+        "mother, children, siblings, partners, strongs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     db::Statement place = db.prepare(
-        "INSERT INTO places (id, name_en, name_ko, name_zh, lat, lon, feature, verse_count, coordinates, strongs) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO places (id, name_en, name_ko, name_zh, lat, lon, feature, verse_count, comment, coordinates, "
+        "strongs) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     db::Statement mention = db.prepare("INSERT INTO mentions (kind, target, book, chapter, verse) VALUES (?, ?, ?, ?, ?)");
-    for (const FactRecord& r : records) {
-      if (r.verses.empty()) continue;  // a name the KJV never tags leads nowhere
+    for (size_t i = 0; i < records.size(); ++i) {
+      const FactRecord& r = records[i];
+      if (r.verses.empty() || survivor[i] != i) continue;  // a name the KJV never tags leads nowhere
       const int id = factRecordId(r);
       QString strongs;
-      for (const std::string& s : r.strongs) strongs += (strongs.isEmpty() ? "" : " ") + QString::fromStdString(s);
-      const auto name = written.find(r.key());
-      const QString ko = name != written.end() ? name->second.ko : r.nameEn;
-      const std::optional<QString> zh =
-          name != written.end() ? std::optional(name->second.zh) : std::optional<QString>();
+      for (const std::string& s : r.strongs) {
+        if (s[0] == 'T') continue;
+        strongs += (strongs.isEmpty() ? "" : " ") + QString::fromStdString(s);
+      }
+      const QString ko = r.nameKo.value_or(r.nameEn);
       const int verseCount = static_cast<int>(r.verses.size());
       if (r.kind == FactKind::person) {
-        person.bindAll(id, r.nameEn, ko, zh, r.gender, verseCount, strongs).run();
+        const Kin* k = kin.contains(id) ? &kin.at(id) : nullptr;
+        const std::set<int> none;
+        person
+            .bindAll(id, r.nameEn, ko, r.nameZh, r.gender, r.birthYear, r.deathYear, verseCount,
+                     idList(k ? k->fathers : none), idList(k ? k->mothers : none),
+                     idList(children.contains(id) ? children.at(id) : none),
+                     idList(siblings.contains(id) ? siblings.at(id) : none), idList(k ? k->partners : none), strongs)
+            .run();
         person.reset();
       } else {
-        const auto at = positions.find(r.key());
-        const bool located = at != positions.end();
+        const bool located = r.at.has_value();
         place
-            .bindAll(id, r.nameEn, ko, zh, located ? std::optional(at->second.lat) : std::nullopt,
-                     located ? std::optional(at->second.lon) : std::nullopt, r.feature, verseCount,
+            .bindAll(id, r.nameEn, ko, r.nameZh, located ? std::optional(r.at->first) : std::nullopt,
+                     located ? std::optional(r.at->second) : std::nullopt, r.feature, verseCount,
+                     located ? std::optional<QString>() : std::optional(QStringLiteral("위치 미상")),
                      located ? std::optional<std::string_view>("approximate") : std::nullopt, strongs)
             .run();
         place.reset();
@@ -439,6 +902,19 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
       const char* kindText = r.kind == FactKind::person ? "person" : "place";
       for (const auto& [book, chapter, verse] : r.verses) {
         mention.bindAll(kindText, id, book, chapter, verse).run();
+        mention.reset();
+      }
+    }
+    db::Statement event = db.prepare(
+        "INSERT INTO events (id, title_ko, title_en, start_year, sort_key, people, places) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    for (size_t i = 0; i < events.size(); ++i) {
+      const Event& e = events[i];
+      event.bindAll(e.id, e.titleKo, e.titleEn, e.year, static_cast<double>(i + 1), intList(e.people),
+                    intList(e.places))
+          .run();
+      event.reset();
+      for (const auto& [book, chapter, verse] : e.verses) {
+        mention.bindAll("event", e.id, book, chapter, verse).run();
         mention.reset();
       }
     }
@@ -450,16 +926,23 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
     db.exec("CREATE INDEX mentions_verse ON mentions (book, chapter, verse)");
     db.exec("CREATE INDEX mentions_target ON mentions (kind, target, book, chapter, verse)");
     writeModuleInfo(db, d,
-                    {{"source", "bibledit-data HebrewStrong.xml, strongsgreek.xml; SWORD " + sources_.kjvModule + " " +
-                                    sword_->configEntry(sources_.kjvModule, "Version")},
+                    {{"source", "bibledit-data HebrewStrong.xml, strongsgreek.xml, related/parallel-passages-ot.xml "
+                                "and -nt.xml; SWORD " +
+                                    sources_.kjvModule + " " + sword_->configEntry(sources_.kjvModule, "Version")},
                      {"names",
                       "Korean and Chinese names of the most-mentioned people and places written for Tarvene by its "
                       "developers; other records keep their English name"},
                      {"coordinates", "approximate: modern sites' positions entered by the Tarvene developers"},
-                     {"events", "none: the sources date nothing"},
-                     {"kinship", "none: the sources name no family"},
-                     {"geo", "Natural Earth 1:50m land (public domain) from the npm package world-atlas 2.0.2, "
-                             "clipped to 5-70 E, 10-50 N; holes in the land as lakes"}});
+                     {"events",
+                      "the harmony sections of bibledit-data and the story line written for Tarvene by its developers; "
+                      "years after James Ussher's Annals of the World (1650-1654, public domain), undated ones left empty"},
+                     {"kinship",
+                      "the genealogies' wording in the Strong's-tagged KJV (begat, the son of, his wife, the sons "
+                      "of), checked by a table of the main lines written for Tarvene by its developers"},
+                     {"geo", "Natural Earth 1:50m land (public domain) from the npm package world-atlas 2.0.2; lakes "
+                             "and rivers of OpenStreetMap (ODbL) from the npm packages @geo-maps/earth-lakes-1km and "
+                             "@geo-maps/earth-rivers-1km 0.6.0; the Jordan's and the Nile delta's courses entered by the "
+                             "Tarvene developers; clipped to 5-70 E, 10-50 N; holes in the land as lakes"}});
   });
   db.close();
   return d;

@@ -175,6 +175,8 @@ int main(int argc, char** argv) {
       FactsSources facts;
       facts.hebrewStrongs = src + QStringLiteral("/hebrewlexicon/HebrewStrong.xml");
       facts.greekStrongs = strongsGreek;
+      for (const char* part : {"ot", "nt"})
+        facts.parallelPassages.push_back(src + QStringLiteral("/../related/parallel-passages-%1.xml").arg(QLatin1String(part)));
       auto factsWriter = std::make_shared<const FactsWriter>(sword, std::move(facts));
       writers.push_back(std::make_unique<FactsWriter>(*factsWriter));
       writers.push_back(std::make_unique<DictionaryWriter>(bibleNamesDictionary(

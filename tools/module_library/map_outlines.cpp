@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 namespace tarvene::library {
@@ -160,6 +161,67 @@ QString outlinePointsJson(const std::vector<Point>& points) {
   out += QLatin1Char(']');
   return out;
 }
+
+std::vector<OutlineRing> decodeGeoJsonRings(const QByteArray& json, const QString& kind, LonLatBox clip,
+                                            double minExtent) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+  if (doc.isNull() || !doc.isObject()) throw std::runtime_error("waters: the file is no GeoJSON object");
+  std::vector<OutlineRing> rings;
+  const auto addRing = [&](const QJsonArray& positions) {
+    std::vector<Point> ring;
+    ring.reserve(static_cast<size_t>(positions.size()));
+    for (const QJsonValue& p : positions) {
+      const QJsonArray xy = p.toArray();
+      if (xy.size() < 2) throw std::runtime_error("waters: a position is no pair");
+      ring.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+    }
+    if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+    // Most of the world's rings lie outside the box: skip them before clipping.
+    const auto [minLon, maxLon] = std::minmax_element(ring.begin(), ring.end());
+    double south = 90, north = -90;
+    for (const Point& q : ring) {
+      south = std::min(south, q.second);
+      north = std::max(north, q.second);
+    }
+    if (ring.empty() || maxLon->first < clip.west || minLon->first > clip.east || north < clip.south ||
+        south > clip.north)
+      return;
+    ring = clipRing(ring, clip);
+    if (ring.size() < 3) return;
+    double w = 180, e = -180, s = 90, n = -90;
+    for (const Point& q : ring) {
+      w = std::min(w, q.first);
+      e = std::max(e, q.first);
+      s = std::min(s, q.second);
+      n = std::max(n, q.second);
+    }
+    if (e - w < minExtent && n - s < minExtent) return;
+    rings.push_back({kind, std::move(ring)});
+  };
+  std::function<void(const QJsonObject&)> addGeometry = [&](const QJsonObject& g) {
+    const QString type = g.value(QStringLiteral("type")).toString();
+    const QJsonArray coordinates = g.value(QStringLiteral("coordinates")).toArray();
+    if (type == QLatin1String("Polygon")) {
+      if (!coordinates.isEmpty()) addRing(coordinates[0].toArray());
+    } else if (type == QLatin1String("MultiPolygon")) {
+      for (const QJsonValue& polygon : coordinates)
+        if (!polygon.toArray().isEmpty()) addRing(polygon.toArray()[0].toArray());
+    } else if (type == QLatin1String("GeometryCollection")) {
+      for (const QJsonValue& child : g.value(QStringLiteral("geometries")).toArray()) addGeometry(child.toObject());
+    } else if (type == QLatin1String("FeatureCollection")) {
+      for (const QJsonValue& f : g.value(QStringLiteral("features")).toArray())
+        addGeometry(f.toObject().value(QStringLiteral("geometry")).toObject());
+    } else if (type == QLatin1String("Feature")) {
+      addGeometry(g.value(QStringLiteral("geometry")).toObject());
+    }
+  };
+  addGeometry(doc.object());
+  return rings;
+}
+
+QString geoMapsLakesFile() { return QStringLiteral(TARVENE_GEO_MAPS "/earth-lakes-1km.geo.json"); }
+QString geoMapsRiversFile() { return QStringLiteral(TARVENE_GEO_MAPS "/earth-rivers-1km.geo.json"); }
 
 QString worldAtlasLandFile() { return QStringLiteral(TARVENE_WORLD_ATLAS "/land-50m.json"); }
 

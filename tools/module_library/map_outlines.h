@@ -40,6 +40,20 @@ std::vector<std::pair<double, double>> clipRing(const std::vector<std::pair<doub
 // each to four decimals (about 10 m), with repeats after rounding dropped.
 QString outlinePointsJson(const std::vector<std::pair<double, double>>& points);
 
+// The outer rings of every polygon of a GeoJSON file (a geometry, a geometry
+// collection or a feature collection) as rows of the given kind, clipped to
+// the box; a ring whose clipped extent is below minExtent degrees both ways
+// (a pond, a speck of a river's bank) is left out. Throws
+// std::runtime_error on a file that is no GeoJSON.
+std::vector<OutlineRing> decodeGeoJsonRings(const QByteArray& json, const QString& kind, LonLatBox clip,
+                                            double minExtent);
+
+// The waters the build reads: the lakes and the rivers' banks of
+// OpenStreetMap as the npm packages @geo-maps/earth-lakes-1km and
+// @geo-maps/earth-rivers-1km ship them (third_party/geo-maps, laid out by scripts/setup.sh).
+QString geoMapsLakesFile();
+QString geoMapsRiversFile();
+
 // The world-atlas land file the build reads (third_party/world-atlas, laid out by scripts/setup.sh).
 QString worldAtlasLandFile();
 

@@ -306,6 +306,7 @@ CleanVerse cleanOsisVerse(std::string_view osis) {
   std::vector<Frame> stack;
   int dropDepth = 0;
   int position = 0;
+  size_t lastWordEnd = 0;
   std::string_view openSection;  // sID of a milestone section being dropped
 
   size_t i = 0;
@@ -374,7 +375,13 @@ CleanVerse cleanOsisVerse(std::string_view osis) {
         std::string word = finishText(out.substr(f.wordStart));
         if (!word.empty()) {
           ++position;
-          for (std::string& n : f.strongs) result.tags.push_back({position, std::move(n), word});
+          const std::string gap =
+              f.wordStart > lastWordEnd ? finishText(out.substr(lastWordEnd, f.wordStart - lastWordEnd)) : std::string();
+          lastWordEnd = out.size();
+          for (std::string& n : f.strongs) {
+            result.tags.push_back({position, std::move(n), word});
+            result.gaps.push_back(gap);
+          }
         }
       } else if (dropDepth == 0 && match && separates(tag)) {
         out += kBreak;

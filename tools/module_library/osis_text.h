@@ -17,6 +17,9 @@ struct StrongTag {
 struct CleanVerse {
   std::string text;
   std::vector<StrongTag> tags;
+  // Per tag, the text between the previous tagged word and this one (", and "
+  // in "Abram, Nahor, and Haran"): what a reader of the names' order needs.
+  std::vector<std::string> gaps;
 };
 
 // Notes, non-canonical titles, speakers and every tag go; the words of canonical
