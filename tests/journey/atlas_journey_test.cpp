@@ -296,7 +296,6 @@ TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
   ASSERT_TRUE(journey::crossFadeDone(window));
 }
 
-// The chips of one family row ("아버지", "배우자", "자녀"), by the row's label.
 // The screen once the picker's slide between tabs has ended.
 void grabSettled(QWidget& window, const QString& name) {
   test::settle();
@@ -304,6 +303,7 @@ void grabSettled(QWidget& window, const QString& name) {
   test::grabScreenshot(window, name);
 }
 
+// The chips of one family row ("아버지", "배우자", "자녀"), by the row's label.
 QStringList familyChips(FactsPage* page, const QString& relation) {
   for (auto* row : page->findChildren<QWidget*>(QStringLiteral("atlas-family-row"))) {
     auto* label = row->findChild<QLabel*>(QStringLiteral("atlas-family-relation"));
