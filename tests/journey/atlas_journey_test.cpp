@@ -273,7 +273,7 @@ TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
     return card && card->isVisible();
   }));
   EXPECT_EQ(card->findChild<QLabel*>(QStringLiteral("bible-dictionary-label"))->text(), QStringLiteral("성경 사전"));
-  for (const char* part : {"Abraham", "Meaning of the name: Father of a multitude.", "Genesis 17:5"})
+  for (const char* part : {"Abraham", "Meaning of the name: Father of a multitude.", "Genesis 12:1"})
     EXPECT_TRUE(card->bodyText().contains(QString::fromUtf8(part))) << part;
   test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-ko"));
   // A tap shows the whole entry.

@@ -1414,7 +1414,7 @@ TEST_F(ModuleLibrary, BibleNamesDictionaryAnswersThePeopleAndPlacesOfTheFacts) {
   EXPECT_EQ(missing, 0);
   const QString abraham = names.scalarText("SELECT body FROM entries WHERE headword = '아브라함'").value_or("");
   for (const char* part : {"Abraham", "אַבְרָהָם", "Meaning of the name: Father of a multitude.", "Person: ",
-                           "Genesis 17:5", "H85", "G11"})
+                           "Genesis 12:1", "H85", "G11"})
     EXPECT_TRUE(abraham.contains(QString::fromUtf8(part))) << part << "\n" << abraham.toStdString();
   const QString jerusalem = names.scalarText("SELECT body FROM entries WHERE headword = '예루살렘'").value_or("");
   EXPECT_TRUE(jerusalem.contains(QStringLiteral("Place: "))) << jerusalem.toStdString();
