@@ -5,7 +5,8 @@
 //   StrongSearchKjv     the KJV's renderings of H430 grouped, and the verses of the first group
 //   StrongSearchOshb    H430 in the Hebrew Bible: its count, per-book counts, frequent forms, first 300 verses
 //   FrequentFormsMostFrequent  the frequent forms of the two most frequent numbers, G3588 and H853
-//   GrammarBroadestGreek every Greek word (nothing chosen): the count and the first 500 verses
+//   GrammarPattern/…    the grammar search over a table of real patterns (rare Hebrew forms,
+//                       "*"-leading ones, the broadest Greek one): the count and the first 500 verses
 //   WordStudyPage       the word study page of H430 built
 // Each is held to 20 ms (the page to 30 ms) and the KJV search to at most 1 %
 // of SWORD's; each hit count is checked against one made another way (plain
@@ -19,7 +20,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "bundled_library.h"
 #include "core/app_controller.h"
@@ -147,21 +151,53 @@ void FrequentFormsMostFrequent(benchmark::State& state) {
 }
 BENCHMARK(FrequentFormsMostFrequent)->Unit(benchmark::kMillisecond);
 
-void GrammarBroadestGreek(benchmark::State& state) {
-  BibleVersion& greek = *fixture().greek;
-  const QString pattern = greekGrammarPattern({});
+// The grammar search's table of real patterns: the rare Hebrew forms and the
+// "*"-leading patterns every Hebrew search makes, the broadest Greek one and a
+// few between, each a run of its own so the slowest is named.
+struct GrammarCase {
+  const char* name;
+  bool greek;
+  int firstBook, lastBook;
+  GrammarSelection selection;
+  std::optional<QString> strong;
+};
+const std::vector<GrammarCase>& grammarCases() {
+  const auto s = [](const char* text) { return QString::fromLatin1(text); };
+  static const std::vector<GrammarCase> cases{
+      {"HebrewHithpaelImperative", false, 1, 39, {{s("pos"), s("V")}, {s("stem"), s("t")}, {s("type"), s("v")}}, {}},
+      {"HebrewHophalParticipleInJob", false, 18, 18, {{s("pos"), s("V")}, {s("stem"), s("H")}, {s("type"), s("s")}}, {}},
+      {"HebrewEveryVerb", false, 1, 39, {{s("pos"), s("V")}}, {}},
+      {"HebrewDualNouns", false, 1, 39, {{s("pos"), s("N")}, {s("number"), s("d")}}, {}},
+      {"HebrewEveryWordInMalachi", false, 39, 39, {}, {}},
+      {"HebrewNounsOfH430", false, 1, 39, {{s("pos"), s("N")}}, s("H430")},
+      {"GreekBroadest", true, 40, 66, {}, {}},
+      {"GreekOptatives", true, 40, 66, {{s("pos"), s("V-")}, {s("mood"), s("O")}}, {}},
+      {"GreekAoristActiveImperatives", true, 40, 66,
+       {{s("pos"), s("V-")}, {s("tense"), s("A")}, {s("voice"), s("A")}, {s("mood"), s("D")}}, {}},
+      {"GreekVerbsOfG25", true, 40, 66, {{s("pos"), s("V-")}}, s("G25")},
+  };
+  return cases;
+}
+
+void GrammarPattern(benchmark::State& state, const GrammarCase& c) {
+  BibleVersion& bible = c.greek ? *fixture().greek : *fixture().hebrew;
+  const QString pattern = c.greek ? greekGrammarPattern(c.selection) : hebrewGrammarPattern(c.selection);
   GrammarResult result;
   for (auto _ : state) {
-    result = searchGrammar(greek, 40, 66, pattern, std::nullopt, std::nullopt);
+    result = searchGrammar(bible, c.firstBook, c.lastBook, pattern, c.strong, std::nullopt);
     benchmark::DoNotOptimize(result.wordCount);
   }
-  const int plain =
-      sqlCount(greek, "SELECT count(*) FROM words WHERE length(morph) = 11 AND substr(morph, 3, 1) = ' '");
-  if (result.wordCount != plain) state.SkipWithError("the word count differs from the words' own");
-  if (result.hits.size() != size_t(kMaxGrammarHits)) state.SkipWithError("fewer than 500 verses");
+  // Counted once more from the words themselves, past every index.
+  auto plain = bible.database.prepare(
+      "SELECT count(*) FROM words NOT INDEXED WHERE book BETWEEN ? AND ? AND morph GLOB ? AND (? IS NULL OR strong = ?)");
+  plain.bindAll(c.firstBook, c.lastBook, pattern, c.strong, c.strong);
+  const int words = plain.step() ? plain.integer(0) : -1;
+  if (result.wordCount != words) state.SkipWithError("the word count differs from the words' own");
+  if (result.wordCount == 0 || result.hits.empty()) state.SkipWithError("no words for a pattern that has some");
+  if (result.hits.size() > size_t(kMaxGrammarHits)) state.SkipWithError("more than 500 verses");
   state.counters["words"] = result.wordCount;
+  state.counters["verses"] = double(result.hits.size());
 }
-BENCHMARK(GrammarBroadestGreek)->Unit(benchmark::kMillisecond);
 
 void WordStudyPageBuild(benchmark::State& state) {
   const auto controller = fixture().controller;
@@ -224,6 +260,9 @@ int main(int argc, char** argv) {
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();
+  for (const GrammarCase& c : grammarCases())
+    benchmark::RegisterBenchmark((std::string("GrammarPattern/") + c.name).c_str(), GrammarPattern, c)
+        ->Unit(benchmark::kMillisecond);
   // The first page build reads the lexicon and fonts; the figures are of every build after it.
   { WordStudyPage warm(fixture().controller, kNumber); }
   bench::Verdicts verdicts;
@@ -231,7 +270,7 @@ int main(int argc, char** argv) {
   return bench::runAgainstTargets({{"StrongSearchKjv", "", 20.0},
                                    {"StrongSearchOshb", "", 20.0},
                                    {"FrequentFormsMostFrequent", "", 20.0},
-                                   {"GrammarBroadestGreek", "", 20.0},
+                                   {"GrammarPattern/", "", 20.0},
                                    {"WordStudyPageBuild", "", 30.0}},
                                   filtered, verdicts);
 }

@@ -2,7 +2,10 @@
 
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringList>
+#include <algorithm>
 
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "core/l10n/localize.h"
 #include "reader/data/bible_version.h"
@@ -192,8 +195,75 @@ QString startingHebrewPartOfSpeech(BibleVersion& bible, const QString& strongId)
 
 namespace {
 
+// The search over a module's packed places of each code: the pattern is
+// matched against the distinct codes, the matching words of each book are
+// merged into word order from their places, and only the verses listed are
+// read. nullopt for a module without the places, or with places that do not
+// unpack (the caller then reads the words themselves).
+std::optional<GrammarResult> searchGrammarPlaces(db::Database& database, int firstBook, int lastBook,
+                                                 const QString& pattern) {
+  if (!database.tableExists(QStringLiteral("morph_places")) || !database.tableExists(QStringLiteral("morph_codes")))
+    return std::nullopt;
+  // CROSS JOIN keeps the codes outermost: the pattern is tested once a code,
+  // not once a code and book.
+  auto codes = database.prepare(
+      "SELECT p.book AS book, p.words AS words, p.places AS places FROM morph_codes c "
+      "CROSS JOIN morph_places p ON p.code = c.id AND p.book BETWEEN ? AND ? WHERE c.morph GLOB ?");
+  codes.bindAll(firstBook, lastBook, pattern);
+  std::map<int, std::vector<QByteArray>> byBook;
+  GrammarResult result;
+  while (codes.step()) {
+    result.wordCount += codes.integer(1);
+    byBook[codes.integer(0)].push_back(codes.blob(2));
+  }
+  if (result.wordCount == 0) return result;
+
+  auto verseWords = database.prepare(
+      "SELECT position, surface FROM words WHERE book = ? AND chapter = ? AND verse = ? ORDER BY position");
+  auto verseText = database.prepare("SELECT text FROM verses WHERE book = ? AND chapter = ? AND verse = ?");
+  std::vector<int> places;
+  for (const auto& [book, lists] : byBook) {
+    places.clear();
+    for (const QByteArray& list : lists) {
+      const auto numbers = db::unpackAscending(list);
+      if (!numbers || numbers->empty()) return std::nullopt;
+      places.insert(places.end(), numbers->begin(), numbers->end());
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 0; i < places.size() && int(result.hits.size()) < kMaxGrammarHits;) {
+      const db::WordPlace first = db::wordPlaceOf(places[i]);
+      size_t end = i;
+      while (end < places.size() && (places[end] >> 9) == (places[i] >> 9)) ++end;  // the same verse
+      verseText.reset();
+      verseText.bindAll(book, first.chapter, first.verse);
+      // A word whose verse has no text row is left out, as a join would.
+      if (verseText.step()) {
+        QStringList forms;
+        verseWords.reset();
+        verseWords.bindAll(book, first.chapter, first.verse);
+        size_t next = i;
+        while (next < end && verseWords.step()) {
+          const int position = verseWords.integer(0);
+          while (next < end && db::wordPlaceOf(places[next]).position < position) ++next;
+          if (next < end && db::wordPlaceOf(places[next]).position == position) {
+            forms << verseWords.text(1);
+            ++next;
+          }
+        }
+        result.hits.push_back(GrammarHit{book, first.chapter, first.verse, forms.join(QLatin1Char(' ')),
+                                         verseText.text(0)});
+      }
+      i = end;
+    }
+    if (int(result.hits.size()) >= kMaxGrammarHits) break;
+  }
+  return result;
+}
+
 GrammarResult searchGrammarWords(db::Database& database, int firstBook, int lastBook, const QString& pattern,
                                  const std::optional<QString>& strong, const std::optional<QString>& lemma) {
+  if (!strong && !lemma)
+    if (auto byPlaces = searchGrammarPlaces(database, firstBook, lastBook, pattern)) return std::move(*byPlaces);
   GrammarResult result;
   QString conditions = QStringLiteral("book BETWEEN ? AND ? AND morph GLOB ?");
   if (strong) conditions += QStringLiteral(" AND strong = ?");
@@ -206,8 +276,9 @@ GrammarResult searchGrammarWords(db::Database& database, int firstBook, int last
     if (strong) st.bind(++i, *strong);
     if (lemma) st.bind(++i, *lemma);
   };
-  // Without a number or lemma, a module that keeps its words' counts by code
-  // answers from those (older ones count the words themselves).
+  // Without a number or lemma, a module of the form before the places keeps
+  // its words' counts by code and answers from those (older ones count the
+  // words themselves).
   const bool byCodes = !strong && !lemma && database.tableExists(QStringLiteral("morph_counts"));
   auto count = database.prepare(
       byCodes ? std::string("SELECT coalesce(sum(words), 0) AS n FROM morph_counts WHERE ") + conditions.toStdString()

@@ -4,7 +4,10 @@
 // counts made another way where the bundled data gives one.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <set>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -353,53 +356,86 @@ TEST_F(BundledWordStudy, GrammarSearchCountsEveryWordAndListsTheFirst500Verses) 
   EXPECT_TRUE(noun.hits.empty());
 }
 
-// The bundled Bibles keep their words' counts by code for the grammar search's
-// count; a module without them (one built before) counts its words, and both
-// must give every range and pattern the same count and the same verses.
-TEST_F(BundledWordStudy, GrammarCountsAgreeWithAModuleThatKeepsNoCodeCounts) {
+// The bundled Bibles keep each morphology code's words as packed places per
+// book, which the grammar search reads instead of testing every word. Modules
+// of the forms before (counts by code only, or nothing) and one whose places
+// are damaged read the words themselves; every form must give every range and
+// pattern the same count and the same verses.
+TEST_F(BundledWordStudy, GrammarSearchAgreesOverEveryFormOfTheModule) {
   ASSERT_TRUE(hebrew() && greek());
-  ASSERT_TRUE(greek()->database.tableExists(QStringLiteral("morph_counts")));
-  ASSERT_TRUE(hebrew()->database.tableExists(QStringLiteral("morph_counts")));
+  for (const std::shared_ptr<BibleVersion>& bible : {greek(), hebrew()}) {
+    ASSERT_TRUE(bible->database.tableExists(QStringLiteral("morph_codes")));
+    ASSERT_TRUE(bible->database.tableExists(QStringLiteral("morph_places")));
+  }
   QTemporaryDir dir;
-  const auto withoutCounts = [&](BibleVersion& bible) {
-    const QString copy = dir.filePath(bible.id + QStringLiteral(".sqlite"));
+  const auto copyOf = [&](BibleVersion& bible, const char* form, const char* sql) {
+    const QString copy = dir.filePath(bible.id + QLatin1Char('-') + QLatin1String(form) + QStringLiteral(".sqlite"));
     EXPECT_TRUE(QFile::copy(bible.database.path(), copy));
     {
       db::Database db = db::Database::open(copy, db::OpenMode::ReadWrite);
-      db.exec("DROP TABLE morph_counts");
+      db.exec(sql);
     }
     return BibleVersion::open(copy);
   };
-  const auto oldGreek = withoutCounts(*greek());
-  const auto oldHebrew = withoutCounts(*hebrew());
-  ASSERT_TRUE(oldGreek && oldHebrew);
+  const struct {
+    const char* name;
+    const char* sql;
+  } forms[] = {
+      // The form before the places: the words' counts by code and book.
+      {"counted",
+       "CREATE TABLE morph_counts (book INTEGER NOT NULL, morph TEXT NOT NULL, words INTEGER NOT NULL, "
+       "PRIMARY KEY (book, morph)) WITHOUT ROWID; "
+       "INSERT INTO morph_counts SELECT book, morph, count(*) FROM words WHERE morph IS NOT NULL GROUP BY book, morph; "
+       "DROP TABLE morph_places; DROP TABLE morph_codes"},
+      {"bare", "DROP TABLE morph_places; DROP TABLE morph_codes"},
+      {"damaged", "UPDATE morph_places SET places = x'80'"},
+  };
+  std::vector<std::shared_ptr<BibleVersion>> greekForms, hebrewForms;
+  for (const auto& form : forms) {
+    greekForms.push_back(copyOf(*greek(), form.name, form.sql));
+    hebrewForms.push_back(copyOf(*hebrew(), form.name, form.sql));
+    ASSERT_TRUE(greekForms.back() && hebrewForms.back());
+  }
   const GrammarSelection imperative{{QStringLiteral("pos"), QStringLiteral("V-")},
                                     {QStringLiteral("tense"), QStringLiteral("A")},
                                     {QStringLiteral("voice"), QStringLiteral("A")},
                                     {QStringLiteral("mood"), QStringLiteral("D")}};
+  const GrammarSelection hithpaelImperative{{QStringLiteral("pos"), QStringLiteral("V")},
+                                            {QStringLiteral("stem"), QStringLiteral("t")},
+                                            {QStringLiteral("type"), QStringLiteral("v")}};
   const struct {
     bool greek;
     int firstBook, lastBook;
     QString pattern;
+    std::optional<QString> strong;
   } cases[] = {
-      {true, 40, 66, greekGrammarPattern({})},
-      {true, 40, 66, greekGrammarPattern(imperative)},
-      {true, 43, 43, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N-")}})},
-      {true, 66, 66, QStringLiteral("V- 2AAD????")},
-      {true, 40, 66, QStringLiteral("X- ????????")},  // no such code
-      {false, 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}})},
-      {false, 1, 5, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}})},
-      {false, 17, 17, hebrewGrammarPattern({})},
+      {true, 40, 66, greekGrammarPattern({}), {}},
+      {true, 40, 66, greekGrammarPattern(imperative), {}},
+      {true, 40, 66, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V-")}, {QStringLiteral("mood"), QStringLiteral("O")}}), {}},
+      {true, 43, 43, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N-")}}), {}},
+      {true, 66, 66, QStringLiteral("V- 2AAD????"), {}},
+      {true, 40, 66, QStringLiteral("X- ????????"), {}},  // no such code
+      {true, 40, 66, greekGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V-")}}), QStringLiteral("G25")},
+      {false, 1, 39, hebrewGrammarPattern(hithpaelImperative), {}},
+      {false, 19, 19, hebrewGrammarPattern(hithpaelImperative), {}},
+      {false, 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}, {QStringLiteral("number"), QStringLiteral("d")}}), {}},
+      {false, 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}}), {}},
+      {false, 1, 5, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("V")}}), {}},
+      {false, 17, 17, hebrewGrammarPattern({}), {}},
+      {false, 20, 39, QStringLiteral("*"), {}},
+      {false, 1, 39, hebrewGrammarPattern({{QStringLiteral("pos"), QStringLiteral("N")}}), QStringLiteral("H430")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.pattern.toStdString() + " in books " + std::to_string(c.firstBook) + "-" +
                  std::to_string(c.lastBook));
     BibleVersion& now = c.greek ? *greek() : *hebrew();
-    BibleVersion& before = c.greek ? *oldGreek : *oldHebrew;
-    const GrammarResult counted = searchGrammar(now, c.firstBook, c.lastBook, c.pattern, std::nullopt, std::nullopt);
-    const GrammarResult read = searchGrammar(before, c.firstBook, c.lastBook, c.pattern, std::nullopt, std::nullopt);
-    EXPECT_EQ(counted.wordCount, read.wordCount);
-    EXPECT_EQ(counted.hits, read.hits);
+    const GrammarResult indexed = searchGrammar(now, c.firstBook, c.lastBook, c.pattern, c.strong, std::nullopt);
+    for (const auto& before : c.greek ? greekForms : hebrewForms) {
+      SCOPED_TRACE(before->database.path().toStdString());
+      const GrammarResult read = searchGrammar(*before, c.firstBook, c.lastBook, c.pattern, c.strong, std::nullopt);
+      EXPECT_EQ(indexed.wordCount, read.wordCount);
+      EXPECT_EQ(indexed.hits, read.hits);
+    }
   }
 }
 

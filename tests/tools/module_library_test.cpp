@@ -869,6 +869,38 @@ TEST_F(ModuleLibrary, OneFormOfAWordIsOneWhateverItsAccents) {
   }
 }
 
+// The grammar search reads each morphology code's words from its packed
+// places: every word with a code is there once, under its own code and book.
+TEST_F(ModuleLibrary, GrammarPlacesHoldEveryCodedWordOnceUnderItsCode) {
+  for (const char* module : {"hbo-oshb", "grc-sblgnt"}) {
+    SCOPED_TRACE(module);
+    Database bible = open(module);
+    std::map<std::pair<int, int>, QString> coded;  // (book, place) -> code
+    Statement words = bible.prepare("SELECT book, chapter, verse, position, morph FROM words WHERE morph IS NOT NULL");
+    while (words.step()) {
+      const auto place = tarvene::db::wordPlaceNumber({words.integer(1), words.integer(2), words.integer(3)});
+      ASSERT_TRUE(place) << "a place past what the packed places hold";
+      coded[{words.integer(0), *place}] = words.text(4);
+    }
+    ASSERT_FALSE(coded.empty());
+    size_t listed = 0, misplaced = 0;
+    Statement rows = bible.prepare(
+        "SELECT c.morph, p.book, p.words, p.places FROM morph_places p JOIN morph_codes c ON c.id = p.code");
+    while (rows.step()) {
+      const auto places = tarvene::db::unpackAscending(rows.blob(3));
+      ASSERT_TRUE(places) << rows.text(0).toStdString();
+      EXPECT_EQ(int(places->size()), rows.integer(2)) << rows.text(0).toStdString();
+      for (const int place : *places) {
+        const auto it = coded.find({rows.integer(1), place});
+        if (it == coded.end() || it->second != rows.text(0)) ++misplaced;
+      }
+      listed += places->size();
+    }
+    EXPECT_EQ(misplaced, 0u);
+    EXPECT_EQ(listed, coded.size());
+  }
+}
+
 // The Hebrew chapter vocabulary: the Bible's frequent numbers with their
 // Korean meanings, every chapter with its words and each example marking
 // the word in its verse.

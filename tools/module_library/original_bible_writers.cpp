@@ -4,13 +4,16 @@
 #include <QFile>
 #include <QStringList>
 #include <QXmlStreamReader>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <vector>
 
+#include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
 #include "module_library/osis_text.h"
@@ -201,14 +204,44 @@ void writeBibleTables(db::Database& db, const std::map<Ref, OutVerse>& verses) {
   // The word study and the grammar search look words up by number; the word
   // study's forms are read from the index alone.
   db.exec("CREATE INDEX words_strong ON words (strong, surface, morph)");
-  // The grammar search's count: its pattern matched against each book's few
-  // hundred distinct codes instead of every word.
+  // The grammar search matches its pattern against the few thousand distinct
+  // codes, then reads each code's words per book from their packed places, in
+  // word order, instead of testing every word.
+  db.exec("CREATE TABLE morph_codes (id INTEGER PRIMARY KEY, morph TEXT NOT NULL)");
   db.exec(
-      "CREATE TABLE morph_counts (book INTEGER NOT NULL, morph TEXT NOT NULL, words INTEGER NOT NULL, "
-      "PRIMARY KEY (book, morph)) WITHOUT ROWID");
-  db.exec(
-      "INSERT INTO morph_counts (book, morph, words) SELECT book, morph, count(*) FROM words WHERE morph IS NOT NULL "
-      "GROUP BY book, morph");
+      "CREATE TABLE morph_places (code INTEGER NOT NULL, book INTEGER NOT NULL, words INTEGER NOT NULL, "
+      "places BLOB NOT NULL, PRIMARY KEY (code, book)) WITHOUT ROWID");
+  db::Statement code = db.prepare("INSERT INTO morph_codes (morph) VALUES (?)");
+  db::Statement places = db.prepare("INSERT INTO morph_places (code, book, words, places) VALUES (?, ?, ?, ?)");
+  db::Statement all = db.prepare(
+      "SELECT morph, book, chapter, verse, position FROM words WHERE morph IS NOT NULL "
+      "ORDER BY morph, book, chapter, verse, position");
+  QString morph;
+  int64_t codeId = 0;
+  int book = 0;
+  std::vector<int> numbers;
+  const auto flush = [&] {
+    if (numbers.empty()) return;
+    places.bindAll(codeId, book, int(numbers.size())).bind(4, db::packAscending(numbers)).run();
+    places.reset();
+    numbers.clear();
+  };
+  while (all.step()) {
+    const QString m = all.text(0);
+    const int b = all.integer(1);
+    if (m != morph || b != book) flush();
+    if (m != morph) {
+      code.bindAll(m).run();
+      code.reset();
+      codeId = db.lastInsertRowId();
+      morph = m;
+    }
+    book = b;
+    const auto number = db::wordPlaceNumber({all.integer(2), all.integer(3), all.integer(4)});
+    if (!number) throw std::runtime_error("a word's place is past what the packed places hold");
+    numbers.push_back(*number);
+  }
+  flush();
 }
 
 db::Database createModule(const std::string& path) {

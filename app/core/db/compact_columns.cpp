@@ -50,6 +50,15 @@ std::optional<std::vector<int>> unpackAscending(QByteArrayView packed) {
   return numbers;
 }
 
+std::optional<int> wordPlaceNumber(const WordPlace& place) {
+  if (place.chapter < 1 || place.chapter >= 4096 || place.verse < 0 || place.verse >= 512 || place.position < 0 ||
+      place.position >= 512)
+    return std::nullopt;
+  return place.chapter << 18 | place.verse << 9 | place.position;
+}
+
+WordPlace wordPlaceOf(int number) { return {number >> 18, (number >> 9) & 511, number & 511}; }
+
 struct TextCodec::State {
   QByteArray dictionary;
   int level = 0;

@@ -18,6 +18,15 @@ QByteArray packAscending(const std::vector<int>& numbers);
 // gap of zero, past int).
 std::optional<std::vector<int>> unpackAscending(QByteArrayView packed);
 
+// A word's place in its book as one positive number that orders as the words
+// do (chapter, verse, position in the verse), for a packed list of places.
+// Chapters below 4096, verses and positions below 512; nullopt past those.
+struct WordPlace {
+  int chapter = 0, verse = 0, position = 0;
+};
+std::optional<int> wordPlaceNumber(const WordPlace& place);
+WordPlace wordPlaceOf(int number);
+
 // UTF-8 texts as Zstandard frames made with one dictionary, each with its
 // size and a checksum, so a wrong dictionary or damaged bytes are refused.
 // The dictionary is digested once; not for use from two threads at once.
