@@ -13,6 +13,7 @@
 #include "home/home_header.h"
 #include "home_fixture.h"
 #include "modules/actions/module_actions.h"
+#include "modules/app_update_feed.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "reader/reader_state.h"
@@ -122,6 +123,19 @@ TEST_F(HomePageTest, FailedRefreshShowsTheModuleError) {
   EXPECT_EQ(appMessenger().current()->text(),
             "업데이트를 확인하지 못했습니다: manifest.json을 받지 못했습니다 (HTTP 404)");
   EXPECT_FALSE(page.checking());
+}
+
+// The catalogue is read but the app's own update feed cannot be reached: the
+// check says so instead of "up to date".
+TEST_F(HomePageTest, AnUnreachableUpdateFeedIsNoUpToDate) {
+  controller->updateFeedBase = QStringLiteral("https://127.0.0.1:1/");
+  HomePage page(*controller, QDateTime::currentDateTime());
+  test::await(page.checkForUpdatesFromHome());
+  EXPECT_TRUE(controller->moduleManager->catalogue());
+  ASSERT_TRUE(appMessenger().current());
+  EXPECT_TRUE(appMessenger().current()->text().startsWith(QStringLiteral("업데이트를 확인하지 못했습니다: ")))
+      << appMessenger().current()->text().toStdString();
+  EXPECT_TRUE(appUpdateFeedFailure(*controller).has_value());
 }
 
 // The module manager's own check of the catalogue disables the button while it runs.
