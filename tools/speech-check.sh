@@ -23,4 +23,4 @@ CONF
 speech-dispatcher -s -t 0 -C "$XDG_CONFIG_HOME/speech-dispatcher" >"$home/speechd.log" 2>&1 &
 spd=$!
 sleep 2
-QT_QPA_PLATFORM=xcb "$build/tools/speech_check/tarvene-speech-check"
+QT_QPA_PLATFORM=xcb stdbuf -oL "$build/tools/speech_check/tarvene-speech-check"

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/platform/plugins.h"
 #include "core/build_config.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -230,6 +231,9 @@ StartSteps programStartSteps() {
     return loadFontModules(controller, fontModuleRefs(controller));
   };
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
+  steps.prepareSpeech = [] {
+    if (const auto& tts = platform::plugins().tts) tts->prepare();
+  };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     return new RootView(std::move(controller), parent);
   };
@@ -380,6 +384,8 @@ QCoro::Task<> startApp(AppHost& host, StartSteps services) {
   controller->syncNow();
   host.attachLifecycle(controller);
   if (services.runAutomaticUpdateCheck) spawn(services.runAutomaticUpdateCheck(*controller));
+  // Listing the device's voices takes seconds: done now, the first reading aloud speaks at once.
+  if (services.prepareSpeech) new FirstPaint(root, services.prepareSpeech);
 }
 
 void resumeApp(AppController& controller) {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QHelpEvent>
@@ -300,7 +301,19 @@ void ModernCoursePage::showStateSnackBar(const QString& text) { appMessenger().s
 
 void ModernCoursePage::report(const std::optional<QString>& failure) {
   refreshSaving();
-  if (failure) showStateSnackBar(*failure);
+  if (failure) {
+    showStateSnackBar(*failure);
+    return;
+  }
+  if (!session_) return;
+  // The store writes in the background; a refused write is told once it is known.
+  auto* watcher = new QFutureWatcher<bool>(this);
+  connect(watcher, &QFutureWatcher<bool>::finished, this, guarded([this, watcher] {
+            watcher->deleteLater();
+            const QFuture<bool> written = watcher->future();
+            if (written.resultCount() > 0 && !written.result()) showStateSnackBar(localize("학습 기록을 저장하지 못했습니다."));
+          }));
+  watcher->setFuture(session_->lastWrite());
 }
 
 void ModernCoursePage::runPractice(const QStringList& texts, bool drill) {

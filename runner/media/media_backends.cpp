@@ -117,6 +117,7 @@ class QtTextToSpeech final : public TextToSpeech {
                tts.setLocale(*match);
                return true;
              }
+             if (!mayBeExtra(tag)) return false;
              // A language the toolkit files elsewhere: its locale, then one of its voices.
              for (const ExtraVoice& extra : extras()) {
                if (extra.tag.compare(tag, Qt::CaseInsensitive) != 0) continue;
@@ -151,11 +152,12 @@ class QtTextToSpeech final : public TextToSpeech {
                }
              }
              tts.setLocale(before);
-             for (const ExtraVoice& extra : extras())
-               if (baseOf(extra.tag) == base && !names.contains(extra.name)) {
-                 names << extra.name;
-                 out.append({extra.name, extra.name, extra.tag});
-               }
+             if (mayBeExtra(base))
+               for (const ExtraVoice& extra : extras())
+                 if (baseOf(extra.tag) == base && !names.contains(extra.name)) {
+                   names << extra.name;
+                   out.append({extra.name, extra.name, extra.tag});
+                 }
              return out;
            })
         .value_or(QList<DeviceVoice>{});
@@ -186,6 +188,11 @@ class QtTextToSpeech final : public TextToSpeech {
     });
   }
   bool isSpeaking() const override { return speaking_; }
+  void prepare() override {
+    // Queued on the speech thread, never waited for: the engine and its voice list come first there.
+    QMetaObject::invokeMethod(
+        worker_, [this] { engine().availableLocales(); }, Qt::QueuedConnection);
+  }
 
  private:
   template <typename F>
@@ -221,6 +228,10 @@ class QtTextToSpeech final : public TextToSpeech {
   static bool isFolded(const QLocale& l) {
     return l.language() == QLocale::C || l.language() == QLocale::AnyLanguage || l.language() == QLocale::Cantonese;
   }
+
+  // Only Chinese is filed elsewhere: other languages never pay for reading
+  // speech-dispatcher's whole voice list a second time.
+  static bool mayBeExtra(const QString& tag) { return baseOf(tag) == QLatin1String("zh"); }
 
   // On the speech thread only; read once.
   const std::vector<ExtraVoice>& extras() const {

@@ -243,6 +243,25 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
             modernU8("선택: 장소 묻기 · 1개 항목. 단원은 기초 과정에서 바꿀 수 있습니다."));
 }
 
+// A data folder the settings file cannot be written in (read-only, or a file
+// standing where the folder was): the course says the record was not saved and
+// keeps what the learner set.
+TEST_F(ModernCourseTest, ARefusedWriteOfTheRecordIsTold) {
+  QTemporaryDir data;
+  const QString folder = data.filePath(QStringLiteral("data"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  controller->settingsStore = SettingsStore::load(folder + QStringLiteral("/settings.json"));
+  // Root writes into a read-only folder anyway: a file in the folder's place stops every writer.
+  ASSERT_TRUE(QDir(data.path()).rmdir(QStringLiteral("data")));
+  test::writeFile(folder, "not a folder");
+  auto page = open();
+  ASSERT_TRUE(page->session());
+  child<QCheckBox>(*page, "modern-lesson-done")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return snack() == modernU8("학습 기록을 저장하지 못했습니다."); })) << snack().toStdString();
+  EXPECT_TRUE(page->session()->isDone("es-01")) << "the change stays in memory";
+  EXPECT_TRUE(controller->settings().text("modern_course_v1_es").contains(QStringLiteral("es-01")));
+}
+
 TEST_F(ModernCourseTest, ABrokenRecordIsSetAsideAndTheCourseOpensAfresh) {
   controller->settings().setString("modern_course_v1_es", R"({"done": [1]})");
   auto page = open();

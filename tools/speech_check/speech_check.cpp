@@ -31,7 +31,13 @@ const Verse kVerses[] = {
 };
 
 QCoro::Task<> check(DeviceVoiceEngine& engine, platform::TextToSpeech& tts, int& failures) {
-  std::printf("languages: %d\n", static_cast<int>(tts.languages().size()));
+  // What the program does once its first screen is painted: the service readies in the background.
+  QElapsedTimer ready;
+  ready.start();
+  tts.prepare();
+  const int languages = static_cast<int>(tts.languages().size());
+  std::printf("languages: %d, service ready %lld ms after prepare()\n", languages,
+              static_cast<long long>(ready.elapsed()));
   for (const Verse& verse : kVerses) {
     const QString language = QString::fromLatin1(verse.language);
     const auto voices = engine.listDeviceVoices(language);
