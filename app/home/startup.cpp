@@ -231,11 +231,14 @@ StartSteps programStartSteps() {
     return loadFontModules(controller, fontModuleRefs(controller));
   };
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
-  steps.prepareSpeech = [] {
-    if (const auto& tts = platform::plugins().tts) tts->prepare();
-  };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
-    return new RootView(std::move(controller), parent);
+    auto* root = new RootView(std::move(controller), parent);
+    // Listing the device's voices takes seconds: begun once the first screen is
+    // painted, on the speech service's own thread, the first reading aloud speaks at once.
+    new FirstPaint(root, [] {
+      if (const auto& tts = platform::plugins().tts) tts->prepare();
+    });
+    return root;
   };
   steps.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,
                              QWidget* current) -> QWidget* {
@@ -384,8 +387,6 @@ QCoro::Task<> startApp(AppHost& host, StartSteps services) {
   controller->syncNow();
   host.attachLifecycle(controller);
   if (services.runAutomaticUpdateCheck) spawn(services.runAutomaticUpdateCheck(*controller));
-  // Listing the device's voices takes seconds: done now, the first reading aloud speaks at once.
-  if (services.prepareSpeech) new FirstPaint(root, services.prepareSpeech);
 }
 
 void resumeApp(AppController& controller) {

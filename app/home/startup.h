@@ -51,8 +51,6 @@ struct StartSteps {
   std::function<QCoro::Task<>(AppController&)> loadFontModules;
   // Start, success: the update check, not awaited.
   std::function<QCoro::Task<>(AppController&)> runAutomaticUpdateCheck;
-  // Readies the device's speech service in the background once the first screen is painted.
-  std::function<void()> prepareSpeech;
   // The views. The failure view may reuse `current` (a failure view shown before)
   // to keep its state; retry runs the start sequence again.
   // The root view is made inside the host's window (`parent`), so it is laid out
