@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "core/crypto/crypto.h"
+#include "core/l10n/localize.h"
 #include "core/build_config.h"
 #include "google_client_config.h"
 #include "sync/google_sync.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/composition.h"
+#include "reader/data/book_list.h"
 #include "reader/data/core_module.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"

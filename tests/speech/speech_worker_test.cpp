@@ -17,6 +17,11 @@
 #include "speech/speech_worker.h"
 #include "support/test_support.h"
 
+#ifndef TARVENE_STAND_IN_SHERPA
+// The build names the stand-in's folder; without it the loop tests fail to load it.
+#define TARVENE_STAND_IN_SHERPA ""
+#endif
+
 namespace tarvene {
 namespace {
 
