@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QHelpEvent>
@@ -306,14 +305,7 @@ void ModernCoursePage::report(const std::optional<QString>& failure) {
     return;
   }
   if (!session_) return;
-  // The store writes in the background; a refused write is told once it is known.
-  auto* watcher = new QFutureWatcher<bool>(this);
-  connect(watcher, &QFutureWatcher<bool>::finished, this, guarded([this, watcher] {
-            watcher->deleteLater();
-            const QFuture<bool> written = watcher->future();
-            if (written.resultCount() > 0 && !written.result()) showStateSnackBar(localize("학습 기록을 저장하지 못했습니다."));
-          }));
-  watcher->setFuture(session_->lastWrite());
+  tellRefusedRecordWrite(this, session_->lastWrite());
 }
 
 void ModernCoursePage::runPractice(const QStringList& texts, bool drill) {

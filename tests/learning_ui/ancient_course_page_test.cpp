@@ -156,6 +156,26 @@ TEST_F(AncientCoursePageTest, LessonsStepTickAndKeepTheirMemoAndPadAcrossAReopen
   EXPECT_EQ(reopened->session()->strokes().size(), 1u);
 }
 
+// A data folder the settings file cannot be written in: once the pause after
+// the change has passed and the write is refused, the course says so and keeps
+// what the learner set.
+TEST_F(AncientCoursePageTest, ARefusedWriteOfTheRecordIsTold) {
+  QTemporaryDir data;
+  const QString folder = data.filePath(QStringLiteral("data"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  controller->settingsStore = SettingsStore::load(folder + QStringLiteral("/settings.json"));
+  // Root writes into a read-only folder anyway: a file in the folder's place stops every writer.
+  ASSERT_TRUE(QDir(data.path()).rmdir(QStringLiteral("data")));
+  test::writeFile(folder, "not a folder");
+  auto page = open();
+  ASSERT_TRUE(page->session());
+  find<QCheckBox>(*page, "course-lesson-done")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return snack() == QString::fromUtf8("학습 기록을 저장하지 못했습니다."); }))
+      << snack().toStdString();
+  EXPECT_TRUE(page->session()->isDone(QStringLiteral("g1"))) << "the change stays in memory";
+  EXPECT_EQ(stored().done, QStringList{"g1"});
+}
+
 TEST_F(AncientCoursePageTest, ABrokenRecordIsSetAsideWithANotice) {
   controller->settings().setString(QStringLiteral("ancient_course_v1_grc"), QStringLiteral("{\"lesson\": "));
   auto page = open();
