@@ -158,6 +158,24 @@ TEST_F(StudyPanelTest, TheReviewCardCountsTheCardsDueToday) {
             QString::fromUtf8("모은 낱말 2개 · 아는 낱말은 1·3·7·14·30·60일 뒤에 다시"));
   EXPECT_TRUE(button()->isEnabled());
   EXPECT_EQ(button()->text(), QString::fromUtf8("카드 복습"));
+  auto card = [&] { return p->findChild<QWidget*>("study-review-card"); };
+  test::grabScreenshot(*card(), QStringLiteral("study-review-card-ko"));
+  const struct {
+    UiLang lang;
+    const char* button;
+    const char* shot;
+  } langs[] = {{UiLang::en, "Review cards", "study-review-card-en"}, {UiLang::zh, "卡片复习", "study-review-card-zh"}};
+  for (const auto& l : langs) {
+    setUiLang(l.lang);
+    p->rebuild();
+    test::settle();
+    ASSERT_TRUE(card() && button());
+    EXPECT_EQ(button()->text(), QString::fromUtf8(l.button));
+    test::grabScreenshot(*card(), QString::fromLatin1(l.shot));
+  }
+  setUiLang(UiLang::ko);
+  p->rebuild();
+  test::settle();
   choose(*p, "ja");
   EXPECT_FALSE(due()) << "no vocabulary of Japanese: no review";
   for (const auto& w : words)
