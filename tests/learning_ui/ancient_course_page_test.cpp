@@ -35,6 +35,7 @@
 #include "learning_ui/course_resource_browser.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
+#include "unwritable_settings.h"
 
 namespace tarvene {
 namespace {
@@ -161,12 +162,7 @@ TEST_F(AncientCoursePageTest, LessonsStepTickAndKeepTheirMemoAndPadAcrossAReopen
 // what the learner set.
 TEST_F(AncientCoursePageTest, ARefusedWriteOfTheRecordIsTold) {
   QTemporaryDir data;
-  const QString folder = data.filePath(QStringLiteral("data"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  controller->settingsStore = SettingsStore::load(folder + QStringLiteral("/settings.json"));
-  // Root writes into a read-only folder anyway: a file in the folder's place stops every writer.
-  ASSERT_TRUE(QDir(data.path()).rmdir(QStringLiteral("data")));
-  test::writeFile(folder, "not a folder");
+  controller->settingsStore = test::unwritableSettings(data);
   auto page = open();
   ASSERT_TRUE(page->session());
   find<QCheckBox>(*page, "course-lesson-done")->click();

@@ -34,6 +34,7 @@
 #include "media/qt_audio_player.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
+#include "unwritable_settings.h"
 
 namespace tarvene {
 namespace {
@@ -248,12 +249,7 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
 // keeps what the learner set.
 TEST_F(ModernCourseTest, ARefusedWriteOfTheRecordIsTold) {
   QTemporaryDir data;
-  const QString folder = data.filePath(QStringLiteral("data"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  controller->settingsStore = SettingsStore::load(folder + QStringLiteral("/settings.json"));
-  // Root writes into a read-only folder anyway: a file in the folder's place stops every writer.
-  ASSERT_TRUE(QDir(data.path()).rmdir(QStringLiteral("data")));
-  test::writeFile(folder, "not a folder");
+  controller->settingsStore = test::unwritableSettings(data);
   auto page = open();
   ASSERT_TRUE(page->session());
   child<QCheckBox>(*page, "modern-lesson-done")->click();
