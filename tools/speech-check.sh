@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Usage: tools/speech-check.sh BUILD_DIR
-# Reads John 3:16 in English and Korean with the real device voices: an X
+# Reads John 3:16 in English, Korean and Chinese with the real device voices: an X
 # server of its own (Xvfb), speech-dispatcher with eSpeak NG writing to
 # libao's null driver (no sound card needed), and the release build's
 # tarvene-speech-check over the program's sound module.
@@ -23,4 +23,4 @@ CONF
 speech-dispatcher -s -t 0 -C "$XDG_CONFIG_HOME/speech-dispatcher" >"$home/speechd.log" 2>&1 &
 spd=$!
 sleep 2
-QT_QPA_PLATFORM=xcb "$build/tools/speech_check/tarvene-speech-check"
+QT_QPA_PLATFORM=xcb stdbuf -oL "$build/tools/speech_check/tarvene-speech-check"

@@ -38,10 +38,13 @@ std::shared_ptr<SettingsStore>& processStore() {
 std::string utf8(const QString& s) { return s.toStdString(); }
 QString fromUtf8(const std::string& s) { return QString::fromStdString(s); }
 
-void writeSettingsFile(const QString& path, const QByteArray& bytes) {
+bool writeSettingsFile(const QString& path, const QByteArray& bytes) {
   makePrivateFolder(QFileInfo(path).absolutePath());
-  if (const QString failure = saveWholeFile(path, bytes); !failure.isEmpty())
+  if (const QString failure = saveWholeFile(path, bytes); !failure.isEmpty()) {
     debugLog(QStringLiteral("설정 파일을 저장하지 못함: ") + path + QStringLiteral(": ") + failure);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -151,7 +154,7 @@ QStringList SettingsStore::keys() const {
   return out;
 }
 
-void SettingsStore::setString(const QString& key, const QString& value) { set(key, utf8(value)); }
+QFuture<bool> SettingsStore::setString(const QString& key, const QString& value) { return set(key, utf8(value)); }
 void SettingsStore::setBool(const QString& key, bool value) { set(key, value); }
 void SettingsStore::setInt(const QString& key, qint64 value) { set(key, value); }
 void SettingsStore::setDouble(const QString& key, double value) { set(key, value); }
@@ -166,22 +169,24 @@ void SettingsStore::remove(const QString& key) {
   if (values_->erase(utf8(key)) > 0) persist();
 }
 
-void SettingsStore::set(const QString& key, nlohmann::json value) {
+QFuture<bool> SettingsStore::set(const QString& key, nlohmann::json value) {
   (*values_)[utf8(key)] = std::move(value);
-  persist();
+  return persist();
 }
 
-void SettingsStore::persist() {
-  if (path_.isEmpty()) return;
+QFuture<bool> SettingsStore::persist() {
+  if (path_.isEmpty()) return QtFuture::makeReadyFuture(true);
   const std::string text = values_->dump(2);
   QByteArray bytes(text.data(), static_cast<qsizetype>(text.size()));
   const quint64 generation = ++*writer_->latest;
   // A write that a newer one has overtaken in the queue is skipped: the newer holds all of it.
-  writer_->last =
+  QFuture<bool> written =
       QtConcurrent::run(&writerPool(), [latest = writer_->latest, generation, path = path_, bytes = std::move(bytes)] {
-        if (latest->load() != generation) return;
-        writeSettingsFile(path, bytes);
+        if (latest->load() != generation) return true;
+        return writeSettingsFile(path, bytes);
       });
+  writer_->last = QFuture<void>(written);
+  return written;
 }
 
 QFuture<void> SettingsStore::flush() const { return writer_->last; }

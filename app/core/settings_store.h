@@ -61,7 +61,10 @@ class SettingsStore {
   bool contains(const QString& key) const;
   QStringList keys() const;
 
-  void setString(const QString& key, const QString& value);
+  // Each change is written in the background; the future answers whether the
+  // file holding it was written (true for a store in memory, and for a change a
+  // later one overtook: the later write answers for both).
+  QFuture<bool> setString(const QString& key, const QString& value);
   void setBool(const QString& key, bool value);
   void setInt(const QString& key, qint64 value);
   void setDouble(const QString& key, double value);
@@ -81,8 +84,8 @@ class SettingsStore {
  private:
   struct Writer;
   SettingsStore(QString path, nlohmann::json values);
-  void set(const QString& key, nlohmann::json value);
-  void persist();
+  QFuture<bool> set(const QString& key, nlohmann::json value);
+  QFuture<bool> persist();
   QString path_;
   std::unique_ptr<nlohmann::json> values_;  // behind a pointer: users of the store never parse JSON
   std::shared_ptr<Writer> writer_;

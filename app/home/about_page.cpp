@@ -115,6 +115,9 @@ std::vector<LicenceEntry> programLicences() {
       {text("Material Symbols"), text("Apache-2.0"), text("화면 아이콘")},
       {text("Noto Sans CJK SC, Noto Serif Hebrew"), text("OFL-1.1"), text("중국어·히브리어 본문 글꼴")},
       {text("Gentium Plus"), text("OFL-1.1"), text("그리스어 본문 글꼴")},
+      // They ship beside the program for the high-quality voices.
+      {text("sherpa-onnx"), text("Apache-2.0"), text("고품질 음성 합성")},
+      {text("ONNX Runtime"), text("MIT"), text("음성 모델 실행")},
   };
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QWidget>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"
@@ -25,6 +26,18 @@ constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 
 QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
   deleteStaleInstallers(QDir::tempPath());
+  // A module library in a local folder (the bundled one) is read at every start,
+  // at no network cost: the screens that offer modules know at once what there is.
+  if (controller.moduleManager && !controller.moduleManager->catalogue() &&
+      controller.moduleManager->baseUrl().isLocalFile()) {
+    try {
+      auto reading = controller.moduleManager->refreshCatalogue();
+      co_await std::move(reading);
+      controller.notifyListeners();
+    } catch (const std::exception& e) {
+      qInfo("local module catalogue not read: %s", e.what());
+    }
+  }
   if (!autoUpdateCheckEnabled(controller)) co_return;
   if (!controller.updateCheckTimer) {
     controller.updateCheckTimer =

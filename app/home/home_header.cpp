@@ -1,4 +1,6 @@
 #include "home/home_header.h"
+
+#include "modules/app_update_feed.h"
 #include "modules/module_install.h"
 #include "modules/module_jobs.h"
 #include "modules/ui/module_job_dialog.h"
@@ -220,8 +222,9 @@ QCoro::Task<> HomePage::checkForUpdatesFromHome() {
         co_await std::move(dialog);
       }
     } else if (self) {
-      // A failed refresh leaves its text as the pending notice.
-      const auto error = c.pendingNotice;
+      // A failed refresh leaves its text as the pending notice; a failed read
+      // of the app's own feed is no "up to date" either.
+      const auto error = c.pendingNotice ? c.pendingNotice : appUpdateFeedFailure(c);
       appMessenger().show(error ? localize("업데이트를 확인하지 못했습니다: {0}", {*error})
                                 : localize("앱과 자료가 모두 최신입니다."));
     }

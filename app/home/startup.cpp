@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/app_controller.h"
+#include "core/platform/plugins.h"
 #include "core/build_config.h"
 #include "core/debug_log.h"
 #include "core/error_hooks.h"
@@ -231,7 +232,13 @@ StartSteps programStartSteps() {
   };
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
-    return new RootView(std::move(controller), parent);
+    auto* root = new RootView(std::move(controller), parent);
+    // Listing the device's voices takes seconds: begun once the first screen is
+    // painted, on the speech service's own thread, the first reading aloud speaks at once.
+    new FirstPaint(root, [] {
+      if (const auto& tts = platform::plugins().tts) tts->prepare();
+    });
+    return root;
   };
   steps.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,
                              QWidget* current) -> QWidget* {

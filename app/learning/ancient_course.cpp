@@ -180,8 +180,9 @@ void CourseProgressStore::flush() {
   if (!pending_) return;
   const CourseProgress progress = std::move(*pending_);
   pending_.reset();
-  controller_.settings().setString(key_, serializeCourseProgress(progress));
+  const QFuture<bool> written = controller_.settings().setString(key_, serializeCourseProgress(progress));
   Q_EMIT notices(controller_).settingChanged(key_);
+  if (watch_) watch_(written);
 }
 
 QStringList letterPadKeys(const QString& courseLanguage) {

@@ -5,6 +5,7 @@
 // drives (lesson, done units, memo, writing pad, letter practice). Progress is
 // kept on this computer only; it is not synchronised.
 #include <QByteArray>
+#include <QFuture>
 #include <QPointF>
 #include <QJsonObject>
 #include <QString>
@@ -106,6 +107,8 @@ class CourseProgressStore {
   Loaded load(int lessonCount);
   void scheduleSave(const CourseProgress& progress);
   void flush();
+  // Each write's answer (whether the file was written) goes to `watch`.
+  void watchWrites(std::function<void(const QFuture<bool>&)> watch) { watch_ = std::move(watch); }
   bool pending() const { return pending_.has_value(); }
   const QString& key() const { return key_; }
 
@@ -114,6 +117,7 @@ class CourseProgressStore {
   QString key_;
   std::optional<CourseProgress> pending_;
   std::unique_ptr<Timer> timer_;
+  std::function<void(const QFuture<bool>&)> watch_;
 };
 
 // Letter practice: the keys of the course's letter pad, in order.

@@ -12,6 +12,7 @@
 #include "core/app_controller.h"
 #include "core/clock.h"
 #include "core/debug_log.h"
+#include "core/l10n/localize.h"
 #include "core/notices.h"
 #include "core/settings_store.h"
 #include "learning/ancient_course.h"
@@ -155,10 +156,11 @@ LoadedModernProgress loadModernProgress(AppController& controller, const QString
   return loaded;
 }
 
-void saveModernProgress(AppController& controller, const QString& code, const ModernProgress& progress) {
+QFuture<bool> saveModernProgress(AppController& controller, const QString& code, const ModernProgress& progress) {
   const QString key = modernProgressKey(code);
-  controller.settings().setString(key, serializeModernProgress(progress));
+  QFuture<bool> written = controller.settings().setString(key, serializeModernProgress(progress));
   Q_EMIT notices(controller).settingChanged(key);
+  return written;
 }
 
 QString normalizeDictation(const QString& text) {
@@ -264,11 +266,12 @@ std::optional<QString> ModernCourseSession::save() {
   saving_ = true;
   std::optional<QString> failure;
   try {
-    saveModernProgress(controller_, code_, progress_);
+    lastWrite_ = saveModernProgress(controller_, code_, progress_);
   } catch (const std::exception& error) {
     // What the learner set stays in memory and goes out with the next change.
     debugLog(QStringLiteral("학습 기록을 저장하지 못했습니다: ") + QString::fromUtf8(error.what()));
-    failure = QString::fromUtf8("학습 기록 저장에 실패했습니다.");
+    failure = localize("학습 기록 저장에 실패했습니다.");
+    lastWrite_ = QtFuture::makeReadyFuture(true);
   }
   saving_ = false;
   return failure;

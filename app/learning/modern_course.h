@@ -7,6 +7,7 @@
 // screen applies: the dictation check, the folded dictionary search, the
 // recording names it accepts and the practice's status texts.
 #include <QByteArray>
+#include <QFuture>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -78,8 +79,9 @@ struct LoadedModernProgress {
 };
 // Reads the language's record from the settings store; a broken one is moved aside, never deleted.
 LoadedModernProgress loadModernProgress(AppController& controller, const QString& code, int lessonCount);
-// Writes the record at once and announces the setting; throws what the store throws.
-void saveModernProgress(AppController& controller, const QString& code, const ModernProgress& progress);
+// Writes the record at once and announces the setting; throws what the store
+// throws. The future answers whether the file holding it was written.
+QFuture<bool> saveModernProgress(AppController& controller, const QString& code, const ModernProgress& progress);
 
 // The dictation check's normal form: case, surrounding blanks, the marks
 // ¿ ? ¡ ! . , and runs of blanks do not count; accents and ñ do.
@@ -123,6 +125,8 @@ class ModernCourseSession {
   bool isDone(const QString& id) const { return progress_.done.contains(id); }
   bool isStarred(const QString& word) const { return progress_.stars.contains(word); }
   bool saving() const { return saving_; }
+  // The store's write of the last save: false when the file could not be written.
+  QFuture<bool> lastWrite() const { return lastWrite_; }
 
   // Each returns the failure text to show when the record could not be written.
   std::optional<QString> selectLesson(int index);
@@ -154,6 +158,7 @@ class ModernCourseSession {
   ModernCourse course_;
   ModernProgress progress_;
   bool saving_ = false;
+  QFuture<bool> lastWrite_;
   int sentence_ = 0;
   bool exampleVisible_ = false;
   QString dictation_;

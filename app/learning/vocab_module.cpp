@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -166,6 +168,19 @@ std::vector<VocabOccurrence> vocabChapterOccurrences(VocabModule& module, const 
   return list;
 }
 
+namespace {
+
+// The meanings one text lists ("~와 함께, ~후에" lists two), trimmed, lower case.
+QSet<QString> listedMeanings(const QString& text) {
+  static const QRegularExpression separators(QStringLiteral("[,;/·、，；]"));
+  QSet<QString> out;
+  for (const QString& part : text.split(separators, Qt::SkipEmptyParts))
+    if (const QString trimmed = part.trimmed().toLower(); !trimmed.isEmpty()) out.insert(trimmed);
+  return out;
+}
+
+}  // namespace
+
 std::vector<QString> pickQuizDistractors(VocabModule& module, const QString& kind, const std::vector<int>& excludedIds,
                                          bool isBlank, const QString& answer, QRandomGenerator& random) {
   const bool word = kind == QLatin1String("w");
@@ -180,7 +195,13 @@ std::vector<QString> pickQuizDistractors(VocabModule& module, const QString& kin
   auto st = module.database().prepare(sql);
   st.bindAll(QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact)), answer);
   std::vector<QString> texts;
-  while (st.step()) texts.push_back(requiredText(st, "v"));
+  // A wrong meaning that lists one of the answer's meanings would be right too.
+  const QSet<QString> answerMeanings = isBlank ? QSet<QString>() : listedMeanings(answer);
+  while (st.step()) {
+    QString text = requiredText(st, "v");
+    if (!isBlank && listedMeanings(text).intersects(answerMeanings)) continue;
+    texts.push_back(std::move(text));
+  }
   // The first three places of a shuffle (Fisher–Yates, stopped early).
   const size_t picked = std::min<size_t>(3, texts.size());
   for (size_t i = 0; i < picked; ++i)

@@ -76,6 +76,7 @@ AncientCoursePage::AncientCoursePage(std::shared_ptr<AppController> controller, 
     session_ = std::make_unique<AncientCourseSession>(std::move(course),
                                                       std::make_unique<CourseProgressStore>(*controller_, language_));
     recovered = session_->restore();
+    session_->store().watchWrites([this](const QFuture<bool>& written) { tellRefusedRecordWrite(this, written); });
   } catch (const std::exception& error) {
     session_.reset();
     loadError_ = courseFixed("학습 자료를 열지 못했습니다: ") + QString::fromUtf8(error.what());
@@ -101,7 +102,10 @@ AncientCoursePage::AncientCoursePage(std::shared_ptr<AppController> controller, 
   if (recovered) showStateSnackBar(*recovered);
 }
 
-AncientCoursePage::~AncientCoursePage() = default;  // the session's store writes what is pending
+AncientCoursePage::~AncientCoursePage() {
+  // The session's store writes what is pending, with no page left to tell.
+  if (session_) session_->store().watchWrites(nullptr);
+}
 
 void AncientCoursePage::showStateSnackBar(const QString& text) { appMessenger().show(text); }
 

@@ -1,10 +1,14 @@
 #include "learning_ui/learning_page_parts.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "learning_ui/vocab_word_card.h"
 
@@ -59,6 +63,17 @@ QFrame* panelCardFrame(const char* name, QWidget* parent, const QMargins& margin
   (*column)->setContentsMargins(margins);
   if (spacing >= 0) (*column)->setSpacing(spacing);
   return card;
+}
+
+void tellRefusedRecordWrite(QWidget* page, const QFuture<bool>& written) {
+  auto* watcher = new QFutureWatcher<bool>(page);
+  QObject::connect(watcher, &QFutureWatcher<bool>::finished, page, guarded([watcher] {
+                     watcher->deleteLater();
+                     const QFuture<bool> result = watcher->future();
+                     if (result.resultCount() > 0 && !result.result())
+                       appMessenger().show(localize("학습 기록을 저장하지 못했습니다."));
+                   }));
+  watcher->setFuture(written);
 }
 
 }  // namespace tarvene

@@ -11,6 +11,8 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class QString;
+template <typename T>
+class QFuture;
 
 namespace tarvene {
 
@@ -27,5 +29,9 @@ QToolButton* learningBarButton(const QIcon& icon, const QString& tip, const char
 // name); its column, with those margins and that spacing (-1: the style's), goes
 // to `column`.
 QFrame* panelCardFrame(const char* name, QWidget* parent, const QMargins& margins, int spacing, QVBoxLayout** column);
+// The settings store writes a course record in the background: once it answers
+// that the write was refused, and the page is still there, the snack bar says
+// the record was not saved.
+void tellRefusedRecordWrite(QWidget* page, const QFuture<bool>& written);
 
 }  // namespace tarvene

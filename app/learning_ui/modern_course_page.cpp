@@ -300,7 +300,12 @@ void ModernCoursePage::showStateSnackBar(const QString& text) { appMessenger().s
 
 void ModernCoursePage::report(const std::optional<QString>& failure) {
   refreshSaving();
-  if (failure) showStateSnackBar(*failure);
+  if (failure) {
+    showStateSnackBar(*failure);
+    return;
+  }
+  if (!session_) return;
+  tellRefusedRecordWrite(this, session_->lastWrite());
 }
 
 void ModernCoursePage::runPractice(const QStringList& texts, bool drill) {

@@ -212,8 +212,10 @@ StudyPanel::StudyPanel(std::shared_ptr<AppController> controller, QWidget* paren
   connect(&n, &Notices::settingChanged, this, guarded([this](const QString& key) {
             if (key == QLatin1String(kStudyLanguageKey)) update_.schedule();
           }));
-  // The chapter card shows the chapter's best quiz score and the chapters quizzed.
+  // The chapter card shows the chapter's best quiz score and the chapters quizzed;
+  // the review card the cards of the book.
   connect(&vocabStore(*controller_), &VocabStore::quizScoreChanged, this, later);
+  connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, later);
   connect(controller_.get(), &AppController::changed, this, guarded([this] {
             if (!controller_->state<ModuleJobState>().moduleBusy) update_.schedule();
           }));

@@ -28,6 +28,7 @@
 #include "learning/vocab_book.h"
 #include "learning/vocab_item_text.h"
 #include "learning/vocab_module.h"
+#include "learning/vocab_review.h"
 #include "learning/word_helper_language.h"
 #include "learning_ui/chapter_vocab_page.h"
 #include "learning_ui/language_bibles.h"
@@ -39,6 +40,7 @@
 #include "reader/data/original_text_bible.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "userdb/user_database.h"
 
 namespace tarvene {
 
@@ -371,6 +373,42 @@ QWidget* ancientCourseCard(const std::shared_ptr<AppController>& c, const StudyL
   return new PanelCard(content);
 }
 
+QWidget* reviewCard(const std::shared_ptr<AppController>& c, const QString& learningLanguage) {
+  AppController& controller = *c;
+  if (!controller.userDatabase) return nullptr;
+  const std::vector<VocabEntry> listed = controller.userDatabase->listVocab(learningLanguage);
+  const std::size_t due = dueVocab(listed, controller.clock().now()).size();
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("study-review-card"));
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(12);
+  auto* column = new QVBoxLayout;
+  column->setSpacing(4);
+  column->addWidget(cardsLabel(localize("오늘 복습"), content, TextRole::labelMedium));
+  auto* left = cardsLabel(localize("{0}장 남음", {QStringLiteral("<b>%1</b>").arg(due)}), content, TextRole::titleMedium);
+  left->setObjectName(QStringLiteral("study-review-due"));
+  left->setTextFormat(Qt::RichText);
+  column->addWidget(left);
+  auto* line = cardsLabel(listed.empty() ? localize("단어장에서 낱말을 넣으면 카드로 복습합니다.")
+                                         : localize("모은 낱말 {0}개 · 아는 낱말은 1·3·7·14·30·60일 뒤에 다시",
+                                                    {QString::number(listed.size())}),
+                          content, TextRole::bodySmall);
+  line->setObjectName(QStringLiteral("study-review-line"));
+  column->addWidget(line);
+  row->addLayout(column, 1);
+  if (cardsRouteHas(controller, kMyVocabularyRoute)) {
+    auto* review = cardsButton(localize("카드 복습"), "study-review-cards", true, content);
+    review->setEnabled(!listed.empty());
+    QObject::connect(review, &QPushButton::clicked, review, guarded([c, learningLanguage, review] {
+                       routeTable().open(review, QString::fromLatin1(kMyVocabularyRoute), c,
+                                         {learningLanguage, {{QStringLiteral("tab"), 1}}});
+                     }));
+    row->addWidget(review, 0, Qt::AlignVCenter);
+  }
+  return new PanelCard(content);
+}
+
 ListRow* cardsRow(IconKind icon, const QColor& color, const QString& title, const QString& subtitle,
                   const char* name) {
   auto* row = new ListRow(std::nullopt, title, subtitle);
@@ -561,7 +599,8 @@ std::vector<QWidget*> studyPanelCards(const std::shared_ptr<AppController>& cont
   else if (!isCourseLanguage(language.code))
     push(vocabComingCard(controller, language, r));
   if (isAncientLanguage(language.code)) push(ancientCourseCard(controller, language));
-  // The review card opens the vocabulary hub; it shows once that screen is part of the build.
+  if (language.code == QLatin1String("en") || language.code == QLatin1String("zh") || !r.vocabIds.isEmpty())
+    push(reviewCard(controller, r.language));
   push(studyToolsCard(controller, language, r));
   const bool wordHelp = wordHelperLanguage(language.code).has_value();
   push(languageBibleCard(controller, language, r, wordHelp));

@@ -1,8 +1,8 @@
 #pragma once
 // The cards under the study panel's language grid, for the chosen language:
 // the chapter vocabulary of the reader's chapter, the vocabulary still to
-// come, the ancient-language course, the study tools and the language's
-// Bibles. Each card reads the registry, the reader and the vocabulary book
+// come, the ancient-language course, the review of the vocabulary book, the
+// study tools and the language's Bibles. Each card reads the registry, the reader and the vocabulary book
 // when it is built; an entry whose screen is not part of the build is left out.
 #include <QWidget>
 #include <memory>

@@ -4,19 +4,32 @@
 #include <nlohmann/json.hpp>
 
 #include "core/app_controller.h"
+#include "core/l10n/localize.h"
 #include "modules/catalogue_json.h"
+#include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
 
 namespace {
+
+struct AppUpdateFeedState {
+  std::optional<QString> failure;
+};
+
 QString withoutTrailingSlashes(QString address) {
   while (address.endsWith(QLatin1Char('/'))) address.chop(1);
   return address;
 }
 }  // namespace
 
+std::optional<QString> appUpdateFeedFailure(AppController& controller) {
+  return controller.state<AppUpdateFeedState>().failure;
+}
+
 QCoro::Task<> fetchAppUpdateFeed(AppController& controller) {
+  std::optional<QString>& failure = controller.state<AppUpdateFeedState>().failure;
+  failure.reset();
   const QUrl feed(controller.updateFeedBase, QUrl::StrictMode);
   if (!feed.isValid() || feed.scheme() != QLatin1String("https") || !controller.moduleManager) co_return;
   ModuleManager& modules = *controller.moduleManager;
@@ -27,10 +40,14 @@ QCoro::Task<> fetchAppUpdateFeed(AppController& controller) {
     const SignedManifest manifest = co_await std::move(fetching);
     // Only a signed feed may name a release: an unsigned one could send the
     // user to any page or block the program with a made-up minimum.
-    if (!manifest.verified) co_return;
+    if (!manifest.verified) {
+      controller.state<AppUpdateFeedState>().failure = localize("업데이트 정보의 서명을 확인하지 못했습니다.");
+      co_return;
+    }
     controller.appUpdateFeedRelease = appUpdateInfoFromManifest(nlohmann::json(manifest.json));
   } catch (const std::exception& e) {
     qInfo("update feed not read: %s", e.what());
+    controller.state<AppUpdateFeedState>().failure = moduleErrorText(std::current_exception());
   }
 }
 

@@ -106,8 +106,10 @@ void linkReaderToSpeech() {
   SpeechLinks& speech = speechLinks();
   speech.currentChapter = readerListenChapter;
   speech.goToNextChapter = [](AppController& c) -> std::optional<ListenChapter> {
-    if (!hasNextChapter(c)) return std::nullopt;
-    goToNextChapter(c);
+    // Continuous reading goes on in the chapters the version has, and ends after its last.
+    const auto next = nextChapterOfVersion(c);
+    if (!next) return std::nullopt;
+    goToChapter(c, next->first, next->second);
     return readerListenChapter(c);
   };
   speech.showVerse = [](AppController& c, int verse) { c.state<ReaderState>().targetVerse = verse; };

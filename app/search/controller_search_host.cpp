@@ -13,6 +13,7 @@
 #include "reader/data/reader_modules.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "search/facts_source.h"
 #include "search/search_host.h"
 #include "search/search_links.h"
 #include "search/search_version.h"
@@ -48,6 +49,8 @@ class ControllerSearchHost final : public SearchHost {
     }
     return {};
   }
+
+  QString factsModuleFile() override { return controller_ ? tarvene::factsModuleFile(*controller_) : QString(); }
 
   std::vector<BibleLabel> installedBibles() override {
     std::vector<BibleLabel> labels;

@@ -73,6 +73,8 @@ class SearchHost {
   // path to its worker, which opens a connection of its own on it: the worker
   // never calls the host.
   virtual QString topicalIndexFile() { return {}; }
+  // The same of the facts module (people, places, events).
+  virtual QString factsModuleFile() { return {}; }
   // The start panel's links into the atlas and the topical index.
   virtual void openPerson(QWidget*, const QString&) {}
   virtual void openPlace(QWidget*, const QString&) {}

@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 
 #include "core/db/sqlite.h"
+#include "atlas/facts_module.h"
 #include "core/l10n/localize.h"
+#include "search/facts_source.h"
 #include "search/topical_index.h"
 #include "search/verse_search.h"
 
@@ -82,6 +84,7 @@ struct SearchJob {
   bool folded = false;
   UiLang lang = UiLang::ko;
   QString topicsPath;  // empty: no topical index
+  QString factsPath;   // empty: no facts module
   QString query;
   SearchKind kind = SearchKind::words;
   int first = 1;
@@ -107,9 +110,9 @@ SearchOutcome runSearchJob(const SearchJob& job) {
     const SearchBible bible{&database, job.language, job.like, job.folded};
     std::unique_ptr<SearchTopics> topics =
         job.topicsPath.isEmpty() ? nullptr : searchTopicsOf(TopicalIndex::open(job.topicsPath));
-    // No facts module has a reader in this program yet: the widening kinds draw
-    // on the topical index alone.
-    return {runBibleSearch(bible, job.query, job.kind, job.first, job.last, nullptr, topics.get()), {}};
+    std::unique_ptr<SearchFacts> facts =
+        job.factsPath.isEmpty() ? nullptr : searchFactsOf(FactsModule::open(job.factsPath));
+    return {runBibleSearch(bible, job.query, job.kind, job.first, job.last, facts.get(), topics.get()), {}};
   } catch (const std::exception& e) {
     return {std::nullopt, searchErrorText(e)};
   }
@@ -131,7 +134,10 @@ QCoro::Task<> SearchSession::runSearch(QString query, SearchKind kind, int first
   job.folded = version_->searchAccentInsensitive;
   job.lang = uiLang();
   // The words kind reads no other source: opening them would only delay its rows.
-  if (useSources && kind != SearchKind::words) job.topicsPath = host_->topicalIndexFile();
+  if (useSources && kind != SearchKind::words) {
+    job.topicsPath = host_->topicalIndexFile();
+    job.factsPath = host_->factsModuleFile();
+  }
   job.query = query;
   job.kind = kind;
   job.first = first;

@@ -11,8 +11,18 @@
 
 namespace tarvene {
 
+QString programLanguageTag(const QString& code) {
+  const QString lower = code.toLower().replace(QLatin1Char('_'), QLatin1Char('-'));
+  const QString base = lower.section(QLatin1Char('-'), 0, 0);
+  if (base == QLatin1String("cmn"))
+    return lower.section(QLatin1Char('-'), 1).contains(QLatin1String("tw")) ? QStringLiteral("zh-TW")
+                                                                              : QStringLiteral("zh-CN");
+  if (base == QLatin1String("yue")) return QStringLiteral("zh-HK");
+  return code;
+}
+
 QString baseLanguageCode(const QString& tag) {
-  return tag.toLower().section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
+  return programLanguageTag(tag).toLower().section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0);
 }
 
 std::optional<QString> deviceLanguageTag(const QString& language) {
@@ -79,7 +89,7 @@ std::vector<VoiceInfo> DeviceVoiceEngine::listDeviceVoices(const QString& langua
   std::vector<VoiceInfo> out;
   platform::TextToSpeech* tts = service_ ? service_() : nullptr;
   if (!tts) return out;
-  const QString base = language.toLower().section(QLatin1Char('-'), 0, 0);
+  const QString base = baseLanguageCode(language);
   for (const platform::DeviceVoice& voice : tts->voices(base)) {
     auto info = deviceVoiceInfo(voice);
     if (info && baseLanguageCode(info->locale) == base) out.push_back(*info);

@@ -3,11 +3,14 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <cmath>
 
 #include "core/app_controller.h"
@@ -129,6 +132,8 @@ ReadingVoicePage::ReadingVoicePage(std::shared_ptr<AppController> controller, QW
                                                       : QStringLiteral("ko");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  // A job begun after the last rebuild is taken up at the controller's next notice.
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { updateProgress(); }));
   chooseLanguage(language_);
 }
 
@@ -219,9 +224,16 @@ QWidget* ReadingVoicePage::packCard() {
   text("AI로 만든 음성입니다. 음성 팩별 사용 조건은 정보·라이선스에서 확인할 수 있습니다.", TextRole::bodySmall);
   if (!installed) {
     if (installing_) {
-      auto* progress = new QLabel(localize("받는 중… 처음 한 번만 받습니다"));
-      progress->setObjectName(QStringLiteral("voice-pack-progress"));
-      v->addWidget(progress);
+      auto* bar = new QProgressBar;
+      bar->setObjectName(QStringLiteral("voice-pack-progress"));
+      bar->setTextVisible(false);
+      v->addWidget(bar);
+      auto* line = new QLabel;
+      line->setObjectName(QStringLiteral("voice-pack-progress-text"));
+      v->addWidget(line);
+      progressBar_ = bar;
+      progressText_ = line;
+      updateProgress();
     } else {
       auto* button = new QPushButton;
       button->setObjectName(QStringLiteral("voice-pack-install"));
@@ -246,11 +258,60 @@ QWidget* ReadingVoicePage::packCard() {
   return card;
 }
 
+void ReadingVoicePage::followJob() {
+  const auto& job = controller_->state<ModuleJobState>().moduleJob;
+  if (!job || job.get() == followedJob_) return;
+  followedJob_ = job.get();
+  connect(job.get(), &ModuleJob::changed, this, guarded([this] { updateProgress(); }));
+}
+
+VoicePackProgress voicePackProgress(AppController& c) {
+  const auto& job = c.state<ModuleJobState>().moduleJob;
+  qint64 received = 0;
+  if (job && !job->finished)
+    for (const auto& item : job->items) received += item->receivedBytes;
+  qint64 total = 0;
+  if (c.moduleManager && c.moduleManager->catalogue())
+    for (const CatalogueEntry& e : c.moduleManager->catalogue()->modules)
+      if (e.type == QLatin1String("voice") && isVoicePackId(e.id)) total += e.gzSize;
+  if (total < 1 || received < 1) return {std::nullopt, localize("받는 중… 처음 한 번만 받습니다")};
+  const double fraction = std::clamp(static_cast<double>(received) / static_cast<double>(total), 0.0, 1.0);
+  return {fraction, localize("받는 중 {0} / {1} MB ({2}%)",
+                             {QString::number(received / 1048576), QString::number(total / 1048576),
+                              QString::number(std::lround(fraction * 100))})};
+}
+
+void ReadingVoicePage::updateProgress() {
+  if (!progressBar_ || !progressText_) return;
+  followJob();
+  const VoicePackProgress progress = voicePackProgress(*controller_);
+  if (progress.fraction) {
+    progressBar_->setRange(0, 1000);
+    progressBar_->setValue(static_cast<int>(std::lround(*progress.fraction * 1000)));
+  } else {
+    progressBar_->setRange(0, 0);  // indeterminate
+  }
+  progressText_->setText(progress.text);
+}
+
 QWidget* ReadingVoicePage::voiceList() {
   if (voices_.empty()) {
-    auto* none = new QLabel(localize("이 기기에 이 말의 음성이 없습니다."));
-    none->setObjectName(QStringLiteral("voice-none"));
-    return none;
+    auto* box = new QWidget;
+    box->setObjectName(QStringLiteral("voice-none"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* none = new QLabel(localize("이 기기에 이 말의 음성이 없습니다."), box);
+    none->setObjectName(QStringLiteral("voice-none-title"));
+    none->setWordWrap(true);
+    column->addWidget(none);
+    auto* hint = new QLabel(
+        localize("음성 팩을 설치하면 영어·중국어·일본어 등을 자연스럽게 읽습니다. 아래에서 남녀 음성을 선택하고 들어 보세요."),
+        box);
+    hint->setObjectName(QStringLiteral("voice-none-hint"));
+    hint->setWordWrap(true);
+    setTextRole(hint, TextRole::bodySmall);
+    column->addWidget(hint);
+    return box;
   }
   const auto& choices = speechController(*controller_).voiceChoices();
   const auto chosen = choices.find(language_);

@@ -5,6 +5,9 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+class QLabel;
+class QProgressBar;
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,6 +30,15 @@ QString voiceQualityText(int quality);
 // Installs them as one module job; refuses while another job runs.
 QCoro::Task<> installVoicePacks(AppController& controller);
 
+// The voice-pack download of a running module job: the fraction of the packs'
+// download size received (none before the first bytes or without sizes) and
+// its line.
+struct VoicePackProgress {
+  std::optional<double> fraction;
+  QString text;
+};
+VoicePackProgress voicePackProgress(AppController& controller);
+
 class ReadingVoicePage : public QWidget {
   Q_OBJECT
  public:
@@ -39,6 +51,9 @@ class ReadingVoicePage : public QWidget {
  private:
   void rebuild();
   QWidget* packCard();
+  // The progress of a running install: bar and line, from the module job.
+  void updateProgress();
+  void followJob();
   QWidget* voiceList();
   QCoro::Task<> preview(std::optional<QString> voice);
   QCoro::Task<> install();
@@ -50,6 +65,9 @@ class ReadingVoicePage : public QWidget {
   QString installError_;
   bool previewing_ = false;
   QWidget* content_ = nullptr;
+  QPointer<QProgressBar> progressBar_;
+  QPointer<QLabel> progressText_;
+  QPointer<QObject> followedJob_;
 };
 
 }  // namespace tarvene

@@ -265,7 +265,9 @@ QCoro::Task<> startListening(AppController& controller, ListenOptions options) {
     next = [c, versionId]() -> std::optional<ListenChapter> {
       if (!speechLinks().goToNextChapter) return std::nullopt;
       auto moved = speechLinks().goToNextChapter(*c);
-      if (moved) markChapterListened(*c, moved->book, moved->chapter, versionId);
+      // A chapter without verses is neither read nor marked: the reading ends there.
+      if (!moved || moved->verses.empty()) return std::nullopt;
+      markChapterListened(*c, moved->book, moved->chapter, versionId);
       return moved;
     };
   auto reading = speechController(controller).readChapter(options.repeatRange, chapter->book, chapter->chapter,

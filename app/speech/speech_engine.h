@@ -7,8 +7,13 @@
 
 namespace tarvene {
 
+// The program's tag for a language code a device's speech service gives:
+// speech-dispatcher names Mandarin "cmn" and Cantonese "yue", which are the
+// program's "zh-CN" and "zh-HK" ("cmn-TW" is "zh-TW"); other codes are kept.
+QString programLanguageTag(const QString& code);
+
 // The base code of a language tag: lower case, cut at its first "-" or "_"
-// ("zh-Hant" and "zh_TW" give "zh").
+// ("zh-Hant", "zh_TW" and "cmn" give "zh").
 QString baseLanguageCode(const QString& tag);
 
 // Voice choices by base language code: an app voice id or a device voice name.

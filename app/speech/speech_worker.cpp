@@ -9,15 +9,23 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QThread>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWaitCondition>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "speech/device_voice_engine.h"
+#include "speech/sherpa_tts_api.h"
 #include "speech/speak_text.h"
 
 namespace tarvene {
@@ -115,11 +123,11 @@ namespace {
 
 // The library's functions the worker calls.
 struct SherpaFunctions {
-  void* (*createOfflineTts)(const void* config) = nullptr;
-  int (*sampleRate)(const void* tts) = nullptr;
-  void* generateWithConfig = nullptr;
-  void* destroyGeneratedAudio = nullptr;
-  void (*destroyOfflineTts)(const void* tts) = nullptr;
+  sherpa::CreateOfflineTts createOfflineTts = nullptr;
+  sherpa::OfflineTtsSampleRate sampleRate = nullptr;
+  sherpa::GenerateWithConfig generateWithConfig = nullptr;
+  sherpa::DestroyGeneratedAudio destroyGeneratedAudio = nullptr;
+  sherpa::DestroyOfflineTts destroyOfflineTts = nullptr;
 };
 
 // Loads ONNX Runtime (when it lies there) and then the speech library, both by
@@ -139,8 +147,10 @@ SherpaFunctions loadSherpa(QLibrary& onnx, QLibrary& sherpa) {
   SherpaFunctions f;
   f.createOfflineTts = reinterpret_cast<decltype(f.createOfflineTts)>(sherpa.resolve("SherpaOnnxCreateOfflineTts"));
   f.sampleRate = reinterpret_cast<decltype(f.sampleRate)>(sherpa.resolve("SherpaOnnxOfflineTtsSampleRate"));
-  f.generateWithConfig = reinterpret_cast<void*>(sherpa.resolve("SherpaOnnxOfflineTtsGenerateWithConfig"));
-  f.destroyGeneratedAudio = reinterpret_cast<void*>(sherpa.resolve("SherpaOnnxDestroyOfflineTtsGeneratedAudio"));
+  f.generateWithConfig =
+      reinterpret_cast<decltype(f.generateWithConfig)>(sherpa.resolve("SherpaOnnxOfflineTtsGenerateWithConfig"));
+  f.destroyGeneratedAudio = reinterpret_cast<decltype(f.destroyGeneratedAudio)>(
+      sherpa.resolve("SherpaOnnxDestroyOfflineTtsGeneratedAudio"));
   f.destroyOfflineTts = reinterpret_cast<decltype(f.destroyOfflineTts)>(sherpa.resolve("SherpaOnnxDestroyOfflineTts"));
   if (!f.createOfflineTts || !f.sampleRate || !f.generateWithConfig || !f.destroyGeneratedAudio ||
       !f.destroyOfflineTts)
@@ -163,6 +173,104 @@ void checkModelFolder(const QString& folder) {
     if (!dir.exists(name)) throw std::runtime_error(("Missing model file: " + name).toStdString());
 }
 
+// The text-to-speech instance over one model folder, built from the two
+// configurations the voice packs come in: Kokoro (the Chinese voice, told by
+// its kokoro.json) and Supertonic (the multilingual voice).
+class SherpaEngine {
+ public:
+  SherpaEngine(const SherpaFunctions& f, const QString& folder) : f_(f) {
+    const QDir dir(folder);
+    kokoro_ = dir.exists(QStringLiteral("kokoro.json"));
+    const auto path = [&](const char* name) { return keep(QFile::encodeName(dir.absoluteFilePath(QString::fromUtf8(name)))); };
+    const auto paths = [&](std::initializer_list<const char*> names) {
+      QByteArray joined;
+      for (const char* name : names) {
+        if (!joined.isEmpty()) joined += ',';
+        joined += QFile::encodeName(dir.absoluteFilePath(QString::fromUtf8(name)));
+      }
+      return keep(joined);
+    };
+    sherpa::TtsConfig config{};
+    config.model.numThreads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
+    config.model.debug = 0;
+    config.model.provider = "cpu";
+    if (kokoro_) {
+      sherpa::KokoroModel& k = config.model.kokoro;
+      k.model = path("model.onnx");
+      k.voices = path("voices.bin");
+      k.tokens = path("tokens.txt");
+      k.dataDir = path("espeak-ng-data");
+      k.lengthScale = 1.0f;
+      k.lexicon = paths({"lexicon-us-en.txt", "lexicon-zh.txt"});
+      k.lang = "en-us";
+      config.ruleFsts = paths({"date-zh.fst", "number-zh.fst", "phone-zh.fst"});
+    } else {
+      sherpa::SupertonicModel& m = config.model.supertonic;
+      m.durationPredictor = path("duration_predictor.onnx");
+      m.textEncoder = path("text_encoder.onnx");
+      m.vectorEstimator = path("vector_estimator.onnx");
+      m.vocoder = path("vocoder.onnx");
+      m.ttsJson = path("tts.json");
+      m.unicodeIndexer = path("unicode_indexer.bin");
+      m.voiceStyle = path("voice.bin");
+      config.ruleFsts = "";
+    }
+    config.maxNumSentences = 1;
+    config.ruleFars = "";
+    config.silenceScale = 0.2f;
+    tts_ = f_.createOfflineTts(&config);
+    if (!tts_) throw std::runtime_error("Failed to create offline tts. Please check your config");
+    sampleRate_ = f_.sampleRate(tts_);
+  }
+  ~SherpaEngine() {
+    if (tts_) f_.destroyOfflineTts(tts_);
+  }
+  SherpaEngine(const SherpaEngine&) = delete;
+  SherpaEngine& operator=(const SherpaEngine&) = delete;
+
+  int sampleRate() const { return sampleRate_; }
+
+  // One generate call per chunk; `stopped` is asked before each one.
+  std::vector<float> synthesize(const QString& text, const QString& language, const QString& voice, double speed,
+                                const std::function<bool()>& stopped) {
+    sherpa::GenerationConfig generation{};
+    generation.silenceScale = 0.2f;
+    generation.speed = static_cast<float>(speed);
+    generation.sid = kokoro_ ? kokoroSpeakerNumber(voice) : supertonicSpeakerNumber(voice);
+    generation.referenceText = "";
+    generation.numSteps = 16;
+    // The language goes to the library as a JSON text: quoted through the JSON writer, never pasted.
+    const QByteArray extra =
+        kokoro_ ? QByteArray()
+                : QJsonDocument(QJsonObject{{QStringLiteral("lang"), language}, {QStringLiteral("num_steps"), 16}})
+                      .toJson(QJsonDocument::Compact);
+    generation.extra = kokoro_ ? nullptr : extra.constData();
+    return synthesizeChunks(text, language, sampleRate_, [&](const QString& chunk) {
+      if (stopped()) throw SpeechError(QStringLiteral("읽기를 멈췄습니다"));
+      const QByteArray utf8 = chunk.toUtf8();
+      const sherpa::GeneratedAudio* audio = f_.generateWithConfig(tts_, utf8.constData(), &generation, nullptr, nullptr);
+      std::vector<float> samples;
+      if (audio) {
+        if (audio->samples && audio->n > 0) samples.assign(audio->samples, audio->samples + audio->n);
+        f_.destroyGeneratedAudio(audio);
+      }
+      return samples;
+    });
+  }
+
+ private:
+  const char* keep(QByteArray bytes) {
+    strings_.push_back(std::move(bytes));
+    return strings_.back().constData();
+  }
+
+  SherpaFunctions f_;
+  bool kokoro_ = false;
+  const sherpa::Tts* tts_ = nullptr;
+  int sampleRate_ = 0;
+  std::deque<QByteArray> strings_;  // the configuration's texts, alive while the instance is made
+};
+
 }  // namespace
 
 // The worker thread: loads the libraries, builds the instance and serves the
@@ -172,7 +280,7 @@ class ThreadSpeechWorker : public SpeechWorkerClient {
   explicit ThreadSpeechWorker(QString modelFolder) : modelFolder_(std::move(modelFolder)) {}
   ~ThreadSpeechWorker() override { closeWorker(); }
 
-  int sampleRate() const override { return sampleRate_; }
+  int sampleRate() const override { return sampleRate_.load(); }
 
   // Runs the start on the worker's thread; ready() or failed() follows.
   void start() {
@@ -218,27 +326,65 @@ class ThreadSpeechWorker : public SpeechWorkerClient {
 
  private:
   struct Request {
-    int id;
+    int id = 0;
     QString text, language, voice;
-    double speed;
+    double speed = 1.0;
     std::shared_ptr<PendingSamples> result;
   };
 
   void run() {
     QLibrary onnx, sherpa;
+    std::unique_ptr<SherpaEngine> engine;
     try {
       const SherpaFunctions functions = loadSherpa(onnx, sherpa);
-      Q_UNUSED(functions);
       checkModelFolder(modelFolder_);
-      // The instance is built from the library's configuration structures,
-      // which this build does not declare: no model can be opened yet.
-      throw std::runtime_error("This build cannot configure the speech library's models");
+      engine = std::make_unique<SherpaEngine>(functions, modelFolder_);
+      sampleRate_ = engine->sampleRate();
     } catch (const std::exception& e) {
       const QString text = QString::fromUtf8(e.what());
       QMetaObject::invokeMethod(
           &started, [this, text] { Q_EMIT started.done(text.isEmpty() ? QStringLiteral("?") : text); },
           Qt::QueuedConnection);
+      return;
     }
+    QMetaObject::invokeMethod(&started, [this] { Q_EMIT started.done(QString()); }, Qt::QueuedConnection);
+    const auto stopped = [this] {
+      QMutexLocker lock(&mutex_);
+      return closed_;
+    };
+    // One request after another, in the order they came.
+    for (;;) {
+      Request request;
+      {
+        QMutexLocker lock(&mutex_);
+        while (!closed_ && queue_.empty()) wake_.wait(&mutex_);
+        if (closed_) break;
+        request = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      std::vector<float> samples;
+      std::exception_ptr failure;
+      try {
+        samples = engine->synthesize(request.text, request.language, request.voice, request.speed, stopped);
+      } catch (const SpeechError&) {
+        failure = std::current_exception();
+      } catch (const std::exception& e) {
+        failure = std::make_exception_ptr(
+            SpeechError(QStringLiteral("고품질 음성이 읽지 못했습니다: {0}"), {QString::fromUtf8(e.what())}));
+      }
+      // The answer (id, samples) or (id, failure), on the window's thread.
+      auto result = request.result;
+      QMetaObject::invokeMethod(
+          result.get(),
+          [result, failure, samples = std::move(samples)]() mutable {
+            if (failure)
+              result->fail(failure);
+            else
+              result->finish(std::move(samples));
+          },
+          Qt::QueuedConnection);
+    }
+    engine.reset();
   }
 
   QString modelFolder_;
@@ -248,7 +394,7 @@ class ThreadSpeechWorker : public SpeechWorkerClient {
   std::deque<Request> queue_;
   bool closed_ = false;
   int nextId_ = 0;
-  int sampleRate_ = 0;
+  std::atomic<int> sampleRate_{0};
 };
 
 QCoro::Task<std::shared_ptr<SpeechWorkerClient>> startSpeechWorker(QString modelFolder) {

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include "core/crypto/crypto.h"
+#include "core/l10n/localize.h"
 #include "core/build_config.h"
 #include "google_client_config.h"
 #include "sync/google_sync.h"
@@ -163,7 +164,7 @@ QCoro::Task<> GoogleAuth::signInWithBrowser() {
   query.addQueryItem(QStringLiteral("access_type"), QStringLiteral("offline"));
   query.addQueryItem(QStringLiteral("prompt"), QStringLiteral("consent"));
   url.setQuery(query);
-  if (!launcher_ || !launcher_(url)) throw std::runtime_error("브라우저를 열 수 없습니다");
+  if (!launcher_ || !launcher_(url)) throw LocalizedError("브라우저를 열 수 없습니다");
 
   // Requests until the one with our state; an absolute cap on the whole wait,
   // and a bound on what one request may send.

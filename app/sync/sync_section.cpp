@@ -445,7 +445,8 @@ QCoro::Task<> SyncSection::chooseSyncFolder() {
     if (!self || !answer.yes) co_return;
   }
   const auto& dialogs = platform::plugins().fileDialogs;
-  const QString path = dialogs ? dialogs->pickDirectory(localize("이 폴더로 동기화"), syncFolderPath(c).value_or(QString())) : QString();
+  const QString path = dialogs ? dialogs->pickDirectory(localize("이 폴더로 동기화"), syncFolderPath(c).value_or(QString()),
+                                                         localize("이 폴더로 동기화")) : QString();
   if (path.isEmpty() || !self) co_return;
   if (currentSyncMode(c) == SyncMode::google) {
     auto off = turnOffGoogleSync(c, false);

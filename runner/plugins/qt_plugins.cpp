@@ -52,8 +52,15 @@ class QtFileDialogs final : public FileDialogs {
     const QString start = dir.isEmpty() ? name : dir + QLatin1Char('/') + name;
     return QFileDialog::getSaveFileName(parent_, title, start, filterString(filters));
   }
-  QString pickDirectory(const QString& title, const QString& dir) override {
-    return QFileDialog::getExistingDirectory(parent_, title, dir);
+  QString pickDirectory(const QString& title, const QString& dir, const QString& acceptLabel) override {
+    if (acceptLabel.isEmpty()) return QFileDialog::getExistingDirectory(parent_, title, dir);
+    // The static picker takes no button text: the same dialog, made here.
+    QFileDialog dialog(parent_, title, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setLabelText(QFileDialog::Accept, acceptLabel);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().constFirst();
   }
 
  private:
@@ -161,6 +168,9 @@ class LazyTextToSpeech final : public TextToSpeech {
     if (speech_) speech_->stop();
   }
   bool isSpeaking() const override { return speech_ && speech_->isSpeaking(); }
+  void prepare() override {
+    if (TextToSpeech* s = real()) s->prepare();
+  }
 
  private:
   TextToSpeech* real() {

@@ -13,6 +13,8 @@
 #include "home/home_header.h"
 #include "home_fixture.h"
 #include "modules/actions/module_actions.h"
+#include "modules/app_update_feed.h"
+#include "modules/module_catalogue.h"
 #include "modules/module_jobs.h"
 #include "modules/module_manager.h"
 #include "reader/reader_state.h"
@@ -122,6 +124,33 @@ TEST_F(HomePageTest, FailedRefreshShowsTheModuleError) {
   EXPECT_EQ(appMessenger().current()->text(),
             "업데이트를 확인하지 못했습니다: manifest.json을 받지 못했습니다 (HTTP 404)");
   EXPECT_FALSE(page.checking());
+}
+
+// The catalogue is read but the app's own update feed cannot be reached: the
+// check says so instead of "up to date".
+TEST_F(HomePageTest, AnUnreachableUpdateFeedIsNoUpToDate) {
+  controller->updateFeedBase = QStringLiteral("https://127.0.0.1:1/");
+  HomePage page(*controller, QDateTime::currentDateTime());
+  test::await(page.checkForUpdatesFromHome());
+  EXPECT_TRUE(controller->moduleManager->catalogue());
+  ASSERT_TRUE(appMessenger().current());
+  EXPECT_TRUE(appMessenger().current()->text().startsWith(QStringLiteral("업데이트를 확인하지 못했습니다: ")))
+      << appMessenger().current()->text().toStdString();
+  EXPECT_TRUE(appUpdateFeedFailure(*controller).has_value());
+}
+
+// After a restart within the day the update check does no network work, but
+// the module library in its local folder is read: the catalogue is there for the
+// screens that offer modules (the study panel's Spanish Bible among them).
+TEST_F(HomePageTest, TheStartReadsALocalModuleLibrary) {
+  controller->moduleManager->setCatalogue(std::nullopt);
+  controller->settings().setInt(QStringLiteral("lastAutomaticUpdateCheckMs"), controller->clock().nowMs());
+  int notified = 0;
+  QObject::connect(controller.get(), &AppController::changed, [&] { ++notified; });
+  test::await(runAutomaticUpdateCheck(*controller));
+  ASSERT_TRUE(controller->moduleManager->catalogue());
+  EXPECT_TRUE(catalogueEntryById(*controller->moduleManager->catalogue(), QStringLiteral("es-rv1909")));
+  EXPECT_GE(notified, 1) << "the screens follow it";
 }
 
 // The module manager's own check of the catalogue disables the button while it runs.

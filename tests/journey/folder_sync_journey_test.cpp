@@ -130,6 +130,9 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
     EXPECT_EQ(choose->text(), QStringLiteral("동기화 폴더 고르기"));
     choose->click();
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+    ASSERT_FALSE(test::fakes().fileDialogs->acceptLabels.isEmpty());
+    EXPECT_EQ(test::fakes().fileDialogs->acceptLabels.back(), QStringLiteral("이 폴더로 동기화"))
+        << "the picker's confirm button";
     firstId = *c.deviceId;
     EXPECT_TRUE(QFileInfo::exists(QDir(shared).filePath(QStringLiteral("tarvene-sync-") + firstId + ".json")));
     ASSERT_NE(journey::pressable(*section, "sync-folder-now"), nullptr);

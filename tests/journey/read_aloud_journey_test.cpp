@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include "modules/module_manager.h"
 #include "core/ui/segmented_picker.h"
 #include "home/home_frame.h"
+#include "home/section_navigation.h"
 #include "journey_steps.h"
 #include "main_window.h"
 #include "reader/data/navigation.h"
@@ -215,6 +218,38 @@ TEST(JourneyReadAloud, ReadingVoicesFromTheSettings) {
   ASSERT_TRUE(test::waitUntil([&] { return !tts->spoken.isEmpty(); }));
   EXPECT_EQ(tts->spoken.back(), QStringLiteral("This is the Tarvene Bible reading voice. In the beginning was the Word."));
   EXPECT_EQ(tts->spokenVoices.back(), QStringLiteral("english-gb"));
+  tts->autoFinishMs = -1;
+}
+
+// A Chinese word of the day read aloud from the home page: the device names
+// Mandarin as speech-dispatcher does ("cmn"), and the word is read in it.
+TEST(JourneyReadAloud, ChineseWordOfTheDayThroughADispatcherLanguage) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  if (!QFile::exists(test::buildDir() + QStringLiteral("/runner/assets/learning/daily_bank.json")))
+    TARVENE_SKIP_WITHOUT_DATA("the daily lesson bank was not written");
+  auto tts = test::fakes().tts;
+  tts->deviceLanguages = {QStringLiteral("en-US"), QStringLiteral("cmn")};
+  tts->deviceVoices = {{QStringLiteral("english-us"), QStringLiteral("English (America)"), QStringLiteral("en-US")}};
+  tts->autoFinishMs = 0;
+  tts->spoken.clear();
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, 900));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  if (!c.moduleManager->installedRecord(QStringLiteral("en-kjv"))) {
+    ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  }
+  frame->rail()->entry(Section::home)->click();
+  QWidget* card = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (card = journey::shownChild<QWidget>(window, "daily-card-zh")); }, 20000));
+  QWidget* row = card->findChild<QWidget*>(QStringLiteral("daily-word"));
+  ASSERT_NE(row, nullptr);
+  auto* listen = row->findChild<QAbstractButton*>(QStringLiteral("daily-word-listen"));
+  ASSERT_NE(listen, nullptr);
+  listen->click();
+  ASSERT_TRUE(test::waitUntil([&] { return !tts->spoken.isEmpty(); }));
+  EXPECT_EQ(tts->language, QStringLiteral("cmn"));
+  EXPECT_TRUE(tts->spoken.back().contains(QRegularExpression(QStringLiteral("\\p{Han}")))) << tts->spoken.back().toStdString();
   tts->autoFinishMs = -1;
 }
 

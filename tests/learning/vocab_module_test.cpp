@@ -178,6 +178,25 @@ TEST_F(VocabModuleFile, DistractorsDifferFromTheAnswerAndFromEachOther) {
   EXPECT_EQ(pickQuizDistractors(m, "i", {}, true, "", random).size(), 2u);
 }
 
+// A wrong meaning that lists one of the answer's meanings is no wrong answer:
+// "~와 함께, ~후에" is never offered beside "~와 함께".
+TEST_F(VocabModuleFile, NoWrongMeaningSharesAMeaningWithTheAnswer) {
+  write();
+  exec("INSERT INTO words (id, lemma, ipa, ko, level, en) VALUES (11, 'with', NULL, '~와 함께, ~후에', NULL, NULL),"
+       "(12, 'along', NULL, '함께; ~와 함께', NULL, NULL), (13, 'lamp', NULL, '등불', NULL, NULL),"
+       "(14, 'shine', NULL, '빛나다', NULL, NULL), (15, 'glow', NULL, '타오르다', NULL, NULL)");
+  VocabModule& m = open();
+  QRandomGenerator random(5);
+  for (int run = 0; run < 40; ++run) {
+    const auto meanings = pickQuizDistractors(m, "w", {2, 3, 1, 4}, false, QStringLiteral("~와 함께"), random);
+    ASSERT_EQ(meanings.size(), 3u);
+    for (const QString& ko : meanings) {
+      EXPECT_NE(ko, QStringLiteral("~와 함께, ~후에"));
+      EXPECT_NE(ko, QStringLiteral("함께; ~와 함께"));
+    }
+  }
+}
+
 TEST_F(VocabModuleFile, AQuizAsksAtMostTenQuestionsWithTheAnswerOnceAmongFour) {
   write();
   VocabModule& m = open();

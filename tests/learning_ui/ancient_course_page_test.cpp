@@ -35,6 +35,7 @@
 #include "learning_ui/course_resource_browser.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
+#include "unwritable_settings.h"
 
 namespace tarvene {
 namespace {
@@ -154,6 +155,21 @@ TEST_F(AncientCoursePageTest, LessonsStepTickAndKeepTheirMemoAndPadAcrossAReopen
   EXPECT_EQ(find<QPlainTextEdit>(*reopened, "course-memo")->toPlainText(), QString::fromUtf8("λόγος = 말씀"));
   EXPECT_TRUE(find<QCheckBox>(*reopened, "course-lesson-done")->isChecked());
   EXPECT_EQ(reopened->session()->strokes().size(), 1u);
+}
+
+// A data folder the settings file cannot be written in: once the pause after
+// the change has passed and the write is refused, the course says so and keeps
+// what the learner set.
+TEST_F(AncientCoursePageTest, ARefusedWriteOfTheRecordIsTold) {
+  QTemporaryDir data;
+  controller->settingsStore = test::unwritableSettings(data);
+  auto page = open();
+  ASSERT_TRUE(page->session());
+  find<QCheckBox>(*page, "course-lesson-done")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return snack() == QString::fromUtf8("학습 기록을 저장하지 못했습니다."); }))
+      << snack().toStdString();
+  EXPECT_TRUE(page->session()->isDone(QStringLiteral("g1"))) << "the change stays in memory";
+  EXPECT_EQ(stored().done, QStringList{"g1"});
 }
 
 TEST_F(AncientCoursePageTest, ABrokenRecordIsSetAsideWithANotice) {

@@ -34,6 +34,7 @@
 #include "media/qt_audio_player.h"
 #include "support/fake_plugins.h"
 #include "support/test_support.h"
+#include "unwritable_settings.h"
 
 namespace tarvene {
 namespace {
@@ -241,6 +242,20 @@ TEST_F(ModernCourseTest, ProgressAndFavouritesComeBackAfterAReopening) {
   Q_EMIT source->activated(1);
   EXPECT_EQ(child<QLabel>(*page, "modern-practice-selection")->text(),
             modernU8("선택: 장소 묻기 · 1개 항목. 단원은 기초 과정에서 바꿀 수 있습니다."));
+}
+
+// A data folder the settings file cannot be written in (read-only, or a file
+// standing where the folder was): the course says the record was not saved and
+// keeps what the learner set.
+TEST_F(ModernCourseTest, ARefusedWriteOfTheRecordIsTold) {
+  QTemporaryDir data;
+  controller->settingsStore = test::unwritableSettings(data);
+  auto page = open();
+  ASSERT_TRUE(page->session());
+  child<QCheckBox>(*page, "modern-lesson-done")->click();
+  ASSERT_TRUE(test::waitUntil([&] { return snack() == modernU8("학습 기록을 저장하지 못했습니다."); })) << snack().toStdString();
+  EXPECT_TRUE(page->session()->isDone("es-01")) << "the change stays in memory";
+  EXPECT_TRUE(controller->settings().text("modern_course_v1_es").contains(QStringLiteral("es-01")));
 }
 
 TEST_F(ModernCourseTest, ABrokenRecordIsSetAsideAndTheCourseOpensAfresh) {

@@ -32,6 +32,9 @@
 #include "support/bundled_library.h"
 #include "support/stacked_page_stack.h"
 #include "support/test_support.h"
+#include "userdb/learning_records.h"
+#include "userdb/user_database.h"
+#include "userdb/vocab_store.h"
 
 namespace tarvene {
 namespace {
@@ -121,6 +124,63 @@ TEST_F(StudyPanelTest, EveryTileShowsWhatItsLanguageHas) {
   choose(*p, "he");
   for (QPushButton* b : p->findChildren<QPushButton*>("study-modern-course"))
     EXPECT_FALSE(b->isVisible()) << "only for es, ms and id";
+}
+
+// The review card counts the English cards due now, of the English words collected.
+TEST_F(StudyPanelTest, TheReviewCardCountsTheCardsDueToday) {
+  controller->userDatabase = UserDatabase::init(db::Database::openMemory(), [] { return QDateTime::currentDateTime(); });
+  auto p = panel();
+  choose(*p, "en");
+  auto due = [&] { return p->findChild<QLabel*>("study-review-due"); };
+  auto button = [&] { return p->findChild<QPushButton*>("study-review-cards"); };
+  ASSERT_TRUE(due() && button());
+  EXPECT_EQ(due()->text(), QString::fromUtf8("<b>0</b>장 남음"));
+  EXPECT_EQ(p->findChild<QLabel*>("study-review-line")->text(),
+            QString::fromUtf8("단어장에서 낱말을 넣으면 카드로 복습합니다."));
+  EXPECT_FALSE(button()->isEnabled()) << "nothing to review";
+
+  const QDateTime now = controller->clock().now();
+  const struct {
+    const char* lang;
+    const char* word;
+    int dueInDays;
+  } words[] = {{"en", "light", -1}, {"en", "word", 3}, {"zh", "光", -1}};
+  for (const auto& w : words) {
+    VocabOptions at;
+    at.due = now.addDays(w.dueInDays);
+    at.created = at.updated = now.addDays(-5);
+    vocabStore(*controller).add(initVocabEntry(QString::fromUtf8(w.lang), QString::fromUtf8(w.word), std::nullopt,
+                                               QStringLiteral("-"), at));
+  }
+  ASSERT_TRUE(test::waitUntil([&] { return due() && due()->text() == QString::fromUtf8("<b>1</b>장 남음"); }))
+      << (due() ? due()->text().toStdString() : std::string());
+  EXPECT_EQ(p->findChild<QLabel*>("study-review-line")->text(),
+            QString::fromUtf8("모은 낱말 2개 · 아는 낱말은 1·3·7·14·30·60일 뒤에 다시"));
+  EXPECT_TRUE(button()->isEnabled());
+  EXPECT_EQ(button()->text(), QString::fromUtf8("카드 복습"));
+  auto card = [&] { return p->findChild<QWidget*>("study-review-card"); };
+  test::grabScreenshot(*card(), QStringLiteral("study-review-card-ko"));
+  const struct {
+    UiLang lang;
+    const char* button;
+    const char* shot;
+  } langs[] = {{UiLang::en, "Review cards", "study-review-card-en"}, {UiLang::zh, "卡片复习", "study-review-card-zh"}};
+  for (const auto& l : langs) {
+    setUiLang(l.lang);
+    p->rebuild();
+    test::settle();
+    ASSERT_TRUE(card() && button());
+    EXPECT_EQ(button()->text(), QString::fromUtf8(l.button));
+    test::grabScreenshot(*card(), QString::fromLatin1(l.shot));
+  }
+  setUiLang(UiLang::ko);
+  p->rebuild();
+  test::settle();
+  choose(*p, "ja");
+  EXPECT_FALSE(due()) << "no vocabulary of Japanese: no review";
+  for (const auto& w : words)
+    if (const auto entry = vocabStore(*controller).find(QString::fromUtf8(w.lang), QString::fromUtf8(w.word)))
+      vocabStore(*controller).remove(entry->uid);
 }
 
 TEST_F(StudyPanelTest, HebrewOffersItsCourseToolsAndBible) {

@@ -4,6 +4,9 @@
 // library was not built).
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <algorithm>
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -114,6 +117,45 @@ TEST_F(ControllerHostTest, FindsHighlightsAndOpensAHitInTheReader) {
   ASSERT_FALSE(reader().rows.empty());
   EXPECT_TRUE(reader().rows[15].text.contains(QStringLiteral("only begotten Son")));
   EXPECT_EQ(controller->settings().textList("history").value(0), QStringLiteral("43:3"));
+}
+
+// The people kind finds the verses the facts module says name the person, in
+// whatever language the Bible is: "Abraham" over the Greek New Testament, whose
+// text no related-word list spells.
+class FactsSearchTest : public test::BundledSuite<FactsSearchTest> {
+ public:
+  static bool install(AppController& c) {
+    attachReader(c);
+    return test::installBundled(c, {"grc-sblgnt", "facts-strongs"});
+  }
+};
+
+TEST_F(FactsSearchTest, ThePeopleKindFindsAbrahamThroughTheFactsModule) {
+  UiLanguage ui(UiLang::en);
+  attachReader(*controller);
+  openCoreModule(*controller);
+  openBibleVersion(*controller, QStringLiteral("grc-sblgnt"));
+  reloadBookList(*controller);
+  auto page = std::make_unique<SearchPage>(*controller, QString());
+  page->resize(560, 780);
+  page->show();
+  QApplication::processEvents();
+  const auto field = [&](SearchPage& p) { return test::searchField(p); };
+  const auto type = [](SearchPage& p, const QString& text) { test::typeQuery(p, text); };
+  const auto waitForResult = [](SearchPage& p) { return test::waitForSearchResult(p, 20000); };
+  type(*page, QStringLiteral("Abraham"));
+  auto* people = page->findChild<QAbstractButton*>(QStringLiteral("kind-%1").arg(static_cast<int>(SearchKind::people)));
+  ASSERT_NE(people, nullptr);
+  people->click();
+  QApplication::processEvents();
+  QTest::keyClick(field(*page), Qt::Key_Return);
+  ASSERT_TRUE(waitForResult(*page));
+  const auto& verses = page->session().verses();
+  EXPECT_GE(verses.size(), 50u) << "Abraham is named in more than fifty verses of the New Testament";
+  const bool named = std::any_of(verses.begin(), verses.end(), [](const auto& v) {
+    return v.book == 40 && v.chapter == 1 && v.verse == 1 && v.text.contains(QStringLiteral("Ἀβραάμ"));
+  });
+  EXPECT_TRUE(named) << "Matthew 1:1";
 }
 
 TEST_F(ControllerHostTest, KoreanReferenceShowsTheGoToRowAndEnterGoesThere) {

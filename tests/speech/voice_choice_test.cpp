@@ -5,6 +5,8 @@
 #include "speech/device_voice_engine.h"
 #include "speech/speech_controller.h"
 #include "speech/voice_router.h"
+#include "support/fake_plugins.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -42,6 +44,33 @@ TEST(VoiceChoice, DeviceLanguageTags) {
       {"", std::nullopt},
   };
   for (const auto& [language, tag] : cases) EXPECT_EQ(deviceLanguageTag(QString::fromUtf8(language)), tag) << language;
+}
+
+QCoro::Task<bool> prepareAndSpeak(DeviceVoiceEngine& engine, QString language, QString text) {
+  co_await engine.prepare(language, 1.0);
+  co_await engine.speak(text);
+  co_return true;
+}
+
+// Speech-dispatcher names Mandarin and Cantonese by codes the toolkit has no
+// locale for: they are Chinese to the program, and a zh reading finds them.
+TEST(VoiceChoice, DispatcherChineseCodesAreChinese) {
+  const std::pair<const char*, const char*> tags[] = {
+      {"cmn", "zh-CN"}, {"CMN", "zh-CN"}, {"cmn-latn-pinyin", "zh-CN"}, {"cmn_TW", "zh-TW"},
+      {"yue", "zh-HK"}, {"en-US", "en-US"}, {"hak", "hak"},
+  };
+  for (const auto& [code, tag] : tags)
+    EXPECT_EQ(programLanguageTag(QString::fromUtf8(code)), QString::fromUtf8(tag)) << code;
+  EXPECT_EQ(baseLanguageCode(QStringLiteral("cmn")), QStringLiteral("zh"));
+
+  test::FakeTextToSpeech tts;
+  tts.deviceLanguages = {QStringLiteral("en-US"), QStringLiteral("cmn")};
+  tts.autoFinishMs = 0;
+  DeviceVoiceEngine engine([&tts] { return &tts; });
+  test::Started<bool> read(prepareAndSpeak(engine, QStringLiteral("zh-Hans"), QStringLiteral("神爱世人")));
+  EXPECT_TRUE(read.result());
+  EXPECT_EQ(tts.language, QStringLiteral("cmn"));
+  EXPECT_EQ(tts.spoken, QStringList{QStringLiteral("神爱世人")});
 }
 
 TEST(VoiceChoice, LocalVoicesComeFirstThenQualityThenName) {

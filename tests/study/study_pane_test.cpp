@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include "core/app_controller.h"
+#include "core/notices.h"
 #include "core/composition.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -373,6 +374,28 @@ TEST_F(BundledStudyPane, AMarkChangesTheControlsInPlace) {
   test::settle();
   EXPECT_TRUE(sameButton && sameTitle);
   EXPECT_EQ(labelText(p, "study-memo"), QStringLiteral("✎ 사랑의 절"));
+}
+
+// A sync merge writes the database and reloads the chapter's marks itself, then
+// announces it once: the pane shows the merged mark and memo.
+TEST_F(BundledStudyPane, FollowsAMergeOfUserData) {
+  Language ko(UiLang::ko);
+  VerseStudyPane& p = makePane();
+  p.show();
+  QApplication::processEvents();
+  auto* bookmark = p.findChild<QToolButton*>(QStringLiteral("study-bookmark"));
+  ASSERT_NE(bookmark, nullptr);
+  ASSERT_FALSE(bookmark->isChecked());
+  VerseMark merged = verseMarkOrEmpty(*controller, 16);
+  merged.bookmark = true;
+  merged.note = QStringLiteral("다른 기기의 메모");
+  controller->userDatabase->storeVerseMark(merged);
+  controller->state<ReaderState>().marks[16] = merged;
+  Q_EMIT notices(*controller).userDataRestored();
+  test::settle();
+  EXPECT_TRUE(bookmark->isChecked());
+  EXPECT_EQ(bookmark->toolTip(), QStringLiteral("책갈피 빼기"));
+  EXPECT_EQ(labelText(p, "study-memo"), QStringLiteral("✎ 다른 기기의 메모"));
 }
 
 // "장 전체" opens the chapter's notes at the verse studied, not at the chapter's start.

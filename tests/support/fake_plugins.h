@@ -85,7 +85,11 @@ class FakeFileDialogs : public platform::FileDialogs {
     suggestedNames << suggested;
     return take(title, saveAnswers);
   }
-  QString pickDirectory(const QString& title, const QString&) override { return take(title, dirAnswers); }
+  QString pickDirectory(const QString& title, const QString&, const QString& acceptLabel) override {
+    acceptLabels << acceptLabel;
+    return take(title, dirAnswers);
+  }
+  QStringList acceptLabels;  // the confirm-button texts of the directory pickers, in order
 
  private:
   QString take(const QString& title, std::deque<QString>& q) {

@@ -1,4 +1,4 @@
-// Speaks John 3:16 in English and in Korean through the program's device
+// Speaks John 3:16 in English, Korean and Chinese through the program's device
 // voice engine over the sound module's speech service, and prints the voices
 // found and how long each verse took from the request to its end.
 #include <QApplication>
@@ -27,10 +27,17 @@ const Verse kVerses[] = {
            "not perish, but have everlasting life."},
     {"ko", "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 이는 저를 믿는 자마다 멸망치 않고 영생을 얻게 하려 "
            "하심이니라"},
+    {"zh-Hans", "神爱世人，甚至将他的独生子赐给他们，叫一切信他的，不至灭亡，反得永生。"},
 };
 
 QCoro::Task<> check(DeviceVoiceEngine& engine, platform::TextToSpeech& tts, int& failures) {
-  std::printf("languages: %d\n", static_cast<int>(tts.languages().size()));
+  // What the program does once its first screen is painted: the service readies in the background.
+  QElapsedTimer ready;
+  ready.start();
+  tts.prepare();
+  const int languages = static_cast<int>(tts.languages().size());
+  std::printf("languages: %d, service ready %lld ms after prepare()\n", languages,
+              static_cast<long long>(ready.elapsed()));
   for (const Verse& verse : kVerses) {
     const QString language = QString::fromLatin1(verse.language);
     const auto voices = engine.listDeviceVoices(language);

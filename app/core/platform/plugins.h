@@ -62,7 +62,9 @@ class FileDialogs {
                                 const QString& initialDir = {}) = 0;
   virtual QString saveFile(const QString& title, const QString& suggestedName, const QList<FileFilter>& filters,
                            const QString& initialDir = {}) = 0;
-  virtual QString pickDirectory(const QString& title, const QString& initialDir = {}) = 0;
+  // acceptLabel: the confirm button's text, the platform's own when empty.
+  virtual QString pickDirectory(const QString& title, const QString& initialDir = {},
+                                const QString& acceptLabel = {}) = 0;
 };
 
 struct DeviceVoice {
@@ -94,6 +96,9 @@ class TextToSpeech : public QObject {
   virtual bool speak(const QString& text, const QString& voiceId, double rate, double volume) = 0;
   virtual void stop() = 0;
   virtual bool isSpeaking() const = 0;
+  // Starts readying the service (loading it, listing its voices) without
+  // waiting, so that the first call that needs it answers at once.
+  virtual void prepare() {}
  Q_SIGNALS:
   void utteranceFinished();
   void errorOccurred(const QString& message);

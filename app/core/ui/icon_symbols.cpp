@@ -160,6 +160,7 @@ Symbol symbolOf(ReaderIcon icon) {
     case ReaderIcon::memo: return {"chat", true};
     case ReaderIcon::checkCircleFilled: return {"check_circle", true};
     case ReaderIcon::calendar: return {"calendar_month"};
+    case ReaderIcon::speechBubbles: return {"forum"};
   }
   return {};
 }

@@ -153,8 +153,9 @@ enum class ReaderIcon {
   memo,
   checkCircleFilled,
   calendar,
+  speechBubbles,
 };
-inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::calendar;
+inline constexpr ReaderIcon kLastReaderIcon = ReaderIcon::speechBubbles;
 
 // The reader's small controls (stars, theme modes, panes, links).
 enum class BlockIcon {

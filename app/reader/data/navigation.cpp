@@ -5,6 +5,7 @@
 #include "core/app_controller.h"
 #include "core/notices.h"
 #include "core/settings_store.h"
+#include "reader/data/bible_version.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
@@ -90,6 +91,22 @@ void goToNextChapter(AppController& controller) {
 bool hasNextChapter(AppController& controller) {
   auto& state = controller.state<ReaderState>();
   return state.book < static_cast<int>(state.books.size()) || state.chapter < chaptersOfCurrentBook(controller);
+}
+
+std::optional<std::pair<int, int>> nextChapterOfVersion(AppController& controller) {
+  auto& state = controller.state<ReaderState>();
+  if (!state.currentVersion || !state.currentVersion->isOpen()) return std::nullopt;
+  BibleVersion& version = *state.currentVersion;
+  // A version may hold a few books, or a few chapters of one: the gaps are
+  // stepped over by the verse counts, never by moving the reader through them.
+  for (auto it = state.versionBooks.lower_bound(state.book); it != state.versionBooks.end(); ++it) {
+    const int book = *it;
+    const auto info = bookInfo(controller, book);
+    const int chapters = info ? info->chapters : 1;
+    for (int chapter = book == state.book ? state.chapter + 1 : 1; chapter <= chapters; ++chapter)
+      if (version.readVerseCount(book, chapter) > 0) return std::pair{book, chapter};
+  }
+  return std::nullopt;
 }
 
 void goToPreviousChapter(AppController& controller) {

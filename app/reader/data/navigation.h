@@ -19,6 +19,9 @@ void storeFocusedVerse(AppController& controller);
 void recordReadingHistory(AppController& controller, int book, int chapter);
 void goToNextChapter(AppController& controller);
 bool hasNextChapter(AppController& controller);
+// The first chapter after the current one that the current version holds
+// verses of; none after its last (or with no version open).
+std::optional<std::pair<int, int>> nextChapterOfVersion(AppController& controller);
 void goToPreviousChapter(AppController& controller);
 // The (book, chapter) places of the history, newest first.
 std::vector<std::pair<int, int>> recentPlaces(AppController& controller);

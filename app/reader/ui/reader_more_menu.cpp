@@ -185,12 +185,14 @@ std::vector<ReaderMenuItem> readerMenuItems(AppController& controller, const Rea
           : (has("learning/chapter-vocabulary") && controller.moduleManager &&
              !controller.moduleManager->installedModulesOfKind(QStringLiteral("vocab")).empty()))
     items.push_back(item(ReaderMenu::vocab, localize("장별 단어 추출"), ReaderIcon::textSize));
+  if (routeTable().has(sectionRoute(Section::language), controller))
+    items.push_back(item(ReaderMenu::study, localize("언어 학습"), ReaderIcon::speechBubbles));
   if (has("reader/book-page")) items.push_back(item(ReaderMenu::book, localize("책 모양으로 보기"), ReaderIcon::book));
   // Read aloud: a running reading is stopped from here, else the listen dialog opens.
   if (speechController(controller).current)
     items.push_back(item(ReaderMenu::listen, localize("읽기 멈추기"), ReaderIcon::headphones));
   else if (hasReadingVoice(controller))
-    items.push_back(item(ReaderMenu::listen, localize("성경 듣기"), ReaderIcon::headphones));
+    items.push_back(item(ReaderMenu::listen, localize("소리 내어 읽기"), ReaderIcon::headphones));
   {
     ReaderMenuItem parallel = item(ReaderMenu::parallel, localize("나란히 보기"), ReaderIcon::panes);
     QStringList titles;
@@ -280,7 +282,13 @@ void runReaderMenuEntry(QWidget* context, const std::shared_ptr<AppController>& 
       break;
     }
     case ReaderMenu::facts: openRoute(context, controller, QStringLiteral("atlas/hub")); break;
-    case ReaderMenu::study: break;  // never listed in this build
+    case ReaderMenu::study:
+      // The language-learning section takes the reader's place.
+      if (controller.section != Section::language) {
+        controller.section = Section::language;
+        controller.notifyListeners();
+      }
+      break;
   }
 }
 

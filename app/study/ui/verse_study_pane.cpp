@@ -129,6 +129,12 @@ VerseStudyPane::VerseStudyPane(AppController& controller, std::function<void()> 
   connect(&notices(controller), &Notices::noteChanged, this, guarded([this] {
     if (!rebuild_.pending()) fillRecords();
   }));
+  // A sync merge or a backup import may have changed any mark, sticky or note.
+  connect(&notices(controller), &Notices::userDataRestored, this, guarded([this] {
+    if (rebuild_.pending()) return;
+    updateMarkControls();
+    fillRecords();
+  }));
   // A module file replaced under the same id and version (a reinstall) is news too.
   moduleListener_ = controller.addModuleListener([this](const QString&) { scheduleRebuild(); });
   rebuildNow();

@@ -98,6 +98,26 @@ TEST_F(MoreMenuTest, EntriesOfThisBuildInOrder) {
   speechController(controller).current.reset();
 }
 
+// "언어 학습" stands between the chapter words and the book view once the
+// section exists, and puts the language-learning section in the reader's place.
+TEST_F(MoreMenuTest, LanguageStudyOpensTheLearningSection) {
+  standIn("learning/chapter-words");
+  EXPECT_EQ(find(readerMenuItems(controller, {}), ReaderMenu::study), nullptr) << "no learning section in the build";
+  standIn("section/language");
+  const auto items = readerMenuItems(controller, {});
+  ASSERT_GE(items.size(), 3u);
+  EXPECT_EQ(items[0].entry, ReaderMenu::vocab);
+  EXPECT_EQ(items[1].entry, ReaderMenu::study);
+  EXPECT_EQ(items[1].label, localize("언어 학습"));
+  EXPECT_EQ(items[2].entry, ReaderMenu::book);
+  controller.section = Section::bible;
+  int changes = 0;
+  QObject::connect(&controller, &AppController::changed, [&] { ++changes; });
+  runReaderMenuEntry(nullptr, shared(), ReaderMenu::study);
+  EXPECT_EQ(controller.section, Section::language);
+  EXPECT_GE(changes, 1);
+}
+
 // "장별 단어 추출": an English or Chinese version's words come from the learning
 // bank with no vocab module; another language's chapter vocabulary needs one.
 TEST_F(MoreMenuTest, TheChapterWordsEntryFollowsTheVersionsLanguage) {
