@@ -430,7 +430,7 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   list_->setObjectName(QStringLiteral("bookmarks-list"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setLayoutMode(QListView::Batched);
-  list_->setBatchSize(40);
+  list_->setBatchSize(16);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setMouseTracking(true);
