@@ -151,6 +151,10 @@ QWidget* makeDictionariesCard(AppController& controller) {
 
 namespace {
 bool cardsAfterFirstPaint = false;
+// The start's dashboard makes its cards below the first screen a slice a
+// turn, while the window has just come up and a click may come at any moment;
+// one made again later (the section shown anew) makes them in one turn.
+bool startFillLeft = true;
 }  // namespace
 
 void HomeDashboard::setCardsBelowFirstScreenAfterPaint(bool on) { cardsAfterFirstPaint = on; }
@@ -237,11 +241,15 @@ void HomeDashboard::showEvent(QShowEvent* event) {
 void HomeDashboard::paintEvent(QPaintEvent* event) {
   if (deferring_) {
     // The first screen is up: the cards below it are made from the next turn
-    // on, a few at a time, so a click on what is shown is never held long.
+    // on (at the start a few at a time, so a click on what is shown is never
+    // held long).
     deferring_ = false;
-    if (unbuilt_) {
+    if (unbuilt_ && startFillLeft) {
+      startFillLeft = false;
       filling_ = true;
       QTimer::singleShot(0, this, guarded([this] { fillSlice(); }));
+    } else if (unbuilt_) {
+      QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
     }
   }
   QPainter p(viewport());
