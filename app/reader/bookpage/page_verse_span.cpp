@@ -6,6 +6,7 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tarvene {
 
@@ -20,9 +21,23 @@ double pointsPerPixel() {
 }
 
 QTextCharFormat charFormat(const PageTextStyle& style) {
+  // Asked for at every verse of a pagination: made once per font and colour.
+  struct Entry {
+    QStringList families;
+    double size;
+    int weight;
+    QColor color;
+    QTextCharFormat format;
+  };
+  static thread_local std::vector<Entry> cache;
+  for (const Entry& e : cache)
+    if (e.size == style.size && e.weight == style.weight && e.color == style.color && e.families == style.families)
+      return e.format;
   QTextCharFormat format;
   format.setFont(style.font());
   if (style.color.isValid()) format.setForeground(style.color);
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.push_back({style.families, style.size, style.weight, style.color, format});
   return format;
 }
 
