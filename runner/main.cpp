@@ -63,6 +63,8 @@ class StartupTrace final : public QObject {
     } else {
       inputWaitMs_ = elapsedMs() - probePostedMs_;
       probeAnswered_ = true;
+      // What the first frame left queued is done: the screen has settled.
+      check();
     }
     return true;
   }
@@ -75,8 +77,8 @@ class StartupTrace final : public QObject {
   double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
   void check() {
     // Settled once the probe queued behind the first paint's follow-up work
-    // has come through: the loop announces a wait on every turn, pending
-    // posted events or not.
+    // has come through (the loop announces a wait on every turn, pending
+    // posted events or not): at the latest when the probe is taken.
     if (done_ || !homePainted_ || !probeAnswered_) return;
     done_ = true;
     // The processor time beside the wall time: on a busy machine it shows what
