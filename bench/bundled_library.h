@@ -117,20 +117,26 @@ class BundledLibrary {
   }
 
   void install(ModuleManager& manager, std::initializer_list<const char*> ids) const {
-    for (const char* raw : ids) {
-      const LibraryModule& m = module(QString::fromLatin1(raw));
-      unpackTo(m.id, manager.moduleFilePath(m.file));
-      InstalledModule record;
-      record.id = m.id;
-      record.version = m.version;
-      record.type = m.type;
-      record.file = m.file;
-      if (!m.language.isEmpty()) record.language = m.language;
-      manager.putInstalled(record);
-    }
+    for (const char* raw : ids) installOne(manager, module(QString::fromLatin1(raw)));
+  }
+
+  // Every module the library holds.
+  void installAll(ModuleManager& manager) const {
+    for (const auto& [id, m] : modules_) installOne(manager, m);
   }
 
  private:
+  void installOne(ModuleManager& manager, const LibraryModule& m) const {
+    unpackTo(m.id, manager.moduleFilePath(m.file));
+    InstalledModule record;
+    record.id = m.id;
+    record.version = m.version;
+    record.type = m.type;
+    record.file = m.file;
+    if (!m.language.isEmpty()) record.language = m.language;
+    manager.putInstalled(record);
+  }
+
   QString dir_;
   std::map<QString, LibraryModule> modules_;
 };

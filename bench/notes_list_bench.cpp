@@ -1,12 +1,15 @@
 // Times the notes page per keystroke of its search with 10,000 notes in the
 // user database: the filtered list, the cards of the first screenful, laid out
-// and painted in the shown page. The target is one 60 Hz frame (16.7 ms) a
-// keystroke; a note saved elsewhere, changing its one card, is held to the same.
+// and painted in the shown page. The slowest keystroke (max_ms) is held to
+// 12 ms, under a 60 Hz frame with room for the window's own work; a note saved
+// elsewhere, changing its one card, is held to one frame (16.7 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 #include "targets.h"
@@ -74,10 +77,18 @@ void RebuildPerKeystroke(benchmark::State& state) {
                                 QStringLiteral("로마서 8:1"), QStringLiteral("은"),   QString()};
   QLineEdit* field = fixture->page->searchField();
   int k = 0;
+  double slowest = 0, slowestCpu = 0;
   for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuStart = bench::threadCpuMs();
     field->setText(keys[k++ % keys.size()]);
     settlePage();
+    slowestCpu = std::max(slowestCpu, bench::threadCpuMs() - cpuStart);
+    slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
+  state.counters["max_ms"] = slowest;
+  state.counters["max_ms_cpu"] = slowestCpu;
   if (fixture->page->model().noteCount() != size_t(kNotes)) state.SkipWithError("the page lost notes");
 }
 BENCHMARK(RebuildPerKeystroke)->Unit(benchmark::kMillisecond);
@@ -123,7 +134,7 @@ int main(int argc, char** argv) {
   }
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
-  const int code = tarvene::bench::runAgainstTargets({{"RebuildPerKeystroke", "", 16.7}, {"NoteSavedElsewhere", "", 16.7}}, filtered);
+  const int code = tarvene::bench::runAgainstTargets({{"RebuildPerKeystroke", "max_ms", 12}, {"NoteSavedElsewhere", "", 16.7}}, filtered);
   delete fixture;
   return code;
 }

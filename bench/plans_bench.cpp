@@ -1,7 +1,8 @@
 // Times the 66-book reading chart on the bundled core module with every
 // chapter of the Bible marked read: built, laid out and painted, as the plan
-// section shows it. It is meant to stay within one frame (16 ms). Stops with a
-// non-zero exit when the library is missing.
+// section shows it; and the chart opened on Psalms. Both are held to 12 ms (a
+// 60 Hz frame with room for the window's own work). Stops with a non-zero exit
+// when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -114,6 +115,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   bundled();
   const int code = tarvene::bench::runAgainstTargets(
-      {{"ChartWithEveryChapterRead", "", 16}, {"ChartOpensPsalms", "", 16}}, filtered);
+      {{"ChartWithEveryChapterRead", "", 12}, {"ChartOpensPsalms", "", 12}}, filtered);
   return failed ? 1 : code;
 }

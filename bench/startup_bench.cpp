@@ -1,16 +1,17 @@
 // Times the program's start to its first settled screen (the home dashboard
 // painted and the event loop idle) with ten modules of the bundled library
-// installed, beside a bare Qt window (bench_bare_window, a program of its own)
-// started the same way in the same run, the two in turn: each is a fresh
-// process on the offscreen platform, timed from its launch to the mark it
-// prints (TARVENE_TRACE_STARTUP=quit). The medians must stay under 300 ms in a
-// release build and the program's within 2.5× of the bare window's
-// (ratio_to_bare). Stops with a non-zero exit when the library or either
-// program is missing.
-// Beside them, and without a target of its own, the same bare window showing
-// three lines in the scripts of the program's first screen (bench_bare_window
-// scripts): text_floor_ms tells how much of the ratio the fonts and shaping of
-// that text alone take.
+// installed, beside two yardsticks started the same way in the same run, the
+// three in turn: a bare Qt window (bench_bare_window, a program of its own)
+// and the same bare window showing three lines in the scripts of the
+// program's first screen (bench_bare_window scripts), the text floor: what
+// setting up fonts and shaping that text alone take. Each is a fresh process
+// on the offscreen platform, timed from its launch to the mark it prints
+// (TARVENE_TRACE_STARTUP=quit). The program's median must stay under 300 ms in
+// a release build and within 1.5× of the text floor's (ratio_to_text_floor);
+// its ratio to the bare window is printed beside it. A click at the home's
+// first frame must be taken within a frame (input_wait_ms: how long the
+// program's probe, queued right after that paint, waited). Stops with a
+// non-zero exit when the library or either program is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -37,6 +38,7 @@ namespace {
 bool failed = false;
 double bareMs = 0, programMs = 0;
 double lastInProcessMs = 0;  // what the program itself counted from main()
+double lastInputWaitMs = 0;  // how long a click at its first frame waited
 
 // The child's environment: empty data, settings and runtime folders of its own.
 struct Home {
@@ -103,6 +105,9 @@ double runOnce(const QString& program, const QStringList& arguments, const char*
   }
   const qsizetype at = out.indexOf(mark);
   lastInProcessMs = at >= 0 ? out.mid(at + qsizetype(std::strlen(mark))).trimmed().split(' ').value(0).toDouble() : 0;
+  static const QByteArray waited("input there waited ");
+  const qsizetype w = at >= 0 ? out.indexOf(waited, at) : -1;
+  lastInputWaitMs = w >= 0 ? out.mid(w + waited.size()).split(' ').value(0).toDouble() : -1;
   if (ms < 0) std::fprintf(stderr, "%s\n%s\n", out.constData(), process.readAllStandardError().constData());
   return ms;
 }
@@ -117,7 +122,7 @@ double median(std::vector<double> runs) {
 // Ten starts of each, the bare window and the program in turn, so that a busy
 // moment of the machine falls on both alike.
 void StartupTenModules(benchmark::State& state) {
-  std::vector<double> bare, text, program, fromMain;
+  std::vector<double> bare, text, program, fromMain, inputWait;
   for (auto _ : state) {
     const double b = runOnce(barePath(), {}, "bare-startup: settled");
     const double t = runOnce(barePath(), {QStringLiteral("scripts")}, "bare-startup: settled");
@@ -128,6 +133,12 @@ void StartupTenModules(benchmark::State& state) {
       return;
     }
     fromMain.push_back(lastInProcessMs);
+    if (lastInputWaitMs < 0) {
+      failed = true;
+      state.SkipWithError("the start printed no wait of its first-frame input");
+      return;
+    }
+    inputWait.push_back(lastInputWaitMs);
     state.SetIterationTime(p / 1000);
     bare.push_back(b);
     text.push_back(t);
@@ -142,6 +153,8 @@ void StartupTenModules(benchmark::State& state) {
   state.counters["from_main_ms"] = median(fromMain);
   state.counters["ratio_to_bare"] = bareMs > 0 ? programMs / bareMs : 0;
   state.counters["text_floor_to_bare"] = bareMs > 0 ? textMs / bareMs : 0;
+  state.counters["ratio_to_text_floor"] = textMs > 0 ? programMs / textMs : 0;
+  state.counters["input_wait_ms"] = median(inputWait);
 }
 BENCHMARK(StartupTenModules)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
@@ -161,6 +174,9 @@ int main(int argc, char** argv) {
     tarvene::bench::missingData(QStringLiteral("no bare window at %1: build bench_bare_window").arg(barePath()));
   home();  // exits when the library is missing
   const int code = tarvene::bench::runAgainstTargets(
-      {{"StartupTenModules", "median_ms", 300}, {"StartupTenModules", "ratio_to_bare", 2.5, "x"}}, filtered);
+      {{"StartupTenModules", "median_ms", 300},
+       {"StartupTenModules", "ratio_to_text_floor", 1.5, "x"},
+       {"StartupTenModules", "input_wait_ms", 16.7}},
+      filtered);
   return failed ? 1 : code;
 }

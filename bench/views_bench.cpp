@@ -1,8 +1,8 @@
 // Times the views around the reader on the bundled module library: the
-// bookmarks page listing 2,000 marks (built, laid out and painted), and one
-// comparison page of 25 versions (the five bundled Bibles and copies of them,
-// every file opened and read afresh). Both are meant to stay under 50 ms.
-// Stops with a non-zero exit when the library is missing.
+// bookmarks page of 10,000 marks to its first screen (built, laid out and
+// painted) within one frame (16.7 ms), and one comparison page of 25 versions
+// (the five bundled Bibles and copies of them, every file opened and read
+// afresh) within 50 ms. Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -15,6 +15,7 @@
 #include "bundled_library.h"
 #include "targets.h"
 #include "core/app_controller.h"
+#include "core/db/sqlite.h"
 #include "core/settings_store.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -80,28 +81,39 @@ Library& bundled() {
   return *lib;
 }
 
-void BookmarksPage2000Marks(benchmark::State& state) {
+void BookmarksPage10000Marks(benchmark::State& state) {
+  constexpr int kMarks = 10000;
   Library& lib = bundled();
   UserDatabase& db = *lib.controller.userDatabase;
   db.connection().exec("DELETE FROM marks");
   QRandomGenerator random(28);
   int stored = 0;
-  for (int book = 1; book <= 66 && stored < 2000; ++book) {
-    for (int chapter = 1; chapter <= 3 && stored < 2000; ++chapter) {
-      for (int verse = 1; verse <= 12 && stored < 2000; ++verse, ++stored) {
-        VerseMark m;
-        m.book = book;
-        m.chapter = chapter;
-        m.verse = verse;
-        m.bookmark = random.bounded(2) == 0;
-        m.stars = random.bounded(4);
-        if (random.bounded(3) == 0) m.highlight = kHighlightColors[random.bounded(4)];
-        if (random.bounded(4) == 0) m.note = QStringLiteral("See John 3:16 and Rom 5:8 for this %1").arg(stored);
-        if (!m.bookmark && !m.highlight && !m.note && m.stars == 0) m.underline = true;
-        m.updated = QDateTime::currentDateTimeUtc();
-        db.storeVerseMark(m);
+  // The first nine verses of every chapter, in reading order, until there are enough.
+  const ChapterCounts counts = chapterCounts(lib.controller);
+  {
+    db::Transaction filling(db.connection());
+    for (int verse = 1; verse <= 9 && stored < kMarks; ++verse) {
+      for (const auto& [book, chapters] : counts) {
+        for (int chapter = 1; chapter <= chapters && stored < kMarks; ++chapter, ++stored) {
+          VerseMark m;
+          m.book = book;
+          m.chapter = chapter;
+          m.verse = verse;
+          m.bookmark = random.bounded(2) == 0;
+          m.stars = random.bounded(4);
+          if (random.bounded(3) == 0) m.highlight = kHighlightColors[random.bounded(4)];
+          if (random.bounded(4) == 0) m.note = QStringLiteral("See John 3:16 and Rom 5:8 for this %1").arg(stored);
+          if (!m.bookmark && !m.highlight && !m.note && m.stars == 0) m.underline = true;
+          m.updated = QDateTime::currentDateTimeUtc();
+          db.storeVerseMark(m);
+        }
       }
     }
+    filling.commit();
+  }
+  if (stored != kMarks) {
+    fail(state, "the core module's chapters do not hold 10,000 marks");
+    return;
   }
   for (auto _ : state) {
     BookmarksPage page(lib.controller);
@@ -110,13 +122,13 @@ void BookmarksPage2000Marks(benchmark::State& state) {
     QApplication::processEvents();
     const QPixmap shot = page.grab();
     benchmark::DoNotOptimize(shot.cacheKey());
-    if (page.shown().size() != 2000u) {
-      fail(state, "the page does not list 2,000 marks");
+    if (page.shown().size() != size_t(kMarks)) {
+      fail(state, "the page does not list 10,000 marks");
       return;
     }
   }
 }
-BENCHMARK(BookmarksPage2000Marks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BookmarksPage10000Marks)->Unit(benchmark::kMillisecond);
 
 void ComparisonPageOf25Versions(benchmark::State& state) {
   Library& lib = bundled();
@@ -159,6 +171,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   bundled();  // unpacks now, so a missing library stops the run before any timing
   const int code = tarvene::bench::runAgainstTargets(
-      {{"BookmarksPage2000Marks", "", 50}, {"ComparisonPageOf25Versions", "", 50}}, filtered);
+      {{"BookmarksPage10000Marks", "", 16.7}, {"ComparisonPageOf25Versions", "", 50}}, filtered);
   return failed ? 1 : code;
 }

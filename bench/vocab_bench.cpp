@@ -1,7 +1,7 @@
 // Times the chapter vocabulary page on the bundled King James vocabulary for
 // its longest chapter (the most items, and of those the most example text to
 // lay out): built, laid out and painted as it opens in the program's window,
-// within one frame (16 ms); and one quiz question of that chapter (its
+// within 12 ms (a 60 Hz frame with room for the window's own work); and one quiz question of that chapter (its
 // distractors read from the module, options shuffled) within 2 ms. The first
 // open (fonts loaded, icons drawn, the module's pages read) is printed on its
 // own; the target holds every open after it, as the reader meets the page
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
   std::printf("first open of the page: %.1f ms wall, %.1f ms processor time\n", double(wall.nsecsElapsed()) / 1e6,
               tarvene::bench::threadCpuMs() - cpu);
   std::fflush(stdout);
-  const int code = tarvene::bench::runAgainstTargets({{"ChapterVocabPageOfTheLongestChapter", "", 16},
+  const int code = tarvene::bench::runAgainstTargets({{"ChapterVocabPageOfTheLongestChapter", "", 12},
                                                       {"QuizQuestionOfTheLongestChapter", "", 2},
                                                       {"FrequentWordsOfTheLongestBook", "", 250},
                                                       {"BlankQuestionOfTheLongestChapter", "", 16}},

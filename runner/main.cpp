@@ -28,8 +28,11 @@ double cpuMs(clockid_t clock) {
 
 // With TARVENE_TRACE_STARTUP set, prints how long the start took once the
 // first screen has settled: the home frame is up, the window has painted it
-// and the event loop is about to wait with nothing left to do. With the value
+// and what that paint left to do at once is done. With the value
 // "quit" the program ends there (the start-up benchmark).
+// Right after the first paint of the home a probe event joins the queue as a
+// person's click at that frame would, behind whatever that paint left to do:
+// how long it waited tells whether the home takes input at its first frame.
 class StartupTrace final : public QObject {
  public:
   StartupTrace(QWidget& window, const QElapsedTimer& clock) : window_(window), clock_(clock) {
@@ -40,22 +43,50 @@ class StartupTrace final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // A paint of the window while the home frame is up.
-    if (watched == &window_ && event->type() == QEvent::UpdateRequest) {
+    if (watched == &window_ && event->type() == QEvent::UpdateRequest && !homePainted_) {
       const QWidget* home = window_.findChild<QWidget*>(QStringLiteral("home-frame"));
-      if (home && home->isVisible()) homePainted_ = true;
+      if (home && home->isVisible()) {
+        homePainted_ = true;
+        firstFrameMs_ = elapsedMs();
+        // Posted now it would pass what the paint is about to queue.
+        QCoreApplication::postEvent(this, new QEvent(probeType()));
+      }
     }
     return false;
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() != probeType()) return QObject::event(event);
+    if (probePostedMs_ < 0) {
+      probePostedMs_ = elapsedMs();
+      QCoreApplication::postEvent(this, new QEvent(probeType()));
+    } else {
+      inputWaitMs_ = elapsedMs() - probePostedMs_;
+      probeAnswered_ = true;
+      // What the first frame left queued is done: the screen has settled.
+      check();
+    }
+    return true;
+  }
+
  private:
+  static QEvent::Type probeType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+  }
+  double elapsedMs() const { return static_cast<double>(clock_.nsecsElapsed()) / 1e6; }
   void check() {
-    if (done_ || !homePainted_) return;
+    // Settled once the probe queued behind the first paint's follow-up work
+    // has come through (the loop announces a wait on every turn, pending
+    // posted events or not): at the latest when the probe is taken.
+    if (done_ || !homePainted_ || !probeAnswered_) return;
     done_ = true;
     // The processor time beside the wall time: on a busy machine it shows what
     // the start itself cost.
-    std::printf("tarvene-startup: settled %.1f ms (main thread %.1f ms cpu, process %.1f ms cpu)\n",
-                static_cast<double>(clock_.nsecsElapsed()) / 1e6, cpuMs(CLOCK_THREAD_CPUTIME_ID),
-                cpuMs(CLOCK_PROCESS_CPUTIME_ID));
+    std::printf("tarvene-startup: settled %.1f ms (main thread %.1f ms cpu, process %.1f ms cpu; "
+                "first frame %.1f ms, input there waited %.1f ms)\n",
+                elapsedMs(), cpuMs(CLOCK_THREAD_CPUTIME_ID), cpuMs(CLOCK_PROCESS_CPUTIME_ID), firstFrameMs_,
+                inputWaitMs_);
     std::fflush(stdout);
     if (qEnvironmentVariable("TARVENE_TRACE_STARTUP") == QLatin1String("quit")) QCoreApplication::quit();
   }
@@ -64,6 +95,10 @@ class StartupTrace final : public QObject {
   const QElapsedTimer& clock_;
   bool homePainted_ = false;
   bool done_ = false;
+  bool probeAnswered_ = false;
+  double firstFrameMs_ = 0;
+  double probePostedMs_ = -1;
+  double inputWaitMs_ = 0;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "home/home_dashboard.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -150,6 +151,10 @@ QWidget* makeDictionariesCard(AppController& controller) {
 
 namespace {
 bool cardsAfterFirstPaint = false;
+// The start's dashboard makes its cards below the first screen a slice a
+// turn, while the window has just come up and a click may come at any moment;
+// one made again later (the section shown anew) makes them in one turn.
+bool startFillLeft = true;
 }  // namespace
 
 void HomeDashboard::setCardsBelowFirstScreenAfterPaint(bool on) { cardsAfterFirstPaint = on; }
@@ -235,13 +240,39 @@ void HomeDashboard::showEvent(QShowEvent* event) {
 
 void HomeDashboard::paintEvent(QPaintEvent* event) {
   if (deferring_) {
-    // The first screen is up: the cards below it are made on the next turn.
+    // The first screen is up: the cards below it are made from the next turn
+    // on (at the start a few at a time, so a click on what is shown is never
+    // held long).
     deferring_ = false;
-    if (unbuilt_) QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
+    if (unbuilt_ && startFillLeft) {
+      startFillLeft = false;
+      filling_ = true;
+      QTimer::singleShot(0, this, guarded([this] { fillSlice(); }));
+    } else if (unbuilt_) {
+      QTimer::singleShot(0, this, guarded([this] { rebuild(); }));
+    }
   }
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), cardSurfaceColor(currentTheme()));
   QScrollArea::paintEvent(event);
+}
+
+void HomeDashboard::fillSlice() {
+  if (!filling_) return;
+  slice_.start();
+  rebuild();
+  if (unbuilt_) {
+    QTimer::singleShot(0, this, guarded([this] { fillSlice(); }));
+  } else {
+    filling_ = false;
+    slice_.invalidate();
+  }
+}
+
+bool HomeDashboard::sliceSpent() const {
+  // A few milliseconds of making cards, then the turn goes back to the loop.
+  constexpr qint64 kSliceNs = 4'000'000;
+  return slice_.isValid() && slice_.nsecsElapsed() >= kSliceNs;
 }
 
 bool HomeDashboard::firstScreenFilled() const {
@@ -272,8 +303,9 @@ void HomeDashboard::rebuild() {
   }
   while (flow_->count() > 0) delete flow_->takeAt(0);
   for (HomeCardId id : wanted) {
-    if (!cards_.contains(id) && deferring_ && (unbuilt_ || firstScreenFilled())) {
-      // Below the first screen: made once that screen has painted.
+    if (!cards_.contains(id) && ((deferring_ && (unbuilt_ || firstScreenFilled())) ||
+                                 (filling_ && (unbuilt_ || sliceSpent())))) {
+      // Below the first screen: made once that screen has painted, in order.
       unbuilt_ = true;
       continue;
     }

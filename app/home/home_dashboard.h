@@ -2,6 +2,7 @@
 // The home section's dashboard: the header on top, then a responsive grid of
 // cards (1, 2 or 3 columns), and the common frame of a home card.
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QIcon>
 #include <QList>
@@ -122,6 +123,9 @@ class HomeDashboard : public QScrollArea {
  private:
   void rebuild();
   bool firstScreenFilled() const;
+  // One turn's share of the cards below the first screen.
+  void fillSlice();
+  bool sliceSpent() const;
   std::shared_ptr<AppController> controller_;
   DashboardCards makers_;
   QDateTime now_;
@@ -134,6 +138,8 @@ class HomeDashboard : public QScrollArea {
   bool measureOnShow_ = false;
   bool deferring_ = false;  // until the first paint
   bool unbuilt_ = false;    // cards left for after it
+  bool filling_ = false;    // those cards are being made, a slice a turn
+  QElapsedTimer slice_;     // since the current slice began
   QSize firstScreen_;       // the size the first screen is filled for
 };
 

@@ -182,6 +182,7 @@ class DailySplit : public QWidget {
   QWidget* second() const { return second_; }
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override {
+    askedWidth_ = width;
     if (!first_) return 0;
     if (!second_) return dailyChildHeight(first_, width);
     if (wide(width)) {
@@ -190,7 +191,11 @@ class DailySplit : public QWidget {
     }
     return dailyChildHeight(first_, narrowWidth(width)) + kGap + dailyChildHeight(second_, width);
   }
-  QSize sizeHint() const override { return {breakpoint_, heightForWidth(breakpoint_)}; }
+  // The height at the width last asked for or placed (none before one is
+  // known; layouts ask heightForWidth for the real one): measured at the
+  // breakpoint instead, every text of the cards would be shaped once more at
+  // a width nobody shows.
+  QSize sizeHint() const override { return {breakpoint_, askedWidth_ >= 0 ? heightForWidth(askedWidth_) : 0}; }
   QSize minimumSizeHint() const override { return {0, 0}; }
 
  protected:
@@ -224,6 +229,7 @@ class DailySplit : public QWidget {
   void place() {
     if (!first_) return;
     const int w = width();
+    askedWidth_ = w;
     if (!second_) {
       first_->setGeometry(0, 0, w, height());
       return;
@@ -241,6 +247,7 @@ class DailySplit : public QWidget {
   }
   int breakpoint_, firstWidth_, narrowFirst_;
   bool placeOnShow_ = false;
+  mutable int askedWidth_ = -1;
   QPointer<QWidget> first_, second_;
 };
 

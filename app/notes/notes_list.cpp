@@ -128,11 +128,14 @@ void NotesListModel::refilter() {
     shown_ = all_;
     return;
   }
-  std::unordered_set<qint64> holding;
-  if (!search_.isEmpty() && db_)
-    for (const qint64 id : db_->noteIdsHolding(search_)) holding.insert(id);
+  // Sorted and searched: no set of ten thousand nodes made at every keystroke.
+  std::vector<qint64> holding;
+  if (!search_.isEmpty() && db_) {
+    holding = db_->noteIdsHolding(search_);
+    std::sort(holding.begin(), holding.end());
+  }
   for (const Entry& note : all_) {
-    if (!search_.isEmpty() && !holding.contains(note->id)) continue;
+    if (!search_.isEmpty() && !std::binary_search(holding.begin(), holding.end(), note->id)) continue;
     if (tag_ && !note->tags.contains(*tag_)) continue;
     shown_.push_back(note);
   }

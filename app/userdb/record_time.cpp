@@ -42,7 +42,45 @@ QString formatDateTime(const QDateTime& time) {
   return out;
 }
 
+namespace {
+
+// The form formatDateTime writes ("2025-01-31T08:00:00.000", "Z" for UTC),
+// read without the pattern: lists of thousands of records read a time a row.
+// Anything else, or a field out of its range, is none here and left to the
+// pattern, which also rolls such fields over.
+std::optional<QDateTime> parseWrittenDateTime(const QString& text) {
+  const qsizetype n = text.size();
+  if (n != 23 && n != 24) return std::nullopt;
+  const QChar* c = text.constData();
+  if (n == 24 && c[23] != QLatin1Char('Z')) return std::nullopt;
+  if (c[4] != QLatin1Char('-') || c[7] != QLatin1Char('-') || c[10] != QLatin1Char('T') || c[13] != QLatin1Char(':') ||
+      c[16] != QLatin1Char(':') || c[19] != QLatin1Char('.'))
+    return std::nullopt;
+  const auto digits = [c](int from, int count) {
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+      const char16_t d = c[i].unicode();
+      if (d < u'0' || d > u'9') return -1;
+      value = value * 10 + (d - u'0');
+    }
+    return value;
+  };
+  const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+  const int hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2), millis = digits(20, 3);
+  if (year < 1 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 59 || millis < 0)
+    return std::nullopt;
+  const QDate date(year, month, 1);
+  if (day > date.daysInMonth()) return std::nullopt;
+  // As the pattern's reading builds it: the whole seconds, then the milliseconds added.
+  return QDateTime(date.addDays(day - 1), QTime(hour, minute, second), n == 24 ? Qt::UTC : Qt::LocalTime)
+      .addMSecs(millis);
+}
+
+}  // namespace
+
 std::optional<QDateTime> tryParseDateTime(const QString& text) {
+  if (auto written = parseWrittenDateTime(text)) return written;
   static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
       R"(([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?)")));
   const auto m = pattern.match(text);

@@ -94,8 +94,9 @@ TEST(JourneyPlans, ChartHomeCardsAndPlansPane) {
   ASSERT_TRUE(record);
   EXPECT_TRUE(latest.endsWith(readingTimeLabel(*record)));
   EXPECT_EQ(shownLabel(window, QStringLiteral("reading-record-count")), QStringLiteral("전체 1189장 중 1장 읽음"));
-  // Without a plan module the plan card invites to get one.
-  EXPECT_FALSE(shownLabel(window, QStringLiteral("today-plan-invite")).isEmpty());
+  // Without a plan module the plan card invites to get one (at the start the
+  // cards below the first screen come a few a turn).
+  EXPECT_TRUE(test::waitUntil([&] { return !shownLabel(window, QStringLiteral("today-plan-invite")).isEmpty(); }));
 
   // Unticked: the row goes and the export carries its tombstone.
   clickPlansRail(frame, Section::plan);

@@ -41,6 +41,14 @@ TEST(RecordTime, ReadsTheIsoFormsAndWritesTheOneForm) {
       {"2026-02-30", local(2026, 3, 2), "2026-03-02T00:00:00.000"},
       {"2026-01-05T24:00", local(2026, 1, 6), "2026-01-06T00:00:00.000"},
       {"2026-13-01", local(2027, 1, 1), "2027-01-01T00:00:00.000"},
+      // The written form itself, at the edges of its fields, and its out-of-range
+      // fields rolled over as in the other forms.
+      {"2024-02-29T23:59:59.999", local(2024, 2, 29, 23, 59, 59, 999), "2024-02-29T23:59:59.999"},
+      {"0001-01-01T00:00:00.000Z", utc(1, 1, 1), "0001-01-01T00:00:00.000Z"},
+      {"2025-12-31T08:05:09.042Z", utc(2025, 12, 31, 8, 5, 9, 42), "2025-12-31T08:05:09.042Z"},
+      {"2025-02-29T10:00:00.000", local(2025, 3, 1, 10), "2025-03-01T10:00:00.000"},
+      {"2025-04-31T24:00:00.000Z", utc(2025, 5, 2), "2025-05-02T00:00:00.000Z"},
+      {"2025-13-01T00:00:60.000", local(2026, 1, 1, 0, 1), "2026-01-01T00:01:00.000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -54,7 +62,8 @@ TEST(RecordTime, ReadsTheIsoFormsAndWritesTheOneForm) {
 
 TEST(RecordTime, RejectsTextsThatAreNoTime) {
   for (const char* bad : {"", "yesterday", "2026-1-5", "2026-01-05T9:30", "2026-01-05X", "2026-01-05T09:30Q",
-                          " 2026-01-05", "2026-01-05\n"}) {
+                          " 2026-01-05", "2026-01-05\n", "2026-01-05T09:30:00.00x", "2026-01-05T09:30:00.000Q",
+                          "2026-01-0xT09:30:00.000"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(tryParseDateTime(QString::fromLatin1(bad)).has_value());
     EXPECT_THROW(parseDateTime(QString::fromLatin1(bad)), FormatError);

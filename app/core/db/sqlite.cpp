@@ -225,10 +225,12 @@ QString Statement::columnName(int index) const { return QString::fromUtf8(sqlite
 int Statement::columnIndex(std::string_view name) const {
   if (columns_.empty()) {
     const int n = sqlite3_column_count(stmt_);
-    for (int i = 0; i < n; ++i) columns_.emplace(sqlite3_column_name(stmt_, i), i);
+    columns_.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) columns_.emplace_back(sqlite3_column_name(stmt_, i), i);
   }
-  const auto it = columns_.find(std::string(name));
-  return it == columns_.end() ? -1 : it->second;
+  for (const auto& [column, index] : columns_)
+    if (column == name) return index;
+  return -1;
 }
 
 int Statement::requireColumn(std::string_view name) const {

@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -151,7 +152,9 @@ class Statement {
 
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
-  mutable std::unordered_map<std::string, int> columns_;
+  // Names in column order: a row's dozen names are found faster by a scan
+  // than by hashing a copy of the name at every read.
+  mutable std::vector<std::pair<std::string, int>> columns_;
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless commit() ran.

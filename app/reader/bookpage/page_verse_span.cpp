@@ -6,6 +6,8 @@
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace tarvene {
 
@@ -19,42 +21,47 @@ double pointsPerPixel() {
   return 72.0 / (dpi > 0 ? dpi : 96.0);
 }
 
+// Pagination asks for the same few fonts and formats at every verse: each is
+// made once per style (the last sixteen styles kept).
+template <typename T, typename Make>
+T madeOncePerStyle(std::vector<std::pair<PageTextStyle, T>>& cache, const PageTextStyle& style, Make make) {
+  for (const auto& [key, made] : cache)
+    if (key == style) return made;
+  if (cache.size() >= 16) cache.erase(cache.begin());
+  cache.emplace_back(style, make());
+  return cache.back().second;
+}
+
 QTextCharFormat charFormat(const PageTextStyle& style) {
-  QTextCharFormat format;
-  format.setFont(style.font());
-  if (style.color.isValid()) format.setForeground(style.color);
-  return format;
+  static thread_local std::vector<std::pair<PageTextStyle, QTextCharFormat>> cache;
+  return madeOncePerStyle(cache, style, [&style] {
+    QTextCharFormat format;
+    format.setFont(style.font());
+    if (style.color.isValid()) format.setForeground(style.color);
+    return format;
+  });
 }
 
 }  // namespace
 
 QFont PageTextStyle::font() const {
-  // Pagination asks for the same few fonts hundreds of times per chapter.
-  struct Entry {
-    QStringList families;
-    double size;
-    int weight;
-    QFont font;
-  };
-  static thread_local std::vector<Entry> cache;
-  for (const Entry& e : cache)
-    if (e.size == size && e.weight == weight && e.families == families) return e.font;
-  // Every property set here: an unset one would follow the application's
-  // font (the theme's letter spacing) and lines would break differently.
-  QFont f;
-  f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
-  f.setWordSpacing(0);
-  f.setStretch(QFont::Unstretched);
-  f.setCapitalization(QFont::MixedCase);
-  f.setItalic(false);
-  f.setUnderline(false);
-  if (!families.isEmpty()) f.setFamilies(families);
-  f.setPointSizeF(std::max(1.0, size) * pointsPerPixel());
-  f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
-  f.setKerning(true);
-  if (cache.size() >= 16) cache.erase(cache.begin());
-  cache.push_back({families, size, weight, f});
-  return f;
+  static thread_local std::vector<std::pair<PageTextStyle, QFont>> cache;
+  return madeOncePerStyle(cache, *this, [this] {
+    // Every property set here: an unset one would follow the application's
+    // font (the theme's letter spacing) and lines would break differently.
+    QFont f;
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0);
+    f.setWordSpacing(0);
+    f.setStretch(QFont::Unstretched);
+    f.setCapitalization(QFont::MixedCase);
+    f.setItalic(false);
+    f.setUnderline(false);
+    if (!families.isEmpty()) f.setFamilies(families);
+    f.setPointSizeF(std::max(1.0, size) * pointsPerPixel());
+    f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
+    f.setKerning(true);
+    return f;
+  });
 }
 
 PageVerseSpan pageVerseSpan(const VerseRow& row, int start, int end, bool startsVerse, const PageTextStyles& styles,

@@ -225,8 +225,19 @@ QSize BookmarksDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
   if (!model) return {};
   QRect rect = option.rect;
   rect.setWidth(option.widget ? option.widget->width() : rect.width());
-  return QSize(rect.width(), rowGeometry(rect, *model, index.row()).height);
+  // The list lays its rows out again at every reset, resize and show: a row's
+  // height is measured once for a width.
+  if (rect.width() != heightsWidth_) {
+    heights_.clear();
+    heightsWidth_ = rect.width();
+  }
+  if (const auto it = heights_.constFind(index.row()); it != heights_.constEnd()) return QSize(rect.width(), *it);
+  const int height = rowGeometry(rect, *model, index.row()).height;
+  heights_.insert(index.row(), height);
+  return QSize(rect.width(), height);
 }
+
+void BookmarksDelegate::forgetHeights() { heights_.clear(); }
 
 void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const BookmarksModel*>(index.model());
@@ -430,7 +441,7 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   list_->setObjectName(QStringLiteral("bookmarks-list"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setLayoutMode(QListView::Batched);
-  list_->setBatchSize(40);
+  list_->setBatchSize(16);
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setMouseTracking(true);
@@ -441,6 +452,12 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   delegate_ = new BookmarksDelegate(this);
   list_->setModel(model_);
   list_->setItemDelegate(delegate_);
+  // Rows that came, went or changed are measured afresh.
+  connect(model_, &QAbstractItemModel::modelReset, delegate_, [d = delegate_] { d->forgetHeights(); });
+  connect(model_, &QAbstractItemModel::layoutChanged, delegate_, [d = delegate_] { d->forgetHeights(); });
+  connect(model_, &QAbstractItemModel::rowsInserted, delegate_, [d = delegate_] { d->forgetHeights(); });
+  connect(model_, &QAbstractItemModel::rowsRemoved, delegate_, [d = delegate_] { d->forgetHeights(); });
+  connect(model_, &QAbstractItemModel::dataChanged, delegate_, [d = delegate_] { d->forgetHeights(); });
   stack_->addWidget(list_);
   // The keyboard reaches the rows too: Enter opens the verse, Delete removes the mark.
   connect(list_, &QListView::activated, this, guarded([this](const QModelIndex& index) { openRow(index.row()); }));

@@ -4,6 +4,7 @@
 // so thousands of marks open at once; tapping a row opens its verse, its delete
 // button removes the verse's whole mark (asking first when it has a memo).
 #include <QAbstractListModel>
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QWidget>
@@ -58,6 +59,12 @@ class BookmarksDelegate : public QStyledItemDelegate {
   static QRect deleteRect(const QRect& rowRect);
   // The reference link of the memo under a point, or none.
   std::optional<int> memoLinkAt(const QStyleOptionViewItem& option, const QModelIndex& index, QPoint pos) const;
+  // Drops the measured row heights (the rows changed).
+  void forgetHeights();
+
+ private:
+  mutable QHash<int, int> heights_;  // by row, at heightsWidth_
+  mutable int heightsWidth_ = -1;
 };
 
 class BookmarksPage : public QWidget {

@@ -107,6 +107,10 @@ void ChapterSummarySheet::build() {
   auto* rows = new QVBoxLayout(list);
   rows->setContentsMargins(centeredSheetPadding(this, QMargins(16, 8, 16, 24)));
   rows->setSpacing(0);
+  // Set while the list is empty: the scroll area measures its widget here, and
+  // a hundred and fifty wrapped summaries measured at no width took a second.
+  // The rows are measured once, at the width the page is shown at.
+  scroll->setWidget(list);
   const bool currentBook = reader.book == book_;
   for (size_t i = 0; i < summaries_.size(); ++i) {
     const ChapterSummary& s = summaries_[i];
@@ -137,7 +141,6 @@ void ChapterSummarySheet::build() {
     rows->addWidget(row);
   }
   rows->addStretch(1);
-  scroll->setWidget(list);
   column->addWidget(scroll, 1);
 }
 
