@@ -4,6 +4,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "core/clock.h"
 #include "core/db/sqlite.h"
@@ -13,6 +19,7 @@
 #include "sync/sync_round.h"
 #include "userdb/note_records.h"
 #include "userdb/user_database.h"
+#include "userdb/user_errors.h"
 
 namespace tarvene {
 namespace {
@@ -173,6 +180,100 @@ TEST_F(SyncRoundTest, AFailedListingEndsTheRound) {
   }
   // Nothing was written into the program's current folder.
   EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("tarvene-sync-") + a.id + ".json")));
+}
+
+// Others can write to a shared folder: planted symlinks are neither followed
+// when writing the own file nor merged when reading a peer's.
+TEST_F(SyncRoundTest, PlantedSymlinksAreLeftAloneAndNothingOutsideChanges) {
+  const QString outside = QDir(dir.path()).filePath(QStringLiteral("outside"));
+  QDir().mkpath(outside);
+  const QString victim = QDir(outside).filePath(QStringLiteral("user.sqlite"));
+  test::writeFile(victim, "precious");
+  // A valid peer file kept outside the folder and linked in under a peer's name.
+  b.db->storeNote(note("3333333333333333", "밖의 노트"), {});
+  round(b);
+  const QString peerOutside = QDir(outside).filePath(QStringLiteral("peer.json"));
+  ASSERT_TRUE(QFile::rename(fileOf(b), peerOutside));
+  ASSERT_TRUE(QFile::link(peerOutside, fileOf(b)));
+  // Every temporary name the own file might go through points at the victim.
+  for (const char* suffix : {".json.tmp", ".json.part", ".enc.tmp"})
+    ASSERT_TRUE(QFile::link(victim, fileOf(a, suffix)));
+
+  const SyncResult result = round(a);
+  EXPECT_EQ(result.merged, 0);
+  EXPECT_FALSE(a.db->findNoteByUid(QStringLiteral("3333333333333333")));
+  EXPECT_EQ(test::readFile(victim), QByteArray("precious"));
+  for (const char* suffix : {".json.tmp", ".json.part", ".enc.tmp"})
+    EXPECT_EQ(QFileInfo(fileOf(a, suffix)).symLinkTarget(), victim) << suffix;
+  EXPECT_TRUE(QFileInfo(fileOf(b)).isSymLink());
+  // The own file is a regular file that only its user can read.
+  const QFileInfo own(fileOf(a));
+  EXPECT_FALSE(own.isSymLink());
+  EXPECT_EQ(own.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions{});
+  // No temporary is left behind.
+  for (const QFileInfo& info : QDir(shared).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden))
+    EXPECT_TRUE(info.isSymLink()) << info.fileName().toStdString();
+}
+
+// The folder as a hostile user changes it: a peer file becomes a FIFO between
+// the listing and the read.
+class SwappingFolder : public SyncTransport {
+ public:
+  explicit SwappingFolder(QString path) : path_(path), inner_(std::move(path)) {}
+  QCoro::Task<std::vector<SyncFileEntry>> list() override { co_return co_await inner_.list(); }
+  QCoro::Task<QByteArray> read(SyncFileEntry entry) override {
+    if (entry.name == swapped) {
+      const QByteArray native = QFile::encodeName(QDir(path_).filePath(entry.name));
+      ::unlink(native.constData());
+      ::mkfifo(native.constData(), 0600);
+    }
+    co_return co_await inner_.read(std::move(entry));
+  }
+  QCoro::Task<> write(QString name, QByteArray bytes) override { co_await inner_.write(std::move(name), std::move(bytes)); }
+  QCoro::Task<> remove(QString name) override { co_await inner_.remove(std::move(name)); }
+  QString swapped;
+
+ private:
+  QString path_;
+  FolderTransport inner_;
+};
+
+TEST_F(SyncRoundTest, AFifoPeerFileIsSkippedWithoutBlockingTheRound) {
+  const Device c{QStringLiteral("cccc000000000003"), open("c.sqlite"), {}};
+  c.db->storeNote(note("5555555555555555", "셋째"), {});
+  {
+    Device copy = c;
+    round(copy);  // before b's note exists, so only b's own file carries it
+  }
+  b.db->storeNote(note("4444444444444444", "둘째"), {});
+  round(b);
+  auto swapping = std::make_shared<SwappingFolder>(shared);
+  swapping->swapped = QFileInfo(fileOf(b)).fileName();
+  // Should the read block on the FIFO, a writer frees it after a while and the test fails.
+  std::atomic<bool> unblocked{false};
+  std::atomic<bool> done{false};
+  const QByteArray fifo = QFile::encodeName(fileOf(b));
+  std::thread guard([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) return;
+    unblocked = true;
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  SyncTarget target{swapping, {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
+  const SyncResult result = test::await(runSyncRound(target, a.db));
+  done = true;
+  guard.join();
+  EXPECT_FALSE(unblocked);
+  EXPECT_EQ(result.merged, 1);  // the other peer still merges
+  EXPECT_TRUE(a.db->findNoteByUid(QStringLiteral("5555555555555555")));
+  EXPECT_FALSE(a.db->findNoteByUid(QStringLiteral("4444444444444444")));
+
+  // A round past its deadline ends at once rather than waiting on the folder.
+  auto late = std::make_shared<FolderTransport>(shared);
+  late->setDeadline(QDeadlineTimer(0));
+  SyncTarget expired{late, {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
+  EXPECT_THROW(test::await(runSyncRound(expired, a.db)), SyncFileSystemError);
 }
 
 TEST(SyncMemo, ParsesOnlyWellFormedMemos) {
