@@ -448,6 +448,11 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   if (blocks.waitingText)
     column->addWidget(
         moduleNote(QStringLiteral("catalogue-waiting"), localize("자료 목록을 아직 받지 못했습니다."), 24));
+  // Only a local folder may give an unsigned catalogue; what it lists is then
+  // checked against nothing but itself, and the user is told so.
+  if (catalogue && !catalogue->verified)
+    column->addWidget(moduleNote(QStringLiteral("catalogue-unsigned"),
+                                 localize("이 폴더의 자료 목록은 서명되지 않았습니다. 믿을 수 있는 폴더에서만 받으세요."), 24));
 
   if (blocks.bilingualPacks) {
     QList<QWidget*> rows;

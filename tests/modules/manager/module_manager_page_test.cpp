@@ -95,6 +95,19 @@ TEST_F(ModuleManagerPageTest, ErrorBannerShowsTheNoticeAndTheWaitingTextStaysAwa
   EXPECT_EQ(find("bilingual-packs-section"), nullptr);
 }
 
+TEST_F(ModuleManagerPageTest, AnUnsignedCatalogueSaysSoPlainly) {
+  listBundle();
+  open();
+  EXPECT_EQ(find("catalogue-unsigned"), nullptr);
+  // A local folder whose manifest has no valid signature.
+  ModuleCatalogue unsigned_ = *controller->moduleManager->catalogue();
+  unsigned_.verified = false;
+  controller->moduleManager->setCatalogue(unsigned_);
+  rebuild();
+  ASSERT_NE(find("catalogue-unsigned"), nullptr);
+  EXPECT_TRUE(find("catalogue-unsigned")->isVisibleTo(page));
+}
+
 TEST_F(ModuleManagerPageTest, FailedDownloadsBannerClosesForEveryScreenAndRetryFollowsTheUpdates) {
   listBundle();
   jobs().failedDownloads[QStringLiteral("World English Bible")] = QStringLiteral("timeout");
