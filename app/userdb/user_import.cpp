@@ -1,5 +1,6 @@
 // Merging an export document: last writer wins, tombstones first, ties keep the
-// local record, and the whole document is one transaction.
+// local record (marks: the greater content, so every device ends alike), and
+// the whole document is one transaction.
 #include "userdb/user_import.h"
 
 #include <sqlite3.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "core/json_depth.h"
+#include "userdb/annotation_records.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
@@ -106,6 +108,22 @@ bool isNewer(const QDateTime& incoming, const std::optional<QString>& localText)
   if (!localText) return true;
   const auto local = tryParseDateTime(*localText);
   return !local || incoming > *local;
+}
+
+// A mark's content as stored, ordered the same way on every device, so that
+// two marks written at the same instant end as the same one everywhere.
+QString markContent(int64_t bookmark, std::optional<int64_t> color, int64_t underline, int64_t stars,
+                    const std::optional<QString>& note) {
+  return QStringLiteral("%1|%2|%3|%4|").arg(bookmark).arg(color.value_or(-1)).arg(underline).arg(stars) +
+         note.value_or(QString());
+}
+
+QString markContent(const VerseMark& m) {
+  std::optional<QString> note;
+  if (m.note && !m.note->trimmed().isEmpty()) note = m.note->trimmed();
+  std::optional<int64_t> color;
+  if (m.highlight) color = highlightColorIndex(*m.highlight);
+  return markContent(m.bookmark, color, m.underline, std::clamp(m.stars, 0, 3), note);
 }
 
 std::optional<QString> firstText(db::Statement st) {
@@ -221,9 +239,25 @@ class Merge {
     m.stars = int(std::clamp<qint64>(integerOf(o, "stars").value_or(0), 0, 3));
     m.updated = *incoming(o, "updated", epochDefault());
 
-    const auto local = firstText(query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
-                                       m.book, m.chapter, m.verse));
-    if (local && !isNewer(m.updated, local)) return;
+    auto st = query(db_,
+                    "SELECT updated, bookmark, color, underline, stars, note FROM marks "
+                    "WHERE book = ? AND chapter = ? AND verse = ?",
+                    m.book, m.chapter, m.verse);
+    std::optional<QString> local;
+    QString localContent;
+    if (st.step()) {
+      local = st.optText(0).value_or(QString());
+      localContent = markContent(st.optInt64(1).value_or(0), st.optInt64(2), st.optInt64(3).value_or(0),
+                                 st.optInt64(4).value_or(0), st.optText(5));
+    }
+    st = {};
+    if (local) {
+      // A tie goes to the greater content, not to whichever side merges.
+      const auto localTime = tryParseDateTime(*local);
+      const bool wins = !localTime || m.updated > *localTime ||
+                        (m.updated == *localTime && markContent(m) > localContent);
+      if (!wins) return;
+    }
     if (tombstoneWins(QStringLiteral("mark"), markKey(m.book, m.chapter, m.verse), m.updated)) return;
     db_.storeVerseMark(m);
     // An empty mark only counts when it removed one; otherwise it changed nothing.

@@ -247,6 +247,17 @@ TEST(AppInstaller, DownloadChecksSizeAndDigestAndLeavesNoPartialFile) {
   EXPECT_FALSE(canInstallInApp(releaseWithInstaller(url, body)));
 }
 
+// The failure text of a download awaited as the program does: the download's
+// frame ends right where its failure resumes this one.
+QCoro::Task<QString> failureOfDownload(AppUpdateInfo info, InstallerDownload where) {
+  try {
+    co_await downloadInstaller(std::move(info), std::move(where), {});
+  } catch (...) {
+    co_return installerFailureText(std::current_exception());
+  }
+  co_return QString();
+}
+
 // A stream that stalls, or runs past the size, ends the download with its
 // message and nothing else: no crash, no partial file, no empty folder.
 TEST(AppInstaller, AStalledOrEndlessDownloadEndsWithItsMessage) {
@@ -271,13 +282,7 @@ TEST(AppInstaller, AStalledOrEndlessDownloadEndsWithItsMessage) {
     server.serve(QStringLiteral("/setup.exe"), c.answer);
     InstallerDownload where;
     where.timeouts.idle = 300ms;
-    auto task = downloadInstaller(releaseWithInstaller(url, body, c.size), where, {});
-    QString text;
-    try {
-      test::await(std::move(task));
-    } catch (...) {
-      text = installerFailureText(std::current_exception());
-    }
+    const QString text = test::await(failureOfDownload(releaseWithInstaller(url, body, c.size), where));
     EXPECT_FALSE(text.isEmpty());
     // Let deferred deletions run: a freed reply touched after them would show here.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

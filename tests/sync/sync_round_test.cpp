@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include "support/test_support.h"
 #include "sync/folder_transport.h"
 #include "sync/sync_round.h"
+#include "userdb/annotation_records.h"
 #include "userdb/note_records.h"
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
@@ -274,6 +276,27 @@ TEST_F(SyncRoundTest, AFifoPeerFileIsSkippedWithoutBlockingTheRound) {
   late->setDeadline(QDeadlineTimer(0));
   SyncTarget expired{late, {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
   EXPECT_THROW(test::await(runSyncRound(expired, a.db)), SyncFileSystemError);
+}
+
+// Marks written at the same instant on several devices end as one mark on
+// all of them, whichever device merges first.
+TEST_F(SyncRoundTest, ThreeDevicesWithTiedMarksConverge) {
+  Device c{QStringLiteral("cccc000000000003"), open("c.sqlite"), {}};
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(1760000000000, QTimeZone::utc());
+  const std::optional<HighlightColor> colors[] = {HighlightColor::yellow, HighlightColor::blue, std::nullopt};
+  Device* devices[] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i)
+    devices[i]->db->storeVerseMark(VerseMark{43, 3, 16, i == 2, colors[i], i == 1, std::nullopt, i, when});
+  for (int pass = 0; pass < 3; ++pass)
+    for (Device* device : {&b, &c, &a}) round(*device);
+  std::vector<VerseMark> ends;
+  for (Device* device : devices) {
+    const auto mark = device->db->findVerseMark(43, 3, 16);
+    ASSERT_TRUE(mark) << device->id.toStdString();
+    ends.push_back(*mark);
+  }
+  EXPECT_EQ(ends[0], ends[1]);
+  EXPECT_EQ(ends[1], ends[2]);
 }
 
 TEST(SyncMemo, ParsesOnlyWellFormedMemos) {
