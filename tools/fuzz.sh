@@ -159,7 +159,7 @@ mapfile -t dev_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
 clang++ "${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" \
   $(pkg-config --cflags Qt6Widgets Qt6Gui) -fsanitize=fuzzer "$top/tools/fuzz/fuzz_note_paste.cpp" "$paste_obj" \
   -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
-  $(pkg-config --libs Qt6HttpServer 2>/dev/null || true) -o "$build/fuzz_note_paste"
+  $(pkg-config --libs Qt6HttpServer 2>/dev/null || true) -lfontconfig -o "$build/fuzz_note_paste"
 mkdir -p "$seeds/note_paste"
 printf '\0%s' '<html><body><h2>Sermon notes</h2><p style="font-size:20pt"><b>Grace</b> and <i>peace</i>, <a href="https://example.org">read more</a> &amp; <u>pray</u></p><ul><li>one<li>two<ol><li>nested</ol></ul><table><tr><td>a<td>b</table><blockquote>quoted</blockquote><img src="data:image/png;base64,iVBORw0KGgo="><!-- note --><script>x()</script></body></html>' \
   >"$seeds/note_paste/page.html"

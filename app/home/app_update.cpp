@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QWidget>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"

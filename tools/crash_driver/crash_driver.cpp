@@ -399,7 +399,7 @@ int check(const QString& dir) {
     }
     try {
       auto db = db::Database::open(manager.moduleFilePath(*r), db::OpenMode::Untrusted);
-      auto st = db.prepare("PRAGMA quick_check");
+      auto st = db.prepare("PRAGMA integrity_check");
       if (!st.step() || st.text(0) != QStringLiteral("ok")) fail(QStringLiteral("module file of ") + id);
     } catch (const std::exception& e) {
       fail(QStringLiteral("module file of ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
