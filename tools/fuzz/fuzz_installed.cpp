@@ -1,0 +1,46 @@
+// The module registry "installed.json" as the start reads it, broken or not:
+// the registry loads (recovering from what it cannot read) and answers.
+#include <QDir>
+#include <QFileInfo>
+#include <cstdlib>
+#include <QUrl>
+
+#include "fuzz_support.h"
+#include "modules/module_manager.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  using namespace tarvene;
+  const char* seed = std::getenv("TARVENE_FUZZ_WRITE_SEED");
+  if (!seed) return 0;
+  const QString modules = QFileInfo(fuzz::fileOf(nullptr, 0, "unused")).absolutePath() + QStringLiteral("/seed-modules");
+  QDir(modules).removeRecursively();
+  QDir().mkpath(modules);
+  {
+    ModuleManager manager(QUrl::fromLocalFile(modules + QStringLiteral("/server/")), nullptr, modules, QByteArray());
+    manager.loadInstalledModulesNow();
+    manager.addLocal(InstalledModule{QStringLiteral("my-seed"), QStringLiteral("1"), QStringLiteral("bible"),
+                                     QStringLiteral("bible/my-seed.sqlite"), QString(64, u'a'), QStringLiteral("en"),
+                                     true, TitleMap{{QStringLiteral("en"), QStringLiteral("Seed")}}});
+    manager.addLocal(InstalledModule{QStringLiteral("my-notes"), QStringLiteral("2"), QStringLiteral("commentary"),
+                                     QStringLiteral("commentary/my-notes.sqlite"), QString(64, u'b'),
+                                     QStringLiteral("ko"), true, TitleMap{{QStringLiteral("ko"), QStringLiteral("주석")}}});
+  }
+  std::exit(QFile::copy(modules + QStringLiteral("/installed.json"), QString::fromLocal8Bit(seed)) ? 0 : 1);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace tarvene;
+  const QString scratch = QFileInfo(fuzz::fileOf(data, 0, "unused")).absolutePath();
+  const QString modules = scratch + QStringLiteral("/modules");
+  QDir(modules).removeRecursively();
+  QDir().mkpath(modules);
+  QFile file(modules + QStringLiteral("/installed.json"));
+  if (file.open(QIODevice::WriteOnly)) file.write(fuzz::bytesOf(data, size));
+  file.close();
+  fuzz::refusalsAreFine([&] {
+    ModuleManager manager(QUrl::fromLocalFile(scratch + QStringLiteral("/server/")), nullptr, modules, QByteArray());
+    manager.loadInstalledModulesNow();
+    for (const InstalledModule& r : manager.installed()) (void)manager.moduleFilePath(r);
+  });
+  return 0;
+}
