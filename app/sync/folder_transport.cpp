@@ -111,6 +111,13 @@ FolderResult readBounded(QString path, QDeadlineTimer deadline) {
 // Others can plant names in the folder: the temporary is a fresh random name
 // created exclusively, never an existing file or a symlink's target.
 FolderResult writeThroughTmp(QString path, QByteArray bytes) {
+  // Temporaries of this file that an earlier run left when it was killed:
+  // unlinking a name removes only the name, whatever it points to.
+  const QFileInfo target(path);
+  const QStringList stale = QDir(target.absolutePath())
+                                .entryList({target.fileName() + QStringLiteral(".*.tmp")},
+                                           QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QString& name : stale) ::unlink(QFile::encodeName(QDir(target.absolutePath()).filePath(name)).constData());
   QByteArray native;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {

@@ -125,8 +125,10 @@ TEST_F(SyncRoundTest, AMissingOwnFileIsWrittenAgainAndStrayOwnFilesGo) {
   QFile::remove(fileOf(a));
   test::writeFile(fileOf(a, ".enc"), "old own file of the other mode");
   test::writeFile(fileOf(a) + QStringLiteral(".tmp"), "half written");
+  test::writeFile(fileOf(a) + QStringLiteral(".k1ll3d.tmp"), "left by a killed run");
   folder->writes = 0;
   round(a);
+  EXPECT_FALSE(QFileInfo::exists(fileOf(a) + QStringLiteral(".k1ll3d.tmp")));
   EXPECT_EQ(folder->writes, 1);  // although the hash did not change
   EXPECT_TRUE(QFileInfo::exists(fileOf(a)));
   EXPECT_EQ(folder->removed, QStringList{QFileInfo(fileOf(a, ".enc")).fileName()});
