@@ -12,9 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace tarvene;
   const char* seed = std::getenv("TARVENE_FUZZ_WRITE_SEED");
   if (!seed) return 0;
-  const QString modules = QFileInfo(fuzz::fileOf(nullptr, 0, "unused")).absolutePath() + QStringLiteral("/seed-modules");
-  QDir(modules).removeRecursively();
-  QDir().mkpath(modules);
+  const QString modules = fuzz::emptyFolder("seed-modules");
   {
     ModuleManager manager(QUrl::fromLocalFile(modules + QStringLiteral("/server/")), nullptr, modules, QByteArray());
     manager.loadInstalledModulesNow();
@@ -30,15 +28,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvene;
-  const QString scratch = QFileInfo(fuzz::fileOf(data, 0, "unused")).absolutePath();
-  const QString modules = scratch + QStringLiteral("/modules");
-  QDir(modules).removeRecursively();
-  QDir().mkpath(modules);
+  const QString modules = fuzz::emptyFolder("modules");
   QFile file(modules + QStringLiteral("/installed.json"));
   if (file.open(QIODevice::WriteOnly)) file.write(fuzz::bytesOf(data, size));
   file.close();
   fuzz::refusalsAreFine([&] {
-    ModuleManager manager(QUrl::fromLocalFile(scratch + QStringLiteral("/server/")), nullptr, modules, QByteArray());
+    ModuleManager manager(QUrl::fromLocalFile(modules + QStringLiteral("/server/")), nullptr, modules, QByteArray());
     manager.loadInstalledModulesNow();
     for (const InstalledModule& r : manager.installed()) (void)manager.moduleFilePath(r);
   });

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringDecoder>
 #include <cstddef>
@@ -31,6 +32,14 @@ inline QString fileOf(const uint8_t* data, size_t size, const char* name) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytesOf(data, size));
   return path;
+}
+
+// An empty folder of that name in the scratch folder, emptied again on every call.
+inline QString emptyFolder(const char* name) {
+  const QString folder = QFileInfo(fileOf(nullptr, 0, "unused")).absolutePath() + QLatin1Char('/') + QString::fromLatin1(name);
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  return folder;
 }
 
 template <typename Fn>

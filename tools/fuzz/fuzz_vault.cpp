@@ -20,9 +20,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   using namespace tarvene;
   const char* seed = std::getenv("TARVENE_FUZZ_WRITE_SEED");
   if (!seed) return 0;
-  const QString folder = QFileInfo(fuzz::fileOf(nullptr, 0, "unused")).absolutePath() + QStringLiteral("/seed-vault");
-  QDir(folder).removeRecursively();
-  QDir().mkpath(folder);
+  const QString folder = fuzz::emptyFolder("seed-vault");
   {
     SecretStore store(folder, std::make_unique<FixedKey>());
     store.saveVault({{QStringLiteral("google.refreshToken"), QStringLiteral("1//seed-token")},
@@ -33,9 +31,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvene;
-  const QString folder = QFileInfo(fuzz::fileOf(data, 0, "unused")).absolutePath() + QStringLiteral("/vault");
-  QDir(folder).removeRecursively();
-  QDir().mkpath(folder);
+  const QString folder = fuzz::emptyFolder("vault");
   QFile file(folder + QStringLiteral("/tarvene_vault.json"));
   if (file.open(QIODevice::WriteOnly)) file.write(fuzz::bytesOf(data, size));
   file.close();
