@@ -32,9 +32,19 @@ usfm=/usr/share/bibledit/demo/93-2JNeng-web.usfm
 
 data="$(mktemp -d /tmp/tarvene-crash-XXXXXX)"
 echo "data: $data"
-# The library served over HTTP too, for the runs that download.
+# The library served over HTTP too, for the runs that download: its files
+# linked into a folder whose manifest carries a signature under a key made for
+# this test, which the driver is given.
+served="$data/served"
+mkdir -p "$served"
+for f in "$library"/*; do ln -s "$f" "$served/"; done
+openssl genpkey -algorithm ed25519 -out "$data/catalogue-key.pem"
+openssl pkeyutl -sign -inkey "$data/catalogue-key.pem" -rawin -in "$library/manifest.json" |
+  base64 -w0 | tr '+/' '-_' | tr -d '=' >"$served/manifest.json.sig"
+TARVENE_CRASH_CATALOGUE_KEY="$(openssl pkey -in "$data/catalogue-key.pem" -pubout -outform DER | tail -c 32 | base64 -w0)"
+export TARVENE_CRASH_CATALOGUE_KEY
 port=$((20000 + RANDOM % 20000))
-python3 -m http.server "$port" --bind 127.0.0.1 --directory "$library" >"$data/http.log" 2>&1 &
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$served" >"$data/http.log" 2>&1 &
 server=$!
 trap 'kill "$server" 2>/dev/null || true' EXIT
 for ((i = 0; i < 50; i++)); do

@@ -162,10 +162,12 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
   auto user =
       UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
   // A library given as an http address is downloaded from, its catalogue
-  // checked with the build's key; a folder is read as a local source.
+  // checked with the key in TARVENE_CRASH_CATALOGUE_KEY (base64); a folder is
+  // read as a local source.
   const bool overHttp = library.startsWith(QLatin1String("http://"));
   QNetworkAccessManager http;
-  const auto owned = overHttp ? std::make_unique<ModuleManager>(QUrl(library), &http, dir + QStringLiteral("/modules"))
+  const QByteArray key = QByteArray::fromBase64(qgetenv("TARVENE_CRASH_CATALOGUE_KEY"));
+  const auto owned = overHttp ? std::make_unique<ModuleManager>(QUrl(library), &http, dir + QStringLiteral("/modules"), key)
                               : std::make_unique<ModuleManager>(QUrl::fromLocalFile(library), nullptr,
                                                                 dir + QStringLiteral("/modules"), QByteArray());
   ModuleManager& manager = *owned;
