@@ -205,7 +205,8 @@ lib_target() {
   done
   clang++ "${asan_flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_$name.cpp" "${objs[@]}" \
     -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
-    $(pkg-config --libs Qt6HttpServer Qt6Multimedia 2>/dev/null || true) -lfontconfig -o "$build/fuzz_$name"
+    $(pkg-config --libs Qt6HttpServer Qt6Multimedia Qt6WebSockets glib-2.0 2>/dev/null || true) -ldl -lfontconfig \
+    -o "$build/fuzz_$name"
   mkdir -p "$seeds/$name"
   targets+=("$name")
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -522,13 +523,13 @@ int check(const QString& dir) {
       fail(QStringLiteral("module ") + id);
       continue;
     }
-    try {
-      auto db = db::Database::open(manager.moduleFilePath(*r), db::OpenMode::Untrusted);
-      auto st = db.prepare("PRAGMA integrity_check");
-      if (!st.step() || st.text(0) != QStringLiteral("ok")) fail(QStringLiteral("module file of ") + id);
-    } catch (const std::exception& e) {
-      fail(QStringLiteral("module file of ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
+    // The file is byte for byte the one recorded. (SQLite 3.40's own checks
+    // misread the NOT NULL columns of WITHOUT ROWID tables, as in topics-nave.)
+    QFile file(manager.moduleFilePath(*r));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) ||
+        QString::fromLatin1(hash.result().toHex()) != r->sha256)
+      fail(QStringLiteral("module file of ") + id);
   }
   // What the registry says of a module is what its file says of itself.
   for (const InstalledModule& r : manager.installed()) {

@@ -295,11 +295,8 @@ TEST_F(PrintServiceTest, PrintTableOpensAPrivateForwardAndTheTokenIsOnNoCommandL
             QFile::Permissions{});
   EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
             QFile::Permissions{});
-  const QByteArray html = test::readFile(forward);
-  const qsizetype at = html.indexOf("url=");
-  ASSERT_GE(at, 0) << html.toStdString();
-  const QUrl address(QString::fromLatin1(html.mid(at + 4, html.indexOf('"', at) - at - 4)));
-  ASSERT_EQ(address.scheme(), QStringLiteral("http"));
+  const QUrl address = test::printPageAddress(opened);
+  ASSERT_EQ(address.scheme(), QStringLiteral("http")) << test::readFile(forward).toStdString();
   const QByteArray token = address.path().mid(1).toLatin1();
   ASSERT_GE(token.size(), 24);
   EXPECT_FALSE(opened.toString().toLatin1().contains(token));
