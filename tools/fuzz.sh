@@ -188,6 +188,7 @@ targets+=(note_paste)
 # Seeds come from the bundled library and the program's own writers.
 cmake --build "$dev" -j "${JOBS:-3}" --target app module-library
 mapfile -t dev_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
+mapfile -t dev_resources < <(find "$dev/app" -path '*/.rcc/*.o' | sort)
 library="$dev/runner/module-library"
 asan_flags=("${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}"
             $(pkg-config --cflags Qt6Gui Qt6Widgets Qt6Network))
@@ -203,10 +204,10 @@ lib_target() {
     fi
     objs+=("$obj")
   done
-  clang++ "${asan_flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_$name.cpp" "${objs[@]}" \
+  clang++ "${asan_flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_$name.cpp" "${objs[@]}" "${dev_resources[@]}" \
     -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
-    $(pkg-config --libs Qt6HttpServer Qt6Multimedia Qt6WebSockets glib-2.0 2>/dev/null || true) -ldl -lfontconfig \
-    -o "$build/fuzz_$name"
+    $(pkg-config --libs Qt6HttpServer Qt6Multimedia Qt6WebSockets glib-2.0 2>/dev/null || true) \
+    -ldl -lfontconfig -lfreetype -lzstd -lGLX -lOpenGL -o "$build/fuzz_$name"
   mkdir -p "$seeds/$name"
   targets+=("$name")
 }

@@ -1,6 +1,7 @@
 #include "sync/sync_round.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent>
@@ -8,8 +9,10 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/db/sqlite.h"
 #include "core/debug_log.h"
 #include "core/settings_store.h"
+#include "sync/sync_file.h"
 #include "sync/sync_transport.h"
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
@@ -18,9 +21,9 @@ namespace tarvene {
 
 namespace {
 
-// A file decoded off the event loop; the merge itself runs on it.
+// A file decoded off the event loop; its text goes once it is parsed.
 struct DecodedSyncFile {
-  QByteArray text;
+  std::optional<QString> deviceName;
   nlohmann::json document;
   std::exception_ptr error;
 };
@@ -28,12 +31,30 @@ struct DecodedSyncFile {
 DecodedSyncFile decodeSyncFileOffLoop(SyncIdentity identity, QString name, QByteArray bytes) {
   DecodedSyncFile out;
   try {
-    out.text = decodeSyncPayload(identity, name, bytes);
-    out.document = UserDatabase::decodeUserDocument(out.text);
+    QByteArray text = decodeSyncPayload(identity, name, bytes);
+    bytes = QByteArray();
+    out.deviceName = readDeviceName(text);
+    out.document = UserDatabase::decodeUserDocument(text);
   } catch (...) {
     out.error = std::current_exception();
   }
   return out;
+}
+
+// Rows a merge step takes: a step is one short transaction, so the program's
+// own writes on its connection wait at most that long behind a large file.
+constexpr std::size_t kMergeRowsPerStep = 200;
+
+// The merge of a file off the event loop, on a connection of its own to the
+// user database.
+std::exception_ptr mergeOnOwnConnection(QString path, QDateTime now, nlohmann::json document) {
+  try {
+    auto own = UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWrite), [now] { return now; });
+    own->importUserDocumentInSteps(std::move(document), kMergeRowsPerStep);
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
 }
 
 struct EncodedSyncFile {
@@ -170,8 +191,14 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
       auto decoding = QtConcurrent::run(decodeSyncFileOffLoop, me, entry.name, std::move(bytes));
       DecodedSyncFile decoded = co_await std::move(decoding);
       if (decoded.error) std::rethrow_exception(decoded.error);
-      database->importUserDocument(decoded.document);
-      const auto name = readDeviceName(decoded.text);
+      if (database->inMemory()) {
+        database->importUserDocument(decoded.document);
+      } else {
+        auto merging = QtConcurrent::run(mergeOnOwnConnection, database->connection().path(), database->now(),
+                                         std::move(decoded.document));
+        if (std::exception_ptr failed = co_await std::move(merging)) std::rethrow_exception(failed);
+      }
+      const auto& name = decoded.deviceName;
       if (name) memo.names[entry.name] = *name;
       memo.seen[entry.name] = entry.version;
       devices.set({*id, name, entry.modified, false, false});

@@ -164,6 +164,12 @@ class UserDatabase {
   // (also for a section that is not a list). The merge takes a decoded document.
   static nlohmann::json decodeUserDocument(QByteArrayView utf8);
   ImportCounts importUserDocument(const nlohmann::json& doc);
+  // The same merge in steps of at most rowsPerStep rows of a section, each its
+  // own transaction, so that another connection to the file waits at most one
+  // step for its turn. Only for documents whose merge may run again (other
+  // devices' sync files): a failure keeps the steps before it. The rows are
+  // moved out of the document as they go.
+  ImportCounts importUserDocumentInSteps(nlohmann::json doc, std::size_t rowsPerStep);
 
  private:
   UserDatabase(db::Database connection, NowFunction now);

@@ -425,6 +425,42 @@ json UserDatabase::decodeUserDocument(QByteArrayView utf8) {
 
 ImportCounts UserDatabase::importUserData(QByteArrayView utf8) { return importUserDocument(decodeUserDocument(utf8)); }
 
+ImportCounts UserDatabase::importUserDocumentInSteps(json doc, std::size_t rowsPerStep) {
+  rowsPerStep = std::max<std::size_t>(rowsPerStep, 1);
+  ImportCounts total;
+  const auto add = [&total](const ImportCounts& c) {
+    total.marks += c.marks;
+    total.planDays += c.planDays;
+    total.notes += c.notes;
+    total.stickies += c.stickies;
+    total.ink += c.ink;
+    total.skipped += c.skipped;
+  };
+  if (!doc.is_object()) return importUserDocument(doc);
+  // Every step carries the document's own members (format, version, header).
+  json head = json::object();
+  for (auto it = doc.begin(); it != doc.end(); ++it)
+    if (!it->is_array()) head[it.key()] = *it;
+  // The sections in the order of the whole merge: tombstones before records,
+  // notes before their pictures; what is left (sermons, prayers) goes last, whole.
+  static const char* const kStepped[] = {"visits", "daily_lessons", "deleted", "marks", "plan_progress",
+                                         "stickies", "notes", "note_images", "ink", "vocab"};
+  for (const char* name : kStepped) {
+    const auto found = doc.find(name);
+    if (found == doc.end() || !found->is_array()) continue;
+    json& list = *found;
+    for (std::size_t at = 0; at < list.size(); at += rowsPerStep) {
+      json part = head;
+      json& rows = part[name] = json::array();
+      for (std::size_t i = at; i < std::min(list.size(), at + rowsPerStep); ++i) rows.push_back(std::move(list[i]));
+      add(importUserDocument(part));
+    }
+    doc.erase(found);
+  }
+  add(importUserDocument(doc));
+  return total;
+}
+
 ImportCounts UserDatabase::importUserDocument(const json& doc) {
 
   static const json kNone;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -299,6 +302,38 @@ TEST_F(SyncRoundTest, ThreeDevicesWithTiedMarksConverge) {
   }
   EXPECT_EQ(ends[0], ends[1]);
   EXPECT_EQ(ends[1], ends[2]);
+}
+
+// A large peer file is merged beside the event loop: the program reads its
+// own database while the merge goes on, and sees it arrive step by step.
+TEST_F(SyncRoundTest, ALargePeerFileMergesWhileTheEventLoopRuns) {
+  constexpr int kNotes = 2000;
+  for (int i = 0; i < kNotes; ++i) {
+    Note n = note("", "긴 동기화");
+    n.uid = QStringLiteral("%1").arg(i, 16, 10, QLatin1Char('0'));
+    n.body = QStringLiteral("본문 %1 ").arg(i).repeated(40);
+    b.db->storeNote(n, {});
+  }
+  round(b);
+  const auto notesOfA = [&] { return a.db->connection().scalarInt("SELECT count(*) FROM notes").value_or(-1); };
+  SyncTarget target{folder, {a.id, QStringLiteral("Linux · aaaa"), std::nullopt}, a.memo};
+  test::Started<SyncResult> started(runSyncRound(target, a.db));
+  std::set<int64_t> seen;
+  while (!started.done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    seen.insert(notesOfA());
+  }
+  const SyncResult result = started.result();
+  EXPECT_EQ(result.merged, 1);
+  EXPECT_EQ(notesOfA(), kNotes);
+  // Counts between none and all: the loop ran between the merge's steps.
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int64_t n) { return n > 0 && n < kNotes; }))
+      << seen.size() << " counts seen";
+  // Unchanged, the file is not read again.
+  a.memo = result.memo;
+  folder->reads = 0;
+  EXPECT_EQ(round(a).merged, 0);
+  EXPECT_EQ(folder->reads, 0);
 }
 
 TEST(SyncMemo, ParsesOnlyWellFormedMemos) {
