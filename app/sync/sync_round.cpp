@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QtConcurrent>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <set>
 
 #include "core/db/sqlite.h"
@@ -21,20 +20,20 @@ namespace tarvene {
 
 namespace {
 
-// A file decoded off the event loop; its text goes once it is parsed.
+// A file decoded off the event loop: the document's text, read row by row
+// when it is merged.
 struct DecodedSyncFile {
   std::optional<QString> deviceName;
-  nlohmann::json document;
+  QByteArray text;
   std::exception_ptr error;
 };
 
 DecodedSyncFile decodeSyncFileOffLoop(SyncIdentity identity, QString name, QByteArray bytes) {
   DecodedSyncFile out;
   try {
-    QByteArray text = decodeSyncPayload(identity, name, bytes);
+    out.text = decodeSyncPayload(identity, name, bytes);
     bytes = QByteArray();
-    out.deviceName = readDeviceName(text);
-    out.document = UserDatabase::decodeUserDocument(text);
+    out.deviceName = readDeviceName(out.text);
   } catch (...) {
     out.error = std::current_exception();
   }
@@ -47,10 +46,10 @@ constexpr std::size_t kMergeRowsPerStep = 200;
 
 // The merge of a file off the event loop, on a connection of its own to the
 // user database.
-std::exception_ptr mergeOnOwnConnection(QString path, QDateTime now, nlohmann::json document) {
+std::exception_ptr mergeOnOwnConnection(QString path, QDateTime now, QByteArray text) {
   try {
     auto own = UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWrite), [now] { return now; });
-    own->importUserDocumentInSteps(std::move(document), kMergeRowsPerStep);
+    own->importUserTextInSteps(text, kMergeRowsPerStep);
     return nullptr;
   } catch (...) {
     return std::current_exception();
@@ -192,10 +191,10 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
       DecodedSyncFile decoded = co_await std::move(decoding);
       if (decoded.error) std::rethrow_exception(decoded.error);
       if (database->inMemory()) {
-        database->importUserDocument(decoded.document);
+        database->importUserData(decoded.text);
       } else {
         auto merging = QtConcurrent::run(mergeOnOwnConnection, database->connection().path(), database->now(),
-                                         std::move(decoded.document));
+                                         std::move(decoded.text));
         if (std::exception_ptr failed = co_await std::move(merging)) std::rethrow_exception(failed);
       }
       const auto& name = decoded.deviceName;

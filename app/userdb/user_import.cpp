@@ -7,6 +7,10 @@
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/json_depth.h"
 #include "userdb/annotation_records.h"
@@ -425,39 +429,185 @@ json UserDatabase::decodeUserDocument(QByteArrayView utf8) {
 
 ImportCounts UserDatabase::importUserData(QByteArrayView utf8) { return importUserDocument(decodeUserDocument(utf8)); }
 
-ImportCounts UserDatabase::importUserDocumentInSteps(json doc, std::size_t rowsPerStep) {
+namespace {
+
+// The bounds of the values of a JSON text, without building them: enough to
+// hand each row of a list to the parser on its own. The depth was checked
+// before; a text that ends early or is not JSON fails with NotJsonError.
+class JsonScanner {
+ public:
+  JsonScanner(const char* begin, const char* end) : p_(begin), end_(end) {}
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  char peek() {
+    skipSpace();
+    if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+    return *p_;
+  }
+  void expect(char c) {
+    if (peek() != c) throw NotJsonError(std::string("expected '") + c + "'");
+    ++p_;
+  }
+  // The value starting here: its bytes, and the scanner after it.
+  QByteArrayView value() {
+    skipSpace();
+    const char* start = p_;
+    if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+    if (*p_ == '"') {
+      skipString();
+    } else if (*p_ == '{' || *p_ == '[') {
+      int depth = 0;
+      do {
+        if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+        if (*p_ == '"') {
+          skipString();
+          continue;
+        }
+        if (*p_ == '{' || *p_ == '[') ++depth;
+        if (*p_ == '}' || *p_ == ']') --depth;
+        ++p_;
+      } while (depth > 0);
+    } else {
+      while (p_ < end_ && !std::strchr(",}] \t\r\n", *p_)) ++p_;
+    }
+    return QByteArrayView(start, p_ - start);
+  }
+  // After an element: true when another follows, false at the closing bracket.
+  bool next(char close) {
+    const char c = peek();
+    ++p_;
+    if (c == ',') return true;
+    if (c == close) return false;
+    throw NotJsonError("expected ',' or the end of a list");
+  }
+  bool atEnd() {
+    skipSpace();
+    return p_ >= end_;
+  }
+
+ private:
+  void skipString() {
+    for (++p_; p_ < end_; ++p_) {
+      if (*p_ == '\\') {
+        ++p_;
+      } else if (*p_ == '"') {
+        ++p_;
+        return;
+      }
+    }
+    throw NotJsonError("unterminated string");
+  }
+  const char* p_;
+  const char* end_;
+};
+
+void addCounts(ImportCounts& total, const ImportCounts& c) {
+  total.marks += c.marks;
+  total.planDays += c.planDays;
+  total.notes += c.notes;
+  total.stickies += c.stickies;
+  total.ink += c.ink;
+  total.skipped += c.skipped;
+}
+
+json parseSlice(QByteArrayView bytes) {
+  try {
+    return json::parse(bytes.begin(), bytes.end());
+  } catch (const json::parse_error& e) {
+    throw NotJsonError(e.what());
+  }
+}
+
+}  // namespace
+
+ImportCounts UserDatabase::importUserTextInSteps(QByteArrayView utf8, std::size_t rowsPerStep) {
+  if (jsonNestsDeeperThan(utf8, kMaxJsonDepth)) throw TooDeepJsonError();
+  // The whole text is checked before any row is merged; accept builds nothing.
+  if (!json::accept(utf8.begin(), utf8.end())) throw NotJsonError("the text is not JSON");
   rowsPerStep = std::max<std::size_t>(rowsPerStep, 1);
-  ImportCounts total;
-  const auto add = [&total](const ImportCounts& c) {
-    total.marks += c.marks;
-    total.planDays += c.planDays;
-    total.notes += c.notes;
-    total.stickies += c.stickies;
-    total.ink += c.ink;
-    total.skipped += c.skipped;
+  // Streamed in the text's order: the record lists. The tombstones go first
+  // and the pictures after the notes whatever the order of the text, so those
+  // two are taken whole, as are the members the sermon and prayer stores read.
+  static const char* const kStreamed[] = {"visits", "daily_lessons", "marks", "plan_progress",
+                                          "stickies", "notes", "ink", "vocab"};
+  static const char* const kLists[] = {"visits",   "daily_lessons", "deleted",        "marks",   "plan_progress",
+                                       "stickies", "notes",         "note_images",    "ink",     "vocab",
+                                       "sermons",  "sermon_files",  "sermon_deleted", "prayers", "prayer_deleted"};
+  const auto isOneOf = [](const std::string& key, const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == n; });
   };
-  if (!doc.is_object()) return importUserDocument(doc);
-  // Every step carries the document's own members (format, version, header).
-  json head = json::object();
-  for (auto it = doc.begin(); it != doc.end(); ++it)
-    if (!it->is_array()) head[it.key()] = *it;
-  // The sections in the order of the whole merge: tombstones before records,
-  // notes before their pictures; what is left (sermons, prayers) goes last, whole.
-  static const char* const kStepped[] = {"visits", "daily_lessons", "deleted", "marks", "plan_progress",
-                                         "stickies", "notes", "note_images", "ink", "vocab"};
-  for (const char* name : kStepped) {
-    const auto found = doc.find(name);
-    if (found == doc.end() || !found->is_array()) continue;
+  json head = json::object(), whole = json::object();
+  std::vector<std::pair<std::string, QByteArrayView>> streamed;
+  JsonScanner scan(utf8.begin(), utf8.end());
+  scan.expect('{');
+  if (scan.peek() != '}') {
+    do {
+      const json name = parseSlice(scan.value());
+      if (!name.is_string()) throw NotJsonError("a member name that is not a string");
+      const std::string key = name.get<std::string>();
+      scan.expect(':');
+      const QByteArrayView value = scan.value();
+      const char first = value.isEmpty() ? '\0' : value.front();
+      if (isOneOf(key, kLists) && first != '[' && std::string_view(value.data(), value.size()) != "null")
+        throw NotBackupError();
+      if (isOneOf(key, kStreamed) && first == '[')
+        streamed.emplace_back(key, value);
+      else if (first == '[')
+        whole[key] = parseSlice(value);
+      else
+        head[key] = parseSlice(value);
+    } while (scan.next('}'));
+  } else {
+    scan.expect('}');
+  }
+  if (!scan.atEnd()) throw NotJsonError("text after the document");
+  const json* format = member(head, "format");
+  if (!format || !format->is_string() || format->get<std::string>() != "tarvene-user") throw NotBackupError();
+
+  ImportCounts total;
+  const auto add = [&total](const ImportCounts& c) { addCounts(total, c); };
+  const auto step = [&](const char* name, json rows) {
+    json part = head;
+    part[name] = std::move(rows);
+    add(importUserDocument(part));
+  };
+  const auto stepWhole = [&](const char* name) {
+    const auto found = whole.find(name);
+    if (found == whole.end()) return;
     json& list = *found;
     for (std::size_t at = 0; at < list.size(); at += rowsPerStep) {
-      json part = head;
-      json& rows = part[name] = json::array();
+      json rows = json::array();
       for (std::size_t i = at; i < std::min(list.size(), at + rowsPerStep); ++i) rows.push_back(std::move(list[i]));
-      add(importUserDocument(part));
+      step(name, std::move(rows));
     }
-    doc.erase(found);
-  }
-  add(importUserDocument(doc));
+    whole.erase(found);
+  };
+  const auto stepStreamed = [&](const char* name) {
+    for (const auto& [key, value] : streamed) {
+      if (key != name) continue;
+      JsonScanner rows(value.begin(), value.end());
+      rows.expect('[');
+      if (rows.peek() == ']') continue;
+      json batch = json::array();
+      do {
+        batch.push_back(parseSlice(rows.value()));
+        if (batch.size() >= rowsPerStep) step(name, std::exchange(batch, json::array()));
+      } while (rows.next(']'));
+      if (!batch.empty()) step(name, std::move(batch));
+    }
+  };
+  // The order of the whole merge.
+  stepStreamed("visits");
+  stepStreamed("daily_lessons");
+  stepWhole("deleted");
+  for (const char* name : {"marks", "plan_progress", "stickies", "notes"}) stepStreamed(name);
+  stepWhole("note_images");
+  stepStreamed("ink");
+  stepStreamed("vocab");
+  json rest = head;
+  for (auto it = whole.begin(); it != whole.end(); ++it) rest[it.key()] = std::move(*it);
+  add(importUserDocument(rest));
   return total;
 }
 
