@@ -42,7 +42,7 @@ DecodedSyncFile decodeSyncFileOffLoop(SyncIdentity identity, QString name, QByte
 
 // Rows a merge step takes: a step is one short transaction, so the program's
 // own writes on its connection wait at most that long behind a large file.
-constexpr std::size_t kMergeRowsPerStep = 200;
+constexpr std::size_t kMergeRowsPerStep = 1000;
 
 // The merge of a file off the event loop, on a connection of its own to the
 // user database.

@@ -13,6 +13,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* seed = std::getenv("TARVENE_FUZZ_WRITE_SEED");
   if (!seed) return 0;
   const QString modules = fuzz::emptyFolder("seed-modules");
+  // The registry takes only records whose file is there.
+  for (const char* file : {"/bible/my-seed.sqlite", "/commentary/my-notes.sqlite"}) {
+    const QString path = modules + QString::fromLatin1(file);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile made(path);
+    if (!made.open(QIODevice::WriteOnly)) std::exit(1);
+  }
   {
     ModuleManager manager(QUrl::fromLocalFile(modules + QStringLiteral("/server/")), nullptr, modules, QByteArray());
     manager.loadInstalledModulesNow();
