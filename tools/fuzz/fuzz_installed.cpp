@@ -30,15 +30,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                      QStringLiteral("commentary/my-notes.sqlite"), QString(64, u'b'),
                                      QStringLiteral("ko"), true, TitleMap{{QStringLiteral("ko"), QStringLiteral("주석")}}});
   }
-  std::exit(QFile::copy(modules + QStringLiteral("/installed.json"), QString::fromLocal8Bit(seed)) ? 0 : 1);
+  fuzz::exitWithSeed(modules + QStringLiteral("/installed.json"), seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvene;
   const QString modules = fuzz::emptyFolder("modules");
-  QFile file(modules + QStringLiteral("/installed.json"));
-  if (file.open(QIODevice::WriteOnly)) file.write(fuzz::bytesOf(data, size));
-  file.close();
+  fuzz::writeInputAs(modules + QStringLiteral("/installed.json"), data, size);
   fuzz::refusalsAreFine([&] {
     ModuleManager manager(QUrl::fromLocalFile(modules + QStringLiteral("/server/")), nullptr, modules, QByteArray());
     manager.loadInstalledModulesNow();

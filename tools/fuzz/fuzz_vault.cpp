@@ -26,15 +26,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     store.saveVault({{QStringLiteral("google.refreshToken"), QStringLiteral("1//seed-token")},
                      {QStringLiteral("sync.key"), QStringLiteral("ABCDEFGHJKLMNPQRSTUV")}});
   }
-  std::exit(QFile::copy(folder + QStringLiteral("/tarvene_vault.json"), QString::fromLocal8Bit(seed)) ? 0 : 1);
+  fuzz::exitWithSeed(folder + QStringLiteral("/tarvene_vault.json"), seed);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tarvene;
   const QString folder = fuzz::emptyFolder("vault");
-  QFile file(folder + QStringLiteral("/tarvene_vault.json"));
-  if (file.open(QIODevice::WriteOnly)) file.write(fuzz::bytesOf(data, size));
-  file.close();
+  fuzz::writeInputAs(folder + QStringLiteral("/tarvene_vault.json"), data, size);
   fuzz::refusalsAreFine([&] {
     SecretStore store(folder, std::make_unique<FixedKey>());
     const auto values = store.loadVault();
