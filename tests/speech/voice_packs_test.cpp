@@ -5,6 +5,7 @@
 // cannot name a folder hashed, and only the engine's own folders cleared.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -156,7 +157,9 @@ TEST(VoicePacks, APackThatIsNotPlainStoredRowsIsRefusedBeforeWritingAnything) {
     const QString key = dir.filePath(QStringLiteral("key"));
     EXPECT_THROW(extractVoicePack({path}, key), VoicePackError);
     EXPECT_LE(QDir(key).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 20000);
-    if (c.nothingWritten) EXPECT_TRUE(QDir(key).isEmpty());
+    if (c.nothingWritten) {
+      EXPECT_TRUE(QDir(key).isEmpty());
+    }
     EXPECT_FALSE(QFile::exists(key + QStringLiteral("/.complete-v2")));
   }
 }

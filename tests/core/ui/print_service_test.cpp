@@ -303,7 +303,9 @@ TEST_F(PrintServiceTest, PrintTableOpensAPrivateForwardAndTheTokenIsOnNoCommandL
   // No process of this machine carries it in its arguments.
   for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
     QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
-    if (cmdline.open(QIODevice::ReadOnly)) EXPECT_FALSE(cmdline.readAll().contains(token)) << pid.toStdString();
+    if (cmdline.open(QIODevice::ReadOnly)) {
+      EXPECT_FALSE(cmdline.readAll().contains(token)) << pid.toStdString();
+    }
   }
   const QByteArray body = rawRequest(address, requestFor("GET", address.path(), address)).body();
   EXPECT_TRUE(body.contains("<h1>검색</h1>"));
