@@ -276,10 +276,17 @@ for m in manifest["modules"]:
     for t in tables:
         if t == "module_info": continue
         try: c.execute('DELETE FROM "%s" WHERE rowid NOT IN (SELECT rowid FROM "%s" LIMIT 12)' % (t, t))
-        except sqlite3.DatabaseError: pass  # WITHOUT ROWID or virtual tables stay as they are
+        except sqlite3.DatabaseError:
+            # WITHOUT ROWID tables: their first rows copied aside and back.
+            try:
+                c.execute('CREATE TEMP TABLE keep AS SELECT * FROM "%s" LIMIT 12' % t)
+                c.execute('DELETE FROM "%s"' % t)
+                c.execute('INSERT INTO "%s" SELECT * FROM keep' % t)
+                c.execute('DROP TABLE keep')
+            except sqlite3.DatabaseError: pass  # shadow tables of a full-text index follow their index
     c.commit(); c.execute("VACUUM"); c.close()
     data = open(tmp, "rb").read(); os.remove(tmp)
-    if len(data) > 65000: continue
+    if len(data) > 65000: continue  # beyond -max_len the fuzzer would cut it
     for r in readers[m["type"]]:
         open(os.path.join(seeds, "module_readers", "%d-%s" % (r, m["id"])), "wb").write(bytes([r]) + data)
 PY
