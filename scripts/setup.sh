@@ -5,7 +5,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
-  build-essential cmake ninja-build pkg-config git ca-certificates lld clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config git ca-certificates lld clang libclang-rt-14-dev openssl python3
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-httpserver-dev
   qt6-speech-dev qt6-multimedia-dev qt6-declarative-dev libqt6texttospeech6 qt6-speech-speechd-plugin libgl-dev libglx-dev libxkbcommon-dev
   qcoro-qt6-dev qt6-translations-l10n gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Usage: tools/crash-test.sh RUNS
-# Kills a session of the program's own driver (tools/crash_driver: marks,
-# settings, backups, notes, stickies, ink, prayers, sermons with attached
-# documents, module installs, personal-module updates and Bible imports through
-# the app library) with SIGKILL at a random moment, RUNS times, and after each
-# kill opens the data as the next start would; then kills the program itself
-# while a note is typed (tools/crash_driver/typing_crash_driver), 20 times.
+# Kills a session of the program's own driver (tools/crash_driver) with SIGKILL
+# at a random moment, RUNS times, and after each kill opens the data as the
+# next start would. The driver writes, through the app library: marks,
+# settings, backups and backup restores, notes and a note of several
+# megabytes, stickies, ink, prayers, sermons with attached documents, plan
+# days and reading-chart days, vocabulary entries, daily lessons, sync rounds
+# through a shared folder, module installs (every other run downloaded over
+# HTTP from a local server), personal-module updates and Bible imports. Then
+# it kills the program itself while a note is typed
+# (tools/crash_driver/typing_crash_driver), 20 times.
 # Exit 0 only when nothing the driver had committed was lost or changed, the
 # user database passed its integrity check, every module's record agreed with
 # its file, no half-written file was left behind, the module registry stayed
@@ -28,8 +32,29 @@ usfm=/usr/share/bibledit/demo/93-2JNeng-web.usfm
 
 data="$(mktemp -d /tmp/tarvene-crash-XXXXXX)"
 echo "data: $data"
+# The library served over HTTP too, for the runs that download: its files
+# linked into a folder whose manifest carries a signature under a key made for
+# this test, which the driver is given.
+served="$data/served"
+mkdir -p "$served"
+for f in "$library"/*; do ln -s "$f" "$served/"; done
+openssl genpkey -algorithm ed25519 -out "$data/catalogue-key.pem"
+openssl pkeyutl -sign -inkey "$data/catalogue-key.pem" -rawin -in "$library/manifest.json" |
+  base64 -w0 | tr '+/' '-_' | tr -d '=' >"$served/manifest.json.sig"
+TARVENE_CRASH_CATALOGUE_KEY="$(openssl pkey -in "$data/catalogue-key.pem" -pubout -outform DER | tail -c 32 | base64 -w0)"
+export TARVENE_CRASH_CATALOGUE_KEY
+port=$((20000 + RANDOM % 20000))
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$served" >"$data/http.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+for ((i = 0; i < 50; i++)); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/manifest.json')" 2>/dev/null && break
+  sleep 0.1
+done
 for ((run = 1; run <= runs; run++)); do
-  QT_QPA_PLATFORM=offscreen "$driver" work "$data" "$library" "$usfm" >>"$data/work.log" 2>&1 &
+  source="$library"
+  (( run % 2 == 0 )) && source="http://127.0.0.1:$port/"
+  QT_QPA_PLATFORM=offscreen "$driver" work "$data" "$source" "$usfm" >>"$data/work.log" 2>&1 &
   pid=$!
   # Between 50 ms and 2 s: early kills land in the start (registry load and
   # sweep), later ones anywhere in the work.

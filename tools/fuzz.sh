@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
 # Usage: tools/fuzz.sh SECONDS
-# Fuzzes each importer (USFM, OSIS, verse lists, foreign SQLite Bibles, module
-# files, zips) with libFuzzer for SECONDS, starting from a corpus made of
-# Debian's real files (bibledit-data, the SWORD modules). Exit 0 only when no
-# target found a crash, a hang or a memory blow-up; findings land in
-# build-fuzz/findings/<target>/.
+# Fuzzes with libFuzzer, SECONDS per target, every parser of outside input:
+#   usfm, osis, verse_list, sqlite_bible, module_file, zip: the importers, from
+#     Debian's real files (bibledit-data, the SWORD modules);
+#   backup: the export document's decode and merge (backups, sync files);
+#   note_paste: HTML and Markdown pasted into a note;
+#   sync_file: other devices' sync files, plain JSON and sealed TVS1;
+#   settings: the settings file; installed: the module registry installed.json;
+#   vault: the secret vault; update_feed: the catalogue and the update feed;
+#   course: the learning courses' JSON and their stored progress;
+#   voice_pack: voice-pack extraction;
+#   module_readers: the module readers (topics, facts, summaries, commentaries,
+#     articles, dictionaries, original texts, lexicons, English and Chinese
+#     word help, the core module, Bibles and their search), seeded from the
+#     bundled library's own files.
+# Exit 0 only when no target found a crash, a hang or a memory blow-up;
+# findings land in build-fuzz/findings/<target>/.
 set -euo pipefail
 seconds="${1:?usage: tools/fuzz.sh SECONDS}"
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -159,7 +170,7 @@ mapfile -t dev_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
 clang++ "${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}" \
   $(pkg-config --cflags Qt6Widgets Qt6Gui) -fsanitize=fuzzer "$top/tools/fuzz/fuzz_note_paste.cpp" "$paste_obj" \
   -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
-  $(pkg-config --libs Qt6HttpServer 2>/dev/null || true) -o "$build/fuzz_note_paste"
+  $(pkg-config --libs Qt6HttpServer 2>/dev/null || true) -lfontconfig -o "$build/fuzz_note_paste"
 mkdir -p "$seeds/note_paste"
 printf '\0%s' '<html><body><h2>Sermon notes</h2><p style="font-size:20pt"><b>Grace</b> and <i>peace</i>, <a href="https://example.org">read more</a> &amp; <u>pray</u></p><ul><li>one<li>two<ol><li>nested</ol></ul><table><tr><td>a<td>b</table><blockquote>quoted</blockquote><img src="data:image/png;base64,iVBORw0KGgo="><!-- note --><script>x()</script></body></html>' \
   >"$seeds/note_paste/page.html"
@@ -168,6 +179,117 @@ printf '\1%s\n' '# Title' '' '**bold** and _italic_, `code`, [link](https://exam
   >"$seeds/note_paste/notes.md"
 printf '\1%s' "$(printf '*a%.0s' $(seq 1 450))" >"$seeds/note_paste/marks.md"
 targets+=(note_paste)
+
+# What other devices, servers, hand edits and module files hand the program,
+# each parser instrumented and the rest of the program from the developer
+# build: sync files (plain JSON and the sealed TVS1 container), the settings
+# file, the module registry installed.json, the secret vault, the catalogue and
+# update feed, the learning courses' JSON, voice packs and the module readers.
+# Seeds come from the bundled library and the program's own writers.
+cmake --build "$dev" -j "${JOBS:-3}" --target app module-library
+mapfile -t dev_libs < <(find "$dev/app" -name 'libapp_*.a' | sort)
+mapfile -t dev_resources < <(find "$dev/app" -path '*/.rcc/*.o' | sort)
+library="$dev/runner/module-library"
+asan_flags=("${flags[@]/-fsanitize=address,undefined,fuzzer-no-link/-fsanitize=address,fuzzer-no-link}"
+            $(pkg-config --cflags Qt6Gui Qt6Widgets Qt6Network))
+# lib_target NAME SOURCE...: fuzz_NAME.cpp with the named sources of app/ instrumented.
+lib_target() {
+  local name=$1 src obj
+  shift
+  local objs=()
+  for src in "$@"; do
+    obj="$build/obj/${name}_${src//\//_}.o"
+    if [ ! -f "$obj" ] || [ "$top/app/$src.cpp" -nt "$obj" ]; then
+      clang++ "${asan_flags[@]}" -c "$top/app/$src.cpp" -o "$obj"
+    fi
+    objs+=("$obj")
+  done
+  clang++ "${asan_flags[@]}" -fsanitize=fuzzer "$top/tools/fuzz/fuzz_$name.cpp" "${objs[@]}" "${dev_resources[@]}" \
+    -Wl,--start-group "${dev_libs[@]}" -Wl,--end-group "${libs[@]}" -lQCoro6Core -lQCoro6Network \
+    $(pkg-config --libs Qt6HttpServer Qt6Multimedia Qt6WebSockets glib-2.0 2>/dev/null || true) \
+    -ldl -lfontconfig -lfreetype -lzstd -lGLX -lOpenGL -o "$build/fuzz_$name"
+  mkdir -p "$seeds/$name"
+  targets+=("$name")
+}
+lib_target sync_file sync/sync_file sync/sync_key userdb/user_import core/json_depth
+lib_target settings core/settings_store
+lib_target installed modules/module_manager modules/module_install
+lib_target vault sync/secret_store
+lib_target update_feed modules/module_catalogue core/app_update_info
+lib_target course learning/ancient_course learning/modern_course learning/course_resources
+lib_target voice_pack speech/voice_packs
+lib_target module_readers search/topical_index atlas/facts_module study/summary_module study/commentary_module \
+  study/article_library original/dictionary_module original/original_modules original/english_word_help \
+  original/chinese_word_help reader/data/core_module search/search_version reader/data/bible_version
+
+run_seed() { ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "$@" || { echo "$1 could not write its seed" >&2; exit 1; }; }
+TARVENE_FUZZ_WRITE_SEED="$seeds/sync_file" TARVENE_FUZZ_DOCUMENT="$seeds/backup/export.json" run_seed "$build/fuzz_sync_file"
+TARVENE_FUZZ_WRITE_SEED="$seeds/installed/installed.json" run_seed "$build/fuzz_installed"
+TARVENE_FUZZ_WRITE_SEED="$seeds/vault/tarvene_vault.json" run_seed "$build/fuzz_vault"
+cp "$library/manifest.json" "$seeds/update_feed/manifest.json"
+python3 - "$seeds/update_feed/manifest.json" "$seeds/update_feed/with-app.json" <<'PY'
+import json, sys
+m = json.load(open(sys.argv[1]))
+m["app"] = {"latest": "9.9.9", "min_supported": "0.1.0", "notes": {"ko": "새 버전", "en": "New"},
+            "windows": {"url": "https://example.org/Tarvene-Setup-9.9.9.exe", "sha256": "a" * 64, "size": 1024}}
+m["modules"] = m["modules"][:4]
+json.dump(m, open(sys.argv[2], "w"), ensure_ascii=False)
+PY
+printf '%s' '{"uiLang":"ko","modulesUrl":"exe:module-library","syncMode":"folder","syncFolder":"/tmp/sync","fontScale":1.2,"recentVersions":["kjv","web"],"readerPlace":{"book":43,"chapter":3}}' \
+  >"$seeds/settings/settings.json"
+for f in "$dev"/runner/assets/learning/*.json "$top"/assets/learning/*.json; do
+  [ -f "$f" ] || continue
+  case "$(basename "$f")" in
+    ancient_course.json) b='\0' ;; modern_course.json) b='\1' ;; ancient_resources.json) b='\2' ;; *) continue ;;
+  esac
+  { printf "$b"; head -c 60000 "$f"; } >"$seeds/course/$(basename "$f")"
+done
+printf '\3%s' '{"lesson":4,"done":[0,1,2,3],"pad":"ἐν ἀρχῇ"}' >"$seeds/course/progress.json"
+printf '\4%s' '{"lesson":2,"done":[0,1],"scores":{"0":3}}' >"$seeds/course/modern-progress.json"
+python3 - "$seeds" "$library" <<'PY'
+import gzip, json, os, shutil, sqlite3, sys
+seeds, library = sys.argv[1], sys.argv[2]
+# A small voice pack of the multilingual kind: its index, ten styles, a model part.
+p = os.path.join(seeds, "voice_pack", "pack.sqlite")
+if os.path.exists(p): os.remove(p)
+c = sqlite3.connect(p); c.execute("CREATE TABLE files (name TEXT, data BLOB)")
+c.execute("INSERT INTO files VALUES (?, ?)", ("unicode_indexer.json", b"[1,2,3,-1,65536]"))
+style = b'{"style_ttl":{"dims":[1,2,2],"data":[[[0.1,0.2],[0.3,0.4]]]},"style_dp":{"dims":[1,1,2],"data":[[0.5,0.6]]}}'
+for v in ("F1", "F2", "F3", "F4", "F5", "M1", "M2", "M3", "M4", "M5"):
+    c.execute("INSERT INTO files VALUES (?, ?)", ("voice_styles/%s.json" % v, style))
+c.commit(); c.close()
+# Real module files of the bundled library, cut to their first rows so that a
+# seed stays small: the reader bytes say which readers take each kind.
+readers = {"topics": [0], "facts": [1], "summary": [2], "commentary": [3], "library": [4], "dictionary": [5],
+           "lexicon": [7], "wordhelp": [8, 9], "core": [10], "bible": [6, 11, 12]}
+manifest = json.load(open(os.path.join(library, "manifest.json")))
+for m in manifest["modules"]:
+    if m["type"] not in readers: continue
+    src = os.path.join(library, m["file"])
+    if not os.path.exists(src) and os.path.exists(src + ".gz"): src += ".gz"
+    if not os.path.exists(src): continue
+    tmp = os.path.join(seeds, "module_readers", "tmp.sqlite")
+    with (gzip.open(src) if src.endswith(".gz") else open(src, "rb")) as f, open(tmp, "wb") as out:
+        shutil.copyfileobj(f, out)
+    c = sqlite3.connect(tmp)
+    tables = [r[0] for r in c.execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'")]
+    for t in tables:
+        if t == "module_info": continue
+        try: c.execute('DELETE FROM "%s" WHERE rowid NOT IN (SELECT rowid FROM "%s" LIMIT 12)' % (t, t))
+        except sqlite3.DatabaseError:
+            # WITHOUT ROWID tables: their first rows copied aside and back.
+            try:
+                c.execute('CREATE TEMP TABLE keep AS SELECT * FROM "%s" LIMIT 12' % t)
+                c.execute('DELETE FROM "%s"' % t)
+                c.execute('INSERT INTO "%s" SELECT * FROM keep' % t)
+                c.execute('DROP TABLE keep')
+            except sqlite3.DatabaseError: pass  # shadow tables of a full-text index follow their index
+    c.commit(); c.execute("VACUUM"); c.close()
+    data = open(tmp, "rb").read(); os.remove(tmp)
+    if len(data) > 65000: continue  # beyond -max_len the fuzzer would cut it
+    for r in readers[m["type"]]:
+        open(os.path.join(seeds, "module_readers", "%d-%s" % (r, m["id"])), "wb").write(bytes([r]) + data)
+PY
 
 # A target fuzzed from nothing but empty seeds finds little: each needs real ones.
 for t in "${targets[@]}"; do

@@ -4,8 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
 
 namespace tarvene {
 
@@ -76,6 +78,19 @@ void makePrivateFile(const QString& path, bool create) {
   const QFileDevice::Permissions loose = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
   if (file.permissions() & loose) file.setPermissions(file.permissions() & ~loose);
+}
+
+QString privateRuntimeFolder(const QString& name) {
+  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (base.isEmpty()) throw std::runtime_error("No private folder");
+  const QString folder = QDir(base).filePath(name);
+  if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create " + folder.toStdString());
+  const QFileInfo info(folder);
+  if (info.isSymLink() || !info.isDir()) throw std::runtime_error(folder.toStdString() + " is not a folder");
+  if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    throw std::runtime_error("Cannot make " + folder.toStdString() + " private");
+  return folder;
 }
 
 }  // namespace tarvene

@@ -30,6 +30,11 @@ QString saveWholeFile(const QString& path, QByteArrayView bytes, QFileDevice::Pe
 // could not be made.
 bool makePrivateFolder(const QString& path);
 
+// A folder of `name` below the user's private runtime folder (the cache folder
+// where there is none), for the owner alone; never a symlink. Throws
+// std::runtime_error when it cannot be made so.
+QString privateRuntimeFolder(const QString& name);
+
 // Takes group and other access from the file when it exists; creates it empty
 // and private when `create` is set and it does not (so that a library creating
 // it afterwards, with its own mode, finds it made).

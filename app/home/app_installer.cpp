@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <memory>
 
 #include "core/versions.h"
 #include "modules/module_jobs.h"
@@ -60,6 +61,7 @@ QCoro::Task<DownloadedInstaller> downloadInstaller(AppUpdateInfo info, Installer
   const InstallerAsset asset = *info.windowsInstaller;
   if (asset.url.scheme() != QLatin1String("https"))
     throw InstallerError(QStringLiteral("HttpException"), QStringLiteral("설치 파일 주소가 https가 아닙니다"));
+  bool ownFolder = false;
   if (where.folder.isEmpty()) {
     // A folder of its own (0700) rather than a guessable name in the shared
     // temporary folder, which another local user could plant first.
@@ -67,14 +69,19 @@ QCoro::Task<DownloadedInstaller> downloadInstaller(AppUpdateInfo info, Installer
     if (!folder.isValid()) throw std::runtime_error(folder.errorString().toStdString());
     folder.setAutoRemove(false);
     where.folder = folder.path();
+    ownFolder = true;
   }
   foldersInUse().insert(QDir(where.folder).absolutePath());
   const QString target = QDir(where.folder).filePath(installerFileName(info.version));
   const QString partial = target + QStringLiteral(".part");
 
-  // A client of its own for this one download, gone in every outcome.
-  QNetworkAccessManager http;
-  ModuleServerClient client(&http);
+  // A client of its own for this one download, gone in every outcome. A
+  // failure resumes this frame from inside a signal of the reply (an abort at
+  // the idle limit emits "finished" and goes on using the reply): the manager,
+  // which owns its replies, is deleted only once that signal has returned.
+  const std::unique_ptr<QNetworkAccessManager, void (*)(QNetworkAccessManager*)> http(
+      new QNetworkAccessManager, [](QNetworkAccessManager* manager) { manager->deleteLater(); });
+  ModuleServerClient client(http.get());
   client.timeouts = where.timeouts;
   std::unique_ptr<ModuleResponse> response;
   QFile file(partial);
@@ -115,6 +122,11 @@ QCoro::Task<DownloadedInstaller> downloadInstaller(AppUpdateInfo info, Installer
     file.close();
     QFile::remove(partial);
     client.close();
+    // A failed attempt leaves no folder behind (rmdir: only while it is empty).
+    if (ownFolder) {
+      foldersInUse().remove(QDir(where.folder).absolutePath());
+      QDir().rmdir(where.folder);
+    }
     throw;
   }
 }

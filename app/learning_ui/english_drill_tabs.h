@@ -14,6 +14,7 @@
 
 #include "learning_ui/english_drills.h"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -30,7 +31,7 @@ class EnglishToolsPlaceholder : public QWidget {
   QString text() const;
 
  private:
-  class QLabel* label_ = nullptr;
+  QLabel* label_ = nullptr;
 };
 
 class BlankDrill : public QWidget {

@@ -10,16 +10,19 @@
 #include <QRegularExpression>
 #include <QtConcurrent>
 #include <QtEndian>
-#include <sqlite3.h>
 
 #include <QCoroFuture>
 
+#include "core/db/sqlite.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_manager.h"
 
 namespace tarvene {
 
 namespace {
+
+// Real packs hold a few hundred files; a pack listing more is not one.
+constexpr int kMaxVoicePackFiles = 20000;
 
 const char* const kSupertonicVoices[] = {"F1", "F2", "F3", "F4", "F5", "M1", "M2", "M3", "M4", "M5"};
 
@@ -138,38 +141,29 @@ void extractVoicePack(const QStringList& files, const QString& keyFolder) {
   const QString marker = joinedPath(keyFolder, QStringLiteral(".complete-v2"));
   if (QFileInfo::exists(marker)) return;
   if (!QDir().mkpath(keyFolder)) throw VoicePackError("Cannot create " + keyFolder.toStdString());
+  // A pack is outside input: opened untrusted (no view or trigger runs for us),
+  // and what it unpacks is held to the bytes of the installed files, whose
+  // size the catalogue entry fixed at install, and to a bounded file count.
+  qint64 budget = 0;
+  for (const QString& path : files) budget += QFileInfo(path).size();
+  qint64 written = 0;
+  int count = 0;
   for (const QString& path : files) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      throw VoicePackError("Cannot open voice pack " + path.toStdString());
-    }
-    sqlite3_stmt* stmt = nullptr;
-    auto close = [&] {
-      sqlite3_finalize(stmt);
-      sqlite3_close(db);
-    };
-    if (sqlite3_prepare_v2(db, "SELECT name, data FROM files", -1, &stmt, nullptr) != SQLITE_OK) {
-      close();
+    try {
+      db::Database db = db::Database::open(path, db::OpenMode::Untrusted);
+      db::Statement rows = db.prepare("SELECT name, data FROM files");
+      while (rows.step()) {
+        // Bytes as stored: a NUL inside the name must not cut it short.
+        const QString name = rows.text(0);
+        if (!isSafeVoicePackName(name)) throw VoicePackError("Invalid voice resource path");
+        const QByteArray data = rows.blob(1);
+        written += data.size();
+        if (++count > kMaxVoicePackFiles || written > budget) throw VoicePackError("Voice pack larger than its module");
+        writeWhole(joinedPath(keyFolder, name), data);
+      }
+    } catch (const db::SqliteError&) {
       throw VoicePackError("Invalid voice pack " + path.toStdString());
     }
-    try {
-      int rc;
-      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        const int textBytes = sqlite3_column_bytes(stmt, 0);
-        // Bytes as stored: a NUL inside the name must not cut it short.
-        const QString name = text ? QString::fromUtf8(text, textBytes) : QString();
-        if (!isSafeVoicePackName(name)) throw VoicePackError("Invalid voice resource path");
-        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, 1));
-        writeWhole(joinedPath(keyFolder, name), QByteArray(data, sqlite3_column_bytes(stmt, 1)));
-      }
-      if (rc != SQLITE_DONE) throw VoicePackError("Cannot read voice pack " + path.toStdString());
-    } catch (...) {
-      close();
-      throw;
-    }
-    close();
   }
   const QString kokoro = joinedPath(keyFolder, QStringLiteral("kokoro.json"));
   if (QFileInfo::exists(kokoro)) {

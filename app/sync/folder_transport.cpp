@@ -1,9 +1,11 @@
 #include "sync/folder_transport.h"
 
 #include <QCoroFuture>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QtConcurrent>
 #include <cerrno>
 #include <cstring>
@@ -35,8 +37,9 @@ FolderResult listFolder(QString folder) {
   for (const QFileInfo& info : infos) {
     const QString name = info.fileName();
     if (!name.startsWith(QLatin1String("tarvene-sync-")) || name.endsWith(QLatin1String(".tmp"))) continue;
+    // lstat: a symlink planted under a sync file's name is not followed.
     struct stat st {};
-    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     const qint64 micros = qint64(st.st_mtim.tv_sec) * 1000000 + st.st_mtim.tv_nsec / 1000;
     SyncFileEntry entry;
     entry.name = name;
@@ -48,47 +51,88 @@ FolderResult listFolder(QString folder) {
   return out;
 }
 
-FolderResult readBounded(QString path) {
+FolderResult failure(const QString& path) {
   FolderResult out;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    out.error = file.errorString();
-    out.errorPath = path;
-    return out;
-  }
-  // Bounded while reading: a file that grows after the listing is still refused.
-  constexpr qint64 chunk = 1 << 20;
-  while (!file.atEnd()) {
-    const QByteArray piece = file.read(chunk);
-    if (piece.isEmpty() && file.error() != QFileDevice::NoError) {
-      out.error = file.errorString();
-      out.errorPath = path;
-      return out;
-    }
-    if (out.bytes.size() + piece.size() > kMaxSyncFileBytes) {
-      out.tooLarge = true;
-      out.bytes.clear();
-      return out;
-    }
-    out.bytes += piece;
-    if (piece.isEmpty()) break;
-  }
+  out.error = QString::fromLocal8Bit(std::strerror(errno));
+  out.errorPath = path;
   return out;
 }
 
-FolderResult writeThroughTmp(QString path, QByteArray bytes) {
+// The folder is writable by others: a name may have been swapped for a
+// symlink or a FIFO since the listing. Opening never follows and never waits,
+// and only a regular file is read.
+FolderResult readBounded(QString path, QDeadlineTimer deadline) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return failure(path);
   FolderResult out;
-  const QString tmp = path + QStringLiteral(".tmp");
-  const QByteArray native = QFile::encodeName(tmp);
-  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    out = failure(path);
+  } else if (!S_ISREG(st.st_mode)) {
+    out.error = QStringLiteral("not a regular file");
+    out.errorPath = path;
+  } else if (st.st_size > kMaxSyncFileBytes) {
+    out.tooLarge = true;
+  } else {
+    out.bytes.reserve(qsizetype(st.st_size));
+    // Bounded while reading: a file that grows after the fstat is still refused.
+    constexpr qsizetype chunk = 1 << 20;
+    for (;;) {
+      if (deadline.hasExpired()) {
+        out.bytes.clear();
+        out.error = QStringLiteral("the round ran past its deadline");
+        out.errorPath = path;
+        break;
+      }
+      const qsizetype at = out.bytes.size();
+      out.bytes.resize(at + chunk);
+      const ssize_t n = ::read(fd, out.bytes.data() + at, size_t(chunk));
+      if (n < 0 && errno == EINTR) {
+        out.bytes.resize(at);
+        continue;
+      }
+      if (n < 0) {
+        out = failure(path);
+        break;
+      }
+      out.bytes.resize(at + n);
+      if (n == 0) break;
+      if (out.bytes.size() > kMaxSyncFileBytes) {
+        out.bytes = QByteArray();
+        out.tooLarge = true;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+// Others can plant names in the folder: the temporary is a fresh random name
+// created exclusively, never an existing file or a symlink's target.
+FolderResult writeThroughTmp(QString path, QByteArray bytes) {
+  // Temporaries of this file that an earlier run left when it was killed:
+  // unlinking a name removes only the name, whatever it points to.
+  const QFileInfo target(path);
+  const QStringList stale = QDir(target.absolutePath())
+                                .entryList({target.fileName() + QStringLiteral(".*.tmp")},
+                                           QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+  for (const QString& name : stale) ::unlink(QFile::encodeName(QDir(target.absolutePath()).filePath(name)).constData());
+  QByteArray native;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    const QString tmp = path + u'.' + QString::number(QRandomGenerator::system()->generate64(), 36) + QStringLiteral(".tmp");
+    native = QFile::encodeName(tmp);
+    fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   auto fail = [&](int fdToClose) {
-    out.error = QString::fromLocal8Bit(std::strerror(errno));
-    out.errorPath = tmp;
+    FolderResult out = failure(QFile::decodeName(native));
     if (fdToClose >= 0) ::close(fdToClose);
     ::unlink(native.constData());
     return out;
   };
-  if (fd < 0) return fail(-1);
+  if (fd < 0) return failure(QFile::decodeName(native));
   qsizetype done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
@@ -99,12 +143,12 @@ FolderResult writeThroughTmp(QString path, QByteArray bytes) {
   if (::fsync(fd) != 0) return fail(fd);
   if (::close(fd) != 0) return fail(-1);
   if (::rename(native.constData(), QFile::encodeName(path).constData()) != 0) return fail(-1);
-  const int dirFd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+  const int dirFd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     ::fsync(dirFd);
     ::close(dirFd);
   }
-  return out;
+  return {};
 }
 
 FolderResult removeFile(QString path) {
@@ -127,6 +171,8 @@ QString FolderTransport::checkedFolder() const {
   if (folder_.trimmed().isEmpty() || !QFileInfo(folder_).isAbsolute())
     throw SyncFileSystemError(localize("동기화 폴더가 정해지지 않았습니다"), folder_);
   if (!QFileInfo(folder_).isDir()) throw SyncFileSystemError(localize("동기화 폴더가 없습니다"), folder_);
+  // A folder on a slow or hanging mount ends the round as a stalled server does.
+  if (deadline_.hasExpired()) throw SyncFileSystemError(localize("동기화 폴더가 제때 응답하지 않았습니다"), folder_);
   return folder_;
 }
 
@@ -140,7 +186,7 @@ QCoro::Task<std::vector<SyncFileEntry>> FolderTransport::list() {
 
 QCoro::Task<QByteArray> FolderTransport::read(SyncFileEntry entry) {
   const QString path = QDir(checkedFolder()).filePath(entry.name);
-  auto workTask2 = QtConcurrent::run(readBounded, path);
+  auto workTask2 = QtConcurrent::run(readBounded, path, deadline_);
   FolderResult result = co_await std::move(workTask2);
   throwIfFailed(result);
   co_return std::move(result.bytes);

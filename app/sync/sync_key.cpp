@@ -1,5 +1,7 @@
 #include "sync/sync_key.h"
 
+#include <QStringList>
+
 #include "core/crypto/crypto.h"
 #include "userdb/user_errors.h"
 

@@ -1,15 +1,17 @@
 #include "sync/sync_round.h"
 
 #include <QCoroFuture>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtConcurrent>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <set>
 
+#include "core/db/sqlite.h"
 #include "core/debug_log.h"
 #include "core/settings_store.h"
+#include "sync/sync_file.h"
 #include "sync/sync_transport.h"
 #include "userdb/user_database.h"
 #include "userdb/user_errors.h"
@@ -18,10 +20,11 @@ namespace tarvene {
 
 namespace {
 
-// A file decoded off the event loop; the merge itself runs on it.
+// A file decoded off the event loop: the document's text, read row by row
+// when it is merged.
 struct DecodedSyncFile {
+  std::optional<QString> deviceName;
   QByteArray text;
-  nlohmann::json document;
   std::exception_ptr error;
 };
 
@@ -29,11 +32,28 @@ DecodedSyncFile decodeSyncFileOffLoop(SyncIdentity identity, QString name, QByte
   DecodedSyncFile out;
   try {
     out.text = decodeSyncPayload(identity, name, bytes);
-    out.document = UserDatabase::decodeUserDocument(out.text);
+    bytes = QByteArray();
+    out.deviceName = readDeviceName(out.text);
   } catch (...) {
     out.error = std::current_exception();
   }
   return out;
+}
+
+// Rows a merge step takes: a step is one short transaction, so the program's
+// own writes on its connection wait at most that long behind a large file.
+constexpr std::size_t kMergeRowsPerStep = 1000;
+
+// The merge of a file off the event loop, on a connection of its own to the
+// user database.
+std::exception_ptr mergeOnOwnConnection(QString path, QDateTime now, QByteArray text) {
+  try {
+    auto own = UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWrite), [now] { return now; });
+    own->importUserTextInSteps(text, kMergeRowsPerStep);
+    return nullptr;
+  } catch (...) {
+    return std::current_exception();
+  }
 }
 
 struct EncodedSyncFile {
@@ -170,8 +190,14 @@ QCoro::Task<SyncResult> runSyncRound(SyncTarget target, std::shared_ptr<UserData
       auto decoding = QtConcurrent::run(decodeSyncFileOffLoop, me, entry.name, std::move(bytes));
       DecodedSyncFile decoded = co_await std::move(decoding);
       if (decoded.error) std::rethrow_exception(decoded.error);
-      database->importUserDocument(decoded.document);
-      const auto name = readDeviceName(decoded.text);
+      if (database->inMemory()) {
+        database->importUserData(decoded.text);
+      } else {
+        auto merging = QtConcurrent::run(mergeOnOwnConnection, database->connection().path(), database->now(),
+                                         std::move(decoded.text));
+        if (std::exception_ptr failed = co_await std::move(merging)) std::rethrow_exception(failed);
+      }
+      const auto& name = decoded.deviceName;
       if (name) memo.names[entry.name] = *name;
       memo.seen[entry.name] = entry.version;
       devices.set({*id, name, entry.modified, false, false});

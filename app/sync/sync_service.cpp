@@ -1,6 +1,7 @@
 #include "sync/sync_service.h"
 
 #include <QCoroSignal>
+#include <QDeadlineTimer>
 #include <QHostInfo>
 
 #include "core/app_controller.h"
@@ -117,7 +118,9 @@ QCoro::Task<std::optional<int>> performSync(AppController& controller) {
       const auto folder = syncFolderPath(controller);
       // Never the current folder: a missing choice is a failure of its own.
       if (!folder) throw SyncFileSystemError(localize("동기화 폴더가 정해지지 않았습니다"), QString());
-      target.transport = std::make_shared<FolderTransport>(*folder);
+      auto transport = std::make_shared<FolderTransport>(*folder);
+      transport->setDeadline(QDeadlineTimer(state.roundDeadline));
+      target.transport = std::move(transport);
     }
     if (ran) {
       target.memo = loadSyncMemo(controller.settings(), syncModeName(mode));

@@ -164,6 +164,15 @@ class UserDatabase {
   // (also for a section that is not a list). The merge takes a decoded document.
   static nlohmann::json decodeUserDocument(QByteArrayView utf8);
   ImportCounts importUserDocument(const nlohmann::json& doc);
+  // The same merge from the document's text, in steps of at most rowsPerStep
+  // rows of a section, each its own transaction, so that another connection to
+  // the file waits at most one step for its turn. Only for documents whose
+  // merge may run again (other devices' sync files): a failure keeps the steps
+  // before it. The rows are read from the text a step at a time: what it holds
+  // besides the text is one step's rows (and the tombstones, pictures, sermons
+  // and prayers, which the merge takes whole). Throws as decodeUserDocument
+  // does, before anything is merged.
+  ImportCounts importUserTextInSteps(QByteArrayView utf8, std::size_t rowsPerStep);
 
  private:
   UserDatabase(db::Database connection, NowFunction now);

@@ -1,13 +1,19 @@
 // Merging an export document: last writer wins, tombstones first, ties keep the
-// local record, and the whole document is one transaction.
+// local record (marks: the greater content, so every device ends alike), and
+// the whole document is one transaction.
 #include "userdb/user_import.h"
 
 #include <sqlite3.h>
 
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/json_depth.h"
+#include "userdb/annotation_records.h"
 #include "userdb/record_time.h"
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
@@ -106,6 +112,22 @@ bool isNewer(const QDateTime& incoming, const std::optional<QString>& localText)
   if (!localText) return true;
   const auto local = tryParseDateTime(*localText);
   return !local || incoming > *local;
+}
+
+// A mark's content as stored, ordered the same way on every device, so that
+// two marks written at the same instant end as the same one everywhere.
+QString markContent(int64_t bookmark, std::optional<int64_t> color, int64_t underline, int64_t stars,
+                    const std::optional<QString>& note) {
+  return QStringLiteral("%1|%2|%3|%4|").arg(bookmark).arg(color.value_or(-1)).arg(underline).arg(stars) +
+         note.value_or(QString());
+}
+
+QString markContent(const VerseMark& m) {
+  std::optional<QString> note;
+  if (m.note && !m.note->trimmed().isEmpty()) note = m.note->trimmed();
+  std::optional<int64_t> color;
+  if (m.highlight) color = highlightColorIndex(*m.highlight);
+  return markContent(m.bookmark, color, m.underline, std::clamp(m.stars, 0, 3), note);
 }
 
 std::optional<QString> firstText(db::Statement st) {
@@ -221,9 +243,25 @@ class Merge {
     m.stars = int(std::clamp<qint64>(integerOf(o, "stars").value_or(0), 0, 3));
     m.updated = *incoming(o, "updated", epochDefault());
 
-    const auto local = firstText(query(db_, "SELECT updated FROM marks WHERE book = ? AND chapter = ? AND verse = ?",
-                                       m.book, m.chapter, m.verse));
-    if (local && !isNewer(m.updated, local)) return;
+    auto st = query(db_,
+                    "SELECT updated, bookmark, color, underline, stars, note FROM marks "
+                    "WHERE book = ? AND chapter = ? AND verse = ?",
+                    m.book, m.chapter, m.verse);
+    std::optional<QString> local;
+    QString localContent;
+    if (st.step()) {
+      local = st.optText(0).value_or(QString());
+      localContent = markContent(st.optInt64(1).value_or(0), st.optInt64(2), st.optInt64(3).value_or(0),
+                                 st.optInt64(4).value_or(0), st.optText(5));
+    }
+    st = {};
+    if (local) {
+      // A tie goes to the greater content, not to whichever side merges.
+      const auto localTime = tryParseDateTime(*local);
+      const bool wins = !localTime || m.updated > *localTime ||
+                        (m.updated == *localTime && markContent(m) > localContent);
+      if (!wins) return;
+    }
     if (tombstoneWins(QStringLiteral("mark"), markKey(m.book, m.chapter, m.verse), m.updated)) return;
     db_.storeVerseMark(m);
     // An empty mark only counts when it removed one; otherwise it changed nothing.
@@ -390,6 +428,188 @@ json UserDatabase::decodeUserDocument(QByteArrayView utf8) {
 }
 
 ImportCounts UserDatabase::importUserData(QByteArrayView utf8) { return importUserDocument(decodeUserDocument(utf8)); }
+
+namespace {
+
+// The bounds of the values of a JSON text, without building them: enough to
+// hand each row of a list to the parser on its own. The depth was checked
+// before; a text that ends early or is not JSON fails with NotJsonError.
+class JsonScanner {
+ public:
+  JsonScanner(const char* begin, const char* end) : p_(begin), end_(end) {}
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  char peek() {
+    skipSpace();
+    if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+    return *p_;
+  }
+  void expect(char c) {
+    if (peek() != c) throw NotJsonError(std::string("expected '") + c + "'");
+    ++p_;
+  }
+  // The value starting here: its bytes, and the scanner after it.
+  QByteArrayView value() {
+    skipSpace();
+    const char* start = p_;
+    if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+    if (*p_ == '"') {
+      skipString();
+    } else if (*p_ == '{' || *p_ == '[') {
+      int depth = 0;
+      do {
+        if (p_ >= end_) throw NotJsonError("unexpected end of the text");
+        if (*p_ == '"') {
+          skipString();
+          continue;
+        }
+        if (*p_ == '{' || *p_ == '[') ++depth;
+        if (*p_ == '}' || *p_ == ']') --depth;
+        ++p_;
+      } while (depth > 0);
+    } else {
+      while (p_ < end_ && !std::strchr(",}] \t\r\n", *p_)) ++p_;
+    }
+    return QByteArrayView(start, p_ - start);
+  }
+  // After an element: true when another follows, false at the closing bracket.
+  bool next(char close) {
+    const char c = peek();
+    ++p_;
+    if (c == ',') return true;
+    if (c == close) return false;
+    throw NotJsonError("expected ',' or the end of a list");
+  }
+  bool atEnd() {
+    skipSpace();
+    return p_ >= end_;
+  }
+
+ private:
+  void skipString() {
+    for (++p_; p_ < end_; ++p_) {
+      if (*p_ == '\\') {
+        ++p_;
+      } else if (*p_ == '"') {
+        ++p_;
+        return;
+      }
+    }
+    throw NotJsonError("unterminated string");
+  }
+  const char* p_;
+  const char* end_;
+};
+
+void addCounts(ImportCounts& total, const ImportCounts& c) {
+  total.marks += c.marks;
+  total.planDays += c.planDays;
+  total.notes += c.notes;
+  total.stickies += c.stickies;
+  total.ink += c.ink;
+  total.skipped += c.skipped;
+}
+
+json parseSlice(QByteArrayView bytes) {
+  try {
+    return json::parse(bytes.begin(), bytes.end());
+  } catch (const json::parse_error& e) {
+    throw NotJsonError(e.what());
+  }
+}
+
+}  // namespace
+
+ImportCounts UserDatabase::importUserTextInSteps(QByteArrayView utf8, std::size_t rowsPerStep) {
+  if (jsonNestsDeeperThan(utf8, kMaxJsonDepth)) throw TooDeepJsonError();
+  // The whole text is checked before any row is merged; accept builds nothing.
+  if (!json::accept(utf8.begin(), utf8.end())) throw NotJsonError("the text is not JSON");
+  rowsPerStep = std::max<std::size_t>(rowsPerStep, 1);
+  // Streamed in the text's order: the record lists. The tombstones go first
+  // and the pictures after the notes whatever the order of the text, so those
+  // two are taken whole, as are the members the sermon and prayer stores read.
+  static const char* const kStreamed[] = {"visits", "daily_lessons", "marks", "plan_progress",
+                                          "stickies", "notes", "ink", "vocab"};
+  static const char* const kLists[] = {"visits",   "daily_lessons", "deleted",        "marks",   "plan_progress",
+                                       "stickies", "notes",         "note_images",    "ink",     "vocab",
+                                       "sermons",  "sermon_files",  "sermon_deleted", "prayers", "prayer_deleted"};
+  const auto isOneOf = [](const std::string& key, const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return key == n; });
+  };
+  json head = json::object(), whole = json::object();
+  std::vector<std::pair<std::string, QByteArrayView>> streamed;
+  JsonScanner scan(utf8.begin(), utf8.end());
+  scan.expect('{');
+  if (scan.peek() != '}') {
+    do {
+      const json name = parseSlice(scan.value());
+      if (!name.is_string()) throw NotJsonError("a member name that is not a string");
+      const std::string key = name.get<std::string>();
+      scan.expect(':');
+      const QByteArrayView value = scan.value();
+      const char first = value.isEmpty() ? '\0' : value.front();
+      if (isOneOf(key, kLists) && first != '[' && std::string_view(value.data(), value.size()) != "null")
+        throw NotBackupError();
+      if (isOneOf(key, kStreamed) && first == '[')
+        streamed.emplace_back(key, value);
+      else if (first == '[')
+        whole[key] = parseSlice(value);
+      else
+        head[key] = parseSlice(value);
+    } while (scan.next('}'));
+  } else {
+    scan.expect('}');
+  }
+  if (!scan.atEnd()) throw NotJsonError("text after the document");
+  const json* format = member(head, "format");
+  if (!format || !format->is_string() || format->get<std::string>() != "tarvene-user") throw NotBackupError();
+
+  ImportCounts total;
+  const auto add = [&total](const ImportCounts& c) { addCounts(total, c); };
+  const auto step = [&](const char* name, json rows) {
+    json part = head;
+    part[name] = std::move(rows);
+    add(importUserDocument(part));
+  };
+  const auto stepWhole = [&](const char* name) {
+    const auto found = whole.find(name);
+    if (found == whole.end()) return;
+    json& list = *found;
+    for (std::size_t at = 0; at < list.size(); at += rowsPerStep) {
+      json rows = json::array();
+      for (std::size_t i = at; i < std::min(list.size(), at + rowsPerStep); ++i) rows.push_back(std::move(list[i]));
+      step(name, std::move(rows));
+    }
+    whole.erase(found);
+  };
+  const auto stepStreamed = [&](const char* name) {
+    for (const auto& [key, value] : streamed) {
+      if (key != name) continue;
+      JsonScanner rows(value.begin(), value.end());
+      rows.expect('[');
+      if (rows.peek() == ']') continue;
+      json batch = json::array();
+      do {
+        batch.push_back(parseSlice(rows.value()));
+        if (batch.size() >= rowsPerStep) step(name, std::exchange(batch, json::array()));
+      } while (rows.next(']'));
+      if (!batch.empty()) step(name, std::move(batch));
+    }
+  };
+  // The order of the whole merge.
+  stepStreamed("visits");
+  stepStreamed("daily_lessons");
+  stepWhole("deleted");
+  for (const char* name : {"marks", "plan_progress", "stickies", "notes"}) stepStreamed(name);
+  stepWhole("note_images");
+  stepStreamed("ink");
+  stepStreamed("vocab");
+  json rest = head;
+  for (auto it = whole.begin(); it != whole.end(); ++it) rest[it.key()] = std::move(*it);
+  add(importUserDocument(rest));
+  return total;
+}
 
 ImportCounts UserDatabase::importUserDocument(const json& doc) {
 

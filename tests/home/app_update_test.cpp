@@ -3,6 +3,7 @@
 // the dialogs and forced-update page a newer release brings.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,54 @@ TEST(AppInstaller, DownloadChecksSizeAndDigestAndLeavesNoPartialFile) {
   EXPECT_EQ(failure(plain, folder.path()), QString::fromUtf8("Bad state: 이 버전은 앱 안에서 설치할 수 없습니다"));
   // This platform runs no installer, so nothing offers to.
   EXPECT_FALSE(canInstallInApp(releaseWithInstaller(url, body)));
+}
+
+// The failure text of a download awaited as the program does: the download's
+// frame ends right where its failure resumes this one.
+QCoro::Task<QString> failureOfDownload(AppUpdateInfo info, InstallerDownload where) {
+  try {
+    co_await downloadInstaller(std::move(info), std::move(where), {});
+  } catch (...) {
+    co_return installerFailureText(std::current_exception());
+  }
+  co_return QString();
+}
+
+// A stream that stalls, or runs past the size, ends the download with its
+// message and nothing else: no crash, no partial file, no empty folder.
+TEST(AppInstaller, AStalledOrEndlessDownloadEndsWithItsMessage) {
+  LoopbackServer server(Transport::https);
+  const QByteArray body(300000, 'x');
+  const QUrl url = server.base().resolved(QUrl(QStringLiteral("setup.exe")));
+  QTemporaryDir temp;
+  const QByteArray savedTemp = qgetenv("TMPDIR");
+  qputenv("TMPDIR", temp.path().toLocal8Bit());
+  setUiLang(UiLang::ko);
+  struct Case {
+    const char* what;
+    Answer answer;
+    qint64 size;
+  };
+  const Case cases[] = {
+      {"stalls after a few chunks", Answer{200, body, true, 0ms, 4096, 1ms, 20000}, body.size()},
+      {"sends more than promised, without a length", Answer{200, body + body, false, 0ms, 4096, 1ms}, body.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server.serve(QStringLiteral("/setup.exe"), c.answer);
+    InstallerDownload where;
+    where.timeouts.idle = 300ms;
+    const QString text = test::await(failureOfDownload(releaseWithInstaller(url, body, c.size), where));
+    EXPECT_FALSE(text.isEmpty());
+    // Let deferred deletions run: a freed reply touched after them would show here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{}) << text.toStdString();
+  }
+  if (savedTemp.isEmpty())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", savedTemp);
 }
 
 TEST(AppInstaller, HandOverChecksTheFileAgainAndPassesTheSwitches) {

@@ -135,7 +135,7 @@ TEST(JourneyNoteEmbeds, ShapeAndTableThenExportPrintAndSlides) {
   editor->body()->setFocus();
   QTest::keyClick(editor->body(), Qt::Key_P, Qt::ControlModifier);
   ASSERT_TRUE(test::waitUntil([&] { return !plugins.urls->opened.isEmpty(); }));
-  EXPECT_EQ(plugins.urls->opened.front().host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(test::printPageAddress(plugins.urls->opened.front()).host(), QStringLiteral("127.0.0.1"));
   stopPrintServer();
 
   // Slides: the title, the reference's paragraph, its verse, and the shape's text as a paragraph.

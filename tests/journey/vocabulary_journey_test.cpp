@@ -206,7 +206,7 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
   plugins.urls->opened.clear();
   dialog->findChild<QPushButton*>(QStringLiteral("vocab-extraction-print"))->click();
   ASSERT_TRUE(test::waitUntil([&] { return !plugins.urls->opened.isEmpty(); }));
-  EXPECT_EQ(plugins.urls->opened.front().host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(test::printPageAddress(plugins.urls->opened.front()).host(), QStringLiteral("127.0.0.1"));
   stopPrintServer();
   dialog->findChild<QPushButton*>(QStringLiteral("vocab-extraction-close"))->click();
   ASSERT_TRUE(test::waitUntil([&] { return !journey::shownChild<ExtractedWordsDialog>(window); }));

@@ -254,7 +254,7 @@ TEST_F(VocabScreens, ExtractionCollectsOnlyTheMissingAndPrintsThroughTheBrowser)
   urls.opened.clear();
   print->click();
   ASSERT_TRUE(test::waitUntil([&] { return !urls.opened.isEmpty(); }));
-  EXPECT_EQ(urls.opened.front().host(), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(test::printPageAddress(urls.opened.front()).host(), QStringLiteral("127.0.0.1"));
   stopPrintServer();
 }
 

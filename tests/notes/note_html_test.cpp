@@ -357,7 +357,7 @@ TEST_F(NoteExportCommandTest, PrintingServesThePageWithTheNonceOfTheServer) {
   ASSERT_EQ(plugins.urls->opened.size(), 1);
   EXPECT_FALSE(page->isDirty()) << "stored before the page is built";
   QNetworkAccessManager network;
-  QNetworkReply* reply = network.get(QNetworkRequest(plugins.urls->opened.front()));
+  QNetworkReply* reply = network.get(QNetworkRequest(test::printPageAddress(plugins.urls->opened.front())));
   QEventLoop loop;
   QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   QTimer::singleShot(5000, &loop, &QEventLoop::quit);

@@ -227,7 +227,7 @@ TEST_F(ControllerHostTest, PrintButtonServesTheResultToTheBrowser) {
   ASSERT_TRUE(waitForResult(*page));
   page->findChild<QToolButton*>("searchPrintButton")->click();
   ASSERT_TRUE(test::waitUntil([&] { return !plugins.urls->opened.isEmpty(); }));
-  const QUrl address = plugins.urls->opened.front();
+  const QUrl address = test::printPageAddress(plugins.urls->opened.front());
   EXPECT_EQ(address.host(), QStringLiteral("127.0.0.1"));
 
   QNetworkReply* reply = http.get(QNetworkRequest(address));

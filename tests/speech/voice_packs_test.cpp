@@ -1,9 +1,11 @@
 // Voice-pack extraction and its folders: unsafe stored names refused with no
 // marker left, the Kokoro model joined in its listed order and checked, the
-// Supertonic assets converted, a marked folder left alone, pack keys that
+// Supertonic assets converted, packs that are views or hold more than a pack
+// does refused, a marked folder left alone, pack keys that
 // cannot name a folder hashed, and only the engine's own folders cleared.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -124,6 +126,42 @@ TEST(VoicePacks, SupertonicAssetsAreConvertedAndAMarkedFolderIsLeftAlone) {
   QFile::remove(key + QStringLiteral("/voice.bin"));
   extractVoicePack({first, second}, key);
   EXPECT_FALSE(QFile::exists(key + QStringLiteral("/voice.bin")));
+}
+
+// A few KB of schema must not unpack into gigabytes: a pack is opened
+// untrusted (its views do not run) and unpacks no more than its file holds.
+TEST(VoicePacks, APackThatIsNotPlainStoredRowsIsRefusedBeforeWritingAnything) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    bool nothingWritten;
+  };
+  const Case cases[] = {
+      {"a view that makes its rows",
+       "CREATE VIEW files AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+       "SELECT 'f' || i AS name, zeroblob(1024) AS data FROM n",
+       true},
+      {"more files than a pack holds",
+       "CREATE TABLE files(name TEXT, data BLOB); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+       "WHERE i < 25000) INSERT INTO files SELECT 'f' || i, x'' FROM n",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.sqlite"));
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QString key = dir.filePath(QStringLiteral("key"));
+    EXPECT_THROW(extractVoicePack({path}, key), VoicePackError);
+    EXPECT_LE(QDir(key).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 20000);
+    if (c.nothingWritten) {
+      EXPECT_TRUE(QDir(key).isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(key + QStringLiteral("/.complete-v2")));
+  }
 }
 
 TEST(VoicePacks, KeysNameFoldersOnlyWhenPlainAndOnlyTheEnginesFoldersAreCleared) {

@@ -79,6 +79,15 @@ QByteArray readFile(const QString& path) {
   return f.readAll();
 }
 
+QUrl printPageAddress(const QUrl& opened) {
+  if (!opened.isLocalFile()) return {};
+  const QByteArray html = readFile(opened.toLocalFile());
+  const qsizetype at = html.indexOf("url=");
+  if (at < 0) return {};
+  const qsizetype end = html.indexOf('"', at);
+  return QUrl(QString::fromLatin1(html.mid(at + 4, end - at - 4)));
+}
+
 namespace {
 // Han characters, CJK punctuation and full-width forms.
 bool isCjk(QChar c) {

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 #include <exception>
 #include <functional>
@@ -114,6 +115,11 @@ struct UseFakeClock {
 // Writes bytes to a file, making its folder.
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
+
+// The page a print hands the browser: the browser gets a private local file
+// that forwards to the page's loopback address; this is that address (empty
+// when `opened` is no such file).
+QUrl printPageAddress(const QUrl& opened);
 
 // Switches the UI language for a scope and restores the one before.
 class ScopedUiLang {

@@ -1,9 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimeZone>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <set>
+#include <thread>
+#include <unistd.h>
 
 #include "core/clock.h"
 #include "core/db/sqlite.h"
@@ -11,8 +21,10 @@
 #include "support/test_support.h"
 #include "sync/folder_transport.h"
 #include "sync/sync_round.h"
+#include "userdb/annotation_records.h"
 #include "userdb/note_records.h"
 #include "userdb/user_database.h"
+#include "userdb/user_errors.h"
 
 namespace tarvene {
 namespace {
@@ -116,8 +128,10 @@ TEST_F(SyncRoundTest, AMissingOwnFileIsWrittenAgainAndStrayOwnFilesGo) {
   QFile::remove(fileOf(a));
   test::writeFile(fileOf(a, ".enc"), "old own file of the other mode");
   test::writeFile(fileOf(a) + QStringLiteral(".tmp"), "half written");
+  test::writeFile(fileOf(a) + QStringLiteral(".k1ll3d.tmp"), "left by a killed run");
   folder->writes = 0;
   round(a);
+  EXPECT_FALSE(QFileInfo::exists(fileOf(a) + QStringLiteral(".k1ll3d.tmp")));
   EXPECT_EQ(folder->writes, 1);  // although the hash did not change
   EXPECT_TRUE(QFileInfo::exists(fileOf(a)));
   EXPECT_EQ(folder->removed, QStringList{QFileInfo(fileOf(a, ".enc")).fileName()});
@@ -173,6 +187,153 @@ TEST_F(SyncRoundTest, AFailedListingEndsTheRound) {
   }
   // Nothing was written into the program's current folder.
   EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("tarvene-sync-") + a.id + ".json")));
+}
+
+// Others can write to a shared folder: planted symlinks are neither followed
+// when writing the own file nor merged when reading a peer's.
+TEST_F(SyncRoundTest, PlantedSymlinksAreLeftAloneAndNothingOutsideChanges) {
+  const QString outside = QDir(dir.path()).filePath(QStringLiteral("outside"));
+  QDir().mkpath(outside);
+  const QString victim = QDir(outside).filePath(QStringLiteral("user.sqlite"));
+  test::writeFile(victim, "precious");
+  // A valid peer file kept outside the folder and linked in under a peer's name.
+  b.db->storeNote(note("3333333333333333", "밖의 노트"), {});
+  round(b);
+  const QString peerOutside = QDir(outside).filePath(QStringLiteral("peer.json"));
+  ASSERT_TRUE(QFile::rename(fileOf(b), peerOutside));
+  ASSERT_TRUE(QFile::link(peerOutside, fileOf(b)));
+  // Every temporary name the own file might go through points at the victim.
+  for (const char* suffix : {".json.tmp", ".json.part", ".enc.tmp"})
+    ASSERT_TRUE(QFile::link(victim, fileOf(a, suffix)));
+
+  const SyncResult result = round(a);
+  EXPECT_EQ(result.merged, 0);
+  EXPECT_FALSE(a.db->findNoteByUid(QStringLiteral("3333333333333333")));
+  EXPECT_EQ(test::readFile(victim), QByteArray("precious"));
+  for (const char* suffix : {".json.tmp", ".json.part", ".enc.tmp"})
+    EXPECT_EQ(QFileInfo(fileOf(a, suffix)).symLinkTarget(), victim) << suffix;
+  EXPECT_TRUE(QFileInfo(fileOf(b)).isSymLink());
+  // The own file is a regular file that only its user can read.
+  const QFileInfo own(fileOf(a));
+  EXPECT_FALSE(own.isSymLink());
+  EXPECT_EQ(own.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions{});
+  // No temporary is left behind.
+  for (const QFileInfo& info : QDir(shared).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden))
+    EXPECT_TRUE(info.isSymLink()) << info.fileName().toStdString();
+}
+
+// The folder as a hostile user changes it: a peer file becomes a FIFO between
+// the listing and the read.
+class SwappingFolder : public SyncTransport {
+ public:
+  explicit SwappingFolder(QString path) : path_(path), inner_(std::move(path)) {}
+  QCoro::Task<std::vector<SyncFileEntry>> list() override { co_return co_await inner_.list(); }
+  QCoro::Task<QByteArray> read(SyncFileEntry entry) override {
+    if (entry.name == swapped) {
+      const QByteArray native = QFile::encodeName(QDir(path_).filePath(entry.name));
+      ::unlink(native.constData());
+      ::mkfifo(native.constData(), 0600);
+    }
+    co_return co_await inner_.read(std::move(entry));
+  }
+  QCoro::Task<> write(QString name, QByteArray bytes) override { co_await inner_.write(std::move(name), std::move(bytes)); }
+  QCoro::Task<> remove(QString name) override { co_await inner_.remove(std::move(name)); }
+  QString swapped;
+
+ private:
+  QString path_;
+  FolderTransport inner_;
+};
+
+TEST_F(SyncRoundTest, AFifoPeerFileIsSkippedWithoutBlockingTheRound) {
+  const Device c{QStringLiteral("cccc000000000003"), open("c.sqlite"), {}};
+  c.db->storeNote(note("5555555555555555", "셋째"), {});
+  {
+    Device copy = c;
+    round(copy);  // before b's note exists, so only b's own file carries it
+  }
+  b.db->storeNote(note("4444444444444444", "둘째"), {});
+  round(b);
+  auto swapping = std::make_shared<SwappingFolder>(shared);
+  swapping->swapped = QFileInfo(fileOf(b)).fileName();
+  // Should the read block on the FIFO, a writer frees it after a while and the test fails.
+  std::atomic<bool> unblocked{false};
+  std::atomic<bool> done{false};
+  const QByteArray fifo = QFile::encodeName(fileOf(b));
+  std::thread guard([&] {
+    for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (done) return;
+    unblocked = true;
+    const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  SyncTarget target{swapping, {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
+  const SyncResult result = test::await(runSyncRound(target, a.db));
+  done = true;
+  guard.join();
+  EXPECT_FALSE(unblocked);
+  EXPECT_EQ(result.merged, 1);  // the other peer still merges
+  EXPECT_TRUE(a.db->findNoteByUid(QStringLiteral("5555555555555555")));
+  EXPECT_FALSE(a.db->findNoteByUid(QStringLiteral("4444444444444444")));
+
+  // A round past its deadline ends at once rather than waiting on the folder.
+  auto late = std::make_shared<FolderTransport>(shared);
+  late->setDeadline(QDeadlineTimer(0));
+  SyncTarget expired{late, {a.id, QStringLiteral("Linux"), std::nullopt}, {}};
+  EXPECT_THROW(test::await(runSyncRound(expired, a.db)), SyncFileSystemError);
+}
+
+// Marks written at the same instant on several devices end as one mark on
+// all of them, whichever device merges first.
+TEST_F(SyncRoundTest, ThreeDevicesWithTiedMarksConverge) {
+  Device c{QStringLiteral("cccc000000000003"), open("c.sqlite"), {}};
+  const QDateTime when = QDateTime::fromMSecsSinceEpoch(1760000000000, QTimeZone::utc());
+  const std::optional<HighlightColor> colors[] = {HighlightColor::yellow, HighlightColor::blue, std::nullopt};
+  Device* devices[] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i)
+    devices[i]->db->storeVerseMark(VerseMark{43, 3, 16, i == 2, colors[i], i == 1, std::nullopt, i, when});
+  for (int pass = 0; pass < 3; ++pass)
+    for (Device* device : {&b, &c, &a}) round(*device);
+  std::vector<VerseMark> ends;
+  for (Device* device : devices) {
+    const auto mark = device->db->findVerseMark(43, 3, 16);
+    ASSERT_TRUE(mark) << device->id.toStdString();
+    ends.push_back(*mark);
+  }
+  EXPECT_EQ(ends[0], ends[1]);
+  EXPECT_EQ(ends[1], ends[2]);
+}
+
+// A large peer file is merged beside the event loop: the program reads its
+// own database while the merge goes on, and sees it arrive step by step.
+TEST_F(SyncRoundTest, ALargePeerFileMergesWhileTheEventLoopRuns) {
+  constexpr int kNotes = 2000;
+  for (int i = 0; i < kNotes; ++i) {
+    Note n = note("", "긴 동기화");
+    n.uid = QStringLiteral("%1").arg(i, 16, 10, QLatin1Char('0'));
+    n.body = QStringLiteral("본문 %1 ").arg(i).repeated(40);
+    b.db->storeNote(n, {});
+  }
+  round(b);
+  const auto notesOfA = [&] { return a.db->connection().scalarInt("SELECT count(*) FROM notes").value_or(-1); };
+  SyncTarget target{folder, {a.id, QStringLiteral("Linux · aaaa"), std::nullopt}, a.memo};
+  test::Started<SyncResult> started(runSyncRound(target, a.db));
+  std::set<int64_t> seen;
+  while (!started.done()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    seen.insert(notesOfA());
+  }
+  const SyncResult result = started.result();
+  EXPECT_EQ(result.merged, 1);
+  EXPECT_EQ(notesOfA(), kNotes);
+  // Counts between none and all: the loop ran between the merge's steps.
+  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](int64_t n) { return n > 0 && n < kNotes; }))
+      << seen.size() << " counts seen";
+  // Unchanged, the file is not read again.
+  a.memo = result.memo;
+  folder->reads = 0;
+  EXPECT_EQ(round(a).merged, 0);
+  EXPECT_EQ(folder->reads, 0);
 }
 
 TEST(SyncMemo, ParsesOnlyWellFormedMemos) {

@@ -51,12 +51,18 @@ TEST_F(ImportTest, MarksFollowLastWriterWins) {
        {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(11))}},
        true,
        1},
-      {"tie keeps local",
+      {"tie keeps the greater local content",
        at(10),
        {},
        {{"b", 1}, {"c", 1}, {"v", 1}, {"color", "blue"}, {"updated", iso(at(10))}},
        false,
        0},
+      {"tie takes the greater incoming content",
+       at(10),
+       {},
+       {{"b", 1}, {"c", 1}, {"v", 1}, {"bookmark", true}, {"color", "blue"}, {"updated", iso(at(10))}},
+       true,
+       1},
       {"older tombstone loses",
        {},
        at(10),
@@ -245,6 +251,37 @@ TEST_F(ImportTest, AFailureMidMergeLeavesTheFileUnchanged) {
   EXPECT_TRUE(target->listStickies().empty());
   // The connection is usable afterwards.
   EXPECT_TRUE(target->recordVisit(at(9).addDays(-3)));
+}
+
+// The stepped merge of a text ends where the whole merge ends, whatever the
+// step, and refuses a text that is no document before it merges any row.
+TEST_F(ImportTest, TheSteppedMergeOfTheTextEndsAsTheWholeMerge) {
+  fill(*userDb);
+  userDb->storeVerseMark(VerseMark{1, 1, 2, true, {}, false, {}, 0, at(9)});
+  userDb->storeVerseMark(VerseMark{1, 1, 2, false, {}, false, {}, 0, at(10)});  // a tombstone that wins
+  const QByteArray incoming = userDb->exportUserData();
+  const auto withoutTime = [](QByteArray doc) {
+    static const QRegularExpression exported(QStringLiteral(R"("exported_at": "[^"]*")"));
+    return QString::fromUtf8(doc).remove(exported);
+  };
+  auto whole = open(path("whole.sqlite"));
+  whole->storeVerseMark(VerseMark{1, 1, 2, true, {}, false, {}, 0, at(8)});
+  whole->importUserData(incoming);
+  for (const std::size_t rows : {std::size_t(1), std::size_t(2), std::size_t(1000)}) {
+    SCOPED_TRACE(rows);
+    auto stepped = open(path(QStringLiteral("stepped-%1.sqlite").arg(rows)));
+    stepped->storeVerseMark(VerseMark{1, 1, 2, true, {}, false, {}, 0, at(8)});
+    stepped->importUserTextInSteps(incoming, rows);
+    EXPECT_EQ(withoutTime(stepped->exportUserData()), withoutTime(whole->exportUserData()));
+  }
+  const QByteArray broken[] = {incoming.left(incoming.size() / 2), incoming + "x",
+                               QByteArray(incoming).replace("\"marks\": [", "\"marks\": 5, \"x\": ["),
+                               QByteArray(incoming).replace("tarvene-user", "other")};
+  for (const QByteArray& text : broken) {
+    auto target = open(path("target.sqlite"));
+    EXPECT_THROW(target->importUserTextInSteps(text, 1), FormatError);
+    EXPECT_FALSE(target->findVerseMark(43, 3, 16));
+  }
 }
 
 TEST_F(ImportTest, ABadRowLosesOnlyItself) {

@@ -1,24 +1,30 @@
 // The crash test's driver: "work" performs the operations a user's session
-// does (marks, settings, backups, notes, stickies, ink, prayers, sermons with
-// their attached documents, module installs, personal-module updates, Bible
-// imports) through the app library and notes each one in a journal once it is
+// does (marks, settings, backups, backup restores, notes and large notes,
+// stickies, ink, prayers, sermons with their attached documents, plan and
+// reading-chart days, vocabulary entries, daily lessons, sync rounds through a
+// shared folder, module installs, personal-module updates, Bible imports)
+// through the app library and notes each one in a journal once it is
 // committed; "check" opens the folder as the next start would and fails when
 // anything the journal names is lost or reads otherwise than it was written,
 // the user database fails its integrity check, a module's record and file
-// disagree, or a half-written file is left behind.
+// disagree, a half-written file is left behind, or the own sync file is not a
+// whole document.
 // tools/crash-test.sh kills "work" with SIGKILL at random moments.
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cstdio>
 #include <map>
+#include <memory>
 
 #include "core/db/sqlite.h"
 #include "core/settings_store.h"
@@ -27,6 +33,10 @@
 #include "modules/module_manager.h"
 #include "notes/prayer_store.h"
 #include "notes/sermons/sermon_store.h"
+#include "sync/folder_transport.h"
+#include "sync/sync_file.h"
+#include "sync/sync_round.h"
+#include "userdb/learning_records.h"
 #include "userdb/user_database.h"
 
 using namespace tarvene;
@@ -46,6 +56,10 @@ struct Journal {
   std::map<QByteArray, std::map<int, int>> versions;  // "note", "sticky", "prayer": slot → version
   int inks = 0;           // strokes 0..inks-1
   int sermons = 0;        // sermons 0..sermons-1, each with its document
+  int planDays = 0;       // days 0..planDays-1 of the crash plan (read and listen)
+  int vocab = 0;          // words 0..vocab-1
+  int lessons = 0;        // lessons of days 0..lessons-1
+  int bigNote = 0;        // the last committed version of the large note
 };
 
 Journal readJournal(const QString& dir) {
@@ -72,6 +86,14 @@ Journal readJournal(const QString& dir) {
       j.inks = std::max(j.inks, f[1].toInt() + 1);
     else if (f[0] == "sermon")
       j.sermons = std::max(j.sermons, f[1].toInt() + 1);
+    else if (f[0] == "plan")
+      j.planDays = std::max(j.planDays, f[1].toInt() + 1);
+    else if (f[0] == "vocab")
+      j.vocab = std::max(j.vocab, f[1].toInt() + 1);
+    else if (f[0] == "lesson")
+      j.lessons = std::max(j.lessons, f[1].toInt() + 1);
+    else if (f[0] == "bignote")
+      j.bigNote = std::max(j.bigNote, f[1].toInt());
   }
   return j;
 }
@@ -108,6 +130,14 @@ std::vector<InkPoint> inkPoints(int n) {
 // A document of some size whose bytes say which sermon it belongs to.
 QByteArray sermonDocument(int n) { return QByteArray::number(n).repeated(20000 / (1 + QByteArray::number(n).size())); }
 
+// A note of several megabytes, as long notes are: its version in every line.
+QString bigNoteBody(int version) {
+  return QStringLiteral("big note version %1 · 긴 본문의 한 줄\n").arg(version).repeated(120000);
+}
+QString wordOf(int n) { return QStringLiteral("crash-word-%1").arg(n); }
+QString lessonDate(int n) { return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate); }
+const QString kDeviceId = QStringLiteral("c0ffee0000000001");
+
 QString personalModuleSource(const QString& dir, int version) {
   const QString path = dir + QStringLiteral("/src/crash-mod-") + QString::number(version) + QStringLiteral(".sqlite");
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -132,11 +162,20 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
   auto settings = openSettingsStore(dir + QStringLiteral("/settings.json"));
   auto user =
       UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));
-  ModuleManager manager(QUrl::fromLocalFile(library), nullptr, dir + QStringLiteral("/modules"), QByteArray());
+  // A library given as an http address is downloaded from, its catalogue
+  // checked with the key in TARVENE_CRASH_CATALOGUE_KEY (base64); a folder is
+  // read as a local source.
+  const bool overHttp = library.startsWith(QLatin1String("http://"));
+  QNetworkAccessManager http;
+  const QByteArray key = QByteArray::fromBase64(qgetenv("TARVENE_CRASH_CATALOGUE_KEY"));
+  const auto owned = overHttp ? std::make_unique<ModuleManager>(QUrl(library), &http, dir + QStringLiteral("/modules"), key)
+                              : std::make_unique<ModuleManager>(QUrl::fromLocalFile(library), nullptr,
+                                                                dir + QStringLiteral("/modules"), QByteArray());
+  ModuleManager& manager = *owned;
   manager.loadInstalledModulesNow();
   auto random = QRandomGenerator::securelySeeded();
   for (int round = 0; round < 100000; ++round) {
-    switch (random.bounded(13)) {
+    switch (random.bounded(19)) {
       case 0:
       case 1: {
         const int n = j.marks;
@@ -282,6 +321,62 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
         j.sermons = n + 1;
         break;
       }
+      case 13: {
+        // A plan day read, and the same day of the reading chart listened to.
+        const int n = j.planDays;
+        user->setPlanDayDone(QStringLiteral("crash-plan"), n + 1, true, QStringLiteral("kjv"));
+        user->setPlanDayDone(QStringLiteral("chart-listen"), n + 1, true, std::nullopt, QStringLiteral("listen"));
+        note(dir, "plan " + QByteArray::number(n));
+        j.planDays = n + 1;
+        break;
+      }
+      case 14: {
+        const int n = j.vocab;
+        user->upsertVocab(initVocabEntry(QStringLiteral("en"), wordOf(n), std::nullopt, QStringLiteral("낱말")));
+        note(dir, "vocab " + QByteArray::number(n));
+        j.vocab = n + 1;
+        break;
+      }
+      case 15: {
+        const int n = j.lessons;
+        user->insertDailyLesson({lessonDate(n), QStringLiteral("en"), QStringLiteral("For God so loved the world"),
+                                 QStringLiteral("하나님이 세상을 이처럼 사랑하사"),
+                                 {{QStringLiteral("world"), QString(), QStringLiteral("세상")}}, {43, 3, 16}, 1});
+        note(dir, "lesson " + QByteArray::number(n));
+        j.lessons = n + 1;
+        break;
+      }
+      case 16: {
+        // A sync round through a shared folder: the own file written, a peer's merged.
+        const QString folder = dir + QStringLiteral("/sync");
+        QDir().mkpath(folder);
+        SyncTarget target{std::make_shared<FolderTransport>(folder), {kDeviceId, QStringLiteral("Linux · crash"), std::nullopt}, {}};
+        auto round = runSyncRound(std::move(target), user);
+        co_await std::move(round);
+        note(dir, "sync 1");
+        break;
+      }
+      case 17: {
+        // Restoring the last backup merges it into what is there.
+        QFile file(dir + QStringLiteral("/backup.json"));
+        if (!file.open(QIODevice::ReadOnly)) break;
+        user->importUserData(file.readAll());
+        note(dir, "restore 1");
+        break;
+      }
+      case 18: {
+        const int version = j.bigNote + 1;
+        Note n = user->findNoteByUid(QStringLiteral("crash-big-note")).value_or(initNote());
+        n.uid = QStringLiteral("crash-big-note");
+        n.title = QStringLiteral("crash big note");
+        n.body = bigNoteBody(version);
+        n.rich = std::nullopt;
+        n.updated = QDateTime::currentDateTime();
+        if (!user->storeNote(n, {{19, 23, 1, 6}})) std::abort();
+        note(dir, "bignote " + QByteArray::number(version));
+        j.bigNote = version;
+        break;
+      }
       default: {
         // Removing imported Bibles now and then keeps the folder small.
         for (const auto& r : std::vector<InstalledModule>(manager.installed()))
@@ -369,8 +464,39 @@ int check(const QString& dir) {
       if (sermons.readSermonFileData(sermonFileUid(n)) != sermonDocument(n))
         fail(QStringLiteral("the document of sermon %1").arg(n));
     }
+    for (int n = 0; n < j.planDays; ++n)
+      for (const char* plan : {"crash-plan", "chart-listen"}) {
+        auto st = user->connection().prepare("SELECT 1 FROM plan_progress WHERE plan = ? AND day = ?");
+        st.bindAll(QString::fromLatin1(plan), n + 1);
+        if (!st.step()) fail(QStringLiteral("%1 day %2").arg(QLatin1String(plan)).arg(n + 1));
+      }
+    for (int n = 0; n < j.vocab; ++n)
+      if (!user->findVocab(QStringLiteral("en"), wordOf(n))) fail(QStringLiteral("vocabulary word %1").arg(n));
+    for (int n = 0; n < j.lessons; ++n) {
+      auto st = user->connection().prepare("SELECT 1 FROM daily_lessons WHERE date = ? AND language = 'en'");
+      st.bindAll(lessonDate(n));
+      if (!st.step()) fail(QStringLiteral("daily lesson %1").arg(n));
+    }
+    if (j.bigNote > 0) {
+      const auto n = user->findNoteByUid(QStringLiteral("crash-big-note"));
+      if (!n || (n->body != bigNoteBody(j.bigNote) && n->body != bigNoteBody(j.bigNote + 1)))
+        fail(QStringLiteral("large note version %1").arg(j.bigNote));
+    }
   } catch (const std::exception& e) {
     fail(QStringLiteral("user database: ") + QString::fromUtf8(e.what()));
+  }
+  // The own sync file, when there is one, is a whole document.
+  const QString ownSync = dir + QStringLiteral("/sync/") + ownSyncFileName({kDeviceId, QString(), std::nullopt});
+  if (QFile::exists(ownSync)) {
+    QFile file(ownSync);
+    try {
+      if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("unreadable");
+      const QByteArray text = decodeSyncPayload({QStringLiteral("0000000000000000"), QString(), std::nullopt},
+                                                QFileInfo(ownSync).fileName(), file.readAll());
+      (void)UserDatabase::decodeUserDocument(text);
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("own sync file: ") + QString::fromUtf8(e.what()));
+    }
   }
   if (j.backupMarks >= 0) {
     QFile file(dir + QStringLiteral("/backup.json"));
@@ -397,13 +523,13 @@ int check(const QString& dir) {
       fail(QStringLiteral("module ") + id);
       continue;
     }
-    try {
-      auto db = db::Database::open(manager.moduleFilePath(*r), db::OpenMode::Untrusted);
-      auto st = db.prepare("PRAGMA quick_check");
-      if (!st.step() || st.text(0) != QStringLiteral("ok")) fail(QStringLiteral("module file of ") + id);
-    } catch (const std::exception& e) {
-      fail(QStringLiteral("module file of ") + id + QStringLiteral(": ") + QString::fromUtf8(e.what()));
-    }
+    // The file is byte for byte the one recorded. (SQLite 3.40's own checks
+    // misread the NOT NULL columns of WITHOUT ROWID tables, as in topics-nave.)
+    QFile file(manager.moduleFilePath(*r));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file) ||
+        QString::fromLatin1(hash.result().toHex()) != r->sha256)
+      fail(QStringLiteral("module file of ") + id);
   }
   // What the registry says of a module is what its file says of itself.
   for (const InstalledModule& r : manager.installed()) {

@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringDecoder>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 
 namespace tarvene::fuzz {
@@ -31,6 +33,25 @@ inline QString fileOf(const uint8_t* data, size_t size, const char* name) {
   QFile file(path);
   if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytesOf(data, size));
   return path;
+}
+
+// The input as the file of that name in the folder.
+inline void writeInputAs(const QString& path, const uint8_t* data, size_t size) {
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(bytesOf(data, size));
+}
+
+// Copies the file a seed writer made to where it was asked for, and ends the process.
+[[noreturn]] inline void exitWithSeed(const QString& made, const char* asked) {
+  std::exit(QFile::copy(made, QString::fromLocal8Bit(asked)) ? 0 : 1);
+}
+
+// An empty folder of that name in the scratch folder, emptied again on every call.
+inline QString emptyFolder(const char* name) {
+  const QString folder = QFileInfo(fileOf(nullptr, 0, "unused")).absolutePath() + QLatin1Char('/') + QString::fromLatin1(name);
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  return folder;
 }
 
 template <typename Fn>

@@ -1,11 +1,14 @@
 #include "core/ui/print_service.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -13,6 +16,7 @@
 #include "core/clock.h"
 #include "core/crypto/crypto.h"
 #include "core/error_hooks.h"
+#include "core/file_write.h"
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/ui/snackbar.h"
@@ -66,6 +70,13 @@ class PrintServer;
 class PrintConnection : public QObject {
  public:
   PrintConnection(QTcpSocket* socket, PrintServer& server);
+  // No complete request yet.
+  bool idle() const { return !answered_; }
+  void drop() {
+    answered_ = true;
+    socket_->abort();
+    socket_->deleteLater();
+  }
 
  private:
   void read();
@@ -89,13 +100,31 @@ class PrintServer {
   ~PrintServer() {
     server_.close();
     for (QTcpSocket* socket : server_.findChildren<QTcpSocket*>()) socket->abort();
+    removeForward();
+  }
+
+  // The page the browser is handed instead of the address: a private file that
+  // forwards to it, so the token never shows on a command line. It goes once
+  // the page is served, or with the server.
+  QUrl writeForward() {
+    const QString folder = privateRuntimeFolder(QStringLiteral("print"));
+    const QString path = QDir(folder).filePath(QStringLiteral("print-") + randomToken() + QStringLiteral(".html"));
+    const QByteArray target = escapeHtmlText(address().toString()).toUtf8().replace('"', "&quot;");
+    const QByteArray html = "<!doctype html><html><head><meta charset=\"utf-8\">"
+                            "<meta name=\"referrer\" content=\"no-referrer\">"
+                            "<meta http-equiv=\"refresh\" content=\"0;url=" + target + "\"></head>"
+                            "<body><a href=\"" + target + "\">Tarvene</a></body></html>";
+    if (const QString error = saveWholeFile(path, html, kPrivateFile); !error.isEmpty())
+      throw std::runtime_error(error.toStdString());
+    removeForward();
+    forward_ = path;
+    return QUrl::fromLocalFile(path);
   }
 
   QUrl address() const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(token_)); }
 
   // The answer to one request head. The page goes out once: the browser's
-  // first GET takes it, and whoever reads the address afterwards (it is on the
-  // browser's command line) finds nothing.
+  // first GET takes it, and whoever finds the address afterwards finds nothing.
   QByteArray answer(const QByteArray& head) {
     const QList<QByteArray> parts = head.left(head.indexOf('\n')).trimmed().split(' ');
     // Only a request naming this server itself: a page of another site that
@@ -114,29 +143,44 @@ class PrintServer {
                                {"Content-Security-Policy", csp}},
                               page_);
     page_ = QByteArray();
+    removeForward();
     return out;
   }
 
  private:
+  void removeForward() {
+    if (!forward_.isEmpty()) QFile::remove(forward_);
+    forward_.clear();
+  }
+
   void accept() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-      if (open_ >= kMaxConnections) {
-        socket->abort();
-        socket->deleteLater();
-        continue;
+      // At the limit the oldest connection that has asked nothing yet makes
+      // room: idle connections of another program never keep the browser out.
+      if (open_.size() >= kMaxConnections) {
+        const auto idle = std::find_if(open_.begin(), open_.end(), [](const PrintConnection* c) { return c->idle(); });
+        if (idle == open_.end()) {
+          socket->abort();
+          socket->deleteLater();
+          continue;
+        }
+        (*idle)->drop();
+        open_.erase(idle);
       }
-      ++open_;
-      QObject::connect(socket, &QObject::destroyed, &server_, [this] { --open_; });
-      new PrintConnection(socket, *this);
+      auto* connection = new PrintConnection(socket, *this);
+      open_.push_back(connection);
+      QObject::connect(connection, &QObject::destroyed, &server_, [this, connection] { std::erase(open_, connection); });
     }
   }
 
-  int open_ = 0;  // before the server: its children count down while it goes
+  // Oldest first; before the server: its children leave the list while it goes.
+  std::vector<PrintConnection*> open_;
   QTcpServer server_;
   QString token_;
   QString nonce_;
   QByteArray page_;
   QByteArray host_;
+  QString forward_;
   bool served_ = false;
 };
 
@@ -279,9 +323,10 @@ void stopPrintServer() {
 QCoro::Task<> openPrintPage(QWidget* context, PrintPageBuilder pageBuilder) {
   const QPointer<QWidget> shown(context);
   try {
-    const QUrl address = startPrintServer(pageBuilder);
+    startPrintServer(pageBuilder);
+    const QUrl forward = printServerState().current->writeForward();
     const auto& urls = platform::plugins().urls;
-    if (!urls || !urls->openUrl(address)) throw LocalizedError("브라우저를 열지 못했습니다.");
+    if (!urls || !urls->openUrl(forward)) throw LocalizedError("브라우저를 열지 못했습니다.");
   } catch (const LocalizedError& error) {
     showWhileShown(shown, localize("인쇄 화면을 열지 못했습니다: {0}", {error.text()}));
   } catch (const std::exception& error) {

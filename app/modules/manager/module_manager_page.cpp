@@ -1,6 +1,8 @@
 #include "modules/manager/module_manager_page.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -448,6 +450,15 @@ QWidget* ModuleManagerPage::buildBottomBlocks(const ModulePageBlocks& blocks) {
   if (blocks.waitingText)
     column->addWidget(
         moduleNote(QStringLiteral("catalogue-waiting"), localize("자료 목록을 아직 받지 못했습니다."), 24));
+  // Only a local folder may give an unsigned catalogue; what it lists is then
+  // checked against nothing but itself, and the user is told so. The library
+  // installed with the program is as trusted as the program.
+  const QString programFolder = QDir::cleanPath(QCoreApplication::applicationDirPath()) + u'/';
+  const bool shipped = manager.baseUrl().isLocalFile() &&
+                       QDir::cleanPath(manager.baseUrl().toLocalFile()).startsWith(programFolder);
+  if (catalogue && !catalogue->verified && !shipped)
+    column->addWidget(moduleNote(QStringLiteral("catalogue-unsigned"),
+                                 localize("이 폴더의 자료 목록은 서명되지 않았습니다. 믿을 수 있는 폴더에서만 받으세요."), 24));
 
   if (blocks.bilingualPacks) {
     QList<QWidget*> rows;

@@ -3,31 +3,19 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QUrl>
 #include <stdexcept>
 
+#include "core/file_write.h"
 #include "core/platform/plugins.h"
 #include "userdb/record_time.h"
 #include "userdb/user_errors.h"
 
 namespace tarvene {
 
-QString privateAttachmentFolder() {
-  QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (base.isEmpty()) base = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (base.isEmpty()) throw std::runtime_error("No private folder for attachments");
-  const QString folder = QDir(base).filePath(QStringLiteral("sermon-attachments"));
-  if (!QDir().mkpath(folder)) throw std::runtime_error("Cannot create the attachment folder");
-  const QFileInfo info(folder);
-  if (info.isSymLink() || !info.isDir()) throw std::runtime_error("The attachment folder is not a folder");
-  if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-    throw std::runtime_error("Cannot make the attachment folder private");
-  return folder;
-}
+QString privateAttachmentFolder() { return privateRuntimeFolder(QStringLiteral("sermon-attachments")); }
 
 bool openSermonAttachment(SermonStore& store, const SermonFile& file) {
   const auto bytes = store.readSermonFileData(file.uid);

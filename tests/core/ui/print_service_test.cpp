@@ -1,9 +1,13 @@
 // The print service: the page served once over loopback with its headers,
-// refusals, bounded connections, one server at a time, the 600-second
-// lifetime, and safe browser addresses.
+// refusals, bounded connections that idle ones cannot fill, one server at a
+// time, the 600-second lifetime, the private forward the browser is handed,
+// and safe browser addresses.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -138,11 +142,11 @@ TEST_F(PrintServiceTest, OnlyARequestNamingTheServerItselfIsServed) {
   EXPECT_EQ(browser.body(), QByteArray("secret page"));
 }
 
-TEST_F(PrintServiceTest, ConnectionsBeyondAHandfulAreClosedAtOnce) {
+TEST_F(PrintServiceTest, IdleConnectionsNeverKeepTheBrowserOut) {
   auto clock = std::make_shared<FakeClock>();
   Clock::setInstance(clock);
   const QUrl address = startPrintServer([](const QString&) { return QStringLiteral("page"); });
-  // Idle connections that never send a byte.
+  // Idle connections that never send a byte, as many as the server keeps.
   std::vector<std::unique_ptr<QTcpSocket>> idle;
   for (int i = 0; i < 8; ++i) {
     idle.push_back(std::make_unique<QTcpSocket>());
@@ -151,18 +155,15 @@ TEST_F(PrintServiceTest, ConnectionsBeyondAHandfulAreClosedAtOnce) {
   }
   QTRY_COMPARE_WITH_TIMEOUT(clock->pendingTimers(), 1 + 8, 5000);  // the lifetime and each connection's deadline
 
-  // One more is closed without waiting for any deadline, and holds nothing.
-  QTcpSocket extra;
-  extra.connectToHost(address.host(), quint16(address.port()));
-  ASSERT_TRUE(extra.waitForConnected(5000));
-  QTRY_COMPARE_WITH_TIMEOUT(extra.state(), QAbstractSocket::UnconnectedState, 5000);
-  EXPECT_EQ(clock->pendingTimers(), 1 + 8);
+  // The browser still gets its page at once: the oldest idle one made room.
+  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).body(), QByteArray("page"));
+  QTRY_COMPARE_WITH_TIMEOUT(idle.front()->state(), QAbstractSocket::UnconnectedState, 5000);
+  for (std::size_t i = 1; i < idle.size(); ++i) EXPECT_EQ(idle[i]->state(), QAbstractSocket::ConnectedState) << i;
 
-  // At their deadline the idle ones go and the browser gets its page.
+  // At their deadline the idle ones go.
   clock->advance(5s);
   for (const auto& socket : idle) QTRY_COMPARE_WITH_TIMEOUT(socket->state(), QAbstractSocket::UnconnectedState, 5000);
   QTRY_COMPARE_WITH_TIMEOUT(clock->pendingTimers(), 1, 5000);
-  EXPECT_EQ(rawRequest(address, requestFor("GET", address.path(), address)).body(), QByteArray("page"));
 }
 
 TEST_F(PrintServiceTest, AClientThatNeverReadsIsDroppedAtItsDeadline) {
@@ -278,15 +279,38 @@ TEST_F(PrintServiceTest, TheTablePageEscapesTextAndShapesItsColumns) {
   EXPECT_FALSE(printTablePage(table, QStringLiteral("N")).contains(QStringLiteral("colgroup")));
 }
 
-TEST_F(PrintServiceTest, PrintTableOpensTheServedPageInTheBrowser) {
+// Whatever the browser is started with can be read by every local user (a
+// process list): it gets a private file that forwards to the page, never the
+// page's address.
+TEST_F(PrintServiceTest, PrintTableOpensAPrivateForwardAndTheTokenIsOnNoCommandLine) {
   PrintTable table;
   table.title = QStringLiteral("검색");
   test::await(printTable(nullptr, table));
   ASSERT_EQ(test::fakes().urls->opened.size(), 1);
   const QUrl opened = test::fakes().urls->opened.first();
-  EXPECT_EQ(opened.scheme(), QStringLiteral("http"));
-  const QByteArray body = rawRequest(opened, requestFor("GET", opened.path(), opened)).body();
+  ASSERT_TRUE(opened.isLocalFile()) << opened.toString().toStdString();
+  const QString forward = opened.toLocalFile();
+  const QFileInfo info(forward);
+  EXPECT_EQ(info.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+            QFile::Permissions{});
+  EXPECT_EQ(QFileInfo(info.absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+            QFile::Permissions{});
+  const QUrl address = test::printPageAddress(opened);
+  ASSERT_EQ(address.scheme(), QStringLiteral("http")) << test::readFile(forward).toStdString();
+  const QByteArray token = address.path().mid(1).toLatin1();
+  ASSERT_GE(token.size(), 24);
+  EXPECT_FALSE(opened.toString().toLatin1().contains(token));
+  // No process of this machine carries it in its arguments.
+  for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    QFile cmdline(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+    if (cmdline.open(QIODevice::ReadOnly)) {
+      EXPECT_FALSE(cmdline.readAll().contains(token)) << pid.toStdString();
+    }
+  }
+  const QByteArray body = rawRequest(address, requestFor("GET", address.path(), address)).body();
   EXPECT_TRUE(body.contains("<h1>검색</h1>"));
+  // Served once, the forward has done its work and goes.
+  EXPECT_FALSE(QFile::exists(forward));
 }
 
 TEST_F(PrintServiceTest, OnlyWebAndMailAddressesReachTheBrowser) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,26 @@ TEST_F(ModuleManagerPageTest, ErrorBannerShowsTheNoticeAndTheWaitingTextStaysAwa
   EXPECT_EQ(find("module-error-banner"), nullptr);
   EXPECT_NE(find("catalogue-waiting"), nullptr);
   EXPECT_EQ(find("bilingual-packs-section"), nullptr);
+}
+
+TEST_F(ModuleManagerPageTest, AnUnsignedCatalogueSaysSoPlainly) {
+  listBundle();
+  open();
+  EXPECT_EQ(find("catalogue-unsigned"), nullptr);
+  // A folder whose manifest has no valid signature.
+  ModuleCatalogue unsigned_ = *controller->moduleManager->catalogue();
+  unsigned_.verified = false;
+  controller->moduleManager->setCatalogue(unsigned_);
+  controller->moduleManager->setBaseUrl(QUrl::fromLocalFile(QStringLiteral("/srv/shared-modules/")));
+  rebuild();
+  ASSERT_NE(find<QLabel>("catalogue-unsigned"), nullptr);
+  EXPECT_EQ(find<QLabel>("catalogue-unsigned")->text(),
+            QString::fromUtf8("이 폴더의 자료 목록은 서명되지 않았습니다. 믿을 수 있는 폴더에서만 받으세요."));
+  // The library installed beside the program is the program's own.
+  controller->moduleManager->setBaseUrl(
+      QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + QStringLiteral("/module-library/")));
+  rebuild();
+  EXPECT_EQ(find("catalogue-unsigned"), nullptr);
 }
 
 TEST_F(ModuleManagerPageTest, FailedDownloadsBannerClosesForEveryScreenAndRetryFollowsTheUpdates) {
