@@ -265,7 +265,6 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   choice_->start(preferred);
   retranslate();
   applyLayout();
-  if (!initialQuery_) field_->setFocus();
 }
 
 DictionaryScreen::~DictionaryScreen() {
@@ -485,6 +484,12 @@ void DictionaryScreen::resizeEvent(QResizeEvent* event) {
 void DictionaryScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   applyLayout();
+  // A widget not yet shown cannot take the focus: the field takes it on the
+  // first show, so typing goes into it at once.
+  if (!initialQuery_ && !focusTaken_) {
+    focusTaken_ = true;
+    field_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace tarvene

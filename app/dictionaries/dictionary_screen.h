@@ -79,6 +79,7 @@ class DictionaryScreen : public QWidget {
   std::optional<DictionaryEntry> selected_;
   bool wide_ = false;
   bool disposing_ = false;
+  bool focusTaken_ = false;
 
   QLabel* title_ = nullptr;
   QToolButton* back_ = nullptr;

@@ -13,6 +13,7 @@
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
+#include "core/ui/content_button.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
@@ -172,7 +173,7 @@ QWidget* AncientCoursePage::buildReadingTab() {
   auto* flow = new FlowLayout(lettersBox, 8, 8);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const CourseLetter& letter : session_->course().letters) {
-    auto* card = new QPushButton(lettersBox);
+    auto* card = new ContentButton(lettersBox);
     card->setObjectName(QStringLiteral("course-letter-card"));
     card->setFixedWidth(190);
     card->setProperty("glyph", letter.glyph);
@@ -185,12 +186,12 @@ QWidget* AncientCoursePage::buildReadingTab() {
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(glyph);
     auto* line = new QLabel(letter.name + QStringLiteral(" · ") + letter.roman, card);
+    line->setWordWrap(true);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(line);
     auto* sound = courseLabel("course-letter-sound", letter.sound, card, 12);
     sound->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(sound);
-    card->setMinimumHeight(cardColumn->sizeHint().height());
     const QString g = letter.glyph;
     connect(card, &QPushButton::clicked, this, guarded([this, g] {
               session_->chooseLetter(g);

@@ -70,7 +70,6 @@ class ChapterVocabPage : public QWidget {
   void refreshCollectButton();
   bool hasWordHelp() const;
   QString moduleTitleForLine() const;
-  int chapterLineWidth() const;
 
   std::shared_ptr<AppController> controller_;
   OpenVocabModule open_;

@@ -81,6 +81,9 @@ struct PresentOptions {
   // The sheet grows to this share of the window's height (less its margin).
   double sheetHeightFraction = 0.9;
   std::optional<int> sheetMaxWidth;  // the sheet's own default when none
+  // The dialog or sheet is as tall as the panel's content (a scroll area's
+  // widget) at its width, up to the height above; else it takes that height.
+  bool fitContent = false;
 };
 // Shows `panel` as a dialog or a bottom sheet by the page area's width and
 // returns the dialog or sheet, which owns the panel and deletes itself on close.

@@ -1,0 +1,520 @@
+// Every screen of the route table, through the program's own composition on the
+// bundled library: each opened as its entry points open it (a real verse, word,
+// module and query), laid out at 480, 1280 and 1600 px in Korean, English and
+// Chinese, once in the dark theme, and read from its widget tree: no text cut,
+// no two controls over each other, no Korean left where another language
+// speaks, a way back from every pushed page, and the field a screen gives the
+// keyboard focus holding it. Each screenshot is kept under
+// screenshots/sweep/; every finding names the route, width, language and theme.
+// One case per group of routes, each on a program of its own: a route is
+// composed once and only laid out again for each width.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QTest>
+#include <QMap>
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "core/app_controller.h"
+#include "core/error_hooks.h"
+#include "core/l10n/localize.h"
+#include "core/routes.h"
+#include "core/ui/bottom_sheet.h"
+#include "dictionaries/wordhelp/word_popup.h"
+#include "core/ui/page_stack.h"
+#include "core/ui/theme_settings.h"
+#include "home/app_update.h"
+#include "home/home_frame.h"
+#include "home/section_navigation.h"
+#include "journey_steps.h"
+#include "main_window.h"
+#include "modules/manager/module_manager_page.h"
+#include "modules/module_manager.h"
+#include "reader/data/navigation.h"
+#include "reader/ui/display_settings.h"
+#include "reader/ui/reader_page.h"
+#include "screen_audit.h"
+#include "support/test_support.h"
+
+namespace tarvene {
+namespace sweep_journey {
+namespace {
+
+constexpr int kWidths[] = {480, 1280, 1600};
+constexpr int kHeight = 860;
+constexpr UiLang kLanguages[] = {UiLang::ko, UiLang::en, UiLang::zh};
+
+const char* languageName(UiLang lang) {
+  switch (lang) {
+    case UiLang::ko: return "ko";
+    case UiLang::en: return "en";
+    case UiLang::zh: return "zh";
+  }
+  return "?";
+}
+
+struct SweepCase {
+  const char* route;
+  RouteArgs args = {};
+  // The field the screen gives the keyboard focus as it opens (its object name).
+  const char* focus = nullptr;
+  // The field takes the focus only in the wide layout.
+  bool focusWideOnly = false;
+  // The screen's own words are fixed in Korean in every UI language.
+  bool fixedKorean = false;
+};
+
+RouteArgs verseArgs(int book, int chapter, int verse) {
+  return {{},
+          {{QStringLiteral("book"), book}, {QStringLiteral("chapter"), chapter}, {QStringLiteral("verse"), verse}}};
+}
+
+// Routes the sweep reaches in a different way, each with the reason.
+const std::set<QString>& notSweptAlone() {
+  static const std::set<QString> routes{
+      // Embedded beside the reader's text in the wide layout, never pushed; its
+      // page of its own, "study/pane", is swept.
+      QStringLiteral("study/side-pane"),
+      // The hover cards of the reader's verse numbers and original words: made
+      // by the hover card host over the reader (the hover-card journey).
+      QStringLiteral("original/verse-card"),
+      QStringLiteral("original/word-card"),
+      // The first run's page, shown before any Bible is installed (the first-run journey).
+      QStringLiteral("home/welcome"),
+      // The daily lesson block, made inside the home page: swept with "section/home".
+      QStringLiteral("learning_ui/daily-lessons"),
+  };
+  return routes;
+}
+
+// Korean that is data in every UI language: the Korean fonts' sample verse,
+// the Korean meanings of the daily sentence and of the vocabulary's words, the
+// language names on the word study page (written as in Korean everywhere),
+// the language picker's trilingual heading.
+bool isData(const QWidget* w) {
+  static const QStringList names{QStringLiteral("font-sample"), QStringLiteral("daily-sentence-meaning"),
+                                 QStringLiteral("vocab-meaning"), QStringLiteral("extract-word-subtitle"),
+                                 QStringLiteral("word-study-line"), QStringLiteral("people-tag-name")};
+  if (names.contains(w->objectName())) return true;
+  const auto* label = qobject_cast<const QLabel*>(w);
+  return label && label->text() == QString::fromUtf8("화면 말 · Language · 语言");
+}
+
+// Faults the sweep found that are not mended yet, by route and widget (an
+// object name, a class and name "QLabel#", or a kind of finding "Korean:"):
+// each is printed as "still open" on every run until it is mended and taken off.
+const QMap<QString, QStringList>& openFaults() {
+  static const QMap<QString, QStringList> faults{
+      // The search field's clear button is laid out past the field at 480 px.
+      {QStringLiteral("atlas/hub"), {QStringLiteral("QLineEditIconButton#")}},
+      // The commentary's title does not elide in its switch at 480 px.
+      {QStringLiteral("commentary/pane"), {QStringLiteral("commentary-switch")}},
+      // The filter row keeps the extract button beside the chips and squeezes it at 480 px.
+      {QStringLiteral("learning/chapter-vocabulary"), {QStringLiteral("chapter-vocab-extract-button")}},
+      // The controls' row does not wrap at 480 px.
+      {QStringLiteral("learning/chapter-words"),
+       {QStringLiteral("extract-level-1"), QStringLiteral("extract-level-2"), QStringLiteral("extract-level-3"),
+        QStringLiteral("extract-print-meaning"), QStringLiteral("extract-count"), QStringLiteral("extract-level-label"),
+        QStringLiteral("extract-note"), QStringLiteral("extract-source-label"), QStringLiteral("extract-chapter"),
+        QStringLiteral("extract-chapter-vocab"), QStringLiteral("extract-collect"), QStringLiteral("extract-select-all"),
+        QStringLiteral("extract-select-none")}},
+      // The dictionary's title does not elide in its menu button at 480 px.
+      {QStringLiteral("dictionary/screen"), {QStringLiteral("dictionary-menu")}},
+      // The modern-language course page is written in Korean only ("Korean:" takes every such finding).
+      {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
+      // The daily card's sentence lines are cut by the card at 480 px.
+      {QStringLiteral("section/home"), {QStringLiteral("daily-sentence"), QStringLiteral("daily-sentence-meaning")}},
+      // A word row's wrapped subtitle is a few pixels short at 480 px.
+      {QStringLiteral("original/word-sheet"), {QStringLiteral("list-row-subtitle")}},
+      // The two-page panel is wider than the page area at 480 px.
+      {QStringLiteral("reader/book-page"), {QStringLiteral("book-page-0")}},
+      // "New Testament" does not fit its segment at 480 px in English.
+      {QStringLiteral("search/page"), {QStringLiteral("scope-nt")}},
+      {QStringLiteral("section/search"), {QStringLiteral("scope-nt")}},
+      // The archive's empty-state text and "from a note" button are cut.
+      {QStringLiteral("section/sermons"), {QStringLiteral("QLabel#"), QStringLiteral("sermon-from-note")}},
+  };
+  return faults;
+}
+
+class Sweep {
+ public:
+  explicit Sweep(const char* group) : group_(group) {}
+
+  // The program on empty folders, the King James Version from the welcome
+  // page and then each module of `modules` from the library section.
+  bool start(std::initializer_list<const char*> modules) {
+    frame_ = journey::startProgram(window_, QSize(1280, kHeight));
+    if (!frame_ || !journey::installFromWelcome(window_, frame_)) return false;
+    if (modules.size() > 0 && !journey::downloadFromLibrary(window_, frame_, modules)) return false;
+    goToChapter(c(), 43, 3, 16);
+    reset();
+    QDir().mkpath(shotDir());
+    return true;
+  }
+
+  AppController& c() { return frame_->controller(); }
+  HomeFrame* frame() { return frame_; }
+  MainWindow& window() { return window_; }
+
+  void sweep(const SweepCase& k) {
+    const QString route = QString::fromLatin1(k.route);
+    SCOPED_TRACE(k.route);
+    swept_.insert(route);
+    ASSERT_TRUE(routeTable().has(route, c())) << k.route << " is not available with the modules installed";
+    QElapsedTimer clock;
+    clock.start();
+    resize(1280);
+    const bool pushed = open(k);
+    if (!pushed && !section_) {
+      ADD_FAILURE() << k.route << " opened nothing";
+      return;
+    }
+    if (k.focus) checkFocus(k, 1280);
+    for (const UiLang lang : kLanguages) {
+      setLanguage(lang);
+      for (const int width : kWidths) {
+        resize(width);
+        check(k, width, lang, false);
+      }
+    }
+    setThemeMode(c(), ThemeMode::dark);
+    settle();
+    check(k, kWidths[std::size(kWidths) - 1], kLanguages[std::size(kLanguages) - 1], true);
+    setThemeMode(c(), ThemeMode::light);
+    setLanguage(UiLang::ko);
+    if (pushed) checkWayBack(k);
+    reset();
+    std::printf("swept %s in %lld ms\n", k.route, static_cast<long long>(clock.elapsed()));
+  }
+
+  // Every registered route was swept here, or is listed with the way it is reached.
+  std::set<QString> swept_;
+
+ private:
+  bool open(const SweepCase& k) {
+    const QString route = QString::fromLatin1(k.route);
+    section_.reset();
+    for (const SectionEntry& entry : sectionEntries())
+      if (sectionRoute(entry.section) == route) section_ = entry.section;
+    if (section_) {
+      setSection(c(), *section_);
+      frame_->rebuildNow();
+      settle();
+      return false;
+    }
+    const int before = frame_->pushedCount();
+    if (!pushRoute(frame_, route, k.args)) return false;
+    test::waitUntil([&] { return frame_->pushedCount() > before && frame_->topPage()->isVisible(); });
+    settle();
+    return frame_->pushedCount() > before;
+  }
+
+  void checkFocus(const SweepCase& k, int width) {
+    if (k.focusWideOnly && width < kWideLayoutWidth) return;
+    QWidget* top = frame_->topPage() ? frame_->topPage() : frame_->page();
+    const QString name = QString::fromLatin1(k.focus);
+    auto* field = top ? journey::shownChild<QWidget>(*top, name) : nullptr;
+    ASSERT_NE(field, nullptr) << k.route << ": no field " << k.focus;
+    const bool focused = test::waitUntil([&] { return QApplication::focusWidget() == field; }, 2000);
+    EXPECT_TRUE(focused) << k.route << " at " << width << " px: the focus is on "
+                         << (QApplication::focusWidget() ? journey::describeWidget(QApplication::focusWidget())
+                                                                .toStdString()
+                                                          : std::string("nothing"))
+                         << ", not on " << k.focus;
+  }
+
+  // A pushed page shows its back control, and Escape closes it.
+  void checkWayBack(const SweepCase& k) {
+    QWidget* top = frame_->topPage();
+    ASSERT_NE(top, nullptr);
+    bool back = false;
+    for (auto* button : top->findChildren<QAbstractButton*>())
+      if (button->isVisible() && (button->objectName().contains(QStringLiteral("back")) ||
+                                  button->objectName().contains(QStringLiteral("close"))))
+        back = true;
+    EXPECT_TRUE(back) << k.route << ": the pushed page shows no back control";
+    const int before = frame_->pushedCount();
+    QWidget* target = QApplication::focusWidget() && top->isAncestorOf(QApplication::focusWidget())
+                          ? QApplication::focusWidget()
+                          : top;
+    QTest::keyClick(target, Qt::Key_Escape);
+    settle();
+    EXPECT_LT(frame_->pushedCount(), before) << k.route << ": Escape did not close the page (focus on "
+                                             << journey::describeWidget(target).toStdString() << ")";
+  }
+
+  void check(const SweepCase& k, int width, UiLang lang, bool dark) {
+    const QString where = QStringLiteral("%1 at %2 px, %3, %4")
+                              .arg(QString::fromLatin1(k.route))
+                              .arg(width)
+                              .arg(QString::fromLatin1(languageName(lang)), dark ? QStringLiteral("dark")
+                                                                                  : QStringLiteral("light"));
+    journey::AuditOptions options;
+    options.koreanAllowed = lang == UiLang::ko || k.fixedKorean;
+    options.isData = isData;
+    QStringList found = journey::auditScreen(&window_, options);
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top != &window_ && top->isVisible() && !top->inherits("QMenu")) found << journey::auditScreen(top, options);
+    found.removeDuplicates();
+    for (const QString& name : openFaults().value(QString::fromLatin1(k.route))) {
+      // A name, or a class and name ("QLabel#") for a widget without one.
+      const QString marker = name.contains(QLatin1Char('#')) || name.endsWith(QLatin1Char(':'))
+                                 ? name + (name.endsWith(QLatin1Char(':')) ? QString() : QStringLiteral(" "))
+                                 : QLatin1Char('#') + name + QLatin1Char(' ');
+      for (const QString& finding : found)
+        if (finding.contains(marker)) std::printf("still open: %s: %s\n", qPrintable(where), qPrintable(finding));
+      found.erase(std::remove_if(found.begin(), found.end(), [&](const QString& f) { return f.contains(marker); }),
+                  found.end());
+    }
+    const QString shot = QStringLiteral("%1/%2-%3-%4-%5.png")
+                             .arg(shotDir(), QString::fromLatin1(k.route).replace(QLatin1Char('/'), QLatin1Char('_')))
+                             .arg(width)
+                             .arg(QString::fromLatin1(languageName(lang)), dark ? QStringLiteral("dark")
+                                                                                 : QStringLiteral("light"));
+    window_.grab().save(shot);
+    EXPECT_TRUE(found.isEmpty()) << where.toStdString() << " (" << shot.toStdString() << "):\n  "
+                                 << found.join(QStringLiteral("\n  ")).toStdString();
+  }
+
+  void setLanguage(UiLang lang) {
+    if (uiLang() == lang) return;
+    setUiLanguage(c(), lang);
+    settle();
+  }
+
+  void resize(int width) {
+    if (window_.width() == width) return;
+    window_.resize(width, kHeight);
+    settle();
+  }
+
+  void settle() {
+    test::settle();
+    journey::crossFadeDone(window_);
+    test::settle();
+  }
+
+  void reset() {
+    for (int round = 0; round < 3; ++round) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != &window_ && w->isVisible()) w->close();
+      for (BottomSheet* sheet : window_.findChildren<BottomSheet*>())
+        if (sheet->isVisible()) sheet->hide();
+      QCoreApplication::processEvents();
+    }
+    while (frame_->pop()) {
+    }
+    setSection(c(), Section::home);
+    frame_->rebuildNow();
+    test::settle();
+  }
+
+  QString shotDir() const { return test::buildDir() + QStringLiteral("/screenshots/sweep"); }
+
+  const char* group_;
+  MainWindow window_;
+  HomeFrame* frame_ = nullptr;
+  std::optional<Section> section_;
+};
+
+void sweepAll(Sweep& sweep, std::initializer_list<SweepCase> cases) {
+  for (const SweepCase& k : cases) {
+    sweep.sweep(k);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+#define SWEEP_START(sweep, ...)                                                                  \
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built"; \
+  Sweep sweep(::testing::UnitTest::GetInstance()->current_test_info()->name());                   \
+  ASSERT_TRUE(sweep.start({__VA_ARGS__}))
+
+}  // namespace
+
+// Every registered route belongs to one of the groups below (or is reached another way).
+TEST(JourneySweep, EveryRouteHasItsGroup) {
+  static const std::set<QString> grouped{
+      "section/home",        "home/settings",         "home/about",           "home/help",
+      "home/bible-fonts",    "sync/settings",         "section/library",      "speech/reading-voices",
+      "section/bible",       "section/stickies",      "reader/stickies",      "reader/book-page",
+      "reader/bookmarks",    "reader/version-compare", "section/search",      "search/page",
+      "search/topical-index", "section/notes",        "section/prayers",      "notes/list",
+      "notes/editor",        "section/sermons",       "section/plan",         "plans/pane",
+      "study/pane",          "commentary/pane",       "study/chapter-summaries", "articles/library",
+      "atlas/hub",           "atlas/chapter-map",     "atlas/person",         "atlas/place",
+      "atlas/event",         "original/word-sheet",   "original/word-study",  "original/grammar-search",
+      "original/lexicon",    "section/dictionaries",  "dictionary/screen",    "dictionary/concise-lexicon",
+      "section/language",    "learning/letters",      "learning/ancient-course", "learning/modern-course",
+      "learning/chapter-vocabulary", "learning/my-vocabulary", "learning/blank-drill", "learning/frequent-words",
+      "learning/chapter-words"};
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  for (const QString& id : routeTable().ids())
+    EXPECT_TRUE(grouped.count(id) || notSweptAlone().count(id)) << id.toStdString() << " is swept by no group";
+}
+
+TEST(JourneySweep, HomeSettingsAndLibrary) {
+  SWEEP_START(sweep);
+  sweepAll(sweep, {
+                      {"section/home"},
+                      {"home/settings"},
+                      {"home/about"},
+                      {"home/help"},
+                      {"home/bible-fonts"},
+                      {"sync/settings"},
+                      {"section/library"},
+                      {"speech/reading-voices"},
+                  });
+  // "백업·동기화" opens a page under its own name, not the About page's.
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("sync/settings")), nullptr);
+  test::settle();
+  auto* title = journey::shownChild<QLabel>(*sweep.frame()->topPage(), QStringLiteral("page-title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), localize("백업·동기화"));
+  sweep.frame()->pop();
+}
+
+TEST(JourneySweep, ReaderAndSearch) {
+  SWEEP_START(sweep, "en-web", "topics-nave");
+  sweepAll(sweep, {
+                      {"section/bible"},
+                      {"section/stickies"},
+                      {"reader/stickies"},
+                      {"reader/book-page"},
+                      {"reader/bookmarks"},
+                      {"reader/version-compare",
+                       {{},
+                        {{QStringLiteral("book"), 43},
+                         {QStringLiteral("chapter"), 3},
+                         {QStringLiteral("verses"), QVariantList{16}}}}},
+                      {"section/search"},
+                      {"search/page", {QStringLiteral("love"), {}}, "search-field"},
+                      {"search/topical-index", {}, "topic-search-field", true},
+                  });
+}
+
+// The full word popup of "he" in Romans 13:4 (tapped in the reader's English
+// text): as tall as its content within its 520 × 640 box, nothing in it cut.
+TEST(JourneySweep, WordPopup) {
+  SWEEP_START(sweep, "wordhelp-en");
+  goToChapter(sweep.c(), 45, 13, 4);
+  setSection(sweep.c(), Section::bible);
+  sweep.frame()->rebuildNow();
+  for (const UiLang lang : kLanguages) {
+    SCOPED_TRACE(languageName(lang));
+    setUiLanguage(sweep.c(), lang);
+    test::settle();
+    // The language switch makes the section's page anew.
+    ReaderPage* reader = journey::shownReader(sweep.frame());
+    ASSERT_NE(reader, nullptr);
+    WordCardRequest request;
+    request.word = QStringLiteral("he");
+    request.language = QStringLiteral("en");
+    request.book = 45;
+    request.chapter = 13;
+    request.verse = 4;
+    spawn(showWordPopup(reader, sweep.c(), request));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->objectName() == QLatin1String("word-popup-dialog")) dialog = qobject_cast<QDialog*>(top);
+      return dialog != nullptr;
+    }));
+    test::settle();
+    auto* scroll = dialog->findChild<QScrollArea*>(QStringLiteral("word-popup-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(dialog->height(), 640);
+    EXPECT_LE(dialog->width(), 520);
+    // No blank box under the content: the popup ends where its content does, or scrolls.
+    const int content = scroll->widget()->height();
+    EXPECT_TRUE(content >= scroll->viewport()->height() - 2 || dialog->height() < 640)
+        << "content " << content << " px in a popup of " << dialog->height() << " px";
+    journey::AuditOptions options;
+    options.koreanAllowed = true;
+    const QStringList found = journey::auditScreen(dialog, options);
+    EXPECT_TRUE(found.isEmpty()) << "word popup, " << languageName(lang) << ":\n  "
+                                 << found.join(QStringLiteral("\n  ")).toStdString();
+    dialog->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/word-popup-%1.png")
+                                              .arg(QString::fromLatin1(languageName(lang))));
+    dialog->close();
+    test::settle();
+  }
+  setUiLanguage(sweep.c(), UiLang::ko);
+}
+
+TEST(JourneySweep, NotesPlansAndSermons) {
+  SWEEP_START(sweep, "plan-bible-365");
+  sweepAll(sweep, {
+                      {"section/notes"},
+                      {"section/prayers"},
+                      {"notes/list"},
+                      {"notes/editor"},
+                      {"section/sermons"},
+                      {"section/plan"},
+                      {"plans/pane"},
+                  });
+}
+
+TEST(JourneySweep, StudyAndAtlas) {
+  SWEEP_START(sweep, "facts-strongs", "commentary-mhcc", "crossref-web");
+  // Ruth 1:1 names people and places: the study pane shows its people panel.
+  goToChapter(sweep.c(), 8, 1, 1);
+  sweepAll(sweep, {
+                      {"study/pane"},
+                      {"commentary/pane"},
+                      {"study/chapter-summaries"},
+                      {"articles/library"},
+                      {"atlas/hub"},
+                      {"atlas/chapter-map"},
+                      {"atlas/person", {{}, {{QStringLiteral("id"), 1}}}},
+                      {"atlas/place", {{}, {{QStringLiteral("id"), 1}}}},
+                      {"atlas/event", {{}, {{QStringLiteral("id"), 1}}}},
+                  });
+}
+
+TEST(JourneySweep, OriginalWordsAndDictionaries) {
+  SWEEP_START(sweep, "hbo-oshb", "grc-sblgnt", "lexicon-strongs", "dict-abbott-smith");
+  sweepAll(sweep, {
+                      {"original/word-sheet", verseArgs(43, 3, 16)},
+                      {"original/word-study", {QStringLiteral("G26"), {}}},
+                      {"original/grammar-search", {QStringLiteral("G25"), {}}},
+                      {"original/lexicon", {QStringLiteral("love"), {}}},
+                      // The dictionary list's own texts are fixed in Korean.
+                      {"section/dictionaries", {}, nullptr, false, true},
+                      {"dictionary/screen", {}, "dictionary-search-field"},
+                      // The concise lexicon's own texts are fixed in Korean.
+                      {"dictionary/concise-lexicon", {QStringLiteral("grc"), {}}, nullptr, false, true},
+                  });
+}
+
+TEST(JourneySweep, LanguageLearning) {
+  SWEEP_START(sweep, "vocab-en-kjv", "vocab-grc-sblgnt");
+  sweepAll(sweep, {
+                      {"section/language"},
+                      {"learning/letters", {QStringLiteral("grc"), {}}},
+                      {"learning/letters", {QStringLiteral("hbo"), {}}},
+                      // The ancient-language course's own texts are fixed in Korean.
+                      {"learning/ancient-course", {QStringLiteral("grc"), {}}, nullptr, false, true},
+                      {"learning/modern-course", {{}, {{QStringLiteral("language"), QStringLiteral("es")}}}},
+                      {"learning/chapter-vocabulary", {QStringLiteral("vocab-en-kjv"), {}}},
+                      {"learning/my-vocabulary", {QStringLiteral("en"), {}}},
+                      {"learning/blank-drill"},
+                      {"learning/frequent-words"},
+                      {"learning/chapter-words"},
+                  });
+}
+
+}  // namespace sweep_journey
+}  // namespace tarvene
