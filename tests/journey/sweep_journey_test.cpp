@@ -41,8 +41,10 @@
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
 #include "reader/data/navigation.h"
+#include "reader/data/reader_versions.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/reader_page.h"
+#include "reader/ui/version_switching.h"
 #include "screen_audit.h"
 #include "support/test_support.h"
 
@@ -497,6 +499,25 @@ TEST(JourneySweep, OriginalWordsAndDictionaries) {
                       // The concise lexicon's own texts are fixed in Korean.
                       {"dictionary/concise-lexicon", {QStringLiteral("grc"), {}}, nullptr, false, true},
                   });
+
+  // The Greek New Testament beside the King James Version: in Genesis its title
+  // says it lacks the book, and after going to John (as Ctrl+G goes) it no longer does.
+  AppController& c = sweep.c();
+  setParallelVersions(c, {QStringLiteral("grc-sblgnt")});
+  setSection(c, Section::bible);
+  sweep.frame()->rebuildNow();
+  const auto missingShown = [&] {
+    for (auto* notice : sweep.window().findChildren<MissingBookNotice*>())
+      if (notice->isVisible() && !notice->text().isEmpty()) return true;
+    return false;
+  };
+  goToChapter(c, 1, 1);
+  ASSERT_NE(journey::shownReader(sweep.frame()), nullptr);
+  EXPECT_TRUE(test::waitUntil(missingShown)) << "Genesis is not in the Greek New Testament";
+  goToChapter(c, 43, 3);
+  test::settle();
+  EXPECT_TRUE(test::waitUntil([&] { return !missingShown(); })) << "John is in it";
+  setParallelVersions(c, {});
 }
 
 TEST(JourneySweep, LanguageLearning) {
