@@ -405,6 +405,20 @@ TEST(JourneySweep, ReaderAndSearch) {
                       {"search/page", {QStringLiteral("love"), {}}, "search-field"},
                       {"search/topical-index", {}, "topic-search-field", true},
                   });
+
+  // A query typed on the search page stays through a change of the UI language.
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("search/page")), nullptr);
+  test::settle();
+  auto* field = journey::shownChild<QLineEdit>(*sweep.frame()->topPage(), QStringLiteral("search-field"));
+  ASSERT_NE(field, nullptr);
+  QTest::keyClicks(field, QStringLiteral("grace"));
+  setUiLanguage(sweep.c(), UiLang::en);
+  test::settle();
+  field = journey::shownChild<QLineEdit>(*sweep.frame()->topPage(), QStringLiteral("search-field"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), QStringLiteral("grace"));
+  setUiLanguage(sweep.c(), UiLang::ko);
+  sweep.frame()->pop();
 }
 
 // The full word popup of "he" in Romans 13:4 (tapped in the reader's English

@@ -69,8 +69,12 @@ void onLanguageChange(QWidget* page, std::function<void()> apply);
 // opens it as it is: it retranslates its own texts rather than being made again.
 inline constexpr char kRetranslatesItself[] = "retranslatesItself";
 
+// The property in which a page remade in a new language keeps the text its
+// route opens it on (a search page's query as typed so far).
+inline constexpr char kRouteText[] = "routeText";
+
 // The route's screen as a pushed page: made again in a new UI language unless
-// it retranslates itself. Null while the route is missing or unavailable.
+// it retranslates itself, on the route's text as the page last kept it. Null while the route is missing or unavailable.
 QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args = {});
 
 // From this page-area width up, a panel opens as a dialog; below, as a sheet.
