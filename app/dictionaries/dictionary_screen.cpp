@@ -21,6 +21,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/ui/elided_tool_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
@@ -129,7 +130,7 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   title_->setObjectName(QStringLiteral("dictionary-title"));
   setTextRole(title_, TextRole::titleLarge);
   bar->addWidget(title_, 1);
-  menuButton_ = new QToolButton(this);
+  menuButton_ = new ElidedToolButton(this);
   menuButton_->setObjectName(QStringLiteral("dictionary-menu"));
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menuButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -389,7 +390,7 @@ void DictionaryScreen::refreshMenu() {
     const QString id = record.id;
     connect(action, &QAction::triggered, this, guarded([this, id] { switchDictionary(id); }));
   }
-  menuButton_->setText(literalAmpersands(moduleTitle()));
+  menuButton_->setFullText(literalAmpersands(moduleTitle()));
   menuButton_->setVisible(bool(module_));
 }
 

@@ -25,6 +25,7 @@ class QToolButton;
 namespace tarvene {
 
 class AppController;
+class ElidedToolButton;
 class ModuleChoice;
 
 class DictionaryScreen : public QWidget {
@@ -83,7 +84,7 @@ class DictionaryScreen : public QWidget {
 
   QLabel* title_ = nullptr;
   QToolButton* back_ = nullptr;
-  QToolButton* menuButton_ = nullptr;
+  ElidedToolButton* menuButton_ = nullptr;
   QLabel* error_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* empty_ = nullptr;

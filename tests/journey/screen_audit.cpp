@@ -88,6 +88,17 @@ QString buttonCut(const QAbstractButton* button) {
           .arg(button->height());
     return {};
   }
+  // A button that wraps its label (a segment of a shared row) needs the height of its lines.
+  if (button->hasHeightForWidth()) {
+    const int need = button->heightForWidth(button->width());
+    if (need > button->height() + 1)
+      return QStringLiteral("wrapped text needs %1 px of height, has %2").arg(need).arg(button->height());
+    if (button->minimumSizeHint().width() > button->width() + 1)
+      return QStringLiteral("its longest word needs %1 px of width, has %2")
+          .arg(button->minimumSizeHint().width())
+          .arg(button->width());
+    return {};
+  }
   const QFontMetrics metrics(button->font());
   const int textWidth = widestLine(metrics, text);
   const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;

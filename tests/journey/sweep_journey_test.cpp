@@ -74,6 +74,8 @@ struct SweepCase {
   bool focusWideOnly = false;
   // The screen's own words are fixed in Korean in every UI language.
   bool fixedKorean = false;
+  // A section's route pushed as a page, as a card's link opens it.
+  bool pushed = false;
 };
 
 RouteArgs verseArgs(int book, int chapter, int verse) {
@@ -119,8 +121,6 @@ const QMap<QString, QStringList>& openFaults() {
   static const QMap<QString, QStringList> faults{
       // The search field's clear button is laid out past the field at 480 px.
       {QStringLiteral("atlas/hub"), {QStringLiteral("QLineEditIconButton#")}},
-      // The commentary's title does not elide in its switch at 480 px.
-      {QStringLiteral("commentary/pane"), {QStringLiteral("commentary-switch")}},
       // The filter row keeps the extract button beside the chips and squeezes it at 480 px.
       {QStringLiteral("learning/chapter-vocabulary"), {QStringLiteral("chapter-vocab-extract-button")}},
       // The controls' row does not wrap at 480 px.
@@ -130,8 +130,6 @@ const QMap<QString, QStringList>& openFaults() {
         QStringLiteral("extract-note"), QStringLiteral("extract-source-label"), QStringLiteral("extract-chapter"),
         QStringLiteral("extract-chapter-vocab"), QStringLiteral("extract-collect"), QStringLiteral("extract-select-all"),
         QStringLiteral("extract-select-none")}},
-      // The dictionary's title does not elide in its menu button at 480 px.
-      {QStringLiteral("dictionary/screen"), {QStringLiteral("dictionary-menu")}},
       // The modern-language course page is written in Korean only ("Korean:" takes every such finding).
       {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
       // The daily card's sentence lines are cut by the card at 480 px.
@@ -140,9 +138,6 @@ const QMap<QString, QStringList>& openFaults() {
       {QStringLiteral("original/word-sheet"), {QStringLiteral("list-row-subtitle")}},
       // The two-page panel is wider than the page area at 480 px.
       {QStringLiteral("reader/book-page"), {QStringLiteral("book-page-0")}},
-      // "New Testament" does not fit its segment at 480 px in English.
-      {QStringLiteral("search/page"), {QStringLiteral("scope-nt")}},
-      {QStringLiteral("section/search"), {QStringLiteral("scope-nt")}},
       // The archive's empty-state text and "from a note" button are cut.
       {QStringLiteral("section/sermons"), {QStringLiteral("QLabel#"), QStringLiteral("sermon-from-note")}},
   };
@@ -208,7 +203,7 @@ class Sweep {
     const QString route = QString::fromLatin1(k.route);
     section_.reset();
     for (const SectionEntry& entry : sectionEntries())
-      if (sectionRoute(entry.section) == route) section_ = entry.section;
+      if (!k.pushed && sectionRoute(entry.section) == route) section_ = entry.section;
     if (section_) {
       setSection(c(), *section_);
       frame_->rebuildNow();
@@ -243,8 +238,12 @@ class Sweep {
     bool back = false;
     for (auto* button : top->findChildren<QAbstractButton*>())
       if (button->isVisible() && (button->objectName().contains(QStringLiteral("back")) ||
-                                  button->objectName().contains(QStringLiteral("close"))))
+                                  button->objectName().contains(QStringLiteral("close")))) {
         back = true;
+        // The page header's chevron, not a small glyph of the text font.
+        EXPECT_FALSE(button->icon().isNull()) << k.route << ": the back control " << journey::describeWidget(button).toStdString()
+                                              << " draws no icon";
+      }
     EXPECT_TRUE(back) << k.route << ": the pushed page shows no back control";
     const int before = frame_->pushedCount();
     QWidget* target = QApplication::focusWidget() && top->isAncestorOf(QApplication::focusWidget())
@@ -377,6 +376,8 @@ TEST(JourneySweep, HomeSettingsAndLibrary) {
                       {"home/bible-fonts"},
                       {"sync/settings"},
                       {"section/library"},
+                      // The module manager as the study panel's "받기" opens it: a page with its way back.
+                      {"section/library", {}, nullptr, false, false, true},
                       {"speech/reading-voices"},
                   });
   // "백업·동기화" opens a page under its own name, not the About page's.

@@ -95,6 +95,11 @@ int pageAreaWidth(const QWidget* context) {
   return context ? context->window()->width() : 0;
 }
 
+bool isOnPushedPage(const QWidget* context) {
+  PageStack* stack = pageStackOf(context);
+  return stack && stack->holdsPushed(context);
+}
+
 namespace {
 
 class LanguageWatch : public QObject {
@@ -120,26 +125,30 @@ void onLanguageChange(QWidget* page, std::function<void()> apply) {
   new LanguageWatch(page, std::move(apply));
 }
 
+QToolButton* makeBackButton(QWidget* parent, const QString& objectName) {
+  // The chevron, not a glyph of the text font: the same control on every page.
+  auto* back = new QToolButton(parent);
+  back->setObjectName(objectName);
+  back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink(), 22));
+  back->setIconSize(QSize(22, 22));
+  back->setFixedSize(40, 40);
+  back->setAutoRaise(true);
+  onLanguageChange(back, [back] {
+    back->setToolTip(localize("뒤로"));
+    back->setAccessibleName(localize("뒤로"));
+  });
+  return back;
+}
+
 QWidget* pageWithBackBar(QWidget* body) {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  // The same back control as every other page's app bar: the chevron in the
-  // ink colour on a 40 px target, not a glyph of the text font.
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 4, 8, 0);
-  auto* back = new QToolButton(page);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink(), 22));
-  back->setIconSize(QSize(22, 22));
-  back->setFixedSize(40, 40);
-  onLanguageChange(page, [back] {
-    back->setToolTip(localize("뒤로"));
-    back->setAccessibleName(localize("뒤로"));
-  });
-  back->setAutoRaise(true);
+  auto* back = makeBackButton(page);
   QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
   bar->addWidget(back);
   bar->addStretch(1);

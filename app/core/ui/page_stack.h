@@ -11,6 +11,7 @@
 
 #include "core/routes.h"
 
+class QToolButton;
 class QWidget;
 
 namespace tarvene {
@@ -25,6 +26,8 @@ class PageStack {
   // The width the widget sees: the page area beside the rail for a section's
   // page, the whole stack for a pushed page.
   virtual int pageAreaWidth(const QWidget* context) const = 0;
+  // The widget is on a page pushed over the section's own (not on the section's page).
+  virtual bool holdsPushed(const QWidget* /*context*/) const { return false; }
 
  protected:
   // The stack widgets outside any stack reach: the one made last.
@@ -48,11 +51,16 @@ void closePage(QWidget* widget);
 void closeToFirstPage(QWidget* context);
 // The width layouts follow: the stack's page area, else the window's width.
 int pageAreaWidth(const QWidget* context);
+// The widget is on a pushed page, which shows a way back; false on a section's page.
+bool isOnPushedPage(const QWidget* context);
 // From this window width on, side panes stand beside the page (home and reader alike).
 inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
+// The back control of every page header: the chevron in the ink colour on a
+// 40 px target, "뒤로" as its tip. The caller connects what going back does.
+QToolButton* makeBackButton(QWidget* parent, const QString& objectName = QStringLiteral("page-back"));
 
 // A pushed page that holds nothing typed: made by `make` now and made again in
 // the new language when the UI language changes (its texts are built once).
