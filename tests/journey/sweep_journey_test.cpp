@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTest>
 #include <QMap>
@@ -44,6 +45,7 @@
 #include "reader/data/reader_versions.h"
 #include "reader/ui/display_settings.h"
 #include "reader/ui/reader_page.h"
+#include "reader/ui/verse_action_sheet.h"
 #include "reader/ui/version_switching.h"
 #include "screen_audit.h"
 #include "support/test_support.h"
@@ -407,6 +409,50 @@ TEST(JourneySweep, ReaderAndSearch) {
                       {"search/topical-index", {}, "topic-search-field", true},
                   });
 
+  // The verse sheet of 1 Thessalonians 4:16 (a long book name) at every width and language.
+  goToChapter(sweep.c(), 52, 4, 16);
+  setSection(sweep.c(), Section::bible);
+  sweep.frame()->rebuildNow();
+  for (const UiLang lang : kLanguages) {
+    setUiLanguage(sweep.c(), lang);
+    test::settle();
+    for (const int width : kWidths) {
+      sweep.window().resize(width, kHeight);
+      test::settle();
+      journey::crossFadeDone(sweep.window());
+      ReaderPage* reader = journey::shownReader(sweep.frame());
+      ASSERT_NE(reader, nullptr);
+      VerseActionSheet* sheet = journey::tapVerse(reader, 16);
+      // Beside the study pane of a wide window the tap shows the verse in the pane instead.
+      if (!sheet && width >= kWideLayoutWidth) continue;
+      ASSERT_NE(sheet, nullptr) << width << " " << languageName(lang);
+      test::settle();
+      journey::AuditOptions options;
+      options.koreanAllowed = lang == UiLang::ko;
+      options.isData = isData;
+      QStringList found = journey::auditScreen(sheet->window(), options);
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &sweep.window() && top->isVisible() && !top->inherits("QMenu")) found << journey::auditScreen(top, options);
+      const QString shot = QStringLiteral("%1/screenshots/sweep/verse-sheet-%2-%3.png")
+                               .arg(test::buildDir())
+                               .arg(width)
+                               .arg(QString::fromLatin1(languageName(lang)));
+      sweep.window().grab().save(shot);
+      EXPECT_TRUE(found.isEmpty()) << "the verse sheet at " << width << " px, " << languageName(lang) << " ("
+                                   << shot.toStdString() << "):\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &sweep.window() && top->isVisible()) top->close();
+      for (BottomSheet* open : sweep.window().findChildren<BottomSheet*>())
+        if (open->isVisible()) open->hide();
+      test::settle();
+    }
+  }
+  setUiLanguage(sweep.c(), UiLang::ko);
+  sweep.window().resize(1280, kHeight);
+  setSection(sweep.c(), Section::home);
+  sweep.frame()->rebuildNow();
+  test::settle();
+
   // A query typed on the search page stays through a change of the UI language.
   ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("search/page")), nullptr);
   test::settle();
@@ -514,6 +560,33 @@ TEST(JourneySweep, OriginalWordsAndDictionaries) {
                       // The concise lexicon's own texts are fixed in Korean.
                       {"dictionary/concise-lexicon", {QStringLiteral("grc"), {}}, nullptr, false, true},
                   });
+
+  // A grammar search run from its button, in English: the summary reads as
+  // English does, and Escape still closes the page once the results replaced the form.
+  setUiLanguage(sweep.c(), UiLang::en);
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("original/grammar-search"), {QStringLiteral("G26"), {}}), nullptr);
+  test::settle();
+  QAbstractButton* find = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (find = journey::shownChild<QAbstractButton>(*sweep.frame()->topPage(), QStringLiteral("grammar-search-button")));
+  }));
+  QTest::mouseClick(find, Qt::LeftButton);
+  QLabel* summary = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    return (summary = journey::shownChild<QLabel>(*sweep.frame()->topPage(), QStringLiteral("grammar-summary")));
+  }));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+ words? in \\d+\\+?.* verses?$")).match(summary->text()).hasMatch())
+      << summary->text().toStdString();
+  test::settle();
+  const int pushed = sweep.frame()->pushedCount();
+  QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget() : &sweep.window();
+  QTest::keyClick(keys, Qt::Key_Escape);
+  test::settle();
+  EXPECT_LT(sweep.frame()->pushedCount(), pushed) << "Escape after a search, focus on "
+                                                  << journey::describeWidget(keys).toStdString();
+  while (sweep.frame()->pop()) {
+  }
+  setUiLanguage(sweep.c(), UiLang::ko);
 
   // The Greek New Testament beside the King James Version: in Genesis its title
   // says it lacks the book, and after going to John (as Ctrl+G goes) it no longer does.

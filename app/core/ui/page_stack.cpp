@@ -125,6 +125,13 @@ void onLanguageChange(QWidget* page, std::function<void()> apply) {
   new LanguageWatch(page, std::move(apply));
 }
 
+void keepFocusFrom(QWidget* leaving, QWidget* keeper) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!leaving || !keeper || !focus || (focus != leaving && !leaving->isAncestorOf(focus))) return;
+  if (keeper->focusPolicy() == Qt::NoFocus) keeper->setFocusPolicy(Qt::ClickFocus);
+  keeper->setFocus(Qt::OtherFocusReason);
+}
+
 QToolButton* makeBackButton(QWidget* parent, const QString& objectName) {
   // The chevron, not a glyph of the text font: the same control on every page.
   auto* back = new QToolButton(parent);

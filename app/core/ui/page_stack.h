@@ -58,6 +58,11 @@ inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
+// Before `leaving` is deleted (a body built anew): when the keyboard focus is
+// inside it, `keeper` takes the focus, so Escape and the page's keys still
+// reach the page rather than a window with no focus at all.
+void keepFocusFrom(QWidget* leaving, QWidget* keeper);
+
 // The back control of every page header: the chevron in the ink colour on a
 // 40 px target, "뒤로" as its tip. The caller connects what going back does.
 QToolButton* makeBackButton(QWidget* parent, const QString& objectName = QStringLiteral("page-back"));
