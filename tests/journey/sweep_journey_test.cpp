@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QMap>
 #include <algorithm>
@@ -31,6 +32,7 @@
 #include "core/l10n/localize.h"
 #include "core/routes.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/list_row.h"
 #include "dictionaries/wordhelp/word_popup.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme_settings.h"
@@ -382,6 +384,32 @@ TEST(JourneySweep, HomeSettingsAndLibrary) {
                       {"section/library", {}, nullptr, false, false, true},
                       {"speech/reading-voices"},
                   });
+  // The settings keep their place while About is open over them and after it closed.
+  sweep.window().resize(480, kHeight);
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("home/settings")), nullptr);
+  test::settle();
+  QWidget* settings = sweep.frame()->topPage();
+  auto* area = journey::shownChild<QScrollArea>(*settings);
+  ASSERT_NE(area, nullptr);
+  ASSERT_GT(area->verticalScrollBar()->maximum(), 200);
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() - 10);
+  const int place = area->verticalScrollBar()->value();
+  auto* about = journey::shownChild<ListRow>(*settings, QStringLiteral("settings-about"));
+  ASSERT_NE(about, nullptr);
+  area->ensureWidgetVisible(about);
+  const int shown = area->verticalScrollBar()->value();
+  QTest::mouseClick(about, Qt::LeftButton, {}, about->rect().center());
+  test::settle();
+  ASSERT_TRUE(test::waitUntil([&] { return sweep.frame()->topPage() != settings; }));
+  sweep.frame()->pop();
+  test::settle();
+  area = journey::shownChild<QScrollArea>(*sweep.frame()->topPage());
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->verticalScrollBar()->value(), shown) << "it was at " << place;
+  sweep.frame()->pop();
+  sweep.window().resize(1280, kHeight);
+  test::settle();
+
   // "백업·동기화" opens a page under its own name, not the About page's.
   ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("sync/settings")), nullptr);
   test::settle();
