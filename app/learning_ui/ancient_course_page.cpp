@@ -15,6 +15,7 @@
 #include "core/error_hooks.h"
 #include "core/ui/content_button.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/fonts.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -362,9 +363,15 @@ void AncientCoursePage::refreshLesson() {
                          QStringLiteral("/") + QString::number(session_->lessonCount()) + courseFixed(" 완료"));
   lessonPicker_->setCurrentIndex(session_->lessonIndex());
   lessonTitle_->setText(lesson.title);
-  lessonBody_->setText(lesson.body);
+  // Inline letters and words in the Bible text's font of their script: a
+  // breathing at the UI font's size reads as an accent.
+  const QString greek = bibleFontFamily(*controller_, QStringLiteral("grc")).value_or(QStringLiteral("GentiumPlus"));
+  const QString hebrew = bibleFontFamily(*controller_, QStringLiteral("hbo")).value_or(QStringLiteral("NotoSerifHebrew"));
+  lessonBody_->setTextFormat(Qt::RichText);
+  lessonBody_->setText(withOriginalScriptFonts(lesson.body, greek, hebrew));
   lessonText_->setText(lesson.text);
-  lessonMeaning_->setText(lesson.meaning);
+  lessonMeaning_->setTextFormat(Qt::RichText);
+  lessonMeaning_->setText(withOriginalScriptFonts(lesson.meaning, greek, hebrew));
   {
     const QSignalBlocker block(doneBox_);
     doneBox_->setChecked(session_->isDone(lesson.id));
