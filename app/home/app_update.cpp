@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QDir>
 #include <QEvent>
+#include <QWidget>
 
 #include "core/app_controller.h"
 #include "core/build_config.h"
@@ -91,7 +92,7 @@ void setUiLanguage(AppController& controller, UiLang lang) {
   for (QWidget* window : QApplication::topLevelWidgets()) windows << window;
   QEvent changed(QEvent::LanguageChange);
   for (const QPointer<QWidget>& window : windows)
-    if (window) QCoreApplication::sendEvent(window, &changed);
+    if (window) QCoreApplication::sendEvent(window.data(), &changed);
   controller.notifyListeners();
 }
 

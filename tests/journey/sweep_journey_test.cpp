@@ -150,7 +150,7 @@ const QMap<QString, QStringList>& openFaults() {
 
 class Sweep {
  public:
-  explicit Sweep(const char* group) : group_(group) {}
+  Sweep() = default;
 
   // The program on empty folders, the King James Version from the welcome
   // page and then each module of `modules` from the library section.
@@ -327,7 +327,6 @@ class Sweep {
 
   QString shotDir() const { return test::buildDir() + QStringLiteral("/screenshots/sweep"); }
 
-  const char* group_;
   MainWindow window_;
   HomeFrame* frame_ = nullptr;
   std::optional<Section> section_;
@@ -342,7 +341,7 @@ void sweepAll(Sweep& sweep, std::initializer_list<SweepCase> cases) {
 
 #define SWEEP_START(sweep, ...)                                                                  \
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built"; \
-  Sweep sweep(::testing::UnitTest::GetInstance()->current_test_info()->name());                   \
+  Sweep sweep;                                                                                     \
   ASSERT_TRUE(sweep.start({__VA_ARGS__}))
 
 }  // namespace
