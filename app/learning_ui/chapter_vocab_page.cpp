@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -578,6 +579,17 @@ QWidget* makeChapterVocabPage(const std::shared_ptr<AppController>& controller, 
   std::optional<QString> language;
   if (const QString l = args.values.value(QStringLiteral("language")).toString(); !l.isEmpty()) language = l;
   return new ChapterVocabPage(controller, optionalInt("book"), optionalInt("chapter"), tab, moduleId, language);
+}
+
+}  // namespace tarvene
+
+namespace tarvene {
+
+void ChapterVocabPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (header_) header_->setContentsMargins(centeredSheetPadding(this, QMargins(0, 0, 0, 0)));
+  if (QLayout* body = scroll_ && scroll_->widget() ? scroll_->widget()->layout() : nullptr)
+    body->setContentsMargins(centeredSheetPadding(this, kVocabPadding));
 }
 
 }  // namespace tarvene

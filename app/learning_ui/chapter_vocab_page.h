@@ -61,6 +61,8 @@ class ChapterVocabPage : public QWidget {
  protected:
   // A new UI language: the texts again, keeping the chapter, tab, filter and quiz.
   void changeEvent(QEvent* event) override;
+  // The centring margins follow the page's width (they were measured when the page was built).
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void retranslate();

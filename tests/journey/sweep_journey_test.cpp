@@ -125,15 +125,6 @@ const QMap<QString, QStringList>& openFaults() {
   static const QMap<QString, QStringList> faults{
       // The search field's clear button is laid out past the field at 480 px.
       {QStringLiteral("atlas/hub"), {QStringLiteral("QLineEditIconButton#")}},
-      // The filter row keeps the extract button beside the chips and squeezes it at 480 px.
-      {QStringLiteral("learning/chapter-vocabulary"), {QStringLiteral("chapter-vocab-extract-button")}},
-      // The controls' row does not wrap at 480 px.
-      {QStringLiteral("learning/chapter-words"),
-       {QStringLiteral("extract-level-1"), QStringLiteral("extract-level-2"), QStringLiteral("extract-level-3"),
-        QStringLiteral("extract-print-meaning"), QStringLiteral("extract-count"), QStringLiteral("extract-level-label"),
-        QStringLiteral("extract-note"), QStringLiteral("extract-source-label"), QStringLiteral("extract-chapter"),
-        QStringLiteral("extract-chapter-vocab"), QStringLiteral("extract-collect"), QStringLiteral("extract-select-all"),
-        QStringLiteral("extract-select-none")}},
       // The modern-language course page is written in Korean only ("Korean:" takes every such finding).
       {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
       // The daily card's sentence lines are cut by the card at 480 px.
