@@ -127,14 +127,10 @@ const QMap<QString, QStringList>& openFaults() {
       {QStringLiteral("atlas/hub"), {QStringLiteral("QLineEditIconButton#")}},
       // The modern-language course page is written in Korean only ("Korean:" takes every such finding).
       {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
-      // The daily card's sentence lines are cut by the card at 480 px.
-      {QStringLiteral("section/home"), {QStringLiteral("daily-sentence"), QStringLiteral("daily-sentence-meaning")}},
       // A word row's wrapped subtitle is a few pixels short at 480 px.
       {QStringLiteral("original/word-sheet"), {QStringLiteral("list-row-subtitle")}},
       // The two-page panel is wider than the page area at 480 px.
       {QStringLiteral("reader/book-page"), {QStringLiteral("book-page-0")}},
-      // The archive's empty-state text and "from a note" button are cut.
-      {QStringLiteral("section/sermons"), {QStringLiteral("QLabel#"), QStringLiteral("sermon-from-note")}},
   };
   return faults;
 }
