@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
@@ -319,6 +320,23 @@ class Sweep {
   std::optional<Section> section_;
 };
 
+// The part of a pushed page around its first widget of that name, scrolled
+// into view and saved as sweep/<file>.png; the widget, or null when none shows.
+QWidget* grabPart(Sweep& sweep, const QString& name, const QString& file) {
+  QWidget* top = sweep.frame()->topPage();
+  QWidget* part = top ? top->findChild<QWidget*>(name) : nullptr;
+  if (!part) return nullptr;
+  for (QWidget* up = part->parentWidget(); up; up = up->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(up)) {
+      area->ensureWidgetVisible(part, 0, 0);
+      break;
+    }
+  test::settle();
+  QWidget* around = part->parentWidget() ? part->parentWidget() : part;
+  around->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/") + file + QStringLiteral(".png"));
+  return part;
+}
+
 void sweepAll(Sweep& sweep, std::initializer_list<SweepCase> cases) {
   for (const SweepCase& k : cases) {
     sweep.sweep(k);
@@ -559,6 +577,14 @@ TEST(JourneySweep, StudyAndAtlas) {
                       {"atlas/place", {{}, {{QStringLiteral("id"), 1}}}},
                       {"atlas/event", {{}, {{QStringLiteral("id"), 1}}}},
                   });
+  // Ruth 1:1's people and places, each name whole on its tag.
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("study/pane")), nullptr);
+  test::settle();
+  QWidget* tag = grabPart(sweep, QStringLiteral("verse-place"), QStringLiteral("people-panel"));
+  ASSERT_NE(tag, nullptr) << "Ruth 1:1 names Bethlehem and Moab";
+  for (auto* name : tag->parentWidget()->findChildren<QLabel*>(QStringLiteral("people-tag-name")))
+    EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+  sweep.frame()->pop();
 }
 
 TEST(JourneySweep, OriginalWordsAndDictionaries) {
@@ -637,6 +663,16 @@ TEST(JourneySweep, LanguageLearning) {
                       {"learning/frequent-words"},
                       {"learning/chapter-words"},
                   });
+  // The course's letter cards hold glyph, name and sound on lines of their own.
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("learning/ancient-course"), {QStringLiteral("grc"), {}}), nullptr);
+  test::settle();
+  ASSERT_NE(grabPart(sweep, QStringLiteral("course-letter-card"), QStringLiteral("course-cards")), nullptr);
+  for (auto* card : sweep.frame()->topPage()->findChildren<QWidget*>(QStringLiteral("course-letter-card"))) {
+    ASSERT_NE(card->layout(), nullptr);
+    EXPECT_GE(card->height(), card->layout()->totalHeightForWidth(card->width()) - 1)
+        << card->property("glyph").toString().toStdString();
+  }
+  sweep.frame()->pop();
 }
 
 }  // namespace sweep_journey
