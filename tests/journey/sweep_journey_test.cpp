@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <vector>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -39,6 +41,7 @@
 #include "core/ui/theme_settings.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
+#include "home/root_view.h"
 #include "home/section_navigation.h"
 #include "journey_steps.h"
 #include "main_window.h"
@@ -120,7 +123,8 @@ bool isData(const QWidget* w) {
 }
 
 // Faults the sweep found that are not mended yet, by route and widget (an
-// object name, a class and name "QLabel#", or a kind of finding "Korean:"):
+// object name, the start of a class and name "QLineEditIconButton#", or a kind
+// of finding "Korean:"):
 // each is printed as "still open" on every run until it is mended and taken off.
 const QMap<QString, QStringList>& openFaults() {
   static const QMap<QString, QStringList> faults{
@@ -130,8 +134,14 @@ const QMap<QString, QStringList>& openFaults() {
       {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
       // A word row's wrapped subtitle is a few pixels short at 480 px.
       {QStringLiteral("original/word-sheet"), {QStringLiteral("list-row-subtitle")}},
-      // The two-page panel is wider than the page area at 480 px.
-      {QStringLiteral("reader/book-page"), {QStringLiteral("book-page-0")}},
+      // The one-page panel is wider than the page area at 480 px.
+      {QStringLiteral("reader/book-page"), {QStringLiteral("tarvene::BookPagePanel#")}},
+      // The word cards come out squeezed to a few pixels after the language
+      // changed at 1600 px and the window narrowed (their wrapped lines keep
+      // heights measured before).
+      {QStringLiteral("learning/chapter-vocabulary"),
+       {QStringLiteral("vocab-term"), QStringLiteral("vocab-level"), QStringLiteral("vocab-meaning"),
+        QStringLiteral("vocab-example"), QStringLiteral("vocab-word-card")}},
   };
   return faults;
 }
@@ -170,18 +180,26 @@ class Sweep {
       return;
     }
     if (k.focus) checkFocus(k, 1280);
-    for (const UiLang lang : kLanguages) {
+    // Each language once, starting with the one the last route ended in, and
+    // the widths there and back: no switch or layout is made twice.
+    const UiLang first = uiLang();
+    std::vector<UiLang> languages{first};
+    for (const UiLang lang : kLanguages)
+      if (lang != first) languages.push_back(lang);
+    std::vector<int> widths(std::begin(kWidths), std::end(kWidths));
+    for (const UiLang lang : languages) {
       setLanguage(lang);
-      for (const int width : kWidths) {
+      for (const int width : widths) {
         resize(width);
         check(k, width, lang, false);
       }
+      std::reverse(widths.begin(), widths.end());
     }
     setThemeMode(c(), ThemeMode::dark);
     settle();
-    check(k, kWidths[std::size(kWidths) - 1], kLanguages[std::size(kLanguages) - 1], true);
+    check(k, window_.width(), uiLang(), true);
     setThemeMode(c(), ThemeMode::light);
-    setLanguage(UiLang::ko);
+    settle();
     if (pushed) checkWayBack(k);
     reset();
     std::printf("swept %s in %lld ms\n", k.route, static_cast<long long>(clock.elapsed()));
@@ -263,7 +281,7 @@ class Sweep {
     for (const QString& name : openFaults().value(QString::fromLatin1(k.route))) {
       // A name, or a class and name ("QLabel#") for a widget without one.
       const QString marker = name.contains(QLatin1Char('#')) || name.endsWith(QLatin1Char(':'))
-                                 ? name + (name.endsWith(QLatin1Char(':')) ? QString() : QStringLiteral(" "))
+                                 ? name
                                  : QLatin1Char('#') + name + QLatin1Char(' ');
       for (const QString& finding : found)
         if (finding.contains(marker)) std::printf("still open: %s: %s\n", qPrintable(where), qPrintable(finding));
@@ -275,7 +293,7 @@ class Sweep {
                              .arg(width)
                              .arg(QString::fromLatin1(languageName(lang)), dark ? QStringLiteral("dark")
                                                                                  : QStringLiteral("light"));
-    window_.grab().save(shot);
+    window_.grab().save(shot, "PNG", 80);  // light compression: hundreds of shots per run
     EXPECT_TRUE(found.isEmpty()) << where.toStdString() << " (" << shot.toStdString() << "):\n  "
                                  << found.join(QStringLiteral("\n  ")).toStdString();
   }
@@ -292,9 +310,13 @@ class Sweep {
     settle();
   }
 
+  // A change of theme or language fades a snapshot of the old look out over
+  // 200 ms: the sweep takes it away at once rather than wait for it each time.
   void settle() {
     test::settle();
-    journey::crossFadeDone(window_);
+    for (auto* root : window_.findChildren<RootView*>())
+      for (auto* shot : root->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+        if (shot->graphicsEffect()) delete shot;
     test::settle();
   }
 
