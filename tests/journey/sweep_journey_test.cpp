@@ -288,8 +288,11 @@ class Sweep {
       found.erase(std::remove_if(found.begin(), found.end(), [&](const QString& f) { return f.contains(marker); }),
                   found.end());
     }
+    // The route and the text it opens on ("learning_letters-grc"): one route swept twice keeps both shots.
+    QString name = QString::fromLatin1(k.route).replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (!k.args.text.isEmpty() && k.args.text.size() <= 16) name += QLatin1Char('-') + k.args.text;
     const QString shot = QStringLiteral("%1/%2-%3-%4-%5.png")
-                             .arg(shotDir(), QString::fromLatin1(k.route).replace(QLatin1Char('/'), QLatin1Char('_')))
+                             .arg(shotDir(), name)
                              .arg(width)
                              .arg(QString::fromLatin1(languageName(lang)), dark ? QStringLiteral("dark")
                                                                                  : QStringLiteral("light"));
