@@ -22,6 +22,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/ui/elided_tool_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
@@ -153,7 +154,7 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   title_->setObjectName(QStringLiteral("dictionary-title"));
   setTextRole(title_, TextRole::titleLarge);
   bar->addWidget(title_, 1);
-  menuButton_ = new QToolButton(this);
+  menuButton_ = new ElidedToolButton(this);
   menuButton_->setObjectName(QStringLiteral("dictionary-menu"));
   menuButton_->setPopupMode(QToolButton::InstantPopup);
   menuButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -289,7 +290,6 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   choice_->start(preferred);
   retranslate();
   applyLayout();
-  if (!initialQuery_) field_->setFocus();
 }
 
 DictionaryScreen::~DictionaryScreen() {
@@ -414,7 +414,7 @@ void DictionaryScreen::refreshMenu() {
     const QString id = record.id;
     connect(action, &QAction::triggered, this, guarded([this, id] { switchDictionary(id); }));
   }
-  menuButton_->setText(literalAmpersands(moduleTitle()));
+  menuButton_->setFullText(literalAmpersands(moduleTitle()));
   menuButton_->setVisible(bool(module_));
 }
 
@@ -509,6 +509,12 @@ void DictionaryScreen::resizeEvent(QResizeEvent* event) {
 void DictionaryScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   applyLayout();
+  // A widget not yet shown cannot take the focus: the field takes it on the
+  // first show, so typing goes into it at once.
+  if (!initialQuery_ && !focusTaken_) {
+    focusTaken_ = true;
+    field_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 }  // namespace tarvene

@@ -25,6 +25,7 @@ class QToolButton;
 namespace tarvene {
 
 class AppController;
+class ElidedToolButton;
 class ModuleChoice;
 
 class DictionaryScreen : public QWidget {
@@ -79,10 +80,11 @@ class DictionaryScreen : public QWidget {
   std::optional<DictionaryEntry> selected_;
   bool wide_ = false;
   bool disposing_ = false;
+  bool focusTaken_ = false;
 
   QLabel* title_ = nullptr;
   QToolButton* back_ = nullptr;
-  QToolButton* menuButton_ = nullptr;
+  ElidedToolButton* menuButton_ = nullptr;
   QLabel* error_ = nullptr;
   QStackedWidget* stack_ = nullptr;
   QWidget* empty_ = nullptr;

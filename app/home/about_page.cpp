@@ -136,7 +136,8 @@ QString updateCheckResult(AppController& controller) {
   return app + QLatin1Char('\n') + modules;
 }
 
-AboutPage::AboutPage(AppController& controller, QWidget* parent) : QWidget(parent), controller_(controller) {
+AboutPage::AboutPage(AppController& controller, QWidget* parent, bool backup)
+    : QWidget(parent), controller_(controller), backup_(backup) {
   setObjectName(QStringLiteral("about-page"));
   setAutoFillBackground(true);
   errorReportingSwitch_ = errorReportingEnabled();
@@ -186,7 +187,8 @@ QWidget* AboutPage::build() {
   QVBoxLayout* column = nullptr;
   QWidget* body = nullptr;
   const auto back = [this] { popPage(this); };
-  QWidget* page = settingsScaffold(QStringLiteral("about-content"), aboutPageTitle(), back, column, body, 12);
+  QWidget* page = settingsScaffold(QStringLiteral("about-content"),
+                                   backup_ ? localize("백업·동기화") : aboutPageTitle(), back, column, body, 12);
   page->setParent(this);
 
   // 1. Header.

@@ -46,7 +46,8 @@ QString updateCheckResult(AppController& controller);
 class AboutPage : public QWidget {
   Q_OBJECT
  public:
-  explicit AboutPage(AppController& controller, QWidget* parent = nullptr);
+  // Opened from "백업·동기화" (`backup`), the page is titled after it.
+  explicit AboutPage(AppController& controller, QWidget* parent = nullptr, bool backup = false);
   void rebuildNow();
   bool checking() const { return checking_; }
   std::optional<QString> updateCheckMessage() const { return updateCheckMessage_; }
@@ -62,6 +63,7 @@ class AboutPage : public QWidget {
   bool checking_ = false;
   std::optional<QString> updateCheckMessage_;
   bool errorReportingSwitch_ = false;
+  bool backup_ = false;
   // Kept across the page's rebuilds: the key entry's typed text lives in it.
   QPointer<SyncSection> syncSection_;
 };

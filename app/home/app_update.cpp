@@ -1,6 +1,7 @@
 #include "home/app_update.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QDir>
 #include <QEvent>
 #include <QWidget>
@@ -97,8 +98,13 @@ void setUiLanguage(AppController& controller, UiLang lang) {
   reloadBookList(controller);
   // Pages that build their texts once retranslate them on this notice; the
   // others rebuild on the controller's.
+  // A window may close another as it retranslates (a page made again drops its
+  // popups): each is held by a guard and skipped once gone.
+  QList<QPointer<QWidget>> windows;
+  for (QWidget* window : QApplication::topLevelWidgets()) windows << window;
   QEvent changed(QEvent::LanguageChange);
-  for (QWidget* window : QApplication::topLevelWidgets()) QCoreApplication::sendEvent(window, &changed);
+  for (const QPointer<QWidget>& window : windows)
+    if (window) QCoreApplication::sendEvent(window.data(), &changed);
   controller.notifyListeners();
 }
 

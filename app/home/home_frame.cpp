@@ -215,6 +215,12 @@ int HomeFrame::pushedCount() const { return stack_->count() - 1; }
 
 QWidget* HomeFrame::topPage() const { return stack_->widget(stack_->count() - 1); }
 
+bool HomeFrame::holdsPushed(const QWidget* context) const {
+  for (int i = 1; i < stack_->count(); ++i)
+    if (QWidget* page = stack_->widget(i); page && (page == context || page->isAncestorOf(context))) return true;
+  return false;
+}
+
 namespace {
 // The page shown takes the keys (Escape, the page keys), also a page of
 // labels only; a click on its empty space gives them back to it. A page that

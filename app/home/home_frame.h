@@ -128,6 +128,7 @@ class HomeFrame : public QWidget, public PageStack {
   QWidget* pushPage(QWidget* page) override { return push(page); }
   bool popPage() override { return pop(); }
   int pageAreaWidth(const QWidget* context) const override;
+  bool holdsPushed(const QWidget* context) const override;
   void openMenuSheet();
   // Runs a pending rebuild now (tests; the notification schedules one).
   void rebuildNow();

@@ -27,7 +27,9 @@ void linkHome(AppComposition&) {
   // The sync section lives on the About page (settings → "백업·동기화"); the
   // welcome tips name it through this route.
   routeTable().add({QStringLiteral("sync/settings"),
-                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* { return new AboutPage(*c); },
+                    [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {
+                      return new AboutPage(*c, nullptr, true);
+                    },
                     {}});
   routeTable().add({sectionRoute(Section::home),
                     [](const std::shared_ptr<AppController>& c, const RouteArgs&) -> QWidget* {

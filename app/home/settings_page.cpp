@@ -277,13 +277,14 @@ QWidget* SettingsPage::build() {
 
   // 5. Backup and sync, and the About page that holds them.
   auto about = [this, push] { push(new AboutPage(controller_)); };
+  auto backup = [this, push] { push(new AboutPage(controller_, nullptr, true)); };
   QString syncLine = localize("백업 파일 · 동기화 꺼짐");
   if (currentSyncMode(c) == SyncMode::google)
     syncLine = localize("Google Drive 동기화: {0}", {connectedDriveAccount(c).value_or(QString())});
   else if (currentSyncMode(c) == SyncMode::folder)
     syncLine = localize("동기화: {0}", {syncFolderPath(c).value_or(QString())});
   ListRow* backupRow = badgeRow("settings-backup", white(HomeIcon::syncArrows), QColor(0x007AFF), localize("백업·동기화"),
-                                syncLine, about);
+                                syncLine, backup);
   if (currentSyncMode(c) == SyncMode::google) backupRow->setLeading(new IconBadge(syncIcon(SyncIcon::cloud, Qt::white), QColor(0x007AFF)));
   backupRow->subtitleLabel()->setWordWrap(false);
   backupRow->subtitleLabel()->setText(backupRow->subtitleLabel()->fontMetrics().elidedText(syncLine, Qt::ElideRight, 360));

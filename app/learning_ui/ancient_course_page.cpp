@@ -13,7 +13,9 @@
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
+#include "core/ui/content_button.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/fonts.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -176,7 +178,7 @@ QWidget* AncientCoursePage::buildReadingTab() {
   auto* flow = new FlowLayout(lettersBox, 8, 8);
   flow->setContentsMargins(0, 0, 0, 0);
   for (const CourseLetter& letter : session_->course().letters) {
-    auto* card = new QPushButton(lettersBox);
+    auto* card = new ContentButton(lettersBox);
     card->setObjectName(QStringLiteral("course-letter-card"));
     card->setFixedWidth(190);
     card->setProperty("glyph", letter.glyph);
@@ -189,12 +191,12 @@ QWidget* AncientCoursePage::buildReadingTab() {
     glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(glyph);
     auto* line = new QLabel(letter.name + QStringLiteral(" · ") + letter.roman, card);
+    line->setWordWrap(true);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(line);
     auto* sound = courseLabel("course-letter-sound", letter.sound, card, 12);
     sound->setAttribute(Qt::WA_TransparentForMouseEvents);
     cardColumn->addWidget(sound);
-    card->setMinimumHeight(cardColumn->sizeHint().height());
     const QString g = letter.glyph;
     connect(card, &QPushButton::clicked, this, guarded([this, g] {
               session_->chooseLetter(g);
@@ -365,9 +367,15 @@ void AncientCoursePage::refreshLesson() {
                          QStringLiteral("/") + QString::number(session_->lessonCount()) + courseFixed(" 완료"));
   lessonPicker_->setCurrentIndex(session_->lessonIndex());
   lessonTitle_->setText(lesson.title);
-  lessonBody_->setText(lesson.body);
+  // Inline letters and words in the Bible text's font of their script: a
+  // breathing at the UI font's size reads as an accent.
+  const QString greek = bibleFontFamily(*controller_, QStringLiteral("grc")).value_or(QStringLiteral("GentiumPlus"));
+  const QString hebrew = bibleFontFamily(*controller_, QStringLiteral("hbo")).value_or(QStringLiteral("NotoSerifHebrew"));
+  lessonBody_->setTextFormat(Qt::RichText);
+  lessonBody_->setText(withOriginalScriptFonts(lesson.body, greek, hebrew));
   lessonText_->setText(lesson.text);
-  lessonMeaning_->setText(lesson.meaning);
+  lessonMeaning_->setTextFormat(Qt::RichText);
+  lessonMeaning_->setText(withOriginalScriptFonts(lesson.meaning, greek, hebrew));
   {
     const QSignalBlocker block(doneBox_);
     doneBox_->setChecked(session_->isDone(lesson.id));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +15,7 @@
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/ui/content_button.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/grouped_section.h"
@@ -105,7 +107,8 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
           }));
   steps->addStretch(1);
   steps->addWidget(previous_);
-  chapterButton_ = new QPushButton(header_);
+  // Sized by its line of book, chapter and score, measured when shown.
+  chapterButton_ = new ContentButton(header_);
   chapterButton_->setObjectName(QStringLiteral("chapter-vocab-chapter"));
   setButtonStyle(chapterButton_, "text");
   auto* chapterLine = new QHBoxLayout(chapterButton_);
@@ -283,7 +286,7 @@ void ChapterVocabPage::rebuildHeader() {
   const auto best = vocabQuizBestScore(c, module->id(), book_, chapter_);
   scoreText_->setVisible(best.has_value());
   scoreText_->setText(best ? QStringLiteral("  ") + localize("최고 {0}점", {QString::number(*best)}) : QString());
-  chapterButton_->setMinimumWidth(chapterLineWidth());
+  chapterButton_->updateGeometry();
   const auto& books = c.state<ReaderState>().books;
   previous_->setEnabled(book_ > 1 || chapter_ > 1);
   const auto info = bookInfo(c, book_);
@@ -298,14 +301,6 @@ void ChapterVocabPage::rebuildHeader() {
   const QSignalBlocker block(tabs_);
   tabs_->setOptions(options);
   tabs_->setSelected(static_cast<int>(tab_));
-}
-
-int ChapterVocabPage::chapterLineWidth() const {
-  // The text roles set their fonts when a label is polished: measure after it,
-  // or the line is measured in the default font and clipped once shown.
-  chapterText_->ensurePolished();
-  scoreText_->ensurePolished();
-  return chapterText_->sizeHint().width() + (scoreText_->text().isEmpty() ? 0 : scoreText_->sizeHint().width()) + 24;
 }
 
 std::vector<ChapterVocabItem> ChapterVocabPage::notYetCollected() const {
@@ -584,6 +579,17 @@ QWidget* makeChapterVocabPage(const std::shared_ptr<AppController>& controller, 
   std::optional<QString> language;
   if (const QString l = args.values.value(QStringLiteral("language")).toString(); !l.isEmpty()) language = l;
   return new ChapterVocabPage(controller, optionalInt("book"), optionalInt("chapter"), tab, moduleId, language);
+}
+
+}  // namespace tarvene
+
+namespace tarvene {
+
+void ChapterVocabPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (header_) header_->setContentsMargins(centeredSheetPadding(this, QMargins(0, 0, 0, 0)));
+  if (QLayout* body = scroll_ && scroll_->widget() ? scroll_->widget()->layout() : nullptr)
+    body->setContentsMargins(centeredSheetPadding(this, kVocabPadding));
 }
 
 }  // namespace tarvene

@@ -61,6 +61,8 @@ class ChapterVocabPage : public QWidget {
  protected:
   // A new UI language: the texts again, keeping the chapter, tab, filter and quiz.
   void changeEvent(QEvent* event) override;
+  // The centring margins follow the page's width (they were measured when the page was built).
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void retranslate();
@@ -70,7 +72,6 @@ class ChapterVocabPage : public QWidget {
   void refreshCollectButton();
   bool hasWordHelp() const;
   QString moduleTitleForLine() const;
-  int chapterLineWidth() const;
 
   std::shared_ptr<AppController> controller_;
   OpenVocabModule open_;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -525,6 +526,18 @@ bool chapterWordExtractionAvailable(const AppController& controller) {
 QWidget* makeChapterWordExtractionPage(const std::shared_ptr<AppController>& controller, const RouteArgs&) {
   if (!controller || !chapterWordExtractionAvailable(*controller)) return nullptr;
   return new ChapterWordExtractionPage(controller);
+}
+
+}  // namespace tarvene
+
+namespace tarvene {
+
+void ChapterWordExtractionPage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (QLayout* controls = controls_ ? controls_->layout() : nullptr)
+    controls->setContentsMargins(centeredSheetPadding(this, QMargins(16, 8, 16, 8)));
+  if (QLayout* list = scroll_ && scroll_->widget() ? scroll_->widget()->layout() : nullptr)
+    list->setContentsMargins(centeredSheetPadding(this, QMargins(16, 0, 16, 24)));
 }
 
 }  // namespace tarvene

@@ -56,6 +56,8 @@ class ChapterWordExtractionPage : public QWidget {
 
  protected:
   void changeEvent(QEvent* event) override;
+  // The centring margins follow the page's width (they were measured when the page was built).
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

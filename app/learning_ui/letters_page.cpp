@@ -1,6 +1,7 @@
 #include "learning_ui/letters_page.h"
 
 #include <QLabel>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -114,10 +115,17 @@ class LetterGrid : public QWidget {
     const int rows = (static_cast<int>(tiles_.size()) + n - 1) / n;
     return rows * static_cast<int>(std::ceil(tileWidth / 0.82)) + std::max(0, rows - 1) * kLetterGap;
   }
-  QSize sizeHint() const override { return QSize(600, heightForWidth(600)); }
+  // Measured at the width the grid has (a fixed height rules its row in the
+  // page's column): a guess of another width leaves rows cut or gaps between.
+  QSize sizeHint() const override {
+    const int w = width() > 0 ? width() : 600;
+    return QSize(w, heightForWidth(w));
+  }
 
  protected:
-  void resizeEvent(QResizeEvent*) override {
+  void resizeEvent(QResizeEvent* event) override {
+    if (event->oldSize().width() != width() && heightForWidth(width()) != heightForWidth(event->oldSize().width()))
+      updateGeometry();
     const auto [n, tileWidth] = metrics(width());
     const int tileHeight = static_cast<int>(std::ceil(tileWidth / 0.82));
     for (size_t i = 0; i < tiles_.size(); ++i) {

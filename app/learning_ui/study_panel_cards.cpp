@@ -138,10 +138,12 @@ QLabel* chapterWordChip(AppController& controller, const ChapterVocabItem& item,
   if (item.language != QLatin1String("en"))
     if (const auto family = bibleFontFamily(controller, item.language))
       termStyle += QStringLiteral("font-family:'%1';").arg(QString(*family).remove(QLatin1Char('\'')));
-  auto* chip = new QLabel(QStringLiteral("<span style=\"%1\">%2</span>&nbsp;&nbsp;<span style=\"color:%3;\">%4</span>")
-                              .arg(termStyle, item.term.toHtmlEscaped(), theme.secondaryInk().name(),
-                                   vocabShortMeaning(item.ko).toHtmlEscaped()),
-                          parent);
+  // The short meanings are Korean: another UI language shows the term alone.
+  QString text = QStringLiteral("<span style=\"%1\">%2</span>").arg(termStyle, item.term.toHtmlEscaped());
+  if (uiLang() == UiLang::ko)
+    text += QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1;\">%2</span>")
+                .arg(theme.secondaryInk().name(), vocabShortMeaning(item.ko).toHtmlEscaped());
+  auto* chip = new QLabel(text, parent);
   chip->setObjectName(QStringLiteral("study-chapter-vocab-chip"));
   chip->setTextFormat(Qt::RichText);
   chip->setAccessibleName(item.term);

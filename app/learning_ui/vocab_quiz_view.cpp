@@ -1,5 +1,6 @@
 #include "learning_ui/vocab_quiz_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -99,6 +100,10 @@ int VocabQuizView::addWrongToVocabulary() {
 }
 
 void VocabQuizView::rebuild() {
+  // The keys stay in the quiz as its body is made anew: on the next step's
+  // control, not on whatever follows in the window's focus chain.
+  QWidget* focus = QApplication::focusWidget();
+  const bool hadFocus = body_ && focus && body_->isAncestorOf(focus);
   if (body_) {
     body_->hide();
     body_->setParent(nullptr);  // gone from the view at once, deleted once its tap has returned
@@ -121,6 +126,21 @@ void VocabQuizView::rebuild() {
   }
   column->addStretch(1);
   static_cast<QVBoxLayout*>(layout())->addWidget(body_);
+  if (hadFocus) {
+    body_->show();  // a hidden widget takes no focus, and the layout would show it only later
+    QWidget* take = body_->findChild<QPushButton*>(QStringLiteral("vocab-quiz-next"));
+    if (!take)
+      for (auto* tile : body_->findChildren<AnswerOptionTile*>())
+        if (tile->reacts()) {
+          take = tile;
+          break;
+        }
+    if (!take) {
+      setFocusPolicy(Qt::ClickFocus);
+      take = this;
+    }
+    take->setFocus(Qt::TabFocusReason);
+  }
 }
 
 void VocabQuizView::buildQuestion(QVBoxLayout* column, const QuizQuestion& question) {
@@ -214,6 +234,7 @@ void VocabQuizView::buildQuestion(QVBoxLayout* column, const QuizQuestion& quest
     const bool last = run_->index() + 1 >= count;
     auto* next = new QPushButton(last ? localize("점수 보기") : localize("다음 문제"), body_);
     next->setObjectName(QStringLiteral("vocab-quiz-next"));
+    next->setAutoDefault(true);  // Enter goes on, as on the option before
     setButtonStyle(next, "filled");
     connect(next, &QPushButton::clicked, this,
             guarded([this] { QTimer::singleShot(0, this, guarded([this] { this->next(); })); }));

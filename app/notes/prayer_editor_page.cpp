@@ -96,10 +96,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   // Top bar.
   auto* bar = new QHBoxLayout;
   bar->setContentsMargins(8, 8, 12, 4);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("prayer-back"));
-  back->setText(QStringLiteral("‹"));
-  back->setAutoRaise(true);
+  auto* back = makeBackButton(this, QStringLiteral("prayer-back"));
   connect(back, &QToolButton::clicked, this, guarded([this] { spawn(leavePrayerEditor()); }));
   bar->addWidget(back);
   barTitle_ = new QLabel(this);

@@ -10,6 +10,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "modules/ui/page_functions.h"
 #include "reader/data/book_list.h"
@@ -64,6 +65,7 @@ StudyPage::StudyPage(const char* pageName, const char* titleName, QWidget* paren
 }
 
 void StudyPage::setBody(QWidget* body, QVBoxLayout* column) {
+  keepFocusFrom(scroll_->widget(), this);
   body_ = column;
   scroll_->setWidget(body);  // deletes the body it replaces
   padStudyPageBody(scroll_, body_);

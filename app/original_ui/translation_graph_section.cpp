@@ -11,6 +11,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_manager_page.h"
 #include "original_ui/study_page_parts.h"
@@ -123,7 +124,10 @@ void TranslationGraphSection::showAll() {
 
 void TranslationGraphSection::rebuild() {
   while (QLayoutItem* item = column_->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      keepFocusFrom(w, this);  // a clicked rendering row goes: Escape still closes the page
+      w->deleteLater();
+    }
     delete item;
   }
   AppController& controller = *controller_;

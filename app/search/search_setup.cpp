@@ -1,5 +1,6 @@
 #include "search/search_setup.h"
 
+#include <QLineEdit>
 #include <QObject>
 
 #include "core/app_actions.h"
@@ -21,6 +22,12 @@ QWidget* makeSearchDestinationPage(AppController& controller, const QString& que
   QWidget* page = pageWithBackBar(search);
   page->setObjectName(QStringLiteral("search-destination"));
   QObject::connect(search, &SearchPage::closeRequested, page, guarded([page] { popPage(page); }));
+  // Made again in a new UI language, the page opens on the query as typed.
+  page->setProperty(kRouteText, query);
+  if (auto* field = search->findChild<QLineEdit*>(QStringLiteral("search-field")))
+    QObject::connect(field, &QLineEdit::textChanged, page, [page](const QString& text) {
+      page->setProperty(kRouteText, text);
+    });
   return page;
 }
 

@@ -155,10 +155,7 @@ void ReadingVoicePage::rebuild() {
   column->setSpacing(12);
 
   auto* bar = new QHBoxLayout;
-  auto* back = new QToolButton;
-  back->setObjectName(QStringLiteral("reading-voice-back"));
-  back->setText(QStringLiteral("‹"));
-  back->setAutoRaise(true);
+  auto* back = makeBackButton(nullptr, QStringLiteral("reading-voice-back"));
   connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
   bar->addWidget(back);
   auto* title = new QLabel(localize("읽기 음성"));

@@ -7,6 +7,7 @@
 // and the word extraction printed through the browser; then the page in English.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -148,16 +149,30 @@ TEST(JourneyVocabulary, ChapterWordsQuizAndPrint) {
     for (QWidget* t : quiz->findChildren<QWidget*>(QStringLiteral("vocab-quiz-option")))
       if (t->isVisible() && t->property("optionIndex").toInt() == pick) tile = t;
     ASSERT_NE(tile, nullptr);
-    QTest::mouseClick(tile, Qt::LeftButton);
+    // The first by the pointer, the rest by the keys: Enter on the focused
+    // option answers, and the focus goes on to "다음 문제", where Enter goes on.
+    if (i == 0) {
+      QTest::mouseClick(tile, Qt::LeftButton);
+    } else {
+      tile->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(tile, Qt::Key_Return);
+    }
     QPushButton* next = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
       next = nullptr;
       for (QPushButton* b : quiz->findChildren<QPushButton*>(QStringLiteral("vocab-quiz-next")))
         if (b->isVisible()) next = b;
       return next != nullptr;
-    }));
-    if (i == 0) test::grabScreenshot(window, QStringLiteral("journey-vocabulary-quiz-answered-ko"));
-    next->click();
+    })) << "question " << i;
+    if (i == 0) {
+      test::grabScreenshot(window, QStringLiteral("journey-vocabulary-quiz-answered-ko"));
+      next->click();
+    } else {
+      EXPECT_EQ(QApplication::focusWidget(), next)
+          << "question " << i << ": the focus is on "
+          << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string("nothing"));
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : next, Qt::Key_Return);
+    }
     test::settle();
   }
   const int percent = quizPercent(asked - 1, asked);

@@ -109,7 +109,7 @@ TEST_F(BundledWordSheet, ReadsInEnglishAndLeavesOutTheSecondCopyOfTheOriginal) {
   EXPECT_EQ(sheet->title(), QStringLiteral("Esther 8:9 original text"));
   EXPECT_EQ(sheet->findChild<QLabel*>("word-sheet-current"), nullptr) << "the reader already shows the Hebrew";
   EXPECT_EQ(sheet->findChild<QLabel*>("word-sheet-bible")->text(),
-            QStringLiteral("Open Scriptures Hebrew Bible (WLC)"));
+            QStringLiteral("Open Scriptures Hebrew Bible (OSHB)"));
   EXPECT_EQ(rowsOf(*sheet).size(), 43u);
   EXPECT_TRUE(rowsOf(*sheet)[0]->subtitleLabel()->text().startsWith(
       QStringLiteral("conjunction + verb Niphal sequential imperfect third person")))

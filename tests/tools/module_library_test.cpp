@@ -166,6 +166,23 @@ TEST_F(ModuleLibrary, CatalogueListsEachModuleWithItsTrueSizesAndDigest) {
                                            "dict-abbott-smith", "facts-strongs", "dict-bible-names"}));
 }
 
+// A module is known by one short name: the abbreviation in parentheses at the
+// end of its title ("KJV", "OSHB") is the same in every language that gives one.
+TEST_F(ModuleLibrary, EachModuleHasOneShortNameInEveryLanguage) {
+  const QRegularExpression shortName(QStringLiteral("\\(([A-Z][A-Z0-9]+)\\)\\s*$"));
+  for (const auto& m : manifest_["modules"]) {
+    const std::string id = m["id"];
+    SCOPED_TRACE(id);
+    std::set<QString> names;
+    for (const char* lang : {"ko", "en", "zh"}) {
+      if (!m["title"].contains(lang)) continue;
+      const auto match = shortName.match(QString::fromStdString(m["title"][lang].get<std::string>()));
+      if (match.hasMatch()) names.insert(match.captured(1).trimmed());
+    }
+    EXPECT_LE(names.size(), 1u) << "its titles end in different short names";
+  }
+}
+
 TEST_F(ModuleLibrary, WordHelpModulesAnswerTheWordsOfTheText) {
   Database en = open("wordhelp-en");
   auto text = [](Database& db, const char* sql) { return db.scalarText(sql).value_or(QString()); };

@@ -381,7 +381,7 @@ ModuleDescription HebrewBibleWriter::write(const std::string& path) const {
   d.type = kind();
   d.version = "4.20.1";  // WLC 4.20, first conversion
   d.titles = {{"ko", "히브리어 구약 성경 (OSHB)"},
-              {"en", "Open Scriptures Hebrew Bible (WLC)"},
+              {"en", "Open Scriptures Hebrew Bible (OSHB)"},
               {"zh", "希伯来文旧约圣经 (OSHB)"},
               {"he", "תנ״ך"}};
   d.language = "hbo";

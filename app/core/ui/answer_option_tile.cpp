@@ -1,5 +1,6 @@
 #include "core/ui/answer_option_tile.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -68,6 +69,14 @@ void AnswerOptionTile::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QAbstractButton::mousePressEvent(event);
+}
+
+void AnswerOptionTile::keyPressEvent(QKeyEvent* event) {
+  if (onTap_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+    click();
+    return;
+  }
+  QAbstractButton::keyPressEvent(event);
 }
 
 void AnswerOptionTile::mouseReleaseEvent(QMouseEvent* event) {

@@ -32,6 +32,8 @@ class AnswerOptionTile : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  // Enter and Return choose the focused option, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   int textWidth(int width) const;

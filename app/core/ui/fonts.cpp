@@ -417,3 +417,50 @@ QStringList installedFontFamilies(AppController& controller) {
 }
 
 }  // namespace tarvene
+
+namespace tarvene {
+
+namespace {
+
+enum class ScriptRun { other, greek, hebrew };
+
+ScriptRun scriptOf(char16_t u) {
+  if ((u >= 0x0370 && u <= 0x03FF) || (u >= 0x1F00 && u <= 0x1FFF)) return ScriptRun::greek;
+  if ((u >= 0x0590 && u <= 0x05FF) || (u >= 0xFB1D && u <= 0xFB4F)) return ScriptRun::hebrew;
+  return ScriptRun::other;
+}
+
+bool joinsRun(char16_t u) { return (u >= 0x0300 && u <= 0x036F) || u == 0x2019 || u == 0x02BC; }
+
+}  // namespace
+
+QString withOriginalScriptFonts(const QString& plain, const QString& greekFamily, const QString& hebrewFamily) {
+  QString out;
+  QString run;
+  ScriptRun current = ScriptRun::other;
+  const auto flush = [&] {
+    if (run.isEmpty()) return;
+    const QString& family = current == ScriptRun::greek ? greekFamily : hebrewFamily;
+    const QString escaped = run.toHtmlEscaped();
+    if (current == ScriptRun::other || family.isEmpty())
+      out += escaped;
+    else
+      out += QStringLiteral("<span style=\"font-family:'%1'\">%2</span>").arg(QString(family).remove(QLatin1Char('\'')), escaped);
+    run.clear();
+  };
+  for (const QChar c : plain) {
+    const char16_t u = c.unicode();
+    ScriptRun script = scriptOf(u);
+    if (script == ScriptRun::other && current != ScriptRun::other && joinsRun(u)) script = current;
+    if (script != current) {
+      flush();
+      current = script;
+    }
+    run += c;
+  }
+  flush();
+  out.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+  return out;
+}
+
+}  // namespace tarvene

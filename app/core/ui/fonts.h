@@ -37,6 +37,11 @@ std::optional<QString> defaultFontFamily(const QString& languageCode);
 std::map<QString, QString> bibleFontChoices(const SettingsStore& settings);
 std::optional<QString> chosenFontModule(const SettingsStore& settings, FontGroup group);
 std::optional<QString> bibleFontFamily(const AppController& controller, const QString& languageCode);
+// Plain text as rich text in which each run of Greek or Hebrew (with its
+// accents, breathings and points) is set in that script's family, so that a
+// lesson's inline words read in the Bible text's font, not the UI font. An
+// empty family leaves its script's runs in the label's font.
+QString withOriginalScriptFonts(const QString& plain, const QString& greekFamily, const QString& hebrewFamily);
 
 // The font families installed on the computer, for the note editor's font
 // choice: the lines of `text` trimmed, without blanks, vertical-writing variants

@@ -4,9 +4,12 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <coroutine>
 #include <variant>
 
@@ -92,6 +95,11 @@ int pageAreaWidth(const QWidget* context) {
   return context ? context->window()->width() : 0;
 }
 
+bool isOnPushedPage(const QWidget* context) {
+  PageStack* stack = pageStackOf(context);
+  return stack && stack->holdsPushed(context);
+}
+
 namespace {
 
 class LanguageWatch : public QObject {
@@ -117,6 +125,28 @@ void onLanguageChange(QWidget* page, std::function<void()> apply) {
   new LanguageWatch(page, std::move(apply));
 }
 
+void keepFocusFrom(QWidget* leaving, QWidget* keeper) {
+  QWidget* focus = QApplication::focusWidget();
+  if (!leaving || !keeper || !focus || (focus != leaving && !leaving->isAncestorOf(focus))) return;
+  if (keeper->focusPolicy() == Qt::NoFocus) keeper->setFocusPolicy(Qt::ClickFocus);
+  keeper->setFocus(Qt::OtherFocusReason);
+}
+
+QToolButton* makeBackButton(QWidget* parent, const QString& objectName) {
+  // The chevron, not a glyph of the text font: the same control on every page.
+  auto* back = new QToolButton(parent);
+  back->setObjectName(objectName);
+  back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink(), 22));
+  back->setIconSize(QSize(22, 22));
+  back->setFixedSize(40, 40);
+  back->setAutoRaise(true);
+  onLanguageChange(back, [back] {
+    back->setToolTip(localize("뒤로"));
+    back->setAccessibleName(localize("뒤로"));
+  });
+  return back;
+}
+
 QWidget* pageWithBackBar(QWidget* body) {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
@@ -124,12 +154,8 @@ QWidget* pageWithBackBar(QWidget* body) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 0);
-  auto* back = new QToolButton(page);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setText(QStringLiteral("‹"));
-  onLanguageChange(page, [back] { back->setToolTip(localize("뒤로")); });
-  back->setAutoRaise(true);
+  bar->setContentsMargins(8, 4, 8, 0);
+  auto* back = makeBackButton(page);
   QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
   bar->addWidget(back);
   bar->addStretch(1);
@@ -189,6 +215,24 @@ QWidget* retranslatedPage(std::function<QWidget*()> make) {
   return first ? new RetranslatedPage(std::move(make), first) : nullptr;
 }
 
+namespace {
+
+// The height the panel's content asks for at that width (a scroll area's widget, not its viewport).
+int contentHeight(QWidget* panel, int width) {
+  QWidget* content = panel;
+  if (auto* area = qobject_cast<QScrollArea*>(panel); area && area->widget()) content = area->widget();
+  content->ensurePolished();
+  for (QWidget* child : content->findChildren<QWidget*>()) child->ensurePolished();
+  if (QLayout* layout = content->layout()) {
+    layout->invalidate();
+    layout->activate();
+    if (layout->hasHeightForWidth()) return layout->totalHeightForWidth(width);
+  }
+  return content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+}
+
+}  // namespace
+
 QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& options) {
   QWidget* window = context ? context->window() : nullptr;
   if (window && pageAreaWidth(context) >= kDialogPresentWidth) {
@@ -199,14 +243,19 @@ QWidget* presentPanel(QWidget* context, QWidget* panel, const PresentOptions& op
     box->setContentsMargins(0, 0, 0, 0);
     panel->setParent(dialog);
     box->addWidget(panel);
-    dialog->resize(options.dialogWidth, options.dialogHeight);
+    const int height = options.fitContent ? std::min(options.dialogHeight, contentHeight(panel, options.dialogWidth) + 2)
+                                          : options.dialogHeight;
+    dialog->resize(options.dialogWidth, height);
     dialog->open();
     return dialog;
   }
   BottomSheetOptions sheet;
   sheet.maxHeightFraction = options.sheetHeightFraction;
   if (options.sheetMaxWidth) sheet.maxWidth = *options.sheetMaxWidth;
-  if (window) panel->setMinimumHeight(static_cast<int>(window->height() * options.sheetHeightFraction) - 24);
+  if (window) {
+    const int tallest = static_cast<int>(window->height() * options.sheetHeightFraction) - 24;
+    panel->setMinimumHeight(options.fitContent ? std::min(tallest, contentHeight(panel, window->width())) : tallest);
+  }
   return BottomSheet::open(context, panel, sheet);
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/routes.h"
 
+class QToolButton;
 class QWidget;
 
 namespace tarvene {
@@ -25,6 +26,8 @@ class PageStack {
   // The width the widget sees: the page area beside the rail for a section's
   // page, the whole stack for a pushed page.
   virtual int pageAreaWidth(const QWidget* context) const = 0;
+  // The widget is on a page pushed over the section's own (not on the section's page).
+  virtual bool holdsPushed(const QWidget* /*context*/) const { return false; }
 
  protected:
   // The stack widgets outside any stack reach: the one made last.
@@ -48,11 +51,21 @@ void closePage(QWidget* widget);
 void closeToFirstPage(QWidget* context);
 // The width layouts follow: the stack's page area, else the window's width.
 int pageAreaWidth(const QWidget* context);
+// The widget is on a pushed page, which shows a way back; false on a section's page.
+bool isOnPushedPage(const QWidget* context);
 // From this window width on, side panes stand beside the page (home and reader alike).
 inline constexpr int kWideLayoutWidth = 1100;
 
 // A pushed page: a bar with a back button (which pops the page) over the body.
 QWidget* pageWithBackBar(QWidget* body);
+// Before `leaving` is deleted (a body built anew): when the keyboard focus is
+// inside it, `keeper` takes the focus, so Escape and the page's keys still
+// reach the page rather than a window with no focus at all.
+void keepFocusFrom(QWidget* leaving, QWidget* keeper);
+
+// The back control of every page header: the chevron in the ink colour on a
+// 40 px target, "뒤로" as its tip. The caller connects what going back does.
+QToolButton* makeBackButton(QWidget* parent, const QString& objectName = QStringLiteral("page-back"));
 
 // A pushed page that holds nothing typed: made by `make` now and made again in
 // the new language when the UI language changes (its texts are built once).
@@ -69,8 +82,12 @@ void onLanguageChange(QWidget* page, std::function<void()> apply);
 // opens it as it is: it retranslates its own texts rather than being made again.
 inline constexpr char kRetranslatesItself[] = "retranslatesItself";
 
+// The property in which a page remade in a new language keeps the text its
+// route opens it on (a search page's query as typed so far).
+inline constexpr char kRouteText[] = "routeText";
+
 // The route's screen as a pushed page: made again in a new UI language unless
-// it retranslates itself. Null while the route is missing or unavailable.
+// it retranslates itself, on the route's text as the page last kept it. Null while the route is missing or unavailable.
 QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args = {});
 
 // From this page-area width up, a panel opens as a dialog; below, as a sheet.
@@ -81,6 +98,9 @@ struct PresentOptions {
   // The sheet grows to this share of the window's height (less its margin).
   double sheetHeightFraction = 0.9;
   std::optional<int> sheetMaxWidth;  // the sheet's own default when none
+  // The dialog or sheet is as tall as the panel's content (a scroll area's
+  // widget) at its width, up to the height above; else it takes that height.
+  bool fitContent = false;
 };
 // Shows `panel` as a dialog or a bottom sheet by the page area's width and
 // returns the dialog or sheet, which owns the panel and deletes itself on close.

@@ -1,6 +1,9 @@
 // RouteTable::open pushes a page, which is the shell's business: it lives
 // beside the page API rather than in core, which knows no widgets' stacks.
+#include <QPointer>
 #include <QVariant>
+#include <memory>
+#include <utility>
 #include <QWidget>
 
 #include "core/app_controller.h"
@@ -15,10 +18,17 @@ QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& 
   // A page holding nothing typed is made again in a new UI language (its texts are built once).
   std::weak_ptr<AppController> weak = controller;
   QWidget* pending = first;
-  return retranslatedPage([id, weak, args, pending]() mutable -> QWidget* {
+  auto shown = std::make_shared<QPointer<QWidget>>(first);
+  return retranslatedPage([id, weak, args, pending, shown]() mutable -> QWidget* {
     if (QWidget* page = std::exchange(pending, nullptr)) return page;
     const auto shared = weak.lock();
-    return shared ? routeTable().make(id, shared, args) : nullptr;
+    if (!shared) return nullptr;
+    RouteArgs now = args;
+    if (*shown)
+      if (const QVariant text = (*shown)->property(kRouteText); text.isValid()) now.text = text.toString();
+    QWidget* page = routeTable().make(id, shared, now);
+    if (page) *shown = page;
+    return page;
   });
 }
 

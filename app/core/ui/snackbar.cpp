@@ -156,6 +156,10 @@ bool SnackbarHost::eventFilter(QObject* watched, QEvent* event) {
       if (bar) bar->raise();
     });
   }
+  // A message speaks the language it was written in: a change of the UI
+  // language takes it away rather than leave it in the old one.
+  if (watched == host_ && event->type() == QEvent::LanguageChange && current_)
+    QTimer::singleShot(0, this, [this] { hideCurrent(); });
   return QObject::eventFilter(watched, event);
 }
 

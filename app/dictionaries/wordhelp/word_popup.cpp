@@ -439,6 +439,7 @@ QCoro::Task<> showWordPopup(QWidget* context, AppController& controller, WordCar
   options.dialogWidth = 520;
   options.dialogHeight = 640;
   options.sheetHeightFraction = 0.8;
+  options.fitContent = true;
   auto presenting = presentResponsive(context, scroll, options);
   co_await std::move(presenting);
 }

@@ -206,6 +206,9 @@ void ModuleManagerPage::setShowsBackButton(bool on) { back_->setVisible(on); }
 
 void ModuleManagerPage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  // However it was opened (its route from a card, the library's own call), a
+  // pushed manager shows the way back; the library section's needs none.
+  if (isOnPushedPage(this)) setShowsBackButton(true);
   if (started_) return;
   started_ = true;
   if (!controller_->moduleManager->catalogue()) spawn(refreshUpdateInfo(*controller_));

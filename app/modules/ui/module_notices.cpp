@@ -10,8 +10,10 @@
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/ui/snackbar.h"
+#include "modules/module_install.h"
 #include "modules/module_job_text.h"
 #include "modules/module_jobs.h"
+#include "modules/module_manager.h"
 #include "modules/ui/import_dialogs.h"
 #include "modules/ui/module_job_dialog.h"
 
@@ -48,7 +50,11 @@ void showJobFinishNotices(QWidget* context, AppController& controller) {
       message = localize("모두 최신입니다");
     } else if (jobSucceeded(*job)) {
       if (single) {
-        const QStringList title{job->items.front()->title};
+        // Named in the UI language of the moment the notice shows (the job kept the one of its start).
+        const auto& item = *job->items.front();
+        const QStringList title{controller.moduleManager && controller.moduleManager->installedRecord(item.id)
+                                    ? moduleTitleIn(*controller.moduleManager, item.id, uiLangCode(uiLang()))
+                                    : item.title};
         message = job->kind == UpdateKind::import ? localize("✓ {0}을(를) 가져왔습니다", title)
                                                   : localize("✓ {0}을(를) 받았습니다", title);
       } else {

@@ -24,6 +24,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/notices.h"
+#include "core/ui/flow_layout.h"
 #include "core/ui/chip.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
@@ -87,7 +88,10 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   lead->setWordWrap(true);
   column->addWidget(lead);
 
-  auto* addRow = new QHBoxLayout;
+  // The three buttons wrap onto a second line on a narrow page rather than squeeze their labels.
+  auto* addHost = new QWidget;
+  auto* addRow = new FlowLayout(addHost, 8, 8);
+  addRow->setContentsMargins(0, 0, 0, 0);
   newButton_ =
       new QPushButton(themedIcon(IconKind::editNote, currentTheme().scheme.onPrimary, 18), localize("새 설교안"));
   newButton_->setObjectName(QStringLiteral("new-sermon"));
@@ -106,8 +110,7 @@ SermonArchivePage::SermonArchivePage(std::shared_ptr<AppController> controller, 
   addRow->addWidget(newButton_);
   addRow->addWidget(importButton_);
   addRow->addWidget(fromNoteButton_);
-  addRow->addStretch();
-  column->addLayout(addRow);
+  column->addWidget(addHost);
   progress_ = new QProgressBar;
   progress_->setObjectName(QStringLiteral("sermon-import-progress"));
   progress_->setRange(0, 0);
@@ -252,8 +255,9 @@ void SermonArchivePage::showView(SermonArchiveView view) {
 
   if (view.shown.empty()) {
     auto* empty = new QWidget;
+    // Centred by the labels' own alignment: an aligned layout item loses the
+    // height its wrapped lines need for their width.
     auto* box = new QVBoxLayout(empty);
-    box->setAlignment(Qt::AlignHCenter);
     auto* icon = new QLabel;
     icon->setPixmap(iconPixmap(IconKind::folder, palette().color(QPalette::PlaceholderText), 48));
     icon->setAlignment(Qt::AlignHCenter);

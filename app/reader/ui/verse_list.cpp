@@ -322,7 +322,9 @@ void VerseList::rebuildHeader(bool columns, const QStringList& versionIds) {
     headerKey_.clear();
     return;
   }
-  const QString key = (columns ? QStringLiteral("c:") : QStringLiteral("s:")) + versionIds.join(QLatin1Char(','));
+  // The titles say when a version lacks the book shown: a new book is a new header.
+  const QString key = (columns ? QStringLiteral("c:") : QStringLiteral("s:")) + versionIds.join(QLatin1Char(',')) +
+                      QLatin1Char('@') + QString::number(controller_.state<ReaderState>().book);
   headerStrip_->show();
   divider_->show();
   if (key == headerKey_ && header_) {

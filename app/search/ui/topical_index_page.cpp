@@ -9,8 +9,11 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "core/app_controller.h"
@@ -29,6 +32,30 @@ namespace {
 
 enum Role { kSubtitleRole = Qt::UserRole + 1, kSizeRole, kIdRole };
 
+// The height of the text as one line: a Chinese or Korean name takes its glyphs
+// from a fallback font taller than the UI font, which the font's own metrics miss.
+int textLineHeight(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  if (!line.isValid()) {
+    layout.endLayout();
+    return QFontMetrics(font).height();
+  }
+  line.setLineWidth(1e6);
+  layout.endLayout();
+  return std::max(QFontMetrics(font).height(), static_cast<int>(std::ceil(line.height())));
+}
+
+QFont smallFont(const QFont& font) {
+  QFont small = font;
+  if (font.pixelSize() > 0)
+    small.setPixelSize(std::max(9, static_cast<int>(font.pixelSize() * 0.85)));
+  else
+    small.setPointSizeF(font.pointSizeF() * 0.85);
+  return small;
+}
+
 // A dense row: the title, the English name under it when the title is Korean,
 // the topic's size at the end.
 class TopicRowDelegate : public QStyledItemDelegate {
@@ -36,9 +63,10 @@ class TopicRowDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    const QFontMetrics fm(option.font);
-    const bool two = !index.data(kSubtitleRole).toString().isEmpty();
-    return QSize(200, fm.height() * (two ? 2 : 1) + (two ? 14 : 16));
+    const QString subtitle = index.data(kSubtitleRole).toString();
+    const int title = textLineHeight(index.data(Qt::DisplayRole).toString(), option.font);
+    if (subtitle.isEmpty()) return QSize(200, title + 16);
+    return QSize(200, title + 2 + textLineHeight(subtitle, smallFont(option.font)) + 12);
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -56,11 +84,7 @@ class TopicRowDelegate : public QStyledItemDelegate {
       p->drawRoundedRect(r, 8, 8);
     }
     QFont font = option.font;
-    QFont small = font;
-    if (font.pixelSize() > 0)
-      small.setPixelSize(std::max(9, static_cast<int>(font.pixelSize() * 0.85)));
-    else
-      small.setPointSizeF(font.pointSizeF() * 0.85);
+    const QFont small = smallFont(font);
     const QString size = index.data(kSizeRole).toString();
     const QFontMetrics smallFm(small);
     const int sizeWidth = smallFm.horizontalAdvance(size);
@@ -73,13 +97,14 @@ class TopicRowDelegate : public QStyledItemDelegate {
     if (subtitle.isEmpty()) {
       p->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fm.elidedText(title, Qt::ElideRight, text.width()));
     } else {
-      const int top = r.top() + (r.height() - fm.height() - smallFm.height() - 2) / 2;
-      p->drawText(QRect(text.left(), top, text.width(), fm.height()), Qt::AlignLeft,
+      const int titleHeight = textLineHeight(title, font), subtitleHeight = textLineHeight(subtitle, small);
+      const int top = r.top() + (r.height() - titleHeight - subtitleHeight - 2) / 2;
+      p->drawText(QRect(text.left(), top, text.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
                   fm.elidedText(title, Qt::ElideRight, text.width()));
       p->setFont(small);
       p->setPen(t.secondaryInk());
-      p->drawText(QRect(text.left(), top + fm.height() + 2, text.width(), smallFm.height()), Qt::AlignLeft,
-                  smallFm.elidedText(subtitle, Qt::ElideRight, text.width()));
+      p->drawText(QRect(text.left(), top + titleHeight + 2, text.width(), subtitleHeight),
+                  Qt::AlignLeft | Qt::AlignVCenter, smallFm.elidedText(subtitle, Qt::ElideRight, text.width()));
     }
     p->setFont(small);
     p->setPen(t.secondaryInk());

@@ -14,6 +14,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
+#include "core/ui/elided_tool_button.h"
 #include "core/ui/icons.h"
 #include "core/ui/menu_indicator.h"
 #include "core/ui/page_stack.h"
@@ -161,10 +162,10 @@ QWidget* CommentaryPane::buildAppBar() {
     const QString lang = contentLanguageCode(*controller_);
     const auto titles = module_->titles();
     const auto own = titles.find(lang);
-    auto* button = new QToolButton(bar);
+    auto* button = new ElidedToolButton(bar);
     button->setObjectName(QStringLiteral("commentary-switch"));
     button->setToolTip(localize("주석 바꾸기"));
-    button->setText(literalAmpersands(own != titles.end() && !own->second.isEmpty() ? own->second : module_->id()));
+    button->setFullText(literalAmpersands(own != titles.end() && !own->second.isEmpty() ? own->second : module_->id()));
     button->setIcon(themedIcon(IconKind::chevronDown, theme.ink()));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setLayoutDirection(Qt::RightToLeft);  // the chevron after the title

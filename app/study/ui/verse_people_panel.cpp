@@ -9,6 +9,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
+#include "core/ui/content_button.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
 #include "core/ui/theme.h"
@@ -28,7 +29,8 @@ QWidget* nameTag(QWidget* parent, AppController& controller, IconKind icon, cons
                  const char* objectName, const QString& route, int id) {
   const AppTheme& theme = currentTheme();
   const bool opens = routeTable().has(route, controller);
-  QWidget* tag = opens ? new QPushButton(parent) : new QWidget(parent);
+  // Sized by its icon and whole name: a name is never cut to the tag's width.
+  QWidget* tag = opens ? new ContentButton(parent) : new QWidget(parent);
   tag->setObjectName(QLatin1String(objectName));
   tag->setAttribute(Qt::WA_StyledBackground);
   tag->setStyleSheet(QStringLiteral("#%1{border:1px solid %2;border-radius:8px;background:transparent;}"
@@ -50,7 +52,6 @@ QWidget* nameTag(QWidget* parent, AppController& controller, IconKind icon, cons
   tag->setAccessibleName(name);
   if (auto* button = qobject_cast<QPushButton*>(tag)) {
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(row->sizeHint().height());
     AppController* c = &controller;
     QObject::connect(button, &QPushButton::clicked, button, guarded([button, c, route, id] {
                        RouteArgs args;

@@ -585,8 +585,14 @@ QWidget* VerseStudyPane::commentarySection(QWidget* parent, int verse, int first
     section->addContent(tile);
   }
   if (CommentaryModule* module = commentary_.openCommentary()) {
-    const auto it = module->titles().find(QStringLiteral("ko"));
-    auto* caption = new QLabel(it != module->titles().end() && !it->second.isEmpty() ? it->second : module->id());
+    // The title in the UI language, else the Korean one, else the module's id.
+    auto titled = [&](const QString& code) {
+      const auto it = module->titles().find(code);
+      return it != module->titles().end() ? it->second : QString();
+    };
+    QString title = titled(uiLangCode(uiLang()));
+    if (title.isEmpty()) title = titled(QStringLiteral("ko"));
+    auto* caption = new QLabel(title.isEmpty() ? module->id() : title);
     caption->setObjectName(QStringLiteral("study-commentary-caption"));
     setTextRole(caption, TextRole::labelSmall);
     caption->setProperty("inkRole", QStringLiteral("secondary"));

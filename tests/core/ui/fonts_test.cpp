@@ -193,3 +193,30 @@ TEST_F(FontModuleLoadTest, LoadsEachInstalledModuleOnceAndSkipsFailures) {
   EXPECT_EQ(controller->fontFamilies["font-good"], "kept");
   EXPECT_EQ(spy.count(), 2);
 }
+
+namespace tarvene {
+
+// A lesson's inline Greek and Hebrew read in their Bible fonts: each run with
+// its accents and breathings in one span, the rest as written, nothing read as markup.
+TEST(OriginalScriptFonts, SetsEachGreekAndHebrewRunInItsFamily) {
+  const struct {
+    QString plain, html;
+  } cases[] = {
+      {QString::fromUtf8("거친 숨표 ἁ와 부드러운 숨표 ἀ"),
+       QString::fromUtf8("거친 숨표 <span style=\"font-family:'Greek'\">ἁ</span>와 부드러운 숨표 "
+                         "<span style=\"font-family:'Greek'\">ἀ</span>")},
+      // A combining mark after a base letter stays in the letter's run.
+      {QString::fromUtf8("λο\u0301γος <b>"), QString::fromUtf8("<span style=\"font-family:'Greek'\">λο\u0301γος</span> &lt;b&gt;")},
+      {QString::fromUtf8("בְּרֵאשִׁית = in the beginning"),
+       QString::fromUtf8("<span style=\"font-family:'Hebrew'\">בְּרֵאשִׁית</span> = in the beginning")},
+      {QStringLiteral("two\nlines"), QStringLiteral("two<br>lines")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.plain.toStdString());
+    EXPECT_EQ(withOriginalScriptFonts(c.plain, QStringLiteral("Greek"), QStringLiteral("Hebrew")), c.html);
+  }
+  // Without a family the script stays in the label's font.
+  EXPECT_EQ(withOriginalScriptFonts(QString::fromUtf8("ἀ"), {}, {}), QString::fromUtf8("ἀ"));
+}
+
+}  // namespace tarvene
