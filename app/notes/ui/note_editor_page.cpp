@@ -598,13 +598,13 @@ QCoro::Task<> NoteEditorPage::searchInBody() {
 }
 
 QString NoteEditorPage::appBarTitle() const {
-  return dirty_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
+  return dirty_ || saving_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
 }
 
 QString NoteEditorPage::dateLineText() const {
   QString text = localize("만든 날 {0}", {formatNoteDateTime(note_.created)});
   if (note_.id || dirty_) text += localize(" · 고친 날 {0}", {formatNoteDateTime(note_.updated)});
-  if (dirty_) {
+  if (dirty_ || saving_) {
     text += localize(" · 저장 중…");
   } else if (lastSavedAt_) {
     const QString stamp = formatNoteDateTime(*lastSavedAt_);

@@ -100,6 +100,8 @@ class NoteEditorPage : public QWidget {
 
   const Note& note() const { return note_; }
   bool isDirty() const { return dirty_; }
+  // A store is on its way off the UI thread.
+  bool isSaving() const { return saving_; }
   bool isDiscarded() const { return discarded_; }
   bool biblePanelOpen() const { return biblePanelOpen_; }
   QString appBarTitle() const;
