@@ -1,14 +1,22 @@
 #include "notes/note_store.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
+#include <QThreadPool>
 #include <QWidget>
+#include <QtConcurrent>
 #include <algorithm>
+#include <exception>
 #include <iterator>
 #include <set>
+#include <utility>
 
 #include "core/app_controller.h"
 #include "core/notices.h"
+#include "core/db/sqlite.h"
+#include "notes/note_embeds.h"
+#include "notes/note_images.h"
 #include "notes/note_links.h"
 #include "notes/ui/note_editor_page.h"
 #include "reader/data/book_list.h"
@@ -68,15 +76,82 @@ void announceNote(AppController& controller, const QString& uid) {
   controller.scheduleSync();
 }
 
+// The note writes off the UI thread: one worker, so they land in the order asked.
+QThreadPool& noteWritePool() {
+  static QThreadPool pool;
+  static const bool once = [] {
+    pool.setMaxThreadCount(1);
+    return true;
+  }();
+  (void)once;
+  return pool;
+}
+
+struct NoteWrite {
+  NoteStoreResult result;
+  std::exception_ptr error;
+};
+
+// Encodes, scans and stores a note on a connection of its own to the user database.
+NoteWrite storeNoteOnOwnConnection(QString path, QDateTime now, Note note, std::optional<NoteOps> ops,
+                                   BookNameIndex index, ChapterCounts counts) {
+  NoteWrite out;
+  try {
+    if (ops) {
+      note.rich = encodeNoteOps(*ops);
+      note.body = notePlainText(*ops);
+      ops.reset();
+    }
+    out.result.links = noteLinksInText(note.title + QLatin1Char('\n') + note.body, index, counts);
+    auto own = UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWrite), [now] { return now; });
+    out.result.stored = own->storeNote(note, out.result.links);
+    pruneNoteImages(*own, note.uid, referencedImageSources(note.rich));
+  } catch (...) {
+    out.error = std::current_exception();
+  }
+  return out;
+}
+
 }  // namespace
 
+QCoro::Task<NoteStoreResult> saveNoteOffThread(QPointer<AppController> controller, Note note,
+                                               std::optional<NoteOps> ops) {
+  if (!controller) co_return NoteStoreResult{};
+  std::shared_ptr<UserDatabase> database = controller->userDatabase;
+  if (database->inMemory()) {
+    if (ops) {
+      note.rich = encodeNoteOps(*ops);
+      note.body = notePlainText(*ops);
+    }
+    NoteStoreResult result;
+    result.links = noteLinksOf(*controller, note);
+    result.stored = database->storeNote(note, result.links);
+    pruneNoteImages(*database, note.uid, referencedImageSources(note.rich));
+    announceNote(*controller, note.uid);
+    co_return result;
+  }
+  const QString uid = note.uid;
+  auto writing = QtConcurrent::run(&noteWritePool(), storeNoteOnOwnConnection, database->connection().path(),
+                                   database->now(), std::move(note), std::move(ops), bookNameIndex(*controller),
+                                   chapterCounts(*controller));
+  NoteWrite written = co_await std::move(writing);
+  if (written.error) std::rethrow_exception(written.error);
+  if (controller) announceNote(*controller, uid);
+  co_return std::move(written.result);
+}
+
+void waitForNoteWrites() { noteWritePool().waitForDone(); }
+
 std::optional<Note> saveNoteWithRefs(AppController& controller, const Note& note) {
+  waitForNoteWrites();
   auto stored = controller.userDatabase->storeNote(note, noteLinksOf(controller, note));
   announceNote(controller, note.uid);
   return stored;
 }
 
 void deleteNote(AppController& controller, const QString& uid) {
+  // A write still on its way would bring the note back.
+  waitForNoteWrites();
   controller.userDatabase->deleteNoteByUid(uid);
   announceNote(controller, uid);
 }

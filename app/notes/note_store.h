@@ -5,10 +5,12 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <optional>
 #include <vector>
 
+#include "notes/note_document.h"
 #include "reader/data/verse_ref.h"
 #include "userdb/note_records.h"
 
@@ -39,8 +41,28 @@ std::vector<NoteLink> noteLinksOf(AppController& controller, const Note& note);
 // instead), reads the reader's note marks again, emits noteChanged (and
 // annotationsChanged for the verses whose note mark came or went) and
 // schedules a sync. A store error reaches the caller and nothing after it
-// runs. Returns the stored note, or none for a blank one.
+// runs. Returns the stored note, or none for a blank one. Both wait for the
+// stores still running off the UI thread first.
 std::optional<Note> saveNoteWithRefs(AppController& controller, const Note& note);
+
+// What a store off the UI thread gives back: the stored note (none for a blank
+// one, which was deleted) and the verse links found in it.
+struct NoteStoreResult {
+  std::optional<Note> stored;
+  std::vector<NoteLink> links;
+};
+// The same store with the pictures no longer referenced pruned, its work off
+// the UI thread: the rich and plain bodies encoded from `ops` when given (the
+// document walked on the UI thread), the link scan and the write on a worker
+// with a connection of its own. Writes run one at a time in the order they
+// were asked for, so an older save never lands after a newer one. The notices
+// and the sync follow on the UI thread once the write has landed. A user
+// database in memory (no second connection reaches it) is written in place.
+QCoro::Task<NoteStoreResult> saveNoteOffThread(QPointer<AppController> controller, Note note,
+                                               std::optional<NoteOps> ops = std::nullopt);
+// Blocks until every store asked for off the UI thread has landed: a store on
+// the UI thread after it cannot be overtaken by an older one.
+void waitForNoteWrites();
 void deleteNote(AppController& controller, const QString& uid);
 
 // "2024.03.05 09:07" in local time.

@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <set>
 #include <string_view>
+#include <tuple>
 
 #include "core/text_excerpt.h"
 #include "notes/attached_store_links.h"
@@ -440,11 +442,24 @@ void UserDatabase::writeNoteRow(const Note& note, const std::vector<NoteLink>& l
   auto id = select("SELECT id FROM notes WHERE uid = ?", note.uid);
   if (!id.step()) throw StateError("No element");
   const int64_t rowId = rows::integer(id, "id");
-  execute("DELETE FROM note_refs WHERE note = ?", rowId);
-  std::vector<NoteLink> written;
+  // The links are diffed against the stored ones: typing in a long note changes
+  // a few of its thousands, and only those rows are written.
+  using Key = std::tuple<int, int, int, int>;
+  std::set<Key> stored;
+  {
+    auto st = select("SELECT book, chapter, verse, verse_end FROM note_refs WHERE note = ?", rowId);
+    while (st.step()) stored.insert({st.integer(0), st.integer(1), st.integer(2), st.integer(3)});
+  }
+  std::set<Key> wanted;
+  for (const auto& link : links) wanted.insert({link.book, link.chapter, link.verse, link.verseEnd});
+  for (const Key& key : stored)
+    if (!wanted.contains(key))
+      execute("DELETE FROM note_refs WHERE note = ? AND book = ? AND chapter = ? AND verse = ? AND verse_end = ?",
+              rowId, std::get<0>(key), std::get<1>(key), std::get<2>(key), std::get<3>(key));
   for (const auto& link : links) {
-    if (std::find(written.begin(), written.end(), link) != written.end()) continue;
-    written.push_back(link);
+    const Key key{link.book, link.chapter, link.verse, link.verseEnd};
+    if (stored.contains(key)) continue;
+    stored.insert(key);
     execute("INSERT INTO note_refs VALUES (?, ?, ?, ?, ?)", rowId, link.book, link.chapter, link.verse, link.verseEnd);
   }
 }

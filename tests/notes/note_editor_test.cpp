@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -176,6 +177,43 @@ TEST_F(NoteEditorTest, SteadyTypingIsStoredAtMost2sAfterItsFirstChange) {
   clock->advance(800ms);
   EXPECT_EQ(rowOf(fresh.uid)->body, typed);
   EXPECT_FALSE(page->isDirty());
+}
+
+// With the user database in a file, as the program has it, the pause's store
+// runs off the UI thread; typing while it runs is stored right after it lands.
+TEST_F(NoteEditorTest, ALongNoteIsStoredOffTheUiThreadAndTypingMeanwhileRightAfter) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto fake = clock;
+  controller->userDatabase = UserDatabase::init(
+      db::Database::open(dir.filePath(QStringLiteral("user.sqlite")), db::OpenMode::ReadWriteCreate),
+      [fake] { return fake->now(); });
+  QString body;
+  while (body.size() < (1 << 17)) body += QStringLiteral("John 3:16 묵상 ");
+  const Note stored = storedNote(QStringLiteral("긴 노트"), body);
+  auto page = open(stored);
+  const int notified = notifications;
+  page->body()->moveCursor(QTextCursor::End);
+  type(*page, QStringLiteral("Romans 8:28"));
+  clock->advance(800ms);
+  // The timer's turn ended with the store still on its way.
+  EXPECT_TRUE(page->isSaving());
+  EXPECT_EQ(notifications, notified);
+  EXPECT_EQ(page->appBarTitle(), QStringLiteral("노트 (저장 중…)"));
+  type(*page, QStringLiteral(" Psalm 23:1"));
+  ASSERT_TRUE(test::waitUntil([&] { return notifications >= notified + 2 && !page->isSaving(); }, 30000));
+  EXPECT_FALSE(page->isDirty());
+  EXPECT_EQ(page->appBarTitle(), QStringLiteral("노트"));
+  const auto row = rowOf(stored.uid);
+  ASSERT_TRUE(row);
+  EXPECT_TRUE(row->body.endsWith(QStringLiteral("Romans 8:28 Psalm 23:1")));
+  EXPECT_EQ(db().noteRefsOf(stored.uid), (std::vector<NoteLink>{{19, 23, 1, 1}, {43, 3, 16, 16}, {45, 8, 28, 28}}));
+  EXPECT_EQ(page->findChildren<QWidget*>(QStringLiteral("note-ref-chip")).size(), 3);
+  // Leaving with nothing unsaved writes nothing more.
+  const int landed = notifications;
+  page.reset();
+  QApplication::processEvents();
+  EXPECT_EQ(notifications, landed);
 }
 
 TEST_F(NoteEditorTest, CtrlSStoresAnUnchangedNoteAndMovesItsUpdatedTime) {

@@ -2,6 +2,9 @@
 // the bundled book names.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <QTextDocument>
+
 #include "core/notices.h"
 #include "notes/note_images.h"
 #include "notes/note_links.h"
@@ -9,6 +12,7 @@
 #include "notes_fixture.h"
 #include "reader/data/navigation.h"
 #include "reader/reader_state.h"
+#include "support/test_support.h"
 #include "userdb/record_time.h"
 
 namespace tarvene {
@@ -245,6 +249,87 @@ TEST_F(NoteStoreTest, LabelsAndDates) {
   n.title = QStringLiteral("  제목  ");
   EXPECT_EQ(noteDisplayTitle(n), "제목");
   EXPECT_EQ(noteDisplayTitle(initNote()), "제목 없는 노트");
+}
+
+
+// The editor's store as the program runs it: a user database in a file, the
+// work on a worker with a connection of its own.
+class NoteStoreOffThreadTest : public NoteStoreTest {
+ protected:
+  void SetUp() override {
+    NoteStoreTest::SetUp();
+    if (IsSkipped()) return;
+    ASSERT_TRUE(dir.isValid());
+    auto fake = clock;
+    controller->userDatabase =
+        UserDatabase::init(db::Database::open(dir.filePath(QStringLiteral("user.sqlite")), db::OpenMode::ReadWriteCreate),
+                           [fake] { return fake->now(); });
+  }
+  // A note of about `bytes` UTF-16 units with a verse reference in every line.
+  static QString longBody(int bytes, const QString& line) {
+    QString body;
+    body.reserve(bytes + line.size());
+    while (body.size() < bytes) body += line;
+    return body;
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(NoteStoreOffThreadTest, ALongNoteIsStoredAfterTheEventLoopHasItsTurnBackWithItsLinksAndNotice) {
+  const QString body = longBody(1 << 20, QStringLiteral("John 3:16 묵상, Romans 8:28-30 다시.\n"));
+  QTextDocument document;
+  document.setPlainText(body);
+  Note n = note(QStringLiteral("Genesis 1:1"), QString());
+  test::Started<NoteStoreResult> saving(saveNoteOffThread(controller.get(), n, noteOpsFromDocument(document)));
+  // The caller has its turn back before the write has landed: nothing announced yet.
+  EXPECT_FALSE(saving.done());
+  EXPECT_EQ(notifications, 0);
+  const NoteStoreResult result = saving.result();
+  ASSERT_TRUE(result.stored);
+  EXPECT_EQ(notifications, 1);
+  const auto stored = db().findNoteByUid(n.uid);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, body.trimmed());
+  EXPECT_TRUE(stored->rich);
+  EXPECT_EQ(*stored, *result.stored);
+  EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{1, 1, 1, 1}, {43, 3, 16, 16}, {45, 8, 28, 30}}));
+
+  // Links taken out are diffed away, the rest stay.
+  n.title = QStringLiteral("Psalm 23:1");
+  n.body = QStringLiteral("Romans 8:28-30");
+  test::Started<NoteStoreResult> again(saveNoteOffThread(controller.get(), n));
+  again.result();
+  EXPECT_EQ(db().noteRefsOf(n.uid), (std::vector<NoteLink>{{19, 23, 1, 1}, {45, 8, 28, 30}}));
+  EXPECT_EQ(count("note_refs"), 2);
+}
+
+// Saves asked for one after the other land in that order, off the UI thread or
+// on it: the older never overwrites the newer, whichever finishes its work first.
+TEST_F(NoteStoreOffThreadTest, QuickSavesLandInTheOrderTheyWereAskedFor) {
+  Note older = note(QStringLiteral("묵상"), longBody(2 << 20, QStringLiteral("John 3:16 older\n")));
+  Note newer = copyNoteWith(older, {std::nullopt, QStringLiteral("Romans 8:28 newer"), std::nullopt, std::nullopt},
+                            noteTime(5, 12, 1));
+  {
+    test::Started<NoteStoreResult> first(saveNoteOffThread(controller.get(), older));
+    test::Started<NoteStoreResult> second(saveNoteOffThread(controller.get(), newer));
+    first.result();
+    second.result();
+  }
+  EXPECT_EQ(db().findNoteByUid(older.uid)->body, newer.body);
+  EXPECT_EQ(db().noteRefsOf(older.uid), (std::vector<NoteLink>{{45, 8, 28, 28}}));
+
+  // A store on the UI thread waits for the one still on its way.
+  test::Started<NoteStoreResult> late(saveNoteOffThread(controller.get(), older));
+  saveNoteWithRefs(*controller, newer);
+  late.result();
+  EXPECT_EQ(db().findNoteByUid(older.uid)->body, newer.body);
+  EXPECT_EQ(db().noteRefsOf(older.uid), (std::vector<NoteLink>{{45, 8, 28, 28}}));
+
+  // And a delete cannot be undone by a write that lands after it.
+  test::Started<NoteStoreResult> lost(saveNoteOffThread(controller.get(), older));
+  deleteNote(*controller, older.uid);
+  lost.result();
+  EXPECT_FALSE(db().findNoteByUid(older.uid));
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "core/app_controller.h"
 #include "core/bounded_file.h"
@@ -597,13 +598,13 @@ QCoro::Task<> NoteEditorPage::searchInBody() {
 }
 
 QString NoteEditorPage::appBarTitle() const {
-  return dirty_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
+  return dirty_ || saving_ ? localize("노트 (저장 중…)") : localizeIn("note-editor", "노트");
 }
 
 QString NoteEditorPage::dateLineText() const {
   QString text = localize("만든 날 {0}", {formatNoteDateTime(note_.created)});
   if (note_.id || dirty_) text += localize(" · 고친 날 {0}", {formatNoteDateTime(note_.updated)});
-  if (dirty_) {
+  if (dirty_ || saving_) {
     text += localize(" · 저장 중…");
   } else if (lastSavedAt_) {
     const QString stamp = formatNoteDateTime(*lastSavedAt_);
@@ -623,12 +624,28 @@ QString NoteEditorPage::noteRefLabel(AppController& controller, int book, int ch
 }
 
 void NoteEditorPage::rebuild() {
+  rebuildBars();
+  chipsShown_ = false;
+  rebuildChips();
+}
+
+void NoteEditorPage::rebuildBars() {
   barTitle_->setText(appBarTitle());
   dateLine_->setText(dateLineText());
   pageView_->relayout();
   bibleToggle_->setChecked(biblePanelOpen_);
   setButtonStyle(bibleToggle_, biblePanelOpen_ ? "filled" : "text");
-  rebuildChips();
+}
+
+void NoteEditorPage::rebuildWithLinks(const std::vector<NoteLink>& links) {
+  rebuildBars();
+  // The links the store found are the chips' verses: no second scan here.
+  std::vector<VerseRef> refs;
+  std::set<std::tuple<int, int, int, int>> seen;
+  for (const NoteLink& link : links)
+    if (seen.insert({link.book, link.chapter, link.verse, link.verseEnd}).second)
+      refs.emplace_back(link.book, link.chapter, link.verse, link.verseEnd);
+  showChips(std::move(refs));
 }
 
 void NoteEditorPage::rebuildChips() {
@@ -636,16 +653,24 @@ void NoteEditorPage::rebuildChips() {
   AppController& controller = *controller_;
   const QString text = title_->text() + QLatin1Char('\n') + notePlainText(*body_->document());
   std::vector<VerseRef> refs;
-  std::set<QString> seen;
+  std::set<std::tuple<int, int, int, int>> seen;
   for (const FoundVerseRef& found : findVerseRefsInText(controller, text)) {
     if (!found.ref.verse) continue;
-    const QString key = QStringLiteral("%1 %2:%3-%4")
-                            .arg(found.ref.book)
-                            .arg(found.ref.chapter)
-                            .arg(*found.ref.verse)
-                            .arg(found.ref.verseEnd.value_or(0));
-    if (seen.insert(key).second) refs.push_back(found.ref);
+    const int verse = *found.ref.verse;
+    if (seen.insert({found.ref.book, found.ref.chapter, verse, std::max(verse, found.ref.verseEnd.value_or(verse))})
+            .second)
+      refs.push_back(found.ref);
   }
+  showChips(std::move(refs));
+}
+
+void NoteEditorPage::showChips(std::vector<VerseRef> refs) {
+  // Unchanged verses keep the strip as it is: typing in a long note rarely changes them.
+  if (chipsShown_ && refs == shownRefs_) return;
+  chipsShown_ = true;
+  shownRefs_ = refs;
+  if (!controller_) return;
+  AppController& controller = *controller_;
   chipStrip_->setVisible(!refs.empty());
   if (refs.empty()) return;
   auto* strip = new QWidget(chipStrip_);
@@ -695,10 +720,50 @@ void NoteEditorPage::armSaveTimer(std::chrono::milliseconds delay) {
   saveTimer_.reset();
   QPointer<NoteEditorPage> self(this);
   saveTimer_ = Clock::instance().singleShot(delay, [self] {
-    if (!self) return;
-    self->saveNoteNow();
-    self->rebuild();
+    if (self) spawn(self->saveInBackground());
   });
+}
+
+QCoro::Task<> NoteEditorPage::saveInBackground() {
+  saveTimer_.reset();
+  // One save at a time: typing while it runs is saved as soon as it lands.
+  if (saving_) co_return;
+  if (!dirty_ || discarded_ || !controller_) co_return;
+  dirty_ = false;
+  saveDeadline_.reset();
+  const quint64 revision = ++revision_;
+  // Only the document's walk runs here (it is not thread-safe); encoding,
+  // the link scan and the write follow on a worker.
+  Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
+  NoteOps ops = noteOpsFromDocument(*body_->document());
+  QPointer<NoteEditorPage> self(this);
+  QPointer<AppController> controller = controller_;
+  saving_ = true;
+  std::optional<NoteStoreResult> result;
+  std::exception_ptr failure;
+  try {
+    auto saving = saveNoteOffThread(controller, std::move(edited), std::move(ops));
+    result = co_await std::move(saving);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  saving_ = false;
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+      saveFailed(error);
+    }
+    co_return;
+  }
+  // A store on the UI thread after this one was asked for has the newer note.
+  if (revision > landedRevision_) {
+    landedRevision_ = revision;
+    adoptStored(result->stored);
+    rebuildWithLinks(result->links);
+  }
+  if (dirty_) spawn(saveInBackground());
 }
 
 Note NoteEditorPage::noteFromEditor() const {
@@ -712,19 +777,29 @@ bool NoteEditorPage::saveNoteNow() {
   dirty_ = false;
   saveDeadline_.reset();
   const Note edited = noteFromEditor();
+  landedRevision_ = ++revision_;
   std::optional<Note> stored;
   try {
     stored = saveNoteAndPruneImages(*controller_, edited);
   } catch (const std::exception& error) {
-    // The edit stays: the editor is dirty again and tries once more later.
-    debugLog(QStringLiteral("note store failed: %1").arg(QString::fromUtf8(error.what())));
-    dirty_ = true;
-    showMessage(localize("노트를 저장하지 못했습니다. 잠시 후 다시 저장합니다."));
-    // Typing meanwhile does not bring the retry forward.
-    saveDeadline_ = Clock::instance().now().addMSecs(kRetryDelay.count());
-    armSaveTimer(kRetryDelay);
+    saveFailed(error);
     return false;
   }
+  adoptStored(stored);
+  return true;
+}
+
+void NoteEditorPage::saveFailed(const std::exception& error) {
+  // The edit stays: the editor is dirty again and tries once more later.
+  debugLog(QStringLiteral("note store failed: %1").arg(QString::fromUtf8(error.what())));
+  dirty_ = true;
+  showMessage(localize("노트를 저장하지 못했습니다. 잠시 후 다시 저장합니다."));
+  // Typing meanwhile does not bring the retry forward.
+  saveDeadline_ = Clock::instance().now().addMSecs(kRetryDelay.count());
+  armSaveTimer(kRetryDelay);
+}
+
+void NoteEditorPage::adoptStored(const std::optional<Note>& stored) {
   if (stored) {
     note_ = *stored;
   } else {
@@ -737,7 +812,6 @@ bool NoteEditorPage::saveNoteNow() {
     note_ = fresh;
   }
   lastSavedAt_ = Clock::instance().now();
-  return true;
 }
 
 void NoteEditorPage::forcedSave() {

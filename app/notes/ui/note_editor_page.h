@@ -8,12 +8,15 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QWidget>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "reader/data/verse_ref.h"
 #include "userdb/note_records.h"
 
 class QFrame;
@@ -97,6 +100,8 @@ class NoteEditorPage : public QWidget {
 
   const Note& note() const { return note_; }
   bool isDirty() const { return dirty_; }
+  // A store is on its way off the UI thread.
+  bool isSaving() const { return saving_; }
   bool isDiscarded() const { return discarded_; }
   bool biblePanelOpen() const { return biblePanelOpen_; }
   QString appBarTitle() const;
@@ -125,7 +130,17 @@ class NoteEditorPage : public QWidget {
   void buildActionRow(QBoxLayout* column);
   void buildFormatRow(QBoxLayout* column);
   void rebuild();
+  void rebuildBars();
   void rebuildChips();
+  // The bars, and the chips from the links a store found.
+  void rebuildWithLinks(const std::vector<NoteLink>& links);
+  void showChips(std::vector<VerseRef> refs);
+  // The timer's save: the store runs off the UI thread, one at a time; typing
+  // meanwhile is saved again as soon as it lands.
+  QCoro::Task<> saveInBackground();
+  void saveFailed(const std::exception& error);
+  // The note as stored (none: the blank note was deleted) becomes the editor's.
+  void adoptStored(const std::optional<Note>& stored);
   void layoutPageArea();
   // Page, fonts and block styles from the note's look.
   NoteBodyStyle makeBodyStyle() const;
@@ -155,6 +170,14 @@ class NoteEditorPage : public QWidget {
   std::unique_ptr<Timer> saveTimer_;
   // When the pending save is due at the latest, whatever the typing does.
   std::optional<QDateTime> saveDeadline_;
+  // A save is running off the UI thread.
+  bool saving_ = false;
+  // Every save asked for takes the next revision; a save that lands after a
+  // newer one has is not taken as the editor's note.
+  quint64 revision_ = 0;
+  quint64 landedRevision_ = 0;
+  bool chipsShown_ = false;
+  std::vector<VerseRef> shownRefs_;
   QString lastMessage_;
 
   QLabel* barTitle_ = nullptr;
