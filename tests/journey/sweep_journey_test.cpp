@@ -278,10 +278,22 @@ class Sweep {
     journey::AuditOptions options;
     options.koreanAllowed = lang == UiLang::ko || k.fixedKorean;
     options.isData = isData;
-    QStringList found = journey::auditScreen(&window_, options);
-    for (QWidget* top : QApplication::topLevelWidgets())
-      if (top != &window_ && top->isVisible() && !top->inherits("QMenu")) found << journey::auditScreen(top, options);
-    found.removeDuplicates();
+    auto audit = [&] {
+      QStringList found = journey::auditScreen(&window_, options);
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window_ && top->isVisible() && !top->inherits("QMenu")) found << journey::auditScreen(top, options);
+      found.removeDuplicates();
+      return found;
+    };
+    QStringList found = audit();
+    if (!found.isEmpty()) {
+      // On a loaded machine a screen can be caught between two layout passes
+      // (the home makes its lower cards a slice a turn): what is still wrong a
+      // moment later is a fault, what went away was a frame in between.
+      QTest::qWait(150);
+      settle();
+      found = audit();
+    }
     for (const QString& name : openFaults().value(QString::fromLatin1(k.route))) {
       // A name, or a class and name ("QLabel#") for a widget without one.
       const QString marker = name.contains(QLatin1Char('#')) || name.endsWith(QLatin1Char(':'))
