@@ -133,6 +133,8 @@ BibleEvent eventOf(db::Statement& st) {
   e.id = requireInt(st, "id");
   e.titleKo = requireText(st, "title_ko");
   e.titleEn = requireText(st, "title_en");
+  e.titleZh = optionalText(st, "title_zh");
+  e.lastBook = optionalInt(st, "last_book").value_or(0);
   e.startYear = optionalInt(st, "start_year");
   optionalReal(st, "sort_key");  // orders the lists; must be a number or null
   optionalText(st, "duration");
@@ -185,6 +187,8 @@ std::shared_ptr<FactsModule> FactsModule::open(const QString& path) {
   int columns = 0;
   while (zh.step()) columns += static_cast<int>(zh.int64(0));
   module->chineseNames_ = columns == 2;
+  auto zhEvents = module->db_.prepare("SELECT count(*) FROM pragma_table_info('events') WHERE name = 'title_zh'");
+  module->chineseEventTitles_ = zhEvents.step() && zhEvents.int64(0) == 1;
   return module;
 }
 
@@ -254,8 +258,11 @@ FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString&
 
 FactsAnswer<std::vector<BibleEvent>> searchEvents(FactsModule& module, const QString& query) {
   return answer<std::vector<BibleEvent>>([&] {
+    // The era of an event of AD 33 goes by the last book that tells it.
     auto st = module.database().prepare(
-        "SELECT * FROM events WHERE title_ko LIKE ?1 ESCAPE '!' OR title_en LIKE ?1 ESCAPE '!' ORDER BY sort_key");
+        std::string("SELECT e.*, (SELECT max(m.book) FROM mentions m WHERE m.kind = 'event' AND m.target = e.id) "
+                    "AS last_book FROM events e WHERE e.title_ko LIKE ?1 ESCAPE '!' OR e.title_en LIKE ?1 ESCAPE '!' ") +
+        (module.hasChineseEventTitles() ? "OR e.title_zh LIKE ?1 ESCAPE '!' " : "") + "ORDER BY e.sort_key");
     st.bindAll(containsPattern(query.trimmed()));
     return rows<BibleEvent>(st, eventOf);
   });
@@ -401,6 +408,15 @@ std::optional<QString> placeFeatureLabel(const std::optional<QString>& feature) 
   if (f == QLatin1String("Island")) return localize("섬");
   if (f == QLatin1String("Road")) return localize("길");
   return feature;
+}
+
+QString eventTitle(const BibleEvent& event) {
+  switch (uiLang()) {
+    case UiLang::en: return event.titleEn;
+    case UiLang::zh: return event.titleZh && !event.titleZh->isEmpty() ? *event.titleZh : event.titleKo;
+    case UiLang::ko: break;
+  }
+  return event.titleKo;
 }
 
 }  // namespace tarvene

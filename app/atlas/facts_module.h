@@ -50,11 +50,17 @@ struct BibleEvent {
   int id = 0;
   QString titleKo;
   QString titleEn;
+  std::optional<QString> titleZh;  // none in a module written before events had Chinese titles
+  int lastBook = 0;                // the last book that tells it; only the timeline's search reads it (else 0)
   std::optional<int> startYear;
   std::vector<int> people;
   std::vector<int> places;
   bool operator==(const BibleEvent&) const = default;
 };
+
+// The event's title in the interface language; the Chinese interface shows the
+// Korean title where the module has no Chinese one.
+QString eventTitle(const BibleEvent& event);
 
 // One outline of the map: "land", "lake" or "river", as (longitude, latitude) pairs.
 struct MapShape {
@@ -95,6 +101,8 @@ class FactsModule {
   db::Database& database() { return db_; }
   // Whether the people and places carry Chinese names the searches also match.
   bool hasChineseNames() const { return chineseNames_; }
+  // Whether its events have Chinese titles (modules written before them have none).
+  bool hasChineseEventTitles() const { return chineseEventTitles_; }
   bool isOpen() const { return db_.isOpen(); }
   // A second close does nothing.
   void close() { db_.close(); }
@@ -104,6 +112,7 @@ class FactsModule {
   db::Database db_;
   QString id_;
   bool chineseNames_ = false;
+  bool chineseEventTitles_ = false;
   std::optional<std::vector<MapShape>> shapes_;  // read once
 };
 

@@ -28,6 +28,7 @@ constexpr int kConnectorColumn = 20;
 struct TimelineEra {
   int start;
   const char* title;
+  int book = 0;  // in its first year, only the events told in this book or later
 };
 constexpr std::array<TimelineEra, 9> kTimelineEras{{
     {-5000, "창조와 족장 이전"},
@@ -38,7 +39,8 @@ constexpr std::array<TimelineEra, 9> kTimelineEras{{
     {-975, "분열 왕국"},
     {-586, "포로와 귀환"},
     {-10, "예수님의 생애"},
-    {30, "초대 교회"},
+    // James Ussher's chronology, which the events follow, dates both the crucifixion and Pentecost AD 33.
+    {33, "초대 교회", 44},
 }};
 
 QPainterPath atlasRoundedRows(const QRectF& r, double top, double bottom) {
@@ -251,11 +253,11 @@ QString placeSubtitle(const Place& place) {
   return parts.join(QStringLiteral(" · "));
 }
 
-QString timelineEraOf(std::optional<int> year) {
+QString timelineEraOf(std::optional<int> year, int lastBook) {
   const int y = year.value_or(kTimelineEras.front().start);
   QString era = QString::fromUtf8(kTimelineEras.front().title);
   for (const TimelineEra& e : kTimelineEras)
-    if (e.start <= y) era = QString::fromUtf8(e.title);
+    if (e.start < y || (e.start == y && lastBook >= e.book)) era = QString::fromUtf8(e.title);
   return era;
 }
 
@@ -312,8 +314,8 @@ AtlasRows timelineRows(FactsModule& module, const QString& query) {
   for (size_t i = 0; i < found.value.size(); ++i) {
     const BibleEvent& e = found.value[i];
     // The list keeps the sort key's order, so an era may head the list again.
-    const QString era = timelineEraOf(e.startYear);
-    AtlasListRow row{e.id, e.titleKo, {}, AtlasListRow::Leading::timeline, yearLabel(e.startYear), {}};
+    const QString era = timelineEraOf(e.startYear, e.lastBook);
+    AtlasListRow row{e.id, eventTitle(e), {}, AtlasListRow::Leading::timeline, yearLabel(e.startYear), {}};
     if (i == 0 || era != previousEra) row.heading = era;
     previousEra = era;
     out.rows.push_back(std::move(row));

@@ -28,9 +28,12 @@ QString lifeSpanText(const Person& person);
 QString personSubtitle(const Person& person);
 QString placeSubtitle(const Place& place);
 
-// The era a year belongs to (its Korean title; localised when shown): the
-// last era begun by that year, the first for none or earlier years.
-QString timelineEraOf(std::optional<int> year);
+// The era an event belongs to (its Korean title; localised when shown): the
+// last era begun by its year, the first for none or earlier years. An era that
+// begins in a year two eras share (AD 33: the crucifixion and Pentecost) holds
+// that year's events only when they are told in its book (Acts) or after it;
+// lastBook is the last book that tells the event (0: not known).
+QString timelineEraOf(std::optional<int> year, int lastBook = 0);
 
 struct AtlasListRow {
   int id = 0;

@@ -229,7 +229,7 @@ void FactsPage::rebuild() {
         content = buildPlace(module, *place.value);
       }
     } else if (const auto event = eventById(module, id_); event.value) {
-      title_->setText(event.value->titleKo);
+      title_->setText(eventTitle(*event.value));
       content = buildEvent(module, *event.value);
     }
   }
@@ -241,7 +241,7 @@ void FactsPage::rebuild() {
 
 void FactsPage::addEventRows(QVBoxLayout* column, QWidget* list, const std::vector<BibleEvent>& events) {
   for (const BibleEvent& e : events) {
-    auto* row = new ListRow(std::nullopt, e.titleKo, yearLabel(e.startYear), list);
+    auto* row = new ListRow(std::nullopt, eventTitle(e), yearLabel(e.startYear), list);
     row->setObjectName(QStringLiteral("atlas-event-row"));
     row->setLeading(new IconBadge(IconKind::calendar, QColor(0xFF3B30), 28, row));
     if (row->subtitleLabel()) setTextRole(row->subtitleLabel(), TextRole::bodySmall);
@@ -388,9 +388,9 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
 QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   auto* list = new QWidget;
   QVBoxLayout* column = pageColumn(list);
-  column->addWidget(boldLine(list, event.titleKo, TextRole::headlineSmall, "atlas-event-title"));
+  column->addWidget(boldLine(list, eventTitle(event), TextRole::headlineSmall, "atlas-event-title"));
   QStringList info{yearLabel(event.startYear)};
-  if (event.titleEn != event.titleKo) info << event.titleEn;
+  if (event.titleEn != eventTitle(event)) info << event.titleEn;
   column->addWidget(atlasLine(list, info.join(QStringLiteral(" · ")), TextRole::bodyMedium, "atlas-event-info"));
 
   std::vector<Person> people;

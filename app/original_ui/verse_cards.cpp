@@ -125,7 +125,7 @@ VerseInfo loadVerseInfo(AppController& controller, int book, int chapter, int ve
     for (size_t i = 0; i < found.value.places.size() && i < kNamesShown; ++i)
       info.places.push_back(found.value.places[i].nameKo);
     for (size_t i = 0; i < found.value.events.size() && i < kEventsShown; ++i)
-      info.events.push_back(found.value.events[i].titleKo);
+      info.events.push_back(eventTitle(found.value.events[i]));
   }
 
   // The memo: from the chapter the reader holds, else from the database.

@@ -1,5 +1,9 @@
 #include "search/search_sources.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+#include <QStringView>
+
 #include "core/l10n/localize.h"
 
 namespace tarvene {
@@ -12,16 +16,61 @@ QString likeContainsPattern(const QString& text, QChar escape) {
   return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString naveReadableCase(const QString& text) {
+  for (const QChar c : text)
+    if (c.isLower()) return text;
+  static const QStringList small{"a",    "an",  "and", "as",   "at",   "but", "by", "for",  "from", "in",
+                                 "into", "nor", "of",  "on",   "or",   "the", "to", "unto", "upon", "with"};
+  static const QRegularExpression word(QStringLiteral("[A-Z][A-Z'\x{2019}]*"));
+  static const QRegularExpression roman(QStringLiteral("^[IVXL]+$"));
+  QString out;
+  qsizetype at = 0;
+  bool first = true;
+  for (auto it = word.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    out += QStringView(text).mid(at, m.capturedStart() - at);
+    const QString w = m.captured();
+    const QString lower = w.toLower();
+    if (!first && small.contains(lower)) {
+      out += lower;
+    } else if ((w.size() == 1 && w != QLatin1String("A")) || (w.size() > 1 && roman.match(w).hasMatch())) {
+      out += w;  // "R. V.", "I", "II"
+    } else {
+      out += lower.left(1).toUpper() + lower.mid(1);
+    }
+    first = false;
+    at = m.capturedEnd();
+  }
+  out += QStringView(text).mid(at);
+  return out;
+}
+
+QString topicEnglishText(const QString& text) { return uiLang() == UiLang::en ? text : naveReadableCase(text); }
+
+namespace {
+
+const std::optional<QString>& localTopicName(const Topic& topic) {
+  static const std::optional<QString> none;
+  if (uiLang() == UiLang::ko) return topic.nameKo;
+  if (uiLang() == UiLang::zh) return topic.nameZh;
+  return none;
+}
+
+bool hasLocalTopicName(const Topic& topic) {
+  const std::optional<QString>& local = localTopicName(topic);
+  return local && !local->trimmed().isEmpty();
+}
+
+}  // namespace
+
 QString topicDisplayName(const Topic& topic) {
-  const std::optional<QString>& local =
-      uiLang() == UiLang::ko ? topic.nameKo : (uiLang() == UiLang::zh ? topic.nameZh : std::optional<QString>{});
-  if (local && !local->trimmed().isEmpty()) return *local;
-  return topic.name;
+  if (hasLocalTopicName(topic)) return *localTopicName(topic);
+  return topicEnglishText(topic.name);
 }
 
 std::optional<QString> topicOriginalName(const Topic& topic) {
-  if (topicDisplayName(topic) == topic.name) return std::nullopt;
-  return topic.name;
+  if (!hasLocalTopicName(topic)) return std::nullopt;
+  return topicEnglishText(topic.name);
 }
 
 }  // namespace tarvene

@@ -45,8 +45,18 @@ struct Topic {
   std::optional<QString> nameZh;
 };
 
+// Nave's capitals in title case ("ISRAEL, PROPHECIES CONCERNING" → "Israel,
+// Prophecies Concerning"; "OF GOD" → "Of God"; Roman numerals and single
+// letters stay capitals, "a" and the short joining words inside go small). A
+// text with any small letter is returned as it is.
+QString naveReadableCase(const QString& text);
+// A topic's line or heading of Nave's English as the interface shows it: as
+// Nave writes it in the English interface, in readable case in the others,
+// where it stands beside Korean or Chinese text.
+QString topicEnglishText(const QString& text);
+
 // The topic's name in the interface language: the Korean or Chinese name where
-// the index has one, else the English name.
+// the index has one, else the English name (in readable case outside English).
 QString topicDisplayName(const Topic& topic);
 // The English name beside a localised one; none when the display name is it.
 std::optional<QString> topicOriginalName(const Topic& topic);

@@ -217,7 +217,7 @@ QCoro::Task<> GoogleAuth::signInWithBrowser() {
   auto exchange = tokenRequest(fields);
   const QJsonObject answer = co_await std::move(exchange);
   const QJsonValue refresh = answer.value(QStringLiteral("refresh_token"));
-  if (!refresh.isString() || refresh.toString().isEmpty()) throw GoogleAuthExpired(QStringLiteral("새로 고침 토큰을 받지 못했습니다"));
+  if (!refresh.isString() || refresh.toString().isEmpty()) throw GoogleAuthExpired(localize("새로 고침 토큰을 받지 못했습니다"));
   refreshToken_ = refresh.toString();
   const QJsonValue idToken = answer.value(QStringLiteral("id_token"));
   accountEmail_ = emailFromIdToken(idToken.isString() ? std::optional<QString>(idToken.toString()) : std::nullopt);

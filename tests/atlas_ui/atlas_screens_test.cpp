@@ -174,10 +174,15 @@ TEST(AtlasTimeline, EachYearFallsInTheLastEraBegunByIt) {
       {std::nullopt, "창조와 족장 이전"}, {-9000, "창조와 족장 이전"}, {-3000, "창조와 족장 이전"},
       {-2100, "족장 시대"},             {-1401, "출애굽과 광야"},      {-975, "분열 왕국"},
       {-976, "통일 왕국"},               {-11, "포로와 귀환"},          {-10, "예수님의 생애"},
-      {29, "예수님의 생애"},             {30, "초대 교회"},             {2000, "초대 교회"},
+      {29, "예수님의 생애"},             {32, "예수님의 생애"},          {33, "예수님의 생애"},
+      {34, "초대 교회"},                 {2000, "초대 교회"},
   };
   for (const auto& [year, era] : cases)
     EXPECT_EQ(timelineEraOf(year), QString::fromUtf8(era)) << year.value_or(-99999);
+  // AD 33 holds both the crucifixion (told last in John) and Pentecost (in Acts).
+  EXPECT_EQ(timelineEraOf(33, 43), QStringLiteral("예수님의 생애"));
+  EXPECT_EQ(timelineEraOf(33, 44), QStringLiteral("초대 교회"));
+  EXPECT_EQ(timelineEraOf(34, 43), QStringLiteral("초대 교회"));
 }
 
 TEST_F(AtlasScreens, TheTimelineFollowsTheSortKeyAndHeadsEachChangeOfEra) {
@@ -188,17 +193,22 @@ TEST_F(AtlasScreens, TheTimelineFollowsTheSortKeyAndHeadsEachChangeOfEra) {
       (2, '이삭의 출생', 'Birth of Isaac', -2066, 2),
       (3, '창조', 'Creation', NULL, 3),
       (4, '출애굽', 'Exodus', -1446, 4),
-      (5, '오순절', 'Pentecost', 30, 5))");
+      (5, '십자가', 'The crucifixion', 33, 5),
+      (6, '오순절', 'Pentecost', 33, 6))");
+    // The crucifixion told last in John, Pentecost in Acts: the same year, two eras.
+    db.exec("INSERT INTO mentions (kind, target, book, chapter, verse) VALUES ('event', 5, 40, 27, 35), "
+            "('event', 5, 43, 19, 18), ('event', 6, 44, 2, 1)");
   });
   auto open = openFactsModule(*controller);
   ASSERT_TRUE(open.value);
   const AtlasRows rows = timelineRows(*open.value, {});
-  ASSERT_EQ(rows.rows.size(), 5u);
+  ASSERT_EQ(rows.rows.size(), 6u);
   std::vector<std::optional<QString>> headings;
   for (const auto& r : rows.rows) headings.push_back(r.heading);
   EXPECT_EQ(headings, (std::vector<std::optional<QString>>{QStringLiteral("족장 시대"), std::nullopt,
                                                           QStringLiteral("창조와 족장 이전"),
-                                                          QStringLiteral("출애굽과 광야"), QStringLiteral("초대 교회")}))
+                                                          QStringLiteral("출애굽과 광야"), QStringLiteral("예수님의 생애"),
+                                                          QStringLiteral("초대 교회")}))
       << "an undated event after dated ones heads its era again";
   EXPECT_EQ(rows.rows[2].year, QString()) << "no year, no text";
   EXPECT_EQ(rows.rows[0].year, QStringLiteral("기원전 2091년"));

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
@@ -18,6 +20,7 @@
 #include "reader/data/reader_versions.h"
 #include "search/search_host.h"
 #include "search/search_session.h"
+#include "search/search_sources.h"
 #include "search/topical_index.h"
 #include "search_fixture.h"
 #include "support/bundled_library.h"
@@ -206,16 +209,17 @@ TEST_F(TopicalIndexFixture, ChineseNamesAreSearchedAndEachLanguageShowsItsOwnNam
     UiLang lang;
     QString faithShown;
     std::optional<QString> faithBeside;
+    QString faithfulnessShown;
   };
-  for (const Case& c : {Case{UiLang::ko, QStringLiteral("믿음"), QStringLiteral("FAITH")},
-                        Case{UiLang::zh, QStringLiteral("信心"), QStringLiteral("FAITH")},
-                        Case{UiLang::en, QStringLiteral("FAITH"), std::nullopt}}) {
+  for (const Case& c : {Case{UiLang::ko, QStringLiteral("믿음"), QStringLiteral("Faith"), QStringLiteral("Faithfulness")},
+                        Case{UiLang::zh, QStringLiteral("信心"), QStringLiteral("Faith"), QStringLiteral("Faithfulness")},
+                        Case{UiLang::en, QStringLiteral("FAITH"), std::nullopt, QStringLiteral("FAITHFULNESS")}}) {
     UiLanguage lang(c.lang);
     SCOPED_TRACE(uiLangCode(c.lang).toStdString());
     EXPECT_EQ(topicDisplayName(faith), c.faithShown);
     EXPECT_EQ(topicOriginalName(faith), c.faithBeside);
-    // A topic without a name in the language shows its own.
-    EXPECT_EQ(topicDisplayName(faithfulness), "FAITHFULNESS");
+    // A topic without a name in the language shows its own, in capitals only in English.
+    EXPECT_EQ(topicDisplayName(faithfulness), c.faithfulnessShown);
     EXPECT_FALSE(topicOriginalName(faithfulness));
   }
   // The verse's topics carry the Chinese name too.
@@ -223,6 +227,27 @@ TEST_F(TopicalIndexFixture, ChineseNamesAreSearchedAndEachLanguageShowsItsOwnNam
   const auto hits = topicsOfVerse(*idx, 43, 3, 16);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].topic.nameZh, QStringLiteral("信心"));
+}
+
+// Nave's capitals read as titles; a text with small letters is Nave's own sentence and stays.
+TEST(NaveReadableCase, CapitalsBecomeTitleCase) {
+  for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
+           {"SIN", "Sin"},
+           {"ISRAEL, PROPHECIES CONCERNING", "Israel, Prophecies Concerning"},
+           {"OF THE HOLY SPIRIT", "Of the Holy Spirit"},
+           {"A HARD ROAD BEFORE THEM", "A Hard Road Before Them"},
+           {"GOD'S LOVE", "God's Love"},
+           {"HARLOT (PROSTITUTE)", "Harlot (Prostitute)"},
+           {"SELF-EXAMINATION", "Self-Examination"},
+           {"DUMB (DEAFNESS, MUTE)", "Dumb (Deafness, Mute)"},
+           {"KINGS II", "Kings II"},
+           {"INSTANCES OF (R. V.)", "Instances of (R. V.)"},
+           {"See FAITH IN CHRIST", "See FAITH IN CHRIST"},
+           {"Of Adam, Gen 3:6", "Of Adam, Gen 3:6"},
+           {"", ""},
+       }) {
+    EXPECT_EQ(naveReadableCase(QString::fromUtf8(from)), QString::fromUtf8(to)) << from;
+  }
 }
 
 TEST_F(TopicalIndexFixture, AFileWithoutATextIdDoesNotOpen) {

@@ -22,6 +22,7 @@
 #include "core/crypto/crypto.h"
 #include "core/db/compact_columns.h"
 #include "core/db/sqlite.h"
+#include "module_library/book_table.h"
 #include "module_library/sword_source.h"
 #include "core/accent_fold.h"
 #include "core/normalize_original_text.h"
@@ -1428,17 +1429,27 @@ TEST_F(ModuleLibrary, EveryOutlineAndIntroductionOfMatthewHenryIsKept) {
   EXPECT_EQ(rows(summaries, "SELECT body FROM summaries WHERE book = 58 AND chapter = 2").at(0).at(0).section('\n', 1, 1),
             "His sufferings are no objection against his pre-eminence. (5-9)");
 
-  // One introduction a book the source introduces: all but 2 Kings and 2 Chronicles, whose titles stand
-  // straight before their first chapter's outline or note.
+  // Every one of the 66 books has one introduction: the source's, and for 2 Kings and 2 Chronicles,
+  // whose titles stand straight before their first chapter's outline, one written for this program
+  // and credited so.
   const auto titles = rows(library, "SELECT title FROM articles");
   std::set<QString> introduced;
   for (const auto& t : titles) introduced.insert(t.at(0));
   EXPECT_EQ(titles.size(), introduced.size());
-  EXPECT_EQ(introduced.size(), 64u);
-  for (const char* book : {"Obadiah", "Philemon", "2 John", "3 John", "Jude", "Genesis", "Revelation"})
-    EXPECT_TRUE(introduced.count(QString::fromUtf8(book))) << book;
-  EXPECT_FALSE(introduced.count(QStringLiteral("2 Kings")));
-  EXPECT_FALSE(introduced.count(QStringLiteral("2 Chronicles")));
+  for (const tarvene::library::BookEntry& book : tarvene::library::bookTable())
+    for (const auto& n : book.names)
+      if (n.lang == "en") EXPECT_TRUE(introduced.count(QString::fromUtf8(n.name.data(), qsizetype(n.name.size())))) << n.name;
+  EXPECT_EQ(introduced.size(), 66u);
+  for (const char* book : {"2 Kings", "2 Chronicles"}) {
+    Statement own = library.prepare("SELECT url, body FROM articles WHERE title = ?");
+    own.bindAll(QString::fromUtf8(book));
+    ASSERT_TRUE(own.step()) << book;
+    EXPECT_TRUE(own.text(0).contains(QLatin1String("Tarvene"))) << book;
+    EXPECT_GT(own.text(1).size(), 1500) << book;
+  }
+  EXPECT_TRUE(library.scalarText("SELECT value FROM module_info WHERE key = 'attribution'")
+                  .value_or("")
+                  .contains(QLatin1String("2 Kings and 2 Chronicles, which the commentary lacks, were written for Tarvene")));
   // None is a chapter's outline: no article body is a list of "(1-8)" items.
   EXPECT_EQ(count(library, "SELECT COUNT(*) FROM articles WHERE body LIKE '%Chapter Outline%' OR "
                            "substr(body, 1, instr(body || char(10), char(10)) - 1) GLOB '*([0-9]*-[0-9]*)'"),
@@ -1536,6 +1547,19 @@ TEST_F(ModuleLibrary, FactsModuleTellsEventsFamiliesPlacesAndWaters) {
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events WHERE title_ko = '' OR title_en = ''"), 0);
   EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events WHERE title_ko = '출애굽' AND start_year < 0"), 1)
       << "the Exodus, before Christ";
+  // Every event has its Chinese title, in Chinese (no Hangul, no Latin words) with full-width punctuation.
+  EXPECT_EQ(count(db, "SELECT COUNT(*) FROM events WHERE title_zh IS NULL OR trim(title_zh) = '' OR "
+                      "title_zh GLOB '*[A-Za-z,;:]*' OR title_zh GLOB '*[가-힣]*'"),
+            0);
+  EXPECT_EQ(db.scalarText("SELECT title_zh FROM events WHERE title_en = 'The crucifixion'").value_or(""),
+            QStringLiteral("耶稣被钉十字架"));
+  // The crucifixion and Pentecost share Ussher's AD 33; Acts tells only the second.
+  EXPECT_EQ(count(db, "SELECT max(m.book) FROM events e JOIN mentions m ON m.kind = 'event' AND m.target = e.id "
+                      "WHERE e.title_en = 'The crucifixion' AND e.start_year = 33"),
+            43);
+  EXPECT_EQ(count(db, "SELECT max(m.book) FROM events e JOIN mentions m ON m.kind = 'event' AND m.target = e.id "
+                      "WHERE e.title_en = 'Pentecost' AND e.start_year = 33"),
+            44);
 
   // Families: the genealogies give links to many; the main line is right.
   EXPECT_GE(count(db, "SELECT COUNT(*) FROM people WHERE father IS NOT NULL OR mother IS NOT NULL OR children IS "

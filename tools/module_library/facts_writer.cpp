@@ -12,6 +12,7 @@
 #include "core/db/sqlite.h"
 #include "module_library/facts_story.h"
 #include "module_library/osis_text.h"
+#include "module_library/source_text.h"
 #include "module_library/sword_source.h"
 
 namespace tarvene::library {
@@ -691,11 +692,17 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
   if (sections.empty()) throw std::runtime_error("facts-strongs: no harmony sections were read");
   struct Event {
     int id = 0;
-    QString titleKo, titleEn;
+    QString titleKo, titleEn, titleZh;
     std::optional<int> year;
     std::vector<int> people, places;
     std::set<VerseKey> verses;
   };
+  std::map<QString, QString> chineseTitles;
+  for (const auto& [number, f] : tableLines(sources_.eventsChinese, 2, "events' Chinese titles",
+                                            "an event's English title, then its Chinese title"))
+    if (!chineseTitles.emplace(f[0], f[1]).second)
+      throw std::runtime_error(sources_.eventsChinese.toStdString() + ":" + std::to_string(number) + ": " +
+                               f[0].toStdString() + " is listed twice");
   std::vector<Event> events;
   std::set<QString> sectionsUsed;
   for (const StoryRow& row : readStoryTable(sources_.events)) {
@@ -716,6 +723,12 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
     e.id = static_cast<int>(events.size()) + 1;
     e.titleKo = row.titleKo;
     e.titleEn = row.titleEn;
+    const auto chinese = chineseTitles.find(row.titleEn.simplified());
+    if (chinese == chineseTitles.end())
+      throw std::runtime_error("facts-strongs: " + sources_.eventsChinese.toStdString() + " has no title for \"" +
+                               row.titleEn.toStdString() + "\"");
+    e.titleZh = chinese->second;
+    chineseTitles.erase(chinese);
     e.year = row.year;
     e.verses.insert(verses.begin(), verses.end());
     for (const QString& key : row.people) e.people.push_back(idOfKey(key, FactKind::person, row));
@@ -748,6 +761,9 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
     }
     events.push_back(std::move(e));
   }
+  if (!chineseTitles.empty())
+    throw std::runtime_error("facts-strongs: " + sources_.eventsChinese.toStdString() + " names \"" +
+                             chineseTitles.begin()->first.toStdString() + "\", which is no event");
   for (const QString& title : sectionOrder)
     if (!sectionsUsed.contains(title))
       throw std::runtime_error("facts-strongs: the events table lacks the harmony section \"" + title.toStdString() +
@@ -856,7 +872,7 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
         "strongs TEXT NOT NULL)");
     db.exec(
         "CREATE TABLE events (id INTEGER PRIMARY KEY, title_ko TEXT NOT NULL, title_en TEXT NOT NULL, "
-        "start_year INTEGER, sort_key REAL, duration TEXT, people TEXT, places TEXT)");
+        "start_year INTEGER, sort_key REAL, duration TEXT, people TEXT, places TEXT, title_zh TEXT)");
     db.exec(
         "CREATE TABLE mentions (kind TEXT NOT NULL, target INTEGER NOT NULL, book INTEGER NOT NULL, "
         "chapter INTEGER NOT NULL, verse INTEGER NOT NULL)");
@@ -906,11 +922,12 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
       }
     }
     db::Statement event = db.prepare(
-        "INSERT INTO events (id, title_ko, title_en, start_year, sort_key, people, places) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        "INSERT INTO events (id, title_ko, title_en, start_year, sort_key, people, places, title_zh) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
     for (size_t i = 0; i < events.size(); ++i) {
       const Event& e = events[i];
       event.bindAll(e.id, e.titleKo, e.titleEn, e.year, static_cast<double>(i + 1), intList(e.people),
-                    intList(e.places))
+                    intList(e.places), e.titleZh)
           .run();
       event.reset();
       for (const auto& [book, chapter, verse] : e.verses) {

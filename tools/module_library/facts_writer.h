@@ -153,6 +153,8 @@ struct OwnRecords {
 };
 OwnRecords readOwnRecords(const QString& path);
 inline QString factsEventsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_events.tsv"); }
+// The events' Chinese titles, by their English ones.
+inline QString factsEventsChineseTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_events_zh.tsv"); }
 inline QString factsFamilyTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_family.tsv"); }
 inline QString factsRecordsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/facts_records.tsv"); }
 
@@ -180,6 +182,7 @@ struct FactsSources {
   QString waterCourses = factsWatersTable();
   QString records = factsRecordsTable();
   QString events = factsEventsTable();
+  QString eventsChinese = factsEventsChineseTable();
   QString family = factsFamilyTable();
   QStringList parallelPassages;  // related/parallel-passages-*.xml of the Bible-editor data
 };

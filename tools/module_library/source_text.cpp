@@ -1,5 +1,6 @@
 #include "module_library/source_text.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <stdexcept>
@@ -64,6 +65,26 @@ void throwIfXmlError(const QXmlStreamReader& reader, const QString& path) {
   if (!reader.hasError()) return;
   throw std::runtime_error(path.toStdString() + ":" + std::to_string(reader.lineNumber()) + ": " +
                            reader.errorString().toStdString());
+}
+
+std::vector<std::pair<int, QStringList>> tableLines(const QString& path, qsizetype fields, const char* what,
+                                                    const char* shape) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read the ") + what + " " + path.toStdString());
+  std::vector<std::pair<int, QStringList>> lines;
+  int number = 0;
+  while (!file.atEnd()) {
+    ++number;
+    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    QStringList parts = line.split(QLatin1Char('\t'));
+    for (QString& part : parts) part = part.trimmed();
+    if (parts.size() != fields || parts.contains(QString()))
+      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + shape);
+    parts[0] = parts[0].simplified();
+    lines.emplace_back(number, std::move(parts));
+  }
+  return lines;
 }
 
 }  // namespace tarvene::library

@@ -3,8 +3,11 @@
 // mixed XML content, and the loose form of Greek and Hebrew words used to match
 // lemmas of different sources.
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace tarvene::library {
 
@@ -30,5 +33,11 @@ QString looseOriginalText(const QString& text);
 
 // Throws std::runtime_error with the file and line when the reader stopped on an error.
 void throwIfXmlError(const QXmlStreamReader& reader, const QString& path);
+
+// The lines of a table of tab-separated fields ("#" starts a comment line),
+// each with its line number; throws unless each has `fields` fields, none empty
+// (`what` names the table in the error, `shape` says what a line must hold).
+std::vector<std::pair<int, QStringList>> tableLines(const QString& path, qsizetype fields, const char* what,
+                                                    const char* shape);
 
 }  // namespace tarvene::library

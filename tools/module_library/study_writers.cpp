@@ -1,10 +1,12 @@
 #include "module_library/study_writers.h"
 
 #include <QRegularExpression>
+#include <map>
 #include <stdexcept>
 
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
+#include "module_library/source_text.h"
 
 namespace tarvene::library {
 
@@ -146,8 +148,16 @@ ModuleDescription IntroductionLibraryWriter::write(const std::string& path) cons
   struct Introduction {
     const BookEntry* book;
     QString body;
+    bool written = false;  // written for this program, the source having none
   };
+  std::map<QString, QStringList> written;
+  for (const auto& [number, f] : tableLines(writtenPath_, 2, "book introductions", "a book's OSIS code, then a paragraph")) {
+    if (!bookByOsis(f[0].toStdString()))
+      throw std::runtime_error(writtenPath_.toStdString() + ":" + std::to_string(number) + ": no book " + f[0].toStdString());
+    written[f[0]] << f[1];
+  }
   std::vector<Introduction> intros;
+  std::vector<std::string> writtenNames;
   // A book's introduction stands before its first chapter's notes.
   for (const BookEntry& book : bookTable()) {
     bool found = false;
@@ -159,6 +169,18 @@ ModuleDescription IntroductionLibraryWriter::write(const std::string& path) cons
           found = true;
           break;
         }
+    if (const auto own = written.find(QString::fromLatin1(book.osis.data(), qsizetype(book.osis.size())));
+        !found && own != written.end()) {
+      intros.push_back({&book, own->second.join(QLatin1Char('\n')), true});
+      writtenNames.push_back(introBookName(book));
+    }
+  }
+  if (!writtenNames.empty()) {
+    std::string names;
+    for (size_t i = 0; i < writtenNames.size(); ++i)
+      names += (i == 0 ? "" : i + 1 == writtenNames.size() ? " and " : ", ") + writtenNames[i];
+    d.attribution += " The introductions to " + names +
+                     ", which the commentary lacks, were written for Tarvene by its developers.";
   }
   const std::string source = sword_->configEntry("MHCC", "TextSource");
   db::Database db = db::Database::open(QString::fromStdString(path), db::OpenMode::ReadWriteCreate);
@@ -192,7 +214,8 @@ ModuleDescription IntroductionLibraryWriter::write(const std::string& path) cons
                     .arg(introArticleId(intros[i + 1].book->id))
                     .arg(QString::fromStdString(introBookName(*intros[i + 1].book)));
       article.bindAll(introArticleId(intro.book->id), introDivisionOf(intro.book->id),
-                      QString::fromStdString(introBookName(*intro.book)), QString::fromStdString(source),
+                      QString::fromStdString(introBookName(*intro.book)),
+                      intro.written ? QStringLiteral("Written for Tarvene by its developers") : QString::fromStdString(source),
                       firstSentence(intro.body), body);
       article.run();
       article.reset();

@@ -43,15 +43,21 @@ class SummaryWriter : public ModuleWriter {
   std::shared_ptr<const SwordSource> sword_;
 };
 
+// The introductions written for this program to the books the commentary leaves without one.
+inline QString bookIntroductionsTable() { return QStringLiteral(TARVENE_LIBRARY_TABLES "/book_introductions.tsv"); }
+
 class IntroductionLibraryWriter : public ModuleWriter {
  public:
-  explicit IntroductionLibraryWriter(std::shared_ptr<const SwordSource> sword) : sword_(std::move(sword)) {}
+  explicit IntroductionLibraryWriter(std::shared_ptr<const SwordSource> sword,
+                                     QString writtenPath = bookIntroductionsTable())
+      : sword_(std::move(sword)), writtenPath_(std::move(writtenPath)) {}
   std::string id() const override { return "library-mhcc-introductions"; }
   std::string kind() const override { return "library"; }
   ModuleDescription write(const std::string& path) const override;
 
  private:
   std::shared_ptr<const SwordSource> sword_;
+  QString writtenPath_;
 };
 
 }  // namespace tarvene::library

@@ -12,6 +12,7 @@
 
 #include "core/db/sqlite.h"
 #include "module_library/book_table.h"
+#include "module_library/source_text.h"
 #include "module_library/sword_source.h"
 
 namespace tarvene::library {
@@ -251,31 +252,6 @@ std::optional<int> SeeTargets::resolve(const QString& rawTarget) const {
   return std::nullopt;
 }
 
-namespace {
-
-// The lines of a table of tab-separated fields ("#" starts a comment line),
-// each with its line number; throws unless each has `fields` fields, none empty.
-std::vector<std::pair<int, QStringList>> tableLines(const QString& path, qsizetype fields, const char* what,
-                                                    const char* shape) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(std::string("cannot read the ") + what + " " + path.toStdString());
-  std::vector<std::pair<int, QStringList>> lines;
-  int number = 0;
-  while (!file.atEnd()) {
-    ++number;
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    QStringList parts = line.split(QLatin1Char('\t'));
-    for (QString& part : parts) part = part.trimmed();
-    if (parts.size() != fields || parts.contains(QString()))
-      throw std::runtime_error(path.toStdString() + ":" + std::to_string(number) + ": " + shape);
-    parts[0] = parts[0].simplified();
-    lines.emplace_back(number, std::move(parts));
-  }
-  return lines;
-}
-
-}  // namespace
 
 std::map<QString, TopicNames> readTopicNames(const QString& path) {
   std::map<QString, TopicNames> names;

@@ -495,7 +495,8 @@ void TopicLineView::rebuild() {
   const AppTheme& t = currentTheme();
   // The Korean heading in the Korean interface only, the English one under it.
   const bool hasKo = uiLang() == UiLang::ko && line_.textKo && !line_.textKo->isEmpty();
-  const QString main = hasKo ? *line_.textKo : line_.text;
+  const QString english = topicEnglishText(line_.text);
+  const QString main = hasKo ? *line_.textKo : english;
   auto* head = new QHBoxLayout;
   head->setSpacing(6);
   auto* texts = new QVBoxLayout;
@@ -506,7 +507,7 @@ void TopicLineView::rebuild() {
     texts->addWidget(label);
   }
   if (hasKo && *line_.textKo != line_.text && !line_.text.isEmpty()) {
-    auto* second = mutedLabel(line_.text, TextRole::bodySmall, fresh);
+    auto* second = mutedLabel(english, TextRole::bodySmall, fresh);
     second->setObjectName(QStringLiteral("topic-line-second"));
     texts->addWidget(second);
   }
@@ -766,7 +767,7 @@ VerseTopicList::VerseTopicList(AppController& app, int book, int chapter, int ve
     auto* chip = new TopicChip(tag, topicDisplayName(hit.topic), box);
     chip->setObjectName(QStringLiteral("verse-topic-chip"));
     const bool hasKo = uiLang() == UiLang::ko && hit.line.textKo && !hit.line.textKo->isEmpty();
-    chip->setToolTip(hasKo ? *hit.line.textKo : hit.line.text);
+    chip->setToolTip(hasKo ? *hit.line.textKo : topicEnglishText(hit.line.text));
     const int id = hit.topic.id;
     AppController* appPtr = &app;
     connect(chip, &QPushButton::clicked, this, guarded([this, appPtr, id, book, chapter, verse] {

@@ -97,7 +97,7 @@ QWidget* makeVersePeoplePanel(AppController& controller, int book, int chapter, 
     flow->addWidget(nameTag(wrap, controller, IconKind::place, m.places[i].nameKo, "verse-place",
                             QStringLiteral("atlas/place"), m.places[i].id));
   for (size_t i = 0; i < m.events.size() && i < kEventsShown; ++i)
-    flow->addWidget(nameTag(wrap, controller, IconKind::barChart, m.events[i].titleKo, "verse-event",
+    flow->addWidget(nameTag(wrap, controller, IconKind::barChart, eventTitle(m.events[i]), "verse-event",
                             QStringLiteral("atlas/event"), m.events[i].id));
   column->addWidget(wrap);
   // A list the module could not read leaves the others standing, and says so.
