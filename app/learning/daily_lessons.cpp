@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
+#include <map>
 #include <set>
 #include <stdexcept>
 
@@ -30,6 +31,18 @@ bool bankTextIn(const QJsonValue& value, qsizetype min, qsizetype max) {
   if (!value.isString()) return false;
   const qsizetype n = value.toString().size();
   return n >= min && n <= max;
+}
+
+// The optional "meanings" object: interface language → text of `min`..`max` characters.
+bool bankMeanings(const QJsonValue& value, qsizetype min, qsizetype max, std::map<QString, QString>& out) {
+  if (value.isUndefined()) return true;
+  if (!value.isObject()) return false;
+  const QJsonObject o = value.toObject();
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    if (!bankTextIn(it.value(), min, max)) return false;
+    out[it.key()] = it.value().toString();
+  }
+  return true;
 }
 
 bool bankInteger(const QJsonValue& value) {
@@ -61,7 +74,11 @@ std::optional<DailyBankLanguage> readBankLanguage(const QString& code, const QJs
       return std::nullopt;
     }
     DailyBankWord word{w.value(QLatin1String("word")).toString(), w.value(QLatin1String("reading")).toString(),
-                       w.value(QLatin1String("meaning")).toString(), difficulty.toInt(2), frequency.toInt(0)};
+                       w.value(QLatin1String("meaning")).toString(), difficulty.toInt(2), frequency.toInt(0), {}};
+    if (!bankMeanings(w.value(QLatin1String("meanings")), 1, 2000, word.meanings)) {
+      *why = QStringLiteral("단어 %1번이 형식에 맞지 않음").arg(i);
+      return std::nullopt;
+    }
     // A lesson is seven neighbours of the list: any repeat could put one word twice into a day.
     if (!seen.insert(word.word).second) {
       *why = QStringLiteral("단어 \"%1\"이(가) 두 번 있음").arg(word.word);
@@ -85,15 +102,28 @@ std::optional<DailyBankLanguage> readBankLanguage(const QString& code, const QJs
       *why = QStringLiteral("문장 %1번이 형식에 맞지 않음").arg(i);
       return std::nullopt;
     }
-    language.sentences.push_back({s.value(QLatin1String("text")).toString(),
-                                  s.value(QLatin1String("meaning")).toString(), ref.at(0).toInt(), ref.at(1).toInt(),
-                                  ref.at(2).toInt()});
+    DailyBankSentence sentence{s.value(QLatin1String("text")).toString(), s.value(QLatin1String("meaning")).toString(),
+                               ref.at(0).toInt(), ref.at(1).toInt(), ref.at(2).toInt(), {}};
+    if (!bankMeanings(s.value(QLatin1String("meanings")), 0, 4000, sentence.meanings)) {
+      *why = QStringLiteral("문장 %1번이 형식에 맞지 않음").arg(i);
+      return std::nullopt;
+    }
+    language.sentences.push_back(std::move(sentence));
   }
   if (language.sentences.empty()) {
     *why = QStringLiteral("문장이 없음");
     return std::nullopt;
   }
   return language;
+}
+
+// The meaning in the interface language where the bank has one; none for a
+// lesson in the interface's own language; else the stored one.
+QString dailyMeaningShown(const std::map<QString, QString>* meanings, const QString& language, const QString& ui,
+                          const QString& stored) {
+  if (meanings)
+    if (const auto it = meanings->find(ui); it != meanings->end()) return it->second;
+  return language == ui ? QString() : stored;
 }
 
 qint64 dailyFloorMod(qint64 value, qint64 size) { return ((value % size) + size) % size; }
@@ -216,6 +246,30 @@ DailyBank readDailyBank(const QString& folder) {
   DailyBank bank = bankFromDocument(readDailyBankDocument(folder), &dropped);
   for (const QString& line : dropped) debugLog(QStringLiteral("오늘의 단어 자료에서 뺀 언어: ") + line);
   return bank;
+}
+
+QString dailyWordMeaningIn(const DailyBank* bank, const QString& language, const QString& ui, const QString& word,
+                           const QString& stored) {
+  const std::map<QString, QString>* meanings = nullptr;
+  if (const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr)
+    for (const DailyBankWord& w : entry->words)
+      if (w.word == word) {
+        meanings = &w.meanings;
+        break;
+      }
+  return dailyMeaningShown(meanings, language, ui, stored);
+}
+
+QString dailySentenceMeaningIn(const DailyBank* bank, const QString& language, const QString& ui,
+                               const QString& sentence, const QString& stored) {
+  const std::map<QString, QString>* meanings = nullptr;
+  if (const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr)
+    for (const DailyBankSentence& s : entry->sentences)
+      if (s.text == sentence) {
+        meanings = &s.meanings;
+        break;
+      }
+  return dailyMeaningShown(meanings, language, ui, stored);
 }
 
 QStringList bankLanguages(const DailyBank& bank) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,15 +24,19 @@ namespace tarvene {
 
 class AppController;
 
+// `meaning` is the one a lesson stores; `meanings` the bank's own by interface
+// language ("en", "zh", "ko"), shown in that interface instead.
 struct DailyBankWord {
   QString word, reading, meaning;
   int difficulty = 2;
   int frequency = 0;
+  std::map<QString, QString> meanings;
 };
 
 struct DailyBankSentence {
   QString text, meaning;
   int book = 0, chapter = 0, verse = 0;
+  std::map<QString, QString> meanings;
 };
 
 struct DailyBankLanguage {
@@ -76,6 +81,16 @@ DailyBank mergeDailyBank(const QByteArray& baseText, const std::optional<QByteAr
 DailyBank readDailyBank(const QString& folder);
 
 QStringList bankLanguages(const DailyBank& bank);
+
+// What a lesson's word (or sentence, by its text) shows as its meaning in the
+// interface language `ui`: the bank's meaning in that language; none (empty)
+// for a lesson in the interface's own language, which needs no translation;
+// else the lesson's stored meaning (a bank without the word, or without a
+// meaning in that language).
+QString dailyWordMeaningIn(const DailyBank* bank, const QString& language, const QString& ui, const QString& word,
+                           const QString& stored);
+QString dailySentenceMeaningIn(const DailyBank* bank, const QString& language, const QString& ui,
+                               const QString& sentence, const QString& stored);
 
 // Days from 2026-01-01 to the date, counted on calendar dates (negative before).
 qint64 dailyDayNumber(const QDate& date);

@@ -688,17 +688,21 @@ void DailyLessonPage::fillLessonCard(int slot) {
   QStringList words;
   for (const auto& w : lesson.words) words << w.word;
   const std::set<QString> inBook = vocabStore(*controller_).containedWords(lesson.language, words);
+  const QString ui = uiLangCode(uiLang());
   for (size_t i = 0; i < parts.words.size() && i < lesson.words.size(); ++i) {
     const DailyLessonWord& w = lesson.words[i];
     parts.words[i]->setText(w.reading.isEmpty() ? w.word : w.word + QStringLiteral("  ") + w.reading);
-    parts.meanings[i]->setText(w.meaning);
+    const QString meaning = dailyWordMeaningIn(load_.bank().get(), lesson.language, ui, w.word, w.meaning);
+    parts.meanings[i]->setText(meaning);
+    parts.meanings[i]->setVisible(!meaning.isEmpty());
     const bool contained = inBook.count(w.word) > 0;
     parts.adds[i]->setIcon(themedIcon(contained ? IconKind::check : IconKind::plus, accent));
     parts.adds[i]->setEnabled(!contained);
   }
   parts.sentence->setText(lesson.sentence);
-  parts.sentenceMeaning->setText(lesson.meaning);
-  parts.sentenceMeaning->setVisible(!lesson.meaning.isEmpty());
+  const QString meaning = dailySentenceMeaningIn(load_.bank().get(), lesson.language, ui, lesson.sentence, lesson.meaning);
+  parts.sentenceMeaning->setText(meaning);
+  parts.sentenceMeaning->setVisible(!meaning.isEmpty());
   const int book = static_cast<int>(lesson.ref.at(0));
   const std::optional<BookInfo> info = bookInfo(*controller_, book);
   parts.listen->setText(
@@ -713,7 +717,9 @@ void DailyLessonPage::addWord(const DailyLesson& lesson, int index) {
   if (store.contains(lesson.language, w.word)) return;
   VocabOptions at;
   at.due = at.created = at.updated = controller_->clock().now();
-  store.add(initVocabEntry(lesson.language, w.word, w.reading, w.meaning, at));
+  // The word book keeps the meaning the card shows, in the interface language.
+  const QString shown = dailyWordMeaningIn(load_.bank().get(), lesson.language, uiLangCode(uiLang()), w.word, w.meaning);
+  store.add(initVocabEntry(lesson.language, w.word, w.reading, shown.isEmpty() ? w.meaning : shown, at));
 }
 
 namespace {

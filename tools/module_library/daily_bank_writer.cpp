@@ -5,11 +5,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringList>
+#include <initializer_list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "module_library/osis_text.h"
 #include "module_library/sword_source.h"
@@ -52,10 +54,20 @@ std::tuple<int, int, int> dailyRef(const QStringList& row, const QString& path) 
   return {book, chapter, verse};
 }
 
-nlohmann::ordered_json dailySentence(const QString& text, const QString& meaning, std::tuple<int, int, int> ref) {
+// The meanings by interface language, the empty ones left out.
+nlohmann::ordered_json dailyMeanings(std::initializer_list<std::pair<const char*, QString>> meanings) {
+  nlohmann::ordered_json m = nlohmann::ordered_json::object();
+  for (const auto& [language, text] : meanings)
+    if (!text.trimmed().isEmpty()) m[language] = text.trimmed().toStdString();
+  return m;
+}
+
+nlohmann::ordered_json dailySentence(const QString& text, const QString& meaning, nlohmann::ordered_json meanings,
+                                     std::tuple<int, int, int> ref) {
   nlohmann::ordered_json s = nlohmann::ordered_json::object();
   s["text"] = text.toStdString();
   s["meaning"] = meaning.toStdString();
+  s["meanings"] = std::move(meanings);
   s["ref"] = {std::get<0>(ref), std::get<1>(ref), std::get<2>(ref)};
   return s;
 }
@@ -64,6 +76,10 @@ nlohmann::ordered_json dailyEnglishEntry(const DailyBankSources& s) {
   const std::map<QString, QString> ipa = readCmuPronunciations(s.cmuDictionary);
   nlohmann::ordered_json words = nlohmann::ordered_json::array();
   const std::vector<QStringList> meanings = dailyTableRows(s.meaningsTable, 2);
+  std::map<QString, QString> chinese;
+  for (const QStringList& row : dailyTableRows(s.englishChinese, 2))
+    if (!chinese.emplace(row[0], row[1].trimmed()).second)
+      throw std::runtime_error("listed twice in " + s.englishChinese.toStdString() + ": " + row[0].toStdString());
   for (size_t i = 0; i < meanings.size(); ++i) {
     const QString& word = meanings[i][0];
     nlohmann::ordered_json w = nlohmann::ordered_json::object();
@@ -71,6 +87,8 @@ nlohmann::ordered_json dailyEnglishEntry(const DailyBankSources& s) {
     const auto p = ipa.find(word);
     w["reading"] = p == ipa.end() ? std::string() : arpabetToIpa(p->second).toStdString();
     w["meaning"] = meanings[i][1].toStdString();
+    const auto zh = chinese.find(word);
+    w["meanings"] = dailyMeanings({{"ko", meanings[i][1]}, {"zh", zh == chinese.end() ? QString() : zh->second}});
     // The table runs from the most frequent word down: its thirds are the three levels.
     w["difficulty"] = 1 + static_cast<int>(3 * i / meanings.size());
     words.push_back(std::move(w));
@@ -79,12 +97,12 @@ nlohmann::ordered_json dailyEnglishEntry(const DailyBankSources& s) {
   for (const RawVerse& raw : s.sword->readVerses("engKJV2006eb"))
     kjv.emplace(std::tuple(raw.book, raw.chapter, raw.verse), QString::fromStdString(cleanOsisVerse(raw.markup).text));
   nlohmann::ordered_json sentences = nlohmann::ordered_json::array();
-  for (const QStringList& row : dailyTableRows(s.englishSentences, 4)) {
+  for (const QStringList& row : dailyTableRows(s.englishSentences, 5)) {
     const auto ref = dailyRef(row, s.englishSentences);
     const auto verse = kjv.find(ref);
     if (verse == kjv.end() || verse->second.isEmpty())
       throw std::runtime_error("the KJV has no verse " + row.mid(0, 3).join(' ').toStdString());
-    sentences.push_back(dailySentence(verse->second, row[3], ref));
+    sentences.push_back(dailySentence(verse->second, row[3], dailyMeanings({{"ko", row[3]}, {"zh", row[4]}}), ref));
   }
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
   entry["words"] = std::move(words);
@@ -145,11 +163,15 @@ nlohmann::ordered_json dailyChineseEntry(const DailyBankSources& s) {
     w["reading"] = numberedPinyinToMarks(row[1]).toStdString();
     w["meaning"] =
         (row[2] + QStringLiteral(" (") + english.join(QStringLiteral("; ")) + QLatin1Char(')')).toStdString();
+    // English first in the English interface: the dictionary's own senses.
+    w["meanings"] = dailyMeanings(
+        {{"ko", QString::fromStdString(w["meaning"].get<std::string>())}, {"en", english.join(QStringLiteral("; "))}});
     words.push_back(std::move(w));
   }
   nlohmann::ordered_json sentences = nlohmann::ordered_json::array();
-  for (const QStringList& row : dailyTableRows(s.chineseSentences, 5))
-    sentences.push_back(dailySentence(row[3], row[4], dailyRef(row, s.chineseSentences)));
+  for (const QStringList& row : dailyTableRows(s.chineseSentences, 6))
+    sentences.push_back(dailySentence(row[3], row[4], dailyMeanings({{"ko", row[4]}, {"en", row[5]}}),
+                                      dailyRef(row, s.chineseSentences)));
   nlohmann::ordered_json entry = nlohmann::ordered_json::object();
   entry["words"] = std::move(words);
   entry["sentences"] = std::move(sentences);
@@ -163,8 +185,9 @@ void writeDailyBank(const DailyBankSources& sources, const QString& path) {
   bank["version"] = kDailyBankVersion;
   bank["credit"] =
       "English: verses of the King James Version (public domain), words of Tarvene's KJV vocabulary with Korean "
-      "meanings written for Tarvene, IPA from the CMU Pronouncing Dictionary. Chinese: words, pinyin and English "
-      "senses from CC-CEDICT (MDBG, CC BY-SA 4.0); Korean meanings and the sentences written for Tarvene.";
+      "and Chinese meanings and renderings written for Tarvene, IPA from the CMU Pronouncing Dictionary. Chinese: "
+      "words, pinyin and English senses from CC-CEDICT (MDBG, CC BY-SA 4.0); Korean meanings, the sentences and "
+      "their renderings written for Tarvene.";
   bank["en"] = dailyEnglishEntry(sources);
   bank["zh"] = dailyChineseEntry(sources);
   QDir().mkpath(QFileInfo(path).absolutePath());

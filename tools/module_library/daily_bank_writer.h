@@ -5,11 +5,15 @@
 //         (tables/vocab_en_meanings.tsv, in its order of frequency) and their
 //         IPA from the CMU Pronouncing Dictionary; sentences are verses of the
 //         King James Version, their words taken from the text itself, with the
-//         Korean renderings of tables/daily_en_sentences.tsv
+//         Korean and Chinese renderings of tables/daily_en_sentences.tsv;
+//         the words' Chinese meanings from tables/daily_en_words_zh.tsv
 //   "zh"  the words of tables/daily_zh_words.tsv, each checked against the
 //         CC-CEDICT entry of its form and pinyin (pinyin with tone marks and
 //         the first English senses from there), and the short sentences of
 //         tables/daily_zh_sentences.tsv, written for this program
+// Each word and sentence has its "meaning" (Korean first, what a lesson
+// stores) and "meanings" by interface language ("ko", "en", "zh"), the
+// one each interface shows; a lesson in the interface's own language has none.
 #include <QString>
 #include <memory>
 
@@ -20,6 +24,7 @@ class SwordSource;
 struct DailyBankSources {
   std::shared_ptr<const SwordSource> sword;  // holds engKJV2006eb
   QString meaningsTable;                     // tables/vocab_en_meanings.tsv
+  QString englishChinese;                    // tables/daily_en_words_zh.tsv
   QString englishSentences;                  // tables/daily_en_sentences.tsv
   QString chineseWords;                      // tables/daily_zh_words.tsv
   QString chineseSentences;                  // tables/daily_zh_sentences.tsv

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
       DailyBankSources sources;
       sources.sword = std::make_shared<const SwordSource>(parser.value(swordPath).toStdString());
       sources.meaningsTable = englishMeaningsTable();
+      sources.englishChinese = dailyTable("daily_en_words_zh.tsv");
       sources.englishSentences = dailyTable("daily_en_sentences.tsv");
       sources.chineseWords = dailyTable("daily_zh_words.tsv");
       sources.chineseSentences = dailyTable("daily_zh_sentences.tsv");
