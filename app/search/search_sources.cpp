@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
+#include <algorithm>
 
 #include "core/l10n/localize.h"
 
@@ -17,11 +18,10 @@ QString likeContainsPattern(const QString& text, QChar escape) {
 }
 
 QString naveReadableCase(const QString& text) {
-  for (const QChar c : text)
-    if (c.isLower()) return text;
+  const bool allCapitals = std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLower(); });
   static const QStringList small{"a",    "an",  "and", "as",   "at",   "but", "by", "for",  "from", "in",
                                  "into", "nor", "of",  "on",   "or",   "the", "to", "unto", "upon", "with"};
-  static const QRegularExpression word(QStringLiteral("[A-Z][A-Z'\x{2019}]*"));
+  static const QRegularExpression word(QStringLiteral("[A-Z][A-Z'\\x{2019}]*"));
   static const QRegularExpression roman(QStringLiteral("^[IVXL]+$"));
   QString out;
   qsizetype at = 0;
@@ -29,9 +29,14 @@ QString naveReadableCase(const QString& text) {
   for (auto it = word.globalMatch(text); it.hasNext();) {
     const auto m = it.next();
     out += QStringView(text).mid(at, m.capturedStart() - at);
+    at = m.capturedEnd();
     const QString w = m.captured();
+    const bool wholeWord = (m.capturedStart() == 0 || !text.at(m.capturedStart() - 1).isLetter()) &&
+                           (at == text.size() || !text.at(at).isLetter());
     const QString lower = w.toLower();
-    if (!first && small.contains(lower)) {
+    if (!allCapitals && (!wholeWord || w.size() < 2)) {
+      out += w;  // in Nave's sentences only the names in capitals ("Called DIDYMUS") change
+    } else if (!first && small.contains(lower)) {
       out += lower;
     } else if ((w.size() == 1 && w != QLatin1String("A")) || (w.size() > 1 && roman.match(w).hasMatch())) {
       out += w;  // "R. V.", "I", "II"
@@ -39,7 +44,6 @@ QString naveReadableCase(const QString& text) {
       out += lower.left(1).toUpper() + lower.mid(1);
     }
     first = false;
-    at = m.capturedEnd();
   }
   out += QStringView(text).mid(at);
   return out;

@@ -47,8 +47,9 @@ struct Topic {
 
 // Nave's capitals in title case ("ISRAEL, PROPHECIES CONCERNING" → "Israel,
 // Prophecies Concerning"; "OF GOD" → "Of God"; Roman numerals and single
-// letters stay capitals, "a" and the short joining words inside go small). A
-// text with any small letter is returned as it is.
+// letters stay capitals, "a" and the short joining words inside go small). In
+// a text with small letters only its words in capitals change ("Called
+// DIDYMUS" → "Called Didymus", "See FAITH IN CHRIST" → "See Faith in Christ").
 QString naveReadableCase(const QString& text);
 // A topic's line or heading of Nave's English as the interface shows it: as
 // Nave writes it in the English interface, in readable case in the others,

@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
+#include "core/ui/elided_lines.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
@@ -58,6 +60,35 @@ bool dailyJourneyPickEarlierDay(DailyLessonPage* page, const QDate& day) {
     return false;
   QTest::mouseClick(cell, Qt::LeftButton);
   return test::waitUntil([&] { return page->selected() == day; });
+}
+
+// In the interface language `ui` the card of the other language `other` shows every word's and the
+// sentence's meaning in the interface's script (`script`) and no Korean; the card of the interface's own
+// language shows none.
+void expectDailyMeaningsIn(QWidget& window, const char* ui, const char* other, const QString& script) {
+  DailyLessonPage* page = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    page = journey::shownChild<DailyLessonPage>(window);
+    return page && page->shownLessons().size() == 2;
+  }));
+  static const QRegularExpression hangul(QStringLiteral("[\\x{ac00}-\\x{d7a3}]"));
+  const QRegularExpression own(script);
+  auto* foreign = page->findChild<QWidget*>(QStringLiteral("daily-card-") + QLatin1String(other));
+  auto* native = page->findChild<QWidget*>(QStringLiteral("daily-card-") + QLatin1String(ui));
+  ASSERT_TRUE(foreign && native) << ui;
+  const auto meanings = foreign->findChildren<ElidedLines*>(QStringLiteral("daily-word-meaning"));
+  ASSERT_EQ(meanings.size(), 7);
+  for (const ElidedLines* m : meanings) {
+    EXPECT_TRUE(m->isVisible() && own.match(m->text()).hasMatch()) << ui << ": " << m->text().toStdString();
+    EXPECT_FALSE(hangul.match(m->text()).hasMatch()) << ui << ": " << m->text().toStdString();
+  }
+  auto* sentence = foreign->findChild<QLabel*>(QStringLiteral("daily-sentence-meaning"));
+  ASSERT_NE(sentence, nullptr);
+  EXPECT_TRUE(sentence->isVisible() && own.match(sentence->text()).hasMatch()) << sentence->text().toStdString();
+  EXPECT_FALSE(hangul.match(sentence->text()).hasMatch()) << sentence->text().toStdString();
+  for (const ElidedLines* m : native->findChildren<ElidedLines*>(QStringLiteral("daily-word-meaning")))
+    EXPECT_FALSE(m->isVisible()) << ui << ": " << m->text().toStdString();
+  EXPECT_FALSE(native->findChild<QLabel*>(QStringLiteral("daily-sentence-meaning"))->isVisible());
 }
 
 TEST(JourneyVocabularyPractice, DailyLesson) {
@@ -131,7 +162,19 @@ TEST(JourneyVocabularyPractice, DailyLesson) {
   EXPECT_EQ(page->selected(), c.clock().now().date());
   EXPECT_EQ(journey::shownChild<QToolButton>(*page, QStringLiteral("daily-previous-month"))->toolTip(),
             "Previous month");
+  // Each card reads in the interface's language: the Chinese words with their English senses, the English
+  // sentence and words without a translation into the language they are in.
+  ASSERT_NO_FATAL_FAILURE(expectDailyMeaningsIn(window, "en", "zh", QStringLiteral("[A-Za-z]")));
   test::grabScreenshot(window, QStringLiteral("journey-daily-lesson-en"));
+
+  // In Chinese: the English words and sentence with Chinese meanings.
+  setUiLanguage(c, UiLang::zh);
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* title = journey::shownChild<QLabel>(window, QStringLiteral("daily-title"));
+    return title && title->text() != "Words and sentence of the day" && journey::crossFadeDone(window);
+  }));
+  ASSERT_NO_FATAL_FAILURE(expectDailyMeaningsIn(window, "zh", "en", QStringLiteral("[\\x{4e00}-\\x{9fff}]")));
+  test::grabScreenshot(window, QStringLiteral("journey-daily-lesson-zh"));
   setUiLanguage(c, UiLang::ko);
 }
 

@@ -7,10 +7,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <utility>
 
 #include "app_library.h"
 #include "core/app_controller.h"
@@ -31,6 +34,7 @@
 #include "reader/ui/verse_list.h"
 #include "reader/ui/verse_list_view.h"
 #include "reader/ui/verse_paragraph.h"
+#include "search/ui/topic_views.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -264,6 +268,74 @@ TEST(JourneyReaderFit, TheVerseSheetFitsTheWindowAndScrollsItsContent) {
     test::grabScreenshot(window,
                          QStringLiteral("journey-fit-sheet-esther-%1x%2-en-dark").arg(size.width()).arg(size.height()));
     closeVerseSheet(window);
+  }
+}
+
+// A text that shouts: two capitals in a row and no small letter (Nave's own headings are in capitals);
+// "R. V." and Roman numerals are no shouting.
+bool shouts(const QString& text) {
+  static const QRegularExpression capitals(QStringLiteral("[A-Z]{2,}"));
+  static const QRegularExpression roman(QStringLiteral("^[IVXL]+$"));
+  for (auto it = capitals.globalMatch(text); it.hasNext();)
+    if (!roman.match(it.next().captured()).hasMatch()) return true;
+  return false;
+}
+
+// In the Korean interface a verse's topics and a topic's page read in Korean, or where the index has no
+// Korean for a name or heading, in readable case: John 21:2's Cana, fishermen, Nathanael and Thomas have
+// no Korean names.
+TEST(JourneyReaderFit, TopicNamesAndHeadingsDoNotShoutInTheKoreanInterface) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = startProgram(window, QSize(1280, 800));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
+  frame->rail()->entry(Section::library)->click();
+  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("topics-nave")));
+  frame->rail()->entry(Section::bible)->click();
+  test::settle();
+  ASSERT_EQ(uiLang(), UiLang::ko);
+  for (const auto& [chapter, verse] : {std::pair{3, 16}, std::pair{21, 2}}) {
+    SCOPED_TRACE(testing::Message() << "John " << chapter << ":" << verse);
+    goToChapter(c, kJohn, chapter, verse);
+    test::settle();
+    VerseActionSheet* sheet = tapVerse(shownReader(frame), verse);
+    ASSERT_NE(sheet, nullptr);
+    QList<QPushButton*> chips;
+    ASSERT_TRUE(test::waitUntil([&] {
+      chips = sheet->findChildren<QPushButton*>(QStringLiteral("verse-topic-chip"));
+      return !chips.isEmpty();
+    }));
+    QStringList names;
+    for (QPushButton* chip : chips) {
+      names << chip->text();
+      EXPECT_FALSE(shouts(chip->text())) << chip->text().toStdString();
+      EXPECT_FALSE(shouts(chip->toolTip())) << chip->toolTip().toStdString();
+    }
+    if (chapter != 21) {
+      closeVerseSheet(window);
+      continue;
+    }
+    ASSERT_TRUE(names.contains(QStringLiteral("Thomas"))) << names.join(", ").toStdString();
+    test::grabScreenshot(window, QStringLiteral("journey-topics-readable-case-ko"));
+    // Thomas's page: its title, the line under it and its headings.
+    QTest::mouseClick(chips.at(static_cast<int>(names.indexOf(QStringLiteral("Thomas")))), Qt::LeftButton);
+    TopicPage* page = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      page = journey::shownChild<TopicPage>(window);
+      return page != nullptr;
+    }));
+    test::settle();
+    auto* title = page->findChild<QLabel*>(QStringLiteral("page-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Thomas"));
+    const auto lines = page->findChildren<QLabel*>(QStringLiteral("topic-line-text"));
+    EXPECT_FALSE(lines.isEmpty());
+    for (QLabel* line : lines) EXPECT_FALSE(shouts(line->text())) << line->text().toStdString();
+    for (QLabel* line : page->findChildren<QLabel*>(QStringLiteral("topic-info")))
+      EXPECT_FALSE(shouts(line->text())) << line->text().toStdString();
+    test::grabScreenshot(window, QStringLiteral("journey-topic-page-readable-case-ko"));
   }
 }
 

@@ -102,6 +102,51 @@ TEST(DailyBank, LanguagesThatCannotGiveAValidLessonAreDroppedWithAReason) {
     EXPECT_EQ(dropped.filter(QRegularExpression(QStringLiteral("^%1: ").arg(code))).size(), 1) << code;
 }
 
+// A word or sentence shows the bank's meaning in the interface language, none in the language it is in,
+// else the lesson's stored one; a "meanings" that is not an object of texts drops the language.
+TEST(DailyBank, MeaningsFollowTheInterfaceLanguage) {
+  QJsonObject zh = dailyTestLanguage(7, 1);
+  QJsonArray words = zh["words"].toArray();
+  words[0] = QJsonObject{{"word", "神"},
+                         {"reading", "shén"},
+                         {"meaning", "하나님 (God)"},
+                         {"meanings", QJsonObject{{"ko", "하나님 (God)"}, {"en", "God; deity"}}}};
+  zh["words"] = words;
+  zh["sentences"] = QJsonArray{QJsonObject{{"text", "神就是爱。"},
+                                           {"meaning", "하나님은 사랑이시다."},
+                                           {"meanings", QJsonObject{{"en", "God is love."}}},
+                                           {"ref", QJsonArray{62, 4, 8}}}};
+  QJsonObject broken = dailyTestLanguage(7, 1);
+  words = broken["words"].toArray();
+  words[1] = QJsonObject{{"word", "x"}, {"reading", ""}, {"meaning", "m"}, {"meanings", QJsonObject{{"en", 3}}}};
+  broken["words"] = words;
+  QStringList dropped;
+  const DailyBank bank = mergeDailyBank(dailyTestText({{"zh", zh}, {"en", broken}}), std::nullopt, &dropped);
+  EXPECT_EQ(bankLanguages(bank), QStringList{"zh"});
+  EXPECT_EQ(dropped.size(), 1);
+  const struct {
+    const char* ui;
+    const char* word;
+    const char* wordShown;
+    const char* sentenceShown;
+  } cases[] = {
+      {"en", "神", "God; deity", "God is love."},
+      {"ko", "神", "하나님 (God)", "하나님은 사랑이시다."},  // the sentence's stored meaning: no "ko" in the bank
+      {"zh", "神", "", ""},                             // the lesson's own language
+      {"en", "w3", "stored", "God is love."},            // a word without meanings keeps the stored one
+      {"en", "gone", "stored", "God is love."},          // a word the bank no longer has
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.ui) + " " + c.word);
+    const QString stored = QString::fromUtf8(c.word) == QStringLiteral("神") ? QStringLiteral("하나님 (God)")
+                                                                             : QStringLiteral("stored");
+    EXPECT_EQ(dailyWordMeaningIn(&bank, "zh", c.ui, QString::fromUtf8(c.word), stored), QString::fromUtf8(c.wordShown));
+    EXPECT_EQ(dailySentenceMeaningIn(&bank, "zh", c.ui, QStringLiteral("神就是爱。"), QStringLiteral("하나님은 사랑이시다.")),
+              QString::fromUtf8(c.sentenceShown));
+  }
+  EXPECT_EQ(dailyWordMeaningIn(nullptr, "zh", "en", "神", "stored"), "stored") << "no bank loaded";
+}
+
 TEST(DailyBank, DayNumbersCountCalendarDaysFromTheFirstOfJanuary2026) {
   EXPECT_EQ(dailyDayNumber(QDate(2026, 1, 1)), 0);
   EXPECT_EQ(dailyDayNumber(QDate(2026, 1, 2)), 1);

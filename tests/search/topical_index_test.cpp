@@ -229,7 +229,8 @@ TEST_F(TopicalIndexFixture, ChineseNamesAreSearchedAndEachLanguageShowsItsOwnNam
   EXPECT_EQ(hits[0].topic.nameZh, QStringLiteral("信心"));
 }
 
-// Nave's capitals read as titles; a text with small letters is Nave's own sentence and stays.
+// Nave's capitals read as titles; in a text with small letters, Nave's own sentence, only the names in
+// capitals change.
 TEST(NaveReadableCase, CapitalsBecomeTitleCase) {
   for (const auto& [from, to] : std::vector<std::pair<const char*, const char*>>{
            {"SIN", "Sin"},
@@ -242,8 +243,10 @@ TEST(NaveReadableCase, CapitalsBecomeTitleCase) {
            {"DUMB (DEAFNESS, MUTE)", "Dumb (Deafness, Mute)"},
            {"KINGS II", "Kings II"},
            {"INSTANCES OF (R. V.)", "Instances of (R. V.)"},
-           {"See FAITH IN CHRIST", "See FAITH IN CHRIST"},
+           {"See FAITH IN CHRIST", "See Faith in Christ"},
+           {"Called DIDYMUS", "Called Didymus"},
            {"Of Adam, Gen 3:6", "Of Adam, Gen 3:6"},
+           {"A man of God, LXX reading", "A man of God, LXX reading"},
            {"", ""},
        }) {
     EXPECT_EQ(naveReadableCase(QString::fromUtf8(from)), QString::fromUtf8(to)) << from;

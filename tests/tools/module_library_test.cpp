@@ -1136,6 +1136,15 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
       EXPECT_FALSE(w["meaning"].get<std::string>().empty()) << w["word"];
       // A meaning is a sense, never the dictionary's note pointing at another spelling.
       EXPECT_EQ(w["meaning"].get<std::string>().find("variant of"), std::string::npos) << w["word"];
+      // Each interface reads its own language: Korean, and the other language of the two (Chinese for the
+      // English words, English for the Chinese ones); the language a lesson is in needs no translation.
+      const char* other = std::string(language) == "en" ? "zh" : "en";
+      EXPECT_FALSE(w["meanings"].value("ko", std::string()).empty()) << w["word"];
+      EXPECT_FALSE(w["meanings"].value(other, std::string()).empty()) << w["word"] << " in " << other;
+      EXPECT_FALSE(w["meanings"].contains(language)) << w["word"];
+      EXPECT_FALSE(QString::fromStdString(w["meanings"].value(other, std::string()))
+                       .contains(QRegularExpression(QStringLiteral("[\\x{ac00}-\\x{d7a3}]"))))
+          << w["word"];
     }
     for (const auto& s : entry["sentences"]) {
       const auto& ref = s["ref"];
@@ -1144,6 +1153,8 @@ TEST_F(ModuleLibrary, TheDailyBankQuotesTheKjvAndNamesRealVerses) {
       st.bindAll(ref[0].get<int>(), ref[1].get<int>(), ref[2].get<int>());
       ASSERT_TRUE(st.step()) << ref;
       EXPECT_FALSE(s["meaning"].get<std::string>().empty()) << ref;
+      for (const char* ui : {"ko", std::string(language) == "en" ? "zh" : "en"})
+        EXPECT_FALSE(s["meanings"].value(ui, std::string()).empty()) << ref << " in " << ui;
       if (std::string(language) == "en") {
         EXPECT_EQ(st.text(0).toStdString(), s["text"].get<std::string>()) << ref;
       }
