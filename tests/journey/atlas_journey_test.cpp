@@ -14,6 +14,8 @@
 // the Jordan and the Dead Sea.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -345,11 +347,32 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
       hub->setSearchText({});
       EXPECT_GE(hub->list(AtlasHub::timelineTab)->listModel()->rows().size(), 250u);
       grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline-all") + suffix);
-      hub->setSearchText(QStringLiteral("출애굽"));
+      // Each event under the era it belongs to, in the interface's language: the crucifixion and Pentecost
+      // share AD 33 but not their era.
+      {
+        const QString crucifixion = lang == UiLang::ko   ? QStringLiteral("십자가에 못 박히시다")
+                                    : lang == UiLang::en ? QStringLiteral("The crucifixion")
+                                                         : QStringLiteral("耶稣被钉十字架");
+        const QString pentecost = lang == UiLang::ko   ? QStringLiteral("오순절 성령 강림")
+                                  : lang == UiLang::en ? QStringLiteral("Pentecost")
+                                                       : QStringLiteral("五旬节圣灵降临");
+        std::map<QString, QString> eraOf;
+        QString era;
+        for (const AtlasListRow& r : hub->list(AtlasHub::timelineTab)->listModel()->rows()) {
+          if (r.heading) era = *r.heading;
+          eraOf[r.title] = era;
+        }
+        EXPECT_EQ(eraOf[crucifixion], QStringLiteral("예수님의 생애"));
+        EXPECT_EQ(eraOf[pentecost], QStringLiteral("초대 교회"));
+      }
+      const QString exodus = lang == UiLang::ko   ? QStringLiteral("출애굽")
+                             : lang == UiLang::en ? QStringLiteral("The Exodus")
+                                                  : QStringLiteral("出埃及");
+      hub->setSearchText(lang == UiLang::en ? QStringLiteral("Exodus") : exodus);
       AtlasListView* timeline = hub->list(AtlasHub::timelineTab);
-      ASSERT_TRUE(rowTitlesContain(timeline, QStringLiteral("출애굽")));
+      ASSERT_TRUE(rowTitlesContain(timeline, exodus));
       for (const AtlasListRow& r : timeline->listModel()->rows())
-        if (r.title == QStringLiteral("출애굽")) EXPECT_EQ(r.year, yearLabel(-1491));
+        if (r.title == exodus) EXPECT_EQ(r.year, yearLabel(-1491));
       grabSettled(window, QStringLiteral("journey-atlas-bundled-timeline") + suffix);
       hub->setSearchText(QStringLiteral("없는 사건"));
       ASSERT_EQ(timeline->listModel()->rows().size(), 1u);

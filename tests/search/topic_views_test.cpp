@@ -203,7 +203,8 @@ TEST_F(TopicViewsTest, TheContextVerseBlockListsTheContainingLinesOnlyWhenSomeOf
   ASSERT_EQ(koreanLines.size(), 5);
   EXPECT_EQ(koreanLines[1]->findChild<QLabel*>("topic-line-text")->text(), QStringLiteral("둘째"));
   EXPECT_EQ(koreanLines[1]->findChild<QLabel*>("topic-line-second")->text(), "second");
-  EXPECT_EQ(korean.findChild<QLabel*>("topic-info")->text(), QStringLiteral("FIVE · 성경 주소 6곳"));
+  // The English name beside the Korean one, in readable case.
+  EXPECT_EQ(korean.findChild<QLabel*>("topic-info")->text(), QStringLiteral("Five · 성경 주소 6곳"));
 }
 
 TEST_F(TopicViewsTest, AMalformedLineShowsItsErrorInPlaceAndAMissingSeeTopicIsLeftOut) {
