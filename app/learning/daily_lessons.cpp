@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -250,26 +251,21 @@ DailyBank readDailyBank(const QString& folder) {
 
 QString dailyWordMeaningIn(const DailyBank* bank, const QString& language, const QString& ui, const QString& word,
                            const QString& stored) {
-  const std::map<QString, QString>* meanings = nullptr;
-  if (const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr)
-    for (const DailyBankWord& w : entry->words)
-      if (w.word == word) {
-        meanings = &w.meanings;
-        break;
-      }
-  return dailyMeaningShown(meanings, language, ui, stored);
+  const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr;
+  const auto found = entry ? std::find_if(entry->words.begin(), entry->words.end(),
+                                          [&](const DailyBankWord& w) { return w.word == word; })
+                           : std::vector<DailyBankWord>::const_iterator();
+  return dailyMeaningShown(entry && found != entry->words.end() ? &found->meanings : nullptr, language, ui, stored);
 }
 
 QString dailySentenceMeaningIn(const DailyBank* bank, const QString& language, const QString& ui,
                                const QString& sentence, const QString& stored) {
-  const std::map<QString, QString>* meanings = nullptr;
-  if (const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr)
-    for (const DailyBankSentence& s : entry->sentences)
-      if (s.text == sentence) {
-        meanings = &s.meanings;
-        break;
-      }
-  return dailyMeaningShown(meanings, language, ui, stored);
+  const DailyBankLanguage* entry = bank ? bank->language(language) : nullptr;
+  const auto found = entry ? std::find_if(entry->sentences.begin(), entry->sentences.end(),
+                                          [&](const DailyBankSentence& s) { return s.text == sentence; })
+                           : std::vector<DailyBankSentence>::const_iterator();
+  return dailyMeaningShown(entry && found != entry->sentences.end() ? &found->meanings : nullptr, language, ui,
+                           stored);
 }
 
 QStringList bankLanguages(const DailyBank& bank) {

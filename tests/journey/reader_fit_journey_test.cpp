@@ -210,18 +210,24 @@ void expectSheetFits(MainWindow& window, VerseActionSheet* sheet) {
   }
 }
 
+// The program from its first window with the bundled library and Nave's topics installed, on the reader.
+void startWithTopics(MainWindow& window, HomeFrame*& frame) {
+  frame = startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  frame->rail()->entry(Section::library)->click();
+  ASSERT_TRUE(journey::downloadFromManager(window, frame->controller(), QStringLiteral("topics-nave")));
+  frame->rail()->entry(Section::bible)->click();
+  test::settle();
+}
+
 TEST(JourneyReaderFit, TheVerseSheetFitsTheWindowAndScrollsItsContent) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = startProgram(window);
-  ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  AppController& c = frame->controller();
+  HomeFrame* frame = nullptr;
   // The topical index puts its topics into the sheet.
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("topics-nave")));
-  frame->rail()->entry(Section::bible)->click();
-  test::settle();
+  ASSERT_NO_FATAL_FAILURE(startWithTopics(window, frame));
+  AppController& c = frame->controller();
 
   const struct {
     int width, height, book, chapter, verse;
@@ -282,19 +288,14 @@ bool shouts(const QString& text) {
 }
 
 // In the Korean interface a verse's topics and a topic's page read in Korean, or where the index has no
-// Korean for a name or heading, in readable case: John 21:2's Cana, fishermen, Nathanael and Thomas have
-// no Korean names.
+// Korean for a name or heading, in readable case: of John 21:2's topics (Cana, fishermen, Nathanael,
+// Thomas) the smaller ones have no Korean names.
 TEST(JourneyReaderFit, TopicNamesAndHeadingsDoNotShoutInTheKoreanInterface) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = startProgram(window, QSize(1280, 800));
-  ASSERT_NE(frame, nullptr);
-  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  HomeFrame* frame = nullptr;
+  ASSERT_NO_FATAL_FAILURE(startWithTopics(window, frame));
   AppController& c = frame->controller();
-  frame->rail()->entry(Section::library)->click();
-  ASSERT_TRUE(journey::downloadFromManager(window, c, QStringLiteral("topics-nave")));
-  frame->rail()->entry(Section::bible)->click();
-  test::settle();
   ASSERT_EQ(uiLang(), UiLang::ko);
   for (const auto& [chapter, verse] : {std::pair{3, 16}, std::pair{21, 2}}) {
     SCOPED_TRACE(testing::Message() << "John " << chapter << ":" << verse);
@@ -317,10 +318,14 @@ TEST(JourneyReaderFit, TopicNamesAndHeadingsDoNotShoutInTheKoreanInterface) {
       closeVerseSheet(window);
       continue;
     }
-    ASSERT_TRUE(names.contains(QStringLiteral("Thomas"))) << names.join(", ").toStdString();
+    // A topic the index has no Korean name for, in readable case ("Cana", "Fishermen").
+    static const QRegularExpression latin(QStringLiteral("^[A-Z][a-z]+"));
+    const qsizetype english = names.indexOf(latin);
+    ASSERT_GE(english, 0) << names.join(", ").toStdString();
+    const QString name = names.at(english);
     test::grabScreenshot(window, QStringLiteral("journey-topics-readable-case-ko"));
-    // Thomas's page: its title, the line under it and its headings.
-    QTest::mouseClick(chips.at(static_cast<int>(names.indexOf(QStringLiteral("Thomas")))), Qt::LeftButton);
+    // Its page: the title, the line under it and its headings.
+    QTest::mouseClick(chips.at(english), Qt::LeftButton);
     TopicPage* page = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
       page = journey::shownChild<TopicPage>(window);
@@ -329,7 +334,7 @@ TEST(JourneyReaderFit, TopicNamesAndHeadingsDoNotShoutInTheKoreanInterface) {
     test::settle();
     auto* title = page->findChild<QLabel*>(QStringLiteral("page-title"));
     ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), QStringLiteral("Thomas"));
+    EXPECT_EQ(title->text(), name);
     const auto lines = page->findChildren<QLabel*>(QStringLiteral("topic-line-text"));
     EXPECT_FALSE(lines.isEmpty());
     for (QLabel* line : lines) EXPECT_FALSE(shouts(line->text())) << line->text().toStdString();
