@@ -293,6 +293,40 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   ASSERT_TRUE(test::waitUntil([&] { return (preview = shownChild<BottomSheet>(window)) != nullptr; }));
   EXPECT_TRUE(preview->findChild<QLabel*>(QStringLiteral("verse-preview-title")));
   test::grabScreenshot(window, QStringLiteral("journey-article-preview-ko"));
+  QTest::keyClick(preview, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return shownChild<BottomSheet>(window) == nullptr; }));
+  popPage(article);
+  ASSERT_TRUE(test::waitUntil([&] { return shownChild<ArticleReaderPage>(window) == nullptr; }));
+
+  // 2 Kings and 2 Chronicles, which the commentary leaves without an introduction, have one written for
+  // this program, and say so.
+  for (const QString& book : {QStringLiteral("2 Kings"), QStringLiteral("2 Chronicles")}) {
+    SCOPED_TRACE(book.toStdString());
+    search = shownChild<QLineEdit>(window, QStringLiteral("article-search"));
+    ASSERT_NE(search, nullptr);
+    search->clear();
+    QTest::keyClicks(search, book);
+    ASSERT_TRUE(test::waitUntil([&] { return !library->results().empty(); }));
+    EXPECT_EQ(library->results().front().title, book);
+    StudyTapRow* found = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+      for (auto* r : library->findChildren<StudyTapRow*>(QStringLiteral("article-row")))
+        if (r->isVisible() && r->accessibleName() == book) found = r;
+      return found != nullptr;
+    }));
+    QTest::mouseClick(found, Qt::LeftButton);
+    ArticleReaderPage* written = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (written = shownChild<ArticleReaderPage>(window)) != nullptr; }));
+    auto* source = written->findChild<QLabel*>(QStringLiteral("article-source"));
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->text().contains(QLatin1String("Written for Tarvene"))) << source->text().toStdString();
+    QString body;
+    for (auto* text : written->findChildren<VerseLinkText*>()) body += text->text() + '\n';
+    EXPECT_TRUE(body.contains(QLatin1String("Chapters 1"))) << body.left(300).toStdString();
+    if (book == QLatin1String("2 Kings")) test::grabScreenshot(window, QStringLiteral("journey-article-2kings-ko"));
+    popPage(written);
+    ASSERT_TRUE(test::waitUntil([&] { return shownChild<ArticleReaderPage>(window) == nullptr; }));
+  }
 }
 
 }  // namespace
