@@ -491,7 +491,7 @@ void ChapterVocabPage::rebuildBody() {
 
 void ChapterVocabPage::buildCardsInView() {
   if (!body_ || cards_.empty() || cards_.back().isNull() || cards_.back()->built()) return;
-  const int bottom = scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 1) * 3 / 2;
+  const int bottom = scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 1);
   QLayout* panel = cards_.back()->parentWidget() ? cards_.back()->parentWidget()->layout() : nullptr;
   for (;;) {
     // The cards where their panel's layout puts them now (it may not have run

@@ -72,7 +72,8 @@ class ChapterVocabPage : public QWidget {
   void rebuildHeader();
   void rebuildBody();
   void refreshCollectButton();
-  // Fills the word cards from the top down to half a screen below the view.
+  // Fills the word cards from the top down to the bottom of the view (a
+  // scroll fills the cards it brings in before they are painted).
   void buildCardsInView();
   bool hasWordHelp() const;
   QString moduleTitleForLine() const;
