@@ -8,10 +8,16 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPolygonF>
+#include <QRectF>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
@@ -65,6 +71,45 @@ QPolygonF simplified(const std::vector<LonLatPoint>& points, double tolerance) {
 // Each level serves scales up to four times its own; its tolerance keeps the
 // error under half a pixel at the top of that range.
 constexpr double kLevelScales[] = {0, 32, 128, 512};
+// The side of a level's pieces, in degrees: about a few hundred pixels at the
+// level's scales, so a frame walks a few dozen pieces whatever its zoom.
+constexpr double kPieceSides[] = {20, 4, 1, 0.25};
+
+// Shapes gathered into pieces by the cell of a grid that holds their bounds'
+// centre; a piece's bounds are the union of its shapes'.
+class PieceGrid {
+ public:
+  explicit PieceGrid(double side) : side_(side) {}
+  QPainterPath& pathFor(const QRectF& bounds) {
+    const QPointF c = bounds.center();
+    Cell& cell = cells_[{static_cast<int>(std::floor(c.x() / side_)), static_cast<int>(std::floor(c.y() / side_))}];
+    cell.bounds = cell.bounds.isNull() ? bounds : cell.bounds.united(bounds);
+    return cell.path;
+  }
+  std::vector<AtlasMapOutlines::Piece> pieces(Qt::FillRule rule) {
+    std::vector<AtlasMapOutlines::Piece> out;
+    out.reserve(cells_.size());
+    for (auto& [key, cell] : cells_) {
+      cell.path.setFillRule(rule);
+      out.push_back({cell.bounds, std::move(cell.path)});
+    }
+    return out;
+  }
+
+ private:
+  struct Cell {
+    QRectF bounds;
+    QPainterPath path;
+  };
+  double side_;
+  std::map<std::pair<int, int>, Cell> cells_;
+};
+
+// Draws the pieces whose bounds meet the view's rectangle (in degrees).
+void drawPieces(QPainter& painter, const std::vector<AtlasMapOutlines::Piece>& pieces, const QRectF& seen) {
+  for (const AtlasMapOutlines::Piece& piece : pieces)
+    if (piece.bounds.intersects(seen)) painter.drawPath(piece.path);
+}
 
 }  // namespace
 
@@ -81,14 +126,20 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
     AtlasMapOutlines::Level level;
     level.minScale = kLevelScales[i];
     const double tolerance = i + 1 < std::size(kLevelScales) ? 0.5 / kLevelScales[i + 1] : 0;
+    PieceGrid land(kPieceSides[i]), lakes(kPieceSides[i]), banks(kPieceSides[i]), courses(kPieceSides[i]);
     for (const MapShape& shape : shapes) {
       if (shape.points.empty()) continue;
       const bool river = shape.kind == QLatin1String("river");
       QPolygonF polygon = simplified(shape.points, tolerance);
       if (!river && polygon.size() < 3) continue;
+      // Even a line along a meridian has bounds that a view can meet.
+      const QRectF bounds = polygon.boundingRect().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
       if (shape.kind == QLatin1String("land")) {
         level.land.addPolygon(polygon);
         level.land.closeSubpath();
+        QPainterPath& piece = land.pathFor(bounds);
+        piece.addPolygon(polygon);
+        piece.closeSubpath();
       } else if (shape.kind == QLatin1String("lake")) {
         // One winding for every lake: a lake given twice (a hole in the land
         // and a lake of its own) stays water where the two overlap.
@@ -101,12 +152,23 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
         if (area < 0) std::reverse(polygon.begin(), polygon.end());
         level.lakes.addPolygon(polygon);
         level.lakes.closeSubpath();
+        QPainterPath& piece = lakes.pathFor(bounds);
+        piece.addPolygon(polygon);
+        piece.closeSubpath();
       } else if (river) {
         level.rivers.addPolygon(polygon);  // left open
+        // A ring back at its first point is a river's banks, its water
+        // filled; any other line is a course, stroked.
+        const bool isBanks = shape.points.size() > 3 && shape.points.front() == shape.points.back();
+        (isBanks ? banks : courses).pathFor(bounds).addPolygon(polygon);
       }
       // Other kinds are not drawn.
     }
     level.lakes.setFillRule(Qt::WindingFill);
+    level.landPieces = land.pieces(Qt::OddEvenFill);
+    level.lakePieces = lakes.pieces(Qt::WindingFill);
+    level.bankPieces = banks.pieces(Qt::WindingFill);
+    level.coursePieces = courses.pieces(Qt::OddEvenFill);
     outlines->levels.push_back(std::move(level));
   }
   return outlines;
@@ -355,20 +417,27 @@ void AtlasMapCanvas::paintMap(QPainter& painter) {
   if (const AtlasMapOutlines::Level* level = outlines_ ? outlines_->forScale(scale) : nullptr) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(mapTransform(view_), true);
+    const QTransform projection = mapTransform(view_);
+    // What the view shows, in degrees, with room for the strokes' width.
+    const double margin = 5.0 / scale;  // 3 px, over the shortened longitudes too
+    const QRectF seen = projection.inverted().mapRect(area).adjusted(-margin, -margin, margin, margin);
+    painter.setTransform(projection, true);
     QPen outline(colors.landOutline, 0.8);
     outline.setCosmetic(true);
     painter.setPen(outline);
     painter.setBrush(colors.land);
-    painter.drawPath(level->land);
+    drawPieces(painter, level->landPieces, seen);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colors.water);
-    painter.drawPath(level->lakes);
+    drawPieces(painter, level->lakePieces, seen);
+    // A river's banks are filled and outlined, so that a river narrower than
+    // a pixel still shows as a line; a course is only stroked.
     QPen river(colors.water, scale > 60 ? 1.6 : 1.0);
     river.setCosmetic(true);
     painter.setPen(river);
+    drawPieces(painter, level->bankPieces, seen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(level->rivers);
+    drawPieces(painter, level->coursePieces, seen);
     painter.restore();
   }
 

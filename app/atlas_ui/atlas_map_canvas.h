@@ -26,12 +26,20 @@ class QToolButton;
 namespace tarvene {
 
 // The outlines in degrees, built once per module's shapes and shared by every
-// canvas: land (filled, then outlined), lakes (filled), rivers (stroked). Each
-// at a few levels of detail, so a zoomed-out frame does not walk every vertex.
+// canvas: land (filled, then outlined), lakes (filled), rivers (their banks
+// filled and outlined, the courses stroked). Each at a few levels of detail,
+// so a zoomed-out frame does not walk every vertex, and each level's shapes
+// also in pieces of nearby shapes with their bounds, so a frame draws only
+// the pieces in view.
 struct AtlasMapOutlines {
+  struct Piece {
+    QRectF bounds;  // degrees
+    QPainterPath path;
+  };
   struct Level {
     double minScale = 0;  // used from this scale (px a degree) up
     QPainterPath land, lakes, rivers;
+    std::vector<Piece> landPieces, lakePieces, bankPieces, coursePieces;
   };
   std::vector<Level> levels;  // by minScale ascending
   const Level* forScale(double scale) const;

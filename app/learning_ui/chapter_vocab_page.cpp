@@ -6,11 +6,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -45,6 +49,23 @@
 #include "userdb/vocab_store.h"
 
 namespace tarvene {
+
+namespace {
+
+// Runs `changed` after every resize of the widget it watches.
+class ResizeWatch : public QObject {
+ public:
+  ResizeWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) guarded(changed_)();
+    return false;
+  }
+
+ private:
+  std::function<void()> changed_;
+};
+
+}  // namespace
 
 namespace {
 
@@ -159,6 +180,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   scroll_->setWidgetResizable(true);
   scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   column->addWidget(scroll_, 1);
+  connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, guarded([this] { buildCardsInView(); }));
 
   open_.onReopened = [this] { reload(); };
   VocabStore& store = vocabStore(c);
@@ -369,6 +391,8 @@ void ChapterVocabPage::rebuildBody() {
   QWidget* old = scroll_->takeWidget();
   scroll_->setWidget(body);
   body_ = body;
+  cards_.clear();
+  body->installEventFilter(new ResizeWatch(body, [this] { buildCardsInView(); }));
   if (old) old->deleteLater();
   VocabModule* module = open_.module();
 
@@ -438,11 +462,14 @@ void ChapterVocabPage::rebuildBody() {
         const ChapterVocabItem& item = list[i];
         // Made inside the panel: a finished card moved into it would have its
         // fonts and palettes resolved over again.
+        // Filled as they come into view (buildCardsInView); the first few at
+        // once, so a page not yet shown has its top cards.
         auto* card = new VocabWordCard(
             c, item, book_, chapter_,
             [this, item] { QTimer::singleShot(0, this, guarded([this, item] { openWordSheet(item); })); },
-            [this] { refreshCollectButton(); }, stored[i], i == 0, i + 1 == list.size(), panel);
+            [this] { refreshCollectButton(); }, stored[i], i == 0, i + 1 == list.size(), panel, i >= 4);
         cards->addWidget(card);
+        cards_.emplace_back(card);
       }
       column->addWidget(panel);
     }
@@ -459,6 +486,27 @@ void ChapterVocabPage::rebuildBody() {
     column->addLayout(footer);
     column->addStretch(1);
     refreshCollectButton();
+  }
+}
+
+void ChapterVocabPage::buildCardsInView() {
+  if (!body_ || cards_.empty() || cards_.back().isNull() || cards_.back()->built()) return;
+  const int bottom = scroll_->verticalScrollBar()->value() + std::max(scroll_->viewport()->height(), 1);
+  QLayout* panel = cards_.back()->parentWidget() ? cards_.back()->parentWidget()->layout() : nullptr;
+  for (;;) {
+    // The cards where their panel's layout puts them now (it may not have run
+    // since the panel got its size).
+    if (panel) panel->activate();
+    bool built = false;
+    for (const QPointer<VocabWordCard>& card : cards_) {
+      if (!card || card->built()) continue;
+      if (card->mapTo(body_, QPoint(0, 0)).y() > bottom) break;
+      card->build();
+      built = true;
+    }
+    if (!built) return;
+    // The cards below move as those filled take their own heights.
+    body_->layout()->activate();
   }
 }
 

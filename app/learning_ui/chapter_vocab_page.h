@@ -21,6 +21,8 @@ class QVBoxLayout;
 
 namespace tarvene {
 
+class VocabWordCard;
+
 class AppController;
 class SegmentedPicker;
 class VocabQuizView;
@@ -70,6 +72,9 @@ class ChapterVocabPage : public QWidget {
   void rebuildHeader();
   void rebuildBody();
   void refreshCollectButton();
+  // Fills the word cards from the top down to the bottom of the view (a
+  // scroll fills the cards it brings in before they are painted).
+  void buildCardsInView();
   bool hasWordHelp() const;
   QString moduleTitleForLine() const;
 
@@ -97,6 +102,7 @@ class ChapterVocabPage : public QWidget {
   SegmentedPicker* tabs_ = nullptr;
   QScrollArea* scroll_ = nullptr;
   QPointer<QWidget> body_;
+  std::vector<QPointer<VocabWordCard>> cards_;  // the body's word cards, in order
   QPushButton* collectAll_ = nullptr;
   VocabQuizView* quiz_ = nullptr;
 };

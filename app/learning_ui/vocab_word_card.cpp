@@ -8,6 +8,8 @@
 #include <QTextBoundaryFinder>
 #include <QtMath>
 #include <QPointer>
+#include <QFontMetrics>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -465,17 +467,47 @@ QToolButton* makeVocabListenButton(AppController& controller, const ChapterVocab
 
 VocabWordCard::VocabWordCard(AppController& controller, ChapterVocabItem item, int book, int chapter,
                              std::function<void()> onTap, std::function<void()> onAdded,
-                             std::optional<bool> inVocabulary, bool isFirst, bool isLast, QWidget* parent)
+                             std::optional<bool> inVocabulary, bool isFirst, bool isLast, QWidget* parent,
+                             bool deferred)
     : GroupedRow(isFirst, isLast, nullptr, 16, parent),
       controller_(controller),
       item_(std::move(item)),
       book_(book),
       chapter_(chapter),
       onTap_(std::move(onTap)),
-      onAdded_(std::move(onAdded)) {
+      onAdded_(std::move(onAdded)),
+      inVocabulary_(inVocabulary) {
   setObjectName(QStringLiteral("vocab-word-card"));
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(item_.term + QStringLiteral(", ") + item_.ko);
+  // Another screen, or "모두 내 단어장에", may put the word into the book.
+  connect(&vocabStore(controller_), &VocabStore::vocabChanged, this,
+          guarded([this](const QString& language, const QStringList& words) {
+            if (language != item_.language || !words.contains(item_.term)) return;
+            if (built())
+              refreshAddButton();
+            else
+              inVocabulary_.reset();  // asked again when built
+          }));
+  if (!deferred) {
+    build();
+    return;
+  }
+  // About a card's height: a term line, a meaning line and three of the example.
+  const auto lineOf = [](TextRole role) { return QFontMetrics(currentTheme().text.get(role).font()).lineSpacing(); };
+  const int estimate =
+      20 + lineOf(TextRole::titleMedium) + 2 + lineOf(TextRole::bodyMedium) + 4 + 3 * lineOf(TextRole::bodySmall);
+  placeholder_ = new QSpacerItem(0, estimate, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  layout()->addItem(placeholder_);
+}
+
+void VocabWordCard::build() {
+  if (built()) return;
+  if (placeholder_) {
+    layout()->removeItem(placeholder_);
+    delete placeholder_;
+    placeholder_ = nullptr;
+  }
   auto* row = new QHBoxLayout;
   row->setContentsMargins(16, 10, 6, 10);
   row->setSpacing(8);
@@ -540,20 +572,28 @@ VocabWordCard::VocabWordCard(AppController& controller, ChapterVocabItem item, i
   buttons->addWidget(add_);
   buttons->addStretch(1);
   row->addLayout(buttons);
-  if (inVocabulary)
-    showAddButton(*inVocabulary);
+  if (inVocabulary_)
+    showAddButton(*inVocabulary_);
   else
     refreshAddButton();
-  // Another screen, or "모두 내 단어장에", may put the word into the book.
-  connect(&vocabStore(controller_), &VocabStore::vocabChanged, this,
-          guarded([this](const QString& language, const QStringList& words) {
-            if (language == item_.language && words.contains(item_.term)) refreshAddButton();
-          }));
+  // Made after the card was shown: its new children show with it.
+  if (isVisible())
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->show();
 }
 
-void VocabWordCard::refreshAddButton() { showAddButton(isInVocabulary(controller_, item_)); }
+void VocabWordCard::refreshAddButton() {
+  if (!built()) {
+    inVocabulary_.reset();
+    return;
+  }
+  showAddButton(isInVocabulary(controller_, item_));
+}
 
 void VocabWordCard::showAddButton(bool stored) {
+  if (!built()) {
+    inVocabulary_ = stored;
+    return;
+  }
   const AppTheme& theme = currentTheme();
   add_->setEnabled(!stored);
   add_->setProperty("inVocabulary", stored);

@@ -16,6 +16,7 @@
 #include "core/ui/grouped_section.h"
 #include "learning/vocab_module.h"
 
+class QSpacerItem;
 class QToolButton;
 
 namespace tarvene {
@@ -107,13 +108,24 @@ class VocabWordCard : public GroupedRow {
  public:
   // inVocabulary: whether the book holds the term, when the caller knows; else the card asks.
   // isFirst, isLast: its place in the group (a card alone is both).
+  // deferred: the card stands empty at about its height until build() (a
+  // long page fills the cards as they come into view).
   VocabWordCard(AppController& controller, ChapterVocabItem item, int book, int chapter, std::function<void()> onTap,
                 std::function<void()> onAdded, std::optional<bool> inVocabulary = std::nullopt, bool isFirst = true,
-                bool isLast = true, QWidget* parent = nullptr);
+                bool isLast = true, QWidget* parent = nullptr, bool deferred = false);
 
   const ChapterVocabItem& item() const { return item_; }
-  QToolButton* listenButton() const { return listen_; }
-  QToolButton* addButton() const { return add_; }
+  // The card's contents, made now if they were deferred.
+  void build();
+  bool built() const { return listen_ != nullptr; }
+  QToolButton* listenButton() {
+    build();
+    return listen_;
+  }
+  QToolButton* addButton() {
+    build();
+    return add_;
+  }
   // The add button as the vocabulary book has it now: a disabled check when
   // the term is in the book, else the plus.
   void refreshAddButton();
@@ -128,8 +140,10 @@ class VocabWordCard : public GroupedRow {
   ChapterVocabItem item_;
   int book_, chapter_;
   std::function<void()> onTap_, onAdded_;
+  std::optional<bool> inVocabulary_;  // until built: what the caller knew
   QToolButton* listen_ = nullptr;
   QToolButton* add_ = nullptr;
+  QSpacerItem* placeholder_ = nullptr;  // the deferred card's height
 };
 
 }  // namespace tarvene

@@ -43,6 +43,10 @@ void toggleChartChapter(AppController& controller, int book, int chapter, bool t
 QString chartChipTooltip(AppController& controller, int book, int chapter) {
   std::optional<ReadingRecord> record;
   if (controller.userDatabase) record = chartChapterRecord(*controller.userDatabase, chartDayKey(book, chapter));
+  return chartChipTooltip(controller, book, chapter, record);
+}
+
+QString chartChipTooltip(AppController& controller, int book, int chapter, const std::optional<ReadingRecord>& record) {
   if (record) {
     return localize("{0} · {1} · {2}",
                     {readingModeLabel(*record), readingVersionLabel(*record), readingTimeLabel(*record)});

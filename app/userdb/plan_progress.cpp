@@ -51,6 +51,16 @@ std::optional<ReadingRecord> chartChapterRecord(UserDatabase& db, int dayKey) {
   return recordOf(st, false);
 }
 
+std::map<int, ReadingRecord> chartBookRecords(UserDatabase& db, int book) {
+  auto st = db.connection().prepare(
+      "SELECT day, done_at, version, mode FROM plan_progress WHERE plan = ? AND day BETWEEN ? AND ?");
+  st.bindAll(kChartPlanId, chartDayKey(book, 0), chartDayKey(book, 999));
+  std::map<int, ReadingRecord> records;
+  while (st.step())
+    if (auto record = recordOf(st, false)) records.emplace(int(st.integer("day")) - chartDayKey(book, 0), *record);
+  return records;
+}
+
 QString readingModeLabel(const ReadingRecord& record) {
   return record.mode == QLatin1String("listen") ? localize("들음") : localize("읽음");
 }

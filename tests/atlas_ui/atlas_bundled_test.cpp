@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 
@@ -96,6 +98,54 @@ TEST_F(BundledAtlas, TheOutlinesPutTheBibleLandsOnLandAndTheSeasAsSea) {
   // The coarser levels keep the same coasts within a fraction of a degree.
   EXPECT_TRUE(inside(outlines->levels.front().land, 35.1, 31.5));
   EXPECT_LT(outlines->levels.front().land.elementCount(), full.land.elementCount() * 4 / 5);
+}
+
+// A frame draws only the pieces of the outlines in view: wherever the map is
+// zoomed or panned, the waters a reader looks for are painted in water's
+// colour, the lands in land's, and each level's pieces hold every land and
+// lake.
+TEST_F(BundledAtlas, EveryFrameDrawsTheWatersInViewAtEveryZoom) {
+  const AtlasMapData data = atlasMapData(*controller, *facts);
+  ASSERT_FALSE(data.error);
+  for (const AtlasMapOutlines::Level& level : data.outlines->levels) {
+    const auto elements = [](const std::vector<AtlasMapOutlines::Piece>& pieces) {
+      int n = 0;
+      for (const auto& p : pieces) n += p.path.elementCount();
+      return n;
+    };
+    EXPECT_EQ(elements(level.landPieces), level.land.elementCount());
+    EXPECT_EQ(elements(level.lakePieces), level.lakes.elementCount());
+    EXPECT_FALSE(level.bankPieces.empty()) << "the rivers' banks";
+    EXPECT_FALSE(level.coursePieces.empty()) << "the Jordan's and the delta's courses";
+  }
+  AtlasMapCanvas canvas(data.outlines, {}, {}, std::nullopt, [](const Place&) {});  // no dots over the waters
+  canvas.resize(800, 600);
+  canvas.resetView();
+  const AtlasMapColors colors = atlasMapColors(false);
+  struct Water {
+    const char* name;
+    double lon, lat;
+  };
+  // Points inside each water at every zoom here (their middles, not their shores).
+  const Water waters[] = {{"the Dead Sea", 35.5, 31.5}, {"the Sea of Galilee", 35.59, 32.82}};
+  for (const double scale : {40.0, 100.0, 400.0, 1500.0}) {
+    for (const Water& w : waters) {
+      // The water off the middle of the view, so pieces outside it are left out.
+      QImage frame(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+      canvas.zoomAt(QPointF(400, 300), scale / *canvas.view().scale);
+      const QPointF at = projectLonLat(canvas.view(), w.lon, w.lat);
+      canvas.dragBy(QPointF(200, 150) - at);
+      {
+        QPainter painter(&frame);
+        canvas.paintMap(painter);
+      }
+      const QPointF seen = projectLonLat(canvas.view(), w.lon, w.lat);
+      EXPECT_EQ(frame.pixelColor(seen.toPoint()), colors.water) << w.name << " at " << scale << " px a degree";
+      const QPointF hebron = projectLonLat(canvas.view(), 35.1, 31.53);
+      if (QRectF(frame.rect()).contains(hebron) && scale > 50)
+        EXPECT_EQ(frame.pixelColor(hebron.toPoint()), colors.land) << "Hebron at " << scale;
+    }
+  }
 }
 
 TEST_F(BundledAtlas, Genesis23sMapFramesHebron) {

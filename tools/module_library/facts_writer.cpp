@@ -851,6 +851,10 @@ ModuleDescription FactsWriter::write(const std::string& path) const {
                                " are missing (scripts/setup.sh fetches @geo-maps)");
     std::vector<OutlineRing> rings = decodeGeoJsonRings(waters.readAll(), kind, kBibleWorldBox, minExtent);
     if (rings.empty()) throw std::runtime_error("facts-strongs: " + file.toStdString() + " holds no water in the region");
+    // A river's banks come back to their first point: the map fills such a
+    // ring as the river's water, and strokes only the open courses below.
+    if (kind == QLatin1String("river"))
+      for (OutlineRing& ring : rings) ring.points.push_back(ring.points.front());
     outlines.insert(outlines.end(), std::make_move_iterator(rings.begin()), std::make_move_iterator(rings.end()));
   }
   for (auto& [name, points] : readWaterCourses(sources_.waterCourses))

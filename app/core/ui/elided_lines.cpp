@@ -1,30 +1,37 @@
 #include "core/ui/elided_lines.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
+#include <memory>
 
 namespace tarvene {
 namespace {
 
 constexpr const char* kLeadGap = "   ";
 
-// Breaks `text` into lines of `width`; the starts of at most `max` + 1 lines.
-QList<int> lineStarts(const QString& text, const QFont& font, int width, int max) {
-  QTextLayout layout(text, font);
+// A layout of `text` in the widget's direction, the lead in its colour.
+std::shared_ptr<QTextLayout> textLayout(const QString& text, const QFont& font, Qt::LayoutDirection direction,
+                                        qsizetype leadLength, const QColor& leadColor) {
+  auto layout = std::make_shared<QTextLayout>(text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  QList<int> starts;
-  layout.beginLayout();
-  for (int i = 0; i <= max; ++i) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width);
-    starts << line.textStart();
+  // A right-to-left widget (Hebrew lines) starts its lines at the right edge.
+  if (direction == Qt::RightToLeft) {
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
   }
-  layout.endLayout();
-  return starts;
+  layout->setTextOption(option);
+  if (leadLength > 0) {
+    QTextLayout::FormatRange range;
+    range.start = 0;
+    range.length = int(std::min(leadLength, text.size()));
+    range.format.setForeground(leadColor);
+    layout->setFormats({range});
+  }
+  return layout;
 }
 
 }  // namespace
@@ -57,7 +64,7 @@ void ElidedLines::forgetLayouts() {
   for (LaidAt& at : laidAt_) at.width = -1;
 }
 
-ElidedLines::Laid ElidedLines::layOut(int width) const {
+const ElidedLines::Laid& ElidedLines::layOut(int width) const {
   for (const LaidAt& at : laidAt_)
     if (at.width == width) return at.laid;
   LaidAt& slot = laidAt_[nextLaid_];
@@ -69,13 +76,44 @@ ElidedLines::Laid ElidedLines::layOut(int width) const {
 
 ElidedLines::Laid ElidedLines::breakLines(int width) const {
   const QString whole = full();
-  if (whole.isEmpty() || width <= 0) return {whole, whole.isEmpty() ? 0 : 1};
-  const QList<int> starts = lineStarts(whole, font(), width, maxLines_);
-  if (starts.size() <= maxLines_) return {whole, int(starts.size())};
-  // More than fits: the last line takes the rest of the text, elided to one line.
+  if (whole.isEmpty() || width <= 0) return {whole, whole.isEmpty() ? 0 : 1, nullptr, nullptr};
+  // Shaped once: the lines that decide the height are the lines painted.
+  const qsizetype leadLength = lead_.isEmpty() ? 0 : lead_.size();
+  Laid laid{whole, 0, textLayout(whole, font(), layoutDirection(), leadLength, leadColor_), nullptr};
+  const int pitch = fontMetrics().lineSpacing();
+  QList<int> starts;
+  laid.layout->beginLayout();
+  for (int i = 0; i <= maxLines_; ++i) {
+    QTextLine line = laid.layout->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, i * pitch));
+    starts << line.textStart();
+  }
+  laid.layout->endLayout();
+  if (starts.size() <= maxLines_) {
+    laid.lines = int(starts.size());
+    return laid;
+  }
+  // More than fits: the last line takes the rest of the text, elided to one
+  // line. The rest is measured only as far as two lines reach, unless those
+  // happen to fit (a line ended by a break), when all of it is.
   const int last = starts.at(maxLines_ - 1);
-  const QString tail = fontMetrics().elidedText(whole.mid(last), Qt::ElideRight, width);
-  return {whole.left(last) + tail, maxLines_};
+  const QString rest = whole.mid(last);
+  const QString reach = rest.left(2 * (starts.at(maxLines_) - last) + 16);
+  QString tail = fontMetrics().elidedText(reach, Qt::ElideRight, width);
+  if (tail == reach && reach.size() < rest.size()) tail = fontMetrics().elidedText(rest, Qt::ElideRight, width);
+  laid.text = whole.left(last) + tail;
+  laid.lines = maxLines_;
+  laid.lastLine = textLayout(tail, font(), layoutDirection(), leadLength - last, leadColor_);
+  laid.lastLine->beginLayout();
+  QTextLine line = laid.lastLine->createLine();
+  if (line.isValid()) {
+    line.setLineWidth(width);
+    line.setPosition(QPointF(0, (maxLines_ - 1) * pitch));
+  }
+  laid.lastLine->endLayout();
+  return laid;
 }
 
 QString ElidedLines::shownText() const { return layOut(width()).text; }
@@ -87,47 +125,29 @@ int ElidedLines::heightForWidth(int width) const {
 }
 
 QSize ElidedLines::sizeHint() const {
-  const int width = std::min(fontMetrics().horizontalAdvance(full().left(200)), 720);
-  return {width, heightForWidth(width)};
+  // The width is ignored (the policy) and only guessed; the height is the one
+  // at the width the widget has once a layout placed it, so the hint lays the
+  // text out no more than the layout does.
+  const QString whole = full();
+  const int guess = std::min(fontMetrics().averageCharWidth() * int(std::min<qsizetype>(whole.size(), 200)), 720);
+  return {guess, heightForWidth(testAttribute(Qt::WA_Resized) ? width() : guess)};
 }
 
 QSize ElidedLines::minimumSizeHint() const { return {0, fontMetrics().lineSpacing()}; }
 
 void ElidedLines::paintEvent(QPaintEvent*) {
-  const Laid laid = layOut(width());
-  QTextLayout layout(laid.text, font());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  // A right-to-left widget (Hebrew lines) starts its lines at the right edge.
-  if (layoutDirection() == Qt::RightToLeft) {
-    option.setTextDirection(Qt::RightToLeft);
-    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
-  }
-  layout.setTextOption(option);
-  if (!lead_.isEmpty()) {
-    QTextLayout::FormatRange range;
-    range.start = 0;
-    range.length = int(lead_.size());
-    range.format.setForeground(leadColor_);
-    layout.setFormats({range});
-  }
-  layout.beginLayout();
-  int y = 0;
-  for (int i = 0; i < maxLines_; ++i) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width());
-    line.setPosition(QPointF(0, y));
-    y += fontMetrics().lineSpacing();
-  }
-  layout.endLayout();
+  const Laid& laid = layOut(width());
+  if (!laid.layout) return;
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
-  layout.draw(&painter, QPointF(0, 0));
+  const int whole = laid.lastLine ? laid.lines - 1 : laid.lines;
+  for (int i = 0; i < whole && i < laid.layout->lineCount(); ++i) laid.layout->lineAt(i).draw(&painter, QPointF(0, 0));
+  if (laid.lastLine) laid.lastLine->draw(&painter, QPointF(0, 0));
 }
 
 void ElidedLines::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+      event->type() == QEvent::LayoutDirectionChange) {
     forgetLayouts();
     updateGeometry();
   }

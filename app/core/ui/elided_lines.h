@@ -5,7 +5,9 @@
 // its own. The text is shown as typed, never read as markup.
 #include <QColor>
 #include <QString>
+#include <QTextLayout>
 #include <QWidget>
+#include <memory>
 
 namespace tarvene {
 
@@ -33,11 +35,15 @@ class ElidedLines : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // The text as laid out at one width, kept for painting: the lines of the
+  // whole text, and when it does not fit, its last shown line elided on its own.
   struct Laid {
     QString text;
     int lines = 0;
+    std::shared_ptr<QTextLayout> layout;    // the whole text's lines
+    std::shared_ptr<QTextLayout> lastLine;  // the elided last line, else none
   };
-  Laid layOut(int width) const;
+  const Laid& layOut(int width) const;
   Laid breakLines(int width) const;
   void forgetLayouts();
   QString full() const;

@@ -12,6 +12,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <unordered_set>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -48,47 +51,61 @@ void clearLayout(QLayout* layout) {
 
 class NoteCard : public QFrame {
  public:
-  NoteCard(const NoteSummary& note, std::function<void()> open, QWidget* parent)
-      : QFrame(parent), shown_(note), open_(std::move(open)) {
+  NoteCard(const NoteSummary& note, std::function<void()> open, QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("note-card"));
     setCursor(Qt::PointingHandCursor);
     // Tab reaches the cards; Enter or Space opens the one in focus.
     setFocusPolicy(Qt::StrongFocus);
     // The surface comes from the list's one style sheet (cardStyle), not one sheet per card.
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(16, 12, 16, 12);
+    column_->setSpacing(4);
+    title_ = new QLabel(this);
+    title_->setObjectName(QStringLiteral("note-card-title"));
+    title_->setTextFormat(Qt::PlainText);
+    setTextRole(title_, TextRole::titleMedium);
+    column_->addWidget(title_);
+    // Two whole lines at most at whatever width the card has, the date first.
+    preview_ = new ElidedLines(QString(), 2, this);
+    preview_->setObjectName(QStringLiteral("note-card-preview"));
+    setTextRole(preview_, TextRole::bodyMedium);
+    column_->addWidget(preview_);
+    showNote(note, std::move(open));
+  }
+  // The card made over for another note: a search that shows other notes
+  // refills the cards it has instead of making and styling new ones.
+  void showNote(const NoteSummary& note, std::function<void()> open) {
+    shown_ = note;
+    open_ = std::move(open);
     const AppTheme& theme = currentTheme();
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(4);
     const QString shownTitle = noteDisplayTitle(note);
-    auto* title = new QLabel(this);
-    title->setObjectName(QStringLiteral("note-card-title"));
-    title->setTextFormat(Qt::PlainText);
-    setTextRole(title, TextRole::titleMedium);
-    title->setText(title->fontMetrics().elidedText(shownTitle, Qt::ElideRight, 760));
-    title->setToolTip(shownTitle);
-    column->addWidget(title);
-
+    title_->setText(title_->fontMetrics().elidedText(shownTitle, Qt::ElideRight, 760));
+    title_->setToolTip(shownTitle);
     QString preview = notePreview(note);
     if (preview.isEmpty()) preview = localize("추가 텍스트 없음");
-    // Two whole lines at most at whatever width the card has, the date first.
-    auto* second = new ElidedLines(preview, 2, this);
-    second->setObjectName(QStringLiteral("note-card-preview"));
-    setTextRole(second, TextRole::bodyMedium);
-    second->setLead(formatNoteDateTime(note.updated), theme.scheme.primary);
-    column->addWidget(second);
-
-    if (const int links = note.links; links > 0) {
-      auto* row = new QHBoxLayout;
-      auto* icon = new QLabel(this);
-      icon->setPixmap(iconPixmap(IconKind::bookmark, theme.secondaryInk(), 14));
-      auto* text = new QLabel(localize("이어진 구절 {0}곳", {QString::number(links)}), this);
-      text->setObjectName(QStringLiteral("note-card-links"));
-      setTextRole(text, TextRole::bodySmall);
-      row->addWidget(icon);
-      row->addWidget(text);
-      row->addStretch();
-      column->addLayout(row);
+    preview_->setText(preview);
+    preview_->setLead(formatNoteDateTime(note.updated), theme.scheme.primary);
+    if (note.links <= 0) {
+      // No row at all: a hidden one would still be found as the card's links.
+      delete links_;
+      links_ = nullptr;
+      return;
     }
+    if (!links_) {
+      links_ = new QWidget(this);
+      auto* row = new QHBoxLayout(links_);
+      row->setContentsMargins(0, 0, 0, 0);
+      auto* icon = new QLabel(links_);
+      icon->setPixmap(iconPixmap(IconKind::bookmark, theme.secondaryInk(), 14));
+      linksText_ = new QLabel(links_);
+      linksText_->setObjectName(QStringLiteral("note-card-links"));
+      setTextRole(linksText_, TextRole::bodySmall);
+      row->addWidget(icon);
+      row->addWidget(linksText_);
+      row->addStretch();
+      column_->addWidget(links_);
+    }
+    linksText_->setText(localize("이어진 구절 {0}곳", {QString::number(note.links)}));
   }
   const QString& uid() const { return shown_.uid; }
   // Whether the card shows `note` as it is now (its title, start, date and links).
@@ -111,8 +128,13 @@ class NoteCard : public QFrame {
   }
 
  private:
-  NoteSummary shown_;  // what the card was made from
+  NoteSummary shown_;  // what the card shows
   std::function<void()> open_;
+  QVBoxLayout* column_ = nullptr;
+  QLabel* title_ = nullptr;
+  ElidedLines* preview_ = nullptr;
+  QWidget* links_ = nullptr;  // only while the note has linked verses
+  QLabel* linksText_ = nullptr;
 };
 
 QString cardStyle() {
@@ -324,6 +346,23 @@ void NotesPage::resetCards(bool keepPlace, bool reuse) {
   built_ = 0;
   empty_ = nullptr;
   updateCount();
+  if (reuse) {
+    // Cards of notes that the first rows no longer show are refilled for the
+    // rows that need new ones; the card in focus is left to go.
+    std::unordered_set<QString> coming;
+    const int rows = std::min(model_.rowCount(), int(std::max(wasBuilt, size_t(12)) + 24));
+    for (int row = 0; row < rows; ++row) coming.insert(model_.summaryAt(row).uid);
+    QWidget* focused = QApplication::focusWidget();
+    for (auto it = spareCards_.begin(); it != spareCards_.end();) {
+      QWidget* card = it->second;
+      if (coming.contains(it->first) || (focused && (focused == card || card->isAncestorOf(focused)))) {
+        ++it;
+        continue;
+      }
+      freeCards_.push_back(card);
+      it = spareCards_.erase(it);
+    }
+  }
   if (model_.rowCount() == 0) {
     showEmpty();
   } else {
@@ -334,6 +373,8 @@ void NotesPage::resetCards(bool keepPlace, bool reuse) {
   // Cards of notes no longer in the first rows go.
   for (auto& [uid, card] : spareCards_) retire(card);
   spareCards_.clear();
+  for (QWidget* card : freeCards_) retire(card);
+  freeCards_.clear();
   if (keepPlace) {
     // The scroll range follows the new cards only once their layout has run.
     list_->activate();
@@ -380,6 +421,12 @@ QWidget* NotesPage::makeCard(int row) {
     retire(card);
   }
   const QString uid = note.uid;
+  if (!freeCards_.empty()) {
+    auto* card = static_cast<NoteCard*>(freeCards_.back());
+    freeCards_.pop_back();
+    card->showNote(note, [this, uid] { openNote(uid); });
+    return card;
+  }
   auto* card = new NoteCard(note, [this, uid] { openNote(uid); }, nullptr);
   return card;
 }

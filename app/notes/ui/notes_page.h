@@ -73,6 +73,7 @@ class NotesPage : public QWidget {
   QWidget* empty_ = nullptr;
   QString refocus_;  // the note whose card lost the focus to a move
   std::unordered_map<QString, QWidget*> spareCards_;  // by uid, while the list is rebuilt
+  std::vector<QWidget*> freeCards_;  // cards of notes no longer shown, to be refilled
   QLabel* count_ = nullptr;
   QLabel* title_ = nullptr;
   QPushButton* newNote_ = nullptr;

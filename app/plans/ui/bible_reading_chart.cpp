@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <map>
+#include <optional>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -18,7 +20,9 @@
 #include "core/ui/segmented_picker.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_label.h"
+#include "plans/reading_chart_data.h"
 #include "plans/ui/plan_widgets.h"
+#include "userdb/plan_progress.h"
 #include "reader/reader_state.h"
 #include "userdb/user_database.h"
 
@@ -226,6 +230,8 @@ void ChartBookRow::buildChips() {
   auto* flow = new FlowLayout(chips_, 7, 7);
   flow->setContentsMargins(0, 0, 0, 0);
   const std::set<int>& marked = marks_();
+  std::map<int, ReadingRecord> records;
+  if (controller_.userDatabase) records = chartBookRecords(*controller_.userDatabase, book_.id);
   chipButtons_.reserve(static_cast<size_t>(book_.chapters));
   for (int c = 1; c <= book_.chapters; ++c) {
     auto* chip = new Chip(QString::number(c), true, chips_);
@@ -233,7 +239,9 @@ void ChartBookRow::buildChips() {
                         QString::number(c));
     chip->setAccessibleName(localize("{0} {1}장", {book_.name, QString::number(c)}));
     chip->setChecked(marked.contains(chartDayKey(book_.id, c)));
-    chip->setToolTip(chartChipTooltip(controller_, book_.id, c));
+    const auto record = records.find(c);
+    chip->setToolTip(chartChipTooltip(controller_, book_.id, c,
+                                      record == records.end() ? std::nullopt : std::optional(record->second)));
     connect(chip, &QAbstractButton::clicked, this, guarded([this, c](bool ticked) { Q_EMIT chapterToggled(c, ticked); }));
     flow->addWidget(chip);
     chipButtons_.push_back(chip);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "core/l10n/localize.h"
 
@@ -113,9 +114,18 @@ std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF 
   for (const VerseRow& row : rows) {
     const int n = static_cast<int>(row.text.size());
     int s = 0;
+    // The verse is laid out once: what is left of it after a break is the
+    // rest of its lines, which a layout of the rest alone would break the
+    // same way. `base` is where the layout's text starts in the verse,
+    // `first` the line the rest starts at.
+    auto layout = std::make_unique<PageTextLayout>(pageVerseSpan(row, 0, n, true, styles), c, Qt::AlignLeft,
+                                                   PageTextLayout::Use::measure);
+    int base = 0;
+    size_t first = 0;
     for (;;) {
-      const PageTextLayout layout(pageVerseSpan(row, s, n, s == 0, styles), c);
-      const double h = layout.height();
+      const auto& lines = layout->lines();
+      const double top = first < lines.size() ? lines[first].top : layout->height();
+      const double h = layout->height() - top;
       const double room = H - y;
       const double x = column * (c + g);
       if (h <= room) {
@@ -123,24 +133,33 @@ std::vector<BookPage> paginateChapter(const std::vector<VerseRow>& rows, QSizeF 
         y += h + styles.paragraphGap;
         break;
       }
-      const auto& lines = layout.lines();
-      int k = 0;
-      while (k < static_cast<int>(lines.size()) && lines[k].bottom() <= room) ++k;
-      if (k == 0 && y > 0) {
+      size_t k = first;
+      while (k < lines.size() && lines[k].bottom() - top <= room) ++k;
+      if (k == first && y > 0) {
         nextColumn();
         continue;
       }
-      const PageTextLayout::Line& line = lines[k == 0 ? 0 : k - 1];
-      const int e = line.textEnd - (s == 0 ? layout.span().labelLength : 0) + s;
+      const size_t taken = k == first ? first : k - 1;
+      const PageTextLayout::Line& line = lines[taken];
+      const int label = layout->span().labelLength;
+      const int e = line.textEnd - label + base;
       if (e > s || y == 0) {
         const int end = n == 0 ? 0 : std::clamp(e, s + 1, n);
         pieces.push_back(
-            {row.verse, s, end, s == 0, end >= n, QRectF(QPointF(x, y), QPointF(x + c, y + line.bottom()))});
+            {row.verse, s, end, s == 0, end >= n, QRectF(QPointF(x, y), QPointF(x + c, y + line.bottom() - top))});
         s = end;
         while (s < n && row.text[s] == QLatin1Char(' ')) ++s;
         nextColumn();
-        if (s < n) continue;
-        break;
+        if (s >= n) break;
+        first = taken + 1;
+        // A break inside a line (a column lower than one line) starts the rest anew.
+        if (first >= lines.size() || lines[first].textStart - label + base != s) {
+          layout = std::make_unique<PageTextLayout>(pageVerseSpan(row, s, n, false, styles), c, Qt::AlignLeft,
+                                                  PageTextLayout::Use::measure);
+          base = s;
+          first = 0;
+        }
+        continue;
       }
       // Only the number would fit below the text above: the verse starts afresh.
       nextColumn();

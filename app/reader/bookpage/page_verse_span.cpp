@@ -89,7 +89,8 @@ PageVerseSpan plainPageSpan(const QString& text, const PageTextStyle& style) {
   return span;
 }
 
-PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alignment alignment) : span_(span) {
+PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alignment alignment, Use use)
+    : span_(span) {
   // A line break in the text (the two-line heading) is a forced break; the
   // replacement keeps every offset.
   QString text = span_.text;
@@ -103,7 +104,7 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   // painter's resolution of the layout font rather than the measured one.
   QList<QTextLayout::FormatRange> formats;
   if (span_.labelLength > 0) formats.append({0, span_.labelLength, charFormat(span_.numberStyle)});
-  if (span_.text.size() > span_.labelLength)
+  if (use == Use::draw && span_.text.size() > span_.labelLength)
     formats.append(
         {span_.labelLength, static_cast<int>(span_.text.size()) - span_.labelLength, charFormat(span_.textStyle)});
   layout_->setFormats(formats);

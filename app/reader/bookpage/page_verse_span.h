@@ -70,8 +70,11 @@ class PageTextLayout {
     double bottom() const { return baseline + descent; }
   };
 
-  // width < 0 lays out without a limit.
-  PageTextLayout(const PageVerseSpan& span, double width, Qt::Alignment alignment = Qt::AlignLeft);
+  // width < 0 lays out without a limit. A layout only measured (pagination)
+  // leaves the text's run in the layout's font without a format of its own:
+  // it breaks the same, and saves resolving that font again for every verse.
+  enum class Use { draw, measure };
+  PageTextLayout(const PageVerseSpan& span, double width, Qt::Alignment alignment = Qt::AlignLeft, Use use = Use::draw);
   ~PageTextLayout();
   PageTextLayout(const PageTextLayout&) = delete;
   PageTextLayout& operator=(const PageTextLayout&) = delete;
