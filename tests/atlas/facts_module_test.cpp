@@ -166,14 +166,16 @@ TEST_F(FactsModuleTest, RecordsCarryEveryFieldOfTheirRows) {
   EXPECT_FALSE(eventById(module(), 77).value);
 }
 
-TEST_F(FactsModuleTest, NameSearchesPutTheExactKoreanNameFirstThenTheMostMentioned) {
+TEST_F(FactsModuleTest, NameSearchesPutTheExactNameFirstThenTheMostMentioned) {
   importFixture();
   FactsModule& m = module();
   // Contains the name, more verses, yet after the exact name.
   EXPECT_EQ(koreanNames(searchPeople(m, QStringLiteral("  아브라함 ")).value),
             (std::vector<QString>{QStringLiteral("아브라함"), QStringLiteral("아브라함의 종")}));
-  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("ABRAHAM")).value), (std::vector<int>{f::servant, f::abraham}))
-      << "Latin letters in any case; no Korean name equals the query";
+  // The English interface shows English names: the one typed exactly, in any case, comes first too.
+  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("ABRAHAM")).value), (std::vector<int>{f::abraham, f::servant}));
+  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("braham")).value), (std::vector<int>{f::servant, f::abraham}))
+      << "no name equals the query: by verse count";
   // Blank: every row by verse count, capped by the limit.
   EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("   ")).value),
             (std::vector<int>{f::jesus, f::servant, f::abraham, f::isaac, f::sarah, f::symbols, f::mary}));
