@@ -310,6 +310,39 @@ TEST(FactsLabels, YearsAndPlaceKinds) {
   setUiLang(UiLang::ko);
 }
 
+// Each interface its own name; Chinese falls back to English, never to Korean.
+TEST(FactsLabels, NamesInTheInterfaceLanguage) {
+  struct Case {
+    UiLang lang;
+    std::optional<QString> zh;
+    QString ko;
+    QString shown;
+  };
+  const QString en = QStringLiteral("Abraham"), ko = QStringLiteral("아브라함"), zh = QStringLiteral("亚伯拉罕");
+  const Case cases[] = {
+      {UiLang::ko, zh, ko, ko},
+      {UiLang::en, zh, ko, en},
+      {UiLang::zh, zh, ko, zh},
+      {UiLang::zh, std::nullopt, ko, en},
+      {UiLang::zh, QString(), ko, en},
+      {UiLang::ko, std::nullopt, QString(), en},
+  };
+  for (const Case& c : cases) {
+    setUiLang(c.lang);
+    Person person;
+    person.nameEn = en;
+    person.nameKo = c.ko;
+    person.nameZh = c.zh;
+    Place place;
+    place.nameEn = en;
+    place.nameKo = c.ko;
+    place.nameZh = c.zh;
+    EXPECT_EQ(shownName(person), c.shown) << uiLangCode(c.lang).toStdString() << " " << c.zh.value_or("none").toStdString();
+    EXPECT_EQ(shownName(place), c.shown) << uiLangCode(c.lang).toStdString();
+  }
+  setUiLang(UiLang::ko);
+}
+
 // The module the library builds from the Strong's dictionaries and the KJV.
 class BundledFacts : public test::BundledSuite<BundledFacts> {
  public:
