@@ -8,7 +8,10 @@
 // and verse sheet name Abraham, Sarah and Hebron (with Canaan and Kirjath-arba).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include "core/app_controller.h"
@@ -234,6 +237,34 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   EXPECT_EQ(names.mid(0, 2), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
   EXPECT_TRUE(names.contains(QStringLiteral("헤브론")));
   test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-people-genesis-23-2-ko"));
+  QPointer<VerseActionSheet> open(sheet);
+  QTest::keyClick(&window, Qt::Key_Escape);
+  ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
+
+  // The English and Chinese cards name them in their own language.
+  const std::tuple<UiLang, const char*, const char*, const char*> cards[] = {
+      {UiLang::en, "en", "Abraham · Sarah · 📍", "📍Hebron"},
+      {UiLang::zh, "zh", "亚伯拉罕 · 撒拉 · 📍", "📍希伯仑"},
+  };
+  for (const auto& [lang, code, people, hebron] : cards) {
+    SCOPED_TRACE(code);
+    setUiLanguage(c, lang);
+    test::settle();
+    page = journey::shownReader(frame);
+    page->rebuildNow();
+    list = journey::shownList(page);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    number = hoverTargetPoint(list, 2, isVerseNumberTarget);
+    ASSERT_TRUE(number);
+    ASSERT_TRUE(restUntilCardShown(list, *number));
+    ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
+    const QString line = hoverCardTexts("verse-info-people")[0];
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8(people))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QString::fromUtf8(hebron))) << line.toStdString();
+    test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-") + QLatin1String(code));
+    ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
+  }
+  setUiLanguage(c, UiLang::ko);
 }
 
 }  // namespace
