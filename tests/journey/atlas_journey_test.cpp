@@ -49,6 +49,8 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/verse_action_sheet.h"
+#include "search/ui/search_page.h"
+#include "search/ui/search_widgets.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -531,6 +533,70 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
     EXPECT_EQ(hub->findChild<QLabel*>(QStringLiteral("atlas-hub-title"))->text(), localize("인물·지명·연표"));
   }
   popToFirstPage(hub);
+}
+
+// The search page's "인물·지명" rows name people and places in the interface
+// language, whichever language the name is typed in, and open their pages.
+TEST(JourneyAtlas, TheSearchPageNamesPeopleAndPlacesInTheInterfaceLanguage) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
+  // The titles of the start panel's rows of one kind.
+  const auto rowTitles = [](SearchPage* page, const char* name) {
+    QStringList out;
+    for (auto* r : page->findChildren<ClickableRow*>(QString::fromLatin1(name)))
+      if (r->isVisible())
+        for (auto* label : r->findChildren<QLabel*>())
+          if (label != r->subtitleLabel() && !label->text().isEmpty()) out << label->text();
+    return out;
+  };
+  const std::pair<UiLang, const char*> languages[] = {{UiLang::en, "en"}, {UiLang::zh, "zh"}};
+  for (const auto& language : languages) {
+    const UiLang lang = language.first;
+    const char* code = language.second;
+    setUiLanguage(c, lang);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    for (const int width : {480, 1280}) {
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(width));
+      window.resize(width, 800);
+      test::settle();
+      frame = shownChild<HomeFrame>(window);
+      ASSERT_NE(frame, nullptr);
+      setSection(c, Section::search);
+      SearchPage* page = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] { return (page = shownChild<SearchPage>(window)) != nullptr; }));
+      for (const ShownName* typed : {&kPaul, &kAbraham})
+        for (const UiLang in : {UiLang::ko, UiLang::en, UiLang::zh}) {
+          page->setQueryText(typed->in(in));
+          EXPECT_TRUE(test::waitUntil([&] { return rowTitles(page, "start-person").contains(typed->in(lang)); }))
+              << typed->in(in).toStdString() << ": " << rowTitles(page, "start-person").join(u',').toStdString();
+        }
+      page->setQueryText(kJerusalem.in(lang));
+      EXPECT_TRUE(test::waitUntil([&] { return rowTitles(page, "start-place").contains(kJerusalem.in(lang)); }))
+          << rowTitles(page, "start-place").join(u',').toStdString();
+      grabSettled(window, QStringLiteral("journey-search-start-jerusalem-%1-%2").arg(QLatin1String(code)).arg(width));
+      // Its row opens the place's page.
+      auto* row = page->findChild<ClickableRow*>(QStringLiteral("start-place"));
+      ASSERT_NE(row, nullptr);
+      QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+      FactsPage* jerusalem = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        jerusalem = shownChild<FactsPage>(window);
+        return jerusalem && jerusalem->kind() == FactsPage::Kind::place;
+      }));
+      EXPECT_EQ(shownText(jerusalem, "atlas-place-name"), kJerusalem.in(lang));
+      popToFirstPage(jerusalem);
+      ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
+      page = shownChild<SearchPage>(window);
+      ASSERT_NE(page, nullptr);
+      page->setQueryText({});
+    }
+  }
+  setUiLanguage(c, UiLang::ko);
 }
 
 }  // namespace
