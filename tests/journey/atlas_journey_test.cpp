@@ -250,6 +250,16 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   popToFirstPage(hub);
 }
 
+// The program started on the King James Version from the welcome page, with
+// the bundled facts module from the library; null when a step fails.
+HomeFrame* startWithBundledFacts(MainWindow& window) {
+  HomeFrame* frame = journey::startProgram(window);
+  if (!frame || !journey::installFromWelcome(window, frame) ||
+      !journey::downloadFromLibrary(window, frame, {"facts-strongs"}))
+    return nullptr;
+  return frame;
+}
+
 // A name of the bundled module as each interface language shows it.
 struct ShownName {
   const char* ko;
@@ -356,11 +366,9 @@ QStringList familyChips(FactsPage* page, const QString& relation) {
 TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = journey::startProgram(window);
+  HomeFrame* frame = startWithBundledFacts(window);
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
-  ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
   frame->rail()->entry(Section::bible)->click();
   ASSERT_NE(journey::shownReader(frame), nullptr);
 
@@ -540,11 +548,9 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
 TEST(JourneyAtlas, TheSearchPageNamesPeopleAndPlacesInTheInterfaceLanguage) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = journey::startProgram(window);
+  HomeFrame* frame = startWithBundledFacts(window);
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
-  ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
   // The titles of the start panel's rows of one kind.
   const auto rowTitles = [](SearchPage* page, const char* name) {
     QStringList out;

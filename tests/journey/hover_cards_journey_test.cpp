@@ -11,7 +11,6 @@
 #include <tuple>
 
 #include <QLabel>
-#include <QPointer>
 #include <QTest>
 
 #include "core/app_controller.h"
@@ -213,38 +212,12 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   setUiLanguage(c, UiLang::ko);
   test::settle();
 
-  // Genesis 23:2: the card and the verse sheet name Abraham, Sarah and Hebron.
+  // Genesis 23:2: the card names Abraham, Sarah and Hebron in each interface language, the verse sheet too.
   goToChapter(c, 1, 23, 2);
-  page = journey::shownReader(frame);
-  page->rebuildNow();
-  list = journey::shownList(page);
-  ASSERT_TRUE(journey::crossFadeDone(window));
-  number = hoverTargetPoint(list, 2, isVerseNumberTarget);
-  ASSERT_TRUE(number);
-  ASSERT_TRUE(restUntilCardShown(list, *number));
-  EXPECT_TRUE(hoverCardTexts("card-label").contains(QStringLiteral("인물·지명")));
-  ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
-  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
-  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].contains(QStringLiteral("📍헤브론")));
-  test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-ko"));
-  ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
-  // The right button opens the verse sheet (a tap on a Hebrew word pins its card).
-  VerseActionSheet* sheet = journey::tapVerse(page, 2, Qt::RightButton);
-  ASSERT_NE(sheet, nullptr);
-  QStringList names;
-  for (auto* tag : sheet->findChildren<QWidget*>(QStringLiteral("verse-person"))) names << tag->accessibleName();
-  for (auto* tag : sheet->findChildren<QWidget*>(QStringLiteral("verse-place"))) names << tag->accessibleName();
-  EXPECT_EQ(names.mid(0, 2), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
-  EXPECT_TRUE(names.contains(QStringLiteral("헤브론")));
-  test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-people-genesis-23-2-ko"));
-  QPointer<VerseActionSheet> open(sheet);
-  QTest::keyClick(&window, Qt::Key_Escape);
-  ASSERT_TRUE(test::waitUntil([&] { return !open || !open->isVisible(); }));
-
-  // The English and Chinese cards name them in their own language.
   const std::tuple<UiLang, const char*, const char*, const char*> cards[] = {
       {UiLang::en, "en", "Abraham · Sarah · 📍", "📍Hebron"},
       {UiLang::zh, "zh", "亚伯拉罕 · 撒拉 · 📍", "📍希伯仑"},
+      {UiLang::ko, "ko", "아브라함 · 사라 · 📍", "📍헤브론"},
   };
   for (const auto& [lang, code, people, hebron] : cards) {
     SCOPED_TRACE(code);
@@ -257,6 +230,7 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
     number = hoverTargetPoint(list, 2, isVerseNumberTarget);
     ASSERT_TRUE(number);
     ASSERT_TRUE(restUntilCardShown(list, *number));
+    EXPECT_TRUE(hoverCardTexts("card-label").contains(localize("인물·지명")));
     ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
     const QString line = hoverCardTexts("verse-info-people")[0];
     EXPECT_TRUE(line.startsWith(QString::fromUtf8(people))) << line.toStdString();
@@ -264,7 +238,15 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
     test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-") + QLatin1String(code));
     ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
   }
-  setUiLanguage(c, UiLang::ko);
+  // The right button opens the verse sheet (a tap on a Hebrew word pins its card).
+  VerseActionSheet* sheet = journey::tapVerse(page, 2, Qt::RightButton);
+  ASSERT_NE(sheet, nullptr);
+  QStringList names;
+  for (auto* tag : sheet->findChildren<QWidget*>(QStringLiteral("verse-person"))) names << tag->accessibleName();
+  for (auto* tag : sheet->findChildren<QWidget*>(QStringLiteral("verse-place"))) names << tag->accessibleName();
+  EXPECT_EQ(names.mid(0, 2), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
+  EXPECT_TRUE(names.contains(QStringLiteral("헤브론")));
+  test::grabScreenshot(window, QStringLiteral("journey-verse-sheet-people-genesis-23-2-ko"));
 }
 
 }  // namespace
