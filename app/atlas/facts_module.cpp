@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <exception>
+#include <string>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -174,6 +175,17 @@ std::vector<T> rows(db::Statement& st, Read read) {
 
 }  // namespace
 
+namespace {
+
+// The record named exactly as typed comes first, in whichever language the
+// name is typed (each interface shows names in its own).
+std::string exactNameFirst(FactsModule& module) {
+  return std::string("coalesce(name_ko = ?2 OR name_en = ?2 COLLATE NOCASE") +
+         (module.hasChineseNames() ? " OR name_zh = ?2" : "") + ", 0) DESC";
+}
+
+}  // namespace
+
 std::shared_ptr<FactsModule> FactsModule::open(const QString& path) {
   auto module = std::shared_ptr<FactsModule>(new FactsModule);
   module->db_ = db::Database::open(path, db::OpenMode::Untrusted);
@@ -233,8 +245,8 @@ FactsAnswer<std::vector<Person>> searchPeople(FactsModule& module, const QString
     // The hint of the Chinese page names people in Chinese, so their names are searched too.
     auto st = module.database().prepare(
         std::string("SELECT * FROM people WHERE name_ko LIKE ?1 ESCAPE '!' OR name_en LIKE ?1 ESCAPE '!' ") +
-        (module.hasChineseNames() ? "OR name_zh LIKE ?1 ESCAPE '!' " : "") +
-        "ORDER BY (name_ko = ?2) DESC, verse_count DESC LIMIT ?3");
+        (module.hasChineseNames() ? "OR name_zh LIKE ?1 ESCAPE '!' " : "") + "ORDER BY " +
+        exactNameFirst(module) + ", verse_count DESC LIMIT ?3");
     st.bindAll(containsPattern(trimmed), trimmed, limit);
     return rows<Person>(st, personOf);
   });
@@ -249,7 +261,7 @@ FactsAnswer<std::vector<Place>> searchPlaces(FactsModule& module, const QString&
     sql += ") ";
     if (withCoordinates) sql += "AND lat IS NOT NULL AND lon IS NOT NULL ";
     // The id breaks ties, so pages of one answer neither repeat nor skip a place.
-    sql += "ORDER BY (name_ko = ?2) DESC, verse_count DESC, id LIMIT ?3 OFFSET ?4";
+    sql += "ORDER BY " + exactNameFirst(module) + ", verse_count DESC, id LIMIT ?3 OFFSET ?4";
     auto st = module.database().prepare(sql);
     st.bindAll(containsPattern(trimmed), trimmed, limit, offset);
     return rows<Place>(st, placeOf);
@@ -409,6 +421,22 @@ std::optional<QString> placeFeatureLabel(const std::optional<QString>& feature) 
   if (f == QLatin1String("Road")) return localize("길");
   return feature;
 }
+
+namespace {
+
+QString nameInUiLanguage(const QString& en, const QString& ko, const std::optional<QString>& zh) {
+  switch (uiLang()) {
+    case UiLang::en: return en;
+    case UiLang::zh: return zh && !zh->isEmpty() ? *zh : en;
+    case UiLang::ko: break;
+  }
+  return ko.isEmpty() ? en : ko;
+}
+
+}  // namespace
+
+QString shownName(const Person& person) { return nameInUiLanguage(person.nameEn, person.nameKo, person.nameZh); }
+QString shownName(const Place& place) { return nameInUiLanguage(place.nameEn, place.nameKo, place.nameZh); }
 
 QString eventTitle(const BibleEvent& event) {
   switch (uiLang()) {

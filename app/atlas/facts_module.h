@@ -23,7 +23,7 @@ class AppController;
 struct Person {
   int id = 0;
   QString nameEn;
-  QString nameKo;  // the display name everywhere
+  QString nameKo;  // the module's English name where it has no Korean one
   std::optional<QString> gender;  // "Male", "Female" or another word (not shown)
   std::optional<int> birthYear;   // negative before Christ
   std::optional<int> deathYear;
@@ -57,6 +57,13 @@ struct BibleEvent {
   std::vector<int> places;
   bool operator==(const BibleEvent&) const = default;
 };
+
+// A person's or place's name in the interface language: the English name in
+// English; the Chinese name in Chinese, else the English one (Korean would not
+// be read there); the Korean name in Korean (the module writes the English
+// name there where it has no Korean one).
+QString shownName(const Person& person);
+QString shownName(const Place& place);
 
 // The event's title in the interface language; the Chinese interface shows the
 // Korean title where the module has no Chinese one.

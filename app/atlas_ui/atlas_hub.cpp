@@ -1,6 +1,7 @@
 #include "atlas_ui/atlas_hub.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -60,7 +61,13 @@ AtlasHub::AtlasHub(AppController& controller, int firstTab, QWidget* parent)
   connect(&controller, &AppController::changed, this, guarded([this] {
             if (chapterMap_->isVisible()) chapterMap_->setText(chapterMapTitle(controller_, true));
           }));
-  rebuild();
+  // A new interface language names the people, places and events anew; the
+  // tab and the search typed stay.
+  setProperty(kRetranslatesItself, true);
+  onLanguageChange(this, [this, title = bar.title] {
+    title->setText(localize("인물·지명·연표"));
+    rebuild();
+  });
 }
 
 AtlasHub::~AtlasHub() { controller_.removeModuleListener(moduleListener_); }

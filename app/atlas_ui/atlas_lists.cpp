@@ -239,7 +239,7 @@ QString lifeSpanText(const Person& person) {
 
 QString personSubtitle(const Person& person) {
   QStringList parts;
-  if (person.nameEn != person.nameKo) parts << person.nameEn;
+  if (person.nameEn != shownName(person)) parts << person.nameEn;
   if (const QString span = lifeSpanText(person); !span.isEmpty()) parts << span;
   parts << localize("{0}절", {QString::number(person.verseCount)});
   return parts.join(QStringLiteral(" · "));
@@ -247,7 +247,7 @@ QString personSubtitle(const Person& person) {
 
 QString placeSubtitle(const Place& place) {
   QStringList parts;
-  if (place.nameEn != place.nameKo) parts << place.nameEn;
+  if (place.nameEn != shownName(place)) parts << place.nameEn;
   if (const auto feature = placeFeatureLabel(place.feature)) parts << *feature;
   parts << localize("{0}절", {QString::number(place.verseCount)});
   return parts.join(QStringLiteral(" · "));
@@ -291,7 +291,7 @@ AtlasRows peopleRows(FactsModule& module, const QString& query) {
   AtlasRows out{{}, found.error};
   out.rows.reserve(found.value.size());
   for (const Person& p : found.value)
-    out.rows.push_back({p.id, p.nameKo, personSubtitle(p), AtlasListRow::Leading::avatar, {}, {}});
+    out.rows.push_back({p.id, shownName(p), personSubtitle(p), AtlasListRow::Leading::avatar, {}, {}});
   return out;
 }
 
@@ -300,7 +300,7 @@ AtlasRows placeRows(FactsModule& module, const QString& query) {
   AtlasRows out{{}, found.error};
   out.rows.reserve(found.value.size());
   for (const Place& p : found.value) {
-    out.rows.push_back({p.id, p.nameKo, placeSubtitle(p),
+    out.rows.push_back({p.id, shownName(p), placeSubtitle(p),
                         p.located() ? AtlasListRow::Leading::locatedPlace : AtlasListRow::Leading::unlocatedPlace,
                         {}, {}});
   }

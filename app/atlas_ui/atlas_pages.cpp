@@ -92,7 +92,8 @@ QWidget* newChipWrap(QWidget* parent, FlowLayout*& flow) {
 }
 
 QString placeHeaderLine(const Place& place) {
-  QStringList parts{place.nameEn};
+  QStringList parts;
+  if (place.nameEn != shownName(place)) parts << place.nameEn;
   if (const auto feature = placeFeatureLabel(place.feature)) parts << *feature;
   // The module notes "위치 미상" of a place it cannot locate; the page says so in the reader's language.
   if (place.comment) parts << (*place.comment == QStringLiteral("위치 미상") ? localize("위치 미상") : *place.comment);
@@ -193,7 +194,10 @@ FactsPage::FactsPage(AppController& controller, Kind kind, int id, QWidget* pare
   column_ = atlasPageFrame(this, "atlas-page-title", title_);
   // A module updated or removed under the page: build again on the next turn.
   moduleListener_ = controller.addModuleListener([this](const QString&) { rebuild_.schedule(); });
-  rebuild();
+  // Names, titles and headers all follow the interface language: the page
+  // builds again in place, also when a list of the atlas pushed it.
+  setProperty(kRetranslatesItself, true);
+  onLanguageChange(this, [this] { rebuild(); });
 }
 
 FactsPage::~FactsPage() { controller_.removeModuleListener(moduleListener_); }
@@ -220,12 +224,12 @@ void FactsPage::rebuild() {
     FactsModule& module = *open.value;
     if (kind_ == Kind::person) {
       if (const auto person = personById(module, id_); person.value) {
-        title_->setText(person.value->nameKo);
+        title_->setText(shownName(*person.value));
         content = buildPerson(module, *person.value);
       }
     } else if (kind_ == Kind::place) {
       if (const auto place = placeById(module, id_); place.value) {
-        title_->setText(place.value->nameKo);
+        title_->setText(shownName(*place.value));
         content = buildPlace(module, *place.value);
       }
     } else if (const auto event = eventById(module, id_); event.value) {
@@ -294,18 +298,22 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
   auto* list = new QWidget;
   QVBoxLayout* column = pageColumn(list);
   column->addSpacing(8);
-  auto* avatar = new NameAvatar(person.nameKo, 84, list);
+  const QString shown = shownName(person);
+  auto* avatar = new NameAvatar(shown, 84, list);
   column->addWidget(avatar, 0, Qt::AlignHCenter);
   column->addSpacing(10);
-  QLabel* name = boldLine(list, person.nameKo, TextRole::headlineMedium, "atlas-person-name");
+  QLabel* name = boldLine(list, shown, TextRole::headlineMedium, "atlas-person-name");
   name->setAlignment(Qt::AlignHCenter);
   column->addWidget(name);
-  QStringList info{person.nameEn};
+  // The English name beside a Korean or Chinese one.
+  QStringList info;
+  if (person.nameEn != shown) info << person.nameEn;
   if (person.gender == QLatin1String("Male")) info << localize("남자");
   if (person.gender == QLatin1String("Female")) info << localize("여자");
   if (const QString span = lifeSpanText(person); !span.isEmpty()) info << span;
   QLabel* line = atlasLine(list, info.join(QStringLiteral(" · ")), TextRole::bodyMedium, "atlas-person-info", true);
   line->setAlignment(Qt::AlignHCenter);
+  line->setVisible(!info.isEmpty());
   column->addWidget(line);
 
   if (auto entry = findBibleDictionaryEntry(controller_, person.nameKo)) {
@@ -337,7 +345,7 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
       FlowLayout* flow = nullptr;
       QWidget* wrap = newChipWrap(row, flow);
       for (const Person& p : found) {
-        QPushButton* chip = makeAtlasChip(wrap, p.nameKo, nullptr, "atlas-family-chip");
+        QPushButton* chip = makeAtlasChip(wrap, shownName(p), nullptr, "atlas-family-chip");
         const int pid = p.id;
         connect(chip, &QPushButton::clicked, this, guarded([this, pid] { openPersonPage(this, controller_, pid); }));
         flow->addWidget(chip);
@@ -358,8 +366,10 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
 QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   auto* list = new QWidget;
   QVBoxLayout* column = pageColumn(list);
-  column->addWidget(boldLine(list, place.nameKo, TextRole::headlineMedium, "atlas-place-name"));
-  column->addWidget(atlasLine(list, placeHeaderLine(place), TextRole::bodyMedium, "atlas-place-info"));
+  column->addWidget(boldLine(list, shownName(place), TextRole::headlineMedium, "atlas-place-name"));
+  QLabel* info = atlasLine(list, placeHeaderLine(place), TextRole::bodyMedium, "atlas-place-info");
+  info->setVisible(!info->text().isEmpty());
+  column->addWidget(info);
   if (place.located()) {
     column->addSpacing(12);
     const AtlasMapData data = atlasMapData(controller_, module);
@@ -404,7 +414,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
     FlowLayout* flow = nullptr;
     QWidget* wrap = newChipWrap(list, flow);
     for (size_t i = 0; i < people.size() && i < static_cast<size_t>(kEventPeopleShown); ++i) {
-      QPushButton* chip = makeAtlasChip(wrap, people[i].nameKo, nullptr, "atlas-event-person");
+      QPushButton* chip = makeAtlasChip(wrap, shownName(people[i]), nullptr, "atlas-event-person");
       const int pid = people[i].id;
       connect(chip, &QPushButton::clicked, this, guarded([this, pid] { openPersonPage(this, controller_, pid); }));
       flow->addWidget(chip);
@@ -417,7 +427,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
     FlowLayout* flow = nullptr;
     QWidget* wrap = newChipWrap(list, flow);
     for (const Place& p : places) {
-      QPushButton* chip = makeAtlasChip(wrap, p.nameKo, "location_on", "atlas-event-place");
+      QPushButton* chip = makeAtlasChip(wrap, shownName(p), "location_on", "atlas-event-place");
       const int pid = p.id;
       connect(chip, &QPushButton::clicked, this, guarded([this, pid] { openPlacePage(this, controller_, pid); }));
       flow->addWidget(chip);

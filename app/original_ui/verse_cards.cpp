@@ -121,9 +121,9 @@ VerseInfo loadVerseInfo(AppController& controller, int book, int chapter, int ve
     const auto found = mentionsInPassage(*facts.value, book, chapter, verse);
     if (found.error) info.errors << *found.error;
     for (size_t i = 0; i < found.value.people.size() && i < kNamesShown; ++i)
-      info.people.push_back(found.value.people[i].nameKo);
+      info.people.push_back(shownName(found.value.people[i]));
     for (size_t i = 0; i < found.value.places.size() && i < kNamesShown; ++i)
-      info.places.push_back(found.value.places[i].nameKo);
+      info.places.push_back(shownName(found.value.places[i]));
     for (size_t i = 0; i < found.value.events.size() && i < kEventsShown; ++i)
       info.events.push_back(eventTitle(found.value.events[i]));
   }

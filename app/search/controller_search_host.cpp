@@ -3,9 +3,11 @@
 #include <QPointer>
 #include <exception>
 
+#include "atlas/facts_module.h"
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
+#include "core/routes.h"
 #include "core/ui/print_service.h"
 #include "core/ui/snackbar.h"
 #include "reader/data/book_list.h"
@@ -51,6 +53,19 @@ class ControllerSearchHost final : public SearchHost {
   }
 
   QString factsModuleFile() override { return controller_ ? tarvene::factsModuleFile(*controller_) : QString(); }
+
+  // The start panel's people and places, only while their atlas pages are
+  // part of the build: a row opens one.
+  std::unique_ptr<SearchFacts> openFacts() override {
+    if (!controller_ || !routeTable().has(QStringLiteral("atlas/person"), *controller_) ||
+        !routeTable().has(QStringLiteral("atlas/place"), *controller_))
+      return nullptr;
+    const auto open = openFactsModule(*controller_);
+    // An unreadable module gives the panel no names; the atlas says why.
+    return open.ok() ? searchFactsOf(open.value) : nullptr;
+  }
+  void openPerson(QWidget* context, const QString& id) override { openRecord(context, "atlas/person", id); }
+  void openPlace(QWidget* context, const QString& id) override { openRecord(context, "atlas/place", id); }
 
   std::vector<BibleLabel> installedBibles() override {
     std::vector<BibleLabel> labels;
@@ -141,6 +156,15 @@ class ControllerSearchHost final : public SearchHost {
   }
 
  private:
+  void openRecord(QWidget* context, const char* route, const QString& id) {
+    bool ok = false;
+    const int record = id.toInt(&ok);
+    if (!controller_ || !ok) return;
+    RouteArgs args;
+    args.values.insert(QStringLiteral("id"), record);
+    routeTable().open(context, QString::fromLatin1(route), *controller_, args);
+  }
+
   QPointer<AppController> controller_;
 };
 

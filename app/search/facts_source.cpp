@@ -23,10 +23,10 @@ class FactsModuleFacts final : public SearchFacts {
   explicit FactsModuleFacts(std::shared_ptr<FactsModule> module) : module_(std::move(module)) {}
 
   std::vector<FactsName> searchPeople(const QString& text, int limit) override {
-    return names(tarvene::searchPeople(*module_, text, limit), [](const Person& p) { return p.nameKo; });
+    return names(tarvene::searchPeople(*module_, text, limit), [](const Person& p) { return shownName(p); });
   }
   std::vector<FactsName> searchPlaces(const QString& text, int limit) override {
-    return names(tarvene::searchPlaces(*module_, text, false, limit), [](const Place& p) { return p.nameKo; });
+    return names(tarvene::searchPlaces(*module_, text, false, limit), [](const Place& p) { return shownName(p); });
   }
   std::vector<QString> searchEvents(const QString& text) override {
     std::vector<QString> out;

@@ -23,7 +23,7 @@ struct VerseKey {
 // A person or place of the facts module as the search lists it.
 struct FactsName {
   QString id;
-  QString nameKo;
+  QString name;  // in the interface language
 };
 
 class SearchFacts {

@@ -166,14 +166,16 @@ TEST_F(FactsModuleTest, RecordsCarryEveryFieldOfTheirRows) {
   EXPECT_FALSE(eventById(module(), 77).value);
 }
 
-TEST_F(FactsModuleTest, NameSearchesPutTheExactKoreanNameFirstThenTheMostMentioned) {
+TEST_F(FactsModuleTest, NameSearchesPutTheExactNameFirstThenTheMostMentioned) {
   importFixture();
   FactsModule& m = module();
   // Contains the name, more verses, yet after the exact name.
   EXPECT_EQ(koreanNames(searchPeople(m, QStringLiteral("  아브라함 ")).value),
             (std::vector<QString>{QStringLiteral("아브라함"), QStringLiteral("아브라함의 종")}));
-  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("ABRAHAM")).value), (std::vector<int>{f::servant, f::abraham}))
-      << "Latin letters in any case; no Korean name equals the query";
+  // The English interface shows English names: the one typed exactly, in any case, comes first too.
+  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("ABRAHAM")).value), (std::vector<int>{f::abraham, f::servant}));
+  EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("braham")).value), (std::vector<int>{f::servant, f::abraham}))
+      << "no name equals the query: by verse count";
   // Blank: every row by verse count, capped by the limit.
   EXPECT_EQ(idsOf(searchPeople(m, QStringLiteral("   ")).value),
             (std::vector<int>{f::jesus, f::servant, f::abraham, f::isaac, f::sarah, f::symbols, f::mary}));
@@ -305,6 +307,39 @@ TEST(FactsLabels, YearsAndPlaceKinds) {
   EXPECT_EQ(placeFeatureLabel(QStringLiteral("Mountain")), QStringLiteral("Mountain"));
   setUiLang(UiLang::zh);
   EXPECT_EQ(yearLabel(-586), QStringLiteral("公元前586年"));
+  setUiLang(UiLang::ko);
+}
+
+// Each interface its own name; Chinese falls back to English, never to Korean.
+TEST(FactsLabels, NamesInTheInterfaceLanguage) {
+  struct Case {
+    UiLang lang;
+    std::optional<QString> zh;
+    QString ko;
+    QString shown;
+  };
+  const QString en = QStringLiteral("Abraham"), ko = QStringLiteral("아브라함"), zh = QStringLiteral("亚伯拉罕");
+  const Case cases[] = {
+      {UiLang::ko, zh, ko, ko},
+      {UiLang::en, zh, ko, en},
+      {UiLang::zh, zh, ko, zh},
+      {UiLang::zh, std::nullopt, ko, en},
+      {UiLang::zh, QString(), ko, en},
+      {UiLang::ko, std::nullopt, QString(), en},
+  };
+  for (const Case& c : cases) {
+    setUiLang(c.lang);
+    Person person;
+    person.nameEn = en;
+    person.nameKo = c.ko;
+    person.nameZh = c.zh;
+    Place place;
+    place.nameEn = en;
+    place.nameKo = c.ko;
+    place.nameZh = c.zh;
+    EXPECT_EQ(shownName(person), c.shown) << uiLangCode(c.lang).toStdString() << " " << c.zh.value_or("none").toStdString();
+    EXPECT_EQ(shownName(place), c.shown) << uiLangCode(c.lang).toStdString();
+  }
   setUiLang(UiLang::ko);
 }
 

@@ -10,14 +10,18 @@
 // sheet, the study tools and the verse sheet's people chips lead in too.
 // On the bundled module, in Korean, English and Chinese at 480 and 1280 px:
 // the timeline finds the Exodus with its year and says why when nothing is
-// found, Abraham's page shows Terah, Sarah and Isaac, and Jericho's map shows
-// the Jordan and the Dead Sea.
+// found; people and places are named in the interface language (Paul,
+// Abraham, Jerusalem) and found by their names in any of the three; Abraham's
+// page shows Terah, Sarah and Isaac, Jericho's map shows the Jordan and the
+// Dead Sea, and the verse sheet names the people of Genesis 23:2. A person's
+// page open during a language switch is named anew in place.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -45,6 +49,8 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/verse_action_sheet.h"
+#include "search/ui/search_page.h"
+#include "search/ui/search_widgets.h"
 #include "support/test_support.h"
 
 namespace tarvene {
@@ -244,6 +250,38 @@ TEST(JourneyAtlas, PeoplePlacesTimelineAndTheChapterMap) {
   popToFirstPage(hub);
 }
 
+// The program started on the King James Version from the welcome page, with
+// the bundled facts module from the library; null when a step fails.
+HomeFrame* startWithBundledFacts(MainWindow& window) {
+  HomeFrame* frame = journey::startProgram(window);
+  if (!frame || !journey::installFromWelcome(window, frame) ||
+      !journey::downloadFromLibrary(window, frame, {"facts-strongs"}))
+    return nullptr;
+  return frame;
+}
+
+// A name of the bundled module as each interface language shows it.
+struct ShownName {
+  const char* ko;
+  const char* en;
+  const char* zh;
+  QString in(UiLang lang) const {
+    return QString::fromUtf8(lang == UiLang::ko ? ko : lang == UiLang::en ? en : zh);
+  }
+};
+constexpr ShownName kAbraham{"아브라함", "Abraham", "亚伯拉罕"};
+constexpr ShownName kTerah{"데라", "Terah", "他拉"};
+constexpr ShownName kSarah{"사라", "Sarah", "撒拉"};
+constexpr ShownName kIsaac{"이삭", "Isaac", "以撒"};
+constexpr ShownName kPaul{"바울", "Paul", "保罗"};
+constexpr ShownName kJerusalem{"예루살렘", "Jerusalem", "耶路撒冷"};
+constexpr ShownName kJericho{"여리고", "Jericho", "耶利哥"};
+
+QString shownText(QWidget* within, const char* name) {
+  auto* label = within ? within->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+  return label ? label->text() : QString();
+}
+
 // On the bundled library: a name of the verse sheet opens the person's page,
 // and the Bible-names dictionary's card on it tells what the name means.
 TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
@@ -293,7 +331,18 @@ TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
     return card && card->isVisible() &&
            card->findChild<QLabel*>(QStringLiteral("bible-dictionary-label"))->text() != QStringLiteral("성경 사전");
   }));
+  // The page stays, now named in English.
+  EXPECT_EQ(shownText(shownChild<FactsPage>(window), "atlas-page-title"), QStringLiteral("Abraham"));
+  EXPECT_EQ(shownText(shownChild<FactsPage>(window), "atlas-person-name"), QStringLiteral("Abraham"));
   test::grabScreenshot(window, QStringLiteral("journey-bible-dictionary-card-abraham-en"));
+  setUiLanguage(c, UiLang::zh);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  ASSERT_TRUE(test::waitUntil(
+      [&] { return shownText(shownChild<FactsPage>(window), "atlas-person-name") == QStringLiteral("亚伯拉罕"); }));
+  EXPECT_EQ(shownText(shownChild<FactsPage>(window), "atlas-page-title"), QStringLiteral("亚伯拉罕"));
+  card = shownChild<FactsPage>(window)->findChild<BibleDictionaryEntryCard*>(QStringLiteral("bible-dictionary-card"));
+  ASSERT_NE(card, nullptr);
+  EXPECT_TRUE(card->bodyText().contains(QStringLiteral("Father of a multitude"))) << "found by the Korean name still";
   setUiLanguage(c, UiLang::ko);
   ASSERT_TRUE(journey::crossFadeDone(window));
 }
@@ -317,11 +366,9 @@ QStringList familyChips(FactsPage* page, const QString& relation) {
 TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = journey::startProgram(window);
+  HomeFrame* frame = startWithBundledFacts(window);
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
-  ASSERT_TRUE(journey::installFromWelcome(window, frame));
-  ASSERT_TRUE(journey::downloadFromLibrary(window, frame, {"facts-strongs"}));
   frame->rail()->entry(Section::bible)->click();
   ASSERT_NE(journey::shownReader(frame), nullptr);
 
@@ -380,20 +427,38 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
                 localize("\"{0}\"에 맞는 사건이 없습니다.", {QStringLiteral("없는 사건")}));
       EXPECT_EQ(timeline->listModel()->rows()[0].leading, AtlasListRow::Leading::message);
 
-      // Abraham, found by his Chinese name too: father Terah, wife Sarah, son Isaac.
+      // People and places are named in the interface language and found by their names in each language.
       hub->setCurrentTab(AtlasHub::peopleTab);
-      hub->setSearchText(lang == UiLang::zh ? QStringLiteral("亚伯拉罕") : QStringLiteral("아브라함"));
       AtlasListView* people = hub->list(AtlasHub::peopleTab);
-      ASSERT_TRUE(rowTitlesContain(people, QStringLiteral("아브라함")));
-      tapListRow(people, QStringLiteral("아브라함"));
+      for (const ShownName* typed : {&kPaul, &kAbraham})
+        for (const UiLang in : {UiLang::ko, UiLang::en, UiLang::zh}) {
+          hub->setSearchText(typed->in(in));
+          ASSERT_FALSE(people->listModel()->rows().empty()) << typed->in(in).toStdString();
+          EXPECT_EQ(people->listModel()->rows().front().title, typed->in(lang)) << typed->in(in).toStdString();
+        }
+      hub->setCurrentTab(AtlasHub::placesTab);
+      hub->setSearchText(kJerusalem.in(lang));
+      ASSERT_FALSE(hub->list(AtlasHub::placesTab)->listModel()->rows().empty());
+      EXPECT_EQ(hub->list(AtlasHub::placesTab)->listModel()->rows().front().title, kJerusalem.in(lang));
+      // Beside a Korean or Chinese name stands the English one, not beside itself.
+      EXPECT_EQ(hub->list(AtlasHub::placesTab)->listModel()->rows().front().subtitle.startsWith(kJerusalem.en),
+                lang != UiLang::en);
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-jerusalem") + suffix);
+
+      // Abraham: father Terah, wife Sarah, son Isaac.
+      hub->setCurrentTab(AtlasHub::peopleTab);
+      hub->setSearchText(kAbraham.in(lang));
+      tapListRow(people, kAbraham.in(lang));
       FactsPage* abraham = nullptr;
       ASSERT_TRUE(test::waitUntil([&] {
         abraham = shownChild<FactsPage>(window);
         return abraham && abraham->kind() == FactsPage::Kind::person;
       }));
-      EXPECT_EQ(familyChips(abraham, localize("아버지")), QStringList{QStringLiteral("데라")});
-      EXPECT_TRUE(familyChips(abraham, localize("배우자")).contains(QStringLiteral("사라")));
-      EXPECT_TRUE(familyChips(abraham, localize("자녀")).contains(QStringLiteral("이삭")));
+      EXPECT_EQ(shownText(abraham, "atlas-page-title"), kAbraham.in(lang));
+      EXPECT_EQ(shownText(abraham, "atlas-person-name"), kAbraham.in(lang));
+      EXPECT_EQ(familyChips(abraham, localize("아버지")), QStringList{kTerah.in(lang)});
+      EXPECT_TRUE(familyChips(abraham, localize("배우자")).contains(kSarah.in(lang)));
+      EXPECT_TRUE(familyChips(abraham, localize("자녀")).contains(kIsaac.in(lang)));
       auto* info = abraham->findChild<QLabel*>(QStringLiteral("atlas-person-info"));
       ASSERT_NE(info, nullptr);
       EXPECT_TRUE(info->text().contains(yearLabel(-1996))) << info->text().toStdString();
@@ -403,14 +468,15 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
 
       // Jericho's page: its map shows the Jordan and the Dead Sea beside it.
       hub->setCurrentTab(AtlasHub::placesTab);
-      hub->setSearchText(QStringLiteral("여리고"));
-      tapListRow(hub->list(AtlasHub::placesTab), QStringLiteral("여리고"));
+      hub->setSearchText(QString::fromUtf8(kJericho.ko));
+      tapListRow(hub->list(AtlasHub::placesTab), kJericho.in(lang));
       FactsPage* jericho = nullptr;
       ASSERT_TRUE(test::waitUntil([&] {
         jericho = shownChild<FactsPage>(window);
         return jericho && jericho->kind() == FactsPage::Kind::place && jericho->map() &&
                jericho->map()->view().fitted();
       }));
+      EXPECT_EQ(shownText(jericho, "atlas-place-name"), kJericho.in(lang));
       AtlasMapCanvas* map = jericho->map();
       const QRectF shown(map->rect());
       EXPECT_TRUE(shown.contains(projectLonLat(map->view(), 35.5, 31.5))) << "the Dead Sea";
@@ -421,6 +487,119 @@ TEST(JourneyAtlas, TheBundledTimelineFamilyAndWatersInEveryLanguage) {
       grabSettled(window, QStringLiteral("journey-atlas-bundled-jericho") + suffix);
       popToFirstPage(jericho);
       ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
+
+      // The verse sheet of Genesis 23:2 names Abraham, Sarah and Hebron the same way; Sarah's chip opens her page.
+      ReaderPage* reader = journey::shownReader(frame);
+      ASSERT_NE(reader, nullptr);
+      goToChapter(c, 1, 23, 2);
+      reader->rebuildNow();
+      VerseActionSheet* sheet = journey::tapVerse(reader, 2, Qt::RightButton);
+      ASSERT_NE(sheet, nullptr);
+      QStringList names;
+      ASSERT_TRUE(test::waitUntil([&] {
+        names.clear();
+        for (const char* kind : {"verse-person", "verse-place"})
+          for (auto* chip : sheet->findChildren<QPushButton*>(QString::fromLatin1(kind))) names << chip->accessibleName();
+        return !names.isEmpty();
+      }));
+      for (const QString& name : {kAbraham.in(lang), kSarah.in(lang), ShownName{"헤브론", "Hebron", "希伯仑"}.in(lang)})
+        EXPECT_TRUE(names.contains(name)) << name.toStdString() << " among " << names.join(u',').toStdString();
+      grabSettled(window, QStringLiteral("journey-atlas-bundled-verse-sheet") + suffix);
+      QPushButton* sarah = nullptr;
+      for (auto* chip : sheet->findChildren<QPushButton*>(QStringLiteral("verse-person")))
+        if (chip->accessibleName() == kSarah.in(lang)) sarah = chip;
+      ASSERT_NE(sarah, nullptr);
+      sarah->click();
+      FactsPage* sarahPage = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        sarahPage = shownChild<FactsPage>(window);
+        return sarahPage && !shownChild<VerseActionSheet>(window);
+      }));
+      EXPECT_EQ(shownText(sarahPage, "atlas-page-title"), kSarah.in(lang));
+      popToFirstPage(sarahPage);
+      ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
+    }
+  }
+
+  // The hub open on a search while the language changes: the same hub, tab and search, the names anew.
+  setUiLanguage(c, UiLang::ko);
+  ASSERT_TRUE(journey::crossFadeDone(window));
+  QTest::keyClick(&window, Qt::Key_M, Qt::ControlModifier);
+  QPointer<AtlasHub> hub = waitShown<AtlasHub>(window);
+  ASSERT_TRUE(hub);
+  hub->setCurrentTab(AtlasHub::peopleTab);
+  hub->setSearchText(QString::fromUtf8(kPaul.ko));
+  for (const UiLang lang : {UiLang::en, UiLang::zh, UiLang::ko}) {
+    setUiLanguage(c, lang);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    test::settle();
+    ASSERT_TRUE(hub && hub->isVisible());
+    EXPECT_EQ(hub->currentTab(), AtlasHub::peopleTab);
+    EXPECT_EQ(hub->searchField()->text(), QString::fromUtf8(kPaul.ko));
+    ASSERT_FALSE(hub->list(AtlasHub::peopleTab)->listModel()->rows().empty());
+    EXPECT_EQ(hub->list(AtlasHub::peopleTab)->listModel()->rows().front().title, kPaul.in(lang));
+    EXPECT_EQ(hub->findChild<QLabel*>(QStringLiteral("atlas-hub-title"))->text(), localize("인물·지명·연표"));
+  }
+  popToFirstPage(hub);
+}
+
+// The search page's "인물·지명" rows name people and places in the interface
+// language, whichever language the name is typed in, and open their pages.
+TEST(JourneyAtlas, TheSearchPageNamesPeopleAndPlacesInTheInterfaceLanguage) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = startWithBundledFacts(window);
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  // The titles of the start panel's rows of one kind.
+  const auto rowTitles = [](SearchPage* page, const char* name) {
+    QStringList out;
+    for (auto* r : page->findChildren<ClickableRow*>(QString::fromLatin1(name)))
+      if (r->isVisible())
+        for (auto* label : r->findChildren<QLabel*>())
+          if (label != r->subtitleLabel() && !label->text().isEmpty()) out << label->text();
+    return out;
+  };
+  const std::pair<UiLang, const char*> languages[] = {{UiLang::en, "en"}, {UiLang::zh, "zh"}};
+  for (const auto& language : languages) {
+    const UiLang lang = language.first;
+    const char* code = language.second;
+    setUiLanguage(c, lang);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    for (const int width : {480, 1280}) {
+      SCOPED_TRACE(std::string(code) + " " + std::to_string(width));
+      window.resize(width, 800);
+      test::settle();
+      frame = shownChild<HomeFrame>(window);
+      ASSERT_NE(frame, nullptr);
+      setSection(c, Section::search);
+      SearchPage* page = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] { return (page = shownChild<SearchPage>(window)) != nullptr; }));
+      for (const ShownName* typed : {&kPaul, &kAbraham})
+        for (const UiLang in : {UiLang::ko, UiLang::en, UiLang::zh}) {
+          page->setQueryText(typed->in(in));
+          EXPECT_TRUE(test::waitUntil([&] { return rowTitles(page, "start-person").contains(typed->in(lang)); }))
+              << typed->in(in).toStdString() << ": " << rowTitles(page, "start-person").join(u',').toStdString();
+        }
+      page->setQueryText(kJerusalem.in(lang));
+      EXPECT_TRUE(test::waitUntil([&] { return rowTitles(page, "start-place").contains(kJerusalem.in(lang)); }))
+          << rowTitles(page, "start-place").join(u',').toStdString();
+      grabSettled(window, QStringLiteral("journey-search-start-jerusalem-%1-%2").arg(QLatin1String(code)).arg(width));
+      // Its row opens the place's page.
+      auto* row = page->findChild<ClickableRow*>(QStringLiteral("start-place"));
+      ASSERT_NE(row, nullptr);
+      QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
+      FactsPage* jerusalem = nullptr;
+      ASSERT_TRUE(test::waitUntil([&] {
+        jerusalem = shownChild<FactsPage>(window);
+        return jerusalem && jerusalem->kind() == FactsPage::Kind::place;
+      }));
+      EXPECT_EQ(shownText(jerusalem, "atlas-place-name"), kJerusalem.in(lang));
+      popToFirstPage(jerusalem);
+      ASSERT_TRUE(test::waitUntil([&] { return noAtlasPageShown(window); }));
+      page = shownChild<SearchPage>(window);
+      ASSERT_NE(page, nullptr);
+      page->setQueryText({});
     }
   }
   setUiLanguage(c, UiLang::ko);

@@ -8,6 +8,8 @@
 // and verse sheet name Abraham, Sarah and Hebron (with Canaan and Kirjath-arba).
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QLabel>
 #include <QTest>
 
@@ -210,21 +212,32 @@ TEST(JourneyHoverCards, VerseNumbersOriginalWordsAndPeople) {
   setUiLanguage(c, UiLang::ko);
   test::settle();
 
-  // Genesis 23:2: the card and the verse sheet name Abraham, Sarah and Hebron.
+  // Genesis 23:2: the card names Abraham, Sarah and Hebron in each interface language, the verse sheet too.
   goToChapter(c, 1, 23, 2);
-  page = journey::shownReader(frame);
-  page->rebuildNow();
-  list = journey::shownList(page);
-  ASSERT_TRUE(journey::crossFadeDone(window));
-  number = hoverTargetPoint(list, 2, isVerseNumberTarget);
-  ASSERT_TRUE(number);
-  ASSERT_TRUE(restUntilCardShown(list, *number));
-  EXPECT_TRUE(hoverCardTexts("card-label").contains(QStringLiteral("인물·지명")));
-  ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
-  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].startsWith(QStringLiteral("아브라함 · 사라 · 📍")));
-  EXPECT_TRUE(hoverCardTexts("verse-info-people")[0].contains(QStringLiteral("📍헤브론")));
-  test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-ko"));
-  ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
+  const std::tuple<UiLang, const char*, const char*, const char*> cards[] = {
+      {UiLang::en, "en", "Abraham · Sarah · 📍", "📍Hebron"},
+      {UiLang::zh, "zh", "亚伯拉罕 · 撒拉 · 📍", "📍希伯仑"},
+      {UiLang::ko, "ko", "아브라함 · 사라 · 📍", "📍헤브론"},
+  };
+  for (const auto& [lang, code, people, hebron] : cards) {
+    SCOPED_TRACE(code);
+    setUiLanguage(c, lang);
+    test::settle();
+    page = journey::shownReader(frame);
+    page->rebuildNow();
+    list = journey::shownList(page);
+    ASSERT_TRUE(journey::crossFadeDone(window));
+    number = hoverTargetPoint(list, 2, isVerseNumberTarget);
+    ASSERT_TRUE(number);
+    ASSERT_TRUE(restUntilCardShown(list, *number));
+    EXPECT_TRUE(hoverCardTexts("card-label").contains(localize("인물·지명")));
+    ASSERT_EQ(hoverCardTexts("verse-info-people").size(), 1);
+    const QString line = hoverCardTexts("verse-info-people")[0];
+    EXPECT_TRUE(line.startsWith(QString::fromUtf8(people))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QString::fromUtf8(hebron))) << line.toStdString();
+    test::grabScreenshot(window, QStringLiteral("journey-hover-verse-card-genesis-23-2-") + QLatin1String(code));
+    ASSERT_TRUE(leaveUntilCardHidden(list, 2, *number));
+  }
   // The right button opens the verse sheet (a tap on a Hebrew word pins its card).
   VerseActionSheet* sheet = journey::tapVerse(page, 2, Qt::RightButton);
   ASSERT_NE(sheet, nullptr);

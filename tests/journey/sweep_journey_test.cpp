@@ -112,15 +112,13 @@ const std::set<QString>& notSweptAlone() {
 // Korean that is data in every UI language: the Korean fonts' sample verse,
 // the Korean meanings of the daily sentence and of the vocabulary's words, the
 // language names on the word study page (written as in Korean everywhere),
-// the language picker's trilingual heading, the facts module's names and event
-// titles (its display names in every language), and the lexicon's Korean
-// meaning that the word study shows over its English definition.
+// the language picker's trilingual heading, and the lexicon's Korean meaning
+// that the word study shows over its English definition. (The facts module's
+// names and event titles are not: each interface shows its own.)
 bool isData(const QWidget* w) {
-  static const QStringList names{QStringLiteral("font-sample"),        QStringLiteral("daily-sentence-meaning"),
-                                 QStringLiteral("vocab-meaning"),      QStringLiteral("extract-word-subtitle"),
-                                 QStringLiteral("word-study-line"),    QStringLiteral("people-tag-name"),
-                                 QStringLiteral("atlas-page-title"),   QStringLiteral("atlas-event-title"),
-                                 QStringLiteral("word-study-definition")};
+  static const QStringList names{QStringLiteral("font-sample"),     QStringLiteral("daily-sentence-meaning"),
+                                 QStringLiteral("vocab-meaning"),   QStringLiteral("extract-word-subtitle"),
+                                 QStringLiteral("word-study-line"), QStringLiteral("word-study-definition")};
   if (names.contains(w->objectName())) return true;
   const auto* label = qobject_cast<const QLabel*>(w);
   return label && label->text() == QString::fromUtf8("화면 말 · Language · 语言");

@@ -557,23 +557,37 @@ TEST_F(BundledStudyPane, ThePeopleAndPlacesOfTheVerseFromTheFactsModule) {
   ASSERT_TRUE(test::installBundled(*controller, {"facts-strongs"}));
   AppComposition app;
   linkStudy(app);
-  for (const UiLang lang : {UiLang::ko, UiLang::en}) {
+  // Each interface names them in its own language.
+  struct Case {
+    UiLang lang;
+    const char* code;
+    const char* title;
+    QStringList people;
+    const char* place;
+  };
+  const Case cases[] = {
+      {UiLang::ko, "ko", "인물·지명", {QStringLiteral("아브라함"), QStringLiteral("사라")}, "헤브론"},
+      {UiLang::en, "en", "People & places", {QStringLiteral("Abraham"), QStringLiteral("Sarah")}, "Hebron"},
+      {UiLang::zh, "zh", nullptr, {QStringLiteral("亚伯拉罕"), QStringLiteral("撒拉")}, "希伯仑"},
+  };
+  for (const Case& c : cases) {
+    const UiLang lang = c.lang;
+    SCOPED_TRACE(c.code);
     Language shown(lang);
     reloadBookList(*controller);
     goToChapter(*controller, 1, 23, 2);
     VerseStudyPane& p = makePane();
     StudySection* people = section(p, "study-people");
     ASSERT_TRUE(people);
-    EXPECT_EQ(people->titleLabel()->text(), lang == UiLang::ko ? QStringLiteral("인물·지명") : QStringLiteral("People & places"));
-    EXPECT_EQ(peopleTagNames(people, "verse-person"), (QStringList{QStringLiteral("아브라함"), QStringLiteral("사라")}));
-    EXPECT_TRUE(peopleTagNames(people, "verse-place").contains(QStringLiteral("헤브론")));
+    EXPECT_EQ(people->titleLabel()->text(), c.title ? QString::fromUtf8(c.title) : localize("인물·지명"));
+    EXPECT_EQ(peopleTagNames(people, "verse-person"), c.people);
+    EXPECT_TRUE(peopleTagNames(people, "verse-place").contains(QString::fromUtf8(c.place)));
     EXPECT_TRUE(people->findChildren<QAbstractButton*>().isEmpty()) << "no control that opens nothing";
     p.resize(400, 1400);
     p.show();
     test::settle();
-    EXPECT_FALSE(test::grabScreenshot(p, QStringLiteral("study-pane-people-genesis-23-2-") +
-                                            (lang == UiLang::ko ? QStringLiteral("ko") : QStringLiteral("en")))
-                     .isEmpty());
+    EXPECT_FALSE(
+        test::grabScreenshot(p, QStringLiteral("study-pane-people-genesis-23-2-") + QLatin1String(c.code)).isEmpty());
   }
   // A proverb names no one and tells no event.
   Language ko(UiLang::ko);

@@ -58,12 +58,12 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
       auto* block = new GroupedBlock(localize("인물·지명"));
       block->setObjectName(QStringLiteral("start-people-places"));
       for (const FactsName& person : facts->searchPeople(t, 6)) {
-        auto* r = row(IconKind::home, person.nameKo, {}, QStringLiteral("start-person"));
+        auto* r = row(IconKind::home, person.name, {}, QStringLiteral("start-person"));
         connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = person.id] { host.openPerson(this, id); }));
         block->addRow(r);
       }
       for (const FactsName& place : facts->searchPlaces(t, 6)) {
-        auto* r = row(IconKind::folder, place.nameKo, {}, QStringLiteral("start-place"));
+        auto* r = row(IconKind::folder, place.name, {}, QStringLiteral("start-place"));
         connect(r, &ClickableRow::clicked, this, guarded([this, &host, id = place.id] { host.openPlace(this, id); }));
         block->addRow(r);
       }

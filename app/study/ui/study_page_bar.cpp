@@ -20,8 +20,11 @@ StudyPageBar makeStudyPageBar(QWidget* page, const QString& title, const char* t
   auto* back = new QToolButton(out.bar);
   back->setObjectName(QStringLiteral("page-back"));
   back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAccessibleName(localize("뒤로"));
+  // Pages that retranslate themselves keep their bar.
+  onLanguageChange(back, [back] {
+    back->setToolTip(localize("뒤로"));
+    back->setAccessibleName(localize("뒤로"));
+  });
   back->setAutoRaise(true);
   QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
   out.row->addWidget(back);

@@ -22,7 +22,7 @@ constexpr size_t kPeopleShown = 12;
 constexpr size_t kPlacesShown = 12;
 constexpr size_t kEventsShown = 4;
 
-// A flat chip: the kind's icon and the Korean name. It opens the record's
+// A flat chip: the kind's icon and the name in the interface language. It opens the record's
 // atlas page (route "atlas/person", "atlas/place" or "atlas/event", value
 // "id") while that page is part of the build, and is a plain tag otherwise.
 QWidget* nameTag(QWidget* parent, AppController& controller, IconKind icon, const QString& name,
@@ -91,10 +91,10 @@ QWidget* makeVersePeoplePanel(AppController& controller, int book, int chapter, 
   auto* flow = new FlowLayout(wrap, 6, 6);
   flow->setContentsMargins(0, 0, 0, 0);
   for (size_t i = 0; i < m.people.size() && i < kPeopleShown; ++i)
-    flow->addWidget(nameTag(wrap, controller, IconKind::person, m.people[i].nameKo, "verse-person",
+    flow->addWidget(nameTag(wrap, controller, IconKind::person, shownName(m.people[i]), "verse-person",
                             QStringLiteral("atlas/person"), m.people[i].id));
   for (size_t i = 0; i < m.places.size() && i < kPlacesShown; ++i)
-    flow->addWidget(nameTag(wrap, controller, IconKind::place, m.places[i].nameKo, "verse-place",
+    flow->addWidget(nameTag(wrap, controller, IconKind::place, shownName(m.places[i]), "verse-place",
                             QStringLiteral("atlas/place"), m.places[i].id));
   for (size_t i = 0; i < m.events.size() && i < kEventsShown; ++i)
     flow->addWidget(nameTag(wrap, controller, IconKind::barChart, eventTitle(m.events[i]), "verse-event",
