@@ -63,6 +63,7 @@ Database Database::open(const QString& path, OpenMode mode) {
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kUntrustedValueLimit);
     db.exec("PRAGMA trusted_schema=OFF");
   }
   return db;
