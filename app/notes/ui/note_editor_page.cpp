@@ -200,6 +200,7 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   applyNoteEditorStyles(*document, makeBodyStyle(), false);
   document->setUndoRedoEnabled(true);
   body_->setNoteDocument(document.release());
+  runCache_ = new NoteRunCache(*body_->document());
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
   // Embed blocks are whole note lines high: size × line spacing, rounded.
   body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
@@ -732,10 +733,11 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
   dirty_ = false;
   saveDeadline_.reset();
   const quint64 revision = ++revision_;
-  // Only the document's walk runs here (it is not thread-safe); encoding,
-  // the link scan and the write follow on a worker.
+  // Only the document's walk runs here (it is not thread-safe), and only over
+  // the lines changed since the last save; the operations, encoding, the link
+  // scan and the write follow on a worker.
   Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
-  NoteOps ops = noteOpsFromDocument(*body_->document());
+  NoteRuns ops = runCache_->runs();
   QPointer<NoteEditorPage> self(this);
   QPointer<AppController> controller = controller_;
   saving_ = true;

@@ -36,6 +36,7 @@ class BibleSidePanel;
 class NoteBodyEdit;
 class NoteAppearanceSheet;
 class NotePageView;
+class NoteRunCache;
 class Timer;
 struct NoteBodyStyle;
 
@@ -176,6 +177,8 @@ class NoteEditorPage : public QWidget {
   // newer one has is not taken as the editor's note.
   quint64 revision_ = 0;
   quint64 landedRevision_ = 0;
+  // The body's walk kept between saves (a child of the body's document).
+  NoteRunCache* runCache_ = nullptr;
   bool chipsShown_ = false;
   std::vector<VerseRef> shownRefs_;
   QString lastMessage_;
