@@ -220,12 +220,6 @@ int check(const QString& dir, const QString& database) {
     const QString body = storedBody(stored);
     const QString text = typedText(typed.back().first);
     const QString added = body.mid(base);
-    const int missing = required - static_cast<int>(added.size());
-    if (body.size() < base || !text.startsWith(added) || missing > 0) {
-      std::fprintf(stderr, "LOST: %d characters added of %d needed (%d typed)\n", static_cast<int>(added.size()), required,
-                   typed.back().first);
-      return 1;
-    }
     // How much of the typing the kill took, in seconds of it.
     qint64 lostFrom = killed;
     for (const auto& [count, at] : typed)
@@ -233,10 +227,13 @@ int check(const QString& dir, const QString& database) {
         lostFrom = at;
         break;
       }
-    std::printf("large note of %lld characters: typed %d, stored %d, needed %d, lost %.1f s, longest stall %lld ms\n",
-                static_cast<long long>(base), typed.back().first, static_cast<int>(added.size()), required,
-                std::max<qint64>(0, killed - lostFrom) / 1000.0, static_cast<long long>(stall));
-    return 0;
+    const bool whole = body.size() >= base && text.startsWith(added);
+    const bool kept = whole && static_cast<int>(added.size()) >= required;
+    std::printf("%slarge note of %lld characters: typed %d, stored %d, needed %d, lost %.1f s, longest stall %lld ms\n",
+                kept ? "" : whole ? "LOST: " : "CHANGED: ", static_cast<long long>(base), typed.back().first,
+                static_cast<int>(added.size()), required, std::max<qint64>(0, killed - lostFrom) / 1000.0,
+                static_cast<long long>(stall));
+    return kept ? 0 : 1;
   }
   const QString body = stored ? stored->body.trimmed() : QString();
   const QString text = typedText(typed.back().first);

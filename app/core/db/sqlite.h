@@ -59,6 +59,9 @@ class Database {
 
   bool isOpen() const { return db_ != nullptr; }
   void close();
+  // Lifts an outside file's value limit for a file that holds whole files
+  // (fonts, voices): up to `bytes`, at most SQLite's own limit.
+  void allowValuesUpTo(qint64 bytes);
   const QString& path() const { return path_; }
   bool readOnly() const { return readOnly_; }
 
