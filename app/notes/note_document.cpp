@@ -446,17 +446,33 @@ NoteRunCache::NoteRunCache(QTextDocument& document) : QObject(&document), docume
   });
 }
 
+namespace {
+
+WalkedBlock& walkedBlock(QTextBlock& block) {
+  auto* walked = static_cast<WalkedBlock*>(block.userData());
+  if (!walked || walked->length != block.length()) {
+    walked = new WalkedBlock;
+    appendBlockRuns(block, walked->runs);
+    walked->length = block.length();
+    block.setUserData(walked);
+  }
+  return *walked;
+}
+
+}  // namespace
+
+bool NoteRunCache::walkAhead(int blocks) {
+  QTextBlock block = document_.findBlockByNumber(ahead_);
+  for (int n = 0; block.isValid() && n < blocks; block = block.next(), ++n) walkedBlock(block);
+  ahead_ = block.isValid() ? block.blockNumber() : document_.blockCount();
+  return block.isValid();
+}
+
 NoteRuns NoteRunCache::runs() {
   NoteRuns runs;
   for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
-    auto* walked = static_cast<WalkedBlock*>(block.userData());
-    if (!walked || walked->length != block.length()) {
-      walked = new WalkedBlock;
-      appendBlockRuns(block, walked->runs);
-      walked->length = block.length();
-      block.setUserData(walked);
-    }
-    runs.insert(runs.end(), walked->runs.begin(), walked->runs.end());
+    const WalkedBlock& walked = walkedBlock(block);
+    runs.insert(runs.end(), walked.runs.begin(), walked.runs.end());
     runs.push_back({lineEnd(), lineAttributesText(block), {}, false});
   }
   return runs;

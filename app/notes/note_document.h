@@ -93,9 +93,14 @@ class NoteRunCache : public QObject {
  public:
   explicit NoteRunCache(QTextDocument& document);
   NoteRuns runs();
+  // Walks up to `blocks` lines not walked yet, from where the last call
+  // stopped; false once every line has been walked. Lets an editor walk a long
+  // note in slices while it is idle, so its first save finds the walk made.
+  bool walkAhead(int blocks);
 
  private:
   QTextDocument& document_;
+  int ahead_ = 0;  // the block number walkAhead goes on from
 };
 QString noteRichText(const QTextDocument& document);
 
