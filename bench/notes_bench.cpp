@@ -134,15 +134,14 @@ void ReloadLongNote(benchmark::State& state) {
 }
 BENCHMARK(ReloadLongNote)->Unit(benchmark::kMillisecond);
 
-// A note of over 1 MB of text: 5,000 paragraphs with verse references, a
-// bold run each, headings and list lines, stored as the editor stores it.
-Note megabyteNote() {
-  QTextDocument document;
+// Paragraphs of a long study note (over 200 bytes each): verse references, a
+// bold run each, headings and list lines.
+void writeStudyParagraphs(QTextDocument& document, int paragraphs) {
   QTextCursor cursor(&document);
   const QString text = QStringLiteral(
       "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 (John 3:16) 이는 그를 믿는 자마다 멸망하지 않고 영생을 "
       "얻게 하려 하심이라. We know that all things work together for good, Romans 8:28-30. ");
-  for (int p = 0; p < 5000; ++p) {
+  for (int p = 0; p < paragraphs; ++p) {
     if (p > 0) cursor.insertBlock();
     cursor.insertText(QString::number(p + 1) + QStringLiteral(". ") + text + text);
     QTextCursor run(cursor.block());
@@ -153,6 +152,12 @@ Note megabyteNote() {
     else if (p % 7 == 0)
       setLineAttribute(cursor, "list", "bullet");
   }
+}
+
+// A note of over 1 MB of text: 5,000 such paragraphs, stored as the editor stores it.
+Note megabyteNote() {
+  QTextDocument document;
+  writeStudyParagraphs(document, 5000);
   const NoteBodies bodies = noteBodiesOf(document);
   NoteChanges changes;
   changes.rich = bodies.rich;
@@ -240,24 +245,10 @@ void TypeInMegabyteNote(benchmark::State& state) {
 }
 BENCHMARK(TypeInMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(50);
 
-// A note of over 5 MB, made as megabyteNote's paragraphs are.
+// A note of over 5 MB of the same paragraphs.
 std::unique_ptr<QTextDocument> fiveMegabyteDocument() {
   auto document = std::make_unique<QTextDocument>();
-  QTextCursor cursor(document.get());
-  const QString text = QStringLiteral(
-      "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 (John 3:16) 이는 그를 믿는 자마다 멸망하지 않고 영생을 "
-      "얻게 하려 하심이라. We know that all things work together for good, Romans 8:28-30. ");
-  for (int p = 0; p < 25000; ++p) {
-    if (p > 0) cursor.insertBlock();
-    cursor.insertText(QString::number(p + 1) + QStringLiteral(". ") + text + text);
-    QTextCursor run(cursor.block());
-    run.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor, 3);
-    setInlineAttribute(run, "bold", true);
-    if (p % 50 == 0)
-      setLineAttribute(cursor, "header", 2);
-    else if (p % 7 == 0)
-      setLineAttribute(cursor, "list", "bullet");
-  }
+  writeStudyParagraphs(*document, 25000);
   document->setUndoRedoEnabled(true);
   return document;
 }

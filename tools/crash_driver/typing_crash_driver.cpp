@@ -99,6 +99,20 @@ QString largeBody(int megabytes) {
   return body;
 }
 
+// A steady typist at the editor's cursor: one key every 120 ms, never a pause
+// long enough for the quiet-time save alone.
+void typeSteadily(const QString& dir, NoteEditorPage& editor) {
+  editor.body()->setFocus();
+  const QString text = typedText(100000);
+  for (int i = 0; i < text.size(); ++i) {
+    QTest::keyClick(editor.body(), text[i].toLatin1());
+    journal(dir, "typed " + QByteArray::number(i + 1) + " " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 120) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
 int type(const QString& dir, int megabytes) {
   MainWindow window;
   window.resize(1280, 800);
@@ -145,16 +159,8 @@ int type(const QString& dir, int megabytes) {
     if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 120000)) return 3;
     journal(dir, "note " + kLargeNote.toUtf8());
     journal(dir, "base " + QByteArray::number(base.size()));
-    editor->body()->setFocus();
     editor->body()->moveCursor(QTextCursor::End);
-    const QString text = typedText(100000);
-    for (int i = 0; i < text.size(); ++i) {
-      QTest::keyClick(editor->body(), text[i].toLatin1());
-      journal(dir, "typed " + QByteArray::number(i + 1) + " " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-      QElapsedTimer pause;
-      pause.start();
-      while (pause.elapsed() < 120) QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
+    typeSteadily(dir, *editor);
     return 0;
   }
   notes->findChild<QAbstractButton*>(QStringLiteral("new-note"))->click();
@@ -171,17 +177,7 @@ int type(const QString& dir, int megabytes) {
   NoteEditorPage* editor = nullptr;
   if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 30000)) return 3;
   journal(dir, "note " + editor->note().uid.toUtf8());
-  editor->body()->setFocus();
-  const QString text = typedText(100000);
-  // A steady typist: one key every 120 ms, never a pause long enough for the
-  // quiet-time save alone.
-  for (int i = 0; i < text.size(); ++i) {
-    QTest::keyClick(editor->body(), text[i].toLatin1());
-    journal(dir, "typed " + QByteArray::number(i + 1) + " " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 120) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  typeSteadily(dir, *editor);
   return 0;
 }
 

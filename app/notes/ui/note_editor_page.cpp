@@ -84,8 +84,9 @@ namespace {
 
 constexpr auto kSaveDelay = 800ms;
 // Steady typing never pauses for 800 ms: unsaved typing is stored at the latest
-// this long after its first change, so a crash loses at most that much.
-constexpr auto kLongestSaveWait = 2000ms;
+// this long after its first change. With the store's own time on top, a crash
+// loses at most 2 s.
+constexpr auto kLongestSaveWait = 1500ms;
 // After a failed store the editor tries again, slower than the typing pause.
 constexpr auto kRetryDelay = 5000ms;
 
