@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 #include "core/app_controller.h"
 #include "core/clock.h"
@@ -133,15 +134,14 @@ void ReloadLongNote(benchmark::State& state) {
 }
 BENCHMARK(ReloadLongNote)->Unit(benchmark::kMillisecond);
 
-// A note of over 1 MB of text: 5,000 paragraphs with verse references, a
-// bold run each, headings and list lines, stored as the editor stores it.
-Note megabyteNote() {
-  QTextDocument document;
+// Paragraphs of a long study note (over 200 bytes each): verse references, a
+// bold run each, headings and list lines.
+void writeStudyParagraphs(QTextDocument& document, int paragraphs) {
   QTextCursor cursor(&document);
   const QString text = QStringLiteral(
       "하나님이 세상을 이처럼 사랑하사 독생자를 주셨으니 (John 3:16) 이는 그를 믿는 자마다 멸망하지 않고 영생을 "
       "얻게 하려 하심이라. We know that all things work together for good, Romans 8:28-30. ");
-  for (int p = 0; p < 5000; ++p) {
+  for (int p = 0; p < paragraphs; ++p) {
     if (p > 0) cursor.insertBlock();
     cursor.insertText(QString::number(p + 1) + QStringLiteral(". ") + text + text);
     QTextCursor run(cursor.block());
@@ -152,6 +152,12 @@ Note megabyteNote() {
     else if (p % 7 == 0)
       setLineAttribute(cursor, "list", "bullet");
   }
+}
+
+// A note of over 1 MB of text: 5,000 such paragraphs, stored as the editor stores it.
+Note megabyteNote() {
+  QTextDocument document;
+  writeStudyParagraphs(document, 5000);
   const NoteBodies bodies = noteBodiesOf(document);
   NoteChanges changes;
   changes.rich = bodies.rich;
@@ -239,6 +245,43 @@ void TypeInMegabyteNote(benchmark::State& state) {
 }
 BENCHMARK(TypeInMegabyteNote)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+// A note of over 5 MB of the same paragraphs.
+std::unique_ptr<QTextDocument> fiveMegabyteDocument() {
+  auto document = std::make_unique<QTextDocument>();
+  writeStudyParagraphs(*document, 25000);
+  document->setUndoRedoEnabled(true);
+  return document;
+}
+
+// What a save of a 5 MB note does on the UI thread after a key typed in its
+// middle: the editor's kept walk of the document (the operations, the bodies,
+// the link scan and the write follow on a worker). whole_walk_ms is the walk
+// of every line, as each save did before the walk was kept.
+void SaveFiveMegabyteNoteUiShare(benchmark::State& state) {
+  auto document = fiveMegabyteDocument();
+  if (noteRichText(*document).toUtf8().size() < 5 * 1024 * 1024) {
+    state.SkipWithError("the note is under 5 MB");
+    return;
+  }
+  NoteRunCache cache(*document);
+  benchmark::DoNotOptimize(cache.runs().size());  // the walk when the editor first saves
+  const auto whole = std::chrono::steady_clock::now();
+  benchmark::DoNotOptimize(noteOpsFromDocument(*document).size());
+  state.counters["whole_walk_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - whole).count();
+  QTextCursor cursor(document->findBlockByNumber(document->blockCount() / 2));
+  cursor.movePosition(QTextCursor::EndOfBlock);
+  size_t runs = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    cursor.insertText(QStringLiteral("a"));
+    state.ResumeTiming();
+    runs = cache.runs().size();
+  }
+  state.counters["runs"] = double(runs);
+}
+BENCHMARK(SaveFiveMegabyteNoteUiShare)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,11 +297,13 @@ int main(int argc, char** argv) {
   // Opening the note and its quiet-time save both run on the UI thread: each
   // within the tenth of a second a user still takes as instant. The editor on
   // a note of a megabyte opens within a second, and a key typed in it is on
-  // the page within a frame.
+  // the page within a frame; what a 5 MB note's save leaves on the UI thread
+  // fits in a frame too.
   const int code = tarvene::bench::runAgainstTargets({{"StoreLongNote", "", 100},
                                                       {"ReloadLongNote", "", 100},
                                                       {"OpenMegabyteNoteEditor", "", 1000},
-                                                      {"TypeInMegabyteNote", "", 16}},
+                                                      {"TypeInMegabyteNote", "", 16},
+                                                      {"SaveFiveMegabyteNoteUiShare", "", 16}},
                                                      filtered);
   delete fixture;
   return code;

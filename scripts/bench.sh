@@ -19,7 +19,7 @@ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVENE_BUILD
 benches=(bench_library_size bench_search bench_search_page bench_reader bench_reader_page bench_startup bench_import bench_bookpage
   bench_book_page_turn bench_notes bench_notes_list bench_note_paste bench_views bench_topics bench_notify bench_original_words bench_plans
   bench_word_study bench_dictionary bench_vocab bench_hover_cards bench_commentary bench_atlas bench_wordhelp
-  bench_chapter_words bench_modern_course bench_daily_lesson bench_routes)
+  bench_chapter_words bench_modern_course bench_daily_lesson bench_routes bench_module_memory)
 if (($#)); then benches=("$@"); fi
 cmake --build "$build" -j "$jobs" --target module-library "${benches[@]}"
 export QT_QPA_PLATFORM=offscreen

@@ -5,11 +5,15 @@
 # next start would. The driver writes, through the app library: marks,
 # settings, backups and backup restores, notes and a note of several
 # megabytes, stickies, ink, prayers, sermons with attached documents, plan
-# days and reading-chart days, vocabulary entries, daily lessons, sync rounds
-# through a shared folder, module installs (every other run downloaded over
-# HTTP from a local server), personal-module updates and Bible imports. Then
-# it kills the program itself while a note is typed
-# (tools/crash_driver/typing_crash_driver), 20 times.
+# days and reading-chart days, vocabulary entries, daily lessons, the
+# ancient-language course's progress with its memo and writing pad, the
+# modern-language course's lessons and starred words, chapter quiz scores,
+# sync rounds through a shared folder, module installs (every other run
+# downloaded over HTTP from a local server), personal-module updates and Bible
+# imports. Then it kills the program itself while a note is typed
+# (tools/crash_driver/typing_crash_driver), 20 times, and with LARGE_NOTE_MB=50
+# 10 times more while typing at the end of a 50 MB note (TYPING_DRIVER=path
+# runs another build's typing driver, e.g. a release build's).
 # Exit 0 only when nothing the driver had committed was lost or changed, the
 # user database passed its integrity check, every module's record agreed with
 # its file, no half-written file was left behind, the module registry stayed
@@ -75,6 +79,10 @@ rm -rf "$data"
 
 # Typing: the program itself, a note typed into at a steady pace and killed
 # 3 to 9 s into the typing, 20 times; at most the last 2 s may be missing.
+# With LARGE_NOTE_MB set, 10 more runs type at the end of a note of that many
+# megabytes (made on the first of them). TYPING_DRIVER names another build's
+# typing driver (a release build's, to see the program's own pace).
+[ -n "${TYPING_DRIVER:-}" ] && typing="$TYPING_DRIVER"
 home="$(mktemp -d /tmp/tarvene-typing-XXXXXX)"
 echo "typing: $home"
 export XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/run"
@@ -85,28 +93,36 @@ notes_begun() {
   n=$(grep -c '^note ' "$home/typing.txt" 2>/dev/null) || true
   echo "${n:-0}"
 }
-for ((run = 1; run <= 20; run++)); do
-  before=$(notes_begun)
-  QT_QPA_PLATFORM=offscreen "$typing" type "$home" >>"$home/type.log" 2>&1 &
-  pid=$!
-  # From the moment the new note's first key is in.
-  for ((i = 0; i < 900; i++)); do
-    [ "$(notes_begun)" -gt "$before" ] &&
-      [ "$(tail -n 1 "$home/typing.txt" | cut -d' ' -f1)" = typed ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
+typing_runs() {
+  local count="$1" megabytes="${2:-}" run before pid i database
+  for ((run = 1; run <= count; run++)); do
+    before=$(notes_begun)
+    QT_QPA_PLATFORM=offscreen "$typing" type "$home" $megabytes >>"$home/type.log" 2>&1 &
+    pid=$!
+    # From the moment the note's first key is in (a large note takes a while to make and open).
+    for ((i = 0; i < 6000; i++)); do
+      [ "$(notes_begun)" -gt "$before" ] &&
+        [ "$(tail -n 1 "$home/typing.txt" | cut -d' ' -f1)" = typed ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 3 + (r % 6000) / 1000 }')"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    database="$(find "$XDG_DATA_HOME" -name user.sqlite | head -n 1)"
+    if ! QT_QPA_PLATFORM=offscreen "$typing" check "$home" "$database" >>"$home/check.log" 2>&1; then
+      echo "typing run $run: more than the last 2 s of typing was lost (data kept in $home):"
+      tail -n 3 "$home/check.log"
+      exit 1
+    fi
+    [ -n "$megabytes" ] && tail -n 1 "$home/check.log" || printf '.'
   done
-  sleep "$(awk -v r="$RANDOM" 'BEGIN { printf "%.3f", 3 + (r % 6000) / 1000 }')"
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  database="$(find "$XDG_DATA_HOME" -name user.sqlite | head -n 1)"
-  if ! QT_QPA_PLATFORM=offscreen "$typing" check "$home" "$database" >>"$home/check.log" 2>&1; then
-    echo "typing run $run: more than the last 2 s of typing was lost (data kept in $home):"
-    tail -n 3 "$home/check.log"
-    exit 1
-  fi
-  printf '.'
-done
+}
+typing_runs 20
 echo
 echo "20 typing runs: at most the last 2 s of typing were missing each time ($(tail -n 1 "$home/check.log"))"
+if [ -n "${LARGE_NOTE_MB:-}" ]; then
+  typing_runs 10 "$LARGE_NOTE_MB"
+  echo "10 typing runs into a note of $LARGE_NOTE_MB MB: at most the last 2 s of typing were missing each time"
+fi
 rm -rf "$home"

@@ -166,10 +166,15 @@ QString containsPattern(const QString& text) {
   return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+// The most rows one list reads (a real module has 515 events in all), and the
+// most map points: a file past them gives the first ones, not all it holds.
+constexpr size_t kMaxListRows = 50000;
+constexpr size_t kMaxMapPoints = 1000000;
+
 template <typename T, typename Read>
 std::vector<T> rows(db::Statement& st, Read read) {
   std::vector<T> out;
-  while (st.step()) out.push_back(read(st));
+  while (out.size() < kMaxListRows && st.step()) out.push_back(read(st));
   return out;
 }
 
@@ -380,6 +385,7 @@ FactsAnswer<std::vector<MapShape>> mapShapes(FactsModule& module) {
   auto read = answer<std::vector<MapShape>>([&] {
     auto st = module.database().prepare("SELECT kind, points FROM geo ORDER BY id");
     std::vector<MapShape> shapes;
+    size_t points = 0;
     while (st.step()) {
       MapShape shape;
       shape.kind = requireText(st, "kind");
@@ -393,6 +399,8 @@ FactsAnswer<std::vector<MapShape>> mapShapes(FactsModule& module) {
           throw BadFactsRow(QStringLiteral("points holds a value that is not a pair of numbers"));
         shape.points.emplace_back(xy[0].toDouble(), xy[1].toDouble());
       }
+      points += shape.points.size();
+      if (points > kMaxMapPoints) throw BadFactsRow(QStringLiteral("the map has more than a million points"));
       shapes.push_back(std::move(shape));
     }
     return shapes;

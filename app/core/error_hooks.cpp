@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QWidget>
+#include <sqlite3.h>
 #include <exception>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,7 @@
 #endif
 
 #include "core/build_config.h"
+#include "core/db/sqlite.h"
 #include "core/debug_log.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
@@ -78,6 +80,10 @@ QString errorText(std::exception_ptr error) {
     if (error) std::rethrow_exception(error);
   } catch (const LocalizedError& e) {
     return e.text();
+  } catch (const db::SqliteError& e) {
+    // An outside file's value past the read limit (or a write past it).
+    if (e.code() == SQLITE_TOOBIG) return localize("파일에 너무 큰 항목이 있어 읽을 수 없습니다.");
+    return QString::fromUtf8(e.what());
   } catch (const std::exception& e) {
     return QString::fromUtf8(e.what());
   } catch (...) {

@@ -74,7 +74,7 @@ void loadVocabModule(VocabModule& module, const QString& path) {
   }
   std::map<QString, QString> info;
   try {
-    auto st = module.db_.prepare("SELECT key, value FROM module_info");
+    auto st = module.db_.prepare("SELECT key, value FROM module_info LIMIT 256");
     while (st.step()) {
       if (!columnIs(st, 0, SQLITE_TEXT) || !columnIs(st, 1, SQLITE_TEXT))
         throw VocabModuleError::badFile(QStringLiteral("module_info holds a value that is not text"));

@@ -121,7 +121,7 @@ ModuleFileCheck validateModuleFile(const QString& sourcePath, const QString& sta
   try {
     auto db = db::Database::open(stagingPath, db::OpenMode::Untrusted);
     try {
-      auto rows = db.prepare("SELECT key, value FROM module_info");
+      auto rows = db.prepare("SELECT key, value FROM module_info LIMIT 256");
       while (rows.step()) {
         if (sqlite3_column_type(rows.handle(), 0) == SQLITE_TEXT && !rows.isNull(1))
           check.values[rows.text(0)] = rows.text(1);

@@ -188,7 +188,7 @@ BibleLabel readBibleLabel(AppController& controller, const InstalledModule& reco
   BibleLabel label{record.id, record.id, QString()};
   try {
     auto db = db::Database::open(controller.moduleManager->moduleFilePath(record), db::OpenMode::Untrusted);
-    auto st = db.prepare("SELECT key, value FROM module_info");
+    auto st = db.prepare("SELECT key, value FROM module_info LIMIT 256");
     TitleMap titles;
     while (st.step()) {
       const QString key = st.text(0);

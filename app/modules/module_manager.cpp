@@ -176,7 +176,7 @@ std::optional<InstalledModule> ModuleManager::recordFromModuleFile(const QString
   bool personal = false;
   try {
     auto db = db::Database::open(path, db::OpenMode::Untrusted);
-    auto st = db.prepare("SELECT key, value FROM module_info");
+    auto st = db.prepare("SELECT key, value FROM module_info LIMIT 256");
     while (st.step()) {
       if (st.isNull(0) || st.isNull(1)) continue;
       const QString key = st.text(0);

@@ -1,5 +1,6 @@
 #include "notes/note_document.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QColor>
 #include <QHash>
 #include <QTextBlock>
@@ -7,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextList>
+#include <QTextObject>
 #include <algorithm>
 
 #include "core/json_depth.h"
@@ -327,7 +329,70 @@ std::unique_ptr<QTextDocument> noteDocumentFromOps(const NoteOps& ops) {
   return document;
 }
 
-NoteOps noteOpsFromDocument(const QTextDocument& document) {
+namespace {
+
+// The runs of one block, its line end excluded (line attributes are read at
+// every walk: a list's style can change without touching the block's text).
+void appendBlockRuns(const QTextBlock& block, NoteRuns& out) {
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment fragment = it.fragment();
+    if (!fragment.isValid()) continue;
+    const QTextCharFormat f = fragment.charFormat();
+    QString run = fragment.text();
+    const bool isEmbed =
+        f.objectType() == notedoc::EmbedObject || (f.isImageFormat() && !f.toImageFormat().name().isEmpty());
+    if (isEmbed) {
+      // Equal embeds next to each other share one fragment.
+      const QString attrs = inlineAttributesText(f);
+      NoteRun embed;
+      embed.embed = true;
+      embed.attributes = f.stringProperty(notedoc::InlineAttributes);
+      // A picture that came with pasted rich text has an image format only.
+      embed.embedInsert = f.objectType() == notedoc::EmbedObject
+                              ? f.stringProperty(notedoc::EmbedInsert)
+                              : dumpCompact(ordered_json{{"image", documentUtf8(f.toImageFormat().name())}});
+      qsizetype start = 0;
+      for (qsizetype i = 0; i < run.size(); ++i) {
+        if (run.at(i) != kObject) continue;
+        if (i > start) out.push_back({run.mid(start, i - start), attrs, {}, false});
+        out.push_back(embed);
+        start = i + 1;
+      }
+      if (start < run.size()) out.push_back({run.mid(start), attrs, {}, false});
+      continue;
+    }
+    // A soft line break typed into a line becomes a line of its own.
+    run.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    run.remove(kObject);  // an object character without an embed format holds nothing
+    if (!run.isEmpty()) out.push_back({std::move(run), inlineAttributesText(f), {}, false});
+  }
+}
+
+const QString& lineEnd() {
+  static const QString nl = QStringLiteral("\n");
+  return nl;
+}
+
+// A block's runs as of its last walk; dropped when an edit touches the block.
+// Its length then is kept too: a block whose length changed is walked again
+// whatever the document said.
+struct WalkedBlock : QTextBlockUserData {
+  NoteRuns runs;
+  int length = 0;
+};
+
+}  // namespace
+
+NoteRuns noteRunsFromDocument(const QTextDocument& document) {
+  NoteRuns runs;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    appendBlockRuns(block, runs);
+    runs.push_back({lineEnd(), lineAttributesText(block), {}, false});
+  }
+  return runs;
+}
+
+NoteOps noteOpsFromRuns(const NoteRuns& runs) {
   NoteOps ops = ordered_json::array();
   QHash<QString, ordered_json> parsed;
   QString pending, pendingAttrs;
@@ -343,57 +408,74 @@ NoteOps noteOpsFromDocument(const QTextDocument& document) {
     ops.push_back(std::move(op));
     pending.clear();
   };
-  auto text = [&](const QString& piece, const QString& attrs) {
-    if (piece.isEmpty()) return;
-    if (!pending.isEmpty() && attrs != pendingAttrs) flush();
-    pendingAttrs = attrs;
-    pending += piece;
-  };
-  auto embed = [&](const QTextCharFormat& f) {
-    flush();
-    ordered_json op = ordered_json::object();
-    if (f.objectType() == notedoc::EmbedObject) {
-      op["insert"] = parseObject(f.stringProperty(notedoc::EmbedInsert));
-    } else {
-      // A picture that came with pasted rich text.
-      op["insert"] = ordered_json{{"image", documentUtf8(f.toImageFormat().name())}};
+  for (const NoteRun& run : runs) {
+    if (run.embed) {
+      flush();
+      ordered_json op = ordered_json::object();
+      op["insert"] = parseObject(run.embedInsert);
+      if (op["insert"].empty()) continue;
+      const ordered_json attrs = parseObject(run.attributes);
+      if (!attrs.empty()) op["attributes"] = attrs;
+      ops.push_back(std::move(op));
+      continue;
     }
-    if (op["insert"].empty()) return;
-    const ordered_json attrs = parseObject(f.stringProperty(notedoc::InlineAttributes));
-    if (!attrs.empty()) op["attributes"] = attrs;
-    ops.push_back(std::move(op));
-  };
-
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      const QTextFragment fragment = it.fragment();
-      if (!fragment.isValid()) continue;
-      const QTextCharFormat f = fragment.charFormat();
-      QString run = fragment.text();
-      const bool isEmbed =
-          f.objectType() == notedoc::EmbedObject || (f.isImageFormat() && !f.toImageFormat().name().isEmpty());
-      if (isEmbed) {
-        // Equal embeds next to each other share one fragment.
-        const QString attrs = inlineAttributesText(f);
-        qsizetype start = 0;
-        for (qsizetype i = 0; i < run.size(); ++i) {
-          if (run.at(i) != kObject) continue;
-          text(run.mid(start, i - start), attrs);
-          embed(f);
-          start = i + 1;
-        }
-        text(run.mid(start), attrs);
-        continue;
-      }
-      // A soft line break typed into a line becomes a line of its own.
-      run.replace(QChar::LineSeparator, QLatin1Char('\n'));
-      run.remove(kObject);  // an object character without an embed format holds nothing
-      text(run, inlineAttributesText(f));
-    }
-    text(QStringLiteral("\n"), lineAttributesText(block));
+    if (run.text.isEmpty()) continue;
+    if (!pending.isEmpty() && run.attributes != pendingAttrs) flush();
+    pendingAttrs = run.attributes;
+    pending += run.text;
   }
   flush();
   return ops;
+}
+
+NoteOps noteOpsFromDocument(const QTextDocument& document) { return noteOpsFromRuns(noteRunsFromDocument(document)); }
+
+NoteRunCache::NoteRunCache(QTextDocument& document) : QObject(&document), document_(document) {
+  // Every edit of text or format (typing, pasting, undo, a format applied, a
+  // block's format or list changed) says where; the blocks it touched are
+  // walked again. A block split or joined is a new block without a walk. The
+  // document says so only once it has a layout (an editor gives it one).
+  (void)document.documentLayout();
+  connect(&document, &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+    QTextBlock block = document_.findBlock(from);
+    const QTextBlock last = document_.findBlock(from + added);
+    for (; block.isValid(); block = block.next()) {
+      block.setUserData(nullptr);
+      if (block == last) break;
+    }
+  });
+}
+
+namespace {
+
+WalkedBlock& walkedBlock(QTextBlock& block) {
+  auto* walked = static_cast<WalkedBlock*>(block.userData());
+  if (!walked || walked->length != block.length()) {
+    walked = new WalkedBlock;
+    appendBlockRuns(block, walked->runs);
+    walked->length = block.length();
+    block.setUserData(walked);
+  }
+  return *walked;
+}
+
+}  // namespace
+
+bool NoteRunCache::walkAhead(int blocks) {
+  QTextBlock block = document_.findBlockByNumber(ahead_);
+  for (int n = 0; block.isValid() && n < blocks; block = block.next(), ++n) walkedBlock(block);
+  ahead_ = block.isValid() ? block.blockNumber() : document_.blockCount();
+  return block.isValid();
+}
+
+NoteRuns NoteRunCache::runs() {
+  NoteRuns runs;
+  for (QTextBlock block = document_.begin(); block.isValid(); block = block.next()) {
+    const WalkedBlock& walked = walkedBlock(block);
+    runs.insert(runs.end(), walked.runs.begin(), walked.runs.end());
+    runs.push_back({lineEnd(), lineAttributesText(block), {}, false});
+  }
+  return runs;
 }
 
 QString noteRichText(const QTextDocument& document) { return encodeNoteOps(noteOpsFromDocument(document)); }

@@ -16,6 +16,7 @@
 // Formatting changes go through setInlineAttribute and setLineAttribute, which
 // keep both in step. Text that arrives without those properties (pasted HTML)
 // is read back from its visible formatting.
+#include <QObject>
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextFormat>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "userdb/note_records.h"
 
@@ -67,6 +69,39 @@ void setNoteDocumentOps(QTextDocument& document, const NoteOps& ops);
 // The operations of a document: adjacent runs with the same attributes joined,
 // attributes left out where there are none.
 NoteOps noteOpsFromDocument(const QTextDocument& document);
+
+// A document's walk before it becomes operations: its text runs, line ends and
+// embeds in order, each with its attribute text. Building it is all that needs
+// the document (which only its own thread may read); turning it into
+// operations may follow on any thread.
+struct NoteRun {
+  QString text;          // a run's text or a line's "\n"; empty for an embed
+  QString attributes;    // compact JSON of the run's, line's or embed's attributes
+  QString embedInsert;   // an embed's insert object as compact JSON
+  bool embed = false;
+  bool operator==(const NoteRun&) const = default;
+};
+using NoteRuns = std::vector<NoteRun>;
+NoteRuns noteRunsFromDocument(const QTextDocument& document);
+NoteOps noteOpsFromRuns(const NoteRuns& runs);
+
+// The walk of one editor's document kept between saves: a save walks again
+// only the lines changed since the last one (the document says which), the
+// rest comes from the last walk. runs() equals noteRunsFromDocument at every
+// moment. Must outlive no document; lives on the document's thread.
+class NoteRunCache : public QObject {
+ public:
+  explicit NoteRunCache(QTextDocument& document);
+  NoteRuns runs();
+  // Walks up to `blocks` lines not walked yet, from where the last call
+  // stopped; false once every line has been walked. Lets an editor walk a long
+  // note in slices while it is idle, so its first save finds the walk made.
+  bool walkAhead(int blocks);
+
+ private:
+  QTextDocument& document_;
+  int ahead_ = 0;  // the block number walkAhead goes on from
+};
 QString noteRichText(const QTextDocument& document);
 
 // The editor's starting document: the rich body when it decodes into a

@@ -93,14 +93,15 @@ struct NoteWrite {
 };
 
 // Encodes, scans and stores a note on a connection of its own to the user database.
-NoteWrite storeNoteOnOwnConnection(QString path, QDateTime now, Note note, std::optional<NoteOps> ops,
+NoteWrite storeNoteOnOwnConnection(QString path, QDateTime now, Note note, std::optional<NoteRuns> runs,
                                    BookNameIndex index, ChapterCounts counts) {
   NoteWrite out;
   try {
-    if (ops) {
-      note.rich = encodeNoteOps(*ops);
-      note.body = notePlainText(*ops);
-      ops.reset();
+    if (runs) {
+      const NoteOps ops = noteOpsFromRuns(*runs);
+      runs.reset();
+      note.rich = encodeNoteOps(ops);
+      note.body = notePlainText(ops);
     }
     out.result.links = noteLinksInText(note.title + QLatin1Char('\n') + note.body, index, counts);
     auto own = UserDatabase::init(db::Database::open(path, db::OpenMode::ReadWrite), [now] { return now; });
@@ -115,13 +116,14 @@ NoteWrite storeNoteOnOwnConnection(QString path, QDateTime now, Note note, std::
 }  // namespace
 
 QCoro::Task<NoteStoreResult> saveNoteOffThread(QPointer<AppController> controller, Note note,
-                                               std::optional<NoteOps> ops) {
+                                               std::optional<NoteRuns> runs) {
   if (!controller) co_return NoteStoreResult{};
   std::shared_ptr<UserDatabase> database = controller->userDatabase;
   if (database->inMemory()) {
-    if (ops) {
-      note.rich = encodeNoteOps(*ops);
-      note.body = notePlainText(*ops);
+    if (runs) {
+      const NoteOps ops = noteOpsFromRuns(*runs);
+      note.rich = encodeNoteOps(ops);
+      note.body = notePlainText(ops);
     }
     NoteStoreResult result;
     result.links = noteLinksOf(*controller, note);
@@ -132,7 +134,7 @@ QCoro::Task<NoteStoreResult> saveNoteOffThread(QPointer<AppController> controlle
   }
   const QString uid = note.uid;
   auto writing = QtConcurrent::run(&noteWritePool(), storeNoteOnOwnConnection, database->connection().path(),
-                                   database->now(), std::move(note), std::move(ops), bookNameIndex(*controller),
+                                   database->now(), std::move(note), std::move(runs), bookNameIndex(*controller),
                                    chapterCounts(*controller));
   NoteWrite written = co_await std::move(writing);
   if (written.error) std::rethrow_exception(written.error);

@@ -52,14 +52,14 @@ struct NoteStoreResult {
   std::vector<NoteLink> links;
 };
 // The same store with the pictures no longer referenced pruned, its work off
-// the UI thread: the rich and plain bodies encoded from `ops` when given (the
+// the UI thread: the rich and plain bodies encoded from `runs` when given (the
 // document walked on the UI thread), the link scan and the write on a worker
 // with a connection of its own. Writes run one at a time in the order they
 // were asked for, so an older save never lands after a newer one. The notices
 // and the sync follow on the UI thread once the write has landed. A user
 // database in memory (no second connection reaches it) is written in place.
 QCoro::Task<NoteStoreResult> saveNoteOffThread(QPointer<AppController> controller, Note note,
-                                               std::optional<NoteOps> ops = std::nullopt);
+                                               std::optional<NoteRuns> runs = std::nullopt);
 // Blocks until every store asked for off the UI thread has landed: a store on
 // the UI thread after it cannot be overtaken by an older one.
 void waitForNoteWrites();

@@ -14,10 +14,18 @@ std::shared_ptr<ChineseWordHelp> ChineseWordHelp::open(const QString& path) {
   auto st = help->db_.prepare("SELECT value FROM module_info WHERE key = 'id'");
   if (!st.step() || st.isNull(0)) throw LocalizedError("낱말 도우미 파일이 올바르지 않습니다: {0}", {path});
   help->id_ = st.text(0);
-  auto words = help->db_.prepare("SELECT DISTINCT word FROM words WHERE length(word) > 1");
+  // The segmenter's words are held in memory: a real module has 182,000 of at
+  // most a few characters; a file past these bounds is not one.
+  constexpr int kMaxWords = 1000000;
+  constexpr int kMaxWordLength = 64;
+  auto words = help->db_.prepare("SELECT DISTINCT word FROM words WHERE length(word) > 1 LIMIT ?");
+  words.bind(1, kMaxWords + 1);
+  int count = 0;
   while (words.step()) {
     if (words.isNull(0)) continue;
     const QString w = words.text(0);
+    if (++count > kMaxWords || w.size() > kMaxWordLength)
+      throw LocalizedError("낱말 도우미 파일이 올바르지 않습니다: {0}", {path});
     help->wordSet_.insert(w);
     help->maxWordLength_ = std::max(help->maxWordLength_, static_cast<int>(w.size()));
   }

@@ -16,6 +16,8 @@ namespace tarvene {
 namespace {
 
 constexpr int kBodyLimit = 100;
+// Entries of one headword: a real dictionary has at most 8.
+constexpr int kHeadwordLimit = 200;
 constexpr qsizetype kEnglishKoreanCacheWords = 500;
 
 DictionaryEntry entryFromRow(const db::Statement& row, const QString& moduleId) {
@@ -80,7 +82,7 @@ DictionaryModule::DictionaryModule(const QString& path) {
   try {
     db_ = db::Database::open(path, db::OpenMode::Untrusted);
     std::map<QString, QString> info;
-    auto rows = db_.prepare("SELECT key, value FROM module_info");
+    auto rows = db_.prepare("SELECT key, value FROM module_info LIMIT 256");
     while (rows.step())
       if (!rows.isNull(0)) info[rows.text(0)] = rows.isNull(1) ? QString() : rows.text(1);
     const auto id = info.find(QStringLiteral("id"));
@@ -129,8 +131,8 @@ std::vector<DictionaryEntry> searchDictionaryHeadwords(DictionaryModule& module,
 
 std::vector<DictionaryEntry> findDictionaryHeadword(DictionaryModule& module, const QString& word) {
   auto statement =
-      module.database().prepare("SELECT id, headword, body FROM entries WHERE headword = ? COLLATE NOCASE ORDER BY id");
-  statement.bindAll(word.trimmed());
+      module.database().prepare("SELECT id, headword, body FROM entries WHERE headword = ? COLLATE NOCASE ORDER BY id LIMIT ?");
+  statement.bindAll(word.trimmed(), kHeadwordLimit);
   return readEntries(module, statement);
 }
 

@@ -17,12 +17,13 @@ struct Ranked {
   int number = 0;
 };
 
-// The folded Latin transliterations of the entries, read once per open file.
+// The folded Latin transliterations of the entries, read once per open file
+// (at most many times a real lexicon's 14,000 entries).
 const std::vector<std::pair<QString, QString>>& foldedTransliterations(LexiconModule& lexicon) {
   LexiconModule::SearchCache& cache = lexicon.searchCache();
   if (!cache.filled) {
     auto st = lexicon.database().prepare(
-        "SELECT id, translit FROM strongs WHERE translit IS NOT NULL");
+        "SELECT id, translit FROM strongs WHERE translit IS NOT NULL LIMIT 200000");
     while (st.step()) cache.transliterations.emplace_back(st.text(0), foldTransliteration(st.text(1)));
     cache.filled = true;
   }

@@ -54,7 +54,7 @@ std::unique_ptr<PlanModule> openPlanModule(const QString& path, std::shared_ptr<
   try {
     module->db_ = db::Database::open(path, db::OpenMode::Untrusted);
     std::map<QString, QString> info;
-    auto st = module->db_.prepare("SELECT key, value FROM module_info");
+    auto st = module->db_.prepare("SELECT key, value FROM module_info LIMIT 256");
     while (st.step()) {
       if (st.isNull(0) || st.isNull(1)) continue;
       info[st.text(0)] = st.text(1);  // a later duplicate wins

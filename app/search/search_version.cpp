@@ -12,7 +12,7 @@ std::unique_ptr<SearchVersion> SearchVersion::open(const QString& path) {
   version->path = path;
   version->database = db::Database::open(path, db::OpenMode::Untrusted);
   std::map<QString, QString> info;
-  auto st = version->database.prepare("SELECT key, value FROM module_info");
+  auto st = version->database.prepare("SELECT key, value FROM module_info LIMIT 256");
   while (st.step()) {
     if (st.isNull(0) || st.isNull(1)) throw LocalizedError("성경 파일의 정보가 잘못되었습니다.");
     info[st.text(0)] = st.text(1);

@@ -35,6 +35,13 @@ struct BadRow : LocalizedError {
       : LocalizedError(QStringLiteral("주제 성구 사전의 이 항목을 읽을 수 없습니다 ({0})."), {what}) {}
 };
 
+// What a real index needs, several times over (its largest topic has 2,779
+// lines, its largest line 642 references and a "see" list of 21 characters): a
+// file past them is refused there rather than read into memory whole.
+constexpr int kMaxTopicLines = 20000;
+constexpr int kMaxLineRefs = 10000;
+constexpr qsizetype kMaxSeeText = 4096;
+
 bool isType(db::Statement& st, int column, int type) { return sqlite3_column_type(st.handle(), column) == type; }
 
 int requireInt(db::Statement& st, const char* name) {
@@ -60,6 +67,7 @@ std::optional<QString> optionalText(db::Statement& st, const char* name) {
 std::vector<int> seeList(db::Statement& st) {
   const auto text = optionalText(st, "see");
   if (!text) return {};
+  if (text->size() > kMaxSeeText) throw BadRow(QStringLiteral("see is too long"));
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isArray())
@@ -154,19 +162,29 @@ std::optional<Topic> topicById(TopicalIndex& index, int topicId) {
 }
 
 std::vector<TopicLine> topicLines(TopicalIndex& index, int topicId) {
-  auto st = index.database().prepare("SELECT * FROM lines WHERE topic = ? ORDER BY rank");
-  st.bind(1, topicId);
+  auto st = index.database().prepare("SELECT * FROM lines WHERE topic = ? ORDER BY rank LIMIT ?");
+  st.bindAll(topicId, kMaxTopicLines + 1);
   std::vector<TopicLine> lines;
-  while (st.step()) lines.push_back(lineOf(index, st));
+  while (st.step()) {
+    if (lines.size() == kMaxTopicLines) {
+      // The lines read so far show; the last says the rest is left out.
+      TopicLine rest;
+      rest.error = localize("이 주제는 항목이 너무 많아 앞의 {0}개만 보여 줍니다.", {QString::number(kMaxTopicLines)});
+      lines.push_back(std::move(rest));
+      break;
+    }
+    lines.push_back(lineOf(index, st));
+  }
   return lines;
 }
 
 std::vector<TopicRef> lineRefs(TopicalIndex& index, int64_t lineId) {
   auto st = index.database().prepare(
-      "SELECT book, chapter, verse, end_chapter, end_verse FROM refs WHERE line = ? ORDER BY ord");
-  st.bind(1, lineId);
+      "SELECT book, chapter, verse, end_chapter, end_verse FROM refs WHERE line = ? ORDER BY ord LIMIT ?");
+  st.bindAll(lineId, kMaxLineRefs + 1);
   std::vector<TopicRef> refs;
   while (st.step()) {
+    if (refs.size() == kMaxLineRefs) throw BadRow(QStringLiteral("more than %1 references").arg(kMaxLineRefs));
     for (int c = 0; c < 5; ++c) {
       if (!isType(st, c, SQLITE_INTEGER)) throw BadRow(QStringLiteral("a reference is not made of integers"));
     }

@@ -151,6 +151,7 @@ void extractVoicePack(const QStringList& files, const QString& keyFolder) {
   for (const QString& path : files) {
     try {
       db::Database db = db::Database::open(path, db::OpenMode::Untrusted);
+      db.allowValuesUpTo(QFileInfo(path).size());  // a voice model is one value
       db::Statement rows = db.prepare("SELECT name, data FROM files");
       while (rows.step()) {
         // Bytes as stored: a NUL inside the name must not cut it short.

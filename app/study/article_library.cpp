@@ -11,6 +11,10 @@ namespace tarvene {
 
 namespace {
 
+// Categories, and articles of one category, a list shows: a real library has
+// 13 articles in its largest category.
+constexpr int kMaxListed = 5000;
+
 QString requiredText(db::Statement& st, int column) {
   if (st.isNull(column)) throw LocalizedError(QStringLiteral("서고 자료가 올바르지 않습니다."));
   return st.text(column);
@@ -36,7 +40,7 @@ std::unique_ptr<ArticleLibrary> ArticleLibrary::open(const QString& path) {
   auto library = std::make_unique<ArticleLibrary>();
   library->db_ = db::Database::open(path, db::OpenMode::Untrusted);
   std::map<QString, QString> info;
-  auto st = library->db_.prepare("SELECT key, value FROM module_info");
+  auto st = library->db_.prepare("SELECT key, value FROM module_info LIMIT 256");
   while (st.step())
     if (!st.isNull(0) && !st.isNull(1)) info[st.text(0)] = st.text(1);
   const auto id = info.find(QStringLiteral("id"));
@@ -62,7 +66,8 @@ QString ArticleLibrary::titleIn(const QString& language) const {
 std::vector<ArticleCategory> libraryCategories(ArticleLibrary& library) {
   auto st = library.database().prepare(
       "SELECT c.id, c.parent, c.name, c.lang, (SELECT count(*) FROM articles a WHERE a.category = c.id) AS n "
-      "FROM categories c ORDER BY c.sort");
+      "FROM categories c ORDER BY c.sort LIMIT ?");
+  st.bind(1, kMaxListed);
   std::vector<ArticleCategory> out;
   while (st.step()) {
     ArticleCategory c;
@@ -79,8 +84,9 @@ std::vector<ArticleCategory> libraryCategories(ArticleLibrary& library) {
 
 std::vector<Article> articlesInCategory(ArticleLibrary& library, int category) {
   auto st = library.database().prepare(
-      "SELECT id, category, title, date, url, summary FROM articles WHERE category = ? ORDER BY date DESC, id DESC");
-  st.bind(1, category);
+      "SELECT id, category, title, date, url, summary FROM articles WHERE category = ? ORDER BY date DESC, id DESC "
+      "LIMIT ?");
+  st.bindAll(category, kMaxListed);
   std::vector<Article> out;
   while (st.step()) out.push_back(readArticleRow(st));
   return out;

@@ -9,6 +9,17 @@
 
 namespace tarvene {
 
+namespace {
+
+// A chapter's entries and their inflated bodies, bounded by many times what a
+// real commentary has (Psalm 119 of the longest: 400 entries, 2 MB of text),
+// so that a file of small compressed bodies cannot inflate without end.
+constexpr int kMaxChapterEntries = 5000;
+constexpr qsizetype kMaxEntryBytes = 4 * 1024 * 1024;
+constexpr qsizetype kMaxChapterChars = 16 * 1024 * 1024;
+
+}  // namespace
+
 QString CommentaryModule::titleIn(const QString& lang) const {
   auto it = titles_.find(lang);
   return it != titles_.end() && !it->second.isEmpty() ? it->second : id_;
@@ -18,7 +29,7 @@ std::unique_ptr<CommentaryModule> openCommentaryModule(const QString& path) {
   auto module = std::make_unique<CommentaryModule>();
   module->db_ = db::Database::open(path, db::OpenMode::Untrusted);
   std::map<QString, QString> info;
-  auto st = module->db_.prepare("SELECT key, value FROM module_info");
+  auto st = module->db_.prepare("SELECT key, value FROM module_info LIMIT 256");
   while (st.step()) {
     if (st.isNull(0) || st.isNull(1)) continue;
     info[st.text(0)] = st.text(1);
@@ -43,21 +54,27 @@ std::unique_ptr<CommentaryModule> openCommentaryModule(const QString& path) {
 
 std::vector<CommentaryEntry> commentaryEntriesForChapter(CommentaryModule& module, int book, int chapter) {
   auto st = module.database().prepare(
-      "SELECT verse, verse_end, subject, body FROM entries WHERE book = ? AND chapter = ? ORDER BY verse, id");
-  st.bindAll(book, chapter);
+      "SELECT verse, verse_end, subject, body FROM entries WHERE book = ? AND chapter = ? ORDER BY verse, id LIMIT ?");
+  st.bindAll(book, chapter, kMaxChapterEntries + 1);
   std::vector<CommentaryEntry> entries;
+  qsizetype chars = 0;
   while (st.step()) {
+    if (entries.size() == kMaxChapterEntries)
+      throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {module.id()});
     CommentaryEntry e;
     e.verse = st.isNull(0) ? 0 : st.integer(0);
     if (!st.isNull(1)) e.verseEnd = st.integer(1);
     e.subject = st.isNull(2) ? QString() : st.text(2).trimmed();
     if (module.bodies_ && sqlite3_column_type(st.handle(), 3) == SQLITE_BLOB) {
-      std::optional<QString> body = module.bodies_->decompress(st.blob(3));
+      std::optional<QString> body = module.bodies_->decompress(st.blob(3), kMaxEntryBytes);
       if (!body) throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {module.id()});
       e.body = std::move(*body);
     } else {
       e.body = st.text(3);
     }
+    chars += e.body.size() + e.subject.size();
+    if (chars > kMaxChapterChars)
+      throw LocalizedError(QStringLiteral("주석 파일이 올바르지 않습니다: {0}"), {module.id()});
     entries.push_back(std::move(e));
   }
   return entries;

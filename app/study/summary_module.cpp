@@ -34,7 +34,7 @@ std::shared_ptr<SummaryModule> SummaryModule::open(const QString& path) {
   auto module = std::make_shared<SummaryModule>();
   module->db_ = db::Database::open(path, db::OpenMode::Untrusted);
   std::map<QString, QString> info;
-  auto st = module->db_.prepare("SELECT key, value FROM module_info");
+  auto st = module->db_.prepare("SELECT key, value FROM module_info LIMIT 256");
   while (st.step())
     if (!st.isNull(0) && !st.isNull(1)) info[st.text(0)] = st.text(1);
   const auto id = info.find(QStringLiteral("id"));
@@ -72,8 +72,8 @@ std::shared_ptr<SummaryModule> openSummaryModule(AppController& controller) {
 }
 
 std::vector<ChapterSummary> summariesForBook(SummaryModule& module, int book) {
-  auto st = module.database().prepare("SELECT chapter, title, body FROM summaries WHERE book = ? ORDER BY chapter");
-  st.bind(1, book);
+  auto st = module.database().prepare("SELECT chapter, title, body FROM summaries WHERE book = ? ORDER BY chapter LIMIT 200");
+  st.bind(1, book);  // no book has more than 150 chapters
   std::vector<ChapterSummary> out;
   while (st.step()) out.push_back(summaryOf(st));
   return out;

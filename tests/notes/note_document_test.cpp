@@ -6,7 +6,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <algorithm>
+#include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "notes/note_document.h"
 #include "notes/note_embeds.h"
@@ -60,6 +64,71 @@ TEST(NoteDocumentTest, EveryAttributeEmbedAndUnknownKeyRoundTripsUnchanged) {
     // Through the stored text too.
     const auto document = noteDocumentFromOps(*decodeNoteOps(encodeNoteOps(in)));
     EXPECT_EQ(noteRichText(*document), QString::fromStdString(in.dump()));
+  }
+}
+
+// The editor's kept walk gives what a whole walk gives after every kind of
+// edit: typing, lines split and joined, a selection removed across lines, a
+// run made bold, a line made a list and its list's style changed, embeds,
+// pasted rich text, undo and redo, the whole content replaced.
+TEST(NoteDocumentTest, TheKeptWalkEqualsAWholeWalkAfterEveryEdit) {
+  auto document = noteDocumentFromOps(ops(
+      R"([{"insert":"first line with "},{"insert":"bold","attributes":{"bold":true}},{"insert":"\n"},)"
+      R"({"insert":"second"},{"insert":"\n","attributes":{"list":"bullet"}},{"insert":"third"},{"insert":"\n","attributes":{"list":"bullet"}},)"
+      R"({"insert":{"image":"tarvene-img:0123456789abcdef"}},{"insert":"after the picture\nlast\n"}])"));
+  document->setUndoRedoEnabled(true);
+  NoteRunCache cache(*document);
+  const auto at = [&](int position) {
+    QTextCursor c(document.get());
+    c.setPosition(std::clamp(position, 0, document->characterCount() - 1));
+    return c;
+  };
+  const auto select = [&](int from, int to) {
+    QTextCursor c = at(from);
+    c.setPosition(std::clamp(to, 0, document->characterCount() - 1), QTextCursor::KeepAnchor);
+    return c;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+      {"first walk", [] {}},
+      {"typing", [&] { at(5).insertText(QStringLiteral("x")); }},
+      {"typing again", [&] { at(6).insertText(QStringLiteral("yz")); }},
+      {"a line split", [&] { at(10).insertBlock(); }},
+      {"a line end removed", [&] { select(9, 11).removeSelectedText(); }},
+      {"a selection across lines", [&] { select(20, 40).removeSelectedText(); }},
+      {"bold", [&] {
+         QTextCursor c = select(2, 8);
+         setInlineAttribute(c, "bold", true);
+       }},
+      {"a list", [&] {
+         QTextCursor c = at(2);
+         setLineAttribute(c, "list", "bullet");
+       }},
+      {"the list's style", [&] {
+         QTextCursor c = at(2);
+         if (QTextList* list = c.block().textList()) {
+           QTextListFormat f = list->format();
+           f.setStyle(QTextListFormat::ListDecimal);
+           list->setFormat(f);
+         }
+       }},
+      {"a picture", [&] { insertImageEmbed(*document, {3, 3}, QStringLiteral("tarvene-img:fedcba9876543210")); }},
+      {"text beside the picture", [&] { at(4).insertText(QStringLiteral("w")); }},
+      {"pasted rich text", [&] { at(1).insertHtml(QStringLiteral("<b>pasted</b><ol><li>item</li></ol>")); }},
+      {"undo", [&] { document->undo(); }},
+      {"undo again", [&] { document->undo(); }},
+      {"redo", [&] { document->redo(); }},
+      {"everything replaced", [&] {
+         setNoteDocumentOps(*document, ops(R"([{"insert":"new\n"},{"insert":"x","attributes":{"italic":true}},{"insert":"\n"}])"));
+       }},
+      {"typing in the new content", [&] { at(1).insertText(QStringLiteral("q")); }},
+  };
+  for (const auto& [what, edit] : edits) {
+    SCOPED_TRACE(what);
+    edit();
+    const NoteRuns kept = cache.runs();
+    EXPECT_EQ(kept, noteRunsFromDocument(*document));
+    EXPECT_EQ(noteOpsFromRuns(kept), noteOpsFromDocument(*document));
+    EXPECT_EQ(cache.runs(), kept);  // a second walk without an edit reads the same
   }
 }
 

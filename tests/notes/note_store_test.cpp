@@ -280,7 +280,7 @@ TEST_F(NoteStoreOffThreadTest, ALongNoteIsStoredAfterTheEventLoopHasItsTurnBackW
   QTextDocument document;
   document.setPlainText(body);
   Note n = note(QStringLiteral("Genesis 1:1"), QString());
-  test::Started<NoteStoreResult> saving(saveNoteOffThread(controller.get(), n, noteOpsFromDocument(document)));
+  test::Started<NoteStoreResult> saving(saveNoteOffThread(controller.get(), n, noteRunsFromDocument(document)));
   // The caller has its turn back before the write has landed: nothing announced yet.
   EXPECT_FALSE(saving.done());
   EXPECT_EQ(notifications, 0);

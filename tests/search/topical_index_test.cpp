@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/app_controller.h"
+#include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "modules/module_handles.h"
 #include "modules/module_install.h"
@@ -168,6 +169,39 @@ TEST_F(TopicalIndexFixture, AMalformedRowSpoilsOnlyItsOwnLineOrTopic) {
   ASSERT_EQ(hits.size(), 3u);
   EXPECT_TRUE(hits[1].line.error);
   EXPECT_TRUE(hits[2].line.error);
+}
+
+// A crafted file cannot make a topic cost many times its size: past what a
+// real index needs, a value is refused, a topic gives its first lines and says
+// the rest is left out, a line of endless references or "see" list is marked.
+TEST_F(TopicalIndexFixture, AnOversizedTopicIsReadOnlyAsFarAsARealOneGoes) {
+  exec(
+      "INSERT INTO topics VALUES (1, 'MANY', NULL, 1), (2, 'HUGE', NULL, 1), (3, 'LONG LISTS', NULL, 1);"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20050)"
+      " INSERT INTO lines (topic, depth, text, rank) SELECT 1, 0, 'line ' || x, x FROM c;"
+      "INSERT INTO lines VALUES (100001, 2, 0, printf('%.3000000c', 'a'), NULL, NULL, 0);"
+      "INSERT INTO lines VALUES (100002, 3, 0, 'endless see', NULL, '[' || replace(printf('%.3000c', 'x'), 'x', '1,') || '1]', 0);"
+      "INSERT INTO lines VALUES (100003, 3, 0, 'endless refs', NULL, NULL, 1);"
+      "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10001)"
+      " INSERT INTO refs SELECT 100003, 1, 1, 1, 1, 1, x FROM c;");
+  auto idx = index();
+  UiLanguage en(UiLang::en);
+  const auto many = topicLines(*idx, 1);
+  ASSERT_EQ(many.size(), 20001u);
+  EXPECT_EQ(many[19999].text, "line 20000");
+  ASSERT_TRUE(many.back().error);
+  EXPECT_EQ(*many.back().error, "This topic has too many entries; only the first 20000 are shown.");
+  try {
+    (void)topicLines(*idx, 2);
+    ADD_FAILURE() << "a 3 MB value was read";
+  } catch (const std::exception&) {
+    EXPECT_EQ(errorText(std::current_exception()), "The file holds an entry too large to read.");
+  }
+  const auto lists = topicLines(*idx, 3);
+  ASSERT_EQ(lists.size(), 2u);
+  EXPECT_TRUE(lists[0].error);
+  EXPECT_TRUE(lists[1].error);
+  EXPECT_TRUE(lists[1].refs.empty());
 }
 
 TEST_F(TopicalIndexFixture, SearchOrdersExactThenPrefixThenLargestAndEscapesWildcards) {

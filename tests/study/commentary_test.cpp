@@ -134,6 +134,32 @@ TEST_F(CommentaryFile, ReadsCompressedBodiesAndRefusesADamagedOne) {
   EXPECT_EQ(commentaryEntriesForChapter(*module, 43, 4).at(0).body, "next chapter");
 }
 
+// Small compressed bodies that inflate to megabytes each: a chapter stops
+// with its error once it holds far more than a real one, instead of taking
+// gigabytes; one body past its bound is refused alone.
+TEST_F(CommentaryFile, BodiesThatInflateWithoutEndAreRefused) {
+  const QString path = make("INSERT INTO module_info VALUES ('id', 'c-bomb'), ('title', '{\"en\":\"Bomb\"}')");
+  const QByteArray dictionary = QByteArrayLiteral("a dictionary of sorts, as the real files have one");
+  {
+    auto db = db::Database::open(path, db::OpenMode::ReadWrite);
+    db.exec("CREATE TABLE body_dictionary (bytes BLOB NOT NULL)");
+    db.prepare("INSERT INTO body_dictionary VALUES (?)").bind(1, dictionary).run();
+    db::TextCodec codec(dictionary);
+    const QByteArray big = codec.compress(QString(3 * 1024 * 1024, QLatin1Char('a')), 1);
+    const QByteArray huge = codec.compress(QString(5 * 1024 * 1024, QLatin1Char('a')), 1);
+    const auto insert = [&](int chapter, int verse, const QByteArray& body) {
+      db.prepare("INSERT INTO entries (book, chapter, verse, body) VALUES (1, ?, ?, ?)").bindAll(chapter, verse, body).run();
+    };
+    for (int verse = 1; verse <= 6; ++verse) insert(1, verse, big);  // 18 MiB in one chapter
+    insert(2, 1, huge);
+    insert(3, 1, big);
+  }
+  auto module = openCommentaryModule(path);
+  EXPECT_THROW(commentaryEntriesForChapter(*module, 1, 1), LocalizedError);
+  EXPECT_THROW(commentaryEntriesForChapter(*module, 1, 2), LocalizedError);
+  EXPECT_EQ(commentaryEntriesForChapter(*module, 1, 3).at(0).body.size(), 3 * 1024 * 1024);
+}
+
 TEST_F(CommentaryFile, AFileWithoutIdOrTitleObjectDoesNotOpen) {
   EXPECT_THROW(openCommentaryModule(make("INSERT INTO module_info VALUES ('title', '{}')")), LocalizedError);
   EXPECT_THROW(openCommentaryModule(make("INSERT INTO module_info VALUES ('id', 'x')")), LocalizedError);

@@ -1,7 +1,9 @@
 // The crash test's driver: "work" performs the operations a user's session
 // does (marks, settings, backups, backup restores, notes and large notes,
 // stickies, ink, prayers, sermons with their attached documents, plan and
-// reading-chart days, vocabulary entries, daily lessons, sync rounds through a
+// reading-chart days, vocabulary entries, daily lessons, the ancient-language
+// course's progress with its memo and writing pad, the modern-language course's
+// lessons and favourite words, chapter quiz scores, sync rounds through a
 // shared folder, module installs, personal-module updates, Bible imports)
 // through the app library and notes each one in a journal once it is
 // committed; "check" opens the folder as the next start would and fails when
@@ -28,6 +30,8 @@
 
 #include "core/db/sqlite.h"
 #include "core/settings_store.h"
+#include "learning/ancient_course.h"
+#include "learning/modern_course.h"
 #include "modules/import/bible_import.h"
 #include "modules/module_file_import.h"
 #include "modules/module_manager.h"
@@ -38,6 +42,7 @@
 #include "sync/sync_round.h"
 #include "userdb/learning_records.h"
 #include "userdb/user_database.h"
+#include "userdb/vocab_store.h"
 
 using namespace tarvene;
 
@@ -60,6 +65,9 @@ struct Journal {
   int vocab = 0;          // words 0..vocab-1
   int lessons = 0;        // lessons of days 0..lessons-1
   int bigNote = 0;        // the last committed version of the large note
+  int course = 0;         // ancient course: lessons 0..course-1 ticked, with their memo and pad
+  int modern = 0;         // modern course: lessons 0..modern-1 ticked, as many words starred
+  int quizzes = 0;        // quiz scores of chapters 0..quizzes-1
 };
 
 Journal readJournal(const QString& dir) {
@@ -94,6 +102,12 @@ Journal readJournal(const QString& dir) {
       j.lessons = std::max(j.lessons, f[1].toInt() + 1);
     else if (f[0] == "bignote")
       j.bigNote = std::max(j.bigNote, f[1].toInt());
+    else if (f[0] == "course")
+      j.course = std::max(j.course, f[1].toInt());
+    else if (f[0] == "modern")
+      j.modern = std::max(j.modern, f[1].toInt());
+    else if (f[0] == "quiz")
+      j.quizzes = std::max(j.quizzes, f[1].toInt() + 1);
   }
   return j;
 }
@@ -138,6 +152,30 @@ QString wordOf(int n) { return QStringLiteral("crash-word-%1").arg(n); }
 QString lessonDate(int n) { return QDate(2000, 1, 1).addDays(n).toString(Qt::ISODate); }
 const QString kDeviceId = QStringLiteral("c0ffee0000000001");
 
+// The course records after n lessons ticked: every write holds all before it,
+// as the course screens write them.
+CourseProgress courseAfter(int n) {
+  CourseProgress p;
+  for (int i = 0; i < n; ++i) p.done << QStringLiteral("lesson-%1").arg(i);
+  p.lesson = n;
+  p.notes = QStringLiteral("memo after %1 lessons · 메모").arg(n);
+  for (int s = 0; s < n % 40; ++s) p.strokes.push_back({QPointF(0.25, s / 100.0), QPointF(0.5, 0.5)});
+  return p;
+}
+ModernProgress modernAfter(int n) {
+  ModernProgress p;
+  for (int i = 0; i < n; ++i) {
+    p.done << QStringLiteral("unit-%1").arg(i);
+    p.stars << QStringLiteral("palabra%1").arg(i);
+  }
+  p.lesson = n;
+  return p;
+}
+const QString kCourseKey = courseProgressKey(QStringLiteral("grc"));
+const QString kModernKey = modernProgressKey(QStringLiteral("es"));
+QString quizKey(int n) { return VocabStore::quizScoreKey(QStringLiteral("vocab-en-kjv"), 1 + n / 50, 1 + n % 50); }
+int quizScore(int n) { return 40 + n % 61; }
+
 QString personalModuleSource(const QString& dir, int version) {
   const QString path = dir + QStringLiteral("/src/crash-mod-") + QString::number(version) + QStringLiteral(".sqlite");
   QDir().mkpath(QFileInfo(path).absolutePath());
@@ -175,7 +213,7 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
   manager.loadInstalledModulesNow();
   auto random = QRandomGenerator::securelySeeded();
   for (int round = 0; round < 100000; ++round) {
-    switch (random.bounded(19)) {
+    switch (random.bounded(22)) {
       case 0:
       case 1: {
         const int n = j.marks;
@@ -377,6 +415,29 @@ QCoro::Task<> work(QString dir, QString library, QString usfm) {
         j.bigNote = version;
         break;
       }
+      case 19: {
+        // A lesson ticked in the ancient-language course, its memo and pad written with it.
+        const int n = j.course + 1;
+        if (!settings->setString(kCourseKey, serializeCourseProgress(courseAfter(n))).result()) std::abort();
+        note(dir, "course " + QByteArray::number(n));
+        j.course = n;
+        break;
+      }
+      case 20: {
+        const int n = j.modern + 1;
+        if (!settings->setString(kModernKey, serializeModernProgress(modernAfter(n))).result()) std::abort();
+        note(dir, "modern " + QByteArray::number(n));
+        j.modern = n;
+        break;
+      }
+      case 21: {
+        const int n = j.quizzes;
+        settings->setInt(quizKey(n), quizScore(n));
+        settings->waitForWrites();
+        note(dir, "quiz " + QByteArray::number(n));
+        j.quizzes = n + 1;
+        break;
+      }
       default: {
         // Removing imported Bibles now and then keeps the folder small.
         for (const auto& r : std::vector<InstalledModule>(manager.installed()))
@@ -419,6 +480,30 @@ int check(const QString& dir) {
   auto settings = SettingsStore::load(dir + QStringLiteral("/settings.json"));
   if (settings->getInt(QStringLiteral("crashTest")).value_or(-1) < j.setting)
     fail(QStringLiteral("setting %1").arg(j.setting));
+  // A course record holds the journalled lessons or one more whose journal
+  // line the kill took, and reads as it was written.
+  if (j.course > 0) {
+    try {
+      const CourseProgress p = parseCourseProgress(settings->getString(kCourseKey).value_or(QString()), 100000);
+      const int n = static_cast<int>(p.done.size());
+      if ((n != j.course && n != j.course + 1) || p != courseAfter(n))
+        fail(QStringLiteral("ancient course after %1 lessons (%2 read)").arg(j.course).arg(n));
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("ancient course record: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  if (j.modern > 0) {
+    try {
+      const ModernProgress p = parseModernProgress(settings->getString(kModernKey).value_or(QString()), 100000);
+      const int n = static_cast<int>(p.done.size());
+      if ((n != j.modern && n != j.modern + 1) || p != modernAfter(n))
+        fail(QStringLiteral("modern course after %1 lessons (%2 read)").arg(j.modern).arg(n));
+    } catch (const std::exception& e) {
+      fail(QStringLiteral("modern course record: ") + QString::fromUtf8(e.what()));
+    }
+  }
+  for (int n = 0; n < j.quizzes; ++n)
+    if (settings->getInt(quizKey(n)) != quizScore(n)) fail(QStringLiteral("quiz score %1").arg(n));
   try {
     auto user =
         UserDatabase::init(db::Database::open(dir + QStringLiteral("/user.sqlite"), db::OpenMode::ReadWriteCreate));

@@ -3,9 +3,12 @@
 // gets a first Bible from the welcome page on a first start, opens a new note
 // from the notes section and types into its body at a typist's pace, noting
 // in DIR/typing.txt how much it had typed and when; the script kills it with
-// SIGKILL. "check DIR" then reads the note as the next start would and fails
+// SIGKILL. "type DIR MB" instead opens a note of MB megabytes (made on the
+// first run, through the notes section as a long note is kept) and types at
+// its end. "check DIR" then reads the note as the next start would and fails
 // when more than the last two seconds of typing are missing, or the stored
-// text is not what was typed.
+// text is not what was typed; it prints the longest the window stood still
+// between two keys.
 #include <unistd.h>
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,12 +18,15 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 #include "app_library.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
+#include "core/error_hooks.h"
 #include "core/section.h"
 #include "home/home_frame.h"
 #include "home/section_navigation.h"
@@ -29,6 +35,7 @@
 #include "notes/ui/new_note_dialog.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editor_page.h"
+#include "notes/note_store.h"
 #include "notes/ui/notes_page.h"
 #include "userdb/user_database.h"
 
@@ -70,7 +77,43 @@ T* shown(QWidget& root, const QString& name = {}) {
   return nullptr;
 }
 
-int type(const QString& dir) {
+const QString kLargeNote = QStringLiteral("crash-large-note");
+
+// The note's body as stored, without the line break the store ends it with.
+QString storedBody(const std::optional<Note>& note) {
+  QString body = note ? note->body : QString();
+  while (body.endsWith(QLatin1Char('\n'))) body.chop(1);
+  return body;
+}
+
+// A long note of some megabytes: lines of study text, a verse address in every hundredth.
+QString largeBody(int megabytes) {
+  const QString line = QStringLiteral("%1. 태초에 말씀이 계시니라 — in the beginning was the word%2.\n");
+  QString body;
+  qint64 bytes = 0;
+  for (int n = 1; bytes < qint64(megabytes) * 1024 * 1024; ++n) {
+    const QString next = line.arg(n).arg(n % 100 == 0 ? QStringLiteral(" (John 1:%1)").arg(1 + n / 100 % 51) : QString());
+    bytes += next.toUtf8().size();
+    body += next;
+  }
+  return body;
+}
+
+// A steady typist at the editor's cursor: one key every 120 ms, never a pause
+// long enough for the quiet-time save alone.
+void typeSteadily(const QString& dir, NoteEditorPage& editor) {
+  editor.body()->setFocus();
+  const QString text = typedText(100000);
+  for (int i = 0; i < text.size(); ++i) {
+    QTest::keyClick(editor.body(), text[i].toLatin1());
+    journal(dir, "typed " + QByteArray::number(i + 1) + " " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 120) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+int type(const QString& dir, int megabytes) {
   MainWindow window;
   window.resize(1280, 800);
   appMain(window, {});
@@ -101,6 +144,25 @@ int type(const QString& dir) {
   frame->rail()->entry(Section::notes)->click();
   NotesPage* notes = nullptr;
   if (!waitFor([&] { return (notes = shown<NotesPage>(window)); }, 30000)) return 3;
+  if (megabytes > 0) {
+    std::optional<Note> note = c.userDatabase->findNoteByUid(kLargeNote);
+    if (!note) {
+      Note n = initNote();
+      n.uid = kLargeNote;
+      n.title = QStringLiteral("긴 노트");
+      n.body = largeBody(megabytes);
+      note = saveNoteWithRefs(c, n);
+    }
+    const QString base = storedBody(note);
+    spawn(openNoteEditor(notes, c, *note));
+    NoteEditorPage* editor = nullptr;
+    if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 120000)) return 3;
+    journal(dir, "note " + kLargeNote.toUtf8());
+    journal(dir, "base " + QByteArray::number(base.size()));
+    editor->body()->moveCursor(QTextCursor::End);
+    typeSteadily(dir, *editor);
+    return 0;
+  }
   notes->findChild<QAbstractButton*>(QStringLiteral("new-note"))->click();
   NewNoteDialog* dialog = nullptr;
   if (!waitFor(
@@ -115,17 +177,7 @@ int type(const QString& dir) {
   NoteEditorPage* editor = nullptr;
   if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 30000)) return 3;
   journal(dir, "note " + editor->note().uid.toUtf8());
-  editor->body()->setFocus();
-  const QString text = typedText(100000);
-  // A steady typist: one key every 120 ms, never a pause long enough for the
-  // quiet-time save alone.
-  for (int i = 0; i < text.size(); ++i) {
-    QTest::keyClick(editor->body(), text[i].toLatin1());
-    journal(dir, "typed " + QByteArray::number(i + 1) + " " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
-    QElapsedTimer pause;
-    pause.start();
-    while (pause.elapsed() < 120) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  typeSteadily(dir, *editor);
   return 0;
 }
 
@@ -133,12 +185,16 @@ int check(const QString& dir, const QString& database) {
   QFile file(dir + QStringLiteral("/typing.txt"));
   if (!file.open(QIODevice::ReadOnly)) return 0;
   QString uid;
+  qsizetype base = -1;                         // the large note's length when the typing began
   std::vector<std::pair<int, qint64>> typed;  // of the last note
   for (const QByteArray& raw : file.readAll().split('\n')) {
     const QList<QByteArray> f = raw.trimmed().split(' ');
     if (f.size() == 2 && f[0] == "note") {
       uid = QString::fromUtf8(f[1]);
       typed.clear();
+      base = -1;
+    } else if (f.size() == 2 && f[0] == "base") {
+      base = f[1].toLongLong();
     } else if (f.size() == 3 && f[0] == "typed") {
       typed.emplace_back(f[1].toInt(), f[2].toLongLong());
     }
@@ -150,8 +206,31 @@ int check(const QString& dir, const QString& database) {
   int required = 0;
   for (const auto& [count, at] : typed)
     if (at <= killed - 2000) required = count;
+  // The longest the window stood still: the gap between two keys beyond the pace.
+  qint64 stall = 0;
+  for (size_t i = 1; i < typed.size(); ++i) stall = std::max(stall, typed[i].second - typed[i - 1].second - 120);
   auto user = UserDatabase::init(db::Database::open(database, db::OpenMode::ReadWriteCreate));
   const auto stored = user->findNoteByUid(uid);
+  if (base >= 0) {
+    // The long note: what it held before, then what was typed at its end.
+    const QString body = storedBody(stored);
+    const QString text = typedText(typed.back().first);
+    const QString added = body.mid(base);
+    // How much of the typing the kill took, in seconds of it.
+    qint64 lostFrom = killed;
+    for (const auto& [count, at] : typed)
+      if (count > added.size()) {
+        lostFrom = at;
+        break;
+      }
+    const bool whole = body.size() >= base && text.startsWith(added);
+    const bool kept = whole && static_cast<int>(added.size()) >= required;
+    std::printf("%slarge note of %lld characters: typed %d, stored %d, needed %d, lost %.1f s, longest stall %lld ms\n",
+                kept ? "" : whole ? "LOST: " : "CHANGED: ", static_cast<long long>(base), typed.back().first,
+                static_cast<int>(added.size()), required, std::max<qint64>(0, killed - lostFrom) / 1000.0,
+                static_cast<long long>(stall));
+    return kept ? 0 : 1;
+  }
   const QString body = stored ? stored->body.trimmed() : QString();
   const QString text = typedText(typed.back().first);
   if (!text.startsWith(body)) {
@@ -163,7 +242,8 @@ int check(const QString& dir, const QString& database) {
                  static_cast<int>(body.size()), required, typed.back().first);
     return 1;
   }
-  std::printf("typed %d, stored %d, needed %d\n", typed.back().first, static_cast<int>(body.size()), required);
+  std::printf("typed %d, stored %d, needed %d, longest stall %lld ms\n", typed.back().first, static_cast<int>(body.size()),
+              required, static_cast<long long>(stall));
   return 0;
 }
 
@@ -177,12 +257,12 @@ int main(int argc, char** argv) {
   }();
   if (args.size() >= 3 && args[1] == QStringLiteral("type")) {
     QApplication app(argc, argv);
-    return type(args[2]);
+    return type(args[2], args.size() >= 4 ? args[3].toInt() : 0);
   }
   if (args.size() >= 4 && args[1] == QStringLiteral("check")) {
     QCoreApplication app(argc, argv);
     return check(args[2], args[3]);
   }
-  std::fprintf(stderr, "usage: typing_crash_driver type DIR | typing_crash_driver check DIR USER_DATABASE\n");
+  std::fprintf(stderr, "usage: typing_crash_driver type DIR [MB] | typing_crash_driver check DIR USER_DATABASE\n");
   return 2;
 }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "core/bounded_file.h"
@@ -63,9 +64,14 @@ Database Database::open(const QString& path, OpenMode mode) {
     sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, &on);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, &on);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, &on);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, kUntrustedValueLimit);
     db.exec("PRAGMA trusted_schema=OFF");
   }
   return db;
+}
+
+void Database::allowValuesUpTo(qint64 bytes) {
+  if (db_) sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(std::clamp<qint64>(bytes, 0, 1000000000)));
 }
 
 void Database::close() {

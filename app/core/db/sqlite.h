@@ -27,11 +27,17 @@ class SqliteError : public std::runtime_error {
   int extendedCode_;
 };
 
+// The longest value or row an outside file may hold: a real module's longest
+// is a 64 KiB dictionary blob, its longest text 40 KB.
+inline constexpr int kUntrustedValueLimit = 2 * 1024 * 1024;
+
 enum class OpenMode {
   ReadWriteCreate,
   ReadWrite,
   ReadOnly,
-  // A file that came from outside (a module): read-only, defensive, no trusted schema.
+  // A file that came from outside (a module): read-only, defensive, no trusted
+  // schema, and no value or row longer than kUntrustedValueLimit (reading one
+  // fails with SQLITE_TOOBIG instead of taking its size in memory).
   Untrusted,
   Memory,
 };
@@ -53,6 +59,9 @@ class Database {
 
   bool isOpen() const { return db_ != nullptr; }
   void close();
+  // Lifts an outside file's value limit for a file that holds whole files
+  // (fonts, voices): up to `bytes`, at most SQLite's own limit.
+  void allowValuesUpTo(qint64 bytes);
   const QString& path() const { return path_; }
   bool readOnly() const { return readOnly_; }
 

@@ -259,6 +259,7 @@ FontModuleData readFontModule(const QString& path) {
   FontModuleData out;
   try {
     auto db = db::Database::open(path, db::OpenMode::Untrusted);
+    db.allowValuesUpTo(QFileInfo(path).size());  // each font file is one value
     auto info = db.prepare("SELECT value FROM module_info WHERE key = ?");
     info.bind(1, QStringLiteral("family"));
     if (!info.step() || info.isNull(0)) throw LocalizedError("글꼴 모듈에 글꼴 이름이 없습니다.");

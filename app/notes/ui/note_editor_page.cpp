@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <set>
+#include <map>
 #include <tuple>
 
 #include "core/app_controller.h"
@@ -83,8 +84,9 @@ namespace {
 
 constexpr auto kSaveDelay = 800ms;
 // Steady typing never pauses for 800 ms: unsaved typing is stored at the latest
-// this long after its first change, so a crash loses at most that much.
-constexpr auto kLongestSaveWait = 2000ms;
+// this long after its first change. With the store's own time on top, a crash
+// loses at most 2 s.
+constexpr auto kLongestSaveWait = 1500ms;
 // After a failed store the editor tries again, slower than the typing pause.
 constexpr auto kRetryDelay = 5000ms;
 
@@ -200,6 +202,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   applyNoteEditorStyles(*document, makeBodyStyle(), false);
   document->setUndoRedoEnabled(true);
   body_->setNoteDocument(document.release());
+  runCache_ = new NoteRunCache(*body_->document());
+  walkAheadSoon();
   if (controller.userDatabase) body_->setImageHook(noteImageHook(*controller.userDatabase, note_.uid));
   // Embed blocks are whole note lines high: size × line spacing, rounded.
   body_->setEmbedLineHeight(static_cast<int>(std::lround(note_.look.size * note_.look.lineSpacing)));
@@ -667,20 +671,58 @@ void NoteEditorPage::rebuildChips() {
 void NoteEditorPage::showChips(std::vector<VerseRef> refs) {
   // Unchanged verses keep the strip as it is: typing in a long note rarely changes them.
   if (chipsShown_ && refs == shownRefs_) return;
+  if (!controller_) {
+    chipsShown_ = true;
+    shownRefs_ = std::move(refs);
+    return;
+  }
+  // A strip already shown keeps the chips of the verses still there and makes
+  // only the new ones (a long note has thousands); a language change or a
+  // first showing makes them all.
+  std::map<std::tuple<int, int, int, std::optional<int>>, std::vector<QWidget*>> kept;
+  if (chipsShown_ && chipRow_)
+    for (size_t i = 0; i < shownRefs_.size() && i < chips_.size(); ++i) {
+      const VerseRef& r = shownRefs_[i];
+      kept[{r.book, r.chapter, r.verse.value_or(0), r.verseEnd}].push_back(chips_[i]);
+    }
   chipsShown_ = true;
   shownRefs_ = refs;
-  if (!controller_) return;
-  AppController& controller = *controller_;
   chipStrip_->setVisible(!refs.empty());
-  if (refs.empty()) return;
-  auto* strip = new QWidget(chipStrip_);
-  auto* row = new QHBoxLayout(strip);
-  row->setContentsMargins(12, 6, 12, 6);
-  row->setSpacing(6);
-  auto* label = new QLabel(localize("구절 "), strip);
-  row->addWidget(label);
-  const auto& version = controller.state<ReaderState>().currentVersion;
+  if (kept.empty()) {
+    chips_.clear();
+    chipRow_ = nullptr;
+    auto* strip = new QWidget(chipStrip_);
+    chipRow_ = new QHBoxLayout(strip);
+    chipRow_->setContentsMargins(12, 6, 12, 6);
+    chipRow_->setSpacing(6);
+    chipRow_->addWidget(new QLabel(localize("구절 "), strip));
+    chipStrip_->setWidget(strip);
+  }
+  // The row again in the new order: the label, the chips, the stretch.
+  QWidget* strip = chipRow_->parentWidget();
+  while (chipRow_->count() > 1) delete chipRow_->takeAt(1);
+  std::vector<QWidget*> chips;
+  chips.reserve(refs.size());
   for (const VerseRef& ref : refs) {
+    auto& same = kept[{ref.book, ref.chapter, ref.verse.value_or(0), ref.verseEnd}];
+    if (!same.empty()) {
+      chips.push_back(same.front());
+      same.erase(same.begin());
+    } else {
+      chips.push_back(makeChip(ref, strip));
+    }
+    chipRow_->addWidget(chips.back());
+  }
+  for (auto& [ref, left] : kept)
+    for (QWidget* chip : left) delete chip;
+  chipRow_->addStretch(1);
+  chips_ = std::move(chips);
+}
+
+QWidget* NoteEditorPage::makeChip(const VerseRef& ref, QWidget* strip) {
+  AppController& controller = *controller_;
+  const auto& version = controller.state<ReaderState>().currentVersion;
+  {
     auto* chip = new Chip(noteRefLabel(controller, ref.book, ref.chapter, *ref.verse, ref.verseEnd), false, strip);
     chip->setObjectName(QStringLiteral("note-ref-chip"));
     if (version && version->isOpen())
@@ -698,22 +740,31 @@ void NoteEditorPage::showChips(std::vector<VerseRef> refs) {
                                         }),
                                         Qt::QueuedConnection);
             }));
-    row->addWidget(chip);
+    return chip;
   }
-  row->addStretch(1);
-  chipStrip_->setWidget(strip);
 }
 
 void NoteEditorPage::markNoteDirty() {
   if (discarded_) return;
   if (!dirty_) {
+    // The bars say the note is being edited; the verse chips follow the save
+    // (scanning a long note here would hold the first key).
     dirty_ = true;
-    rebuild();
+    rebuildBars();
   }
   const QDateTime now = Clock::instance().now();
   if (!saveDeadline_) saveDeadline_ = now.addMSecs(kLongestSaveWait.count());
   const auto untilDeadline = std::chrono::milliseconds(std::max<qint64>(0, now.msecsTo(*saveDeadline_)));
   armSaveTimer(std::min<std::chrono::milliseconds>(kSaveDelay, untilDeadline));
+}
+
+void NoteEditorPage::walkAheadSoon() {
+  // A slice of a few milliseconds per turn of the event loop, until the whole
+  // note has been walked once.
+  QPointer<NoteEditorPage> self(this);
+  QTimer::singleShot(0, this, guarded([self] {
+    if (self && self->runCache_ && self->runCache_->walkAhead(2000)) self->walkAheadSoon();
+  }));
 }
 
 void NoteEditorPage::armSaveTimer(std::chrono::milliseconds delay) {
@@ -732,10 +783,11 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
   dirty_ = false;
   saveDeadline_.reset();
   const quint64 revision = ++revision_;
-  // Only the document's walk runs here (it is not thread-safe); encoding,
-  // the link scan and the write follow on a worker.
+  // Only the document's walk runs here (it is not thread-safe), and only over
+  // the lines changed since the last save; the operations, encoding, the link
+  // scan and the write follow on a worker.
   Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
-  NoteOps ops = noteOpsFromDocument(*body_->document());
+  NoteRuns ops = runCache_->runs();
   QPointer<NoteEditorPage> self(this);
   QPointer<AppController> controller = controller_;
   saving_ = true;

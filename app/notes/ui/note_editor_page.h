@@ -36,6 +36,7 @@ class BibleSidePanel;
 class NoteBodyEdit;
 class NoteAppearanceSheet;
 class NotePageView;
+class NoteRunCache;
 class Timer;
 struct NoteBodyStyle;
 
@@ -150,6 +151,8 @@ class NoteEditorPage : public QWidget {
   void restyleBody(int from, int added);
   void showMessage(const QString& text);
   void forcedSave();
+  QWidget* makeChip(const VerseRef& ref, QWidget* strip);
+  void walkAheadSoon();
   void armSaveTimer(std::chrono::milliseconds delay);
   // Applies one run attribute to the selection (or what is typed next).
   void toggleInline(const char* key, const nlohmann::ordered_json& on);
@@ -176,8 +179,13 @@ class NoteEditorPage : public QWidget {
   // newer one has is not taken as the editor's note.
   quint64 revision_ = 0;
   quint64 landedRevision_ = 0;
+  // The body's walk kept between saves (a child of the body's document).
+  NoteRunCache* runCache_ = nullptr;
   bool chipsShown_ = false;
   std::vector<VerseRef> shownRefs_;
+  // The strip's row and its chips, one per shown verse in order.
+  QHBoxLayout* chipRow_ = nullptr;
+  std::vector<QWidget*> chips_;
   QString lastMessage_;
 
   QLabel* barTitle_ = nullptr;

@@ -74,7 +74,7 @@ bool hasTable(db::Database& database, const char* name) {
 std::map<QString, QString> readModuleInfo(db::Database& database) {
   if (!hasTable(database, "module_info")) throw LocalizedError("역본 파일에 module_info 표가 없습니다");
   std::map<QString, QString> info;
-  auto st = database.prepare("SELECT key, value FROM module_info");
+  auto st = database.prepare("SELECT key, value FROM module_info LIMIT 256");
   while (st.step()) {
     if (st.isNull(0) || st.isNull(1)) throw LocalizedError("역본 파일의 module_info에 빈 값이 있습니다");
     info[st.text(0)] = st.text(1);

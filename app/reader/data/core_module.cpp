@@ -38,14 +38,14 @@ std::vector<BookInfo> CoreModule::readBookList(const QString& lang) {
 
 std::set<QString> CoreModule::readBookLanguages() {
   std::set<QString> langs;
-  auto st = database.prepare("SELECT DISTINCT lang FROM book_names");
+  auto st = database.prepare("SELECT DISTINCT lang FROM book_names LIMIT 64");
   while (st.step()) langs.insert(st.text(0));
   return langs;
 }
 
 BookNameIndex CoreModule::bookNamesForLanguage(const QString& lang) {
   BookNameIndex names;
-  auto st = database.prepare("SELECT book, name, abbr, aliases FROM book_names WHERE lang = ?");
+  auto st = database.prepare("SELECT book, name, abbr, aliases FROM book_names WHERE lang = ? LIMIT 200");
   st.bind(1, lang);
   while (st.step()) {
     const int book = st.integer(0);
@@ -54,6 +54,8 @@ BookNameIndex CoreModule::bookNamesForLanguage(const QString& lang) {
     if (const QString abbr = st.text(2); !abbr.isEmpty()) names.set(abbr, book);
     const QString aliases = st.isNull(3) ? QString() : st.text(3);
     if (aliases.isEmpty()) continue;
+    // A book has a handful of aliases; a list past this is no list of them.
+    if (aliases.size() > 4096) throw LocalizedError("기본 데이터(core)의 별칭 목록을 읽을 수 없습니다");
     const QJsonDocument doc = QJsonDocument::fromJson(aliases.toUtf8());
     if (!doc.isArray()) throw LocalizedError("기본 데이터(core)의 별칭 목록을 읽을 수 없습니다");
     for (const QJsonValue& alias : doc.array()) {
