@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "atlas/facts_module.h"
 #include "atlas_ui/atlas_hub.h"
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -119,15 +120,24 @@ const std::set<QString>& notSweptAlone() {
 // the Korean meanings of the daily sentence and of the vocabulary's words, the
 // language names on the word study page (written as in Korean everywhere),
 // the language picker's trilingual heading, the facts module's names and event
-// titles (its display names in every language), and the lexicon's Korean
+// titles, the people and places of an event and the rows of a person's family
+// and events (its display names in every language), and the lexicon's Korean
 // meaning that the word study shows over its English definition.
 bool isData(const QWidget* w) {
   static const QStringList names{QStringLiteral("font-sample"),        QStringLiteral("daily-sentence-meaning"),
                                  QStringLiteral("vocab-meaning"),      QStringLiteral("extract-word-subtitle"),
                                  QStringLiteral("word-study-line"),    QStringLiteral("people-tag-name"),
                                  QStringLiteral("atlas-page-title"),   QStringLiteral("atlas-event-title"),
+                                 QStringLiteral("atlas-person-name"),  QStringLiteral("atlas-place-name"),
+                                 QStringLiteral("atlas-event-person"), QStringLiteral("atlas-event-place"),
                                  QStringLiteral("word-study-definition")};
   if (names.contains(w->objectName())) return true;
+  // The facts module's rows on the atlas pages: a person's family, the events
+  // a person or place takes part in, titled by their display names.
+  static const QStringList factsRows{QStringLiteral("atlas-event-row"), QStringLiteral("atlas-family-row")};
+  if (w->objectName() == QLatin1String("list-row-title") && w->parentWidget() &&
+      factsRows.contains(w->parentWidget()->objectName()))
+    return true;
   const auto* label = qobject_cast<const QLabel*>(w);
   return label && label->text() == QString::fromUtf8("화면 말 · Language · 语言");
 }
@@ -251,6 +261,18 @@ class Sweep {
                                               << " draws no icon";
       }
     EXPECT_TRUE(back) << k.route << ": the pushed page shows no back control";
+    // The back control heads the page beside its title, not on a row of its own.
+    for (auto* button : top->findChildren<QAbstractButton*>(QStringLiteral("page-back"))) {
+      if (!button->isVisible()) continue;
+      const QRect control(button->mapTo(top, QPoint(0, 0)), button->size());
+      bool besideTitle = false;
+      for (auto* label : top->findChildren<QLabel*>())
+        if (label->isVisible() && label->objectName().contains(QStringLiteral("title")) && !label->text().isEmpty()) {
+          const QRect title(label->mapTo(top, QPoint(0, 0)), label->size());
+          if (title.top() < control.bottom() && title.bottom() > control.top()) besideTitle = true;
+        }
+      EXPECT_TRUE(besideTitle) << k.route << ": the back control stands on a row of its own, no title beside it";
+    }
     const int before = frame_->pushedCount();
     QWidget* target = QApplication::focusWidget() && top->isAncestorOf(QApplication::focusWidget())
                           ? QApplication::focusWidget()
@@ -629,8 +651,15 @@ TEST(JourneySweep, NotesPlansAndSermons) {
 
 TEST(JourneySweep, StudyAndAtlas) {
   SWEEP_START(sweep, "facts-strongs", "commentary-mhcc", "crossref-web");
-  // Ruth 1:1 names people and places: the study pane shows its people panel.
+  // Ruth 1:1 names people and places: the study pane shows its people panel;
+  // the person's and the place's pages open on people and places of Ruth 1.
   goToChapter(sweep.c(), 8, 1, 1);
+  const auto facts = openFactsModule(sweep.c());
+  ASSERT_NE(facts.value, nullptr);
+  const PassageMentions ruth = mentionsInPassage(*facts.value, 8, 1).value;
+  ASSERT_FALSE(ruth.people.empty());
+  ASSERT_FALSE(ruth.places.empty());
+  const int event = ruth.events.empty() ? searchEvents(*facts.value, {}).value.at(0).id : ruth.events.front().id;
   sweepAll(sweep, {
                       {"study/pane"},
                       {"commentary/pane"},
@@ -638,9 +667,9 @@ TEST(JourneySweep, StudyAndAtlas) {
                       {"articles/library"},
                       {"atlas/hub"},
                       {"atlas/chapter-map"},
-                      {"atlas/person", {{}, {{QStringLiteral("id"), 1}}}},
-                      {"atlas/place", {{}, {{QStringLiteral("id"), 1}}}},
-                      {"atlas/event", {{}, {{QStringLiteral("id"), 1}}}},
+                      {"atlas/person", {{}, {{QStringLiteral("id"), ruth.people.front().id}}}},
+                      {"atlas/place", {{}, {{QStringLiteral("id"), ruth.places.front().id}}}},
+                      {"atlas/event", {{}, {{QStringLiteral("id"), event}}}},
                   });
   // Ruth 1:1's people and places, each name whole on its tag.
   ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("study/pane")), nullptr);

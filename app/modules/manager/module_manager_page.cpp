@@ -111,26 +111,16 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  // App bar.
-  auto* bar = new QWidget;
-  bar->setObjectName(QStringLiteral("module-app-bar"));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 8, 8);
-  barRow->setSpacing(4);
+  // The shared page header; its back control shows while the manager is a pushed page.
+  const PageHeader header = makePageHeader(this, QString(), QStringLiteral("module-page-title"), [this] {
+    if (!popPage(this)) close();
+  });
+  header.bar->setObjectName(QStringLiteral("module-app-bar"));
+  QHBoxLayout* barRow = header.row;
   const QColor ink = currentTheme().ink();
-  back_ = moduleIconButton(
-      QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
-      [this] {
-        if (!popPage(this)) close();
-      },
-      true);
+  back_ = header.back;
   back_->hide();
-  barRow->addWidget(back_);
-  title_ = new QLabel;
-  title_->setObjectName(QStringLiteral("module-page-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  title_->setContentsMargins(8, 0, 0, 0);
-  barRow->addWidget(title_, 1);
+  title_ = header.title;
   server_ = moduleIconButton(
       QStringLiteral("module-server-address"), moduleIcon(ModuleIcon::cloud, ink), localize("서버 주소"),
       [this] { spawn(editModuleServer(*controller_, modulePageLinkFor(this, *controller_))); }, true);
@@ -139,7 +129,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
       QStringLiteral("module-refresh"), themedIcon(IconKind::refresh, ink), localize("새로 확인"),
       [this] { spawn(checkModuleUpdates(*controller_, modulePageLinkFor(this, *controller_))); }, true);
   barRow->addWidget(refresh_);
-  outer->addWidget(bar);
+  outer->addWidget(header.bar);
 
   line_ = new QProgressBar;
   line_->setObjectName(QStringLiteral("module-progress-line"));
