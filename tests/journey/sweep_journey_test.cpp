@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -24,9 +25,11 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QMap>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <utility>
@@ -52,6 +55,7 @@
 #include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
+#include "modules/ui/module_job_dialog.h"
 #include "modules/module_manager.h"
 #include "original/original_links.h"
 #include "reader/data/navigation.h"
@@ -476,6 +480,52 @@ TEST(JourneySweep, HomeSettingsAndLibrary) {
   ASSERT_NE(title, nullptr);
   EXPECT_EQ(title->text(), localize("백업·동기화"));
   sweep.frame()->pop();
+}
+
+// The first download, from the welcome page's list: the job's tile comes in
+// above the list, and the row under the pointer stays where it was.
+TEST(JourneySweep, FirstDownloadKeepsTheListInPlace) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(1280, kHeight));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  QPushButton* choose = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
+  choose->click();
+  const QString watched = QStringLiteral("catalogue-en-kjv");
+  ModuleManagerPage* manager = nullptr;
+  QToolButton* get = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    manager = journey::shownChild<ModuleManagerPage>(window);
+    QWidget* row = manager ? manager->findChild<QWidget*>(watched) : nullptr;
+    get = row && row->isVisible() ? row->findChild<QToolButton*>(QStringLiteral("catalogue-download")) : nullptr;
+    return get && get->isEnabled();
+  }, 20000));
+  test::settle();
+  const auto rowTop = [&] {
+    QWidget* row = manager->findChild<QWidget*>(watched);
+    return row ? row->mapTo(&window, QPoint(0, 0)).y() : -1;
+  };
+  const int before = rowTop();
+  QCursor::setPos(get->mapToGlobal(get->rect().center()));
+  QTest::mouseClick(get, Qt::LeftButton);
+  // Followed turn by turn from the press until the welcome goes on to the
+  // reader, a second after the download is in: the row never moves.
+  int moved = 0;
+  QElapsedTimer clock;
+  clock.start();
+  qint64 installedAt = -1;
+  while (clock.elapsed() < 60000 && (installedAt < 0 || clock.elapsed() - installedAt < 1000)) {
+    if (installedAt < 0 && c.moduleManager->installedRecord(QStringLiteral("en-kjv"))) installedAt = clock.elapsed();
+    QTest::qWait(10);
+    if (!journey::shownChild<ModuleManagerPage>(window)) break;  // the welcome went on to the reader
+    const int top = rowTop();
+    if (top >= 0 && std::abs(top - before) > std::abs(moved)) moved = top - before;
+  }
+  EXPECT_EQ(moved, 0) << "the row under the pointer moved by " << moved << " px during the download";
+  EXPECT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(QStringLiteral("en-kjv")) != nullptr; }, 60000));
 }
 
 TEST(JourneySweep, ReaderAndSearch) {
