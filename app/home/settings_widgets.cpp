@@ -15,6 +15,7 @@
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -118,6 +119,9 @@ QScrollArea* scrollAreaOf(QWidget* content) {
 QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::function<QWidget*()>& build) {
   int scroll = 0;
   if (content) {
+    // A focused control inside would hand the focus on as it goes, and the
+    // scroll area would scroll to where it landed.
+    keepFocusFrom(content, outer->parentWidget());
     if (QScrollArea* area = scrollAreaOf(content)) scroll = area->verticalScrollBar()->value();
     delete content;
   }
