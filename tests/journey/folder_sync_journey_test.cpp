@@ -283,30 +283,38 @@ TEST(JourneyFolderSync, ThePageKeepsItsPlace) {
   ASSERT_NE(pushRoute(frame, QStringLiteral("sync/settings")), nullptr);
   SyncSection* section = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (section = journey::shownChild<SyncSection>(window)); }));
-  QScrollArea* area = nullptr;
-  for (QWidget* up = section->parentWidget(); up && !area; up = up->parentWidget()) area = qobject_cast<QScrollArea*>(up);
-  ASSERT_NE(area, nullptr);
+  // The page around the section (made anew with the page's content).
+  const auto area = [&]() -> QScrollArea* {
+    section = journey::shownChild<SyncSection>(window);
+    for (QWidget* up = section ? section->parentWidget() : nullptr; up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) return scroll;
+    return nullptr;
+  };
+  ASSERT_NE(area(), nullptr);
   QPushButton* choose = journey::pressable(*section, "sync-folder-choose");
   ASSERT_NE(choose, nullptr);
-  area->ensureWidgetVisible(choose, 0, 40);
+  area()->ensureWidgetVisible(choose, 0, 40);
   test::settle();
-  const int place = area->verticalScrollBar()->value();
+  const int place = area()->verticalScrollBar()->value();
   ASSERT_GT(place, 0) << "the window is tall enough to show the folder card unscrolled";
   test::fakes().fileDialogs->dirAnswers.push_back(shared);
   QTest::mouseClick(choose, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
   test::settle();
-  EXPECT_EQ(area->verticalScrollBar()->value(), place) << "after choosing the folder";
+  ASSERT_NE(area(), nullptr);
+  EXPECT_EQ(area()->verticalScrollBar()->value(), place) << "after choosing the folder";
+  ASSERT_NE(area(), nullptr);
   QPushButton* now = journey::pressable(*section, "sync-folder-now");
   ASSERT_NE(now, nullptr);
-  area->ensureWidgetVisible(now, 0, 40);
+  area()->ensureWidgetVisible(now, 0, 40);
   test::settle();
-  const int again = area->verticalScrollBar()->value();
+  const int again = area()->verticalScrollBar()->value();
   QTest::mouseClick(now, Qt::LeftButton);
   ASSERT_TRUE(test::waitUntil([&] { return !c.syncRunning; }, 30000));
   QTest::qWait(100);
   test::settle();
-  EXPECT_EQ(area->verticalScrollBar()->value(), again) << "after \"지금 동기화\"";
+  ASSERT_NE(area(), nullptr);
+  EXPECT_EQ(area()->verticalScrollBar()->value(), again) << "after \"지금 동기화\"";
 }
 
 }  // namespace
