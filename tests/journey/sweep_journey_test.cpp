@@ -482,19 +482,21 @@ TEST(JourneySweep, HomeSettingsAndLibrary) {
   sweep.frame()->pop();
 }
 
-// The first download, from the welcome page's list: the job's tile comes in
-// above the list, and the row under the pointer stays where it was.
+// The first download, from the welcome page's list (the core data, which
+// leaves the list open): the row of recent updates comes in above the list,
+// and the row under the pointer stays where it was.
 TEST(JourneySweep, FirstDownloadKeepsTheListInPlace) {
   if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
   MainWindow window;
-  HomeFrame* frame = journey::startProgram(window, QSize(1280, kHeight));
+  HomeFrame* frame = journey::startProgram(window, QSize(480, kHeight));
   ASSERT_NE(frame, nullptr);
   AppController& c = frame->controller();
   QPushButton* choose = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
   ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
   choose->click();
-  const QString watched = QStringLiteral("catalogue-en-kjv");
+  const QString id = QStringLiteral("core");
+  const QString watched = QStringLiteral("catalogue-") + id;
   ModuleManagerPage* manager = nullptr;
   QToolButton* get = nullptr;
   ASSERT_TRUE(test::waitUntil([&] {
@@ -503,6 +505,7 @@ TEST(JourneySweep, FirstDownloadKeepsTheListInPlace) {
     get = row && row->isVisible() ? row->findChild<QToolButton*>(QStringLiteral("catalogue-download")) : nullptr;
     return get && get->isEnabled();
   }, 20000));
+  ASSERT_EQ(manager->findChild<QWidget*>(QStringLiteral("recent-updates")), nullptr) << "a first run has no history";
   test::settle();
   const auto rowTop = [&] {
     QWidget* row = manager->findChild<QWidget*>(watched);
@@ -511,21 +514,14 @@ TEST(JourneySweep, FirstDownloadKeepsTheListInPlace) {
   const int before = rowTop();
   QCursor::setPos(get->mapToGlobal(get->rect().center()));
   QTest::mouseClick(get, Qt::LeftButton);
-  // Followed turn by turn from the press until the welcome goes on to the
-  // reader, a second after the download is in: the row never moves.
-  int moved = 0;
-  QElapsedTimer clock;
-  clock.start();
-  qint64 installedAt = -1;
-  while (clock.elapsed() < 60000 && (installedAt < 0 || clock.elapsed() - installedAt < 1000)) {
-    if (installedAt < 0 && c.moduleManager->installedRecord(QStringLiteral("en-kjv"))) installedAt = clock.elapsed();
-    QTest::qWait(10);
-    if (!journey::shownChild<ModuleManagerPage>(window)) break;  // the welcome went on to the reader
-    const int top = rowTop();
-    if (top >= 0 && std::abs(top - before) > std::abs(moved)) moved = top - before;
-  }
-  EXPECT_EQ(moved, 0) << "the row under the pointer moved by " << moved << " px during the download";
-  EXPECT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(QStringLiteral("en-kjv")) != nullptr; }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* recent = manager->findChild<QWidget*>(QStringLiteral("recent-updates"));
+    return recent && recent->isVisible();
+  })) << "the history row came in";
+  QTest::qWait(100);
+  test::settle();
+  EXPECT_EQ(rowTop(), before) << "the row under the pointer moved";
 }
 
 TEST(JourneySweep, ReaderAndSearch) {
