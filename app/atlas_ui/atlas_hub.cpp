@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +36,10 @@ const char* hubHint(int tab) {
     default: return "사건 찾기 (출애굽, 오순절…)";
   }
 }
+
+// The tab and field rows keep a centred column on a wide page.
+const QMargins kPickerPadding(16, 2, 16, 10);
+const QMargins kFieldPadding(16, 10, 16, 6);
 
 }  // namespace
 
@@ -84,6 +89,8 @@ void AtlasHub::rebuild() {
   }
   body_ = nullptr;
   picker_ = nullptr;
+  pickerBar_ = nullptr;
+  fieldBar_ = nullptr;
   field_ = nullptr;
   clear_ = nullptr;
   stack_ = nullptr;
@@ -109,7 +116,7 @@ void AtlasHub::rebuild() {
   pickerBar_ = new QWidget(body_);
   pickerBar_->setFixedHeight(50);
   auto* pickerRow = new QHBoxLayout(pickerBar_);
-  pickerRow->setContentsMargins(centeredSheetPadding(this, QMargins(16, 2, 16, 10)));
+  pickerRow->setContentsMargins(centeredSheetPadding(this, kPickerPadding));
   picker_ = makeSegmentedPicker<int>({{peopleTab, localize("인물")}, {placesTab, localize("지명")},
                                       {timelineTab, localize("연표")}, {mapTab, localize("지도")}},
                                      tab_, [this](const int& t) { setCurrentTab(t); }, pickerBar_);
@@ -119,7 +126,7 @@ void AtlasHub::rebuild() {
 
   fieldBar_ = new QWidget(body_);
   auto* fieldRow = new QHBoxLayout(fieldBar_);
-  fieldRow->setContentsMargins(centeredSheetPadding(this, QMargins(16, 10, 16, 6)));
+  fieldRow->setContentsMargins(centeredSheetPadding(this, kFieldPadding));
   field_ = new QLineEdit(fieldBar_);
   field_->setObjectName(QStringLiteral("atlas-hub-search"));
   field_->addAction(themedIcon(IconKind::search, currentTheme().secondaryInk(), 20), QLineEdit::LeadingPosition);
@@ -163,6 +170,14 @@ void AtlasHub::rebuild() {
   column->addWidget(stack_, 1);
   static_cast<QVBoxLayout*>(layout())->addWidget(body_, 1);
   setCurrentTab(tab_);
+}
+
+void AtlasHub::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The padding that centres the rows at one width would squeeze them to
+  // nothing at a narrower one.
+  if (pickerBar_) pickerBar_->layout()->setContentsMargins(centeredSheetPadding(this, kPickerPadding));
+  if (fieldBar_) fieldBar_->layout()->setContentsMargins(centeredSheetPadding(this, kFieldPadding));
 }
 
 void AtlasHub::setCurrentTab(int tab) {

@@ -38,6 +38,9 @@ class AtlasHub : public QWidget {
   // Builds everything again from the module (a module change does so on the next turn).
   void rebuild();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   void refreshCurrent();
   void applyTabLook();

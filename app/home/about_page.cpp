@@ -152,6 +152,9 @@ void AboutPage::scheduleRebuild() { rebuild_.schedule(); }
 
 void AboutPage::rebuildNow() {
   rebuild_.cancel();
+  // The pressed control goes with the old content: the page keeps the focus,
+  // else it would move to the next control and scroll the page to it.
+  keepFocusFrom(content_, this);
   // The sync section outlives the content it sits in.
   if (syncSection_) syncSection_->setParent(this);
   content_ = rebuildKeepingScroll(outer_, content_, [this] { return build(); });

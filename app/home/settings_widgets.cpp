@@ -7,14 +7,18 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -108,6 +112,10 @@ ListRow* switchRow(const char* key, const QIcon& icon, const QColor& badge, cons
 QCheckBox* rowSwitch(ListRow* row) { return row ? row->findChild<QCheckBox*>() : nullptr; }
 
 namespace {
+// How long a rebuilt page follows its layout to get back to its place (the
+// user's own scrolling after that is left alone).
+constexpr int kSettleMs = 500;
+
 QScrollArea* scrollAreaOf(QWidget* content) {
   if (!content) return nullptr;
   if (auto* area = qobject_cast<QScrollArea*>(content)) return area;
@@ -118,6 +126,9 @@ QScrollArea* scrollAreaOf(QWidget* content) {
 QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::function<QWidget*()>& build) {
   int scroll = 0;
   if (content) {
+    // A focused control inside would hand the focus on as it goes, and the
+    // scroll area would scroll to where it landed.
+    keepFocusFrom(content, outer->parentWidget());
     if (QScrollArea* area = scrollAreaOf(content)) scroll = area->verticalScrollBar()->value();
     delete content;
   }
@@ -125,7 +136,18 @@ QWidget* rebuildKeepingScroll(QVBoxLayout* outer, QWidget* content, const std::f
   outer->addWidget(fresh);
   if (QScrollArea* area = scrollAreaOf(fresh)) {
     area->widget()->adjustSize();
-    area->verticalScrollBar()->setValue(scroll);
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(scroll);
+    if (bar->value() != scroll) {
+      // The new content is laid out on later turns, its height growing with
+      // each pass: the place is taken again as the range grows to hold it.
+      auto follow = std::make_shared<QMetaObject::Connection>();
+      *follow = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, scroll, follow](int, int max) {
+        bar->setValue(std::min(scroll, max));
+        if (max >= scroll) QObject::disconnect(*follow);
+      });
+      QTimer::singleShot(kSettleMs, bar, [follow] { QObject::disconnect(*follow); });
+    }
   }
   return fresh;
 }

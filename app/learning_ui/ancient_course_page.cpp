@@ -62,14 +62,15 @@ AncientCoursePage::AncientCoursePage(std::shared_ptr<AppController> controller, 
                                      QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), language_(courseLanguageFor(languageCode)) {
   setObjectName(QStringLiteral("ancient-course-page"));
+  setAutoFillBackground(true);
   const bool greek = isGreekCourse(language_);
   font_ = greek ? QStringLiteral("GentiumPlus") : QStringLiteral("NotoSerifHebrew");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* title = courseLabel("course-title", courseFixed(greek ? "헬라어" : "히브리어") + courseFixed(" · 읽기 · 쓰기 · 듣기"),
-                            this, 20, true);
-  title->setContentsMargins(20, 14, 20, 6);
-  outer->addWidget(title);
+  outer->setSpacing(0);
+  outer->addWidget(makePageHeader(this, courseFixed(greek ? "헬라어" : "히브리어") + courseFixed(" · 읽기 · 쓰기 · 듣기"),
+                                  QStringLiteral("course-title"))
+                       .bar);
   std::optional<QString> recovered;
   try {
     const QString folder = courseAssetsFolder();
@@ -397,7 +398,7 @@ void AncientCoursePage::refreshPractice() {
 }
 
 QWidget* makeAncientCoursePage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {
-  return pageWithBackBar(new AncientCoursePage(controller, args.text));
+  return new AncientCoursePage(controller, args.text);
 }
 
 }  // namespace tarvene

@@ -1,5 +1,6 @@
 #include "learning_ui/chapter_vocab_page.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -487,6 +488,11 @@ void ChapterVocabPage::rebuildBody() {
     column->addStretch(1);
     refreshCollectButton();
   }
+  // The scroll area measured the body while it was empty, and the rows added
+  // since show themselves only on a later turn; once they have, it fits the body
+  // to them again (else the body keeps the viewport's height and squeezes the
+  // cards to a few pixels).
+  QCoreApplication::postEvent(scroll_, new QEvent(QEvent::LayoutRequest));
 }
 
 void ChapterVocabPage::buildCardsInView() {

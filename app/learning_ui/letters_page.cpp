@@ -156,11 +156,8 @@ LettersPage::LettersPage(std::shared_ptr<AppController> controller, const QStrin
   setPalette(pal);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* title = new QLabel(localize(greek_ ? "헬라어 글자" : "히브리어 글자"), this);
-  title->setObjectName(QStringLiteral("letters-title"));
-  title->setContentsMargins(20, 14, 20, 6);
-  setTextRole(title, TextRole::titleLarge);
-  outer->addWidget(title);
+  outer->setSpacing(0);
+  outer->addWidget(makePageHeader(this, localize(greek_ ? "헬라어 글자" : "히브리어 글자"), QStringLiteral("letters-title")).bar);
   auto* scroll = new QScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -200,7 +197,7 @@ LettersPage::LettersPage(std::shared_ptr<AppController> controller, const QStrin
 
 QWidget* makeLettersPage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {
   const QString code = args.text;
-  return pageWithBackBar(new LettersPage(controller, code));
+  return new LettersPage(controller, code);
 }
 
 }  // namespace tarvene

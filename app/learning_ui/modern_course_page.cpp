@@ -237,12 +237,11 @@ ModernCoursePage::ModernCoursePage(std::shared_ptr<AppController> controller, co
                                    QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), code_(code), category_(modernFixed("전체")) {
   setObjectName(QStringLiteral("modern-course-page"));
+  setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* header = new QHBoxLayout;
-  header->setContentsMargins(20, 14, 12, 6);
-  header->addWidget(modernHeading("modern-course-title", modernCourseTitle(code_), this, TextRole::titleLarge));
-  header->addStretch(1);
+  outer->setSpacing(0);
+  const PageHeader header = makePageHeader(this, modernCourseTitle(code_), QStringLiteral("modern-course-title"));
   stopAction_ = new QToolButton(this);
   stopAction_->setObjectName(QStringLiteral("modern-stop-listening"));
   stopAction_->setIcon(readerIcon(ReaderIcon::stopCircle, currentTheme().ink()));
@@ -251,8 +250,8 @@ ModernCoursePage::ModernCoursePage(std::shared_ptr<AppController> controller, co
   stopAction_->setAutoRaise(true);
   stopAction_->setEnabled(false);
   connect(stopAction_, &QToolButton::clicked, this, guarded([this] { stopPractice(); }));
-  header->addWidget(stopAction_);
-  outer->addLayout(header);
+  header.row->addWidget(stopAction_);
+  outer->addWidget(header.bar);
 
   std::optional<QString> recovered;
   try {
@@ -823,7 +822,7 @@ QWidget* ModernCoursePage::buildResourcesTab() {
 QWidget* makeModernCoursePage(const std::shared_ptr<AppController>& controller, const RouteArgs& args) {
   const QString code = args.values.value(QStringLiteral("language"), args.text).toString();
   const int tab = args.values.value(QStringLiteral("tab"), 0).toInt();
-  return pageWithBackBar(new ModernCoursePage(controller, code, tab));
+  return new ModernCoursePage(controller, code, tab);
 }
 
 }  // namespace tarvene

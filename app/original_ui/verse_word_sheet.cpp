@@ -192,10 +192,8 @@ QWidget* VerseWordSheet::wordRow(const VerseWordRow& row, int index, QWidget* pa
     if (!row.detail.isEmpty()) html += QStringLiteral(" · ") + row.detail.toHtmlEscaped();
     title->setText(html + QStringLiteral("</div>"));
   }
-  if (QLabel* subtitle = tile->subtitleLabel()) {
-    subtitle->setWordWrap(true);
-    subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 3 + 2);
-  }
+  // The morphology and gloss wrap in full: a cap in lines cut the last one at narrow widths.
+  if (QLabel* subtitle = tile->subtitleLabel()) subtitle->setWordWrap(true);
   // A word with a number opens its word study.
   if (row.word.strong && routeTable().has(QString::fromLatin1(kWordStudyRoute), *controller_)) {
     const QString strong = *row.word.strong;

@@ -8,6 +8,7 @@
 #include "core/composition.h"
 #include "core/routes.h"
 #include "core/error_hooks.h"
+#include "core/l10n/localize.h"
 #include "core/ui/page_stack.h"
 #include "search/search_links.h"
 #include "search/topical_index.h"
@@ -19,7 +20,8 @@ namespace tarvene {
 
 QWidget* makeSearchDestinationPage(AppController& controller, const QString& query) {
   auto* search = new SearchPage(controller, query);
-  QWidget* page = pageWithBackBar(search);
+  // Pushed, the page is headed by its section's name beside the way back.
+  QWidget* page = pageWithBackBar(search, localize("검색"), QStringLiteral("search-page-title"));
   page->setObjectName(QStringLiteral("search-destination"));
   QObject::connect(search, &SearchPage::closeRequested, page, guarded([page] { popPage(page); }));
   // Made again in a new UI language, the page opens on the query as typed.

@@ -20,6 +20,7 @@
 #include "core/platform/plugins.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/modal_result.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/sync_icons.h"
 #include "core/ui/theme.h"
@@ -174,6 +175,9 @@ void SyncSection::rebuildNow() {
   rebuild_.cancel();
   QWidget* next = build();
   if (content_) {
+    // The pressed button goes with the old cards: the section keeps the focus,
+    // else it would move to the next control and scroll the page to it.
+    keepFocusFrom(content_, this);
     delete outer_->replaceWidget(content_, next);
     content_->hide();
     content_->deleteLater();
@@ -181,6 +185,8 @@ void SyncSection::rebuildNow() {
     outer_->addWidget(next);
   }
   content_ = next;
+  // Shown now, not on the layout's later turn: the page keeps its height meanwhile.
+  if (isVisible()) next->show();
 }
 
 QWidget* SyncSection::build() {

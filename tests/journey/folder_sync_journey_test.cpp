@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -262,6 +264,57 @@ TEST(JourneyFolderSync, RecordsTravelThroughASharedFolder) {
     ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
     for (const int verse : committed) EXPECT_TRUE(c.userDatabase->findVerseMark(43, 3, verse)) << verse;
   }
+}
+
+// In a narrow window the page that holds the sync section stays where it was
+// scrolled to when a sync folder is chosen and when "지금 동기화" runs (each
+// builds the section anew).
+TEST(JourneyFolderSync, ThePageKeepsItsPlace) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  QTemporaryDir root;
+  const QString shared = QDir(root.path()).filePath(QStringLiteral("shared"));
+  QDir().mkpath(shared);
+  journey::useSyncDevice(QDir(root.path()).filePath(QStringLiteral("laptop")));
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(480, 700));
+  ASSERT_TRUE(journey::installFromWelcome(window, frame));
+  AppController& c = frame->controller();
+  // "백업·동기화" as the settings open it.
+  ASSERT_NE(pushRoute(frame, QStringLiteral("sync/settings")), nullptr);
+  SyncSection* section = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (section = journey::shownChild<SyncSection>(window)); }));
+  // The page around the section (made anew with the page's content).
+  const auto area = [&]() -> QScrollArea* {
+    section = journey::shownChild<SyncSection>(window);
+    for (QWidget* up = section ? section->parentWidget() : nullptr; up; up = up->parentWidget())
+      if (auto* scroll = qobject_cast<QScrollArea*>(up)) return scroll;
+    return nullptr;
+  };
+  ASSERT_NE(area(), nullptr);
+  QPushButton* choose = journey::pressable(*section, "sync-folder-choose");
+  ASSERT_NE(choose, nullptr);
+  area()->ensureWidgetVisible(choose, 0, 40);
+  test::settle();
+  const int place = area()->verticalScrollBar()->value();
+  ASSERT_GT(place, 0) << "the window is tall enough to show the folder card unscrolled";
+  test::fakes().fileDialogs->dirAnswers.push_back(shared);
+  QTest::mouseClick(choose, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return syncedOnce(c); }, 30000)) << c.syncMessage.value_or(QString()).toStdString();
+  test::settle();
+  ASSERT_NE(area(), nullptr);
+  EXPECT_EQ(area()->verticalScrollBar()->value(), place) << "after choosing the folder";
+  ASSERT_NE(area(), nullptr);
+  QPushButton* now = journey::pressable(*section, "sync-folder-now");
+  ASSERT_NE(now, nullptr);
+  area()->ensureWidgetVisible(now, 0, 40);
+  test::settle();
+  const int again = area()->verticalScrollBar()->value();
+  QTest::mouseClick(now, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return !c.syncRunning; }, 30000));
+  QTest::qWait(100);
+  test::settle();
+  ASSERT_NE(area(), nullptr);
+  EXPECT_EQ(area()->verticalScrollBar()->value(), again) << "after \"지금 동기화\"";
 }
 
 }  // namespace

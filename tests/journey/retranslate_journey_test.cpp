@@ -140,7 +140,7 @@ TEST(JourneyRetranslate, EveryPushedPageFollowsTheLanguageSwitch) {
          sermon.date = QStringLiteral("2024-05-01");
          sermon.created = sermon.updated = QDateTime::currentDateTime();
          store->saveSermon(sermon);
-         return page(pushPage(f, pageWithBackBar(new SermonDetailPage(f->sharedController(), sermon.uid))));
+         return page(pushPage(f, new SermonDetailPage(f->sharedController(), sermon.uid)));
        }},
       {"notes", route("notes/list")},
   };

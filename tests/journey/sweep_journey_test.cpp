@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QLabel>
@@ -24,21 +25,29 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <QMap>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "atlas/facts_module.h"
+#include "atlas_ui/atlas_hub.h"
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/routes.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/elided_lines.h"
 #include "core/ui/list_row.h"
 #include "dictionaries/wordhelp/word_popup.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme_settings.h"
+#include "core/ui/verse_action_button.h"
 #include "home/app_update.h"
 #include "home/home_frame.h"
 #include "home/root_view.h"
@@ -46,7 +55,9 @@
 #include "journey_steps.h"
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
+#include "modules/ui/module_job_dialog.h"
 #include "modules/module_manager.h"
+#include "original/original_links.h"
 #include "reader/data/navigation.h"
 #include "reader/data/reader_versions.h"
 #include "reader/ui/display_settings.h"
@@ -130,20 +141,6 @@ bool isData(const QWidget* w) {
 // each is printed as "still open" on every run until it is mended and taken off.
 const QMap<QString, QStringList>& openFaults() {
   static const QMap<QString, QStringList> faults{
-      // The search field's clear button is laid out past the field at 480 px.
-      {QStringLiteral("atlas/hub"), {QStringLiteral("QLineEditIconButton#")}},
-      // The modern-language course page is written in Korean only ("Korean:" takes every such finding).
-      {QStringLiteral("learning/modern-course"), {QStringLiteral("Korean:")}},
-      // A word row's wrapped subtitle is a few pixels short at 480 px.
-      {QStringLiteral("original/word-sheet"), {QStringLiteral("list-row-subtitle")}},
-      // The one-page panel is wider than the page area at 480 px.
-      {QStringLiteral("reader/book-page"), {QStringLiteral("tarvene::BookPagePanel#")}},
-      // The word cards come out squeezed to a few pixels after the language
-      // changed at 1600 px and the window narrowed (their wrapped lines keep
-      // heights measured before).
-      {QStringLiteral("learning/chapter-vocabulary"),
-       {QStringLiteral("vocab-term"), QStringLiteral("vocab-level"), QStringLiteral("vocab-meaning"),
-        QStringLiteral("vocab-example"), QStringLiteral("vocab-word-card")}},
   };
   return faults;
 }
@@ -257,6 +254,18 @@ class Sweep {
                                               << " draws no icon";
       }
     EXPECT_TRUE(back) << k.route << ": the pushed page shows no back control";
+    // The back control heads the page beside its title, not on a row of its own.
+    for (auto* button : top->findChildren<QAbstractButton*>(QStringLiteral("page-back"))) {
+      if (!button->isVisible()) continue;
+      const QRect control(button->mapTo(top, QPoint(0, 0)), button->size());
+      bool besideTitle = false;
+      for (auto* label : top->findChildren<QLabel*>())
+        if (label->isVisible() && label->objectName().contains(QStringLiteral("title")) && !label->text().isEmpty()) {
+          const QRect title(label->mapTo(top, QPoint(0, 0)), label->size());
+          if (title.top() < control.bottom() && title.bottom() > control.top()) besideTitle = true;
+        }
+      EXPECT_TRUE(besideTitle) << k.route << ": the back control stands on a row of its own, no title beside it";
+    }
     const int before = frame_->pushedCount();
     QWidget* target = QApplication::focusWidget() && top->isAncestorOf(QApplication::focusWidget())
                           ? QApplication::focusWidget()
@@ -462,6 +471,48 @@ TEST(JourneySweep, HomeSettingsAndLibrary) {
   sweep.frame()->pop();
 }
 
+// The first download, from the welcome page's list (the core data, which
+// leaves the list open): the row of recent updates comes in above the list,
+// and the row under the pointer stays where it was.
+TEST(JourneySweep, FirstDownloadKeepsTheListInPlace) {
+  if (test::moduleLibraryDir().isEmpty()) GTEST_SKIP() << "the bundled module library was not built";
+  MainWindow window;
+  HomeFrame* frame = journey::startProgram(window, QSize(480, kHeight));
+  ASSERT_NE(frame, nullptr);
+  AppController& c = frame->controller();
+  QPushButton* choose = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] { return (choose = window.findChild<QPushButton*>("welcome-choose-bibles")); }, 20000));
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->catalogue().has_value(); }, 20000));
+  choose->click();
+  const QString id = QStringLiteral("core");
+  const QString watched = QStringLiteral("catalogue-") + id;
+  ModuleManagerPage* manager = nullptr;
+  QToolButton* get = nullptr;
+  ASSERT_TRUE(test::waitUntil([&] {
+    manager = journey::shownChild<ModuleManagerPage>(window);
+    QWidget* row = manager ? manager->findChild<QWidget*>(watched) : nullptr;
+    get = row && row->isVisible() ? row->findChild<QToolButton*>(QStringLiteral("catalogue-download")) : nullptr;
+    return get && get->isEnabled();
+  }, 20000));
+  ASSERT_EQ(manager->findChild<QWidget*>(QStringLiteral("recent-updates")), nullptr) << "a first run has no history";
+  test::settle();
+  const auto rowTop = [&] {
+    QWidget* row = manager->findChild<QWidget*>(watched);
+    return row ? row->mapTo(&window, QPoint(0, 0)).y() : -1;
+  };
+  const int before = rowTop();
+  QCursor::setPos(get->mapToGlobal(get->rect().center()));
+  QTest::mouseClick(get, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return c.moduleManager->installedRecord(id) != nullptr; }, 60000));
+  ASSERT_TRUE(test::waitUntil([&] {
+    auto* recent = manager->findChild<QWidget*>(QStringLiteral("recent-updates"));
+    return recent && recent->isVisible();
+  })) << "the history row came in";
+  QTest::qWait(100);
+  test::settle();
+  EXPECT_EQ(rowTop(), before) << "the row under the pointer moved";
+}
+
 TEST(JourneySweep, ReaderAndSearch) {
   SWEEP_START(sweep, "en-web", "topics-nave");
   sweepAll(sweep, {
@@ -504,6 +555,11 @@ TEST(JourneySweep, ReaderAndSearch) {
       QStringList found = journey::auditScreen(sheet->window(), options);
       for (QWidget* top : QApplication::topLevelWidgets())
         if (top != &sweep.window() && top->isVisible() && !top->inherits("QMenu")) found << journey::auditScreen(top, options);
+      // The action tiles draw their labels themselves, out of the audit's sight:
+      // each label whole on its one line (a little smaller at most).
+      for (const VerseActionButton* tile : sheet->window()->findChildren<VerseActionButton*>())
+        if (tile->isVisible() && tile->shownLabel() != tile->text())
+          found << QStringLiteral("cut: action tile '%1' shows '%2'").arg(tile->text(), tile->shownLabel());
       const QString shot = QStringLiteral("%1/screenshots/sweep/verse-sheet-%2-%3.png")
                                .arg(test::buildDir())
                                .arg(width)
@@ -584,6 +640,33 @@ TEST(JourneySweep, WordPopup) {
                                               .arg(QString::fromLatin1(languageName(lang))));
     dialog->close();
     test::settle();
+
+    // The compact card the hover shows, of "drunkenness" in Romans 13:13: its
+    // long sense ends its last line in an ellipsis, no line is cut through its letters.
+    request.word = QStringLiteral("drunkenness");
+    request.verse = 13;
+    request.showActions = true;
+    ASSERT_TRUE(originalLinks().wordCard);
+    std::unique_ptr<QWidget> card(originalLinks().wordCard(sweep.c(), request));
+    ASSERT_NE(card, nullptr);
+    card->show();
+    test::settle();
+    const QStringList cut = journey::auditScreen(card.get(), options);
+    EXPECT_TRUE(cut.isEmpty()) << "compact word card, " << languageName(lang) << ":\n  "
+                               << cut.join(QStringLiteral("\n  ")).toStdString();
+    const auto lines = card->findChildren<ElidedLines*>(QStringLiteral("word-card-line"));
+    EXPECT_FALSE(lines.isEmpty()) << "the card shows no sense";
+    bool elided = false;
+    for (const ElidedLines* line : lines) {
+      EXPECT_GE(line->height(), line->heightForWidth(line->width())) << line->text().toStdString();
+      if (line->shownText() != line->text()) {
+        elided = true;
+        EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+      }
+    }
+    EXPECT_TRUE(elided) << "a sense of \"drunkenness\" is longer than the card's lines";
+    card->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/word-card-%1.png")
+                                            .arg(QString::fromLatin1(languageName(lang))));
   }
   setUiLanguage(sweep.c(), UiLang::ko);
 }
@@ -603,8 +686,15 @@ TEST(JourneySweep, NotesPlansAndSermons) {
 
 TEST(JourneySweep, StudyAndAtlas) {
   SWEEP_START(sweep, "facts-strongs", "commentary-mhcc", "crossref-web");
-  // Ruth 1:1 names people and places: the study pane shows its people panel.
+  // Ruth 1:1 names people and places: the study pane shows its people panel;
+  // the person's and the place's pages open on people and places of Ruth 1.
   goToChapter(sweep.c(), 8, 1, 1);
+  const auto facts = openFactsModule(sweep.c());
+  ASSERT_NE(facts.value, nullptr);
+  const PassageMentions ruth = mentionsInPassage(*facts.value, 8, 1).value;
+  ASSERT_FALSE(ruth.people.empty());
+  ASSERT_FALSE(ruth.places.empty());
+  const int event = ruth.events.empty() ? searchEvents(*facts.value, {}).value.at(0).id : ruth.events.front().id;
   sweepAll(sweep, {
                       {"study/pane"},
                       {"commentary/pane"},
@@ -612,9 +702,9 @@ TEST(JourneySweep, StudyAndAtlas) {
                       {"articles/library"},
                       {"atlas/hub"},
                       {"atlas/chapter-map"},
-                      {"atlas/person", {{}, {{QStringLiteral("id"), 1}}}},
-                      {"atlas/place", {{}, {{QStringLiteral("id"), 1}}}},
-                      {"atlas/event", {{}, {{QStringLiteral("id"), 1}}}},
+                      {"atlas/person", {{}, {{QStringLiteral("id"), ruth.people.front().id}}}},
+                      {"atlas/place", {{}, {{QStringLiteral("id"), ruth.places.front().id}}}},
+                      {"atlas/event", {{}, {{QStringLiteral("id"), event}}}},
                   });
   // Ruth 1:1's people and places, each name whole on its tag.
   ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("study/pane")), nullptr);
@@ -623,6 +713,31 @@ TEST(JourneySweep, StudyAndAtlas) {
   ASSERT_NE(tag, nullptr) << "Ruth 1:1 names Bethlehem and Moab";
   for (auto* name : tag->parentWidget()->findChildren<QLabel*>(QStringLiteral("people-tag-name")))
     EXPECT_GE(name->width(), name->sizeHint().width()) << name->text().toStdString();
+  sweep.frame()->pop();
+
+  // The atlas left on its map tab at 1280 px and the window narrowed to 480:
+  // its tabs and, back on a list, its search field keep their width.
+  sweep.window().resize(1280, kHeight);
+  test::settle();
+  ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("atlas/hub")), nullptr);
+  test::settle();
+  auto* hub = qobject_cast<AtlasHub*>(sweep.frame()->topPage());
+  if (!hub) hub = sweep.frame()->topPage()->findChild<AtlasHub*>();
+  ASSERT_NE(hub, nullptr);
+  hub->setCurrentTab(AtlasHub::mapTab);
+  test::settle();
+  sweep.window().resize(480, kHeight);
+  test::settle();
+  auto* tabs = journey::shownChild<QWidget>(*hub, QStringLiteral("atlas-hub-tabs"));
+  ASSERT_NE(tabs, nullptr) << "the tab bar is gone at 480 px";
+  EXPECT_GE(tabs->width(), tabs->minimumSizeHint().width());
+  EXPECT_GE(tabs->width(), 480 / 2) << "the tab bar is squeezed into " << tabs->width() << " px";
+  hub->setCurrentTab(AtlasHub::peopleTab);
+  test::settle();
+  auto* field = journey::shownChild<QLineEdit>(*hub, QStringLiteral("atlas-hub-search"));
+  ASSERT_NE(field, nullptr);
+  EXPECT_GE(field->width(), 480 / 2) << "the search field is squeezed into " << field->width() << " px";
+  sweep.window().resize(1280, kHeight);
   sweep.frame()->pop();
 }
 
@@ -695,13 +810,48 @@ TEST(JourneySweep, LanguageLearning) {
                       {"learning/letters", {QStringLiteral("hbo"), {}}},
                       // The ancient-language course's own texts are fixed in Korean.
                       {"learning/ancient-course", {QStringLiteral("grc"), {}}, nullptr, false, true},
-                      {"learning/modern-course", {{}, {{QStringLiteral("language"), QStringLiteral("es")}}}},
+                      // The modern-language course's own texts are fixed in Korean.
+                      {"learning/modern-course", {{}, {{QStringLiteral("language"), QStringLiteral("es")}}},
+                       nullptr, false, true},
                       {"learning/chapter-vocabulary", {QStringLiteral("vocab-en-kjv"), {}}},
                       {"learning/my-vocabulary", {QStringLiteral("en"), {}}},
                       {"learning/blank-drill"},
                       {"learning/frequent-words"},
                       {"learning/chapter-words"},
                   });
+  // Word cards laid out in one language at 1600 px, then in another, then at
+  // 480 px: each as tall as its lines at the narrow width, none cut.
+  for (const auto& [from, to] : {std::pair{UiLang::ko, UiLang::en}, std::pair{UiLang::en, UiLang::zh}}) {
+    SCOPED_TRACE(languageName(to));
+    setUiLanguage(sweep.c(), from);
+    sweep.window().resize(1600, kHeight);
+    test::settle();
+    ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("learning/chapter-vocabulary"), {QStringLiteral("vocab-en-kjv"), {}}),
+              nullptr);
+    test::settle();
+    setUiLanguage(sweep.c(), to);
+    test::settle();
+    sweep.window().resize(480, kHeight);
+    test::settle();
+    QWidget* page = sweep.frame()->topPage();
+    const auto cards = page->findChildren<QWidget*>(QStringLiteral("vocab-word-card"));
+    ASSERT_FALSE(cards.isEmpty());
+    for (QWidget* card : cards) {
+      if (!card->isVisible() || !card->layout()) continue;
+      EXPECT_GE(card->height(), card->layout()->totalHeightForWidth(card->width()) - 1)
+          << card->width() << " px wide";
+    }
+    journey::AuditOptions options;
+    options.isData = isData;
+    const QStringList found = journey::auditScreen(&sweep.window(), options);
+    EXPECT_TRUE(found.isEmpty()) << found.join(QStringLiteral("\n  ")).toStdString();
+    while (sweep.frame()->pop()) {
+    }
+  }
+  setUiLanguage(sweep.c(), UiLang::ko);
+  sweep.window().resize(1280, kHeight);
+  test::settle();
+
   // The course's letter cards hold glyph, name and sound on lines of their own.
   ASSERT_NE(pushRoute(sweep.frame(), QStringLiteral("learning/ancient-course"), {QStringLiteral("grc"), {}}), nullptr);
   test::settle();

@@ -14,6 +14,7 @@
 #include "atlas_ui/atlas_pages.h"
 #include "core/app_controller.h"
 #include "core/ui/bottom_sheet.h"
+#include "core/ui/elided_lines.h"
 #include "core/ui/hover_card.h"
 #include "dictionaries/wordhelp/word_popup.h"
 #include "home/app_update.h"
@@ -189,7 +190,10 @@ TEST(JourneyWordHelp, MeaningsDownloadVocabularyNamesAndOldForms) {
   const auto cardTexts = [] {
     QStringList texts;
     if (QWidget* shown = HoverCardHost::instance().card())
-      for (QLabel* label : shown->findChildren<QLabel*>()) texts << label->text();
+      for (QWidget* child : shown->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(child)) texts << label->text();
+        if (auto* lines = qobject_cast<ElidedLines*>(child)) texts << lines->text();
+      }
     return texts.join(QLatin1Char('\n'));
   };
   card = clickWord(frame, 1, QStringLiteral("he"));

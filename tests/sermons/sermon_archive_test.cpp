@@ -189,7 +189,7 @@ TEST_F(SermonArchiveTest, TappingAnywhereOnARowOrItsKeysOpensTheSermon) {
     touch(row());
     ASSERT_EQ(stack.count(), 2) << "way " << way;
     QPointer<QWidget> detail = stack.currentWidget();
-    EXPECT_TRUE(detail->findChild<SermonDetailPage*>()) << way;
+    EXPECT_TRUE(qobject_cast<SermonDetailPage*>(detail.data())) << way;
     ASSERT_TRUE(stack.popPage());
     ASSERT_TRUE(waitUntil([&] { return !detail; }));  // closed: the list is built afresh
     ++way;

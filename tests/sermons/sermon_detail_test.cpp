@@ -92,9 +92,12 @@ TEST_F(SermonDetailTest, SavingACopyWritesTheBytesWhereTheUserChose) {
 
 TEST_F(SermonDetailTest, AMissingSermonSaysSo) {
   SermonDetailPage page(controller, "none");
-  auto labels = page.findChildren<QLabel*>();
-  ASSERT_FALSE(labels.empty());
-  EXPECT_EQ(labels.front()->text(), QStringLiteral("설교안을 찾을 수 없습니다."));
+  // The header keeps its way back and shows no title.
+  ASSERT_NE(page.findChild<QLabel*>("sermon-detail-title"), nullptr);
+  EXPECT_EQ(page.findChild<QLabel*>("sermon-detail-title")->text(), QString());
+  QStringList texts;
+  for (const QLabel* label : page.findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("설교안을 찾을 수 없습니다."))) << texts.join(", ").toStdString();
 }
 
 TEST_F(SermonDetailTest, Screenshots) {

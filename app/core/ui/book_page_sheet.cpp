@@ -180,8 +180,11 @@ QMargins BookPageSheet::overhang() const {
   for (const double top : tileTops_)
     bottom = std::max(bottom, static_cast<int>(std::ceil(top + MarginStickyTile::kHeight + MarginStickyTile::kPadY)) -
                                   layers_.pageSize.height());
+  // Room beside the page only for notes that hang there: a page without them
+  // is no wider than its paper (a narrow window's one page nearly fills it).
+  const int side = tileTops_.empty() ? 0 : kSideOverhang;
   const bool left = stickiesOnLeft();
-  return QMargins(left ? kSideOverhang : 0, kTopOverhang, left ? 0 : kSideOverhang, bottom);
+  return QMargins(left ? side : 0, kTopOverhang, left ? 0 : side, bottom);
 }
 
 QRect BookPageSheet::pageRect() const {

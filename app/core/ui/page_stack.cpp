@@ -147,19 +147,35 @@ QToolButton* makeBackButton(QWidget* parent, const QString& objectName) {
   return back;
 }
 
-QWidget* pageWithBackBar(QWidget* body) {
+PageHeader makePageHeader(QWidget* page, const QString& title, const QString& titleName,
+                          std::function<void()> onBack) {
+  PageHeader out;
+  out.bar = new QWidget(page);
+  out.bar->setObjectName(QStringLiteral("page-header"));
+  out.row = new QHBoxLayout(out.bar);
+  out.row->setContentsMargins(8, 8, 12, 4);
+  out.row->setSpacing(4);
+  out.back = makeBackButton(out.bar);
+  if (!onBack) onBack = [page] { popPage(page); };
+  QObject::connect(out.back, &QToolButton::clicked, page, guarded(std::move(onBack)));
+  out.row->addWidget(out.back);
+  out.title = new QLabel(title, out.bar);
+  if (!titleName.isEmpty()) out.title->setObjectName(titleName);
+  out.title->setTextFormat(Qt::PlainText);
+  // A long title takes a second line in a narrow window rather than being cut.
+  out.title->setWordWrap(true);
+  setTextRole(out.title, TextRole::titleLarge);
+  out.row->addWidget(out.title, 1);
+  return out;
+}
+
+QWidget* pageWithBackBar(QWidget* body, const QString& title, const QString& titleName) {
   auto* page = new QWidget;
   page->setAutoFillBackground(true);
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 4, 8, 0);
-  auto* back = makeBackButton(page);
-  QObject::connect(back, &QToolButton::clicked, page, guarded([page] { popPage(page); }));
-  bar->addWidget(back);
-  bar->addStretch(1);
-  column->addLayout(bar);
+  column->addWidget(makePageHeader(page, title, titleName).bar);
   body->setParent(page);
   column->addWidget(body, 1);
   return page;

@@ -11,6 +11,8 @@
 
 #include "core/routes.h"
 
+class QHBoxLayout;
+class QLabel;
 class QToolButton;
 class QWidget;
 
@@ -56,8 +58,20 @@ bool isOnPushedPage(const QWidget* context);
 // From this window width on, side panes stand beside the page (home and reader alike).
 inline constexpr int kWideLayoutWidth = 1100;
 
-// A pushed page: a bar with a back button (which pops the page) over the body.
-QWidget* pageWithBackBar(QWidget* body);
+// The header of a pushed page, the same on every page: the back control
+// (makeBackButton; it runs `onBack`, or pops the page), the title in the title
+// style, and room in `row` for the page's own actions after the title.
+struct PageHeader {
+  QWidget* bar = nullptr;
+  QToolButton* back = nullptr;
+  QLabel* title = nullptr;
+  QHBoxLayout* row = nullptr;
+};
+PageHeader makePageHeader(QWidget* page, const QString& title, const QString& titleName,
+                          std::function<void()> onBack = {});
+
+// A pushed page: the page header (with `title`, when given) over the body.
+QWidget* pageWithBackBar(QWidget* body, const QString& title = {}, const QString& titleName = {});
 // Before `leaving` is deleted (a body built anew): when the keyboard focus is
 // inside it, `keeper` takes the focus, so Escape and the page's keys still
 // reach the page rather than a window with no focus at all.

@@ -13,6 +13,7 @@
 #include "core/l10n/localize.h"
 #include "core/platform/plugins.h"
 #include "core/routes.h"
+#include "core/ui/elided_lines.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/hover_card.h"
 #include "core/ui/icons.h"
@@ -319,9 +320,15 @@ void WordPopupView::buildContent(QVBoxLayout* column) {
       const TextRole role = line.kind == WordPopupLine::Kind::heading ? TextRole::labelMedium
                             : line.kind == WordPopupLine::Kind::small ? TextRole::labelSmall
                                                                       : TextRole::bodyMedium;
-      auto* label = popupLabel(line.text, role, parent);
-      if (!full_) label->setMaximumHeight(label->fontMetrics().lineSpacing() * (chinese ? 2 : 3) + 2);
-      column->addWidget(label);
+      if (full_) {
+        column->addWidget(popupLabel(line.text, role, parent));
+        continue;
+      }
+      // The compact card keeps a sense to a few whole lines, the last ending in an ellipsis.
+      auto* lines = new ElidedLines(line.text, chinese ? 2 : 3, parent);
+      lines->setObjectName(QStringLiteral("word-card-line"));
+      setTextRole(lines, role);
+      column->addWidget(lines);
     }
   }
   if (m.downloadOffer) {

@@ -1,6 +1,7 @@
 #include "modules/manager/module_manager_page.h"
 
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTimer>
 #include <QToolButton>
@@ -111,26 +113,16 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  // App bar.
-  auto* bar = new QWidget;
-  bar->setObjectName(QStringLiteral("module-app-bar"));
-  auto* barRow = new QHBoxLayout(bar);
-  barRow->setContentsMargins(8, 8, 8, 8);
-  barRow->setSpacing(4);
+  // The shared page header; its back control shows while the manager is a pushed page.
+  const PageHeader header = makePageHeader(this, QString(), QStringLiteral("module-page-title"), [this] {
+    if (!popPage(this)) close();
+  });
+  header.bar->setObjectName(QStringLiteral("module-app-bar"));
+  QHBoxLayout* barRow = header.row;
   const QColor ink = currentTheme().ink();
-  back_ = moduleIconButton(
-      QStringLiteral("module-back"), themedIcon(IconKind::chevronLeft, ink), localize("뒤로"),
-      [this] {
-        if (!popPage(this)) close();
-      },
-      true);
+  back_ = header.back;
   back_->hide();
-  barRow->addWidget(back_);
-  title_ = new QLabel;
-  title_->setObjectName(QStringLiteral("module-page-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  title_->setContentsMargins(8, 0, 0, 0);
-  barRow->addWidget(title_, 1);
+  title_ = header.title;
   server_ = moduleIconButton(
       QStringLiteral("module-server-address"), moduleIcon(ModuleIcon::cloud, ink), localize("서버 주소"),
       [this] { spawn(editModuleServer(*controller_, modulePageLinkFor(this, *controller_))); }, true);
@@ -139,7 +131,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
       QStringLiteral("module-refresh"), themedIcon(IconKind::refresh, ink), localize("새로 확인"),
       [this] { spawn(checkModuleUpdates(*controller_, modulePageLinkFor(this, *controller_))); }, true);
   barRow->addWidget(refresh_);
-  outer->addWidget(bar);
+  outer->addWidget(header.bar);
 
   line_ = new QProgressBar;
   line_->setObjectName(QStringLiteral("module-progress-line"));
@@ -150,6 +142,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   outer->addWidget(line_);
 
   auto* scroll = new QScrollArea;
+  scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("module-page-scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -246,6 +239,7 @@ void ModuleManagerPage::rebuild() {
   const ModulePageBlocks blocks = modulePageBlocks(*controller_, state_, moduleManagerLinks().languageName);
   line_->setVisible(blocks.progressLine);
   refresh_->setEnabled(blocks.refreshEnabled);
+  const int searchTopBefore = searchTop();
   // Rebuilds run from the coalescing timer, never inside a handler of these blocks.
   delete topBlocks_.data();
   delete bottomBlocks_.data();
@@ -253,6 +247,32 @@ void ModuleManagerPage::rebuild() {
   top_->addWidget(topBlocks_);
   bottomBlocks_ = buildBottomBlocks(blocks);
   bottom_->addWidget(bottomBlocks_);
+  keepListUnderPointer(searchTopBefore);
+}
+
+int ModuleManagerPage::searchTop() const {
+  QWidget* body = scroll_->widget();
+  return body && search_->isVisible() ? search_->parentWidget()->mapTo(body, QPoint(0, 0)).y() : -1;
+}
+
+void ModuleManagerPage::keepListUnderPointer(int searchTopBefore) {
+  QObject::disconnect(anchor_);
+  if (searchTopBefore < 0) return;
+  // Only while the pointer is over what lies below the blocks (a row just
+  // pressed); a banner that appears over a page read from its top stays in view.
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  const QPoint pointer = scroll_->viewport()->mapFromGlobal(QCursor::pos());
+  if (!scroll_->viewport()->rect().contains(pointer) || pointer.y() < searchTopBefore - bar->value()) return;
+  // The new blocks are laid out on later turns, the page's height changing
+  // with them: each change scrolls by as much as the list moved.
+  const int valueBefore = bar->value();
+  const auto follow = [this, searchTopBefore, valueBefore] {
+    if (const int after = searchTop(); after >= 0)
+      scroll_->verticalScrollBar()->setValue(valueBefore + after - searchTopBefore);
+  };
+  anchor_ = connect(bar, &QScrollBar::rangeChanged, this, follow);
+  QTimer::singleShot(0, this, guarded(follow));
+  QTimer::singleShot(kAnchorMs, this, [this] { QObject::disconnect(anchor_); });
 }
 
 QWidget* ModuleManagerPage::buildTopBlocks(const ModulePageBlocks& blocks) {

@@ -15,6 +15,7 @@
 #include "modules/module_manager.h"
 
 class QLineEdit;
+class QScrollArea;
 class QProgressBar;
 class QLabel;
 class QToolButton;
@@ -55,6 +56,10 @@ class ModuleManagerPage : public QWidget {
   QWidget* confirmedDeleteButton(const QString& name, const InstalledModule& record, bool enabled);
   void startJobAction(std::function<QCoro::Task<>()> action);
   void openRecentUpdates();
+  // After blocks above the search field grew or shrank, scrolls by as much,
+  // so the list under the pointer stays under it.
+  void keepListUnderPointer(int searchTopBefore);
+  int searchTop() const;
 
   std::shared_ptr<AppController> controller_;
   ModulePageState state_;
@@ -64,6 +69,9 @@ class ModuleManagerPage : public QWidget {
   QToolButton* refresh_ = nullptr;
   QProgressBar* line_ = nullptr;
   QLineEdit* search_ = nullptr;
+  QScrollArea* scroll_ = nullptr;
+  QMetaObject::Connection anchor_;  // follows the layout after a rebuild (keepListUnderPointer)
+  static constexpr int kAnchorMs = 500;
   QVBoxLayout* top_ = nullptr;
   QVBoxLayout* bottom_ = nullptr;
   QPointer<QWidget> topBlocks_;

@@ -307,7 +307,7 @@ QWidget* SermonArchivePage::makeRow(const Sermon& sermon, const QString& title) 
 
 void SermonArchivePage::openDetail(const QString& uid) {
   // What the detail page changes comes back here as the store's notices.
-  pushPage(this, pageWithBackBar(new SermonDetailPage(controller_, uid)));
+  pushPage(this, new SermonDetailPage(controller_, uid));
 }
 
 void SermonArchivePage::toggleFavorite(const Sermon& sermon) {

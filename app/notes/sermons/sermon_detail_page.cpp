@@ -59,8 +59,12 @@ bool askConfirm(QWidget* parent, const QString& title, const QString& text) {
 
 SermonDetailPage::SermonDetailPage(std::shared_ptr<AppController> controller, QString uid, QWidget* parent)
     : QWidget(parent), controller_(std::move(controller)), uid_(std::move(uid)) {
+  setAutoFillBackground(true);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  title_ = makePageHeader(this, QString(), QStringLiteral("sermon-detail-title")).title;
+  outer->addWidget(title_->parentWidget());
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -128,6 +132,8 @@ void SermonDetailPage::rebuild() {
   UserDatabase* userDb = controller_ ? controller_->userDatabase.get() : nullptr;
   SermonStore* store = sermonStoreOf(userDb);
   const auto sermon = store ? store->getSermon(uid_) : std::nullopt;
+  // A sermon that is gone leaves the header without a title.
+  title_->setText(sermon ? localize("설교안") : QString());
   if (!sermon) {
     auto* missing = new QLabel(localize("설교안을 찾을 수 없습니다."));
     missing->setAlignment(Qt::AlignCenter);

@@ -7,6 +7,7 @@
 
 #include "core/deferred_update.h"
 
+class QLabel;
 class QVBoxLayout;
 
 namespace tarvene {
@@ -36,6 +37,7 @@ class SermonDetailPage : public QWidget {
   std::shared_ptr<AppController> controller_;
   QString uid_;
   QVBoxLayout* column_ = nullptr;
+  QLabel* title_ = nullptr;  // the page header's
   QString noteUid_;  // the linked note, as last shown
   bool busy_ = false;
   DeferredUpdate refresh_{this, [this] { rebuildShown(); }};

@@ -1,20 +1,17 @@
 #pragma once
 // The bar atop the study pages (commentary, chapter summaries, library,
-// articles): a back button that closes the page, the title, and room for the
-// page's own actions at the end.
+// articles): the shared page header, whose back button closes the page, the
+// title, and room for the page's own actions at the end.
 #include <QString>
 
-class QHBoxLayout;
+#include "core/ui/page_stack.h"
+
 class QLabel;
 class QWidget;
 
 namespace tarvene {
 
-struct StudyPageBar {
-  QWidget* bar = nullptr;
-  QLabel* title = nullptr;
-  QHBoxLayout* row = nullptr;  // add actions after the title
-};
+using StudyPageBar = PageHeader;
 
 StudyPageBar makeStudyPageBar(QWidget* page, const QString& title, const char* titleName);
 

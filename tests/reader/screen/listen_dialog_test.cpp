@@ -4,11 +4,16 @@
 // that cannot be opened leaves the dialog as it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
+#include <QPushButton>
+#include <QTest>
 
 #include "reader/reader_state.h"
 #include "reader/ui/listen_dialog.h"
 #include "screen_fixture.h"
+#include "support/test_support.h"
 
 namespace tarvene {
 namespace {
@@ -52,6 +57,30 @@ TEST_F(ListenDialogTest, SelectionRangeOtherBiblesAndAFailedOpen) {
   const auto whole = ListenDialogState::fromReader(controller);
   EXPECT_FALSE(whole.rangeMode);
   EXPECT_EQ(whole.request(), (ListenRequest{QStringLiteral("kjv"), 1, std::nullopt, std::nullopt}));
+}
+
+// The end verse chosen from its list as a person does (the list opened with a
+// click, an entry taken with the keys), then "듣기 시작" pressed once: the
+// dialog starts on that range at once.
+TEST_F(ListenDialogTest, StartRightAfterTheEndVerseWasChosen) {
+  openKjv(43, 2);
+  controller.state<ReaderState>().selectedVerses = {1, 2};
+  ListenDialog dialog(controller);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  auto* to = dialog.findChild<QComboBox*>(QStringLiteral("listen-to"));
+  ASSERT_NE(to, nullptr);
+  QTest::mouseClick(to, Qt::LeftButton);
+  ASSERT_TRUE(test::waitUntil([&] { return to->view()->isVisible(); }));
+  QTest::keyClick(to->view(), Qt::Key_Down);
+  QTest::keyClick(to->view(), Qt::Key_Return);
+  test::settle();
+  auto* start = dialog.findChild<QPushButton*>(QStringLiteral("listen-start"));
+  ASSERT_NE(start, nullptr);
+  QTest::mouseClick(start, Qt::LeftButton);
+  test::settle();
+  ASSERT_TRUE(dialog.result().has_value()) << "the first press did nothing";
+  EXPECT_EQ(dialog.result()->toVerse, std::optional<int>(3));
 }
 
 }  // namespace
