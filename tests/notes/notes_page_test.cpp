@@ -170,6 +170,13 @@ TEST(PaperPainter, ScreenshotsOfTheSevenPapers) {
   }
 }
 
+// The uids of the rows a model shows, top to bottom.
+QStringList shownUids(const NotesListModel& model) {
+  QStringList out;
+  for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
+  return out;
+}
+
 class NotesPageTest : public test::NotesTest {
  protected:
   Note store(const QString& title, const QString& body, int day) {
@@ -425,11 +432,7 @@ TEST_F(NotesPageTest, ANoteNoticeChangesOnlyItsRow) {
   const Note c = store("c", "plain", 3);
   NotesListModel model;
   model.reload(controller->userDatabase.get());
-  const auto uids = [&] {
-    QStringList out;
-    for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
-    return out;
-  };
+  const auto uids = [&] { return shownUids(model); };
   const auto chipTexts = [&] {
     QStringList out;
     for (const auto& [tag, count] : model.tags()) out << QStringLiteral("%1 %2").arg(tag).arg(count);
@@ -509,11 +512,7 @@ TEST_F(NotesPageTest, TypingDeletingAndRetypingShowsTheNotesHoldingEachText) {
   Note c = store("시편", "Psalm 23 은혜", 3);
   NotesListModel model;
   model.reload(controller->userDatabase.get());
-  const auto uids = [&] {
-    QStringList out;
-    for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
-    return out;
-  };
+  const auto uids = [&] { return shownUids(model); };
   // Newest first; a search matches the title or the body, letter case as typed.
   const std::pair<const char*, QStringList> keys[] = {
       {"로", {b.uid, a.uid}},      {"로마", {b.uid, a.uid}},  {"로마서", {a.uid}},     {"로마서 8", {}},
