@@ -99,8 +99,10 @@ void NotesListModel::reload(UserDatabase* db) {
   all_.clear();
   shown_.clear();
   counts_.clear();
+  texts_.clear();
   tagOrder_.reset();
   if (db_) {
+    db_->readNoteTexts([this](qint64 id, std::string_view title, std::string_view body) { keepText(id, title, body); });
     const std::unordered_map<qint64, int> links = db_->noteLinkCounts();
     for (NoteSummary& note : db_->listNoteSummaries(std::nullopt, tagsOfNote)) {
       if (const auto it = links.find(note.id); it != links.end()) note.links = it->second;
@@ -117,6 +119,7 @@ void NotesListModel::reload(UserDatabase* db) {
 void NotesListModel::setFilter(const QString& search, const std::optional<QString>& tag) {
   beginResetModel();
   search_ = search.trimmed();
+  searchUtf8_ = search_.toStdString();
   tag_ = tag && counts_.contains(*tag) ? tag : std::nullopt;
   refilter();
   endResetModel();
@@ -128,22 +131,22 @@ void NotesListModel::refilter() {
     shown_ = all_;
     return;
   }
-  // Sorted and searched: no set of ten thousand nodes made at every keystroke.
-  std::vector<qint64> holding;
-  if (!search_.isEmpty() && db_) {
-    holding = db_->noteIdsHolding(search_);
-    std::sort(holding.begin(), holding.end());
-  }
-  for (const Entry& note : all_) {
-    if (!search_.isEmpty() && !std::binary_search(holding.begin(), holding.end(), note->id)) continue;
-    if (tag_ && !note->tags.contains(*tag_)) continue;
-    shown_.push_back(note);
-  }
+  for (const Entry& note : all_)
+    if (passes(*note)) shown_.push_back(note);
+}
+
+void NotesListModel::keepText(qint64 id, std::string_view title, std::string_view body) {
+  texts_[id] = Text{std::string(title), std::string(body)};
 }
 
 bool NotesListModel::holdsSearch(const NoteSummary& note) const {
   if (search_.isEmpty()) return true;
-  return db_ && db_->noteHolds(note.id, search_);
+  // A search of the UTF-8 bytes instead of a comparison at every character: a
+  // valid needle begins and ends on character boundaries, so a match of the
+  // bytes is a match of the characters.
+  const auto it = texts_.find(note.id);
+  return it != texts_.end() && (it->second.title.find(searchUtf8_) != std::string::npos ||
+                                it->second.body.find(searchUtf8_) != std::string::npos);
 }
 
 bool NotesListModel::passes(const NoteSummary& note) const {
@@ -162,6 +165,10 @@ void NotesListModel::noteChanged(const QString& uid) {
   if (!db_) return;
   std::optional<NoteSummary> fresh = db_->noteSummaryByUid(uid, tagsOfNote);
   const auto inAll = std::find_if(all_.begin(), all_.end(), [&](const Entry& e) { return e->uid == uid; });
+  if (inAll != all_.end()) texts_.erase((*inAll)->id);
+  if (fresh)
+    db_->readNoteTexts([this](qint64 id, std::string_view title, std::string_view body) { keepText(id, title, body); },
+                       fresh->id);
   const int oldRow = rowOf(uid);
   bool tagsMoved = false;
   if (inAll != all_.end()) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -68,11 +69,19 @@ class NotesListModel : public QAbstractListModel {
   bool passes(const NoteSummary& note) const;
   void refilter();
   void count(const NoteSummary& note, int by);
+  void keepText(qint64 id, std::string_view title, std::string_view body);
 
   UserDatabase* db_ = nullptr;
   std::vector<Entry> all_;    // newest first
   std::vector<Entry> shown_;  // newest first
   QString search_;
+  std::string searchUtf8_;
+  // Every note's title and body as UTF-8, by id: a keystroke's search runs
+  // over these instead of reading ten thousand rows from SQLite again.
+  struct Text {
+    std::string title, body;
+  };
+  std::unordered_map<qint64, Text> texts_;
   std::optional<QString> tag_;
   std::unordered_map<QString, int> counts_;
   mutable std::optional<std::vector<std::pair<QString, int>>> tagOrder_;

@@ -18,34 +18,6 @@
 
 namespace tarvene {
 
-namespace {
-
-// holds_text(a, b, ..., needle): whether any of the texts holds the needle, as
-// instr(x, needle) > 0 tells for each, by a search of the UTF-8 bytes instead
-// of a comparison at every character (the notes page asks it of every note at
-// every keystroke). A valid needle begins and ends on character boundaries,
-// so a match of the bytes is a match of the characters.
-void holdsText(sqlite3_context* context, int argc, sqlite3_value** argv) {
-  if (argc < 2 || sqlite3_value_type(argv[argc - 1]) == SQLITE_NULL) {
-    sqlite3_result_null(context);
-    return;
-  }
-  const auto* needleText = reinterpret_cast<const char*>(sqlite3_value_text(argv[argc - 1]));
-  const std::string_view needle(needleText ? needleText : "", static_cast<size_t>(sqlite3_value_bytes(argv[argc - 1])));
-  for (int i = 0; i + 1 < argc; ++i) {
-    if (sqlite3_value_type(argv[i]) == SQLITE_NULL) continue;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[i]));
-    const std::string_view haystack(text ? text : "", static_cast<size_t>(sqlite3_value_bytes(argv[i])));
-    if (haystack.find(needle) != std::string_view::npos) {
-      sqlite3_result_int(context, 1);
-      return;
-    }
-  }
-  sqlite3_result_int(context, 0);
-}
-
-}  // namespace
-
 UserDatabase::UserDatabase(db::Database connection, NowFunction now)
     : db_(std::move(connection)), now_(now ? std::move(now) : NowFunction([] { return recordNow(); })) {}
 
@@ -58,8 +30,6 @@ std::shared_ptr<UserDatabase> UserDatabase::init(db::Database connection, NowFun
   // every keystroke, and with the default 2 MiB each of those reads went to the
   // file again.
   db.exec("PRAGMA cache_size = -32768");
-  sqlite3_create_function_v2(db.handle(), "holds_text", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                             nullptr, holdsText, nullptr, nullptr, nullptr);
   createUserTables(db);
   createSermonTables(db);
   const auto& factories = attachedStoreLinks();
@@ -268,16 +238,10 @@ std::vector<NoteSummary> UserDatabase::recentNoteSummaries(int limit) {
   return notes;
 }
 
-std::vector<qint64> UserDatabase::noteIdsHolding(const QString& needle) {
-  std::vector<qint64> ids;
-  auto st = select("SELECT id FROM notes WHERE holds_text(title, body, ?1)", needle);
-  while (st.step()) ids.push_back(st.int64(0));
-  return ids;
-}
-
-bool UserDatabase::noteHolds(qint64 id, const QString& needle) {
-  auto st = select("SELECT 1 FROM notes WHERE id = ?1 AND holds_text(title, body, ?2)", int64_t(id), needle);
-  return st.step();
+void UserDatabase::readNoteTexts(const NoteTextReader& read, std::optional<qint64> only) {
+  auto st = only ? select("SELECT id, title, body FROM notes WHERE id = ?", int64_t(*only))
+                 : select("SELECT id, title, body FROM notes");
+  while (st.step()) read(st.int64(0), utf8Column(st, 1), utf8Column(st, 2));
 }
 
 std::optional<NoteSummary> UserDatabase::noteSummaryByUid(const QString& uid, const NoteTagReader& tagsOf) {

@@ -95,10 +95,10 @@ class UserDatabase {
   std::vector<NoteSummary> listNoteSummaries(const std::optional<QString>& search = std::nullopt,
                                              const NoteTagReader& tagsOf = {});
   std::vector<NoteSummary> recentNoteSummaries(int limit);
-  // The ids of the notes whose title or plain body holds `needle`, as the
-  // search above matches, in no order; the bodies stay where SQLite holds them.
-  std::vector<qint64> noteIdsHolding(const QString& needle);
-  bool noteHolds(qint64 id, const QString& needle);
+  // Each note's title and body as the UTF-8 SQLite holds, without a copy, in
+  // no order; with `only`, that one note's (none when it is gone).
+  using NoteTextReader = std::function<void(qint64 id, std::string_view title, std::string_view body)>;
+  void readNoteTexts(const NoteTextReader& read, std::optional<qint64> only = std::nullopt);
   // One note's summary with its tags read by `tagsOf` and its verse links
   // counted; none when no note has the uid.
   std::optional<NoteSummary> noteSummaryByUid(const QString& uid, const NoteTagReader& tagsOf);

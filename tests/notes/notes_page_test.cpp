@@ -170,6 +170,13 @@ TEST(PaperPainter, ScreenshotsOfTheSevenPapers) {
   }
 }
 
+// The uids of the rows a model shows, top to bottom.
+QStringList shownUids(const NotesListModel& model) {
+  QStringList out;
+  for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
+  return out;
+}
+
 class NotesPageTest : public test::NotesTest {
  protected:
   Note store(const QString& title, const QString& body, int day) {
@@ -425,11 +432,7 @@ TEST_F(NotesPageTest, ANoteNoticeChangesOnlyItsRow) {
   const Note c = store("c", "plain", 3);
   NotesListModel model;
   model.reload(controller->userDatabase.get());
-  const auto uids = [&] {
-    QStringList out;
-    for (int row = 0; row < model.rowCount(); ++row) out << model.summaryAt(row).uid;
-    return out;
-  };
+  const auto uids = [&] { return shownUids(model); };
   const auto chipTexts = [&] {
     QStringList out;
     for (const auto& [tag, count] : model.tags()) out << QStringLiteral("%1 %2").arg(tag).arg(count);
@@ -501,6 +504,37 @@ TEST_F(NotesPageTest, ANoteNoticeChangesOnlyItsRow) {
   model.noteChanged(b.uid);
   EXPECT_EQ(model.selectedTag(), std::nullopt);
   EXPECT_EQ(model.rowCount(), 3);
+}
+
+TEST_F(NotesPageTest, TypingDeletingAndRetypingShowsTheNotesHoldingEachText) {
+  const Note a = store("로마서 묵상", "본문은 8:28", 1);
+  const Note b = store("Romans", "로마에서 쓴 편지", 2);
+  Note c = store("시편", "Psalm 23 은혜", 3);
+  NotesListModel model;
+  model.reload(controller->userDatabase.get());
+  const auto uids = [&] { return shownUids(model); };
+  // Newest first; a search matches the title or the body, letter case as typed.
+  const std::pair<const char*, QStringList> keys[] = {
+      {"로", {b.uid, a.uid}},      {"로마", {b.uid, a.uid}},  {"로마서", {a.uid}},     {"로마서 8", {}},
+      {"로마서", {a.uid}},         {"로마", {b.uid, a.uid}},  {"", {c.uid, b.uid, a.uid}}, {"은", {c.uid, a.uid}},
+      {"  은혜 ", {c.uid}},        {"psalm", {}},             {"Psalm 2", {c.uid}},    {"8:28", {a.uid}},
+  };
+  for (const auto& [key, shown] : keys) {
+    SCOPED_TRACE(key);
+    model.setFilter(QString::fromUtf8(key), std::nullopt);
+    EXPECT_EQ(uids(), shown);
+  }
+  // A note edited elsewhere is searched by its new text, a deleted one not at all.
+  c.body = QStringLiteral("8:28 다시");
+  db().writeNoteRow(c, {});
+  model.noteChanged(c.uid);
+  EXPECT_EQ(uids(), (QStringList{c.uid, a.uid}));
+  model.setFilter(QStringLiteral("은혜"), std::nullopt);
+  EXPECT_EQ(uids(), QStringList{});
+  deleteNote(*controller, a.uid);
+  model.noteChanged(a.uid);
+  model.setFilter(QStringLiteral("8:28"), std::nullopt);
+  EXPECT_EQ(uids(), QStringList{c.uid});
 }
 
 TEST_F(NotesPageTest, OtherCardsStayAsTheyAreWhenOneNoteChanges) {

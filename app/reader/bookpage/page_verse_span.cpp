@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QStringView>
 #include <QTextOption>
 #include <algorithm>
 #include <cmath>
@@ -32,21 +33,39 @@ T madeOncePerStyle(std::vector<std::pair<PageTextStyle, T>>& cache, const PageTe
   return cache.back().second;
 }
 
-QTextCharFormat charFormat(const PageTextStyle& style) {
-  static thread_local std::vector<std::pair<PageTextStyle, QTextCharFormat>> cache;
-  return madeOncePerStyle(cache, style, [&style] {
+QTextCharFormat charFormat(const PageTextStyle& style, bool shaped) {
+  static thread_local std::vector<std::pair<PageTextStyle, QTextCharFormat>> caches[2];
+  return madeOncePerStyle(caches[shaped ? 1 : 0], style, [&style, shaped] {
     QTextCharFormat format;
-    format.setFont(style.font());
+    format.setFont(style.font(shaped));
     if (style.color.isValid()) format.setForeground(style.color);
     return format;
   });
 }
 
+// Whether a text has a character that shaping places or joins (combining
+// marks, jamo to compose, Hebrew, Arabic and the scripts of India, joiners,
+// direction marks, surrogates...). A text of only Latin, Greek, Cyrillic,
+// Hangul syllables, Han and their punctuation reads the same from the font's
+// character map, and a verse of it lays out in half the time.
+bool needsShaping(QStringView text) {
+  for (const QChar ch : text) {
+    const char16_t c = ch.unicode();
+    const bool plain = c < 0x0300 || (c >= 0x0370 && c < 0x0483) || (c >= 0x048A && c < 0x0530) ||
+                       (c >= 0x1E00 && c < 0x2000) || (c >= 0x2010 && c < 0x2028) || (c >= 0x2030 && c < 0x2060) ||
+                       (c >= 0x2070 && c < 0x20D0) || (c >= 0x2100 && c < 0x2C00) || (c >= 0x3000 && c < 0x302A) ||
+                       (c >= 0x3030 && c < 0x3099) || (c >= 0x309B && c < 0x3100) || (c >= 0x3130 && c < 0x3190) ||
+                       (c >= 0x3200 && c < 0xA000) || (c >= 0xAC00 && c < 0xD7A4) || (c >= 0xFF01 && c < 0xFFF0);
+    if (!plain) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-QFont PageTextStyle::font() const {
-  static thread_local std::vector<std::pair<PageTextStyle, QFont>> cache;
-  return madeOncePerStyle(cache, *this, [this] {
+QFont PageTextStyle::font(bool shaped) const {
+  static thread_local std::vector<std::pair<PageTextStyle, QFont>> caches[2];
+  return madeOncePerStyle(caches[shaped ? 1 : 0], *this, [this, shaped] {
     // Every property set here: an unset one would follow the application's
     // font (the theme's letter spacing) and lines would break differently.
     QFont f;
@@ -60,6 +79,7 @@ QFont PageTextStyle::font() const {
     f.setPointSizeF(std::max(1.0, size) * pointsPerPixel());
     f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 100, 900)));
     f.setKerning(true);
+    if (!shaped) f.setStyleStrategy(QFont::PreferNoShaping);
     return f;
   });
 }
@@ -95,7 +115,9 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   // replacement keeps every offset.
   QString text = span_.text;
   text.replace(QLatin1Char('\n'), QChar::LineSeparator);
-  layout_ = std::make_unique<QTextLayout>(text, span_.textStyle.font());
+  // Measured and drawn alike: the choice follows the text alone.
+  const bool shaped = needsShaping(text);
+  layout_ = std::make_unique<QTextLayout>(text, span_.textStyle.font(shaped));
   QTextOption option(alignment);
   option.setTextDirection(Qt::LeftToRight);
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -103,10 +125,10 @@ PageTextLayout::PageTextLayout(const PageVerseSpan& span, double width, Qt::Alig
   // Both runs carry their format: a run without one would be drawn in the
   // painter's resolution of the layout font rather than the measured one.
   QList<QTextLayout::FormatRange> formats;
-  if (span_.labelLength > 0) formats.append({0, span_.labelLength, charFormat(span_.numberStyle)});
+  if (span_.labelLength > 0) formats.append({0, span_.labelLength, charFormat(span_.numberStyle, shaped)});
   if (use == Use::draw && span_.text.size() > span_.labelLength)
     formats.append(
-        {span_.labelLength, static_cast<int>(span_.text.size()) - span_.labelLength, charFormat(span_.textStyle)});
+        {span_.labelLength, static_cast<int>(span_.text.size()) - span_.labelLength, charFormat(span_.textStyle, shaped)});
   layout_->setFormats(formats);
   layout_->setCacheEnabled(true);
 

@@ -27,7 +27,9 @@ struct PageTextStyle {
   bool underline = false;
   QColor underlineColor;
   double underlineThickness = 1.0;
-  QFont font() const;
+  // `shaped` false: glyphs straight from the font's character map, for a text
+  // whose characters need no shaping (see PageTextLayout).
+  QFont font(bool shaped = true) const;
   bool operator==(const PageTextStyle&) const = default;
 };
 
