@@ -12,6 +12,7 @@
 //                characters (Debian's libhangul-data) and the Korean names of
 //                the people and places of the facts module's name table
 #include <QString>
+#include <QStringList>
 #include <map>
 #include <memory>
 #include <vector>
