@@ -6,7 +6,7 @@
 // open as their entry points open them. Each is held to 100 ms; the five
 // slowest are printed. A route that opens nothing counts as a failure, and so
 // does a screen that never paints. Stops with a non-zero exit when the library
-// is missing.
+// is missing. Routes named on the command line are the only ones opened.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -150,6 +150,8 @@ int main(int argc, char** argv) {
   const std::map<QString, RouteArgs> arguments = routeArguments();
   QStringList ids = routeTable().ids();
   ids.sort();
+  if (const QStringList named = QApplication::arguments().mid(1); !named.isEmpty())
+    ids.removeIf([&named](const QString& id) { return !named.contains(id); });
   std::vector<Timed> times;
   for (const QString& id : ids) {
     if (!routeTable().has(id, controller)) {

@@ -15,6 +15,7 @@
 #include "core/ui/icon_badge.h"
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
+#include "core/ui/shown_scroll_area.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -51,7 +52,7 @@ QWidget* settingsScaffold(const QString& objectName, const QString& title, std::
   row->addWidget(heading, 1);
   outer->addWidget(bar);
 
-  auto* area = new QScrollArea(page);
+  auto* area = new ShownScrollArea(page);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

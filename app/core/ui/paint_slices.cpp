@@ -1,0 +1,49 @@
+#include "core/ui/paint_slices.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include "core/error_hooks.h"
+
+namespace tarvene {
+
+namespace {
+// Well inside a frame.
+constexpr qint64 kSliceNs = 4'000'000;
+}  // namespace
+
+PaintSlices::PaintSlices(QWidget* widget, std::function<bool()> makeNext)
+    : QObject(widget), makeNext_(std::move(makeNext)) {
+  widget->installEventFilter(this);
+}
+
+bool PaintSlices::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && !started_) {
+    started_ = true;
+    watched->removeEventFilter(this);
+    QTimer::singleShot(0, this, guarded([this] { slice(); }));
+  }
+  return false;
+}
+
+void PaintSlices::slice() {
+  if (!makeNext_) return;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.nsecsElapsed() < kSliceNs) {
+    if (!makeNext_()) {
+      makeNext_ = nullptr;
+      return;
+    }
+  }
+  QTimer::singleShot(0, this, guarded([this] { slice(); }));
+}
+
+void PaintSlices::finish() {
+  while (makeNext_ && makeNext_()) {
+  }
+  makeNext_ = nullptr;
+}
+
+}  // namespace tarvene
