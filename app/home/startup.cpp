@@ -8,6 +8,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/app_controller.h"
 #include "core/platform/plugins.h"
@@ -80,6 +84,30 @@ class FirstPaint : public QObject {
  private:
   std::function<void()> fn_;
 };
+
+// Work of the start that the first screen does not show (the update check and
+// its read of the module catalogue, the device's voices): begun a moment after
+// the window has painted that screen, so that neither its paint nor a click
+// on it waits for them.
+constexpr std::chrono::milliseconds kAfterFirstFrame{300};
+bool firstFrameShown = false;
+std::vector<std::function<void()>>& afterFirstFrameWork() {
+  static std::vector<std::function<void()>> work;
+  return work;
+}
+void runAfterFirstFrame(std::function<void()> work) {
+  if (firstFrameShown) {
+    work();
+    return;
+  }
+  afterFirstFrameWork().push_back(std::move(work));
+}
+void firstFramePainted() {
+  QTimer::singleShot(kAfterFirstFrame, guarded([] {
+    firstFrameShown = true;
+    for (auto& work : std::exchange(afterFirstFrameWork(), {})) runGuarded(work);
+  }));
+}
 
 // Opens one module; a failure skips it with a notice instead of ending the start.
 bool openSkipping(AppController& controller, const QString& moduleId, const std::function<void()>& open) {
@@ -230,14 +258,18 @@ StartSteps programStartSteps() {
     };
     return loadFontModules(controller, fontModuleRefs(controller));
   };
-  steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
+  steps.runAutomaticUpdateCheck = [](AppController& controller) -> QCoro::Task<> {
+    runAfterFirstFrame([c = &controller] { spawn(runAutomaticUpdateCheck(*c)); });
+    co_return;
+  };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     auto* root = new RootView(std::move(controller), parent);
     // Listing the device's voices takes seconds: begun once the first screen is
     // painted, on the speech service's own thread, the first reading aloud speaks at once.
-    new FirstPaint(root, [] {
+    runAfterFirstFrame([] {
       if (const auto& tts = platform::plugins().tts) tts->prepare();
     });
+    new FirstPaint(root, [] { firstFramePainted(); });
     return root;
   };
   steps.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,

@@ -4,6 +4,8 @@
 
 namespace tarvene {
 
+QSize ShownScrollArea::sizeHint() const { return QAbstractScrollArea::sizeHint(); }
+
 bool ShownScrollArea::event(QEvent* event) {
   if (!isVisible() && (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutRequest)) {
     measureOnShow_ = true;

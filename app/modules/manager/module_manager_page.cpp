@@ -27,6 +27,7 @@
 #include "core/ui/pill_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "home/module_manager_links.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_icons.h"
@@ -149,7 +150,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   line_->hide();
   outer->addWidget(line_);
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = new ShownScrollArea;
   scroll->setObjectName(QStringLiteral("module-page-scroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
