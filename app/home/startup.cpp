@@ -85,10 +85,9 @@ class FirstPaint : public QObject {
   std::function<void()> fn_;
 };
 
-// Work of the start that the first screen does not show (the update check and
-// its read of the module catalogue, the device's voices): begun a moment after
-// the window has painted that screen, so that neither its paint nor a click
-// on it waits for them.
+// Work of the start that no screen shows (listing the device's voices): begun
+// a moment after the window has painted its first screen, so that neither that
+// paint nor a click on it waits for it.
 constexpr std::chrono::milliseconds kAfterFirstFrame{300};
 bool firstFrameShown = false;
 std::vector<std::function<void()>>& afterFirstFrameWork() {
@@ -258,10 +257,7 @@ StartSteps programStartSteps() {
     };
     return loadFontModules(controller, fontModuleRefs(controller));
   };
-  steps.runAutomaticUpdateCheck = [](AppController& controller) -> QCoro::Task<> {
-    runAfterFirstFrame([c = &controller] { spawn(runAutomaticUpdateCheck(*c)); });
-    co_return;
-  };
+  steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     auto* root = new RootView(std::move(controller), parent);
     // Listing the device's voices takes seconds: begun once the first screen is

@@ -1,5 +1,8 @@
 #include "plans/reading_chart_data.h"
 
+#include <algorithm>
+#include <map>
+
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "reader/data/book_list.h"
@@ -40,15 +43,42 @@ void toggleChartChapter(AppController& controller, int book, int chapter, bool t
                                       QStringLiteral("read"));
 }
 
-QString chartChipTooltip(AppController& controller, int book, int chapter) {
-  std::optional<ReadingRecord> record;
-  if (controller.userDatabase) record = chartChapterRecord(*controller.userDatabase, chartDayKey(book, chapter));
+namespace {
+
+QString tooltipOf(const std::optional<ReadingRecord>& record, const QString& bookName, int chapter) {
   if (record) {
     return localize("{0} · {1} · {2}",
                     {readingModeLabel(*record), readingVersionLabel(*record), readingTimeLabel(*record)});
   }
+  return localize("{0} {1}장", {bookName, QString::number(chapter)});
+}
+
+QString bookNameOf(AppController& controller, int book) {
   const auto info = bookInfo(controller, book);
-  return localize("{0} {1}장", {info ? info->name : QString::number(book), QString::number(chapter)});
+  return info ? info->name : QString::number(book);
+}
+
+}  // namespace
+
+QString chartChipTooltip(AppController& controller, int book, int chapter) {
+  std::optional<ReadingRecord> record;
+  if (controller.userDatabase) record = chartChapterRecord(*controller.userDatabase, chartDayKey(book, chapter));
+  return tooltipOf(record, bookNameOf(controller, book), chapter);
+}
+
+std::vector<QString> chartChipTooltips(AppController& controller, int book, int chapters) {
+  std::map<int, ReadingRecord> records;
+  if (controller.userDatabase && chapters > 0)
+    records = chartChapterRecords(*controller.userDatabase, chartDayKey(book, 1), chartDayKey(book, chapters));
+  const QString name = bookNameOf(controller, book);
+  std::vector<QString> tooltips;
+  tooltips.reserve(static_cast<size_t>(std::max(0, chapters)));
+  for (int chapter = 1; chapter <= chapters; ++chapter) {
+    const auto found = records.find(chartDayKey(book, chapter));
+    tooltips.push_back(tooltipOf(found == records.end() ? std::nullopt : std::optional<ReadingRecord>(found->second),
+                                 name, chapter));
+  }
+  return tooltips;
 }
 
 QString readingRecordLine(AppController& controller, const ReadingRecord& record) {

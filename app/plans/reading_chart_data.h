@@ -33,6 +33,8 @@ void toggleChartChapter(AppController& controller, int book, int chapter, bool t
 
 // "읽음 · en-kjv · 2026-03-05 21:14:03" for a mark, "창세기 3장" without one.
 QString chartChipTooltip(AppController& controller, int book, int chapter);
+// The tooltips of the book's chapters 1 to `chapters`, in order, from one read.
+std::vector<QString> chartChipTooltips(AppController& controller, int book, int chapters);
 // The home card's record line: "창 1 · 읽음 · en-kjv", a line break and the time.
 QString readingRecordLine(AppController& controller, const ReadingRecord& record);
 

@@ -1,5 +1,6 @@
 #include "userdb/plan_progress.h"
 
+#include <map>
 #include <memory>
 
 #include "core/app_controller.h"
@@ -49,6 +50,16 @@ std::optional<ReadingRecord> chartChapterRecord(UserDatabase& db, int dayKey) {
   st.bindAll(kChartPlanId, dayKey);
   if (!st.step()) return std::nullopt;
   return recordOf(st, false);
+}
+
+std::map<int, ReadingRecord> chartChapterRecords(UserDatabase& db, int firstDayKey, int lastDayKey) {
+  auto st = db.connection().prepare(
+      "SELECT day, done_at, version, mode FROM plan_progress WHERE plan = ? AND day BETWEEN ? AND ?");
+  st.bindAll(kChartPlanId, firstDayKey, lastDayKey);
+  std::map<int, ReadingRecord> records;
+  while (st.step())
+    if (auto record = recordOf(st, true)) records.emplace(*record->day, std::move(*record));
+  return records;
 }
 
 QString readingModeLabel(const ReadingRecord& record) {

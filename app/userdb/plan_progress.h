@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -34,6 +35,9 @@ std::set<int> planDoneDays(UserDatabase& db, const QString& plan);
 // none or its time does not read.
 std::optional<ReadingRecord> latestChartRecord(UserDatabase& db);
 std::optional<ReadingRecord> chartChapterRecord(UserDatabase& db, int dayKey);
+// The records of the chart's days from the first key to the last, by key (one
+// read for a whole book's chapters).
+std::map<int, ReadingRecord> chartChapterRecords(UserDatabase& db, int firstDayKey, int lastDayKey);
 
 // A record for the chart's tooltip and the home card: "들음" or "읽음", the
 // version or "역본 미기록", and the local time as yyyy-mm-dd hh:mm:ss.

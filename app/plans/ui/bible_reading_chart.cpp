@@ -226,6 +226,7 @@ void ChartBookRow::buildChips() {
   auto* flow = new FlowLayout(chips_, 7, 7);
   flow->setContentsMargins(0, 0, 0, 0);
   const std::set<int>& marked = marks_();
+  const std::vector<QString> tooltips = chartChipTooltips(controller_, book_.id, book_.chapters);
   chipButtons_.reserve(static_cast<size_t>(book_.chapters));
   for (int c = 1; c <= book_.chapters; ++c) {
     auto* chip = new Chip(QString::number(c), true, chips_);
@@ -233,7 +234,7 @@ void ChartBookRow::buildChips() {
                         QString::number(c));
     chip->setAccessibleName(localize("{0} {1}장", {book_.name, QString::number(c)}));
     chip->setChecked(marked.contains(chartDayKey(book_.id, c)));
-    chip->setToolTip(chartChipTooltip(controller_, book_.id, c));
+    chip->setToolTip(tooltips[static_cast<size_t>(c - 1)]);
     connect(chip, &QAbstractButton::clicked, this, guarded([this, c](bool ticked) { Q_EMIT chapterToggled(c, ticked); }));
     flow->addWidget(chip);
     chipButtons_.push_back(chip);
