@@ -16,6 +16,9 @@ constexpr qint64 kSliceNs = 4'000'000;
 PaintSlices::PaintSlices(QWidget* widget, std::function<bool()> makeNext)
     : QObject(widget), makeNext_(std::move(makeNext)) {
   widget->installEventFilter(this);
+  // A widget already on screen paints again only where something changed:
+  // the whole of it is painted anew, so the slices start after that frame.
+  if (widget->isVisible()) widget->update();
 }
 
 bool PaintSlices::eventFilter(QObject* watched, QEvent* event) {
