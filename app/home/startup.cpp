@@ -1,5 +1,6 @@
 #include "home/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -9,9 +10,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
-#include <functional>
-#include <utility>
-#include <vector>
 
 #include "core/app_controller.h"
 #include "core/platform/plugins.h"
@@ -85,28 +83,11 @@ class FirstPaint : public QObject {
   std::function<void()> fn_;
 };
 
-// Work of the start that no screen shows (listing the device's voices): begun
-// a moment after the window has painted its first screen, so that neither that
-// paint nor a click on it waits for it.
-constexpr std::chrono::milliseconds kAfterFirstFrame{300};
-bool firstFrameShown = false;
-std::vector<std::function<void()>>& afterFirstFrameWork() {
-  static std::vector<std::function<void()>> work;
-  return work;
-}
-void runAfterFirstFrame(std::function<void()> work) {
-  if (firstFrameShown) {
-    work();
-    return;
-  }
-  afterFirstFrameWork().push_back(std::move(work));
-}
-void firstFramePainted() {
-  QTimer::singleShot(kAfterFirstFrame, guarded([] {
-    firstFrameShown = true;
-    for (auto& work : std::exchange(afterFirstFrameWork(), {})) runGuarded(work);
-  }));
-}
+// Listing the device's voices takes seconds: begun a moment after the window
+// has painted its first screen (on the speech service's own thread), neither
+// that paint nor a click on it waits for it, and the first reading aloud
+// speaks at once.
+constexpr std::chrono::milliseconds kVoicesAfterFirstFrame{300};
 
 // Opens one module; a failure skips it with a notice instead of ending the start.
 bool openSkipping(AppController& controller, const QString& moduleId, const std::function<void()>& open) {
@@ -260,12 +241,11 @@ StartSteps programStartSteps() {
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     auto* root = new RootView(std::move(controller), parent);
-    // Listing the device's voices takes seconds: begun once the first screen is
-    // painted, on the speech service's own thread, the first reading aloud speaks at once.
-    runAfterFirstFrame([] {
-      if (const auto& tts = platform::plugins().tts) tts->prepare();
+    new FirstPaint(root, [] {
+      QTimer::singleShot(kVoicesAfterFirstFrame, QCoreApplication::instance(), guarded([] {
+        if (const auto& tts = platform::plugins().tts) tts->prepare();
+      }));
     });
-    new FirstPaint(root, [] { firstFramePainted(); });
     return root;
   };
   steps.makeFailureView = [](const StartupFailure& failure, std::function<QCoro::Task<>()> retry,
