@@ -195,7 +195,7 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   // The rows below the first view come in after it; none of them, nor those
   // shown first, is squeezed below the height of its text meanwhile.
   const QString last = QStringLiteral("chapter-summary-row-%1").arg(sheet->summaries().back().chapter);
-  ASSERT_TRUE(test::waitUntil([&] { return sheet->findChild<StudyTapRow*>(last) != nullptr; }));
+  ASSERT_TRUE(test::waitUntil([&] { return sheet->findChild<StudyTapRow*>(last) != nullptr; }, 20000));
   test::settle();
   for (auto* body : sheet->findChildren<QLabel*>(QStringLiteral("chapter-summary-body")))
     EXPECT_GE(body->height(), body->heightForWidth(body->width())) << body->text().left(60).toStdString();

@@ -1,5 +1,6 @@
 #include "core/ui/paint_slices.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -13,8 +14,8 @@ namespace {
 constexpr qint64 kSliceNs = 4'000'000;
 }  // namespace
 
-PaintSlices::PaintSlices(QWidget* widget, std::function<bool()> makeNext)
-    : QObject(widget), makeNext_(std::move(makeNext)) {
+PaintSlices::PaintSlices(QWidget* widget, std::function<bool()> makeNext, std::function<void()> afterSlice)
+    : QObject(widget), makeNext_(std::move(makeNext)), afterSlice_(std::move(afterSlice)) {
   widget->installEventFilter(this);
   // A widget already on screen paints again only where something changed:
   // the whole of it is painted anew, so the slices start after that frame.
@@ -34,19 +35,14 @@ void PaintSlices::slice() {
   if (!makeNext_) return;
   QElapsedTimer clock;
   clock.start();
-  while (clock.nsecsElapsed() < kSliceNs) {
-    if (!makeNext_()) {
-      makeNext_ = nullptr;
-      return;
-    }
+  bool more = true;
+  while (more && clock.nsecsElapsed() < kSliceNs) more = makeNext_();
+  if (afterSlice_) afterSlice_();
+  if (!more) {
+    makeNext_ = nullptr;
+    return;
   }
   QTimer::singleShot(0, this, guarded([this] { slice(); }));
-}
-
-void PaintSlices::finish() {
-  while (makeNext_ && makeNext_()) {
-  }
-  makeNext_ = nullptr;
 }
 
 }  // namespace tarvene

@@ -156,14 +156,19 @@ void ChapterSummarySheet::build() {
   size_t made = 0;
   for (; made < std::min(kFirstRows, summaries_.size()); ++made) addRow(made);
   if (made < summaries_.size())
-    new PaintSlices(this, [addRow, made, count = summaries_.size(), scroll]() mutable {
-      addRow(made++);
-      // The list grows to hold the row before it is laid out again: laid out
-      // first at its old height, every row shown would be squeezed for a frame.
-      QEvent grown(QEvent::LayoutRequest);
-      QCoreApplication::sendEvent(scroll, &grown);
-      return made < count;
-    });
+    new PaintSlices(
+        this,
+        [addRow, made, count = summaries_.size()]() mutable {
+          addRow(made++);
+          return made < count;
+        },
+        [scroll] {
+          // The list grows to hold the new rows before it is laid out again:
+          // laid out first at its old height, every row shown would be
+          // squeezed for a frame.
+          QEvent grown(QEvent::LayoutRequest);
+          QCoreApplication::sendEvent(scroll, &grown);
+        });
 }
 
 }  // namespace tarvene
