@@ -6,7 +6,9 @@
 // open as their entry points open them. Each is held to 100 ms; the five
 // slowest are printed. A route that opens nothing counts as a failure, and so
 // does a screen that never paints. Stops with a non-zero exit when the library
-// is missing.
+// is missing. Routes named on the command line are the only ones opened.
+// With TARVENE_BENCH_CLOCK=cpu (a machine shared with other work) each is held
+// to the processor time of the UI thread over the same span instead.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -110,7 +112,9 @@ bool processUntil(const std::function<bool()>& done, int ms) {
 
 struct Timed {
   QString route;
-  double ms = 0;
+  double ms = 0;     // what the verdict reads: wall time, or the UI thread's processor time
+  double wallMs = 0;
+  double cpuMs = 0;
 };
 
 }  // namespace
@@ -150,6 +154,8 @@ int main(int argc, char** argv) {
   const std::map<QString, RouteArgs> arguments = routeArguments();
   QStringList ids = routeTable().ids();
   ids.sort();
+  if (const QStringList named = QApplication::arguments().mid(1); !named.isEmpty())
+    ids.removeIf([&named](const QString& id) { return !named.contains(id); });
   std::vector<Timed> times;
   for (const QString& id : ids) {
     if (!routeTable().has(id, controller)) {
@@ -171,6 +177,7 @@ int main(int argc, char** argv) {
     FirstPaint paints;
     QElapsedTimer clock;
     clock.start();
+    const double cpuStart = bench::threadCpuMs();
     QPointer<QWidget> page = routeTable().open(frame, id, controller, args);
     if (!page) {
       verdicts.fail(id.toStdString() + " opened nothing");
@@ -179,11 +186,12 @@ int main(int argc, char** argv) {
     paints.watch(page);
     const bool painted = processUntil([&] { return paints.painted || !page; }, 5000) && paints.painted;
     const double ms = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    const double cpu = bench::threadCpuMs() - cpuStart;
     if (!painted) {
       verdicts.fail(id.toStdString() + " never painted");
     } else {
-      std::printf("%-36s %8.1f ms\n", qPrintable(id), ms);
-      times.push_back({id, ms});
+      std::printf("%-36s %8.1f ms (%.1f ms cpu)\n", qPrintable(id), ms, cpu);
+      times.push_back({id, bench::judgeCpuTime() ? cpu : ms, ms, cpu});
     }
     // Back to the home for the next one.
     while (frame->pushedCount() > pagesBefore && frame->popPage()) {
@@ -197,9 +205,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (times.empty()) verdicts.fail("no route opened");
   std::sort(times.begin(), times.end(), [](const Timed& a, const Timed& b) { return a.ms > b.ms; });
-  std::printf("the five slowest:\n");
+  std::printf("the five slowest%s:\n", bench::judgeCpuTime() ? " (processor time of the UI thread)" : "");
   for (size_t i = 0; i < std::min<size_t>(5, times.size()); ++i)
-    std::printf("  %-34s %8.1f ms\n", qPrintable(times[i].route), times[i].ms);
+    std::printf("  %-34s %8.1f ms (%.1f ms cpu)\n", qPrintable(times[i].route), times[i].wallMs, times[i].cpuMs);
   for (const Timed& t : times) verdicts.check(("open " + t.route).toStdString(), t.ms, kLimitMs);
   return verdicts.exitCode();
 }

@@ -20,6 +20,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "dictionaries/bible_dictionary_entry_card.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/ui/page_functions.h"
@@ -56,7 +57,7 @@ QVBoxLayout* atlasPageFrame(QWidget* page, const char* titleName, QLabel*& title
 }
 
 QScrollArea* atlasScroll(QWidget* parent, QWidget* list) {
-  auto* scroll = new QScrollArea(parent);
+  auto* scroll = new ShownScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

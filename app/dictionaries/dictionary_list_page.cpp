@@ -14,6 +14,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/print_service.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "dictionaries/concise_lexicon_page.h"
 #include "dictionaries/dictionary_screen.h"
 #include "modules/module_jobs.h"
@@ -76,7 +77,7 @@ std::optional<QString> conciseCredit(const QString& language) {
   if (stamp != file.lastModified()) {
     stamp = file.lastModified();
     try {
-      title = loadConciseLexicon(file.absoluteFilePath()).title;
+      title = conciseLexiconTitle(file.absoluteFilePath());
     } catch (const std::exception&) {
       title.clear();  // the page itself says that its data cannot be read
     }
@@ -172,7 +173,7 @@ DictionaryListPage::DictionaryListPage(std::shared_ptr<AppController> app, QWidg
   bar->setContentsMargins(20, 14, 20, 6);
   setTextRole(bar, TextRole::titleLarge);
   outer->addWidget(bar);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new ShownScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "home/help_page.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
 #include "core/ui/theme.h"
+#include "core/ui/wrap_label.h"
 #include "home/home_frame.h"
 #include "home/settings_widgets.h"
 #include "home/study_tools.h"
@@ -74,6 +76,20 @@ std::vector<ShortcutRow> shortcutRows(const AppController& controller) {
 
 namespace {
 
+// A tip's text wraps to whatever width its row has; only its height at that
+// width is measured. A plain label would also work out a preferred and a
+// least shape for its markup (five layouts of the whole text) that the column,
+// which gives every tip its full width, never uses.
+class HelpTipLabel final : public WrapLabel {
+ public:
+  using WrapLabel::WrapLabel;
+  QSize sizeHint() const override { return minimumSizeHint(); }
+  QSize minimumSizeHint() const override {
+    const QFontMetrics metrics = fontMetrics();
+    return {metrics.averageCharWidth() * 12, metrics.lineSpacing()};
+  }
+};
+
 QWidget* topicItem(const HelpTopic& topic) {
   const auto& theme = currentTheme();
   auto* item = new QWidget;
@@ -102,9 +118,8 @@ QWidget* topicItem(const HelpTopic& topic) {
     setTextRole(bullet, TextRole::bodyMedium);
     bullet->setStyleSheet(QStringLiteral("color: %1;").arg(theme.secondaryInk().name()));
     row->addWidget(bullet, 0, Qt::AlignTop);
-    auto* tip = new QLabel(item);
+    auto* tip = new HelpTipLabel(QString(), item);
     setTextRole(tip, TextRole::bodyMedium);
-    tip->setWordWrap(true);
     tip->setTextFormat(Qt::RichText);
     tip->setText(
         QStringLiteral("<div style=\"line-height: 150%;\">%1</div>").arg(localize(helpTip.text).toHtmlEscaped()));

@@ -163,7 +163,7 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, QWidget*
     : HomeDashboard(std::move(controller), homeDashboardCards(), parent) {}
 
 HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, DashboardCards cards, QWidget* parent)
-    : QScrollArea(parent),
+    : ShownScrollArea(parent),
       controller_(std::move(controller)),
       makers_(std::move(cards)),
       now_(Clock::instance().now()),
@@ -203,18 +203,6 @@ HomeDashboard::HomeDashboard(std::shared_ptr<AppController> controller, Dashboar
   rebuild();
 }
 
-bool HomeDashboard::event(QEvent* event) {
-  // While the page is not shown (built, then put into the frame) the scroll
-  // area would lay all cards out at a size it does not have yet on every style
-  // or layout change, shaping every wrapped text; the resize that comes with
-  // showing measures them once at the real width.
-  if (!isVisible() && (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutRequest)) {
-    measureOnShow_ = true;
-    return QAbstractScrollArea::event(event);
-  }
-  return QScrollArea::event(event);
-}
-
 void HomeDashboard::resizeEvent(QResizeEvent* event) {
   // The first real size: the cards that fill it are made before it is measured.
   // The viewport's resizes come here too; narrower by the scroll bar that
@@ -223,19 +211,7 @@ void HomeDashboard::resizeEvent(QResizeEvent* event) {
     firstScreen_ = event->size();
     rebuild();
   }
-  QScrollArea::resizeEvent(event);  // measures the content at the new size
-  measureOnShow_ = false;
-}
-
-void HomeDashboard::showEvent(QShowEvent* event) {
-  QScrollArea::showEvent(event);
-  // Shown again at the same size (a page above it closed): no resize measures
-  // what changed meanwhile, so it is measured here, before the next paint.
-  if (measureOnShow_) {
-    measureOnShow_ = false;
-    QEvent request(QEvent::LayoutRequest);
-    QScrollArea::event(&request);
-  }
+  ShownScrollArea::resizeEvent(event);  // measures the content at the new size
 }
 
 void HomeDashboard::paintEvent(QPaintEvent* event) {

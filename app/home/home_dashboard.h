@@ -15,6 +15,7 @@
 
 #include "core/deferred_update.h"
 #include "core/ui/icons.h"
+#include "core/ui/shown_scroll_area.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -99,7 +100,7 @@ QList<HomeCardId> visibleHomeCards(AppController& controller);
 // The "사전" card: one row that opens the dictionaries section.
 QWidget* makeDictionariesCard(AppController& controller);
 
-class HomeDashboard : public QScrollArea {
+class HomeDashboard : public ShownScrollArea {
   Q_OBJECT
  public:
   // Over the program's cards, or over `cards` (tests).
@@ -115,8 +116,6 @@ class HomeDashboard : public QScrollArea {
   QWidget* grid() const { return grid_; }
 
  protected:
-  bool event(QEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
@@ -135,7 +134,6 @@ class HomeDashboard : public QScrollArea {
   FlowLayout* flow_ = nullptr;
   std::map<HomeCardId, QPointer<QWidget>> cards_;
   DeferredUpdate rebuild_{this, [this] { rebuild(); }};
-  bool measureOnShow_ = false;
   bool deferring_ = false;  // until the first paint
   bool unbuilt_ = false;    // cards left for after it
   bool filling_ = false;    // those cards are being made, a slice a turn

@@ -19,6 +19,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/shown_scroll_area.h"
 #include "core/ui/theme.h"
 
 namespace tarvene {
@@ -55,7 +56,7 @@ QWidget* settingsScaffold(const QString& objectName, const QString& title, std::
   row->addWidget(heading, 1);
   outer->addWidget(bar);
 
-  auto* area = new QScrollArea(page);
+  auto* area = new ShownScrollArea(page);
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,5 +1,6 @@
 #include "home/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
 
 #include "core/app_controller.h"
 #include "core/platform/plugins.h"
@@ -80,6 +82,12 @@ class FirstPaint : public QObject {
  private:
   std::function<void()> fn_;
 };
+
+// Listing the device's voices takes seconds: begun a moment after the window
+// has painted its first screen (on the speech service's own thread), neither
+// that paint nor a click on it waits for it, and the first reading aloud
+// speaks at once.
+constexpr std::chrono::milliseconds kVoicesAfterFirstFrame{300};
 
 // Opens one module; a failure skips it with a notice instead of ending the start.
 bool openSkipping(AppController& controller, const QString& moduleId, const std::function<void()>& open) {
@@ -233,10 +241,10 @@ StartSteps programStartSteps() {
   steps.runAutomaticUpdateCheck = [](AppController& controller) { return runAutomaticUpdateCheck(controller); };
   steps.makeRootView = [](std::shared_ptr<AppController> controller, QWidget* parent) -> QWidget* {
     auto* root = new RootView(std::move(controller), parent);
-    // Listing the device's voices takes seconds: begun once the first screen is
-    // painted, on the speech service's own thread, the first reading aloud speaks at once.
     new FirstPaint(root, [] {
-      if (const auto& tts = platform::plugins().tts) tts->prepare();
+      QTimer::singleShot(kVoicesAfterFirstFrame, QCoreApplication::instance(), guarded([] {
+        if (const auto& tts = platform::plugins().tts) tts->prepare();
+      }));
     });
     return root;
   };

@@ -19,6 +19,7 @@
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "learning_ui/course_lecture_player.h"
 #include "learning_ui/course_resource_browser.h"
 #include "learning_ui/learning_page_parts.h"
@@ -48,7 +49,7 @@ QWidget* courseCard(QWidget* parent, QVBoxLayout** column) {
 }
 
 QScrollArea* courseScroll(QWidget* body) {
-  auto* scroll = new QScrollArea;
+  auto* scroll = new ShownScrollArea;
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -20,6 +20,8 @@
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/icons.h"
+#include "core/ui/paint_slices.h"
+#include "core/ui/show_child.h"
 #include "core/ui/list_row.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
@@ -315,20 +317,30 @@ FrequentWordsTab::FrequentWordsTab(std::shared_ptr<AppController> controller, st
   content_ = drillScrollColumn(this, "frequent-words-scroll");
   // A word put in the book (here or anywhere) turns its button into the check mark.
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this](const QString& language) {
-    if (language == QLatin1String("en")) rebuild();
+    if (language == QLatin1String("en")) rebuildWhenShown();
   }));
   connect(&notices(*controller_), &Notices::positionChanged, this, guarded([this] {
-    if (countedBook_ != controller_->state<ReaderState>().book) rebuild();
+    if (countedBook_ != controller_->state<ReaderState>().book) rebuildWhenShown();
   }));
-  connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuild(); }));
+  connect(controller_.get(), &AppController::changed, this, guarded([this] { rebuildWhenShown(); }));
 }
 
 void FrequentWordsTab::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (!shown_) {
+  if (!shown_ || stale_) {
     shown_ = true;
+    stale_ = false;
     rebuild();
   }
+}
+
+void FrequentWordsTab::rebuildWhenShown() {
+  // Out of sight (another tab, another section) the list waits for its next
+  // show: rebuilt at every change of the program, it held each one up.
+  if (isVisible())
+    rebuild();
+  else
+    stale_ = true;
 }
 
 void FrequentWordsTab::countFrequentWords() {
@@ -384,7 +396,18 @@ void FrequentWordsTab::rebuild() {
   AppController& c = *controller_;
   const int book = c.state<ReaderState>().book;
   // Counted once per book (a book without countable words, or one that failed to read, is not read again).
-  if (countedBook_ != book) countFrequentWords();
+  // The count reads every chapter of the book: the header is painted first,
+  // and the words come in under it once it is on screen.
+  if (countedBook_ != book && !counting_) {
+    counting_ = true;
+    words_.clear();
+    new PaintSlices(this, [this] {
+      counting_ = false;
+      countFrequentWords();
+      rebuild();
+      return false;
+    });
+  }
   body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);
@@ -438,6 +461,7 @@ void FrequentWordsTab::rebuild() {
   }
   column->addStretch(1);
   content_->addWidget(body_);
+  showChild(body_);  // the words that come in after the first paint show at once
 }
 
 }  // namespace tarvene

@@ -77,9 +77,13 @@ class FrequentWordsTab : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void rebuildWhenShown();
+
   std::shared_ptr<AppController> controller_;
   std::shared_ptr<BibleVersion> english_;
   bool shown_ = false;
+  bool stale_ = false;     // a change came while out of sight
+  bool counting_ = false;  // a count waits for the header's first paint
   std::vector<FrequentWord> words_;
   std::optional<int> countedBook_;
   QVBoxLayout* content_ = nullptr;

@@ -10,6 +10,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "learning_ui/vocab_word_card.h"
 
 namespace tarvene {
@@ -30,7 +31,7 @@ QWidget* vocabFreshBody(QWidget* old) {
 }
 
 QVBoxLayout* vocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin) {
-  auto* scroll = new QScrollArea(tab);
+  auto* scroll = new ShownScrollArea(tab);
   scroll->setObjectName(QString::fromLatin1(name));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);

@@ -95,6 +95,21 @@ ConciseLexicon loadConciseLexicon(const QString& path) {
   return lexicon;
 }
 
+QString conciseLexiconTitle(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("unreadable lexicon asset " + path.toStdString());
+  // The asset names itself before its entries: the head up to them, closed,
+  // is a document of its own.
+  const QByteArray head = file.read(64 * 1024);
+  if (const qsizetype at = head.indexOf(",\"entries\""); at > 0) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(head.left(at) + '}', &error);
+    if (error.error == QJsonParseError::NoError && document.isObject() && document.object().contains(QLatin1String("title")))
+      return text(document.object(), "title");
+  }
+  return loadConciseLexicon(path).title;
+}
+
 std::vector<const ConciseEntry*> searchConciseLexicon(const std::vector<ConciseEntry>& entries, const QString& text) {
   const QString q = conciseSearchForm(text.trimmed());
   std::vector<const ConciseEntry*> results;

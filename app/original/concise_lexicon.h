@@ -38,6 +38,9 @@ QString conciseLexiconAssetPath(const QString& language);
 // Reads and decodes the asset; throws std::runtime_error for a missing file,
 // invalid JSON or a document that is not an object.
 ConciseLexicon loadConciseLexicon(const QString& path);
+// The asset's title alone, read from its head (the whole file only when the
+// head does not hold it); throws as loadConciseLexicon does.
+QString conciseLexiconTitle(const QString& path);
 
 // A Strong's number ("h430", "H 430", "H0430", "h430b": the letters then pick
 // the variant) lists its entries in file order; other text lists every entry

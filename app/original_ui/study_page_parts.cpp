@@ -12,6 +12,7 @@
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "modules/ui/page_functions.h"
 #include "reader/data/book_list.h"
 #include "reader/data/navigation.h"
@@ -42,7 +43,7 @@ StudyPageFrame makeStudyPageFrame(QWidget* page, const char* titleName) {
   setTextRole(frame.title, TextRole::titleLarge);
   bar->addWidget(frame.title, 1);
   column->addLayout(bar);
-  frame.scroll = new QScrollArea(page);
+  frame.scroll = new ShownScrollArea(page);
   frame.scroll->setFrameShape(QFrame::NoFrame);
   frame.scroll->setWidgetResizable(true);
   frame.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

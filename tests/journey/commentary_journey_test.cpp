@@ -192,6 +192,13 @@ TEST(JourneyCommentary, PaneSummariesAndLibrary) {
   ASSERT_TRUE(test::waitUntil([&] { return (sheet = shownChild<ChapterSummarySheet>(window)) != nullptr; }));
   EXPECT_EQ(shownTexts(*sheet, "chapter-summary-sheet-title"), QStringList{QStringLiteral("창세기 장 요약")});
   EXPECT_GE(sheet->summaries().size(), 40u);
+  // The rows below the first view come in after it; none of them, nor those
+  // shown first, is squeezed below the height of its text meanwhile.
+  const QString last = QStringLiteral("chapter-summary-row-%1").arg(sheet->summaries().back().chapter);
+  ASSERT_TRUE(test::waitUntil([&] { return sheet->findChild<StudyTapRow*>(last) != nullptr; }, 20000));
+  test::settle();
+  for (auto* body : sheet->findChildren<QLabel*>(QStringLiteral("chapter-summary-body")))
+    EXPECT_GE(body->height(), body->heightForWidth(body->width())) << body->text().left(60).toStdString();
   test::grabScreenshot(window, QStringLiteral("journey-chapter-summaries-genesis-ko"));
   auto* third = sheet->findChild<StudyTapRow*>(QStringLiteral("chapter-summary-row-3"));
   ASSERT_NE(third, nullptr);

@@ -135,7 +135,11 @@ TEST(JourneyVocabularyPractice, BlanksAndFrequentWords) {
   drillJourneyTab(page, 3);
   FrequentWordsTab* frequent = page->frequentWords();
   ASSERT_NE(frequent, nullptr);
-  ASSERT_TRUE(test::waitUntil([&] { return frequent->countedBook() == 43; }));
+  // The words come in under the header once it has painted.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return frequent->countedBook() == 43 && journey::shownChild<ListRow>(*frequent, "frequent-word-row") != nullptr;
+  }));
+  test::settle();  // and are laid out
   ASSERT_EQ(frequent->words().size(), static_cast<size_t>(kFrequentWordLimit));
   EXPECT_TRUE(
       journey::waitShown<QLabel>(window, "frequent-words-header")->text().startsWith("요한복음에 자주 나오는 낱말 ("));

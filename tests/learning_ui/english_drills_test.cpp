@@ -402,8 +402,8 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
   controller->state<ReaderState>().book = 62;  // 1 John
   controller->state<ReaderState>().chapter = 1;
   controller->notifyListeners();
-  test::settle();
-  EXPECT_EQ(tab->countedBook(), 62);
+  // Counted once the tab has painted its header for the new book.
+  EXPECT_TRUE(test::waitUntil([&] { return tab->countedBook() == 62; }));
   EXPECT_NE(tab->words(), words);
 
   setUiLang(UiLang::en);

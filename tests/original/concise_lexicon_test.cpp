@@ -93,6 +93,24 @@ TEST(ConciseLexiconAsset, AMissingOrBrokenAssetIsRefused) {
   }
 }
 
+// The title is read from the head of the asset; an asset that lists its
+// entries first, or whose text holds the word, is read whole for it.
+TEST(ConciseLexiconAsset, TheTitleIsReadWithoutTheEntries) {
+  EXPECT_EQ(conciseLexiconTitle(fixturePath()), loadConciseLexicon(fixturePath()).title);
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("lexicon.json"));
+  const std::pair<QByteArray, QString> cases[] = {
+      {R"({"title":"Head","notice":"n","entries":[{"id":"G1"}]})", QStringLiteral("Head")},
+      {R"({"entries":[{"id":"G1"}],"title":"Tail"})", QStringLiteral("Tail")},
+      {R"({"notice":"a ,\"entries\" b","title":"Quoted","entries":[]})", QStringLiteral("Quoted")},
+  };
+  for (const auto& [bytes, title] : cases) {
+    test::writeFile(path, bytes);
+    EXPECT_EQ(conciseLexiconTitle(path), title) << bytes.data();
+  }
+  EXPECT_THROW(conciseLexiconTitle(dir.filePath(QStringLiteral("none.json"))), std::runtime_error);
+}
+
 // The page reads its asset from a learning-assets folder of the test's own.
 class ConciseLexiconPageTest : public ::testing::Test {
  protected:

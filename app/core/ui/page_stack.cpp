@@ -17,6 +17,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/bottom_sheet.h"
 #include "core/ui/icons.h"
+#include "core/ui/show_child.h"
 #include "core/ui/signal_or_destroyed.h"
 #include "core/ui/theme.h"
 
@@ -218,7 +219,9 @@ class RetranslatedPage : public QWidget {
     page->setParent(this);
     layout()->addWidget(page);
     setFocusProxy(page);  // the keys the frame gives the page go to what it holds
-    page->show();
+    // Not shown yet, this shows it with itself at its real size: shown now, the
+    // page would be polished and laid out at once at a size it never has.
+    showChild(page);
   }
   std::function<QWidget*()> make_;
   QPointer<QWidget> page_;

@@ -29,6 +29,7 @@
 #include "core/ui/pill_button.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "home/module_manager_links.h"
 #include "modules/actions/module_actions.h"
 #include "modules/manager/module_icons.h"
@@ -141,7 +142,7 @@ ModuleManagerPage::ModuleManagerPage(std::shared_ptr<AppController> controller, 
   line_->hide();
   outer->addWidget(line_);
 
-  auto* scroll = new QScrollArea;
+  auto* scroll = new ShownScrollArea;
   scroll_ = scroll;
   scroll->setObjectName(QStringLiteral("module-page-scroll"));
   scroll->setWidgetResizable(true);

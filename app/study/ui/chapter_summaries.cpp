@@ -1,5 +1,7 @@
 #include "study/ui/chapter_summaries.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -12,6 +14,9 @@
 #include "core/l10n/localize.h"
 #include "core/ui/icons.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/paint_slices.h"
+#include "core/ui/show_child.h"
+#include "core/ui/shown_scroll_area.h"
 #include "core/ui/theme.h"
 #include "modules/ui/page_functions.h"
 #include "reader/data/navigation.h"
@@ -98,7 +103,7 @@ void ChapterSummarySheet::build() {
     column->addStretch(2);
     return;
   }
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new ShownScrollArea(this);
   scroll->setObjectName(QStringLiteral("chapter-summary-scroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
@@ -111,15 +116,21 @@ void ChapterSummarySheet::build() {
   // a hundred and fifty wrapped summaries measured at no width took a second.
   // The rows are measured once, at the width the page is shown at.
   scroll->setWidget(list);
-  const bool currentBook = reader.book == book_;
-  for (size_t i = 0; i < summaries_.size(); ++i) {
+  rows->addStretch(1);
+  column->addWidget(scroll, 1);
+  // The rows of a first view are made now; the rest (Psalms has 150) come in
+  // below them once the page has painted, each made and measured once.
+  constexpr size_t kFirstRows = 12;
+  const auto addRow = [this, list, rows, currentBook = reader.book == book_, shownChapter = reader.chapter,
+                       ink = theme.scheme.primary.name()](size_t i) {
     const ChapterSummary& s = summaries_[i];
+    const int at = rows->count() - 1;  // before the stretch
     if (i > 0) {
       auto* divider = new QFrame(list);
       divider->setFrameShape(QFrame::HLine);
       divider->setProperty("role", QStringLiteral("divider"));
       divider->setFixedHeight(1);
-      rows->addWidget(divider);
+      rows->insertWidget(at, divider);
     }
     const int chapter = s.chapter;
     auto* row = new StudyTapRow([this, chapter] { openChapter(chapter); }, list);
@@ -133,15 +144,31 @@ void ChapterSummarySheet::build() {
     number->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setTextRole(number, TextRole::titleMedium);
     QFont font = number->font();
-    font.setWeight(currentBook && reader.chapter == chapter ? QFont::ExtraBold : QFont::DemiBold);
+    font.setWeight(currentBook && shownChapter == chapter ? QFont::ExtraBold : QFont::DemiBold);
     number->setFont(font);
-    number->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.primary.name()));
+    number->setStyleSheet(QStringLiteral("color: %1;").arg(ink));
     line->addWidget(number, 0, Qt::AlignTop);
     line->addWidget(new ChapterSummaryTile(s, row), 1);
-    rows->addWidget(row);
-  }
-  rows->addStretch(1);
-  column->addWidget(scroll, 1);
+    rows->insertWidget(at + (i > 0 ? 1 : 0), row);
+    showChild(row);
+    if (i > 0) showChild(rows->itemAt(at)->widget());
+  };
+  size_t made = 0;
+  for (; made < std::min(kFirstRows, summaries_.size()); ++made) addRow(made);
+  if (made < summaries_.size())
+    new PaintSlices(
+        this,
+        [addRow, made, count = summaries_.size()]() mutable {
+          addRow(made++);
+          return made < count;
+        },
+        [scroll] {
+          // The list grows to hold the new rows before it is laid out again:
+          // laid out first at its old height, every row shown would be
+          // squeezed for a frame.
+          QEvent grown(QEvent::LayoutRequest);
+          QCoreApplication::sendEvent(scroll, &grown);
+        });
 }
 
 }  // namespace tarvene
