@@ -51,4 +51,14 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   cp "$here/tests/ctest_costs.txt" "$costs"
 fi
-ASAN_OPTIONS="detect_leaks=0:$asan" exec ctest --output-on-failure -j "$jobs" --timeout 600
+# The tests' temporary folders (each program's data, settings and the modules
+# it installs) go on a memory file system where it has room: every commit of
+# the user database otherwise waits for the disk to sync (a sync round's test
+# spent half its time there), and a waiting test holds one of the few cores.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((4 * 1024 * 1024)) ]; then
+  TMPDIR="$(mktemp -d /dev/shm/tarvene-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
+ASAN_OPTIONS="detect_leaks=0:$asan" ctest --output-on-failure -j "$jobs" --timeout 600
