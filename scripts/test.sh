@@ -11,7 +11,7 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # The build runs once per check, so it is made cheap to compile rather than
 # quick to run: no optimisation and line tables only (-g1: sanitizer reports keep
 # file and line); the program's libraries are instrumented, the test sources are
-# not, and both are built thirty-two files to a unit;
+# not and carry no line tables, and both are built thirty-two files to a unit;
 # benchmarks belong to their own release build (scripts/bench.sh). CTest starts
 # each test program once per suite (cmake/test_suites.cmake). The compiler's
 # allocations take huge pages where the kernel gives them on request (a quarter
@@ -30,8 +30,8 @@ else
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compilers[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
-  -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
+  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_TEST_DEBUG_INFO=OFF -DTARVENE_UNITY_TESTS=ON \
+  -DTARVENE_UNITY_APP=ON -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" cmake --build "$build" -j "$jobs"
 # A freed block waits in a 16 MB quarantine (not 256) before reuse and reports
 # carry eight frames of the allocating and freeing stacks (not 30): use after
