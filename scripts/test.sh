@@ -11,7 +11,7 @@ jobs="${TARVENE_JOBS:-$(nproc)}"
 # The build runs once per check, so it is made cheap to compile rather than
 # quick to run: no optimisation and line tables only (-g1: sanitizer reports keep
 # file and line); the program's libraries are instrumented, the test sources are
-# not, and both are built thirty-two files to a unit;
+# not and carry no line tables, and both are built thirty-two files to a unit;
 # benchmarks belong to their own release build (scripts/bench.sh). CTest starts
 # each test program once per suite (cmake/test_suites.cmake). The compiler's
 # allocations take huge pages where the kernel gives them on request (a quarter
@@ -30,8 +30,8 @@ else
 fi
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${compilers[@]}" \
   -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" \
-  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_UNITY_TESTS=ON -DTARVENE_UNITY_APP=ON \
-  -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
+  -DTARVENE_SANITIZE=ON -DTARVENE_SANITIZE_TEST_SOURCES=OFF -DTARVENE_TEST_DEBUG_INFO=OFF -DTARVENE_UNITY_TESTS=ON \
+  -DTARVENE_UNITY_APP=ON -DTARVENE_BUILD_TESTS=ON -DTARVENE_BUILD_BENCH=OFF >/dev/null
 GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}" cmake --build "$build" -j "$jobs"
 # A freed block waits in a 16 MB quarantine (not 256) before reuse and reports
 # carry eight frames of the allocating and freeing stacks (not 30): use after
@@ -51,4 +51,14 @@ if [ ! -f "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   cp "$here/tests/ctest_costs.txt" "$costs"
 fi
-ASAN_OPTIONS="detect_leaks=0:$asan" exec ctest --output-on-failure -j "$jobs" --timeout 600
+# The tests' temporary folders (each program's data, settings and the modules
+# it installs) go on a memory file system where it has room: every commit of
+# the user database otherwise waits for the disk to sync (a sync round's test
+# spent half its time there), and a waiting test holds one of the few cores.
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((4 * 1024 * 1024)) ]; then
+  TMPDIR="$(mktemp -d /dev/shm/tarvene-tests.XXXXXX)"
+  export TMPDIR
+  trap 'rm -rf "$TMPDIR"' EXIT
+fi
+ASAN_OPTIONS="detect_leaks=0:$asan" ctest --output-on-failure -j "$jobs" --timeout 600

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 #include "atlas/atlas_map_view.h"
 #include "atlas_ui/atlas_hub.h"
@@ -35,6 +36,7 @@
 #include "core/l10n/localize.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
+#include "core/ui/segmented_picker.h"
 #include "dictionaries/bible_dictionary_entry_card.h"
 #include "facts_fixture.h"
 #include "home/app_update.h"
@@ -350,7 +352,11 @@ TEST(JourneyAtlas, TheBibleDictionaryCardOpensFromANameOfTheVerseSheet) {
 // The screen once the picker's slide between tabs has ended.
 void grabSettled(QWidget& window, const QString& name) {
   test::settle();
-  QTest::qWait(400);
+  EXPECT_TRUE(test::waitUntil([&] {
+    const auto pickers = window.findChildren<SegmentedPicker*>();
+    return std::none_of(pickers.begin(), pickers.end(), [](const SegmentedPicker* p) { return p->sliding(); });
+  }));
+  test::settle();
   test::grabScreenshot(window, name);
 }
 

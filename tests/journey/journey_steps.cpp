@@ -13,6 +13,7 @@
 #include "main_window.h"
 #include "modules/manager/module_manager_page.h"
 #include "modules/module_manager.h"
+#include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
 #include "reader/ui/reader_text_area.h"
 #include "reader/ui/verse_action_sheet.h"
@@ -120,9 +121,22 @@ VerseActionSheet* tapVerse(ReaderPage* page, int verse, Qt::MouseButton button) 
             found = true;
           }
   }
+  // Beside the study pane a tap shows the verse there (the reader flashes it)
+  // and opens no sheet: the wait ends on either.
+  auto& state = page->controller().state<ReaderState>();
+  const bool besidePane = button == Qt::LeftButton && page->studyPane() && page->studyPane()->isVisible() &&
+                          state.selectedVerses.empty();
+  if (besidePane) state.flashVerse.reset();
   QTest::mouseClick(list->view()->viewport(), button, {}, at);
   VerseActionSheet* sheet = nullptr;
-  test::waitUntil([&] { return (sheet = shownChild<VerseActionSheet>(*page->window())) != nullptr; });
+  test::waitUntil([&] {
+    sheet = shownChild<VerseActionSheet>(*page->window());
+    return sheet || (besidePane && state.flashVerse == verse);
+  });
+  if (besidePane && !sheet) {
+    test::settle();
+    sheet = shownChild<VerseActionSheet>(*page->window());
+  }
   return sheet;
 }
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeZone>
 #include <algorithm>
 #include <atomic>
@@ -319,8 +320,10 @@ TEST_F(SyncRoundTest, ALargePeerFileMergesWhileTheEventLoopRuns) {
   SyncTarget target{folder, {a.id, QStringLiteral("Linux · aaaa"), std::nullopt}, a.memo};
   test::Started<SyncResult> started(runSyncRound(target, a.db));
   std::set<int64_t> seen;
+  // A look every few milliseconds, the loop asleep between: a loop spinning
+  // on the count would take the processor from the merge it waits for.
   while (!started.done()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QTest::qWait(5);
     seen.insert(notesOfA());
   }
   const SyncResult result = started.result();

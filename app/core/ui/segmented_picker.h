@@ -36,6 +36,8 @@ class SegmentedPicker : public QWidget {
   // True while the control is shown (wide enough for its options).
   bool showsControl() const;
   QRect segmentRect(int index) const;
+  // True while the chosen segment's highlight is still sliding to it.
+  bool sliding() const { return thumb_.state() == QAbstractAnimation::Running; }
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
