@@ -83,20 +83,9 @@ ConciseLexiconPage::ConciseLexiconPage(const QString& language, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 4);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(themedIcon(IconKind::chevronLeft, theme.ink(), 22));
-  back->setToolTip(ko("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  auto* title = new QLabel(hebrew(language_) ? ko("히브리어·아람어 간략 어휘사전") : ko("헬라어 사전"), this);
-  title->setObjectName(QStringLiteral("concise-lexicon-title"));
-  setTextRole(title, TextRole::titleLarge);
-  bar->addWidget(title, 1);
-  column->addLayout(bar);
+  column->addWidget(makePageHeader(this, hebrew(language_) ? ko("히브리어·아람어 간략 어휘사전") : ko("헬라어 사전"),
+                                   QStringLiteral("concise-lexicon-title"), [this] { closePage(this); })
+                        .bar);
 
   stack_ = new QStackedWidget(this);
   column->addWidget(stack_, 1);

@@ -142,18 +142,10 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 4);
-  back_ = new QToolButton(this);
-  back_->setObjectName(QStringLiteral("page-back"));
-  back_->setIcon(themedIcon(IconKind::chevronLeft, theme.ink(), 22));
-  back_->setAutoRaise(true);
-  connect(back_, &QToolButton::clicked, this, guarded([this] { goBack(); }));
-  bar->addWidget(back_);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("dictionary-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  bar->addWidget(title_, 1);
+  PageHeader header = makePageHeader(this, QString(), QStringLiteral("dictionary-title"), [this] { goBack(); });
+  back_ = header.back;
+  title_ = header.title;
+  QHBoxLayout* bar = header.row;
   menuButton_ = new ElidedToolButton(this);
   menuButton_->setObjectName(QStringLiteral("dictionary-menu"));
   menuButton_->setPopupMode(QToolButton::InstantPopup);
@@ -165,7 +157,7 @@ DictionaryScreen::DictionaryScreen(std::shared_ptr<AppController> app, std::opti
   menuButton_->setStyleSheet(noMenuIndicatorStyle());
   menuButton_->setMenu(new QMenu(menuButton_));
   bar->addWidget(menuButton_);
-  column->addLayout(bar);
+  column->addWidget(header.bar);
 
   error_ = new QLabel(this);
   error_->setObjectName(QStringLiteral("dictionary-error"));
@@ -420,8 +412,6 @@ void DictionaryScreen::refreshMenu() {
 
 void DictionaryScreen::retranslate() {
   title_->setText(localize("사전"));
-  back_->setToolTip(localize("뒤로"));
-  back_->setAccessibleName(localize("뒤로"));
   menuButton_->setToolTip(localize("사전 바꾸기"));
   emptyText_->setText(localize("받은 사전이 없습니다."));
   static_cast<QPushButton*>(getButton_)->setText(localize("사전 받기"));

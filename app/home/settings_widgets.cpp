@@ -33,28 +33,11 @@ QWidget* settingsScaffold(const QString& objectName, const QString& title, std::
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
 
-  auto* bar = new QWidget(page);
-  bar->setObjectName(QStringLiteral("page-app-bar"));
-  bar->setFixedHeight(56);
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 4, 16, 4);
-  auto* backButton = new QToolButton(bar);
-  backButton->setObjectName(QStringLiteral("page-back"));
-  backButton->setIcon(themedIcon(IconKind::chevronLeft, theme.ink(), 22));
-  backButton->setIconSize(QSize(22, 22));
-  backButton->setToolTip(localize("뒤로"));
-  backButton->setAutoRaise(true);
-  backButton->setFixedSize(40, 40);
-  QObject::connect(backButton, &QToolButton::clicked, page, guarded([back] {
-                     if (back) back();
-                   }));
-  backButton->setVisible(static_cast<bool>(back));
-  row->addWidget(backButton);
-  auto* heading = new QLabel(title, bar);
-  heading->setObjectName(QStringLiteral("page-title"));
-  setTextRole(heading, TextRole::titleLarge);
-  row->addWidget(heading, 1);
-  outer->addWidget(bar);
+  PageHeader header = makePageHeader(page, title, QStringLiteral("page-title"), [back] {
+    if (back) back();
+  });
+  header.back->setVisible(static_cast<bool>(back));
+  outer->addWidget(header.bar);
 
   auto* area = new ShownScrollArea(page);
   area->setFrameShape(QFrame::NoFrame);
@@ -75,8 +58,8 @@ QWidget* settingsScaffold(const QString& objectName, const QString& title, std::
   // The grouped panels stand out from a raised page colour, as cards do the other way round.
   inner->setObjectName(QStringLiteral("settings-scroll-body"));
   area->viewport()->setObjectName(QStringLiteral("settings-viewport"));
-  bar->setAttribute(Qt::WA_StyledBackground);
-  page->setStyleSheet(QStringLiteral("#settings-scroll-body, #settings-viewport, #page-app-bar { background: %1; }")
+  header.bar->setAttribute(Qt::WA_StyledBackground);
+  page->setStyleSheet(QStringLiteral("#settings-scroll-body, #settings-viewport, #page-header { background: %1; }")
                           .arg(cardSurfaceColor(theme).name()));
   outer->addWidget(area, 1);
   scrollBody = body;

@@ -91,17 +91,13 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 12, 0);
   const QColor ink = currentTheme().ink();
   // It keeps its chapter, tab, filter and quiz through a change of UI language.
   setProperty(kRetranslatesItself, true);
-  auto* back = learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  title_ = vocabPageText(localize("성경 단어장"), "chapter-vocab-title", TextRole::titleLarge, this);
-  title_->setWordWrap(false);
-  bar->addWidget(title_, 1);
+  PageHeader pageHeader =
+      makePageHeader(this, localize("성경 단어장"), QStringLiteral("chapter-vocab-title"), [this] { closePage(this); });
+  title_ = pageHeader.title;
+  QHBoxLayout* bar = pageHeader.row;
   extract_ = learningBarButton(themedIcon(IconKind::print, ink), localize("단어 추출·인쇄"), "chapter-vocab-extract", this);
   connect(extract_, &QToolButton::clicked, this, guarded([this] { openExtraction(); }));
   bar->addWidget(extract_);
@@ -114,7 +110,7 @@ ChapterVocabPage::ChapterVocabPage(std::shared_ptr<AppController> controller, st
   connect(dictionary_, &QToolButton::clicked, this,
           guarded([this] { routeTable().open(this, QStringLiteral("dictionary/screen"), controller_); }));
   bar->addWidget(dictionary_);
-  column->addLayout(bar);
+  column->addWidget(pageHeader.bar);
 
   header_ = new QWidget(this);
   header_->setObjectName(QStringLiteral("chapter-vocab-header"));
@@ -213,7 +209,6 @@ void ChapterVocabPage::retranslate() {
     button->setToolTip(localize(text));
     button->setAccessibleName(localize(text));
   };
-  tip(findChild<QToolButton*>(QStringLiteral("page-back")), "뒤로");
   tip(extract_, "단어 추출·인쇄");
   tip(switch_, "단어장 바꾸기");
   tip(dictionary_, "사전");

@@ -115,18 +115,15 @@ ChapterWordExtractionPage::ChapterWordExtractionPage(std::shared_ptr<AppControll
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 12, 0);
   const QColor ink = currentTheme().ink();
-  auto* back = learningBarButton(readerIcon(ReaderIcon::chevronLeft, ink), localize("뒤로"), "page-back", this);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  title_ = extractionLabel(localize("장별 단어 추출"), "chapter-words-title", TextRole::titleLarge, this);
-  bar->addWidget(title_, 1);
+  PageHeader header =
+      makePageHeader(this, localize("장별 단어 추출"), QStringLiteral("chapter-words-title"), [this] { closePage(this); });
+  title_ = header.title;
+  QHBoxLayout* bar = header.row;
   print_ = learningBarButton(themedIcon(IconKind::print, ink), localize("인쇄"), "chapter-words-print", this);
   connect(print_, &QToolButton::clicked, this, guarded([this] { printExtractedWords(); }));
   bar->addWidget(print_);
-  column->addLayout(bar);
+  column->addWidget(header.bar);
   controls_ = new QWidget(this);
   controls_->setObjectName(QStringLiteral("chapter-words-controls"));
   column->addWidget(controls_);

@@ -345,18 +345,9 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
   findBibles();
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 12, 4);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setAutoRaise(true);
-  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
-  back->setIconSize(QSize(22, 22));
-  back->setToolTip(localize("뒤로"));
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  auto* title = vocabPageText(localize("내 단어장·복습"), "my-vocabulary-title", TextRole::titleLarge, this);
-  bar->addWidget(title, 1);
+  PageHeader header =
+      makePageHeader(this, localize("내 단어장·복습"), QStringLiteral("my-vocabulary-title"), [this] { closePage(this); });
+  QHBoxLayout* bar = header.row;
   // "성경 단어장": the chapter vocabulary on its own defaults, while a vocabulary module is installed.
   bibleVocab_ = new QPushButton(homeIcon(HomeIcon::abc, false, currentTheme().scheme.primary), localize("성경 단어장"), this);
   bibleVocab_->setObjectName(QStringLiteral("my-vocabulary-bible-vocab"));
@@ -367,7 +358,7 @@ MyVocabularyPage::MyVocabularyPage(std::shared_ptr<AppController> controller, in
           }));
   bar->addWidget(bibleVocab_);
   updateBibleVocabAction();
-  column->addLayout(bar);
+  column->addWidget(header.bar);
   tabs_ = new QTabBar(this);
   tabs_->setObjectName(QStringLiteral("my-vocabulary-tabs"));
   tabs_->setUsesScrollButtons(true);

@@ -94,14 +94,11 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   outer->setSpacing(0);
 
   // Top bar.
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 12, 4);
-  auto* back = makeBackButton(this, QStringLiteral("prayer-back"));
-  connect(back, &QToolButton::clicked, this, guarded([this] { spawn(leavePrayerEditor()); }));
-  bar->addWidget(back);
-  barTitle_ = new QLabel(this);
-  setTextRole(barTitle_, TextRole::titleLarge);
-  bar->addWidget(barTitle_, 1);
+  PageHeader header = makePageHeader(this, QString(), QStringLiteral("prayer-page-title"),
+                                      [this] { spawn(leavePrayerEditor()); });
+  header.back->setObjectName(QStringLiteral("prayer-back"));
+  barTitle_ = header.title;
+  QHBoxLayout* bar = header.row;
   auto* print = new QToolButton(this);
   print->setObjectName(QStringLiteral("print-prayer"));
   const QColor ink = currentTheme().ink();
@@ -122,7 +119,7 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
   setButtonStyle(save, "text");
   connect(save, &QPushButton::clicked, this, guarded([this] { savePrayerForm(); }));
   bar->addWidget(save);
-  outer->addLayout(bar);
+  outer->addWidget(header.bar);
 
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
@@ -282,7 +279,6 @@ void PrayerEditorPage::build(const std::optional<Prayer>& prayer) {
     connect(area, &QPlainTextEdit::selectionChanged, this, guarded([this] { markPrayerDirty(); }));
   }
   words.push_back([=, this] {
-    back->setToolTip(localize("뒤로"));
     print->setToolTip(localize("인쇄 / PDF 저장"));
     delete_->setToolTip(localize("삭제"));
     save->setText(localize("저장"));

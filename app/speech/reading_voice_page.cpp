@@ -145,30 +145,29 @@ void ReadingVoicePage::chooseLanguage(const QString& language) {
 
 void ReadingVoicePage::rebuild() {
   delete content_;
-  auto* scroll = new QScrollArea(this);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  content_ = scroll;
-  auto* body = new QWidget;
-  auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(12);
-
-  auto* bar = new QHBoxLayout;
-  auto* back = makeBackButton(nullptr, QStringLiteral("reading-voice-back"));
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  auto* title = new QLabel(localize("읽기 음성"));
-  setTextRole(title, TextRole::titleLarge);
-  bar->addWidget(title, 1);
+  // The header stays above the scrolling body.
+  content_ = new QWidget(this);
+  auto* frame = new QVBoxLayout(content_);
+  frame->setContentsMargins(0, 0, 0, 0);
+  frame->setSpacing(0);
+  PageHeader header =
+      makePageHeader(content_, localize("읽기 음성"), QStringLiteral("reading-voice-title"), [this] { closePage(this); });
   if (previewing_) {
     auto* stop = new QPushButton(localize("멈춤"));
     stop->setObjectName(QStringLiteral("reading-voice-stop"));
     connect(stop, &QPushButton::clicked, this,
             guarded([this] { speechController(*controller_).ensureRouter().stop(); }));
-    bar->addWidget(stop);
+    header.row->addWidget(stop);
   }
-  column->addLayout(bar);
+  frame->addWidget(header.bar);
+  auto* scroll = new QScrollArea(content_);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  frame->addWidget(scroll, 1);
+  auto* body = new QWidget;
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(16, 4, 16, 16);
+  column->setSpacing(12);
   column->addWidget(packCard());
 
   auto* chips = new QHBoxLayout;
@@ -194,7 +193,7 @@ void ReadingVoicePage::rebuild() {
   column->addWidget(hint);
   column->addStretch(1);
   scroll->setWidget(body);
-  layout()->addWidget(scroll);
+  layout()->addWidget(content_);
 }
 
 QWidget* ReadingVoicePage::packCard() {

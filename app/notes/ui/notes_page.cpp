@@ -149,17 +149,11 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
+  // Pushed over another page, the list heads with the page header: back, title, the new-note action.
+  PageHeader header;
   if (withBack) {
-    auto* bar = new QHBoxLayout;
-    auto* back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("back"));
-    back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, guarded([this] { popPage(this); }));
-    bar->setContentsMargins(8, 8, 8, 0);
-    bar->addWidget(back);
-    bar->addStretch();
-    outer->addLayout(bar);
+    header = makePageHeader(this, QString(), QStringLiteral("notes-title"));
+    outer->addWidget(header.bar);
   }
 
   // Content at most 820 wide, centred.
@@ -174,19 +168,24 @@ NotesPage::NotesPage(AppController& controller, bool withBack, QWidget* parent)
   column->setContentsMargins(16, 16, 16, 0);
   column->setSpacing(12);
 
-  auto* heading = new QHBoxLayout;
-  auto* title = title_ = new QLabel(content);
-  title->setObjectName(QStringLiteral("notes-title"));
-  setTextRole(title, TextRole::headlineSmall);
-  auto* newNote = newNote_ =
-      new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), QString(), content);
+  auto* newNote = newNote_ = new QPushButton(themedIcon(IconKind::plus, currentTheme().scheme.onPrimary, 18), QString(),
+                                              withBack ? header.bar : content);
   newNote->setObjectName(QStringLiteral("new-note"));
   setButtonStyle(newNote, "filled");
   connect(newNote, &QPushButton::clicked, this, guarded([this] { spawn(createNewNote()); }));
-  heading->addWidget(title);
-  heading->addStretch();
-  heading->addWidget(newNote);
-  column->addLayout(heading);
+  if (withBack) {
+    title_ = header.title;
+    header.row->addWidget(newNote);
+  } else {
+    auto* heading = new QHBoxLayout;
+    title_ = new QLabel(content);
+    title_->setObjectName(QStringLiteral("notes-title"));
+    setTextRole(title_, TextRole::headlineSmall);
+    heading->addWidget(title_);
+    heading->addStretch();
+    heading->addWidget(newNote);
+    column->addLayout(heading);
+  }
 
   auto* searchRow = new QHBoxLayout;
   search_ = new QLineEdit(content);

@@ -27,21 +27,12 @@ PlanSectionPage::PlanSectionPage(std::shared_ptr<AppController> controller, Plac
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(placement == Placement::pushed ? 8 : 16, 10, 12, 6);
-  if (placement == Placement::pushed) {
-    auto* back = new QToolButton(this);
-    back->setObjectName(QStringLiteral("page-back"));
-    back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
-    back->setToolTip(localize("뒤로"));
-    back->setAutoRaise(true);
-    connect(back, &QToolButton::clicked, this, guarded([this] { popPage(this); }));
-    bar->addWidget(back);
-  }
-  auto* title = new QLabel(localize("읽기표"), this);
-  title->setObjectName(QStringLiteral("plan-section-title"));
-  setTextRole(title, TextRole::titleLarge);
-  bar->addWidget(title, 1);
+  PageHeader header = makePageHeader(this, localize("읽기표"), QStringLiteral("plan-section-title"));
+  // As a section's own page there is nowhere to go back to.
+  header.back->setVisible(placement == Placement::pushed);
+  if (placement == Placement::section) header.row->setContentsMargins(16, 10, 12, 6);
+  QLabel* title = header.title;
+  QHBoxLayout* bar = header.row;
   auto* byDate = new QPushButton(localize("날짜별 읽기표"), this);
   byDate->setObjectName(QStringLiteral("plan-section-by-date"));
   setButtonStyle(byDate, "text");
@@ -49,7 +40,7 @@ PlanSectionPage::PlanSectionPage(std::shared_ptr<AppController> controller, Plac
   byDate->setCursor(Qt::PointingHandCursor);
   connect(byDate, &QPushButton::clicked, this, guarded([this] { openPlansPane(); }));
   bar->addWidget(byDate);
-  column->addLayout(bar);
+  column->addWidget(header.bar);
   chart_ = new BibleReadingChart(*controller_, this);
   column->addWidget(chart_, 1);
   // The chart follows the language with the book list; the bar's two texts here.

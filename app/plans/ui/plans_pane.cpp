@@ -270,21 +270,9 @@ void PlansPane::openPlanReading(int book, int chapter) {
 }
 
 QWidget* PlansPane::buildAppBar() {
-  auto* bar = new QWidget;
-  bar->setObjectName(QStringLiteral("plans-app-bar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 8, 12, 4);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { popPage(this); }));
-  row->addWidget(back);
-  auto* title = new QLabel(localize("읽기표"), bar);
-  title->setObjectName(QStringLiteral("plans-title"));
-  setTextRole(title, TextRole::titleLarge);
-  row->addWidget(title, 1);
+  PageHeader header = makePageHeader(this, localize("읽기표"), QStringLiteral("plans-title"));
+  QWidget* bar = header.bar;
+  QHBoxLayout* row = header.row;
   const auto plans = installedModulesOfKind(*controller_, QStringLiteral("plan"));
   if (module_ && plans.size() >= 2) {
     auto* menuButton = new QToolButton(bar);

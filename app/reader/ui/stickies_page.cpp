@@ -15,6 +15,7 @@
 #include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/data/book_list.h"
@@ -96,22 +97,12 @@ void StickiesPage::rebuildNow() {
   column->setSpacing(8);
   shown_ = controller_.userDatabase ? controller_.userDatabase->listStickies(filter_) : std::vector<Sticky>{};
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 0);
-  auto* back = new QToolButton(body_);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  back->setVisible(placement_ == Placement::pushed);
-  if (placement_ == Placement::section) bar->setContentsMargins(16, 16, 16, 0);
-  auto* title = new QLabel(localize("포스트잇 모아 보기"), body_);
-  title->setObjectName(QStringLiteral("stickies-title"));
-  setTextRole(title, TextRole::titleLarge);
-  bar->addWidget(title, 1);
-  column->addLayout(bar);
+  PageHeader header = makePageHeader(body_, localize("포스트잇 모아 보기"), QStringLiteral("stickies-title"),
+                                      [this] { closePage(this); });
+  // As a section's own page there is nowhere to go back to.
+  header.back->setVisible(placement_ == Placement::pushed);
+  if (placement_ == Placement::section) header.row->setContentsMargins(16, 16, 16, 0);
+  column->addWidget(header.bar);
 
   auto* chipsArea = new QScrollArea(body_);
   chipsArea->setFrameShape(QFrame::NoFrame);

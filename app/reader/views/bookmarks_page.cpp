@@ -26,6 +26,7 @@
 #include "core/notices.h"
 #include "core/ui/chip.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/theme.h"
 #include "reader/annotations/annotation_colors.h"
 #include "reader/annotations/annotation_operations.h"
@@ -392,20 +393,9 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 16, 0);
-  auto* back = new QToolButton(this);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setIcon(readerIcon(ReaderIcon::chevronLeft, currentTheme().ink()));
-  back->setToolTip(localize("뒤로"));
-  back->setAutoRaise(true);
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  auto* title = new QLabel(localize("책갈피·메모"), this);
-  title->setObjectName(QStringLiteral("bookmarks-title"));
-  setTextRole(title, TextRole::titleLarge);
-  bar->addWidget(title, 1);
-  column->addLayout(bar);
+  PageHeader header = makePageHeader(this, localize("책갈피·메모"), QStringLiteral("bookmarks-title"),
+                                      [this] { closePage(this); });
+  column->addWidget(header.bar);
 
   auto* chips = new QWidget(this);
   auto* flow = new FlowLayout(chips, 6, 6);

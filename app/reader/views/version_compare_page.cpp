@@ -19,6 +19,7 @@
 #include "core/error_hooks.h"
 #include "core/l10n/localize.h"
 #include "core/ui/fonts.h"
+#include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "reader/data/navigation.h"
@@ -112,15 +113,9 @@ VersionComparePage::VersionComparePage(AppController& controller, int book, int 
   column_->setContentsMargins(0, 0, 0, 0);
   column_->setSpacing(4);
 
-  auto* bar = new QHBoxLayout;
-  bar->setContentsMargins(8, 8, 8, 0);
-  auto* back = iconButton(this, QStringLiteral("page-back"), ReaderIcon::chevronLeft, localize("뒤로"));
-  connect(back, &QToolButton::clicked, this, guarded([this] { closePage(this); }));
-  bar->addWidget(back);
-  title_ = new QLabel(this);
-  title_->setObjectName(QStringLiteral("compare-title"));
-  setTextRole(title_, TextRole::titleLarge);
-  bar->addWidget(title_, 1);
+  PageHeader header = makePageHeader(this, QString(), QStringLiteral("compare-title"), [this] { closePage(this); });
+  title_ = header.title;
+  QHBoxLayout* bar = header.row;
   copy_ = iconButton(this, QStringLiteral("compare-copy"), ReaderIcon::copy, localize("현재 페이지 복사"));
   connect(copy_, &QToolButton::clicked, this, guarded([this] { copyVersesInVersions(); }));
   bar->addWidget(copy_);
@@ -128,7 +123,7 @@ VersionComparePage::VersionComparePage(AppController& controller, int book, int 
       iconButton(this, QStringLiteral("compare-choose"), ReaderIcon::checkBox, localize("비교할 역본 고르기"));
   connect(choose, &QToolButton::clicked, this, guarded([this] { chooseCompareVersions(); }));
   bar->addWidget(choose);
-  column_->addLayout(bar);
+  column_->addWidget(header.bar);
 
   search_ = new QLineEdit(this);
   search_->setObjectName(QStringLiteral("compare-search"));

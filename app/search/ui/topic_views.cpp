@@ -675,23 +675,7 @@ TopicView::TopicView(AppController& app, int topicId, std::optional<ContextVerse
 // TopicPage
 
 QWidget* topicAppBar(QWidget* page, const QString& title) {
-  auto* bar = new QWidget(page);
-  bar->setObjectName(QStringLiteral("topic-app-bar"));
-  auto* row = new QHBoxLayout(bar);
-  row->setContentsMargins(8, 8, 16, 8);
-  row->setSpacing(4);
-  auto* back = new QToolButton(bar);
-  back->setObjectName(QStringLiteral("page-back"));
-  back->setAutoRaise(true);
-  back->setIcon(themedIcon(IconKind::chevronLeft, currentTheme().ink(), 22));
-  back->setToolTip(localize("뒤로"));
-  QObject::connect(back, &QToolButton::clicked, page, guarded([page] { closePage(page); }));
-  row->addWidget(back);
-  auto* label = textLabel(title, TextRole::titleLarge, bar);
-  label->setObjectName(QStringLiteral("page-title"));
-  label->setWordWrap(false);
-  row->addWidget(label, 1);
-  return bar;
+  return makePageHeader(page, title, QStringLiteral("page-title"), [page] { closePage(page); }).bar;
 }
 
 TopicPage::TopicPage(AppController& app, int topicId, std::optional<ContextVerse> context, QWidget* parent)
