@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace tarvene {
@@ -76,23 +77,29 @@ const ElidedLines::Laid& ElidedLines::layOut(int width) const {
 
 ElidedLines::Laid ElidedLines::breakLines(int width) const {
   const QString whole = full();
-  if (whole.isEmpty() || width <= 0) return {whole, whole.isEmpty() ? 0 : 1, nullptr, nullptr};
+  const int pitch = fontMetrics().lineSpacing();
+  if (whole.isEmpty() || width <= 0) return {whole, whole.isEmpty() ? 0 : 1, nullptr, nullptr, pitch};
   // Shaped once: the lines that decide the height are the lines painted.
   const qsizetype leadLength = lead_.isEmpty() ? 0 : lead_.size();
   Laid laid{whole, 0, textLayout(whole, font(), layoutDirection(), leadLength, leadColor_), nullptr};
-  const int pitch = fontMetrics().lineSpacing();
-  QList<int> starts;
+  // A line in a taller fallback font (Chinese or Korean in a Latin UI font)
+  // takes its own height, so its glyphs are not cut at the bottom.
+  QList<int> starts, tops;
+  int y = 0;
   laid.layout->beginLayout();
   for (int i = 0; i <= maxLines_; ++i) {
     QTextLine line = laid.layout->createLine();
     if (!line.isValid()) break;
     line.setLineWidth(width);
-    line.setPosition(QPointF(0, i * pitch));
+    line.setPosition(QPointF(0, y));
     starts << line.textStart();
+    tops << y;
+    y += std::max(pitch, int(std::ceil(line.height())));
   }
   laid.layout->endLayout();
   if (starts.size() <= maxLines_) {
     laid.lines = int(starts.size());
+    laid.height = std::max(y, pitch);
     return laid;
   }
   // More than fits: the last line takes the rest of the text, elided to one
@@ -108,9 +115,12 @@ ElidedLines::Laid ElidedLines::breakLines(int width) const {
   laid.lastLine = textLayout(tail, font(), layoutDirection(), leadLength - last, leadColor_);
   laid.lastLine->beginLayout();
   QTextLine line = laid.lastLine->createLine();
+  const int lastTop = tops.at(maxLines_ - 1);
+  laid.height = lastTop + pitch;
   if (line.isValid()) {
     line.setLineWidth(width);
-    line.setPosition(QPointF(0, (maxLines_ - 1) * pitch));
+    line.setPosition(QPointF(0, lastTop));
+    laid.height = lastTop + std::max(pitch, int(std::ceil(line.height())));
   }
   laid.lastLine->endLayout();
   return laid;
@@ -120,8 +130,7 @@ QString ElidedLines::shownText() const { return layOut(width()).text; }
 int ElidedLines::shownLineCount() const { return layOut(width()).lines; }
 
 int ElidedLines::heightForWidth(int width) const {
-  const int lines = std::max(layOut(width).lines, 1);
-  return lines * fontMetrics().lineSpacing();
+  return std::max(layOut(width).height, fontMetrics().lineSpacing());
 }
 
 QSize ElidedLines::sizeHint() const {

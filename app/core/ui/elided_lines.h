@@ -42,6 +42,7 @@ class ElidedLines : public QWidget {
     int lines = 0;
     std::shared_ptr<QTextLayout> layout;    // the whole text's lines
     std::shared_ptr<QTextLayout> lastLine;  // the elided last line, else none
+    int height = 0;                         // of the lines shown
   };
   const Laid& layOut(int width) const;
   Laid breakLines(int width) const;
