@@ -89,6 +89,9 @@ constexpr auto kSaveDelay = 800ms;
 constexpr auto kLongestSaveWait = 1500ms;
 // After a failed store the editor tries again, slower than the typing pause.
 constexpr auto kRetryDelay = 5000ms;
+// The journal is synced this long after its first unsynced change: a kill while
+// a long note is being stored loses no more.
+constexpr auto kJournalDelay = 300ms;
 
 QFrame* divider(QWidget* parent, bool vertical) {
   auto* line = new QFrame(parent);
@@ -244,7 +247,21 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this](int from, int, int added) {
+  connect(title_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
+            NoteJournalChange change;
+            change.title = text;
+            journalChange(change);
+          }));
+  connect(body_->document(), &QTextDocument::contentsChange, this,
+          guarded([this](int from, int removed, int added) {
+            // The restyle changes formats only; the typed text is what the journal keeps.
+            if (!restyling_ && !replaying_ && journalOn()) {
+              QTextCursor typed(body_->document());
+              const int last = std::max(0, body_->document()->characterCount() - 1);
+              typed.setPosition(std::clamp(from, 0, last));
+              typed.setPosition(std::clamp(from + added, 0, last), QTextCursor::KeepAnchor);
+              journalChange({from, removed, typed.selectedText(), std::nullopt});
+            }
             markNoteDirty();
             restyleBody(from, added);
           }));
@@ -256,7 +273,55 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
       new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   setHints();
+  replayJournal();
   rebuild();
+}
+
+bool NoteEditorPage::journalOn() {
+  // A note gets its journal once it is stored: only a stored revision can be replayed over.
+  if (!journal_.active() && note_.id && controller_ && controller_->userDatabase)
+    journal_ = NoteJournal(NoteJournal::pathFor(*controller_->userDatabase, note_.uid));
+  return journal_.active() && !discarded_;
+}
+
+void NoteEditorPage::replayJournal() {
+  if (!journalOn()) return;
+  const QString revision = noteJournalRevision(note_.updated);
+  std::vector<NoteJournalChange> changes;
+  try {
+    changes = NoteJournal::pending(NoteJournal::pathFor(*controller_->userDatabase, note_.uid), revision);
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("note journal unreadable: %1").arg(QString::fromUtf8(error.what())));
+  }
+  replaying_ = true;
+  QString title = title_->text();
+  const std::vector<NoteJournalChange> replayed = replayNoteJournal(*body_->document(), changes, title);
+  if (title != title_->text()) title_->setText(title);
+  replaying_ = false;
+  try {
+    journal_.restart(revision, replayed);
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
+  }
+  // The replayed note is stored as any edit is.
+  if (!replayed.empty()) markNoteDirty();
+}
+
+void NoteEditorPage::journalChange(const NoteJournalChange& change) {
+  if (replaying_ || !journalOn()) return;
+  if (!journal_.marked()) journal_.mark(noteJournalRevision(note_.updated));
+  journal_.add(change);
+  if (journalTimer_) return;
+  QPointer<NoteEditorPage> self(this);
+  journalTimer_ = Clock::instance().singleShot(kJournalDelay, [self] {
+    if (!self) return;
+    self->journalTimer_.reset();
+    try {
+      self->journal_.flush();
+    } catch (const std::exception& error) {
+      debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
+    }
+  });
 }
 
 void NoteEditorPage::setHints() {
@@ -320,7 +385,13 @@ NoteEditorPage::~NoteEditorPage() {
     AppController* controller = controller_.data();
     try {
       saveNoteAndPruneImages(*controller, pending);
+      journal_.clear();
     } catch (...) {
+      // The journal keeps what the failed store did not.
+      try {
+        journal_.flush();
+      } catch (...) {
+      }
       reportUncaughtError(std::current_exception());
       appMessenger().show(localize("노트를 저장하지 못했습니다"));
     }
@@ -787,6 +858,9 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
   // the lines changed since the last save; the operations, encoding, the link
   // scan and the write follow on a worker.
   Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
+  // The changes after this point apply to the note this save stores.
+  const QString journalMark = noteJournalRevision(edited.updated);
+  if (journal_.marked()) journal_.mark(journalMark);
   NoteRuns ops = runCache_->runs();
   QPointer<NoteEditorPage> self(this);
   QPointer<AppController> controller = controller_;
@@ -815,6 +889,14 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
     adoptStored(result->stored);
     rebuildWithLinks(result->links);
   }
+  try {
+    if (result->stored)
+      journal_.landed(journalMark, noteJournalRevision(result->stored->updated));
+    else if (!dirty_)
+      journal_.clear();
+  } catch (const std::exception& error) {
+    debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
+  }
   if (dirty_) spawn(saveInBackground());
 }
 
@@ -838,6 +920,9 @@ bool NoteEditorPage::saveNoteNow() {
     return false;
   }
   adoptStored(stored);
+  // Everything typed is stored.
+  journal_.clear();
+  journalTimer_.reset();
   return true;
 }
 
@@ -1196,6 +1281,8 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
   if (self) {
     self->discarded_ = true;
     self->saveTimer_.reset();
+    self->journalTimer_.reset();
+    self->journal_.clear();
   }
   deleteNote(*controller, target.uid);
   if (self) closePage(self);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "notes/note_journal.h"
 #include "reader/data/verse_ref.h"
 #include "userdb/note_records.h"
 
@@ -153,6 +154,12 @@ class NoteEditorPage : public QWidget {
   void forcedSave();
   QWidget* makeChip(const VerseRef& ref, QWidget* strip);
   void walkAheadSoon();
+  // The journal exists once the note is stored (and its database is a file).
+  bool journalOn();
+  // A change of the body or the title into the journal, synced within a second.
+  void journalChange(const NoteJournalChange& change);
+  // The changes the journal kept over the stored note, made again (a kill left them unstored).
+  void replayJournal();
   void armSaveTimer(std::chrono::milliseconds delay);
   // Applies one run attribute to the selection (or what is typed next).
   void toggleInline(const char* key, const nlohmann::ordered_json& on);
@@ -205,6 +212,9 @@ class NoteEditorPage : public QWidget {
   QTextCursor restyleStart_, restyleEnd_;
   bool restyling_ = false;
   QPointer<NoteAppearanceSheet> appearance_;
+  NoteJournal journal_;
+  std::unique_ptr<Timer> journalTimer_;
+  bool replaying_ = false;
   QScrollArea* chipStrip_ = nullptr;
 };
 
