@@ -10,9 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCursor>
+#include <QThreadPool>
 #include <QTextDocument>
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -41,30 +43,50 @@ std::string changeLine(const NoteJournalChange& change) {
   return lineOf(json{{"at", change.at}, {"removed", change.removed}, {"text", change.text.toStdString()}});
 }
 
-void writeAll(int fd, const std::string& bytes, const QString& path) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw std::runtime_error("cannot write the note journal " + path.toStdString());
-    done += static_cast<size_t>(n);
-  }
-}
-
-int openOwnerOnly(const QString& path, int flags) {
+// Writes `bytes` to the file (made owner-only) and syncs them before returning.
+void writeSynced(const QString& path, int flags, const std::string& bytes) {
   const QByteArray native = QFile::encodeName(path);
   const int fd = ::open(native.constData(), flags | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) throw std::runtime_error("cannot open the note journal " + path.toStdString());
-  return fd;
+  size_t done = 0;
+  bool ok = true;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && ::fdatasync(fd) == 0;
+  ::close(fd);
+  if (!ok) throw std::runtime_error("cannot write the note journal " + path.toStdString());
 }
 
-void syncAndClose(int fd, const QString& path) {
-  const bool ok = ::fdatasync(fd) == 0;
-  ::close(fd);
-  if (!ok) throw std::runtime_error("cannot sync the note journal " + path.toStdString());
+// The journal's writes and syncs: one worker of their own, so they land in the
+// order asked and neither the UI thread nor a long note's store waits on a sync.
+QThreadPool& journalPool() {
+  static QThreadPool pool;
+  static const bool once = [] {
+    pool.setMaxThreadCount(1);
+    return true;
+  }();
+  (void)once;
+  return pool;
+}
+
+void onJournalWorker(std::function<void()> work) {
+  journalPool().start([work = std::move(work)] {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      // A journal not written costs only the recovery it would have given.
+      qWarning("%s", error.what());
+    }
+  });
 }
 
 }  // namespace
+
+void waitForNoteJournals() { journalPool().waitForDone(); }
 
 QString noteJournalRevision(const QDateTime& updated) { return formatDateTime(updated); }
 
@@ -106,6 +128,7 @@ QString NoteJournal::pathFor(UserDatabase& database, const QString& noteUid) {
 std::vector<NoteJournalChange> NoteJournal::pending(const QString& path, const QString& revision) {
   std::vector<NoteJournalChange> changes;
   if (path.isEmpty()) return changes;
+  waitForNoteJournals();
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kLongestJournal) return changes;
   bool applies = false;
@@ -162,14 +185,7 @@ void NoteJournal::flush() {
   }
   std::string bytes;
   for (size_t i = written_; i < lines_.size(); ++i) bytes += lines_[i];
-  const int fd = openOwnerOnly(path_, O_APPEND);
-  try {
-    writeAll(fd, bytes, path_);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  syncAndClose(fd, path_);
+  onJournalWorker([path = path_, bytes = std::move(bytes)] { writeSynced(path, O_APPEND, bytes); });
   written_ = lines_.size();
 }
 
@@ -193,7 +209,7 @@ void NoteJournal::clear() {
   lines_.clear();
   written_ = 0;
   marked_ = false;
-  QFile::remove(path_);
+  onJournalWorker([path = path_] { QFile::remove(path); });
 }
 
 void NoteJournal::restart(const QString& revision, const std::vector<NoteJournalChange>& changes) {
@@ -208,25 +224,20 @@ void NoteJournal::restart(const QString& revision, const std::vector<NoteJournal
 void NoteJournal::rewrite() {
   // Only a mark left: nothing to replay, the file goes.
   if (lines_.size() <= 1) {
-    QFile::remove(path_);
+    onJournalWorker([path = path_] { QFile::remove(path); });
     written_ = 0;
     return;
   }
   std::string bytes;
   for (const std::string& line : lines_) bytes += line;
   // Whole or not at all: a new file renamed over the old one.
-  const QString fresh = path_ + QStringLiteral(".new");
-  QFile::remove(fresh);
-  const int fd = openOwnerOnly(fresh, O_TRUNC | O_EXCL);
-  try {
-    writeAll(fd, bytes, fresh);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  syncAndClose(fd, fresh);
-  if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path_).constData()) != 0)
-    throw std::runtime_error("cannot replace the note journal " + path_.toStdString());
+  onJournalWorker([path = path_, bytes = std::move(bytes)] {
+    const QString fresh = path + QStringLiteral(".new");
+    QFile::remove(fresh);
+    writeSynced(fresh, O_TRUNC | O_EXCL, bytes);
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+      throw std::runtime_error("cannot replace the note journal " + path.toStdString());
+  });
   written_ = lines_.size();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A note's crash-recovery journal: the editor's changes since the last store,
 // appended to a small 0600 file beside the user database and synced within a
-// second, so that a kill while a long note is being stored loses at most that
+// second on a worker of its own, so that a kill while a long note is being stored loses at most that
 // second. The file holds one JSON object a line: {"base": revision} marks that
 // the changes after it apply to the stored note of that revision (its
 // `updated` time as the database writes it), {"at", "removed", "text"} is one
@@ -31,6 +31,9 @@ struct NoteJournalChange {
 // The revision a journal names: the stored note's updated time, to the millisecond.
 QString noteJournalRevision(const QDateTime& updated);
 
+// Blocks until every journal write asked for has landed.
+void waitForNoteJournals();
+
 // Makes the changes again in `document`, typed text in the character format at
 // its place as typing there would take; a title change sets `title`. Returns
 // those made: a change past the end of the document ends the replay (the
@@ -53,7 +56,8 @@ class NoteJournal {
   // The changes that follow apply to the stored note of `revision`.
   void mark(const QString& revision);
   void add(const NoteJournalChange& change);
-  // Writes and syncs what was added since the last flush.
+  // Writes and syncs what was added since the last flush, off the UI thread
+  // (as do the calls below that change the file).
   void flush();
   // The store of `revision` landed as `stored`: what came before its mark goes.
   void landed(const QString& revision, const QString& stored);

@@ -52,9 +52,14 @@ class NoteJournalTest : public test::NotesTest {
     return page;
   }
   QString journalPath(const Note& note) { return NoteJournal::pathFor(db(), note.uid); }
+  bool journalThere(const Note& note) {
+    waitForNoteJournals();
+    return QFile::exists(journalPath(note));
+  }
   // The program killed with the page open: the journal as it was synced, the
   // database as it was (the page's last store goes elsewhere and is lost).
   void kill(std::unique_ptr<NoteEditorPage> page, const Note& note) {
+    waitForNoteJournals();
     QFile file(journalPath(note));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "no journal was synced";
     const QByteArray synced = file.readAll();
@@ -62,6 +67,7 @@ class NoteJournalTest : public test::NotesTest {
     auto kept = controller->userDatabase;
     controller->userDatabase = UserDatabase::init(db::Database::openMemory());
     page.reset();
+    waitForNoteJournals();
     controller->userDatabase = kept;
     QFile back(journalPath(note));
     ASSERT_TRUE(back.open(QIODevice::WriteOnly));
@@ -82,6 +88,7 @@ TEST_F(NoteJournalTest, TypingBeforeAKillComesBackAndIsStored) {
   clock->advance(400ms);
   EXPECT_TRUE(page->isDirty());
   EXPECT_FALSE(page->isSaving());
+  waitForNoteJournals();
   struct stat st {};
   ASSERT_EQ(::stat(QFile::encodeName(journalPath(stored)).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
@@ -97,9 +104,9 @@ TEST_F(NoteJournalTest, TypingBeforeAKillComesBackAndIsStored) {
   ASSERT_TRUE(test::waitUntil([&] { return !page->isSaving(); }, 30000));
   EXPECT_EQ(rowOf(stored.uid)->body, QStringLiteral("In the beginning God created"));
   EXPECT_EQ(rowOf(stored.uid)->title, QStringLiteral("Genesis"));
-  EXPECT_FALSE(QFile::exists(journalPath(stored)));
+  EXPECT_FALSE(journalThere(stored));
   page.reset();
-  EXPECT_FALSE(QFile::exists(journalPath(stored)));
+  EXPECT_FALSE(journalThere(stored));
 }
 
 TEST_F(NoteJournalTest, AJournalOverAnotherRevisionIsDropped) {
@@ -119,7 +126,7 @@ TEST_F(NoteJournalTest, AJournalOverAnotherRevisionIsDropped) {
   page = open(*rowOf(stored.uid));
   EXPECT_EQ(page->body()->document()->toPlainText(), QStringLiteral("Psalm 23:1"));
   EXPECT_FALSE(page->isDirty());
-  EXPECT_FALSE(QFile::exists(journalPath(stored)));
+  EXPECT_FALSE(journalThere(stored));
 }
 
 // Splits, joins, deletions and typing over a selection land where they were
@@ -138,7 +145,7 @@ TEST_F(NoteJournalTest, ReplayAfterDeletionsAndLineSplitsLandsRight) {
   }
   stored = *rowOf(stored.uid);
   ASSERT_TRUE(stored.rich);
-  ASSERT_FALSE(QFile::exists(journalPath(stored)));
+  ASSERT_FALSE(journalThere(stored));
 
   auto page = open(stored);
   QTextEdit* body = page->body();
@@ -214,6 +221,7 @@ TEST(NoteJournalFile, MarksChainAndATornLineEndsTheJournal) {
   EXPECT_EQ(NoteJournal::pending(path, QStringLiteral("r2s")), (std::vector{b, t, a}));
   NoteJournal journal(path);
   journal.clear();
+  waitForNoteJournals();
   EXPECT_FALSE(QFile::exists(path));
 }
 

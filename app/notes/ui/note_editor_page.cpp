@@ -244,14 +244,15 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
           guarded([this](int position) { spawn(editBlockEmbed(position)); }));
   // Every change of the title field's value (its cursor included) and every
   // change of the body document; moving the body's cursor is none.
-  connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
+  // The journal first: it starts only on a change to the note as stored.
   connect(title_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
             NoteJournalChange change;
             change.title = text;
             journalChange(change);
           }));
+  connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
+  connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
+  connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(body_->document(), &QTextDocument::contentsChange, this,
           guarded([this](int from, int removed, int added) {
             // The restyle changes formats only; the typed text is what the journal keeps.
@@ -287,40 +288,33 @@ bool NoteEditorPage::journalOn() {
 void NoteEditorPage::replayJournal() {
   if (!journalOn()) return;
   const QString revision = noteJournalRevision(note_.updated);
-  std::vector<NoteJournalChange> changes;
-  try {
-    changes = NoteJournal::pending(NoteJournal::pathFor(*controller_->userDatabase, note_.uid), revision);
-  } catch (const std::exception& error) {
-    debugLog(QStringLiteral("note journal unreadable: %1").arg(QString::fromUtf8(error.what())));
-  }
+  const std::vector<NoteJournalChange> changes =
+      NoteJournal::pending(NoteJournal::pathFor(*controller_->userDatabase, note_.uid), revision);
   replaying_ = true;
   QString title = title_->text();
   const std::vector<NoteJournalChange> replayed = replayNoteJournal(*body_->document(), changes, title);
   if (title != title_->text()) title_->setText(title);
   replaying_ = false;
-  try {
-    journal_.restart(revision, replayed);
-  } catch (const std::exception& error) {
-    debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
-  }
+  journal_.restart(revision, replayed);
   // The replayed note is stored as any edit is.
   if (!replayed.empty()) markNoteDirty();
 }
 
 void NoteEditorPage::journalChange(const NoteJournalChange& change) {
   if (replaying_ || !journalOn()) return;
-  if (!journal_.marked()) journal_.mark(noteJournalRevision(note_.updated));
+  // A journal starts where the body is the stored note (or at a store's
+  // snapshot): earlier changes not in it would shift where the later land.
+  if (!journal_.marked()) {
+    if (dirty_ || saving_) return;
+    journal_.mark(noteJournalRevision(note_.updated));
+  }
   journal_.add(change);
   if (journalTimer_) return;
   QPointer<NoteEditorPage> self(this);
   journalTimer_ = Clock::instance().singleShot(kJournalDelay, [self] {
     if (!self) return;
     self->journalTimer_.reset();
-    try {
-      self->journal_.flush();
-    } catch (const std::exception& error) {
-      debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
-    }
+    self->journal_.flush();
   });
 }
 
@@ -388,10 +382,7 @@ NoteEditorPage::~NoteEditorPage() {
       journal_.clear();
     } catch (...) {
       // The journal keeps what the failed store did not.
-      try {
-        journal_.flush();
-      } catch (...) {
-      }
+      journal_.flush();
       reportUncaughtError(std::current_exception());
       appMessenger().show(localize("노트를 저장하지 못했습니다"));
     }
@@ -860,7 +851,7 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
   Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
   // The changes after this point apply to the note this save stores.
   const QString journalMark = noteJournalRevision(edited.updated);
-  if (journal_.marked()) journal_.mark(journalMark);
+  if (journalOn()) journal_.mark(journalMark);
   NoteRuns ops = runCache_->runs();
   QPointer<NoteEditorPage> self(this);
   QPointer<AppController> controller = controller_;
@@ -889,14 +880,10 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
     adoptStored(result->stored);
     rebuildWithLinks(result->links);
   }
-  try {
-    if (result->stored)
-      journal_.landed(journalMark, noteJournalRevision(result->stored->updated));
-    else if (!dirty_)
-      journal_.clear();
-  } catch (const std::exception& error) {
-    debugLog(QStringLiteral("note journal not written: %1").arg(QString::fromUtf8(error.what())));
-  }
+  if (result->stored)
+    journal_.landed(journalMark, noteJournalRevision(result->stored->updated));
+  else if (!dirty_)
+    journal_.clear();
   if (dirty_) spawn(saveInBackground());
 }
 
