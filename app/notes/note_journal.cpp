@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringView>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QThreadPool>
 #include <QTextDocument>
@@ -90,9 +92,26 @@ void waitForNoteJournals() { journalPool().waitForDone(); }
 
 QString noteJournalRevision(const QDateTime& updated) { return formatDateTime(updated); }
 
+QString noteDocumentText(const QTextDocument& document, int from, int to) {
+  QString text;
+  for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() < to; block = block.next()) {
+    const QString line = block.text();
+    const int start = std::max(from, block.position()) - block.position();
+    const int end = std::min(to, block.position() + block.length()) - block.position();
+    text += QStringView(line).mid(start, std::max(0, std::min(end, int(line.size())) - start));
+    // The line's end is in the stretch.
+    if (end > line.size()) text += QChar::ParagraphSeparator;
+  }
+  return text;
+}
+
 std::vector<NoteJournalChange> replayNoteJournal(QTextDocument& document, const std::vector<NoteJournalChange>& changes,
                                                  QString& title) {
   std::vector<NoteJournalChange> replayed;
+  // One edit block: the cursor then never lays the document out to find its
+  // place (seconds for a long note), and the changes are one change.
+  QTextCursor cursor(&document);
+  cursor.beginEditBlock();
   for (const NoteJournalChange& change : changes) {
     if (change.title) {
       title = *change.title;
@@ -101,7 +120,6 @@ std::vector<NoteJournalChange> replayNoteJournal(QTextDocument& document, const 
     }
     const int last = std::max(0, document.characterCount() - 1);
     if (change.at > last) break;
-    QTextCursor cursor(&document);
     cursor.setPosition(change.at);
     cursor.setPosition(std::min(change.at + change.removed, last), QTextCursor::KeepAnchor);
     QString text = change.text;
@@ -110,6 +128,7 @@ std::vector<NoteJournalChange> replayNoteJournal(QTextDocument& document, const 
     cursor.insertText(text);
     replayed.push_back(change);
   }
+  cursor.endEditBlock();
   return replayed;
 }
 

@@ -34,6 +34,10 @@ QString noteJournalRevision(const QDateTime& updated);
 // Blocks until every journal write asked for has landed.
 void waitForNoteJournals();
 
+// The document's text from..to as a cursor's selection gives it (line ends as
+// U+2029), found through its lines: no layout, whatever the document's size.
+QString noteDocumentText(const QTextDocument& document, int from, int to);
+
 // Makes the changes again in `document`, typed text in the character format at
 // its place as typing there would take; a title change sets `title`. Returns
 // those made: a change past the end of the document ends the replay (the

@@ -225,5 +225,19 @@ TEST(NoteJournalFile, MarksChainAndATornLineEndsTheJournal) {
   EXPECT_FALSE(QFile::exists(path));
 }
 
+// The journal reads a change's text through the lines, as a selection reads it.
+TEST(NoteJournalFile, TheTextOfAStretchIsTheSelectionsText) {
+  QTextDocument document;
+  document.setPlainText(QStringLiteral("ab\ncd\n\nef"));
+  const int last = document.characterCount() - 1;
+  for (int from = 0; from <= last; ++from)
+    for (int to = from; to <= last; ++to) {
+      QTextCursor selection(&document);
+      selection.setPosition(from);
+      selection.setPosition(to, QTextCursor::KeepAnchor);
+      EXPECT_EQ(noteDocumentText(document, from, to), selection.selectedText()) << from << ".." << to;
+    }
+}
+
 }  // namespace
 }  // namespace tarvene

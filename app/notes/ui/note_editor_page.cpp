@@ -257,11 +257,11 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
           guarded([this](int from, int removed, int added) {
             // The restyle changes formats only; the typed text is what the journal keeps.
             if (!restyling_ && !replaying_ && journalOn()) {
-              QTextCursor typed(body_->document());
               const int last = std::max(0, body_->document()->characterCount() - 1);
-              typed.setPosition(std::clamp(from, 0, last));
-              typed.setPosition(std::clamp(from + added, 0, last), QTextCursor::KeepAnchor);
-              journalChange({from, removed, typed.selectedText(), std::nullopt});
+              journalChange({from, removed,
+                             noteDocumentText(*body_->document(), std::clamp(from, 0, last),
+                                              std::clamp(from + added, 0, last)),
+                             std::nullopt});
             }
             markNoteDirty();
             restyleBody(from, added);
