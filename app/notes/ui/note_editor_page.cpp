@@ -203,6 +203,9 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   std::unique_ptr<QTextDocument> document = documentFromNote(note_);
   document->setUndoRedoEnabled(false);
   applyNoteEditorStyles(*document, makeBodyStyle(), false);
+  // Likewise the journal's replay: under the editor's layout each change would
+  // lay the note out up to it.
+  const bool replayed = replayJournal(*document);
   document->setUndoRedoEnabled(true);
   body_->setNoteDocument(document.release());
   runCache_ = new NoteRunCache(*body_->document());
@@ -242,21 +245,21 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   connect(body_, &NoteBodyEdit::imageClicked, this, guarded([this](int position) { spawn(editImageEmbed(position)); }));
   connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
           guarded([this](int position) { spawn(editBlockEmbed(position)); }));
-  // Every change of the title field's value (its cursor included) and every
-  // change of the body document; moving the body's cursor is none.
-  // The journal first: it starts only on a change to the note as stored.
+  // The journal before the change listener: it starts only on a change to the note as stored.
   connect(title_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
             NoteJournalChange change;
             change.title = text;
             journalChange(change);
           }));
+  // Every change of the title field's value (its cursor included) and every
+  // change of the body document; moving the body's cursor is none.
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(body_->document(), &QTextDocument::contentsChange, this,
           guarded([this](int from, int removed, int added) {
             // The restyle changes formats only; the typed text is what the journal keeps.
-            if (!restyling_ && !replaying_ && journalOn()) {
+            if (!restyling_ && journalOn()) {
               const int last = std::max(0, body_->document()->characterCount() - 1);
               journalChange({from, removed,
                              noteDocumentText(*body_->document(), std::clamp(from, 0, last),
@@ -274,7 +277,8 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
       new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   setHints();
-  replayJournal();
+  // The replayed note is stored as any edit is.
+  if (replayed) markNoteDirty();
   rebuild();
 }
 
@@ -285,23 +289,20 @@ bool NoteEditorPage::journalOn() {
   return journal_.active() && !discarded_;
 }
 
-void NoteEditorPage::replayJournal() {
-  if (!journalOn()) return;
+bool NoteEditorPage::replayJournal(QTextDocument& document) {
+  if (!journalOn()) return false;
   const QString revision = noteJournalRevision(note_.updated);
   const std::vector<NoteJournalChange> changes =
       NoteJournal::pending(NoteJournal::pathFor(*controller_->userDatabase, note_.uid), revision);
-  replaying_ = true;
   QString title = title_->text();
-  const std::vector<NoteJournalChange> replayed = replayNoteJournal(*body_->document(), changes, title);
-  if (title != title_->text()) title_->setText(title);
-  replaying_ = false;
+  const std::vector<NoteJournalChange> replayed = replayNoteJournal(document, changes, title);
+  title_->setText(title);
   journal_.restart(revision, replayed);
-  // The replayed note is stored as any edit is.
-  if (!replayed.empty()) markNoteDirty();
+  return !replayed.empty();
 }
 
 void NoteEditorPage::journalChange(const NoteJournalChange& change) {
-  if (replaying_ || !journalOn()) return;
+  if (!journalOn()) return;
   // A journal starts where the body is the stored note (or at a store's
   // snapshot): earlier changes not in it would shift where the later land.
   if (!journal_.marked()) {

@@ -29,6 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QBoxLayout;
+class QTextDocument;
 
 namespace tarvene {
 
@@ -158,8 +159,10 @@ class NoteEditorPage : public QWidget {
   bool journalOn();
   // A change of the body or the title into the journal, synced within a second.
   void journalChange(const NoteJournalChange& change);
-  // The changes the journal kept over the stored note, made again (a kill left them unstored).
-  void replayJournal();
+  // The changes the journal kept over the stored note, made again in the
+  // note's document before the editor has it (a kill left them unstored);
+  // false when there were none.
+  bool replayJournal(QTextDocument& document);
   void armSaveTimer(std::chrono::milliseconds delay);
   // Applies one run attribute to the selection (or what is typed next).
   void toggleInline(const char* key, const nlohmann::ordered_json& on);
@@ -214,7 +217,6 @@ class NoteEditorPage : public QWidget {
   QPointer<NoteAppearanceSheet> appearance_;
   NoteJournal journal_;
   std::unique_ptr<Timer> journalTimer_;
-  bool replaying_ = false;
   QScrollArea* chipStrip_ = nullptr;
 };
 
