@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/db/sqlite.h"
+#include "core/serial_pool.h"
 #include "userdb/record_time.h"
 #include "userdb/user_database.h"
 
@@ -66,12 +67,7 @@ void writeSynced(const QString& path, int flags, const std::string& bytes) {
 // The journal's writes and syncs: one worker of their own, so they land in the
 // order asked and neither the UI thread nor a long note's store waits on a sync.
 QThreadPool& journalPool() {
-  static QThreadPool pool;
-  static const bool once = [] {
-    pool.setMaxThreadCount(1);
-    return true;
-  }();
-  (void)once;
+  static SerialPool pool;
   return pool;
 }
 

@@ -157,10 +157,12 @@ int type(const QString& dir, int megabytes) {
       n.body = largeBody(megabytes);
       note = saveNoteWithRefs(c, n);
     }
-    const QString base = storedBody(note);
     spawn(openNoteEditor(notes, c, *note));
     NoteEditorPage* editor = nullptr;
     if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 120000)) return 3;
+    // The note as the editor opened it: the last run's journal replayed over the stored one.
+    note->body = editor->body()->document()->toPlainText();
+    const QString base = storedBody(note);
     journal(dir, "note " + kLargeNote.toUtf8());
     journal(dir, "base " + QByteArray::number(base.size()));
     editor->body()->moveCursor(QTextCursor::End);
