@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/app_controller.h"
+#include "core/serial_pool.h"
 #include "core/notices.h"
 #include "core/db/sqlite.h"
 #include "notes/note_embeds.h"
@@ -78,12 +79,7 @@ void announceNote(AppController& controller, const QString& uid) {
 
 // The note writes off the UI thread: one worker, so they land in the order asked.
 QThreadPool& noteWritePool() {
-  static QThreadPool pool;
-  static const bool once = [] {
-    pool.setMaxThreadCount(1);
-    return true;
-  }();
-  (void)once;
+  static SerialPool pool;
   return pool;
 }
 

@@ -6,6 +6,7 @@
 // SIGKILL. "type DIR MB" instead opens a note of MB megabytes (made on the
 // first run, through the notes section as a long note is kept) and types at
 // its end. "check DIR" then reads the note as the next start would and fails
+// (with the note's journal replayed, as the editor does on opening it)
 // when more than the last two seconds of typing are missing, or the stored
 // text is not what was typed; it prints the longest the window stood still
 // between two keys.
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +37,8 @@
 #include "notes/ui/new_note_dialog.h"
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editor_page.h"
+#include "notes/note_document.h"
+#include "notes/note_journal.h"
 #include "notes/note_store.h"
 #include "notes/ui/notes_page.h"
 #include "userdb/user_database.h"
@@ -153,10 +157,12 @@ int type(const QString& dir, int megabytes) {
       n.body = largeBody(megabytes);
       note = saveNoteWithRefs(c, n);
     }
-    const QString base = storedBody(note);
     spawn(openNoteEditor(notes, c, *note));
     NoteEditorPage* editor = nullptr;
     if (!waitFor([&] { return (editor = shown<NoteEditorPage>(window)); }, 120000)) return 3;
+    // The note as the editor opened it: the last run's journal replayed over the stored one.
+    note->body = editor->body()->document()->toPlainText();
+    const QString base = storedBody(note);
     journal(dir, "note " + kLargeNote.toUtf8());
     journal(dir, "base " + QByteArray::number(base.size()));
     editor->body()->moveCursor(QTextCursor::End);
@@ -210,7 +216,18 @@ int check(const QString& dir, const QString& database) {
   qint64 stall = 0;
   for (size_t i = 1; i < typed.size(); ++i) stall = std::max(stall, typed[i].second - typed[i - 1].second - 120);
   auto user = UserDatabase::init(db::Database::open(database, db::OpenMode::ReadWriteCreate));
-  const auto stored = user->findNoteByUid(uid);
+  auto stored = user->findNoteByUid(uid);
+  // The editor replays the note's journal over the stored revision on opening it.
+  std::size_t replayed = 0;
+  if (stored) {
+    const auto changes =
+        NoteJournal::pending(NoteJournal::pathFor(*user, uid), noteJournalRevision(stored->updated));
+    if (!changes.empty()) {
+      const std::unique_ptr<QTextDocument> document = documentFromNote(*stored);
+      replayed = replayNoteJournal(*document, changes, stored->title).size();
+      stored->body = document->toPlainText();
+    }
+  }
   if (base >= 0) {
     // The long note: what it held before, then what was typed at its end.
     const QString body = storedBody(stored);
@@ -225,10 +242,12 @@ int check(const QString& dir, const QString& database) {
       }
     const bool whole = body.size() >= base && text.startsWith(added);
     const bool kept = whole && static_cast<int>(added.size()) >= required;
-    std::printf("%slarge note of %lld characters: typed %d, stored %d, needed %d, lost %.1f s, longest stall %lld ms\n",
-                kept ? "" : whole ? "LOST: " : "CHANGED: ", static_cast<long long>(base), typed.back().first,
-                static_cast<int>(added.size()), required, std::max<qint64>(0, killed - lostFrom) / 1000.0,
-                static_cast<long long>(stall));
+    std::printf(
+        "%slarge note of %lld characters: typed %d, stored %d (%zu journal changes), needed %d, lost %.1f s, longest "
+        "stall %lld ms\n",
+        kept ? "" : whole ? "LOST: " : "CHANGED: ", static_cast<long long>(base), typed.back().first,
+        static_cast<int>(added.size()), replayed, required, std::max<qint64>(0, killed - lostFrom) / 1000.0,
+        static_cast<long long>(stall));
     return kept ? 0 : 1;
   }
   const QString body = stored ? stored->body.trimmed() : QString();
@@ -242,8 +261,8 @@ int check(const QString& dir, const QString& database) {
                  static_cast<int>(body.size()), required, typed.back().first);
     return 1;
   }
-  std::printf("typed %d, stored %d, needed %d, longest stall %lld ms\n", typed.back().first, static_cast<int>(body.size()),
-              required, static_cast<long long>(stall));
+  std::printf("typed %d, stored %d (%zu journal changes), needed %d, longest stall %lld ms\n", typed.back().first,
+              static_cast<int>(body.size()), replayed, required, static_cast<long long>(stall));
   return 0;
 }
 
@@ -260,7 +279,8 @@ int main(int argc, char** argv) {
     return type(args[2], args.size() >= 4 ? args[3].toInt() : 0);
   }
   if (args.size() >= 4 && args[1] == QStringLiteral("check")) {
-    QCoreApplication app(argc, argv);
+    // The journal's replay lays out a document: a GUI application (offscreen).
+    QApplication app(argc, argv);
     return check(args[2], args[3]);
   }
   std::fprintf(stderr, "usage: typing_crash_driver type DIR [MB] | typing_crash_driver check DIR USER_DATABASE\n");

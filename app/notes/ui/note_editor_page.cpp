@@ -89,6 +89,9 @@ constexpr auto kSaveDelay = 800ms;
 constexpr auto kLongestSaveWait = 1500ms;
 // After a failed store the editor tries again, slower than the typing pause.
 constexpr auto kRetryDelay = 5000ms;
+// The journal is synced this long after its first unsynced change: a kill while
+// a long note is being stored loses no more.
+constexpr auto kJournalDelay = 300ms;
 
 QFrame* divider(QWidget* parent, bool vertical) {
   auto* line = new QFrame(parent);
@@ -200,6 +203,9 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   std::unique_ptr<QTextDocument> document = documentFromNote(note_);
   document->setUndoRedoEnabled(false);
   applyNoteEditorStyles(*document, makeBodyStyle(), false);
+  // Likewise the journal's replay: under the editor's layout each change would
+  // lay the note out up to it.
+  const bool replayed = replayJournal(*document);
   document->setUndoRedoEnabled(true);
   body_->setNoteDocument(document.release());
   runCache_ = new NoteRunCache(*body_->document());
@@ -239,12 +245,27 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   connect(body_, &NoteBodyEdit::imageClicked, this, guarded([this](int position) { spawn(editImageEmbed(position)); }));
   connect(body_, &NoteBodyEdit::blockEmbedClicked, this,
           guarded([this](int position) { spawn(editBlockEmbed(position)); }));
+  // The journal before the change listener: it starts only on a change to the note as stored.
+  connect(title_, &QLineEdit::textChanged, this, guarded([this](const QString& text) {
+            NoteJournalChange change;
+            change.title = text;
+            journalChange(change);
+          }));
   // Every change of the title field's value (its cursor included) and every
   // change of the body document; moving the body's cursor is none.
   connect(title_, &QLineEdit::textChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::cursorPositionChanged, this, guarded([this] { markNoteDirty(); }));
   connect(title_, &QLineEdit::selectionChanged, this, guarded([this] { markNoteDirty(); }));
-  connect(body_->document(), &QTextDocument::contentsChange, this, guarded([this](int from, int, int added) {
+  connect(body_->document(), &QTextDocument::contentsChange, this,
+          guarded([this](int from, int removed, int added) {
+            // The restyle changes formats only; the typed text is what the journal keeps.
+            if (!restyling_ && journalOn()) {
+              const int last = std::max(0, body_->document()->characterCount() - 1);
+              journalChange({from, removed,
+                             noteDocumentText(*body_->document(), std::clamp(from, 0, last),
+                                              std::clamp(from + added, 0, last)),
+                             std::nullopt});
+            }
             markNoteDirty();
             restyleBody(from, added);
           }));
@@ -256,7 +277,46 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
       new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
   connect(print, &QShortcut::activated, this, guarded([this] { spawn(printNote()); }));
   setHints();
+  // The replayed note is stored as any edit is.
+  if (replayed) markNoteDirty();
   rebuild();
+}
+
+bool NoteEditorPage::journalOn() {
+  // A note gets its journal once it is stored: only a stored revision can be replayed over.
+  if (!journal_.active() && note_.id && controller_ && controller_->userDatabase)
+    journal_ = NoteJournal(NoteJournal::pathFor(*controller_->userDatabase, note_.uid));
+  return journal_.active() && !discarded_;
+}
+
+bool NoteEditorPage::replayJournal(QTextDocument& document) {
+  if (!journalOn()) return false;
+  const QString revision = noteJournalRevision(note_.updated);
+  const std::vector<NoteJournalChange> changes =
+      NoteJournal::pending(NoteJournal::pathFor(*controller_->userDatabase, note_.uid), revision);
+  QString title = title_->text();
+  const std::vector<NoteJournalChange> replayed = replayNoteJournal(document, changes, title);
+  title_->setText(title);
+  journal_.restart(revision, replayed);
+  return !replayed.empty();
+}
+
+void NoteEditorPage::journalChange(const NoteJournalChange& change) {
+  if (!journalOn()) return;
+  // A journal starts where the body is the stored note (or at a store's
+  // snapshot): earlier changes not in it would shift where the later land.
+  if (!journal_.marked()) {
+    if (dirty_ || saving_) return;
+    journal_.mark(noteJournalRevision(note_.updated));
+  }
+  journal_.add(change);
+  if (journalTimer_) return;
+  QPointer<NoteEditorPage> self(this);
+  journalTimer_ = Clock::instance().singleShot(kJournalDelay, [self] {
+    if (!self) return;
+    self->journalTimer_.reset();
+    self->journal_.flush();
+  });
 }
 
 void NoteEditorPage::setHints() {
@@ -320,7 +380,10 @@ NoteEditorPage::~NoteEditorPage() {
     AppController* controller = controller_.data();
     try {
       saveNoteAndPruneImages(*controller, pending);
+      journal_.clear();
     } catch (...) {
+      // The journal keeps what the failed store did not.
+      journal_.flush();
       reportUncaughtError(std::current_exception());
       appMessenger().show(localize("노트를 저장하지 못했습니다"));
     }
@@ -787,6 +850,9 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
   // the lines changed since the last save; the operations, encoding, the link
   // scan and the write follow on a worker.
   Note edited = copyNoteWith(note_, {title_->text(), std::nullopt, std::nullopt, std::nullopt}, Clock::instance().now());
+  // The changes after this point apply to the note this save stores.
+  const QString journalMark = noteJournalRevision(edited.updated);
+  if (journalOn()) journal_.mark(journalMark);
   NoteRuns ops = runCache_->runs();
   QPointer<NoteEditorPage> self(this);
   QPointer<AppController> controller = controller_;
@@ -815,6 +881,10 @@ QCoro::Task<> NoteEditorPage::saveInBackground() {
     adoptStored(result->stored);
     rebuildWithLinks(result->links);
   }
+  if (result->stored)
+    journal_.landed(journalMark, noteJournalRevision(result->stored->updated));
+  else if (!dirty_)
+    journal_.clear();
   if (dirty_) spawn(saveInBackground());
 }
 
@@ -838,6 +908,9 @@ bool NoteEditorPage::saveNoteNow() {
     return false;
   }
   adoptStored(stored);
+  // Everything typed is stored.
+  journal_.clear();
+  journalTimer_.reset();
   return true;
 }
 
@@ -1196,6 +1269,8 @@ QCoro::Task<> NoteEditorPage::confirmDeleteNote() {
   if (self) {
     self->discarded_ = true;
     self->saveTimer_.reset();
+    self->journalTimer_.reset();
+    self->journal_.clear();
   }
   deleteNote(*controller, target.uid);
   if (self) closePage(self);

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "notes/note_journal.h"
 #include "reader/data/verse_ref.h"
 #include "userdb/note_records.h"
 
@@ -28,6 +29,7 @@ class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QBoxLayout;
+class QTextDocument;
 
 namespace tarvene {
 
@@ -153,6 +155,14 @@ class NoteEditorPage : public QWidget {
   void forcedSave();
   QWidget* makeChip(const VerseRef& ref, QWidget* strip);
   void walkAheadSoon();
+  // The journal exists once the note is stored (and its database is a file).
+  bool journalOn();
+  // A change of the body or the title into the journal, synced within a second.
+  void journalChange(const NoteJournalChange& change);
+  // The changes the journal kept over the stored note, made again in the
+  // note's document before the editor has it (a kill left them unstored);
+  // false when there were none.
+  bool replayJournal(QTextDocument& document);
   void armSaveTimer(std::chrono::milliseconds delay);
   // Applies one run attribute to the selection (or what is typed next).
   void toggleInline(const char* key, const nlohmann::ordered_json& on);
@@ -205,6 +215,8 @@ class NoteEditorPage : public QWidget {
   QTextCursor restyleStart_, restyleEnd_;
   bool restyling_ = false;
   QPointer<NoteAppearanceSheet> appearance_;
+  NoteJournal journal_;
+  std::unique_ptr<Timer> journalTimer_;
   QScrollArea* chipStrip_ = nullptr;
 };
 
