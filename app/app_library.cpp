@@ -4,6 +4,7 @@
 // an entry nobody fills is reported at start rather than failing silently.
 #include "app_library.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <cstring>
 
@@ -14,6 +15,7 @@
 #include "core/core_setup.h"
 #include "core/crypto/crypto.h"
 #include "core/routes.h"
+#include "core/settings_store.h"
 #include "core/l10n/l10n_tables.h"
 #include "core/memory_reuse.h"
 #include "core/startup_release.h"
@@ -36,6 +38,7 @@
 #include "learning/learning_setup.h"
 #include "learning_ui/learning_ui_setup.h"
 #include "modules/actions/module_actions.h"
+#include "modules/module_manager.h"
 #include "modules/modules_setup.h"
 #include "notes/attached_store_links.h"
 #include "notes/note_links.h"
@@ -244,6 +247,10 @@ void readStartResourcesAhead() {
     registerBundledFonts();
     QFontDatabase::families();
   });
+  // The installed module files' versions and titles, which the registry's
+  // check at start reads.
+  if (const QString support = applicationSupportFolder(); !support.isEmpty())
+    readModuleInfoAhead(QDir(support).filePath(QStringLiteral("modules")));
   // The home's lessons of the day: read by the time the home is made, they are
   // in its first paint instead of a second layout and paint after it.
   DailyBankLoad::shared().request();

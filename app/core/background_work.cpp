@@ -20,7 +20,7 @@ QPointer<QThreadPool>& startReadAheadPool() {
   static QPointer<QThreadPool> pool;
   if (!pool && QCoreApplication::instance()) {
     pool = new QThreadPool(QCoreApplication::instance());
-    pool->setMaxThreadCount(2);  // the texts and the typefaces side by side
+    pool->setMaxThreadCount(3);  // the texts, the typefaces and the module files side by side
   }
   return pool;
 }

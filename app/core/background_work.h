@@ -17,7 +17,7 @@ inline CancelFlag makeCancelFlag() { return std::make_shared<std::atomic<bool>>(
 // before it lets go of the instance lock.
 void stopBackgroundWork();
 // Runs fn on a worker of the start's own: the reads ahead of the first screen
-// (texts, typefaces). Not on the shared pool, over whose threads the toolkit
+// (texts, typefaces, module files). Not on the shared pool, over whose threads the toolkit
 // splits its image work while painting: the first paint waited there until
 // the typefaces were read. stopBackgroundWork waits for these workers too.
 void runStartReadAhead(std::function<void()> fn);

@@ -26,7 +26,6 @@ constexpr qint64 kDayMs = 24LL * 3600 * 1000;
 }  // namespace
 
 QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
-  deleteStaleInstallers(QDir::tempPath());
   // A module library in a local folder (the bundled one) is read at every start,
   // at no network cost: the screens that offer modules know at once what there is.
   if (controller.moduleManager && !controller.moduleManager->catalogue() &&
@@ -42,7 +41,10 @@ QCoro::Task<> runAutomaticUpdateCheck(AppController& controller) {
   if (!autoUpdateCheckEnabled(controller)) co_return;
   if (!controller.updateCheckTimer) {
     controller.updateCheckTimer =
-        controller.clock().periodic(3600s, [&controller] { spawn(runAutomaticUpdateCheck(controller)); });
+        controller.clock().periodic(3600s, [&controller] {
+          deleteStaleInstallers(QDir::tempPath());
+          spawn(runAutomaticUpdateCheck(controller));
+        });
   }
   if (controller.updateCheckRunning) co_return;
   auto& settings = controller.settings();

@@ -21,6 +21,7 @@
 #include "core/ui/snackbar.h"
 #include "core/ui/startup_failure_app.h"
 #include "core/ui/theme.h"
+#include "home/app_installer.h"
 #include "home/app_update.h"
 #include "home/root_view.h"
 #include "modules/module_handles.h"
@@ -245,6 +246,10 @@ StartSteps programStartSteps() {
       QTimer::singleShot(kVoicesAfterFirstFrame, QCoreApplication::instance(), guarded([] {
         if (const auto& tts = platform::plugins().tts) tts->prepare();
       }));
+      // What earlier runs' updates left: the listing of the whole temporary
+      // folder waits for the first screen too.
+      QTimer::singleShot(kVoicesAfterFirstFrame, QCoreApplication::instance(),
+                         guarded([] { deleteStaleInstallers(QDir::tempPath()); }));
     });
     return root;
   };

@@ -427,8 +427,11 @@ void DailyLessonPage::redraw(int parts) {
   updateGeometry();
 }
 
+// The panels and cards are made inside the split that shows them: made apart
+// and moved in, every widget of theirs took the style (and its change event)
+// once more at the move.
 QWidget* DailyLessonPage::buildCalendar() {
-  auto* panel = new DailyPanel("daily-calendar");
+  auto* panel = new DailyPanel("daily-calendar", false, split_);
   const AppTheme& theme = currentTheme();
   auto* header = new QHBoxLayout;
   auto* previous = new QToolButton(panel);
@@ -495,7 +498,7 @@ QWidget* DailyLessonPage::buildCalendar() {
 QWidget* DailyLessonPage::buildMain() {
   cards_ = nullptr;  // the column being replaced goes later; nothing may change it in place meanwhile
   for (auto& parts : cardParts_) parts.reset();
-  auto* panel = new DailyPanel("daily-main");
+  auto* panel = new DailyPanel("daily-main", false, split_);
   auto* top = new QHBoxLayout;
   top->setSpacing(10);
   auto* title = dailyText(localize("오늘의 단어와 문장"), "daily-title", TextRole::titleMedium, panel, false);
@@ -610,7 +613,7 @@ DailyCardParts* DailyLessonPage::buildLessonCard(int slot) {
   const DailyLesson& lesson = *lessons_[static_cast<size_t>(slot)];
   const AppTheme& theme = currentTheme();
   auto parts = std::make_unique<DailyCardParts>();
-  auto* card = new DailyPanel("daily-card", true);
+  auto* card = new DailyPanel("daily-card", true, cards_);
   card->setObjectName(QStringLiteral("daily-card-") + lesson.language);
   parts->card = card;
   parts->language = lesson.language;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "core/bounded_file.h"
@@ -159,7 +160,75 @@ QStringList moduleFilesIn(const QString& dir) {
   return files;
 }
 
+// A module file's version and title as one query reads them.
+struct ModuleInfoRead {
+  std::optional<QString> version, title;
+};
+
+ModuleInfoRead readModuleInfo(const QString& file) {
+  auto db = db::Database::open(file, db::OpenMode::Untrusted);
+  auto st = db.prepare("SELECT key, value FROM module_info WHERE key IN ('version', 'title')");
+  ModuleInfoRead read;
+  while (st.step()) {
+    std::optional<QString>& value = st.text(0) == QLatin1String("version") ? read.version : read.title;
+    if (!value) value = st.isNull(1) ? QString() : st.text(1);
+  }
+  return read;
+}
+
+// What the start's worker read, by path, with the file's size and time of
+// change when it was read: a file written since is read again by its user.
+struct ModuleInfoAhead {
+  struct Entry {
+    ModuleInfoRead read;
+    qint64 size = -1;
+    QDateTime modified;
+  };
+  std::mutex mutex;
+  std::map<QString, Entry> entries;
+};
+
+ModuleInfoAhead& moduleInfoAhead() {
+  static ModuleInfoAhead ahead;
+  return ahead;
+}
+
+std::optional<ModuleInfoRead> takeModuleInfoAhead(const QString& file) {
+  ModuleInfoAhead& ahead = moduleInfoAhead();
+  ModuleInfoAhead::Entry entry;
+  {
+    const std::lock_guard lock(ahead.mutex);
+    const auto it = ahead.entries.find(file);
+    if (it == ahead.entries.end()) return std::nullopt;
+    entry = std::move(it->second);
+    ahead.entries.erase(it);
+  }
+  const QFileInfo now(file);
+  if (now.size() != entry.size || now.lastModified() != entry.modified) return std::nullopt;
+  return std::move(entry.read);
+}
+
 }  // namespace
+
+void readModuleInfoAhead(const QString& modulesDir, const std::function<void(std::function<void()>)>& run) {
+  run([modulesDir] {
+    for (const QString& relative : moduleFilesIn(modulesDir)) {
+      const QString file = modulesDir + QLatin1Char('/') + relative;
+      ModuleInfoAhead::Entry entry;
+      const QFileInfo before(file);
+      entry.size = before.size();
+      entry.modified = before.lastModified();
+      try {
+        entry.read = readModuleInfo(file);
+      } catch (const std::exception&) {
+        continue;  // its user opens it and meets the same failure
+      }
+      ModuleInfoAhead& ahead = moduleInfoAhead();
+      const std::lock_guard lock(ahead.mutex);
+      ahead.entries[file] = std::move(entry);
+    }
+  });
+}
 
 QString sha256OfFile(const QString& path) {
   QFile file(path);
@@ -334,16 +403,12 @@ void ModuleManager::healRecordsFromFiles(const QDateTime& registryWritten) {
     const QString file = moduleFilePath(r);
     std::optional<QString> version;
     try {
-      auto db = db::Database::open(file, db::OpenMode::Untrusted);
       // The file's own title comes in the same query, for moduleOwnTitles:
-      // a start opens each module file once for both.
-      auto st = db.prepare("SELECT key, value FROM module_info WHERE key IN ('version', 'title')");
-      std::optional<QString> title;
-      while (st.step()) {
-        std::optional<QString>& value = st.text(0) == QLatin1String("version") ? version : title;
-        if (!value) value = st.isNull(1) ? QString() : st.text(1);
-      }
-      version = version ? version->trimmed() : QString();
+      // a start opens each module file once for both (or reads it ahead).
+      std::optional<ModuleInfoRead> ahead = takeModuleInfoAhead(file);
+      ModuleInfoRead read = ahead ? std::move(*ahead) : readModuleInfo(file);
+      version = read.version ? read.version->trimmed() : QString();
+      const std::optional<QString>& title = read.title;
       TitleMap titles;
       try {
         if (title && !title->isEmpty()) titles = moduleInfoTitles(*title);

@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/app_update_info.h"
+#include "core/background_work.h"
 #include "modules/module_catalogue.h"
 #include "modules/module_source.h"
 #include "modules/title_map.h"
@@ -41,6 +43,14 @@ enum class ModuleStatus { notInstalled, installed, updateAvailable };
 
 // The file's SHA-256 as 64 lower-case hex digits; empty when it cannot be read.
 QString sha256OfFile(const QString& path);
+
+// Starts reading the version and title of every module file in `modulesDir`
+// on a worker, while the window is made: the registry's check of the files at
+// start takes what it finds read (of a file unchanged since) instead of
+// opening each file itself, and reads the rest as before. `run` is where the
+// reading runs (the start's read-ahead workers).
+void readModuleInfoAhead(const QString& modulesDir,
+                         const std::function<void(std::function<void()>)>& run = runStartReadAhead);
 
 // One downloaded and verified module waiting beside its target.
 struct StagedDownload {

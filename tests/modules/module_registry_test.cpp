@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
+
+#include <functional>
 
 #include "core/db/sqlite.h"
 #include "modules/module_errors.h"
@@ -399,6 +403,44 @@ TEST_F(RegistryTest, RecordsAreHealedFromTheirFilesAtStart) {
     } else {
       EXPECT_EQ(readFile(installedJson()), registryBefore);  // nothing to heal, nothing written
     }
+  }
+}
+
+// The start reads the module files' versions ahead, while the window is made;
+// a file rewritten after that read (an install finishing meanwhile) is looked
+// at again, so its record is healed as if nothing had been read ahead.
+TEST_F(RegistryTest, TheStartsReadAheadCountsOnlyForFilesUnchangedSince) {
+  const QString file = modulesDir() + QStringLiteral("/bible/a.sqlite");
+  const auto inline_ = [](std::function<void()> fn) { fn(); };
+  struct Case {
+    const char* name;
+    bool rewritten;
+    const char* version;
+  };
+  for (const Case& c : {Case{"unchanged since", false, "1"}, Case{"rewritten since", true, "2"}}) {
+    SCOPED_TRACE(c.name);
+    QDir(modulesDir()).removeRecursively();
+    realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("1"));
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(readFile(file), QCryptographicHash::Sha256).toHex());
+    writeFile(installedJson(),
+              QStringLiteral(R"([{"id": "a", "version": "1", "type": "bible", "file": "bible/a.sqlite", "sha256": "%1"}])")
+                  .arg(sha)
+                  .toUtf8());
+    readModuleInfoAhead(modulesDir(), inline_);
+    if (c.rewritten) {
+      QFile::remove(file);
+      realModule(QStringLiteral("a"), QStringLiteral("bible"), QStringLiteral("2"));
+      QFile rewritten(file);
+      ASSERT_TRUE(rewritten.open(QIODevice::ReadWrite));
+      rewritten.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    }
+    auto m = load();
+    const InstalledModule* a = m->installedRecord(QStringLiteral("a"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->version, QString::fromUtf8(c.version));
+    EXPECT_EQ(m->moduleOwnTitles(QStringLiteral("a")).get(QStringLiteral("en")).value_or(QString()),
+              QStringLiteral("Mine"));
   }
 }
 
