@@ -95,7 +95,8 @@ TEST_F(ReadingChart, TestamentAndNameFilters) {
   // Korean names in a Korean interface; the OSIS code whatever the case.
   chart.findChild<QLineEdit*>(QStringLiteral("bible-chart-search"))->setText(QStringLiteral(" GEN "));
   EXPECT_EQ(chart.shownBooks(), (std::vector<int>{1}));
-  EXPECT_FALSE(chart.findChild<QWidget*>(QStringLiteral("bible-chart-section-2"))->isVisibleTo(&chart));
+  EXPECT_TRUE(chart.bookRow(1)->isVisibleTo(&chart));
+  EXPECT_FALSE(chart.bookRow(2)->isVisibleTo(&chart));
   setUiLang(UiLang::en);
   reloadBookList(*controller);
   controller->notifyListeners();
