@@ -22,6 +22,7 @@
 #include "core/app_controller.h"
 #include "core/settings_store.h"
 #include "modules/module_manager.h"
+#include "program_look.h"
 #include "targets.h"
 
 namespace {
@@ -164,6 +165,7 @@ BENCHMARK(HubSearchKeystroke)->Arg(AtlasHub::peopleTab)->Arg(AtlasHub::placesTab
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("atlas benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));

@@ -29,6 +29,7 @@
 #include <memory>
 
 #include "bundled_library.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
@@ -263,6 +264,7 @@ int main(int argc, char** argv) {
   const bool child = qEnvironmentVariableIsSet("TARVENE_BENCH_DPR_CHILD");
   if (!child) qunsetenv("QT_SCALE_FACTOR");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const QStringList arguments = QCoreApplication::arguments().mid(1);
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);

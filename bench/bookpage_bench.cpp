@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "program_look.h"
 #include "targets.h"
 #include "reader/bookpage/book_page_painters.h"
 #include "reader/bookpage/page_layout.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   const QString library =

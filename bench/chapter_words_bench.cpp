@@ -22,6 +22,7 @@
 #include "original/english_word_help.h"
 #include "reader/data/bible_choices.h"
 #include "reader/data/bible_version.h"
+#include "program_look.h"
 #include "targets.h"
 
 namespace {
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   WordsLibrary& lib = wordsLibrary();

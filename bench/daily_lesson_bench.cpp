@@ -22,6 +22,7 @@
 #include "learning/daily_lessons.h"
 #include "learning_ui/daily_lesson_page.h"
 #include "reader/data/book_list.h"
+#include "program_look.h"
 #include "targets.h"
 #include "userdb/user_database.h"
 
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (!QFile::exists(bankFolder() + QStringLiteral("/daily_bank.json"))) {

@@ -36,6 +36,7 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "program_look.h"
 #include "targets.h"
 #include "userdb/user_database.h"
 #include "core/memory_reuse.h"
@@ -186,6 +187,7 @@ BENCHMARK(WordCards)->Iterations(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;

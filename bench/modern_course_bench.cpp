@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "learning/modern_course.h"
 #include "learning_ui/modern_course_page.h"
+#include "program_look.h"
 #include "targets.h"
 
 namespace {
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   qputenv("TARVENE_LEARNING_ASSETS", modernBenchAssets().toUtf8());
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   const QString file = modernBenchAssets() + QStringLiteral("/modern_course.json");

@@ -12,6 +12,7 @@
 
 #include "notes/note_document.h"
 #include "notes/ui/note_editing.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/memory_reuse.h"
 
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   // A hostile paste is cut short within a second; an ordinary page goes in

@@ -29,6 +29,7 @@
 #include "notes/ui/note_body_edit.h"
 #include "notes/ui/note_editor_page.h"
 #include "reader/data/core_module.h"
+#include "program_look.h"
 #include "targets.h"
 #include "userdb/user_database.h"
 #include "core/memory_reuse.h"
@@ -288,6 +289,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   if (!setUp()) {
     std::fprintf(stderr, "notes benchmark: the bundled core module was not found (build the module-library target)\n");
     return 1;

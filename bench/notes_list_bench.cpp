@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/notices.h"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   if (!setUp()) {
     std::fprintf(stderr, "notes list benchmark: could not fill the user database with 10,000 notes\n");
     return 1;

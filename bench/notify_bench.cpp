@@ -32,6 +32,7 @@
 #include "reader/reader_state.h"
 #include "reader/ui/reader_page.h"
 #include "study/study_setup.h"
+#include "program_look.h"
 #include "targets.h"
 #include "userdb/user_database.h"
 #include "core/memory_reuse.h"
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();

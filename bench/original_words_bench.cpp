@@ -17,6 +17,7 @@
 #include "core/settings_store.h"
 #include "modules/module_manager.h"
 #include "original_ui/verse_words.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/memory_reuse.h"
 
@@ -53,6 +54,7 @@ BENCHMARK(VerseWordSheetData)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;

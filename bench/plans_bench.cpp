@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "bundled_library.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/settings_store.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("reading chart benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));

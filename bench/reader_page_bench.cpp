@@ -23,6 +23,7 @@
 
 #include "annotated_user_data.h"
 #include "bundled_library.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
@@ -250,6 +251,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   reader();  // exits when the library is missing

@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   processUntil([] { return false; }, 300);  // the start's own work settles first
+  // The window applies the program's theme as it shows; screens timed without
+  // it would be drawn in another look than a person sees.
+  if (qApp->styleSheet().isEmpty()) {
+    std::fprintf(stderr, "routes benchmark: the program's window did not apply its theme\n");
+    return 1;
+  }
   AppController& controller = frame->controller();
   setParallelVersions(controller, {QStringLiteral("grc-sblgnt")});
   processUntil([] { return false; }, 100);

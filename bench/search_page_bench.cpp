@@ -16,11 +16,11 @@
 #include <memory>
 
 #include "bundled_library.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/settings_store.h"
-#include "core/ui/theme.h"
 #include "modules/module_manager.h"
 #include "reader/data/book_list.h"
 #include "reader/data/reader_services.h"
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
     if (!message.contains(QLatin1String("propagateSizeHints"))) previous(type, context, message);
   });
   setUiLang(UiLang::en);
-  applyTheme(buildAppTheme(Brightness::light));
+  bench::applyProgramLook();
 
   const bench::BundledLibrary library;
   QTemporaryDir support;

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "bundled_library.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/app_controller.h"
 #include "core/db/sqlite.h"
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();  // as the program does first thing
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("views benchmarks on the bundled module library at %s\n", qPrintable(library().dir()));

@@ -39,6 +39,7 @@
 #include "reader/data/reader_services.h"
 #include "reader/data/reader_versions.h"
 #include "reader/reader_state.h"
+#include "program_look.h"
 #include "targets.h"
 #include "core/memory_reuse.h"
 
@@ -257,6 +258,7 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM",
           qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   fixture();

@@ -20,6 +20,7 @@
 #include "original/chinese_word_help.h"
 #include "original/english_word_help.h"
 #include "original/ruby_verse_text.h"
+#include "program_look.h"
 #include "targets.h"
 
 namespace {
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
   tarvene::keepFreedMemoryForReuse();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  tarvene::bench::applyProgramLook();
   const bool filtered = tarvene::bench::filterGiven(argc, argv);
   benchmark::Initialize(&argc, argv);
   std::printf("word help benchmarks on the bundled module library at %s\n",

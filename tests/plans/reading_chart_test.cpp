@@ -54,6 +54,36 @@ TEST_F(ReadingChart, TickingGenesisOneStoresItAndCountsAtOnce) {
   EXPECT_TRUE(controller->userDatabase->tombstoneTime(QStringLiteral("plan"), kChartPlanId + QStringLiteral(":1001")));
 }
 
+// A book opens from a click on its card's header; the margin beside the card
+// and the gap below it are the chart's, not the book's.
+TEST_F(ReadingChart, ABookOpensFromItsCardOnly) {
+  BibleReadingChart chart(*controller);
+  chart.resize(820, 900);
+  chart.show();
+  QCoreApplication::processEvents();
+  ChartBookRow* exodus = chart.bookRow(2);
+  ASSERT_TRUE(exodus);
+  struct Click {
+    QPoint at;
+    bool opens;
+  };
+  const int right = exodus->width() - 1;
+  for (const Click& click : {Click{{5, 20}, false}, Click{{right - 5, 20}, false}, Click{{40, 20}, true},
+                             Click{{right - 40, 20}, true}}) {
+    SCOPED_TRACE(QStringLiteral("%1,%2").arg(click.at.x()).arg(click.at.y()).toStdString());
+    exodus->setExpanded(false);
+    QTest::mouseClick(exodus, Qt::LeftButton, {}, click.at);
+    EXPECT_EQ(exodus->expanded(), click.opens);
+  }
+  // Open, the chips sit inside the card, above the gap to the next book.
+  exodus->setExpanded(true);
+  QCoreApplication::processEvents();
+  const QRect last = exodus->chip(40)->geometry().translated(exodus->chip(40)->parentWidget()->pos());
+  EXPECT_GE(last.left(), 32);
+  EXPECT_LE(last.bottom(), exodus->height() - 10);
+  EXPECT_LE(exodus->geometry().bottom(), chart.bookRow(3)->geometry().top());
+}
+
 TEST_F(ReadingChart, AMarkFromElsewhereShowsInPlaceAndTheLastModeWins) {
   BibleReadingChart chart(*controller);
   chart.bookRow(19)->setExpanded(true);
@@ -95,7 +125,8 @@ TEST_F(ReadingChart, TestamentAndNameFilters) {
   // Korean names in a Korean interface; the OSIS code whatever the case.
   chart.findChild<QLineEdit*>(QStringLiteral("bible-chart-search"))->setText(QStringLiteral(" GEN "));
   EXPECT_EQ(chart.shownBooks(), (std::vector<int>{1}));
-  EXPECT_FALSE(chart.findChild<QWidget*>(QStringLiteral("bible-chart-section-2"))->isVisibleTo(&chart));
+  EXPECT_TRUE(chart.bookRow(1)->isVisibleTo(&chart));
+  EXPECT_FALSE(chart.bookRow(2)->isVisibleTo(&chart));
   setUiLang(UiLang::en);
   reloadBookList(*controller);
   controller->notifyListeners();

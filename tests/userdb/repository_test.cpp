@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
 #include "userdb/user_errors.h"
 #include "userdb_fixture.h"
 
@@ -175,6 +180,50 @@ TEST_F(RepositoryTest, DamagedRowsReachTheCaller) {
   EXPECT_THROW(userDb->marksForChapter(1, 1), FormatError);
   userDb->execute("UPDATE marks SET updated = x'00'");
   EXPECT_THROW(userDb->marksForChapter(1, 1), TypeError);
+}
+
+// The listing reads its rows by position; a mark read alone reads it by name.
+// Whatever a row holds, both must agree: the same mark, or the same refusal.
+TEST_F(RepositoryTest, TheListingReadsEachMarkAsItIsReadAlone) {
+  struct Row {
+    const char* values;  // bookmark, color, underline, note, stars, updated
+    const char* shows;
+  };
+  const Row rows[] = {
+      {"1, 2, 0, 'memo', 3, '2024-05-06T07:08:09.010'", "every field"},
+      {"0, NULL, 1, NULL, 0, '2024-05-06T07:08:09Z'", "no colour or memo, a UTC time"},
+      {"0, 'pink', 0, NULL, 0, '2024-05-06'", "a colour written as a text is none"},
+      {"0, 7, 0, NULL, 0, '2024-05-06'", "a colour index out of range is none"},
+      {"0, 1.5, 0, NULL, 0, '2024-05-06'", "a real colour is none"},
+      {"5, 1, -1, NULL, 1, '2024-05-06'", "flags other than one"},
+      {"0, 1, 0, x'41', 0, '2024-05-06'", "a memo that is a blob"},
+      {"0, 1, 0, NULL, 'three', '2024-05-06'", "stars that are a text"},
+      {"0, 1, 0, NULL, 0, 'soon'", "an unreadable time"},
+      {"0, 1, 0, NULL, 0, x'00'", "a time that is a blob"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.shows);
+    userDb->execute("DELETE FROM marks");
+    userDb->execute(std::string("INSERT INTO marks (book, chapter, verse, bookmark, color, underline, note, stars, "
+                                "updated) VALUES (2, 3, 4, ") +
+                    row.values + ")");
+    std::optional<VerseMark> alone;
+    std::string aloneError;
+    try {
+      alone = userDb->findVerseMark(2, 3, 4);
+    } catch (const std::exception& error) {
+      aloneError = typeid(error).name();
+    }
+    try {
+      const std::vector<VerseMark> listed = userDb->listVerseMarks();
+      EXPECT_EQ(aloneError, "");
+      ASSERT_EQ(listed.size(), 1u);
+      ASSERT_TRUE(alone);
+      EXPECT_EQ(listed.front(), *alone);
+    } catch (const std::exception& error) {
+      EXPECT_EQ(typeid(error).name(), aloneError);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "core/ui/chip.h"
 
+#include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "core/ui/theme.h"
@@ -24,9 +27,20 @@ QFont Chip::labelFont() const {
 }
 
 QSize Chip::sizeHint() const {
+  // Layouts ask again and again (a flow of 150 chapter chips, each pass); the
+  // label is shaped once per text.
+  if (hintText_ == text() && hint_.isValid()) return hint_;
   QFont bold = makeTextStyle(14, 600).font();  // no jump in width when selected
   const QFontMetrics fm(bold);
-  return QSize(fm.horizontalAdvance(text()) + 2 * kPadH + 2, fm.height() + 2 * kPadV);
+  hintText_ = text();
+  hint_ = QSize(fm.horizontalAdvance(hintText_) + 2 * kPadH + 2, fm.height() + 2 * kPadV);
+  return hint_;
+}
+
+void Chip::changeEvent(QEvent* event) {
+  // The typeface's fallbacks may have changed (a font module installed).
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) hint_ = QSize();
+  QAbstractButton::changeEvent(event);
 }
 
 void Chip::paintEvent(QPaintEvent*) {

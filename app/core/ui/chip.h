@@ -3,6 +3,8 @@
 // selected, no check mark.
 #include <QAbstractButton>
 #include <QColor>
+#include <QSize>
+#include <QString>
 
 namespace tarvene {
 
@@ -16,10 +18,13 @@ class Chip : public QAbstractButton {
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QFont labelFont() const;
   bool hovered_ = false;
+  mutable QString hintText_;
+  mutable QSize hint_;
 };
 
 // A colour chip: an opaque dot of the colour before its label.

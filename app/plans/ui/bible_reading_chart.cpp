@@ -62,7 +62,6 @@ void BibleReadingChart::rebuild() {
   books_ = controller_.state<ReaderState>().books;
   marked_ = controller_.userDatabase ? planDoneDays(*controller_.userDatabase, kChartPlanId) : std::set<int>{};
   tally_ = tallyChart(books_, marked_);
-  sections_.clear();
   rows_.clear();
 
   content_ = new QWidget;
@@ -117,15 +116,14 @@ void BibleReadingChart::rebuild() {
 
   auto marks = [this]() -> const std::set<int>& { return marked_; };
   for (const BookInfo& book : books_) {
-    auto* row = new ChartBookRow(controller_, book, marks);
-    auto* section = new GroupedSection(QString(), {row}, 16, QString(), QMargins(16, 0, 16, 10), content_);
-    section->setObjectName(QStringLiteral("bible-chart-section-") + QString::number(book.id));
+    // Each row paints its own card: 66 books of nested card widgets cost the
+    // style sheet's polish and a paint apiece on every open.
+    auto* row = new ChartBookRow(controller_, book, marks, content_);
     const int id = book.id;
     connect(row, &ChartBookRow::chapterToggled, this, guarded([this, id](int chapter, bool ticked) {
               toggleChartChapter(controller_, id, chapter, ticked);
             }));
-    column_->addWidget(section);
-    sections_[book.id] = section;
+    column_->addWidget(row);
     rows_[book.id] = row;
   }
   column_->addStretch(1);
@@ -177,7 +175,7 @@ void BibleReadingChart::setQuery(const QString& query) {
 
 void BibleReadingChart::applyFilter() {
   for (const BookInfo& book : books_)
-    if (auto it = sections_.find(book.id); it != sections_.end() && it->second)
+    if (auto it = rows_.find(book.id); it != rows_.end() && it->second)
       it->second->setVisible(chartShowsBook(book, testament_, query_));
 }
 
@@ -201,9 +199,11 @@ ChartBookRow::ChartBookRow(AppController& controller, const BookInfo& book,
   setCursor(Qt::PointingHandCursor);
   setAccessibleName(book.name);
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(16, headerHeight(), 16, 0);
+  column->setContentsMargins(kCardInset.left() + 16, headerHeight(), kCardInset.right() + 16, kCardInset.bottom());
   column->setSpacing(0);
 }
+
+QRect ChartBookRow::cardRect() const { return rect().marginsRemoved(kCardInset); }
 
 QString ChartBookRow::subtitle() const {
   return localize("{0}장 중 {1}장", {QString::number(book_.chapters), QString::number(read_)});
@@ -220,7 +220,8 @@ void ChartBookRow::setExpanded(bool expanded) {
   if (expanded && !chips_) buildChips();
   if (!chips_) return;
   chips_->setVisible(expanded);
-  layout()->setContentsMargins(16, headerHeight(), 16, expanded ? 14 : 0);
+  layout()->setContentsMargins(kCardInset.left() + 16, headerHeight(), kCardInset.right() + 16,
+                               kCardInset.bottom() + (expanded ? 14 : 0));
   update(0, 0, width(), headerHeight());
 }
 
@@ -272,11 +273,14 @@ void ChartBookRow::paintEvent(QPaintEvent*) {
   const AppTheme& t = currentTheme();
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const QRect head(16, 0, width() - 32, headerHeight());
+  const QRect card = cardRect();
+  p.setPen(Qt::NoPen);
+  p.setBrush(panelSurfaceColor(t));
+  p.drawRoundedRect(QRectF(card), 12, 12);
+  const QRect head(card.left() + 16, 0, card.width() - 32, headerHeight());
   if (hasFocus()) {
-    p.setPen(Qt::NoPen);
     p.setBrush(fillOverlayColor(t));
-    p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 10, 10);
+    p.drawRoundedRect(QRectF(card).adjusted(2, 2, -2, -2), 10, 10);
   }
   const QFont titleFont = makeTextStyle(16, 600).font();
   const QFont subFont = makeTextStyle(13, 400).font();
@@ -294,7 +298,8 @@ void ChartBookRow::paintEvent(QPaintEvent*) {
 
 void ChartBookRow::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
-  if (event->button() == Qt::LeftButton && event->position().y() < headerHeight())
+  if (event->button() == Qt::LeftButton && event->position().y() < headerHeight() &&
+      cardRect().contains(event->position().toPoint()))
     guarded([this] { setExpanded(!expanded()); })();
 }
 

@@ -3,7 +3,9 @@
 // book opens to its chapter chips; a tick is stored at once. The chart keeps
 // its books and updates what a mark changes in place: the chip, its book's
 // count and the total.
+#include <QMargins>
 #include <QPointer>
+#include <QRect>
 #include <QScrollArea>
 #include <functional>
 #include <map>
@@ -59,7 +61,6 @@ class BibleReadingChart : public QScrollArea {
   QLabel* progress_ = nullptr;
   ProgressLine* bar_ = nullptr;
   QLabel* loading_ = nullptr;
-  std::map<int, QPointer<QWidget>> sections_;  // book → its section
   std::map<int, QPointer<ChartBookRow>> rows_;
 };
 
@@ -93,6 +94,9 @@ class ChartBookRow : public QWidget {
  private:
   void buildChips();
   int headerHeight() const { return 56; }
+  // The card inside the row: the chart's side margins and the gap below it.
+  static constexpr QMargins kCardInset{16, 0, 16, 10};
+  QRect cardRect() const;
   AppController& controller_;
   BookInfo book_;
   int read_ = 0;

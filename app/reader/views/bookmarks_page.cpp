@@ -48,6 +48,7 @@ constexpr int kTextLeft = 60;    // text column and divider indent, from the pan
 constexpr int kDeleteSide = 40;
 constexpr int kPad = 12;
 constexpr double kRadius = 12;
+constexpr int kLeastRowHeight = 60;
 const QColor kStarColor(0xE0A800);
 
 QColor mutedColor() { return currentTheme().secondaryInk().lighter(130); }
@@ -88,45 +89,68 @@ QStringList twoLines(const QString& text, const QFont& font, int width) {
   return lines;
 }
 
-struct RowGeometry {
-  QRectF panel;
-  QRect text;  // the text column
+}  // namespace
+
+// What a row shows at one width, laid out: measured for its height, then
+// painted from the same lines (a verse shaped once, not again at each paint).
+struct BookmarksRowContent {
+  int width = -1;  // the row's width it was laid out for
   QStringList verseLines;
   int titleHeight = 0, lineHeight = 0;
   std::unique_ptr<QTextDocument> memo;
-  QPoint memoAt;
+  int memoTop = 0;  // from the row's top
   int height = 0;
 };
 
-RowGeometry rowGeometry(const QRect& rowRect, const BookmarksModel& model, int row) {
-  RowGeometry g;
-  const VerseMark& mark = model.marks()[static_cast<size_t>(row)];
-  g.panel = QRectF(rowRect).adjusted(kSideMargin, 0, -kSideMargin, 0);
-  const int textLeft = rowRect.left() + kSideMargin + kTextLeft;
+namespace {
+
+int textLeftOf(const QRect& rowRect) { return rowRect.left() + kSideMargin + kTextLeft; }
+
+int textWidthOf(const QRect& rowRect) {
   const int textRight = rowRect.right() - kSideMargin - kDeleteSide - 8;
-  const int width = std::max(40, textRight - textLeft);
+  return std::max(40, textRight - textLeftOf(rowRect));
+}
+
+std::unique_ptr<BookmarksRowContent> layOutRow(const QRect& rowRect, const BookmarksModel& model, int row) {
+  auto c = std::make_unique<BookmarksRowContent>();
+  const VerseMark& mark = model.marks()[static_cast<size_t>(row)];
+  c->width = rowRect.width();
+  const int width = textWidthOf(rowRect);
   const QFont titleFont = roleFont(TextRole::titleSmall), bodyFont = roleFont(TextRole::bodyMedium);
-  g.titleHeight = QFontMetrics(titleFont).height();
-  g.lineHeight = QFontMetrics(bodyFont).lineSpacing();
-  g.verseLines = twoLines(model.verseText(row), bodyFont, width);
-  int y = kPad + g.titleHeight + 2 + g.lineHeight * static_cast<int>(g.verseLines.size());
+  c->titleHeight = QFontMetrics(titleFont).height();
+  c->lineHeight = QFontMetrics(bodyFont).lineSpacing();
+  c->verseLines = twoLines(model.verseText(row), bodyFont, width);
+  int y = kPad + c->titleHeight + 2 + c->lineHeight * static_cast<int>(c->verseLines.size());
   if (mark.note && !mark.note->isEmpty()) {
-    g.memo = std::make_unique<QTextDocument>();
-    g.memo->setDefaultFont(bodyFont);
-    g.memo->setDocumentMargin(0);
+    c->memo = std::make_unique<QTextDocument>();
+    c->memo->setDefaultFont(bodyFont);
+    c->memo->setDocumentMargin(0);
     const QString memo = QStringLiteral("✎ ") + *mark.note;
     const auto refs = findVerseRefsInText(model.controller(), memo);
     const QColor accent = currentTheme().scheme.primary;
-    g.memo->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(accent.name()));
-    g.memo->setHtml(QStringLiteral("<body style=\"color:%1\">%2</body>")
-                        .arg(accent.name(), verseLinkHtml(memo, refs, accent, true)));
-    g.memo->setTextWidth(width);
-    g.memoAt = QPoint(textLeft, rowRect.top() + y + 2);
-    y += 2 + static_cast<int>(std::ceil(g.memo->size().height()));
+    c->memo->setDefaultStyleSheet(QStringLiteral("body { color: %1; }").arg(accent.name()));
+    c->memo->setHtml(QStringLiteral("<body style=\"color:%1\">%2</body>")
+                         .arg(accent.name(), verseLinkHtml(memo, refs, accent, true)));
+    c->memo->setTextWidth(width);
+    c->memoTop = y + 2;
+    y += 2 + static_cast<int>(std::ceil(c->memo->size().height()));
   }
-  g.height = std::max(y + kPad, 60);
-  g.text = QRect(textLeft, rowRect.top(), width, g.height);
-  return g;
+  c->height = std::max(y + kPad, kLeastRowHeight);
+  return c;
+}
+
+// A row's content placed in its rectangle.
+struct RowGeometry {
+  const BookmarksRowContent& content;
+  QRectF panel;
+  QRect text;  // the text column
+  QPoint memoAt;
+};
+
+RowGeometry placeRow(const QRect& rowRect, const BookmarksRowContent& c) {
+  const QRectF panel = QRectF(rowRect).adjusted(kSideMargin, 0, -kSideMargin, 0);
+  const int left = textLeftOf(rowRect);
+  return {c, panel, QRect(left, rowRect.top(), textWidthOf(rowRect), c.height), QPoint(left, rowRect.top() + c.memoTop)};
 }
 
 }  // namespace
@@ -221,6 +245,10 @@ QRect BookmarksDelegate::deleteRect(const QRect& rowRect) {
                kDeleteSide);
 }
 
+BookmarksDelegate::BookmarksDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+BookmarksDelegate::~BookmarksDelegate() = default;
+
 QSize BookmarksDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const BookmarksModel*>(index.model());
   if (!model) return {};
@@ -233,12 +261,24 @@ QSize BookmarksDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     heightsWidth_ = rect.width();
   }
   if (const auto it = heights_.constFind(index.row()); it != heights_.constEnd()) return QSize(rect.width(), *it);
-  const int height = rowGeometry(rect, *model, index.row()).height;
+  const int height = content(rect, *model, index.row()).height;
   heights_.insert(index.row(), height);
   return QSize(rect.width(), height);
 }
 
-void BookmarksDelegate::forgetHeights() { heights_.clear(); }
+const BookmarksRowContent& BookmarksDelegate::content(const QRect& rowRect, const BookmarksModel& model,
+                                                      int row) const {
+  if (BookmarksRowContent* c = contents_.object(row); c && c->width == rowRect.width()) return *c;
+  auto made = layOutRow(rowRect, model, row);
+  BookmarksRowContent* kept = made.release();
+  contents_.insert(row, kept);
+  return *kept;
+}
+
+void BookmarksDelegate::forgetHeights() {
+  heights_.clear();
+  contents_.clear();
+}
 
 void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   const auto* model = qobject_cast<const BookmarksModel*>(index.model());
@@ -246,7 +286,8 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   const AppTheme& t = currentTheme();
   const int row = index.row();
   const VerseMark& mark = model->marks()[static_cast<size_t>(row)];
-  const RowGeometry g = rowGeometry(option.rect, *model, row);
+  const RowGeometry g = placeRow(option.rect, content(option.rect, *model, row));
+  const BookmarksRowContent& c = g.content;
   const bool first = row == 0, last = row + 1 == model->rowCount();
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
@@ -295,7 +336,7 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
                      }});
   int total = 0;
   for (const auto& s : signs) total += s.height + 2;
-  int y = option.rect.top() + (g.height - total) / 2;
+  int y = option.rect.top() + (c.height - total) / 2;
   const int leadLeft = static_cast<int>(g.panel.left()) + (kTextLeft - kLeadWidth) / 2;
   for (const auto& s : signs) {
     s.draw(QRect(leadLeft, y, kLeadWidth, s.height));
@@ -305,17 +346,17 @@ void BookmarksDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
   int ty = option.rect.top() + kPad;
   p->setFont(roleFont(TextRole::titleSmall));
   p->setPen(t.ink());
-  p->drawText(QRect(g.text.left(), ty, g.text.width(), g.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
+  p->drawText(QRect(g.text.left(), ty, g.text.width(), c.titleHeight), Qt::AlignLeft | Qt::AlignVCenter,
               QFontMetrics(p->font()).elidedText(model->title(row), Qt::ElideRight, g.text.width()));
-  ty += g.titleHeight + 2;
+  ty += c.titleHeight + 2;
   p->setFont(roleFont(TextRole::bodyMedium));
-  for (const QString& line : g.verseLines) {
-    p->drawText(QRect(g.text.left(), ty, g.text.width(), g.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
-    ty += g.lineHeight;
+  for (const QString& line : c.verseLines) {
+    p->drawText(QRect(g.text.left(), ty, g.text.width(), c.lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+    ty += c.lineHeight;
   }
-  if (g.memo) {
+  if (c.memo) {
     p->translate(g.memoAt);
-    g.memo->drawContents(p);
+    c.memo->drawContents(p);
     p->translate(-g.memoAt);
   }
   const QRect del = deleteRect(option.rect);
@@ -328,9 +369,9 @@ std::optional<int> BookmarksDelegate::memoLinkAt(const QStyleOptionViewItem& opt
                                                  QPoint pos) const {
   const auto* model = qobject_cast<const BookmarksModel*>(index.model());
   if (!model) return std::nullopt;
-  const RowGeometry g = rowGeometry(option.rect, *model, index.row());
-  if (!g.memo) return std::nullopt;
-  const QString href = g.memo->documentLayout()->anchorAt(QPointF(pos - g.memoAt));
+  const RowGeometry g = placeRow(option.rect, content(option.rect, *model, index.row()));
+  if (!g.content.memo) return std::nullopt;
+  const QString href = g.content.memo->documentLayout()->anchorAt(QPointF(pos - g.memoAt));
   if (!href.startsWith(QStringLiteral("ref:"))) return std::nullopt;
   return href.mid(4).toInt();
 }
@@ -431,7 +472,7 @@ BookmarksPage::BookmarksPage(AppController& controller, QWidget* parent) : QWidg
   list_->setObjectName(QStringLiteral("bookmarks-list"));
   list_->setFrameShape(QFrame::NoFrame);
   list_->setLayoutMode(QListView::Batched);
-  list_->setBatchSize(16);
+  list_->setBatchSize(16);  // until the viewport has its height
   list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list_->setSelectionMode(QAbstractItemView::NoSelection);
   list_->setMouseTracking(true);
@@ -562,6 +603,12 @@ void BookmarksPage::deleteRow(int row) {
 }
 
 bool BookmarksPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == list_->viewport() && event->type() == QEvent::Resize) {
+    // The first batch the list lays out fills the screen and no more; the
+    // rows below are measured in later batches, after it is painted.
+    list_->setBatchSize(std::max(4, list_->viewport()->height() / kLeastRowHeight + 1));
+    return false;
+  }
   if (watched == list_->viewport() && event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton) return false;

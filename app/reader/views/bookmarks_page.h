@@ -4,6 +4,7 @@
 // so thousands of marks open at once; tapping a row opens its verse, its delete
 // button removes the verse's whole mark (asking first when it has a memo).
 #include <QAbstractListModel>
+#include <QCache>
 #include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -49,10 +50,13 @@ class BookmarksModel : public QAbstractListModel {
   mutable std::vector<std::optional<QString>> texts_;
 };
 
+struct BookmarksRowContent;
+
 class BookmarksDelegate : public QStyledItemDelegate {
   Q_OBJECT
  public:
-  explicit BookmarksDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
+  explicit BookmarksDelegate(QObject* parent = nullptr);
+  ~BookmarksDelegate() override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   // Where a row's delete button and memo sit, in view coordinates.
@@ -63,8 +67,13 @@ class BookmarksDelegate : public QStyledItemDelegate {
   void forgetHeights();
 
  private:
+  // A row's lines and memo at its rectangle's width, laid out when first asked.
+  const BookmarksRowContent& content(const QRect& rowRect, const BookmarksModel& model, int row) const;
+
   mutable QHash<int, int> heights_;  // by row, at heightsWidth_
   mutable int heightsWidth_ = -1;
+  // The rows laid out last (those on screen and about): a screenful and more.
+  mutable QCache<int, BookmarksRowContent> contents_{96};
 };
 
 class BookmarksPage : public QWidget {
