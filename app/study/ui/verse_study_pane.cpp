@@ -19,6 +19,7 @@
 #include "core/notices.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
+#include "core/ui/shown_scroll_area.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_page_model.h"
@@ -266,7 +267,7 @@ void VerseStudyPane::build() {
   divider->setFixedHeight(1);
   column->addWidget(divider);
 
-  scroll_ = new QScrollArea(content_);
+  scroll_ = new ShownScrollArea(content_);
   scroll_->setObjectName(QStringLiteral("study-pane-scroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
