@@ -56,13 +56,21 @@ QVBoxLayout* atlasPageFrame(QWidget* page, const char* titleName, QLabel*& title
   return column;
 }
 
-QScrollArea* atlasScroll(QWidget* parent, QWidget* list) {
+// The record's scroll area and its content, still empty: filled inside the
+// area, which measures only once shown, the content is measured once; handed
+// over filled, it would be measured (and styled) then and again on show.
+struct AtlasScroll {
+  QScrollArea* scroll;
+  QWidget* list;
+};
+AtlasScroll atlasScroll(QWidget* parent) {
   auto* scroll = new ShownScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* list = new QWidget;
   scroll->setWidget(list);
-  return scroll;
+  return {scroll, list};
 }
 
 QLabel* atlasLine(QWidget* parent, const QString& text, TextRole role, const char* name, bool muted = false) {
@@ -296,7 +304,7 @@ QVBoxLayout* FactsPage::pageColumn(QWidget* list) {
 }
 
 QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addSpacing(8);
   const QString shown = shownName(person);
@@ -361,11 +369,11 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
   }
   addVerseSection(column, list, module, QStringLiteral("person"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
 }
 
 QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, shownName(place), TextRole::headlineMedium, "atlas-place-name"));
   QLabel* info = atlasLine(list, placeHeaderLine(place), TextRole::bodyMedium, "atlas-place-info");
@@ -393,11 +401,11 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   }
   addVerseSection(column, list, module, QStringLiteral("place"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
 }
 
 QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, eventTitle(event), TextRole::headlineSmall, "atlas-event-title"));
   QStringList info{yearLabel(event.startYear)};
@@ -447,7 +455,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   }
   addVerseSection(column, list, module, QStringLiteral("event"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
 }
 
 ChapterMapView::ChapterMapView(AppController& controller, QWidget* parent)

@@ -51,11 +51,15 @@ QWidget* courseCard(QWidget* parent, QVBoxLayout** column) {
   return panelCardFrame("course-card", parent, QMargins(16, 16, 16, 16), 8, column);
 }
 
-QScrollArea* courseScroll(QWidget* body, QWidget* tab) {
+// A tab's scroll area with its content still empty: filled inside the area,
+// which measures only once shown, the content is measured once.
+QScrollArea* courseScroll(QWidget* tab, const char* name) {
   auto* scroll = new ShownScrollArea(tab);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget;
+  body->setObjectName(QString::fromLatin1(name));
   scroll->setWidget(body);
   return scroll;
 }
@@ -139,8 +143,8 @@ AncientCoursePage::~AncientCoursePage() {
 void AncientCoursePage::showStateSnackBar(const QString& text) { appMessenger().show(text); }
 
 QWidget* AncientCoursePage::buildReadingTab(QWidget* tab) {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("course-reading-tab"));
+  QScrollArea* scroll = courseScroll(tab, "course-reading-tab");
+  QWidget* body = scroll->widget();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 12, 16, 24);
   column->setSpacing(12);
@@ -240,12 +244,12 @@ QWidget* AncientCoursePage::buildReadingTab(QWidget* tab) {
                   "마세요."),
       body, 12));
   column->addStretch(1);
-  return courseScroll(body, tab);
+  return scroll;
 }
 
 QWidget* AncientCoursePage::buildWritingTab(QWidget* tab) {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("course-writing-tab"));
+  QScrollArea* scroll = courseScroll(tab, "course-writing-tab");
+  QWidget* body = scroll->widget();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 12, 16, 24);
   column->setSpacing(12);
@@ -366,7 +370,7 @@ QWidget* AncientCoursePage::buildWritingTab(QWidget* tab) {
   padButtons->addStretch(1);
   padCard->addLayout(padButtons);
   column->addStretch(1);
-  return courseScroll(body, tab);
+  return scroll;
 }
 
 void AncientCoursePage::typeKey(const QString& key) {

@@ -277,6 +277,8 @@ void VerseStudyPane::build() {
   auto* body = new QVBoxLayout(inner);
   body->setContentsMargins(16, 12, 16, 20);
   body->setSpacing(10);
+  // Filled inside the area, which measures only once shown.
+  scroll_->setWidget(inner);
 
   const QString label = verseRefLabel(controller_, state.book, state.chapter, *verse);
   auto* title = new QLabel(label, inner);
@@ -297,7 +299,6 @@ void VerseStudyPane::build() {
   body->addWidget(controls(inner, *verse, label, row->text));
   addSections(inner, *verse);
   body->addStretch(1);
-  scroll_->setWidget(inner);
   column->addWidget(scroll_, 1);
 }
 
