@@ -75,6 +75,20 @@ constexpr double kLevelScales[] = {0, 32, 128, 512};
 // level's scales, so a frame walks a few dozen pieces whatever its zoom.
 constexpr double kPieceSides[] = {20, 4, 1, 0.25};
 
+// Appends the polygon, growing the path by half again when it is full: the
+// toolkit reserves room for exactly the new points at each polygon, so a path
+// of many polygons would be copied whole at every one of them.
+void appendPolygon(QPainterPath& path, const QPolygonF& polygon) {
+  const int needed = path.elementCount() + static_cast<int>(polygon.size()) + 1;
+  if (path.capacity() < needed) path.reserve(std::max(needed, path.capacity() + path.capacity() / 2));
+  path.addPolygon(polygon);
+}
+
+void appendRing(QPainterPath& path, const QPolygonF& polygon) {
+  appendPolygon(path, polygon);
+  path.closeSubpath();
+}
+
 // Shapes gathered into pieces by the cell of a grid that holds their bounds'
 // centre; a piece's bounds are the union of its shapes'.
 class PieceGrid {
@@ -135,11 +149,8 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
       // Even a line along a meridian has bounds that a view can meet.
       const QRectF bounds = polygon.boundingRect().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
       if (shape.kind == QLatin1String("land")) {
-        level.land.addPolygon(polygon);
-        level.land.closeSubpath();
-        QPainterPath& piece = land.pathFor(bounds);
-        piece.addPolygon(polygon);
-        piece.closeSubpath();
+        appendRing(level.land, polygon);
+        appendRing(land.pathFor(bounds), polygon);
       } else if (shape.kind == QLatin1String("lake")) {
         // One winding for every lake: a lake given twice (a hole in the land
         // and a lake of its own) stays water where the two overlap.
@@ -150,17 +161,14 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
           area += a.x() * b.y() - b.x() * a.y();
         }
         if (area < 0) std::reverse(polygon.begin(), polygon.end());
-        level.lakes.addPolygon(polygon);
-        level.lakes.closeSubpath();
-        QPainterPath& piece = lakes.pathFor(bounds);
-        piece.addPolygon(polygon);
-        piece.closeSubpath();
+        appendRing(level.lakes, polygon);
+        appendRing(lakes.pathFor(bounds), polygon);
       } else if (river) {
-        level.rivers.addPolygon(polygon);  // left open
+        appendPolygon(level.rivers, polygon);  // left open
         // A ring back at its first point is a river's banks, its water
         // filled; any other line is a course, stroked.
         const bool isBanks = shape.points.size() > 3 && shape.points.front() == shape.points.back();
-        (isBanks ? banks : courses).pathFor(bounds).addPolygon(polygon);
+        appendPolygon((isBanks ? banks : courses).pathFor(bounds), polygon);
       }
       // Other kinds are not drawn.
     }
@@ -249,6 +257,11 @@ void AtlasMapCanvas::setPlaces(std::vector<Place> places, std::set<int> highligh
   highlighted_ = std::move(highlighted);
   ranked_ = rankMapPlaces(places_, highlighted_);
   labelCache_.clear();
+  update();
+}
+
+void AtlasMapCanvas::setOutlines(std::shared_ptr<const AtlasMapOutlines> outlines) {
+  outlines_ = std::move(outlines);
   update();
 }
 

@@ -1,12 +1,19 @@
 #include "atlas_ui/atlas_pages.h"
 
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "atlas_ui/atlas_lists.h"
 #include "atlas_ui/atlas_map_canvas.h"
@@ -139,6 +146,47 @@ AtlasMapData atlasMapData(AppController& controller, FactsModule& module) {
   return data;
 }
 
+AtlasMapData atlasMapDataSoon(AppController& controller, FactsModule& module, QObject* context,
+                              std::function<void(const AtlasMapData&)> ready) {
+  auto& cache = controller.state<AtlasMapCache>();
+  if (auto held = cache.module.lock(); held.get() == &module && cache.data.outlines && !cache.data.error)
+    return cache.data;
+  AtlasMapData data;
+  auto located = allLocatedPlaces(module);
+  data.places = std::make_shared<const std::vector<Place>>(std::move(located.value));
+  data.error = located.error;
+  struct Read {
+    std::shared_ptr<const AtlasMapOutlines> outlines;
+    std::optional<QString> error;
+  };
+  const QString path = module.database().path();
+  auto* watcher = new QFutureWatcher<Read>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                   guarded([watcher, &controller, data, path, ready = std::move(ready)] {
+                     watcher->deleteLater();
+                     const Read read = watcher->result();
+                     AtlasMapData whole = data;
+                     whole.outlines = read.outlines;
+                     if (!whole.error) whole.error = read.error;
+                     // Kept as atlasMapData keeps it: for the controller's own module.
+                     const auto open = openFactsModule(controller);
+                     if (!whole.error && open.value && open.value->database().path() == path)
+                       controller.state<AtlasMapCache>() = {open.value, whole};
+                     ready(whole);
+                   }));
+  // The worker reads the file on a connection of its own.
+  watcher->setFuture(QtConcurrent::run([path]() -> Read {
+    try {
+      const std::shared_ptr<FactsModule> own = FactsModule::open(path);
+      const auto shapes = mapShapes(*own);
+      return {buildAtlasMapOutlines(shapes.value), shapes.error};
+    } catch (...) {
+      return {nullptr, errorText(std::current_exception())};
+    }
+  }));
+  return data;
+}
+
 NameAvatar::NameAvatar(QString name, int size, QWidget* parent) : QWidget(parent), name_(std::move(name)) {
   setObjectName(QStringLiteral("name-avatar"));
   setFixedSize(size, size);
@@ -221,6 +269,7 @@ QLabel* FactsPage::sectionHeader(QWidget* list, const QString& text, const char*
 void FactsPage::rebuild() {
   rebuild_.cancel();
   map_ = nullptr;
+  ++mapGeneration_;  // outlines on their way are for the map of before
   if (body_) {
     column_->removeWidget(body_);
     body_->deleteLater();
@@ -381,7 +430,7 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   column->addWidget(info);
   if (place.located()) {
     column->addSpacing(12);
-    const AtlasMapData data = atlasMapData(controller_, module);
+    const AtlasMapData data = factsMapData(module);
     const int self = place.id;
     map_ = new AtlasMapCanvas(data.outlines, *data.places, {self}, place, [this, self](const Place& tapped) {
       // The place itself is already open.
@@ -446,7 +495,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   }
   if (!located.empty()) {
     column->addSpacing(12);
-    const AtlasMapData data = atlasMapData(controller_, module);
+    const AtlasMapData data = factsMapData(module);
     map_ = new AtlasMapCanvas(data.outlines, *data.places, located, std::nullopt,
                               [this](const Place& tapped) { openPlacePage(this, controller_, tapped.id); }, list);
     map_->setFixedHeight(260);
@@ -456,6 +505,13 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   addVerseSection(column, list, module, QStringLiteral("event"));
   column->addStretch(1);
   return scroll;
+}
+
+AtlasMapData FactsPage::factsMapData(FactsModule& module) {
+  // A first map's land and waters come from a worker, drawn under the places once built.
+  return atlasMapDataSoon(controller_, module, this, [this, generation = mapGeneration_](const AtlasMapData& whole) {
+    if (generation == mapGeneration_ && map_ && whole.outlines) map_->setOutlines(whole.outlines);
+  });
 }
 
 ChapterMapView::ChapterMapView(AppController& controller, QWidget* parent)
@@ -471,6 +527,7 @@ ChapterMapView::~ChapterMapView() { controller_.removeModuleListener(moduleListe
 void ChapterMapView::rebuild() {
   rebuild_.cancel();
   map_ = nullptr;
+  const int generation = ++mapGeneration_;  // outlines on their way are for the map of before
   if (body_) {
     column_->removeWidget(body_);
     body_->deleteLater();
@@ -489,7 +546,19 @@ void ChapterMapView::rebuild() {
   std::set<int> chapterPlaces;
   for (const Place& p : mentions.value.places)
     if (p.located()) chapterPlaces.insert(p.id);
-  const AtlasMapData data = atlasMapData(controller_, module);
+  // The land and waters of a first map come from a worker, drawn under the places once built.
+  const AtlasMapData data =
+      std::exchange(readMapNow_, false)
+          ? atlasMapData(controller_, module)
+          : atlasMapDataSoon(controller_, module, this, [this, generation](const AtlasMapData& whole) {
+              if (generation != mapGeneration_) return;
+              if (whole.error) {
+                readMapNow_ = true;
+                rebuild_.schedule();
+              } else if (map_) {
+                map_->setOutlines(whole.outlines);
+              }
+            });
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);

@@ -412,7 +412,10 @@ TEST_F(AncientCoursePageTest, ResourcesOpenTheirFileTheirAddressOrSayWhyNot) {
   const test::FakePlugins plugins = test::installFakePlugins();
   test::writeFile(support.filePath("learning-assets/book.pdf"), "%PDF-1.4");
   auto page = open();
+  page->tabs()->setCurrentIndex(3);
+  test::settle();
   auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
+  ASSERT_NE(resources, nullptr);
   ASSERT_EQ(resources->shown().size(), 3u);
   resources->activate(resources->shown()[0]);  // no file: its official address
   resources->activate(resources->shown()[1]);  // a file in the data folder
