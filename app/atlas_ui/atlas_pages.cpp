@@ -1,5 +1,6 @@
 #include "atlas_ui/atlas_pages.h"
 
+#include <QFuture>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,9 +49,17 @@ constexpr int kVerseRowsShown = 200;
 constexpr int kEventPeopleShown = 40;
 
 // The controller's one copy of the map's data for the open module.
+// A worker's read of a module's outlines.
+struct MapOutlinesRead {
+  std::shared_ptr<const AtlasMapOutlines> outlines;
+  std::optional<QString> error;
+};
 struct AtlasMapCache {
   std::weak_ptr<FactsModule> module;
   AtlasMapData data;
+  // The read under way, which every map waiting for that module's outlines shares.
+  QString readingPath;
+  QFuture<MapOutlinesRead> reading;
 };
 
 // A page's frame: the study page bar (its title label into `title`) atop a
@@ -145,7 +154,10 @@ AtlasMapData atlasMapData(AppController& controller, FactsModule& module) {
   data.error = shapes.error ? shapes.error : located.error;
   // Only the controller's own module is kept; a module opened elsewhere is read each time.
   const auto open = openFactsModule(controller);
-  if (open.value.get() == &module) cache = {open.value, data};
+  if (open.value.get() == &module) {
+    cache.module = open.value;
+    cache.data = data;
+  }
   return data;
 }
 
@@ -158,35 +170,42 @@ AtlasMapData atlasMapDataSoon(AppController& controller, FactsModule& module, QO
   auto located = allLocatedPlaces(module);
   data.places = std::make_shared<const std::vector<Place>>(std::move(located.value));
   data.error = located.error;
-  struct Read {
-    std::shared_ptr<const AtlasMapOutlines> outlines;
-    std::optional<QString> error;
-  };
   const QString path = module.database().path();
-  auto* watcher = new QFutureWatcher<Read>(context);
+  if (cache.readingPath != path || !cache.reading.isValid()) {
+    cache.readingPath = path;
+    // The worker reads the file on a connection of its own.
+    cache.reading = QtConcurrent::run([path]() -> MapOutlinesRead {
+      try {
+        const std::shared_ptr<FactsModule> own = FactsModule::open(path);
+        const auto shapes = mapShapes(*own);
+        return {buildAtlasMapOutlines(shapes.value), shapes.error};
+      } catch (...) {
+        return {nullptr, errorText(std::current_exception())};
+      }
+    });
+  }
+  auto* watcher = new QFutureWatcher<MapOutlinesRead>(context);
   QObject::connect(watcher, &QFutureWatcherBase::finished, context,
                    guarded([watcher, &controller, data, path, ready = std::move(ready)] {
                      watcher->deleteLater();
-                     const Read read = watcher->result();
+                     const MapOutlinesRead read = watcher->result();
                      AtlasMapData whole = data;
                      whole.outlines = read.outlines;
                      if (!whole.error) whole.error = read.error;
+                     auto& held = controller.state<AtlasMapCache>();
+                     if (held.readingPath == path) {
+                       held.readingPath.clear();  // a failed read is tried again next time
+                       held.reading = {};
+                     }
                      // Kept as atlasMapData keeps it: for the controller's own module.
                      const auto open = openFactsModule(controller);
-                     if (!whole.error && open.value && open.value->database().path() == path)
-                       controller.state<AtlasMapCache>() = {open.value, whole};
+                     if (!whole.error && open.value && open.value->database().path() == path) {
+                       held.module = open.value;
+                       held.data = whole;
+                     }
                      ready(whole);
                    }));
-  // The worker reads the file on a connection of its own.
-  watcher->setFuture(QtConcurrent::run([path]() -> Read {
-    try {
-      const std::shared_ptr<FactsModule> own = FactsModule::open(path);
-      const auto shapes = mapShapes(*own);
-      return {buildAtlasMapOutlines(shapes.value), shapes.error};
-    } catch (...) {
-      return {nullptr, errorText(std::current_exception())};
-    }
-  }));
+  watcher->setFuture(cache.reading);
   return data;
 }
 

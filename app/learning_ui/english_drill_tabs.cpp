@@ -343,36 +343,6 @@ void FrequentWordsTab::rebuildWhenShown() {
     stale_ = true;
 }
 
-void FrequentWordsTab::countFrequentWords() {
-  AppController& c = *controller_;
-  const int book = c.state<ReaderState>().book;
-  int chapters = 0;
-  for (const BookInfo& b : c.state<ReaderState>().books)
-    if (b.id == book) {
-      chapters = b.chapters;
-      break;
-    }
-  std::shared_ptr<EnglishWordHelp> help = drillWordHelp(c);
-  std::shared_ptr<BibleVersion> bible = english_;
-  words_.clear();
-  countedBook_ = book;
-  if (!help || !bible || !bible->isOpen()) return;
-  try {
-    const DrillReadBatch bibleBatch(bible->database);
-    const DrillReadBatch helpBatch(help->database());
-    words_ = tarvene::countFrequentWords(
-        chapters, [&](int chapter) { return bible->readChapterVerses(book, chapter); },
-        [&](const QString& w) -> std::optional<QString> {
-          const EnglishWordInfo& info = help->lookup(w);
-          if (wordInfoIsEmpty(info)) return std::nullopt;
-          return headLemma(info);
-        });
-  } catch (const std::exception& error) {
-    // A module that cannot be read: its message over the header alone, not counted again for this book.
-    appMessenger().show(drillReadFailure(error));
-  }
-}
-
 void FrequentWordsTab::countInSlices(int book) {
   AppController& c = *controller_;
   int chapters = 0;

@@ -66,8 +66,6 @@ class FrequentWordsTab : public QWidget {
                    QWidget* parent = nullptr);
   const std::vector<FrequentWord>& words() const { return words_; }
   std::optional<int> countedBook() const { return countedBook_; }
-  // Counts the reader's book afresh.
-  void countFrequentWords();
   // Puts the lemma into the vocabulary book with its pronunciation and meaning.
   void addWord(const QString& lemma);
   // Counts first when the reader's book changed since the last count.
