@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -28,8 +27,6 @@
 #include "core/ui/icons.h"
 #include "core/ui/list_row.h"
 #include "core/ui/page_stack.h"
-#include "core/ui/paint_slices.h"
-#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "core/ui/shown_scroll_area.h"
 #include "dictionaries/bible_dictionary_entry_card.h"
@@ -340,21 +337,15 @@ void FactsPage::addVerseSection(QVBoxLayout* column, QWidget* list, FactsModule&
   const auto verses = mentionVerses(module, kind, id_, kVerseRowsShown);
   column->addWidget(sectionHeader(list, localize("나오는 곳 {0}절", {QString::number(count)}), "atlas-verse-header"));
   if (verses.error) column->addWidget(atlasLine(list, *verses.error, TextRole::bodySmall, "atlas-verse-error"));
-  auto* rowsBox = new QWidget(list);
-  auto* rows = new QVBoxLayout(rowsBox);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  column->addWidget(rowsBox);
-  const auto addRow = [this, rowsBox, rows](const MentionLocation& at) {
-    const auto& reader = controller_.state<ReaderState>();
+  const auto& reader = controller_.state<ReaderState>();
+  for (const MentionLocation& at : verses.value) {
     QString book = QString::number(at.book);
     for (const BookInfo& info : reader.books)
       if (info.id == at.book) book = info.abbreviation;
     const QString text = reader.currentVersion
                              ? reader.currentVersion->lookupVerseText(at.book, at.chapter, at.verse).value_or(QString())
                              : QString();
-    auto* row =
-        new ListRow(std::nullopt, QStringLiteral("%1 %2:%3").arg(book).arg(at.chapter).arg(at.verse), {}, rowsBox);
+    auto* row = new ListRow(std::nullopt, QStringLiteral("%1 %2:%3").arg(book).arg(at.chapter).arg(at.verse), {}, list);
     row->setObjectName(QStringLiteral("atlas-verse-row"));
     auto* lines = new ElidedLines(text, 2, row);
     lines->setObjectName(QStringLiteral("atlas-verse-text"));
@@ -363,23 +354,7 @@ void FactsPage::addVerseSection(QVBoxLayout* column, QWidget* list, FactsModule&
               goToChapter(controller_, at.book, at.chapter, at.verse);
               popToFirstPage(this);
             }));
-    rows->addWidget(row);
-    showChild(row);
-  };
-  // The first rows go in with the page; the rest (up to a few hundred) come in
-  // under them once it has painted, a few milliseconds a turn.
-  constexpr size_t kVerseRowsAtOnce = 12;
-  for (size_t i = 0; i < verses.value.size() && i < kVerseRowsAtOnce; ++i) addRow(verses.value[i]);
-  versesComplete_ = verses.value.size() <= kVerseRowsAtOnce;
-  if (!versesComplete_) {
-    auto next = std::make_shared<size_t>(kVerseRowsAtOnce);
-    QPointer<QWidget> box(rowsBox);
-    new PaintSlices(this, [this, box, addRow, next, all = verses.value] {
-      if (!box) return false;  // the page was built again meanwhile
-      addRow(all[(*next)++]);
-      versesComplete_ = *next >= all.size();
-      return !versesComplete_;
-    });
+    column->addWidget(row);
   }
   if (static_cast<int>(verses.value.size()) < count) {
     QLabel* note = atlasLine(list, localize("처음 {0}절만 보입니다.", {QString::number(verses.value.size())}),

@@ -76,7 +76,6 @@ class FactsPage : public QWidget {
   // Whether the record was found at the last build (else the missing card shows).
   bool showsRecord() const { return showsRecord_; }
   AtlasMapCanvas* map() const { return map_; }
-  bool versesComplete() const { return versesComplete_; }
   // Builds again from the module now (a module change does so on the next turn).
   void rebuild();
 
@@ -99,7 +98,6 @@ class FactsPage : public QWidget {
   QVBoxLayout* column_ = nullptr;
   AtlasMapCanvas* map_ = nullptr;
   int mapGeneration_ = 0;  // the map whose outlines a worker builds
-  bool versesComplete_ = true;  // every verse row is in (those below the first view come once it has painted)
   bool showsRecord_ = false;
   int moduleListener_ = 0;
   DeferredUpdate rebuild_;
