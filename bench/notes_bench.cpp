@@ -298,12 +298,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   // Opening the note and its quiet-time save both run on the UI thread: each
   // within the tenth of a second a user still takes as instant. The editor on
-  // a note of a megabyte opens within a second, and a key typed in it is on
+  // a note of a megabyte opens within a fifth of a second, and a key typed in it is on
   // the page within a frame; what a 5 MB note's save leaves on the UI thread
   // fits in a frame too.
   const int code = tarvene::bench::runAgainstTargets({{"StoreLongNote", "", 100},
                                                       {"ReloadLongNote", "", 100},
-                                                      {"OpenMegabyteNoteEditor", "", 1000},
+                                                      {"OpenMegabyteNoteEditor", "", 200},
                                                       {"TypeInMegabyteNote", "", 16},
                                                       {"SaveFiveMegabyteNoteUiShare", "", 16}},
                                                      filtered);

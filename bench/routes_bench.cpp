@@ -207,6 +207,10 @@ int main(int argc, char** argv) {
       if (page && !page->parent()) delete page;
     }
     processUntil([] { return false; }, 30);
+    // A closed page is deleted by the program's event loop; processEvents
+    // alone never deletes it, and every closed page would go on rebuilding
+    // at each change of the next screens.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   std::fflush(stdout);
   if (times.empty()) verdicts.fail("no route opened");

@@ -4,8 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <charconv>
 #include <exception>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -380,6 +385,57 @@ FactsAnswer<PassageMentions> mentionsInPassage(FactsModule& module, int book, in
   return found;
 }
 
+namespace {
+
+// The points of a shape in their plain form, "[[lon,lat],...]" of numbers
+// (spaces allowed), read straight from the text; none for any other form,
+// which the general reader then reads (or refuses). The map's thousands of
+// shapes are read at its first show: this takes a fraction of the time.
+std::optional<std::vector<std::pair<double, double>>> plainMapPoints(std::string_view text) {
+  size_t at = 0;
+  const auto skipSpace = [&] {
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t')) ++at;
+  };
+  const auto take = [&](char c) {
+    skipSpace();
+    if (at >= text.size() || text[at] != c) return false;
+    ++at;
+    return true;
+  };
+  const auto number = [&]() -> std::optional<double> {
+    skipSpace();
+    // A number as JSON writes it: a sign only before, no "inf", "nan" or hex.
+    if (at >= text.size() || !(text[at] == '-' || (text[at] >= '0' && text[at] <= '9'))) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+    if (error != std::errc()) return std::nullopt;
+    at = static_cast<size_t>(end - text.data());
+    return value;
+  };
+  std::vector<std::pair<double, double>> points;
+  if (!take('[')) return std::nullopt;
+  skipSpace();
+  if (at < text.size() && text[at] == ']') {
+    ++at;
+  } else {
+    for (;;) {
+      if (!take('[')) return std::nullopt;
+      const auto x = number();
+      if (!x || !take(',')) return std::nullopt;
+      const auto y = number();
+      if (!y || !take(']')) return std::nullopt;
+      points.emplace_back(*x, *y);
+      if (take(']')) break;
+      if (!take(',')) return std::nullopt;
+    }
+  }
+  skipSpace();
+  if (at != text.size()) return std::nullopt;
+  return points;
+}
+
+}  // namespace
+
 FactsAnswer<std::vector<MapShape>> mapShapes(FactsModule& module) {
   if (module.shapes_) return {*module.shapes_, std::nullopt};
   auto read = answer<std::vector<MapShape>>([&] {
@@ -389,15 +445,22 @@ FactsAnswer<std::vector<MapShape>> mapShapes(FactsModule& module) {
     while (st.step()) {
       MapShape shape;
       shape.kind = requireText(st, "kind");
-      QJsonParseError error{};
-      const QJsonDocument doc = QJsonDocument::fromJson(requireText(st, "points").toUtf8(), &error);
-      if (error.error != QJsonParseError::NoError || !doc.isArray())
-        throw BadFactsRow(QStringLiteral("points is not a JSON array"));
-      for (const QJsonValue& pair : doc.array()) {
-        const QJsonArray xy = pair.toArray();
-        if (xy.size() < 2 || !xy[0].isDouble() || !xy[1].isDouble())
-          throw BadFactsRow(QStringLiteral("points holds a value that is not a pair of numbers"));
-        shape.points.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+      const int column = st.columnIndex("points");
+      if (column < 0 || typeOf(st, column) != SQLITE_TEXT) throw BadFactsRow(QStringLiteral("points is not text"));
+      const QByteArray text = st.blob(column);
+      if (auto plain = plainMapPoints(std::string_view(text.constData(), static_cast<size_t>(text.size())))) {
+        shape.points = std::move(*plain);
+      } else {
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isArray())
+          throw BadFactsRow(QStringLiteral("points is not a JSON array"));
+        for (const QJsonValue& pair : doc.array()) {
+          const QJsonArray xy = pair.toArray();
+          if (xy.size() < 2 || !xy[0].isDouble() || !xy[1].isDouble())
+            throw BadFactsRow(QStringLiteral("points holds a value that is not a pair of numbers"));
+          shape.points.emplace_back(xy[0].toDouble(), xy[1].toDouble());
+        }
       }
       points += shape.points.size();
       if (points > kMaxMapPoints) throw BadFactsRow(QStringLiteral("the map has more than a million points"));

@@ -75,31 +75,53 @@ constexpr double kLevelScales[] = {0, 32, 128, 512};
 // level's scales, so a frame walks a few dozen pieces whatever its zoom.
 constexpr double kPieceSides[] = {20, 4, 1, 0.25};
 
+// The polygons of one path, put into it at the end with its room reserved
+// once: the toolkit reserves room for exactly the new points at each polygon,
+// so a path grown polygon by polygon is copied whole at every one of them.
+class PathParts {
+ public:
+  void add(const QPolygonF& polygon, bool closed) {
+    parts_.emplace_back(polygon, closed);
+    elements_ += polygon.size() + 1;  // a ring's closing line at most
+  }
+  QPainterPath path(Qt::FillRule rule) const {
+    QPainterPath path;
+    path.reserve(static_cast<int>(elements_));
+    for (const auto& [polygon, closed] : parts_) {
+      path.addPolygon(polygon);
+      if (closed) path.closeSubpath();
+    }
+    path.setFillRule(rule);
+    return path;
+  }
+
+ private:
+  std::vector<std::pair<QPolygonF, bool>> parts_;
+  qsizetype elements_ = 0;
+};
+
 // Shapes gathered into pieces by the cell of a grid that holds their bounds'
 // centre; a piece's bounds are the union of its shapes'.
 class PieceGrid {
  public:
   explicit PieceGrid(double side) : side_(side) {}
-  QPainterPath& pathFor(const QRectF& bounds) {
+  PathParts& partsFor(const QRectF& bounds) {
     const QPointF c = bounds.center();
     Cell& cell = cells_[{static_cast<int>(std::floor(c.x() / side_)), static_cast<int>(std::floor(c.y() / side_))}];
     cell.bounds = cell.bounds.isNull() ? bounds : cell.bounds.united(bounds);
-    return cell.path;
+    return cell.parts;
   }
-  std::vector<AtlasMapOutlines::Piece> pieces(Qt::FillRule rule) {
+  std::vector<AtlasMapOutlines::Piece> pieces(Qt::FillRule rule) const {
     std::vector<AtlasMapOutlines::Piece> out;
     out.reserve(cells_.size());
-    for (auto& [key, cell] : cells_) {
-      cell.path.setFillRule(rule);
-      out.push_back({cell.bounds, std::move(cell.path)});
-    }
+    for (const auto& [key, cell] : cells_) out.push_back({cell.bounds, cell.parts.path(rule)});
     return out;
   }
 
  private:
   struct Cell {
     QRectF bounds;
-    QPainterPath path;
+    PathParts parts;
   };
   double side_;
   std::map<std::pair<int, int>, Cell> cells_;
@@ -127,6 +149,7 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
     level.minScale = kLevelScales[i];
     const double tolerance = i + 1 < std::size(kLevelScales) ? 0.5 / kLevelScales[i + 1] : 0;
     PieceGrid land(kPieceSides[i]), lakes(kPieceSides[i]), banks(kPieceSides[i]), courses(kPieceSides[i]);
+    PathParts allLand, allLakes, allRivers;
     for (const MapShape& shape : shapes) {
       if (shape.points.empty()) continue;
       const bool river = shape.kind == QLatin1String("river");
@@ -135,11 +158,8 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
       // Even a line along a meridian has bounds that a view can meet.
       const QRectF bounds = polygon.boundingRect().adjusted(-1e-6, -1e-6, 1e-6, 1e-6);
       if (shape.kind == QLatin1String("land")) {
-        level.land.addPolygon(polygon);
-        level.land.closeSubpath();
-        QPainterPath& piece = land.pathFor(bounds);
-        piece.addPolygon(polygon);
-        piece.closeSubpath();
+        allLand.add(polygon, true);
+        land.partsFor(bounds).add(polygon, true);
       } else if (shape.kind == QLatin1String("lake")) {
         // One winding for every lake: a lake given twice (a hole in the land
         // and a lake of its own) stays water where the two overlap.
@@ -150,21 +170,20 @@ std::shared_ptr<const AtlasMapOutlines> buildAtlasMapOutlines(const std::vector<
           area += a.x() * b.y() - b.x() * a.y();
         }
         if (area < 0) std::reverse(polygon.begin(), polygon.end());
-        level.lakes.addPolygon(polygon);
-        level.lakes.closeSubpath();
-        QPainterPath& piece = lakes.pathFor(bounds);
-        piece.addPolygon(polygon);
-        piece.closeSubpath();
+        allLakes.add(polygon, true);
+        lakes.partsFor(bounds).add(polygon, true);
       } else if (river) {
-        level.rivers.addPolygon(polygon);  // left open
+        allRivers.add(polygon, false);  // left open
         // A ring back at its first point is a river's banks, its water
         // filled; any other line is a course, stroked.
         const bool isBanks = shape.points.size() > 3 && shape.points.front() == shape.points.back();
-        (isBanks ? banks : courses).pathFor(bounds).addPolygon(polygon);
+        (isBanks ? banks : courses).partsFor(bounds).add(polygon, false);
       }
       // Other kinds are not drawn.
     }
-    level.lakes.setFillRule(Qt::WindingFill);
+    level.land = allLand.path(Qt::OddEvenFill);
+    level.lakes = allLakes.path(Qt::WindingFill);
+    level.rivers = allRivers.path(Qt::OddEvenFill);
     level.landPieces = land.pieces(Qt::OddEvenFill);
     level.lakePieces = lakes.pieces(Qt::WindingFill);
     level.bankPieces = banks.pieces(Qt::WindingFill);
@@ -249,6 +268,11 @@ void AtlasMapCanvas::setPlaces(std::vector<Place> places, std::set<int> highligh
   highlighted_ = std::move(highlighted);
   ranked_ = rankMapPlaces(places_, highlighted_);
   labelCache_.clear();
+  update();
+}
+
+void AtlasMapCanvas::setOutlines(std::shared_ptr<const AtlasMapOutlines> outlines) {
+  outlines_ = std::move(outlines);
   update();
 }
 

@@ -65,6 +65,7 @@ class AtlasMapCanvas : public QWidget {
   const std::set<int>& highlighted() const { return highlighted_; }
   // New places or highlights keep the view as it is.
   void setPlaces(std::vector<Place> places, std::set<int> highlighted);
+  void setOutlines(std::shared_ptr<const AtlasMapOutlines> outlines);
   // Rounded corners (the place and event pages' map); 0 for none.
   void setCornerRadius(double radius);
 

@@ -1,12 +1,20 @@
 #include "atlas_ui/atlas_pages.h"
 
+#include <QFuture>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
 
 #include "atlas_ui/atlas_lists.h"
 #include "atlas_ui/atlas_map_canvas.h"
@@ -38,9 +46,17 @@ constexpr int kVerseRowsShown = 200;
 constexpr int kEventPeopleShown = 40;
 
 // The controller's one copy of the map's data for the open module.
+// A worker's read of a module's outlines.
+struct MapOutlinesRead {
+  std::shared_ptr<const AtlasMapOutlines> outlines;
+  std::optional<QString> error;
+};
 struct AtlasMapCache {
   std::weak_ptr<FactsModule> module;
   AtlasMapData data;
+  // The read under way, which every map waiting for that module's outlines shares.
+  QString readingPath;
+  QFuture<MapOutlinesRead> reading;
 };
 
 // A page's frame: the study page bar (its title label into `title`) atop a
@@ -56,13 +72,21 @@ QVBoxLayout* atlasPageFrame(QWidget* page, const char* titleName, QLabel*& title
   return column;
 }
 
-QScrollArea* atlasScroll(QWidget* parent, QWidget* list) {
+// The record's scroll area and its content, still empty: filled inside the
+// area, which measures only once shown, the content is measured once; handed
+// over filled, it would be measured (and styled) then and again on show.
+struct AtlasScroll {
+  QScrollArea* scroll;
+  QWidget* list;
+};
+AtlasScroll atlasScroll(QWidget* parent) {
   auto* scroll = new ShownScrollArea(parent);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* list = new QWidget;
   scroll->setWidget(list);
-  return scroll;
+  return {scroll, list};
 }
 
 QLabel* atlasLine(QWidget* parent, const QString& text, TextRole role, const char* name, bool muted = false) {
@@ -127,7 +151,58 @@ AtlasMapData atlasMapData(AppController& controller, FactsModule& module) {
   data.error = shapes.error ? shapes.error : located.error;
   // Only the controller's own module is kept; a module opened elsewhere is read each time.
   const auto open = openFactsModule(controller);
-  if (open.value.get() == &module) cache = {open.value, data};
+  if (open.value.get() == &module) {
+    cache.module = open.value;
+    cache.data = data;
+  }
+  return data;
+}
+
+AtlasMapData atlasMapDataSoon(AppController& controller, FactsModule& module, QObject* context,
+                              std::function<void(const AtlasMapData&)> ready) {
+  auto& cache = controller.state<AtlasMapCache>();
+  if (auto held = cache.module.lock(); held.get() == &module && cache.data.outlines && !cache.data.error)
+    return cache.data;
+  AtlasMapData data;
+  auto located = allLocatedPlaces(module);
+  data.places = std::make_shared<const std::vector<Place>>(std::move(located.value));
+  data.error = located.error;
+  const QString path = module.database().path();
+  if (cache.readingPath != path || !cache.reading.isValid()) {
+    cache.readingPath = path;
+    // The worker reads the file on a connection of its own.
+    cache.reading = QtConcurrent::run([path]() -> MapOutlinesRead {
+      try {
+        const std::shared_ptr<FactsModule> own = FactsModule::open(path);
+        const auto shapes = mapShapes(*own);
+        return {buildAtlasMapOutlines(shapes.value), shapes.error};
+      } catch (...) {
+        return {nullptr, errorText(std::current_exception())};
+      }
+    });
+  }
+  auto* watcher = new QFutureWatcher<MapOutlinesRead>(context);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                   guarded([watcher, &controller, data, path, ready = std::move(ready)] {
+                     watcher->deleteLater();
+                     const MapOutlinesRead read = watcher->result();
+                     AtlasMapData whole = data;
+                     whole.outlines = read.outlines;
+                     if (!whole.error) whole.error = read.error;
+                     auto& held = controller.state<AtlasMapCache>();
+                     if (held.readingPath == path) {
+                       held.readingPath.clear();  // a failed read is tried again next time
+                       held.reading = {};
+                     }
+                     // Kept as atlasMapData keeps it: for the controller's own module.
+                     const auto open = openFactsModule(controller);
+                     if (!whole.error && open.value && open.value->database().path() == path) {
+                       held.module = open.value;
+                       held.data = whole;
+                     }
+                     ready(whole);
+                   }));
+  watcher->setFuture(cache.reading);
   return data;
 }
 
@@ -213,6 +288,7 @@ QLabel* FactsPage::sectionHeader(QWidget* list, const QString& text, const char*
 void FactsPage::rebuild() {
   rebuild_.cancel();
   map_ = nullptr;
+  ++mapGeneration_;  // outlines on their way are for the map of before
   if (body_) {
     column_->removeWidget(body_);
     body_->deleteLater();
@@ -296,7 +372,7 @@ QVBoxLayout* FactsPage::pageColumn(QWidget* list) {
 }
 
 QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addSpacing(8);
   const QString shown = shownName(person);
@@ -361,11 +437,11 @@ QWidget* FactsPage::buildPerson(FactsModule& module, const Person& person) {
   }
   addVerseSection(column, list, module, QStringLiteral("person"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
 }
 
 QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, shownName(place), TextRole::headlineMedium, "atlas-place-name"));
   QLabel* info = atlasLine(list, placeHeaderLine(place), TextRole::bodyMedium, "atlas-place-info");
@@ -373,7 +449,7 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   column->addWidget(info);
   if (place.located()) {
     column->addSpacing(12);
-    const AtlasMapData data = atlasMapData(controller_, module);
+    const AtlasMapData data = factsMapData(module);
     const int self = place.id;
     map_ = new AtlasMapCanvas(data.outlines, *data.places, {self}, place, [this, self](const Place& tapped) {
       // The place itself is already open.
@@ -393,11 +469,11 @@ QWidget* FactsPage::buildPlace(FactsModule& module, const Place& place) {
   }
   addVerseSection(column, list, module, QStringLiteral("place"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
 }
 
 QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
-  auto* list = new QWidget;
+  const auto [scroll, list] = atlasScroll(this);
   QVBoxLayout* column = pageColumn(list);
   column->addWidget(boldLine(list, eventTitle(event), TextRole::headlineSmall, "atlas-event-title"));
   QStringList info{yearLabel(event.startYear)};
@@ -438,7 +514,7 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   }
   if (!located.empty()) {
     column->addSpacing(12);
-    const AtlasMapData data = atlasMapData(controller_, module);
+    const AtlasMapData data = factsMapData(module);
     map_ = new AtlasMapCanvas(data.outlines, *data.places, located, std::nullopt,
                               [this](const Place& tapped) { openPlacePage(this, controller_, tapped.id); }, list);
     map_->setFixedHeight(260);
@@ -447,7 +523,14 @@ QWidget* FactsPage::buildEvent(FactsModule& module, const BibleEvent& event) {
   }
   addVerseSection(column, list, module, QStringLiteral("event"));
   column->addStretch(1);
-  return atlasScroll(this, list);
+  return scroll;
+}
+
+AtlasMapData FactsPage::factsMapData(FactsModule& module) {
+  // A first map's land and waters come from a worker, drawn under the places once built.
+  return atlasMapDataSoon(controller_, module, this, [this, generation = mapGeneration_](const AtlasMapData& whole) {
+    if (generation == mapGeneration_ && map_ && whole.outlines) map_->setOutlines(whole.outlines);
+  });
 }
 
 ChapterMapView::ChapterMapView(AppController& controller, QWidget* parent)
@@ -463,6 +546,7 @@ ChapterMapView::~ChapterMapView() { controller_.removeModuleListener(moduleListe
 void ChapterMapView::rebuild() {
   rebuild_.cancel();
   map_ = nullptr;
+  const int generation = ++mapGeneration_;  // outlines on their way are for the map of before
   if (body_) {
     column_->removeWidget(body_);
     body_->deleteLater();
@@ -481,7 +565,19 @@ void ChapterMapView::rebuild() {
   std::set<int> chapterPlaces;
   for (const Place& p : mentions.value.places)
     if (p.located()) chapterPlaces.insert(p.id);
-  const AtlasMapData data = atlasMapData(controller_, module);
+  // The land and waters of a first map come from a worker, drawn under the places once built.
+  const AtlasMapData data =
+      std::exchange(readMapNow_, false)
+          ? atlasMapData(controller_, module)
+          : atlasMapDataSoon(controller_, module, this, [this, generation](const AtlasMapData& whole) {
+              if (generation != mapGeneration_) return;
+              if (whole.error) {
+                readMapNow_ = true;
+                rebuild_.schedule();
+              } else if (map_) {
+                map_->setOutlines(whole.outlines);
+              }
+            });
   body_ = new QWidget(this);
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);

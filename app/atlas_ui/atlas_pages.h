@@ -5,6 +5,7 @@
 // again, and shows the facts-missing card in place when the module or its
 // record is gone.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -37,6 +38,12 @@ struct AtlasMapData {
   std::optional<QString> error;
 };
 AtlasMapData atlasMapData(AppController& controller, FactsModule& module);
+// The same, but outlines not read yet are read and built by a worker off the
+// UI thread: the data comes back with the places and no outlines, and `ready`
+// gets the whole of it on the UI thread while `context` lives (its error, when
+// the read failed).
+AtlasMapData atlasMapDataSoon(AppController& controller, FactsModule& module, QObject* context,
+                              std::function<void(const AtlasMapData&)> ready);
 
 // A circle with the name's first character (the person page's header).
 class NameAvatar : public QWidget {
@@ -78,6 +85,7 @@ class FactsPage : public QWidget {
   QWidget* buildPerson(FactsModule& module, const Person& person);
   QWidget* buildPlace(FactsModule& module, const Place& place);
   QWidget* buildEvent(FactsModule& module, const BibleEvent& event);
+  AtlasMapData factsMapData(FactsModule& module);
   void addVerseSection(QVBoxLayout* column, QWidget* list, FactsModule& module, const QString& kind);
   void addEventRows(QVBoxLayout* column, QWidget* list, const std::vector<BibleEvent>& events);
   QLabel* sectionHeader(QWidget* list, const QString& text, const char* name);
@@ -89,6 +97,7 @@ class FactsPage : public QWidget {
   QWidget* body_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   AtlasMapCanvas* map_ = nullptr;
+  int mapGeneration_ = 0;  // the map whose outlines a worker builds
   bool showsRecord_ = false;
   int moduleListener_ = 0;
   DeferredUpdate rebuild_;
@@ -110,6 +119,8 @@ class ChapterMapView : public QWidget {
   QWidget* body_ = nullptr;
   QVBoxLayout* column_ = nullptr;
   AtlasMapCanvas* map_ = nullptr;
+  int mapGeneration_ = 0;    // the map whose outlines a worker builds
+  bool readMapNow_ = false;  // the worker's read failed: read here, and show why
   int moduleListener_ = 0;
   DeferredUpdate rebuild_;
 };

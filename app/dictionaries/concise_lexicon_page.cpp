@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +10,11 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <optional>
+#include <utility>
 
 #include "core/error_hooks.h"
 #include "core/ui/icons.h"
@@ -151,16 +154,31 @@ ConciseLexiconPage::ConciseLexiconPage(const QString& language, QWidget* parent)
   attribution_->setProperty("inkRole", QStringLiteral("secondary"));
   body->addWidget(attribution_);
   stack_->addWidget(content_);
-  // The page shows first; the asset is read on the next turn.
-  QTimer::singleShot(0, this, guarded([this] { loadLexiconAsset(); }));
+  // The page shows first; the asset (megabytes of entries) is read by a worker.
+  auto* watcher = new QFutureWatcher<std::optional<ConciseLexicon>>(this);
+  connect(watcher, &QFutureWatcherBase::finished, this, guarded([this, watcher] {
+            watcher->deleteLater();
+            if (!loaded_) showLexicon(watcher->result());
+          }));
+  watcher->setFuture(QtConcurrent::run(readLexicon, conciseLexiconAssetPath(language_)));
+}
+
+std::optional<ConciseLexicon> ConciseLexiconPage::readLexicon(const QString& path) {
+  try {
+    return loadConciseLexicon(path);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 void ConciseLexiconPage::loadLexiconAsset() {
-  if (loaded_) return;
+  if (!loaded_) showLexicon(readLexicon(conciseLexiconAssetPath(language_)));
+}
+
+void ConciseLexiconPage::showLexicon(std::optional<ConciseLexicon> lexicon) {
   loaded_ = true;
-  try {
-    lexicon_ = loadConciseLexicon(conciseLexiconAssetPath(language_));
-  } catch (const std::exception&) {
+  lexicon_ = std::move(lexicon);
+  if (!lexicon_) {
     loading_->setObjectName(QStringLiteral("concise-lexicon-error"));
     loading_->setText(ko("사전 자료를 읽지 못했습니다."));
     return;

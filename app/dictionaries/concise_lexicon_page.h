@@ -36,6 +36,9 @@ class ConciseLexiconPage : public QWidget {
   QWidget* openEntry(int row);
 
  private:
+  // None when the asset cannot be read (any thread).
+  static std::optional<ConciseLexicon> readLexicon(const QString& path);
+  void showLexicon(std::optional<ConciseLexicon> lexicon);
   void search();
   QWidget* entrySheet(const ConciseEntry& entry);
 

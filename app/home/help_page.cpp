@@ -4,10 +4,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <memory>
+#include <vector>
 
 #include "core/app_controller.h"
 #include "core/l10n/localize.h"
 #include "core/ui/grouped_section.h"
+#include "core/ui/paint_slices.h"
+#include "core/ui/show_child.h"
 #include "core/ui/theme.h"
 #include "core/ui/wrap_label.h"
 #include "home/home_frame.h"
@@ -176,18 +180,34 @@ HelpPage::HelpPage(AppController& controller, std::function<void()> back, QWidge
   quick->setObjectName(QStringLiteral("help-quick-links"));
   column->addWidget(quick);
 
-  for (const HelpTopic& topic : helpTopics()) {
+  const auto addTopic = [column](const HelpTopic& topic) {
     auto* section = new GroupedSection(QString(), {topicItem(topic)}, 60);
     section->setObjectName(QStringLiteral("help-topic"));
-    column->addWidget(section);
-  }
-
-  QList<QWidget*> keys;
-  for (const ShortcutRow& shortcut : shortcutRows(controller)) keys << shortcutItem(shortcut);
-  auto* shortcuts = new GroupedSection(localize("키보드 단축키 (컴퓨터)"), keys, 16);
-  shortcuts->setObjectName(QStringLiteral("help-shortcuts"));
-  column->addWidget(shortcuts);
+    column->insertWidget(column->count() - 1, section);
+    showChild(section);
+  };
   column->addStretch(1);
+  // The first view holds the quick links and the first topics; the rest are
+  // put in under it once it has painted, a few at a time.
+  const std::vector<HelpTopic>& topics = helpTopics();
+  constexpr size_t kFirstTopics = 2;
+  for (size_t i = 0; i < topics.size() && i < kFirstTopics; ++i) addTopic(topics[i]);
+  auto next = std::make_shared<size_t>(kFirstTopics);
+  AppController* c = &controller;
+  new PaintSlices(this, [this, c, column, addTopic, next, &topics] {
+    if (*next < topics.size()) {
+      addTopic(topics[(*next)++]);
+      return true;
+    }
+    QList<QWidget*> keys;
+    for (const ShortcutRow& shortcut : shortcutRows(*c)) keys << shortcutItem(shortcut);
+    auto* shortcuts = new GroupedSection(localize("키보드 단축키 (컴퓨터)"), keys, 16);
+    shortcuts->setObjectName(QStringLiteral("help-shortcuts"));
+    column->insertWidget(column->count() - 1, shortcuts);
+    showChild(shortcuts);
+    complete_ = true;
+    return false;
+  });
 }
 
 }  // namespace tarvene

@@ -47,9 +47,12 @@ class HelpPage : public QWidget {
   HelpPage(AppController& controller, std::function<void()> back, QWidget* parent = nullptr);
   // The centred column (tests measure it).
   QWidget* column() const { return column_; }
+  // Every section is in: the ones below the first view come after it has painted.
+  bool complete() const { return complete_; }
 
  private:
   QWidget* column_ = nullptr;
+  bool complete_ = false;
 };
 
 }  // namespace tarvene

@@ -241,7 +241,7 @@ void holdKeysFrom(QWidget* frame, QWidget* leaving) {
 }  // namespace
 
 QWidget* HomeFrame::push(QWidget* view) {
-  view->setParent(this);
+  if (view->parentWidget() != this) view->setParent(this);
   holdKeysFrom(this, stack_->currentWidget());
   stack_->addWidget(view);
   stack_->setCurrentWidget(view);

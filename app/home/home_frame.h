@@ -126,6 +126,7 @@ class HomeFrame : public QWidget, public PageStack {
   bool pop();
   // The application's page stack.
   QWidget* pushPage(QWidget* page) override { return push(page); }
+  QWidget* pageParent() override { return this; }
   bool popPage() override { return pop(); }
   int pageAreaWidth(const QWidget* context) const override;
   bool holdsPushed(const QWidget* context) const override;

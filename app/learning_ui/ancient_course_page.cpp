@@ -10,6 +10,8 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <functional>
+#include <utility>
 
 #include "core/app_controller.h"
 #include "core/error_hooks.h"
@@ -19,6 +21,7 @@
 #include "core/ui/page_stack.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
+#include "core/ui/show_child.h"
 #include "core/ui/shown_scroll_area.h"
 #include "learning_ui/course_lecture_player.h"
 #include "learning_ui/course_resource_browser.h"
@@ -48,11 +51,15 @@ QWidget* courseCard(QWidget* parent, QVBoxLayout** column) {
   return panelCardFrame("course-card", parent, QMargins(16, 16, 16, 16), 8, column);
 }
 
-QScrollArea* courseScroll(QWidget* body) {
-  auto* scroll = new ShownScrollArea;
+// A tab's scroll area with its content still empty: filled inside the area,
+// which measures only once shown, the content is measured once.
+QScrollArea* courseScroll(QWidget* tab, const char* name) {
+  auto* scroll = new ShownScrollArea(tab);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget;
+  body->setObjectName(QString::fromLatin1(name));
   scroll->setWidget(body);
   return scroll;
 }
@@ -97,13 +104,35 @@ AncientCoursePage::AncientCoursePage(std::shared_ptr<AppController> controller, 
   player_ = new CourseLecturePlayer(learningAssetFolders(controller_->supportDir, courseAssetsFolder()),
                                     [c = controller_.get()] { stopListening(*c); }, this);
   connect(player_, &CourseLecturePlayer::failed, this, guarded([this](const QString& text) { showStateSnackBar(text); }));
-  tabs_->addTab(buildReadingTab(), courseFixed("읽기 과정"));
-  tabs_->addTab(buildWritingTab(), courseFixed("쓰기 연습"));
-  tabs_->addTab(new CourseResourceBrowser(*this, controller_, true), courseFixed("듣기 강좌"));
-  tabs_->addTab(new CourseResourceBrowser(*this, controller_, false), courseFixed("자료실"));
+  // A tab's content is made when the tab first shows (the reading tab at once),
+  // in its place among the tabs: moved there afterwards, every widget of it
+  // would be styled a second time.
+  const auto addTab = [this](const QString& title, std::function<QWidget*(QWidget*)> make) {
+    auto* tab = new QWidget;
+    auto* column = new QVBoxLayout(tab);
+    column->setContentsMargins(0, 0, 0, 0);
+    tabs_->addTab(tab, title);
+    tabHolders_.push_back(tab);
+    tabMakers_.push_back(std::move(make));
+  };
+  addTab(courseFixed("읽기 과정"), [this](QWidget* tab) { return buildReadingTab(tab); });
+  addTab(courseFixed("쓰기 연습"), [this](QWidget* tab) { return buildWritingTab(tab); });
+  addTab(courseFixed("듣기 강좌"), [this](QWidget* tab) { return new CourseResourceBrowser(*this, controller_, true, tab); });
+  addTab(courseFixed("자료실"), [this](QWidget* tab) { return new CourseResourceBrowser(*this, controller_, false, tab); });
+  makeTab(0);
+  connect(tabs_, &QTabWidget::currentChanged, this, guarded([this](int index) { makeTab(index); }));
   outer->addWidget(tabs_, 1);
   refreshLesson();
   if (recovered) showStateSnackBar(*recovered);
+}
+
+void AncientCoursePage::makeTab(int index) {
+  if (index < 0 || index >= static_cast<int>(tabMakers_.size()) || !tabMakers_[index]) return;
+  const auto make = std::exchange(tabMakers_[index], nullptr);
+  QWidget* content = make(tabHolders_[index]);
+  tabHolders_[index]->layout()->addWidget(content);
+  showChild(content);
+  if (index == 1) refreshPractice();
 }
 
 AncientCoursePage::~AncientCoursePage() {
@@ -113,9 +142,9 @@ AncientCoursePage::~AncientCoursePage() {
 
 void AncientCoursePage::showStateSnackBar(const QString& text) { appMessenger().show(text); }
 
-QWidget* AncientCoursePage::buildReadingTab() {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("course-reading-tab"));
+QWidget* AncientCoursePage::buildReadingTab(QWidget* tab) {
+  QScrollArea* scroll = courseScroll(tab, "course-reading-tab");
+  QWidget* body = scroll->widget();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 12, 16, 24);
   column->setSpacing(12);
@@ -215,12 +244,12 @@ QWidget* AncientCoursePage::buildReadingTab() {
                   "마세요."),
       body, 12));
   column->addStretch(1);
-  return courseScroll(body);
+  return scroll;
 }
 
-QWidget* AncientCoursePage::buildWritingTab() {
-  auto* body = new QWidget;
-  body->setObjectName(QStringLiteral("course-writing-tab"));
+QWidget* AncientCoursePage::buildWritingTab(QWidget* tab) {
+  QScrollArea* scroll = courseScroll(tab, "course-writing-tab");
+  QWidget* body = scroll->widget();
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(16, 12, 16, 24);
   column->setSpacing(12);
@@ -341,7 +370,7 @@ QWidget* AncientCoursePage::buildWritingTab() {
   padButtons->addStretch(1);
   padCard->addLayout(padButtons);
   column->addStretch(1);
-  return courseScroll(body);
+  return scroll;
 }
 
 void AncientCoursePage::typeKey(const QString& key) {
@@ -388,6 +417,7 @@ void AncientCoursePage::refreshLesson() {
 }
 
 void AncientCoursePage::refreshPractice() {
+  if (!model_) return;  // the writing tab is made on its first show
   model_->setText(session_->practiceModelText());
   if (input_->text() != session_->practiceInput()) {
     const QSignalBlocker block(input_);

@@ -8,7 +8,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 #include <optional>
 
 #include "core/routes.h"
@@ -51,8 +53,9 @@ class AncientCoursePage : public QWidget {
   void showStateSnackBar(const QString& text);
 
  private:
-  QWidget* buildReadingTab();
-  QWidget* buildWritingTab();
+  QWidget* buildReadingTab(QWidget* tab);
+  QWidget* buildWritingTab(QWidget* tab);
+  void makeTab(int index);
   void refreshLesson();
   void refreshPractice();
   void typeKey(const QString& key);
@@ -64,6 +67,9 @@ class AncientCoursePage : public QWidget {
   std::optional<QString> loadError_;
   QString font_;
   QTabWidget* tabs_ = nullptr;
+  // Each tab's holder, and what makes its content on its first show (then emptied).
+  std::vector<QWidget*> tabHolders_;
+  std::vector<std::function<QWidget*(QWidget*)>> tabMakers_;
   CourseLecturePlayer* player_ = nullptr;
   // Reading tab.
   QLabel* progressLine_ = nullptr;

@@ -24,6 +24,7 @@
 #include "core/ui/list_row.h"
 #include "core/ui/print_service.h"
 #include "core/ui/theme.h"
+#include "core/ui/shown_scroll_area.h"
 #include "learning/ancient_course.h"
 #include "learning_ui/ancient_course_page.h"
 #include "learning_ui/chapter_vocab_page.h"
@@ -169,7 +170,7 @@ CourseResourceBrowser::CourseResourceBrowser(AncientCoursePage& page, std::share
   list_->setSpacing(8);
   column->addWidget(listBox);
   column->addStretch(1);
-  auto* scroll = new QScrollArea(this);
+  auto* scroll = new ShownScrollArea(this);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -343,9 +343,8 @@ void FrequentWordsTab::rebuildWhenShown() {
     stale_ = true;
 }
 
-void FrequentWordsTab::countFrequentWords() {
+void FrequentWordsTab::countInSlices(int book) {
   AppController& c = *controller_;
-  const int book = c.state<ReaderState>().book;
   int chapters = 0;
   for (const BookInfo& b : c.state<ReaderState>().books)
     if (b.id == book) {
@@ -355,22 +354,38 @@ void FrequentWordsTab::countFrequentWords() {
   std::shared_ptr<EnglishWordHelp> help = drillWordHelp(c);
   std::shared_ptr<BibleVersion> bible = english_;
   words_.clear();
-  countedBook_ = book;
-  if (!help || !bible || !bible->isOpen()) return;
-  try {
-    const DrillReadBatch bibleBatch(bible->database);
-    const DrillReadBatch helpBatch(help->database());
-    words_ = tarvene::countFrequentWords(
-        chapters, [&](int chapter) { return bible->readChapterVerses(book, chapter); },
-        [&](const QString& w) -> std::optional<QString> {
-          const EnglishWordInfo& info = help->lookup(w);
-          if (wordInfoIsEmpty(info)) return std::nullopt;
-          return headLemma(info);
-        });
-  } catch (const std::exception& error) {
-    // A module that cannot be read: its message over the header alone, not counted again for this book.
-    appMessenger().show(drillReadFailure(error));
+  if (!help || !bible || !bible->isOpen()) {
+    countedBook_ = book;
+    return;
   }
+  counting_ = true;
+  auto count = std::make_shared<FrequentWordCount>([help](const QString& w) -> std::optional<QString> {
+    const EnglishWordInfo& info = help->lookup(w);
+    if (wordInfoIsEmpty(info)) return std::nullopt;
+    return headLemma(info);
+  });
+  // A chapter a turn, between frames: a long book's count never holds a click up.
+  auto chapter = std::make_shared<int>(0);
+  new PaintSlices(this, [this, book, chapters, help, bible, count, chapter] {
+    try {
+      if (*chapter < chapters) {
+        ++*chapter;
+        const DrillReadBatch bibleBatch(bible->database);
+        const DrillReadBatch helpBatch(help->database());
+        count->addChapter(bible->readChapterVerses(book, *chapter));
+        return true;
+      }
+      words_ = count->result();
+    } catch (const std::exception& error) {
+      // A module that cannot be read: its message over the header alone, not counted again for this book.
+      words_.clear();
+      appMessenger().show(drillReadFailure(error));
+    }
+    countedBook_ = book;
+    counting_ = false;
+    rebuild();
+    return false;
+  });
 }
 
 void FrequentWordsTab::addWord(const QString& lemma) {
@@ -398,16 +413,7 @@ void FrequentWordsTab::rebuild() {
   // Counted once per book (a book without countable words, or one that failed to read, is not read again).
   // The count reads every chapter of the book: the header is painted first,
   // and the words come in under it once it is on screen.
-  if (countedBook_ != book && !counting_) {
-    counting_ = true;
-    words_.clear();
-    new PaintSlices(this, [this] {
-      counting_ = false;
-      countFrequentWords();
-      rebuild();
-      return false;
-    });
-  }
+  if (countedBook_ != book && !counting_) countInSlices(book);
   body_ = vocabFreshBody(body_);
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);

@@ -66,8 +66,6 @@ class FrequentWordsTab : public QWidget {
                    QWidget* parent = nullptr);
   const std::vector<FrequentWord>& words() const { return words_; }
   std::optional<int> countedBook() const { return countedBook_; }
-  // Counts the reader's book afresh.
-  void countFrequentWords();
   // Puts the lemma into the vocabulary book with its pronunciation and meaning.
   void addWord(const QString& lemma);
   // Counts first when the reader's book changed since the last count.
@@ -78,12 +76,13 @@ class FrequentWordsTab : public QWidget {
 
  private:
   void rebuildWhenShown();
+  void countInSlices(int book);
 
   std::shared_ptr<AppController> controller_;
   std::shared_ptr<BibleVersion> english_;
   bool shown_ = false;
   bool stale_ = false;     // a change came while out of sight
-  bool counting_ = false;  // a count waits for the header's first paint
+  bool counting_ = false;  // a count runs a chapter a turn after the header's first paint
   std::vector<FrequentWord> words_;
   std::optional<int> countedBook_;
   QVBoxLayout* content_ = nullptr;

@@ -122,36 +122,41 @@ bool BlankDrillRun::choose(const QString& option) {
   return true;
 }
 
-std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
-                                             const EnglishLemmaOf& lemmaOf, int limit) {
-  std::vector<FrequentWord> counts;
-  QHash<QString, size_t> slot;                    // lemma → its place in counts
-  QHash<QString, std::optional<QString>> lemmas;  // this counting's cache: word → lemma
-  for (int chapter = 1; chapter <= chapters; ++chapter) {
-    for (const VerseRow& row : readChapter(chapter)) {
-      for (const EnglishToken& token : tokenizeEnglish(row.text)) {
-        if (!token.isWord) continue;
-        const QChar first = token.text.front();
-        if (first != first.toLower()) continue;  // a name, or a word opening a sentence
-        const QString w = token.text.toLower();
-        auto it = lemmas.find(w);
-        if (it == lemmas.end()) it = lemmas.insert(w, lemmaOf(w));
-        const std::optional<QString>& lemma = it.value();
-        if (!lemma || lemma->size() < 3 || isDrillStopWord(*lemma) || isDrillStopWord(w)) continue;
-        auto at = slot.find(*lemma);
-        if (at == slot.end()) {
-          slot.insert(*lemma, counts.size());
-          counts.push_back({*lemma, 1});
-        } else {
-          ++counts[at.value()].count;
-        }
+void FrequentWordCount::addChapter(const std::vector<VerseRow>& rows) {
+  for (const VerseRow& row : rows) {
+    for (const EnglishToken& token : tokenizeEnglish(row.text)) {
+      if (!token.isWord) continue;
+      const QChar first = token.text.front();
+      if (first != first.toLower()) continue;  // a name, or a word opening a sentence
+      const QString w = token.text.toLower();
+      auto it = lemmas_.find(w);
+      if (it == lemmas_.end()) it = lemmas_.insert(w, lemmaOf_(w));
+      const std::optional<QString>& lemma = it.value();
+      if (!lemma || lemma->size() < 3 || isDrillStopWord(*lemma) || isDrillStopWord(w)) continue;
+      auto at = slot_.find(*lemma);
+      if (at == slot_.end()) {
+        slot_.insert(*lemma, counts_.size());
+        counts_.push_back({*lemma, 1});
+      } else {
+        ++counts_[at.value()].count;
       }
     }
   }
+}
+
+std::vector<FrequentWord> FrequentWordCount::result(int limit) const {
+  std::vector<FrequentWord> counts = counts_;
   std::stable_sort(counts.begin(), counts.end(),
                    [](const FrequentWord& a, const FrequentWord& b) { return a.count > b.count; });
   if (counts.size() > static_cast<size_t>(std::max(limit, 0))) counts.resize(static_cast<size_t>(std::max(limit, 0)));
   return counts;
+}
+
+std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
+                                             const EnglishLemmaOf& lemmaOf, int limit) {
+  FrequentWordCount count(lemmaOf);
+  for (int chapter = 1; chapter <= chapters; ++chapter) count.addChapter(readChapter(chapter));
+  return count.result(limit);
 }
 
 QString frequentWordMeaning(const EnglishWordInfo& info, const std::vector<QString>& dictionaryBodies) {

@@ -4,11 +4,13 @@
 // offered among other words of the chapter, and the most frequent words of the
 // reader's book counted by dictionary form. The word help is reached through
 // the functions the callers pass, so tests drive both on small tables.
+#include <QHash>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "reader/data/bible_version.h"
@@ -89,6 +91,20 @@ using DrillChapterReader = std::function<std::vector<VerseRow>(int chapter)>;
 // the most frequent first (ties in the order first met), at most `limit`.
 std::vector<FrequentWord> countFrequentWords(int chapters, const DrillChapterReader& readChapter,
                                              const EnglishLemmaOf& lemmaOf, int limit = kFrequentWordLimit);
+
+// The same count a chapter at a time (a screen counts between its frames).
+class FrequentWordCount {
+ public:
+  explicit FrequentWordCount(EnglishLemmaOf lemmaOf) : lemmaOf_(std::move(lemmaOf)) {}
+  void addChapter(const std::vector<VerseRow>& rows);
+  std::vector<FrequentWord> result(int limit = kFrequentWordLimit) const;
+
+ private:
+  EnglishLemmaOf lemmaOf_;
+  std::vector<FrequentWord> counts_;
+  QHash<QString, size_t> slot_;                    // lemma → its place in counts_
+  QHash<QString, std::optional<QString>> lemmas_;  // this count's cache: word → lemma
+};
 
 // A frequent word's short Korean meaning: the archaic entry's, the word
 // help's gloss, the first English-Korean dictionary line (lines opening with

@@ -6,6 +6,7 @@
 #include <QTextFragment>
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "core/ui/theme.h"
@@ -22,14 +23,32 @@ QColor withAlpha(QColor colour, double opacity) {
 
 bool isEmbedFormat(const QTextCharFormat& f) { return f.objectType() == notedoc::EmbedObject || f.isImageFormat(); }
 
-// What a run of this block looks like before its own attributes.
-QTextCharFormat blockRunBase(const QTextBlock& block, const NoteBodyStyle& style) {
+// The heading's size factor and the quote mark of a line, from its attributes
+// (read once a line: a long note has thousands).
+double headingFactorOf(const nlohmann::ordered_json& attrs) {
+  const auto it = attrs.find("header");
+  if (it == attrs.end() || !it->is_number_integer()) return 0;
+  switch (it->get<int>()) {
+    case 1: return 1.6;
+    case 2: return 1.35;
+    case 3: return 1.15;
+    default: return 0;
+  }
+}
+
+bool isQuoteOf(const nlohmann::ordered_json& attrs) {
+  const auto it = attrs.find("blockquote");
+  return it != attrs.end() && it->is_boolean() && it->get<bool>();
+}
+
+// What a run of a line looks like before its own attributes.
+QTextCharFormat blockRunBase(const nlohmann::ordered_json& attrs, const NoteBodyStyle& style) {
   QTextCharFormat base;
-  if (const double factor = headingFactor(block); factor > 0) {
+  if (const double factor = headingFactorOf(attrs); factor > 0) {
     base.setFontWeight(QFont::Bold);
     base.setProperty(QTextFormat::FontPixelSize,
                      std::max(1, static_cast<int>(std::lround(style.metrics.fontSize * factor))));
-  } else if (isQuoteBlock(block)) {
+  } else if (isQuoteOf(attrs)) {
     base.setFontItalic(true);
     base.setForeground(withAlpha(style.text, 0.75));
   }
@@ -56,23 +75,9 @@ QFont noteBodyFont(const NoteBodyStyle& style) {
   return font;
 }
 
-double headingFactor(const QTextBlock& block) {
-  const auto attrs = lineAttributesOf(block);
-  const auto it = attrs.find("header");
-  if (it == attrs.end() || !it->is_number_integer()) return 0;
-  switch (it->get<int>()) {
-    case 1: return 1.6;
-    case 2: return 1.35;
-    case 3: return 1.15;
-    default: return 0;
-  }
-}
+double headingFactor(const QTextBlock& block) { return headingFactorOf(lineAttributesOf(block)); }
 
-bool isQuoteBlock(const QTextBlock& block) {
-  const auto attrs = lineAttributesOf(block);
-  const auto it = attrs.find("blockquote");
-  return it != attrs.end() && it->is_boolean() && it->get<bool>();
-}
+bool isQuoteBlock(const QTextBlock& block) { return isQuoteOf(lineAttributesOf(block)); }
 
 bool isUnruledBlock(const QTextBlock& block) { return block.text().contains(QChar::ObjectReplacementCharacter); }
 
@@ -96,7 +101,8 @@ bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, 
        block.isValid() && block.position() <= to; block = block.next()) {
     const QTextBlockFormat current = block.blockFormat();
     const bool unruled = isUnruledBlock(block);
-    const double factor = headingFactor(block);
+    const nlohmann::ordered_json lineAttrs = lineAttributesOf(block);
+    const double factor = headingFactorOf(lineAttrs);
     const int type = unruled ? QTextBlockFormat::SingleHeight : QTextBlockFormat::FixedHeight;
     const double height = unruled ? 0 : L;
     const double top = !unruled && factor > 0 ? headingOnGrid(style.metrics, factor).topSpacing : 0;
@@ -108,7 +114,7 @@ bool applyNoteEditorStyles(QTextDocument& document, const NoteBodyStyle& style, 
       change.setBottomMargin(0);
       blocks.push_back({block.position(), change});
     }
-    const QTextCharFormat base = blockRunBase(block, style);
+    const QTextCharFormat base = blockRunBase(lineAttrs, style);
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment fragment = it.fragment();
       if (!fragment.isValid() || isEmbedFormat(fragment.charFormat())) continue;

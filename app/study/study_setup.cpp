@@ -34,9 +34,13 @@ void linkStudy(AppComposition&) {
                       auto* column = new QVBoxLayout(page);
                       column->setContentsMargins(0, 0, 0, 0);
                       QPointer<QWidget> self(page);
-                      column->addWidget(new VerseStudyPane(*c, [self] {
-                        if (self) closePage(self);
-                      }));
+                      // Made in its page: moved there afterwards, the pane would be styled twice.
+                      column->addWidget(new VerseStudyPane(
+                          *c,
+                          [self] {
+                            if (self) closePage(self);
+                          },
+                          page));
                       return page;
                     },
                     {}});

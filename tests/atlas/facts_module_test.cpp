@@ -248,6 +248,45 @@ TEST_F(FactsModuleTest, MapShapesAreReadOnce) {
   EXPECT_EQ(mapShapes(m).value, shapes.value);
 }
 
+// A shape's points as the module stores them, in each form the format allows
+// (spaces, exponents, signs, a third value in a pair), and forms it refuses.
+TEST_F(FactsModuleTest, MapPointsReadInEveryFormTheFormatAllows) {
+  using Points = std::vector<std::pair<double, double>>;
+  const struct {
+    const char* text;
+    std::optional<Points> points;  // none: the module's shapes are refused
+  } cases[] = {
+      {"[[34.2,31.2],[35,-1.5]]", Points{{34.2, 31.2}, {35, -1.5}}},
+      {" [ [ 34.2 , 31.2 ] ,\n [-1e1, 2.5E-1] ] ", Points{{34.2, 31.2}, {-10, 0.25}}},
+      {"[]", Points{}},
+      {"[[1,2,3],[4,5]]", Points{{1, 2}, {4, 5}}},
+      {"[[1,2],[3]]", std::nullopt},
+      {"[[1,\"2\"]]", std::nullopt},
+      {"[[1,2]", std::nullopt},
+      {"[[1,2]] x", std::nullopt},
+      {"[[inf,2]]", std::nullopt},
+      {"{\"a\":1}", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const QString path = dir.filePath(QStringLiteral("points-%1.sqlite").arg(++files));
+    test::writeFactsFixture(path, QStringLiteral("facts-fixture"), [&](db::Database& db) {
+      auto st = db.prepare("UPDATE geo SET points = ?");
+      st.bind(1, QString::fromUtf8(c.text));
+      st.step();
+    });
+    const std::shared_ptr<FactsModule> opened = FactsModule::open(path);
+    const auto shapes = mapShapes(*opened);
+    if (c.points) {
+      ASSERT_TRUE(shapes.ok()) << shapes.error.value_or(QString()).toStdString();
+      ASSERT_EQ(shapes.value.size(), 1u);
+      EXPECT_EQ(shapes.value[0].points, *c.points);
+    } else {
+      EXPECT_TRUE(shapes.error);
+    }
+  }
+}
+
 // What a module that breaks the format gives: one line in place of the
 // answer, no exception, and the rest of the module still answers.
 TEST_F(FactsModuleTest, AFileThatBreaksTheFormatGivesOneLineNotAnException) {

@@ -36,6 +36,16 @@ class HomeFrameTest : public test::HomeTest {
     QCoreApplication::processEvents();
     return frame;
   }
+  // The help page with every section in (those below its first view come once
+  // it has painted), then out of sight again with the frame's window active.
+  static void completeHelp(HelpPage& page, HomeFrame& frame) {
+    page.resize(900, 700);
+    page.show();
+    ASSERT_TRUE(test::waitUntil([&] { return page.complete(); }));
+    page.hide();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  }
   void press(HomeFrame& frame, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(frame.page() ? frame.page() : &frame, static_cast<Qt::Key>(key), mods);
   }
@@ -322,6 +332,7 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
   auto frame = makeFrame(1200);
   ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
   HelpPage help(*controller, {});
+  completeHelp(help, *frame);
   bool atlasRow = false;
   for (auto* key : help.findChildren<QLabel*>(QStringLiteral("help-shortcut-key")))
     if (key->property("frameAction").toString() == QStringLiteral("action-atlas")) {
@@ -358,6 +369,7 @@ TEST_F(HomeFrameTest, EveryShortcutTheHelpListsTriggersItsActionOnTheWindow) {
   frame = makeFrame(1200);
   EXPECT_EQ(frame->findChild<QAction*>(QStringLiteral("action-atlas")), nullptr);
   HelpPage bare(*controller, {});
+  completeHelp(bare, *frame);
   for (auto* key : bare.findChildren<QLabel*>(QStringLiteral("help-shortcut-key"))) {
     EXPECT_NE(key->property("frameAction").toString(), QStringLiteral("action-atlas"));
   }

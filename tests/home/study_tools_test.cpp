@@ -468,6 +468,15 @@ TEST_F(BundledStudyTest, CompareOpensTheFlashedVerseElseVerseOne) {
 
 // ---- Help page ----
 
+// The help page as it stands once shown: the sections below its first view
+// come in after that view has painted.
+void showWhole(HelpPage& page, QSize size = QSize(1200, 800)) {
+  page.resize(size);
+  page.show();
+  ASSERT_TRUE(test::waitUntil([&] { return page.complete(); }));
+  test::settle();
+}
+
 TEST_F(BundledStudyTest, HelpPageCentresAn820PixelColumn) {
   fillEveryScreen();
   HelpPage page(*controller, {});
@@ -486,6 +495,10 @@ TEST_F(BundledStudyTest, HelpPageCentresAn820PixelColumn) {
 TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
   setUiLang(UiLang::en);
   HelpPage page(*controller, {});
+  // The first view shows the first topics at once, the rest once painted.
+  EXPECT_FALSE(page.findChildren<QWidget*>("help-topic").isEmpty());
+  EXPECT_EQ(page.findChild<QWidget*>("help-shortcuts"), nullptr);
+  showWhole(page);
   QStringList keyTexts;
   for (auto* key : page.findChildren<QLabel*>("help-shortcut-key")) keyTexts << key->text();
   ASSERT_GE(keyTexts.size(), 3);
@@ -518,6 +531,7 @@ TEST_F(BundledStudyTest, HelpPageTranslatesEverythingButTheKeys) {
 TEST_F(BundledStudyTest, HelpTipsSpeakOnlyOfLinkedScreens) {
   const auto tipTexts = [this] {
     HelpPage page(*controller, {});
+    showWhole(page);
     QStringList texts;
     for (auto* tip : page.findChildren<QLabel*>("help-tip")) texts << tip->property("plainText").toString();
     return texts;
@@ -546,6 +560,7 @@ TEST_F(BundledStudyTest, HelpAndSettingsSayOnlyWhatThisBuildHas) {
   for (auto lang : {UiLang::ko, UiLang::en, UiLang::zh}) {
     setUiLang(lang);
     HelpPage help(*controller, {});
+    showWhole(help);
     SettingsPage settings(*controller, {});
     for (QWidget* page : {static_cast<QWidget*>(&help), static_cast<QWidget*>(&settings)}) {
       QStringList texts;
@@ -583,8 +598,7 @@ TEST_F(BundledStudyTest, HelpPageScreenshots) {
     for (auto brightness : {Brightness::light, Brightness::dark}) {
       applyTheme(buildAppTheme(brightness));
       HelpPage page(*controller, [] {});
-      page.resize(1200, 2600);
-      page.show();
+      showWhole(page, QSize(1200, 2600));
       test::grabScreenshot(
           page,
           QStringLiteral("help_page_%1_%2").arg(uiLangCode(lang), brightness == Brightness::dark ? "dark" : "light"));

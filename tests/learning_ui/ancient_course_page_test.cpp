@@ -239,16 +239,37 @@ TEST_F(AncientCoursePageTest, PracticeTypesOnTheKeysAndChecksInBothModes) {
   EXPECT_EQ(find<QLabel>(*page, "course-practice-model")->text(), QString::fromUtf8("ἐν"));
 }
 
+// The writing tab is made on its first show: a letter chosen on the reading
+// tab before that is its model all the same.
+TEST_F(AncientCoursePageTest, ALetterChosenBeforeTheWritingTabFirstShowsIsItsModel) {
+  auto page = open();
+  EXPECT_EQ(find<QLabel>(*page, "course-practice-model"), nullptr);
+  for (QPushButton* card : page->findChildren<QPushButton*>("course-letter-card"))
+    if (card->property("glyph").toString() == QString::fromUtf8("ς")) card->click();
+  page->tabs()->setCurrentIndex(1);
+  test::settle();
+  auto* model = find<QLabel>(*page, "course-practice-model");
+  ASSERT_NE(model, nullptr);
+  EXPECT_TRUE(model->isVisible());
+  EXPECT_EQ(model->text(), QString::fromUtf8("ς"));
+  EXPECT_FALSE(page->findChildren<QPushButton*>("course-letter-key").isEmpty());
+}
+
 TEST_F(AncientCoursePageTest, LecturesPlayFromTheDataFolderAndRefuseWhatIsNotThere) {
   // The lecture plays through the program's real player; the fakes come back after.
   platform::registerAudioPlayerFactory([] { return std::make_shared<QtAudioPlayer>(); });
   const auto fakesBack = qScopeGuard([] { test::installFakePlugins(); });
   auto page = open();
+  // The listening and resources tabs are made as they first show.
+  EXPECT_EQ(find<CourseResourceBrowser>(*page, "course-resources-tab"), nullptr);
+  page->tabs()->setCurrentIndex(3);
+  test::settle();
+  auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
   page->tabs()->setCurrentIndex(2);
   test::settle();
   auto* lectures = find<CourseResourceBrowser>(*page, "course-lectures-tab");
-  auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
   ASSERT_TRUE(lectures && resources);
+  EXPECT_TRUE(lectures->isVisible());
   ASSERT_EQ(lectures->shown().size(), 3u);
   EXPECT_EQ(resources->shown().size(), 3u);
   find<QCheckBox>(*lectures, "course-filter-offline")->click();
@@ -391,7 +412,10 @@ TEST_F(AncientCoursePageTest, ResourcesOpenTheirFileTheirAddressOrSayWhyNot) {
   const test::FakePlugins plugins = test::installFakePlugins();
   test::writeFile(support.filePath("learning-assets/book.pdf"), "%PDF-1.4");
   auto page = open();
+  page->tabs()->setCurrentIndex(3);
+  test::settle();
   auto* resources = find<CourseResourceBrowser>(*page, "course-resources-tab");
+  ASSERT_NE(resources, nullptr);
   ASSERT_EQ(resources->shown().size(), 3u);
   resources->activate(resources->shown()[0]);  // no file: its official address
   resources->activate(resources->shown()[1]);  // a file in the data folder

@@ -345,7 +345,9 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
   auto p = page(3);
   FrequentWordsTab* tab = p->frequentWords();
   ASSERT_NE(tab, nullptr);
-  ASSERT_EQ(tab->countedBook(), 43);
+  // Counted a chapter a turn once the header has painted.
+  ASSERT_TRUE(test::waitUntil([&] { return tab->countedBook() == 43; }));
+  test::settle();
   const std::vector<FrequentWord> words = tab->words();
   ASSERT_EQ(words.size(), static_cast<size_t>(kFrequentWordLimit));
   for (size_t i = 1; i < words.size(); ++i) EXPECT_GE(words[i - 1].count, words[i].count);
@@ -548,8 +550,7 @@ TEST_F(EnglishDrillTabs, AnEnglishBibleThatCannotBeReadSaysSoAndBothTabsStayUsab
   auto* frequent = new FrequentWordsTab(controller, english, &host);
   frequent->resize(600, 700);
   frequent->show();
-  test::settle();
-  EXPECT_EQ(frequent->countedBook(), 43);
+  EXPECT_TRUE(test::waitUntil([&] { return frequent->countedBook() == 43; }));
   EXPECT_TRUE(frequent->words().empty());
   ASSERT_NE(appMessenger().current(), nullptr);
   appMessenger().hideCurrent();

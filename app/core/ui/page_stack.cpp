@@ -187,7 +187,8 @@ namespace {
 // Holds the page `make` gives and swaps it for a new one on a language change.
 class RetranslatedPage : public QWidget {
  public:
-  RetranslatedPage(std::function<QWidget*()> make, QWidget* first) : make_(std::move(make)) {
+  RetranslatedPage(std::function<QWidget*()> make, QWidget* first, QWidget* parent)
+      : QWidget(parent), make_(std::move(make)) {
     setObjectName(first->objectName());
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -229,9 +230,9 @@ class RetranslatedPage : public QWidget {
 
 }  // namespace
 
-QWidget* retranslatedPage(std::function<QWidget*()> make) {
+QWidget* retranslatedPage(std::function<QWidget*()> make, QWidget* parent) {
   QWidget* first = make ? make() : nullptr;
-  return first ? new RetranslatedPage(std::move(make), first) : nullptr;
+  return first ? new RetranslatedPage(std::move(make), first, parent) : nullptr;
 }
 
 namespace {

@@ -30,6 +30,11 @@ class PageStack {
   virtual int pageAreaWidth(const QWidget* context) const = 0;
   // The widget is on a page pushed over the section's own (not on the section's page).
   virtual bool holdsPushed(const QWidget* /*context*/) const { return false; }
+  // The widget pushed pages become children of. Each move of a page to a new
+  // parent restyles its whole tree (and measures its scroll content again), so
+  // a page's holder made here takes the page in once, and the push moves
+  // nothing. Null: the push alone places the page.
+  virtual QWidget* pageParent() { return nullptr; }
 
  protected:
   // The stack widgets outside any stack reach: the one made last.
@@ -85,7 +90,8 @@ QToolButton* makeBackButton(QWidget* parent, const QString& objectName = QString
 // the new language when the UI language changes (its texts are built once).
 // Null, with nothing made, when `make` gives none. A page holding the user's
 // input retranslates its own texts instead.
-QWidget* retranslatedPage(std::function<QWidget*()> make);
+// `parent`: where the holder is made (a stack's page parent; see PageStack).
+QWidget* retranslatedPage(std::function<QWidget*()> make, QWidget* parent = nullptr);
 
 // For a page that holds the user's input: runs `apply` now and again whenever
 // the UI language changes under `page` (the switch sends the language-change
@@ -102,7 +108,8 @@ inline constexpr char kRouteText[] = "routeText";
 
 // The route's screen as a pushed page: made again in a new UI language unless
 // it retranslates itself, on the route's text as the page last kept it. Null while the route is missing or unavailable.
-QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args = {});
+QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args = {},
+                       QWidget* parent = nullptr);
 
 // From this page-area width up, a panel opens as a dialog; below, as a sheet.
 inline constexpr int kDialogPresentWidth = 700;

@@ -12,7 +12,8 @@
 
 namespace tarvene {
 
-QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args) {
+QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& controller, const RouteArgs& args,
+                       QWidget* parent) {
   QWidget* first = routeTable().make(id, controller, args);
   if (!first || first->property(kRetranslatesItself).toBool()) return first;
   // A page holding nothing typed is made again in a new UI language (its texts are built once).
@@ -29,13 +30,14 @@ QWidget* makeRoutePage(const QString& id, const std::shared_ptr<AppController>& 
     QWidget* page = routeTable().make(id, shared, now);
     if (page) *shown = page;
     return page;
-  });
+  }, parent);
 }
 
 QWidget* RouteTable::open(QWidget* context, const QString& id, const std::shared_ptr<AppController>& controller,
                           const RouteArgs& args) const {
   if (!has(id, *controller)) return nullptr;
-  QWidget* page = makeRoutePage(id, controller, args);
+  PageStack* stack = pageStackOf(context);
+  QWidget* page = makeRoutePage(id, controller, args, stack ? stack->pageParent() : nullptr);
   if (!page) return nullptr;
   return pushPage(context, page);
 }

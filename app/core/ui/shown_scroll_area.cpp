@@ -6,6 +6,11 @@ namespace tarvene {
 
 QSize ShownScrollArea::sizeHint() const { return QAbstractScrollArea::sizeHint(); }
 
+void ShownScrollArea::setWidget(QWidget* widget) {
+  if (widget && widgetResizable() && !widget->testAttribute(Qt::WA_Resized)) widget->resize(viewport()->size());
+  QScrollArea::setWidget(widget);
+}
+
 bool ShownScrollArea::event(QEvent* event) {
   if (!isVisible() && (event->type() == QEvent::StyleChange || event->type() == QEvent::LayoutRequest)) {
     measureOnShow_ = true;

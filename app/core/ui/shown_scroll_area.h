@@ -16,6 +16,11 @@ class ShownScrollArea : public QScrollArea {
  public:
   explicit ShownScrollArea(QWidget* parent = nullptr) : QScrollArea(parent) {}
   QSize sizeHint() const override;
+  // Takes the content without measuring it: the toolkit's own sizes new
+  // content to its natural size first, every wrapped text of it at its widest,
+  // where a resizable area gives it the viewport's width anyway once shown.
+  // (Hides the toolkit's function of the same name: call it on this type.)
+  void setWidget(QWidget* widget);
 
  protected:
   bool event(QEvent* event) override;

@@ -279,7 +279,10 @@ NoteEditorPage::NoteEditorPage(AppController& controller, Note note, QWidget* pa
   setHints();
   // The replayed note is stored as any edit is.
   if (replayed) markNoteDirty();
-  rebuild();
+  rebuildBars();
+  // The note as stored keeps its plain text beside its rich body: opened as it
+  // was stored, the chips read that, not the whole document walked again.
+  rebuildChips(replayed || !note_.rich ? notePlainText(*body_->document()) : note_.body);
 }
 
 bool NoteEditorPage::journalOn() {
@@ -717,8 +720,13 @@ void NoteEditorPage::rebuildWithLinks(const std::vector<NoteLink>& links) {
 
 void NoteEditorPage::rebuildChips() {
   if (!controller_) return;
+  rebuildChips(notePlainText(*body_->document()));
+}
+
+void NoteEditorPage::rebuildChips(const QString& bodyText) {
+  if (!controller_) return;
   AppController& controller = *controller_;
-  const QString text = title_->text() + QLatin1Char('\n') + notePlainText(*body_->document());
+  const QString text = title_->text() + QLatin1Char('\n') + bodyText;
   std::vector<VerseRef> refs;
   std::set<std::tuple<int, int, int, int>> seen;
   for (const FoundVerseRef& found : findVerseRefsInText(controller, text)) {

@@ -135,6 +135,7 @@ class NoteEditorPage : public QWidget {
   void rebuild();
   void rebuildBars();
   void rebuildChips();
+  void rebuildChips(const QString& bodyText);  // the body's plain text as given
   // The bars, and the chips from the links a store found.
   void rebuildWithLinks(const std::vector<NoteLink>& links);
   void showChips(std::vector<VerseRef> refs);

@@ -360,7 +360,8 @@ QWidget* SearchPage::buildBody() {
   if (s.running() && !s.searched()) return buildMessage(QStringLiteral("…"), QString());
   if (s.searched() && s.verses().empty()) return buildMessage(QStringLiteral("⌕"), localize("찾은 구절이 없습니다."));
   if (s.searched()) return buildResultList();
-  return new SearchStartPanel(*session_, [this](const QString& text) { setQueryText(text); });
+  // Made in the page: moved there afterwards, every row would be styled twice.
+  return new SearchStartPanel(*session_, [this](const QString& text) { setQueryText(text); }, this);
 }
 
 QWidget* SearchPage::buildResultList() {

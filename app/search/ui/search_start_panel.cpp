@@ -43,11 +43,13 @@ ClickableRow* row(std::optional<IconKind> icon, const QString& title, const QStr
 }  // namespace
 
 SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(const QString&)> putText, QWidget* parent)
-    : QScrollArea(parent) {
+    : ShownScrollArea(parent) {
   setObjectName(QStringLiteral("search-start-panel"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   auto* content = new QWidget;
+  // Filled inside the area, which measures only once shown.
+  setWidget(content);
   auto* layout = new QVBoxLayout(content);
   layout->setContentsMargins(0, 4, 0, 16);
   SearchHost& host = session.host();
@@ -129,7 +131,6 @@ SearchStartPanel::SearchStartPanel(SearchSession& session, std::function<void(co
     layout->addWidget(block);
   }
   layout->addStretch();
-  setWidget(content);
 }
 
 }  // namespace tarvene

@@ -118,9 +118,9 @@ void ChapterSummarySheet::build() {
   scroll->setWidget(list);
   rows->addStretch(1);
   column->addWidget(scroll, 1);
-  // The rows of a first view are made now; the rest (Psalms has 150) come in
-  // below them once the page has painted, each made and measured once.
-  constexpr size_t kFirstRows = 12;
+  // The rows of about a first view are made now; the rest (Psalms has 150)
+  // come in below them once the page has painted, each made and measured once.
+  constexpr size_t kFirstRows = 8;
   const auto addRow = [this, list, rows, currentBook = reader.book == book_, shownChapter = reader.chapter,
                        ink = theme.scheme.primary.name()](size_t i) {
     const ChapterSummary& s = summaries_[i];

@@ -19,6 +19,7 @@
 #include "core/notices.h"
 #include "core/ui/flow_layout.h"
 #include "core/ui/list_row.h"
+#include "core/ui/shown_scroll_area.h"
 #include "core/ui/snackbar.h"
 #include "core/ui/theme.h"
 #include "modules/manager/module_page_model.h"
@@ -266,7 +267,7 @@ void VerseStudyPane::build() {
   divider->setFixedHeight(1);
   column->addWidget(divider);
 
-  scroll_ = new QScrollArea(content_);
+  scroll_ = new ShownScrollArea(content_);
   scroll_->setObjectName(QStringLiteral("study-pane-scroll"));
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setWidgetResizable(true);
@@ -276,6 +277,8 @@ void VerseStudyPane::build() {
   auto* body = new QVBoxLayout(inner);
   body->setContentsMargins(16, 12, 16, 20);
   body->setSpacing(10);
+  // Filled inside the area, which measures only once shown.
+  scroll_->setWidget(inner);
 
   const QString label = verseRefLabel(controller_, state.book, state.chapter, *verse);
   auto* title = new QLabel(label, inner);
@@ -296,7 +299,6 @@ void VerseStudyPane::build() {
   body->addWidget(controls(inner, *verse, label, row->text));
   addSections(inner, *verse);
   body->addStretch(1);
-  scroll_->setWidget(inner);
   column->addWidget(scroll_, 1);
 }
 

@@ -19,13 +19,13 @@
 #include "study/study_commentary_source.h"
 
 class QAbstractButton;
-class QScrollArea;
 class QToolButton;
 
 namespace tarvene {
 
 struct AnnotationChange;
 class AppController;
+class ShownScrollArea;
 class StarPicker;
 
 // The verse the pane shows for these rows: the focused verse when some row has
@@ -85,7 +85,7 @@ class VerseStudyPane : public QWidget {
   QString builtKey_;
   int moduleListener_ = -1;
   QPointer<QWidget> content_;
-  QScrollArea* scroll_ = nullptr;
+  ShownScrollArea* scroll_ = nullptr;
 };
 
 }  // namespace tarvene
