@@ -7,8 +7,8 @@
 // own; the target holds every open after it, as the reader meets the page
 // again. The vocabulary page's English drills on the King James text and the
 // English word help: the frequent words of the longest book (Psalms, 150
-// chapters), counted as the tab counts them when the reader's book changes,
-// within 250 ms; and one blank question on the longest chapter (Psalm 119)
+// chapters), counted on screen as the tab counts them when the reader's book
+// changes, within 250 ms and no turn of it over a frame; and one blank question on the longest chapter (Psalm 119)
 // within one frame. Stops with a non-zero exit when the library is missing.
 #include <benchmark/benchmark.h>
 
@@ -17,7 +17,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "bundled_library.h"
 #include "core/app_controller.h"
@@ -157,21 +159,46 @@ void QuizQuestionOfTheLongestChapter(benchmark::State& state) {
 }
 BENCHMARK(QuizQuestionOfTheLongestChapter)->Unit(benchmark::kMillisecond);
 
-// The frequent-words tab counting Psalms afresh (the reader moved to that book).
+// The frequent-words tab on screen counting Psalms afresh (the reader moved to
+// that book), turn by turn of the event loop as the program runs it, until its
+// sixty rows are in: the whole count within 250 ms, and no turn (the show
+// included) longer than a frame.
 void FrequentWordsOfTheLongestBook(benchmark::State& state) {
   Library& lib = bundled();
   AppController& c = *lib.controller;
   c.state<ReaderState>().book = 19;
-  FrequentWordsTab tab(lib.controller, lib.kjv);
+  double slowest = 0, slowestCpu = 0;
+  const auto turn = [&](const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    const double cpu = tarvene::bench::threadCpuMs();
+    work();
+    slowestCpu = std::max(slowestCpu, tarvene::bench::threadCpuMs() - cpu);
+    slowest = std::max(slowest, static_cast<double>(timer.nsecsElapsed()) / 1e6);
+  };
   for (auto _ : state) {
-    tab.countFrequentWords();
-    if (tab.words().size() != static_cast<size_t>(kFrequentWordLimit) || tab.countedBook() != 19) {
+    FrequentWordsTab tab(lib.controller, lib.kjv, &window());
+    tab.setGeometry(window().rect());
+    turn([&] { tab.show(); });
+    QElapsedTimer guard;
+    guard.start();
+    while (tab.countedBook() != 19 || !tab.findChild<QWidget*>(QStringLiteral("frequent-word-row"))) {
+      if (guard.elapsed() > 10000) {
+        failed = true;
+        state.SkipWithError("Psalms' frequent words never came in");
+        return;
+      }
+      turn([] { QApplication::processEvents(); });
+    }
+    if (tab.words().size() != static_cast<size_t>(kFrequentWordLimit)) {
       failed = true;
       state.SkipWithError("Psalms did not give sixty frequent words");
       return;
     }
+    state.SetLabel(tab.words().front().lemma.toStdString() + " " + std::to_string(tab.words().front().count));
   }
-  state.SetLabel(tab.words().front().lemma.toStdString() + " " + std::to_string(tab.words().front().count));
+  state.counters["max_turn_ms"] = slowest;
+  state.counters["max_turn_ms_cpu"] = slowestCpu;
 }
 BENCHMARK(FrequentWordsOfTheLongestBook)->Unit(benchmark::kMillisecond);
 
@@ -219,6 +246,7 @@ int main(int argc, char** argv) {
   const int code = tarvene::bench::runAgainstTargets({{"ChapterVocabPageOfTheLongestChapter", "", 12},
                                                       {"QuizQuestionOfTheLongestChapter", "", 2},
                                                       {"FrequentWordsOfTheLongestBook", "", 250},
+                                                      {"FrequentWordsOfTheLongestBook", "max_turn_ms", 16.7},
                                                       {"BlankQuestionOfTheLongestChapter", "", 16}},
                                                      filtered);
   return failed ? 1 : code;

@@ -317,7 +317,12 @@ FrequentWordsTab::FrequentWordsTab(std::shared_ptr<AppController> controller, st
   content_ = drillScrollColumn(this, "frequent-words-scroll");
   // A word put in the book (here or anywhere) turns its button into the check mark.
   connect(&vocabStore(*controller_), &VocabStore::vocabChanged, this, guarded([this](const QString& language) {
-    if (language == QLatin1String("en")) rebuildWhenShown();
+    if (language != QLatin1String("en")) return;
+    // On screen the rows stay where they are and only their buttons change.
+    if (isVisible() && !stale_ && body_)
+      updateAddButtons();
+    else
+      rebuildWhenShown();
   }));
   connect(&notices(*controller_), &Notices::positionChanged, this, guarded([this] {
     if (countedBook_ != controller_->state<ReaderState>().book) rebuildWhenShown();
@@ -415,6 +420,8 @@ void FrequentWordsTab::rebuild() {
   // and the words come in under it once it is on screen.
   if (countedBook_ != book && !counting_) countInSlices(book);
   body_ = vocabFreshBody(body_);
+  // Made in its place: moved in once filled, every row would take the style a second time.
+  body_->setParent(content_->parentWidget());
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -423,51 +430,82 @@ void FrequentWordsTab::rebuild() {
                                        {drillBookName(c, book), english_ ? drillBibleTitle(c, *english_) : QString()}),
                               "frequent-words-header", TextRole::labelMedium, body_));
   column->addSpacing(8);
-  std::shared_ptr<EnglishWordHelp> help = words_.empty() ? nullptr : drillWordHelp(c);
-  QStringList lemmas;
-  for (const FrequentWord& w : words_) lemmas << w.lemma;
-  const std::set<QString> inBook = vocabStore(c).containedWords(QStringLiteral("en"), lemmas);
-  const AppTheme& theme = currentTheme();
-  AppController* controller = controller_.get();
-  for (const FrequentWord& w : words_) {
-    EnglishWordInfo info;
-    if (help) info = lookupEnglishWord(*help, w.lemma);
-    const QString meaning = frequentWordMeaning(info, lookupEnglishKoreanDictionary(c, w.lemma));
-    QString title = w.lemma;
-    if (info.ipa && !info.ipa->isEmpty()) title += QStringLiteral("  [%1]").arg(*info.ipa);
-    auto* row = new ListRow(std::nullopt, title, meaning, body_);
-    row->setObjectName(QStringLiteral("frequent-word-row"));
-    row->setProperty("lemma", w.lemma);
-    if (QLabel* sub = row->subtitleLabel()) sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
-    auto* badge = new QLabel(QString::number(w.count), row);
-    badge->setObjectName(QStringLiteral("frequent-word-count"));
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setFixedSize(32, 32);
-    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-size: 12px; }")
-                             .arg(theme.scheme.secondaryContainer.name(), theme.scheme.onSecondaryContainer.name()));
-    row->setLeading(badge);
-    auto* add = new QToolButton(row);
-    add->setObjectName(QStringLiteral("frequent-word-add"));
-    add->setAutoRaise(true);
-    const bool have = inBook.count(w.lemma) > 0;
-    add->setIcon(
-        themedIcon(have ? IconKind::check : IconKind::bookmark, have ? theme.secondaryInk() : theme.scheme.primary));
-    add->setToolTip(have ? localize("단어장에 있음") : localize("단어장에 넣기"));
-    add->setEnabled(!have);
-    const QString lemma = w.lemma;
-    connect(add, &QToolButton::clicked, this, guarded([this, lemma] { addWord(lemma); }));
-    row->setTrailing(add);
-    connect(row, &ListRow::clicked, this, guarded([this, controller, lemma] {
-              WordCardRequest request;
-              request.word = lemma;
-              request.language = QStringLiteral("en");
-              spawn(showWordPopup(this, *controller, request));
-            }));
-    column->addWidget(row);
-  }
   column->addStretch(1);
+  addButtons_.clear();
+  refreshInBook();
   content_->addWidget(body_);
   showChild(body_);  // the words that come in after the first paint show at once
+  if (words_.empty()) return;
+  // Sixty rows, each with its meanings looked up, are more than a frame: they
+  // come in under the header a few at a time once it has painted.
+  std::shared_ptr<EnglishWordHelp> help = drillWordHelp(c);
+  auto next = std::make_shared<size_t>(0);
+  QWidget* body = body_;
+  new PaintSlices(body, [this, body, column, help, next, words = words_] {
+    if (body != body_ || *next >= words.size()) return false;
+    QWidget* row = makeWordRow(words[*next], help.get(), body);
+    // Before the closing stretch.
+    column->insertWidget(column->count() - 1, row);
+    row->show();
+    return ++*next < words.size();
+  });
+}
+
+void FrequentWordsTab::refreshInBook() {
+  QStringList lemmas;
+  for (const FrequentWord& w : words_) lemmas << w.lemma;
+  inBook_ = lemmas.isEmpty() ? std::set<QString>{} : vocabStore(*controller_).containedWords(QStringLiteral("en"), lemmas);
+}
+
+void FrequentWordsTab::showAddState(QToolButton* add, const QString& lemma) const {
+  const AppTheme& theme = currentTheme();
+  const bool have = inBook_.count(lemma) > 0;
+  add->setIcon(themedIcon(have ? IconKind::check : IconKind::bookmark, have ? theme.secondaryInk() : theme.scheme.primary));
+  add->setToolTip(have ? localize("단어장에 있음") : localize("단어장에 넣기"));
+  add->setEnabled(!have);
+}
+
+void FrequentWordsTab::updateAddButtons() {
+  refreshInBook();
+  for (auto& [lemma, add] : addButtons_)
+    if (add) showAddState(add, lemma);
+}
+
+QWidget* FrequentWordsTab::makeWordRow(const FrequentWord& w, EnglishWordHelp* help, QWidget* body) {
+  AppController& c = *controller_;
+  EnglishWordInfo info;
+  if (help) info = lookupEnglishWord(*help, w.lemma);
+  const QString meaning = frequentWordMeaning(info, lookupEnglishKoreanDictionary(c, w.lemma));
+  QString title = w.lemma;
+  if (info.ipa && !info.ipa->isEmpty()) title += QStringLiteral("  [%1]").arg(*info.ipa);
+  auto* row = new ListRow(std::nullopt, title, meaning, body);
+  row->setObjectName(QStringLiteral("frequent-word-row"));
+  row->setProperty("lemma", w.lemma);
+  if (QLabel* sub = row->subtitleLabel()) sub->setMaximumHeight(sub->fontMetrics().lineSpacing() * 2 + 2);
+  const AppTheme& theme = currentTheme();
+  auto* badge = new QLabel(QString::number(w.count), row);
+  badge->setObjectName(QStringLiteral("frequent-word-count"));
+  badge->setAlignment(Qt::AlignCenter);
+  badge->setFixedSize(32, 32);
+  badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 16px; font-size: 12px; }")
+                           .arg(theme.scheme.secondaryContainer.name(), theme.scheme.onSecondaryContainer.name()));
+  row->setLeading(badge);
+  auto* add = new QToolButton(row);
+  add->setObjectName(QStringLiteral("frequent-word-add"));
+  add->setAutoRaise(true);
+  showAddState(add, w.lemma);
+  const QString lemma = w.lemma;
+  addButtons_.emplace_back(lemma, add);
+  connect(add, &QToolButton::clicked, this, guarded([this, lemma] { addWord(lemma); }));
+  row->setTrailing(add);
+  AppController* controller = controller_.get();
+  connect(row, &ListRow::clicked, this, guarded([this, controller, lemma] {
+            WordCardRequest request;
+            request.word = lemma;
+            request.language = QStringLiteral("en");
+            spawn(showWordPopup(this, *controller, request));
+          }));
+  return row;
 }
 
 }  // namespace tarvene

@@ -10,17 +10,21 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "learning_ui/english_drills.h"
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tarvene {
 
 class AppController;
 class BibleVersion;
+class EnglishWordHelp;
 
 // Says what the drills need: the English word help, and an English Bible
 // when none was found.
@@ -77,6 +81,10 @@ class FrequentWordsTab : public QWidget {
  private:
   void rebuildWhenShown();
   void countInSlices(int book);
+  QWidget* makeWordRow(const FrequentWord& word, EnglishWordHelp* help, QWidget* body);
+  void refreshInBook();
+  void showAddState(QToolButton* add, const QString& lemma) const;
+  void updateAddButtons();
 
   std::shared_ptr<AppController> controller_;
   std::shared_ptr<BibleVersion> english_;
@@ -87,6 +95,8 @@ class FrequentWordsTab : public QWidget {
   std::optional<int> countedBook_;
   QVBoxLayout* content_ = nullptr;
   QPointer<QWidget> body_;
+  std::set<QString> inBook_;  // the shown words already in the vocabulary book
+  std::vector<std::pair<QString, QPointer<QToolButton>>> addButtons_;
 };
 
 }  // namespace tarvene

@@ -347,9 +347,19 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
   ASSERT_NE(tab, nullptr);
   // Counted a chapter a turn once the header has painted.
   ASSERT_TRUE(test::waitUntil([&] { return tab->countedBook() == 43; }));
-  test::settle();
   const std::vector<FrequentWord> words = tab->words();
   ASSERT_EQ(words.size(), static_cast<size_t>(kFrequentWordLimit));
+  // The rows come in under the header a few a turn, in the count's order.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return tab->findChildren<ListRow*>("frequent-word-row").size() == static_cast<qsizetype>(words.size());
+  }));
+  test::settle();
+  {
+    const QList<ListRow*> rows = tab->findChildren<ListRow*>("frequent-word-row");
+    for (qsizetype i = 1; i < rows.size(); ++i) EXPECT_LT(rows[i - 1]->y(), rows[i]->y());
+    for (qsizetype i = 0; i < rows.size(); ++i)
+      EXPECT_EQ(rows[i]->property("lemma").toString(), words[static_cast<size_t>(i)].lemma);
+  }
   for (size_t i = 1; i < words.size(); ++i) EXPECT_GE(words[i - 1].count, words[i].count);
   QStringList lemmas;
   for (const FrequentWord& w : words) {
@@ -374,7 +384,7 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
     if (row->isVisible() && row->property("lemma").toString() == words.front().lemma) first = row;
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->findChild<QLabel*>("frequent-word-count")->text(), QString::number(words.front().count));
-  // A tap on a row (the list is drawn again once the word goes in) opens the lemma's popup.
+  // A tap on a row opens the lemma's popup.
   QTest::mouseClick(first, Qt::LeftButton);
   QDialog* popup = nullptr;
   ASSERT_TRUE(test::waitUntil([&] { return (popup = stack.findChild<QDialog*>("word-popup-dialog")) != nullptr; }));
@@ -396,6 +406,8 @@ TEST_F(EnglishDrillTabs, TheFrequentWordsOfJohnAreCountedOnceAndAWordGoesIntoThe
     if (b->isVisible() && b->toolTip() == "단어장에 있음") check = b;
   ASSERT_NE(check, nullptr);
   EXPECT_FALSE(check->isEnabled());
+  // Changed in place: the row the reader tapped stays, with its button turned into the check.
+  EXPECT_EQ(check, add);
 
   // A lemma the word help has no meaning for is stored as "(뜻 없음)".
   tab->addWord(QStringLiteral("zzqqxx"));
