@@ -1,7 +1,8 @@
 #pragma once
 // Precompiled for every subsystem: the Qt and library headers most files use,
-// not whole Qt modules (a module-wide header costs every file more to load than
-// it saves). Files still include what they use.
+// not whole Qt modules (under GCC a module-wide header costs every file more to
+// load than it saves; Clang takes the longer list of pch_lazy.h). Files still
+// include what they use.
 #include <QByteArray>
 #include <QColor>
 #include <QCoroTask>
@@ -40,3 +41,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef __clang__
+#include "core/pch_lazy.h"
+#endif

@@ -319,7 +319,7 @@ class Sweep {
                              .arg(width)
                              .arg(QString::fromLatin1(languageName(lang)), dark ? QStringLiteral("dark")
                                                                                  : QStringLiteral("light"));
-    window_.grab().save(shot, "PNG", 80);  // light compression: hundreds of shots per run
+    test::saveShot(window_.grab(), shot);
     EXPECT_TRUE(found.isEmpty()) << where.toStdString() << " (" << shot.toStdString() << "):\n  "
                                  << found.join(QStringLiteral("\n  ")).toStdString();
   }
@@ -381,7 +381,8 @@ QWidget* grabPart(Sweep& sweep, const QString& name, const QString& file) {
     }
   test::settle();
   QWidget* around = part->parentWidget() ? part->parentWidget() : part;
-  around->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/") + file + QStringLiteral(".png"));
+  test::saveShot(around->grab(),
+                 test::buildDir() + QStringLiteral("/screenshots/sweep/") + file + QStringLiteral(".png"));
   return part;
 }
 
@@ -564,7 +565,7 @@ TEST(JourneySweep, ReaderAndSearch) {
                                .arg(test::buildDir())
                                .arg(width)
                                .arg(QString::fromLatin1(languageName(lang)));
-      sweep.window().grab().save(shot);
+      test::saveShot(sweep.window().grab(), shot);
       EXPECT_TRUE(found.isEmpty()) << "the verse sheet at " << width << " px, " << languageName(lang) << " ("
                                    << shot.toStdString() << "):\n  " << found.join(QStringLiteral("\n  ")).toStdString();
       for (QWidget* top : QApplication::topLevelWidgets())
@@ -636,8 +637,10 @@ TEST(JourneySweep, WordPopup) {
     const QStringList found = journey::auditScreen(dialog, options);
     EXPECT_TRUE(found.isEmpty()) << "word popup, " << languageName(lang) << ":\n  "
                                  << found.join(QStringLiteral("\n  ")).toStdString();
-    dialog->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/word-popup-%1.png")
-                                              .arg(QString::fromLatin1(languageName(lang))));
+    test::saveShot(
+        dialog->grab(),
+        test::buildDir() +
+            QStringLiteral("/screenshots/sweep/word-popup-%1.png").arg(QString::fromLatin1(languageName(lang))));
     dialog->close();
     test::settle();
 
@@ -665,8 +668,10 @@ TEST(JourneySweep, WordPopup) {
       }
     }
     EXPECT_TRUE(elided) << "a sense of \"drunkenness\" is longer than the card's lines";
-    card->grab().save(test::buildDir() + QStringLiteral("/screenshots/sweep/word-card-%1.png")
-                                            .arg(QString::fromLatin1(languageName(lang))));
+    test::saveShot(
+        card->grab(),
+        test::buildDir() +
+            QStringLiteral("/screenshots/sweep/word-card-%1.png").arg(QString::fromLatin1(languageName(lang))));
   }
   setUiLanguage(sweep.c(), UiLang::ko);
 }

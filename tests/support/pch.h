@@ -45,3 +45,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef __clang__
+#include "core/pch_lazy.h"
+#endif

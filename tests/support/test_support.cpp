@@ -35,9 +35,12 @@ QString grabScreenshot(QWidget& widget, const QString& name) {
   const QString dir = buildDir() + QStringLiteral("/screenshots");
   QDir().mkpath(dir);
   const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-  widget.grab().save(path);
+  saveShot(widget.grab(), path);
   return path;
 }
+
+bool saveShot(const QPixmap& shot, const QString& path) { return shot.save(path, "PNG", 80); }
+bool saveShot(const QImage& shot, const QString& path) { return shot.save(path, "PNG", 80); }
 
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   QElapsedTimer t;

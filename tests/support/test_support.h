@@ -2,6 +2,8 @@
 // Small helpers shared by every test program.
 #include <QCoroTask>
 #include <QDir>
+#include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -28,6 +30,10 @@ QString moduleLibraryDir();
 // Grabs a widget (after pending layout and paint) to <build>/screenshots/<name>.png
 // and returns the file's path, so a person can look at the screen.
 QString grabScreenshot(QWidget& widget, const QString& name);
+// Saves a screenshot as PNG with light compression: a run writes over a
+// thousand, and zlib's default level took twice as long for a tenth less size.
+bool saveShot(const QPixmap& shot, const QString& path);
+bool saveShot(const QImage& shot, const QString& path);
 
 // Runs the event loop until pred() holds or the time is up; returns pred().
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);

@@ -1,10 +1,14 @@
 #include "core/l10n/localize.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
 #include <QRegularExpression>
 #include <atomic>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "core/l10n/l10n_tables.h"
@@ -53,22 +57,23 @@ namespace {
 TranslationTables& mutableTables() {
   static TranslationTables tables;
   static std::once_flag once;
+  // Qt's reader, not the JSON library's: every test program reads the tables
+  // at its start, and the library's templates compiled without optimisation
+  // under the sanitizers took a sixth of an empty test program's run.
   std::call_once(once, [] {
     for (std::size_t i = 0; i < l10n_data::kTableCount; ++i) {
-      nlohmann::json table;
-      try {
-        table = nlohmann::json::parse(l10n_data::kTables[i]);
-      } catch (const nlohmann::json::exception&) {
+      QJsonParseError error;
+      const QJsonDocument document = QJsonDocument::fromJson(QByteArray(l10n_data::kTables[i]), &error);
+      if (error.error != QJsonParseError::NoError || !document.isObject())
         continue;  // the table check test names the broken file
-      }
-      if (!table.is_object()) continue;
+      const QJsonObject table = document.object();
       for (auto it = table.begin(); it != table.end(); ++it) {
-        const auto& v = it.value();
-        if (!v.is_array() || v.size() != 2 || !v[0].is_string() || !v[1].is_string()) continue;
-        const QString key = QString::fromStdString(it.key());
+        const QJsonArray v = it.value().toArray();
+        if (!it.value().isArray() || v.size() != 2 || !v[0].isString() || !v[1].isString()) continue;
+        const QString key = it.key();
         if (tables.en.contains(key)) continue;  // the first table to define a text keeps it
-        const QString en = QString::fromStdString(v[0].get<std::string>());
-        const QString zh = QString::fromStdString(v[1].get<std::string>());
+        const QString en = v[0].toString();
+        const QString zh = v[1].toString();
         if (!en.isEmpty()) tables.en.insert(key, en);
         if (!zh.isEmpty()) tables.zh.insert(key, zh);
       }

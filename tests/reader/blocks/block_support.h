@@ -25,7 +25,7 @@ inline void shootLooks(const QString& name, const std::function<QWidget*()>& mak
         std::unique_ptr<QWidget> bare(make());
         bare->resize(size);
         QDir().mkpath(buildDir() + QStringLiteral("/screenshots"));
-        bare->grab().save(buildDir() + QStringLiteral("/screenshots/") + file + QStringLiteral(".png"));
+        saveShot(bare->grab(), buildDir() + QStringLiteral("/screenshots/") + file + QStringLiteral(".png"));
         continue;
       }
       std::unique_ptr<QWidget> frame(new QWidget);

@@ -858,7 +858,7 @@ TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
         p.drawImage(view->pageArea()->pos(), view->renderTurnFrame(view->turnValue()));
       }
       const QString name = QStringLiteral("book-page-turn-%1-%2").arg(suffix).arg(static_cast<int>(x * 100));
-      EXPECT_TRUE(frame.save(screenshotDir() + name + QStringLiteral(".png")));
+      EXPECT_TRUE(saveShot(frame, screenshotDir() + name + QStringLiteral(".png")));
     }
     view->turnAnimation()->resume();
     finishAnimation();
@@ -879,7 +879,7 @@ TEST_F(BookPageViewTest, ScreenshotsOfATurnAndOfEveryTool) {
                     strips[i]);
     }
     EXPECT_TRUE(
-        sheetImage.save(screenshotDir() + QStringLiteral("book-page-tools-") + suffix + QStringLiteral(".png")));
+        saveShot(sheetImage, screenshotDir() + QStringLiteral("book-page-tools-") + suffix + QStringLiteral(".png")));
     grabScreenshot(*view, QStringLiteral("book-page-view-") + suffix);
   }
   applyTheme(buildAppTheme(Brightness::light));
