@@ -205,7 +205,7 @@ void BlankDrill::choose(const QString& option) {
 }
 
 void BlankDrill::rebuild() {
-  body_ = vocabFreshBody(body_);
+  body_ = vocabFreshBody(body_, content_);
   body_->setObjectName(QStringLiteral("blank-drill-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -419,9 +419,7 @@ void FrequentWordsTab::rebuild() {
   // The count reads every chapter of the book: the header is painted first,
   // and the words come in under it once it is on screen.
   if (countedBook_ != book && !counting_) countInSlices(book);
-  body_ = vocabFreshBody(body_);
-  // Made in its place: moved in once filled, every row would take the style a second time.
-  body_->setParent(content_->parentWidget());
+  body_ = vocabFreshBody(body_, content_);
   body_->setObjectName(QStringLiteral("frequent-words-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
@@ -442,7 +440,7 @@ void FrequentWordsTab::rebuild() {
   auto next = std::make_shared<size_t>(0);
   QWidget* body = body_;
   new PaintSlices(body, [this, body, column, help, next, words = words_] {
-    if (body != body_ || *next >= words.size()) return false;
+    if (body != body_) return false;  // drawn again since
     QWidget* row = makeWordRow(words[*next], help.get(), body);
     // Before the closing stretch.
     column->insertWidget(column->count() - 1, row);

@@ -22,12 +22,12 @@ QLabel* vocabPageText(const QString& text, const char* name, TextRole role, QWid
   return label;
 }
 
-QWidget* vocabFreshBody(QWidget* old) {
+QWidget* vocabFreshBody(QWidget* old, QLayout* into) {
   if (old) {
     old->hide();
     old->deleteLater();
   }
-  return new QWidget;
+  return new QWidget(into->parentWidget());
 }
 
 QVBoxLayout* vocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin) {

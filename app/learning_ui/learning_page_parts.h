@@ -6,6 +6,7 @@
 class QFrame;
 class QIcon;
 class QLabel;
+class QLayout;
 class QMargins;
 class QToolButton;
 class QVBoxLayout;
@@ -19,8 +20,10 @@ namespace tarvene {
 // A wrapping text of the role, named for tests.
 QLabel* vocabPageText(const QString& text, const char* name, TextRole role, QWidget* parent);
 // A new, empty body in place of the old one, which may hold the button whose
-// click got here: hidden now, deleted later.
-QWidget* vocabFreshBody(QWidget* old);
+// click got here: hidden now, deleted later. The body is made in the layout's
+// widget, where it will be shown: moved in once filled, every widget in it
+// would take the style a second time.
+QWidget* vocabFreshBody(QWidget* old, QLayout* into);
 // A scrolling column that fills the rest of the tab's column; its layout is returned.
 QVBoxLayout* vocabScrollColumn(QWidget* tab, QVBoxLayout* column, const char* name, int verticalMargin);
 // An app-bar icon button: the tip is its tooltip and accessible name.

@@ -124,7 +124,7 @@ void VocabularyListTab::rebuild() {
   entries_ = controller_->userDatabase ? controller_->userDatabase->listVocab(chips_->selected())
                                        : std::vector<VocabEntry>{};
   print_->setEnabled(!entries_.empty());
-  body_ = vocabFreshBody(body_);
+  body_ = vocabFreshBody(body_, rows_);
   body_->setObjectName(QStringLiteral("vocab-list-body"));
   auto* list = new QVBoxLayout(body_);
   list->setContentsMargins(0, 0, 0, 0);
@@ -248,7 +248,7 @@ void FlashCardReview::rebuild() {
     due = dueVocab(std::move(listed), controller_->clock().now());
   }
   card_ = due.empty() ? std::nullopt : std::optional<VocabEntry>(due.front());
-  body_ = vocabFreshBody(body_);
+  body_ = vocabFreshBody(body_, content_);
   body_->setObjectName(QStringLiteral("flash-card-body"));
   auto* column = new QVBoxLayout(body_);
   column->setContentsMargins(0, 0, 0, 0);
