@@ -10,7 +10,6 @@
 #include "core/text_excerpt.h"
 #include "notes/attached_store_links.h"
 #include "userdb/record_time.h"
-#include "userdb/annotation_records.h"
 #include "userdb/records_json.h"
 #include "userdb/row_values.h"
 #include "userdb/user_errors.h"
@@ -52,46 +51,9 @@ std::map<int, VerseMark> UserDatabase::marksForChapter(int book, int chapter) {
   return marks;
 }
 
-namespace {
-
-// A row of the listing below, read by position (its columns are the listing's
-// own), with the checks a mark read by name gets: thousands are read at once.
-VerseMark parseListedMark(const db::Statement& row) {
-  sqlite3_stmt* st = row.handle();
-  const auto type = [st](int i) { return sqlite3_column_type(st, i); };
-  const auto integer = [&](int i, const char* column) {
-    if (type(i) != SQLITE_INTEGER) throw TypeError(std::string("column ") + column + " is not an integer");
-    return row.int64(i);
-  };
-  VerseMark m;
-  m.book = static_cast<int>(integer(0, "book"));
-  m.chapter = static_cast<int>(integer(1, "chapter"));
-  m.verse = static_cast<int>(integer(2, "verse"));
-  m.bookmark = type(3) != SQLITE_NULL && row.int64(3) != 0;
-  // Anything but an index 0–3 (a text, a real, 7) is no highlight.
-  m.highlight = type(4) == SQLITE_INTEGER ? highlightColorAt(row.int64(4)) : std::nullopt;
-  m.underline = type(5) != SQLITE_NULL && row.int64(5) != 0;
-  switch (type(6)) {
-    case SQLITE_NULL: break;
-    case SQLITE_TEXT: m.note = row.text(6); break;
-    default: throw TypeError("column note is not a text");
-  }
-  switch (type(7)) {
-    case SQLITE_NULL: break;
-    case SQLITE_INTEGER: m.stars = static_cast<int>(row.int64(7)); break;
-    default: throw TypeError("column stars is not an integer");
-  }
-  if (type(8) != SQLITE_TEXT) throw TypeError("column updated is not a text");
-  m.updated = parseDateTime(row.text(8));
-  return m;
-}
-
-}  // namespace
-
 std::vector<VerseMark> UserDatabase::listVerseMarks(bool bookmarksOnly, bool memosOnly) {
   // Fixed fragments only; nothing from outside reaches the statement.
-  // The columns parseListedMark reads, in its order.
-  std::string sql = "SELECT book, chapter, verse, bookmark, color, underline, note, stars, updated FROM marks ";
+  std::string sql = "SELECT * FROM marks ";
   if (bookmarksOnly || memosOnly) {
     sql += "WHERE ";
     if (bookmarksOnly) sql += "bookmark = 1";
@@ -101,7 +63,7 @@ std::vector<VerseMark> UserDatabase::listVerseMarks(bool bookmarksOnly, bool mem
   sql += " ORDER BY book, chapter, verse";
   auto st = select(sql);
   std::vector<VerseMark> marks;
-  while (st.step()) marks.push_back(parseListedMark(st));
+  while (st.step()) marks.push_back(parseVerseMark(st));
   return marks;
 }
 
